@@ -1,0 +1,57 @@
+# Helpers that turn the layer folders into targets. Sources are found by glob, one
+# folder per subsystem, so adding a file to a subsystem folder needs no CMake edit.
+
+# vindle_add_layer_library(<target> DIRS <dir>... LIBS <lib>...)
+# A static library of every .cpp in the subsystem folders below each DIR.
+function(vindle_add_layer_library target)
+  cmake_parse_arguments(ARG "" "" "DIRS;LIBS" ${ARGN})
+  set(sources "")
+  foreach(dir IN LISTS ARG_DIRS)
+    file(GLOB_RECURSE found CONFIGURE_DEPENDS "${dir}/*.cpp")
+    list(APPEND sources ${found})
+  endforeach()
+  if(sources)
+    add_library(${target} STATIC ${sources})
+    set(scope PUBLIC)
+  else()
+    # Header-only until its first source file arrives.
+    add_library(${target} INTERFACE)
+    set(scope INTERFACE)
+  endif()
+  target_include_directories(${target} ${scope} "${PROJECT_SOURCE_DIR}")
+  target_link_libraries(${target} ${scope} ${ARG_LIBS})
+endfunction()
+
+# vindle_add_test_dir(<target> DIR <dir> LIBS <lib>... [GUI])
+# One GoogleTest executable from every *Test.cpp below DIR, discovered by CTest.
+# GUI tests run under xvfb-run, so they need no display of their own.
+function(vindle_add_test_dir target)
+  cmake_parse_arguments(ARG "GUI" "DIR" "LIBS" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${ARG_DIR}/*Test.cpp")
+  if(NOT sources)
+    return()
+  endif()
+  add_executable(${target} ${sources})
+  target_link_libraries(${target} PRIVATE vindle_test_main ${ARG_LIBS})
+  set(labels headless)
+  if(ARG_GUI)
+    set_target_properties(${target} PROPERTIES CROSSCOMPILING_EMULATOR "xvfb-run;-a")
+    set(labels gui)
+  endif()
+  gtest_discover_tests(${target}
+    WORKING_DIRECTORY "${PROJECT_SOURCE_DIR}"
+    PROPERTIES LABELS ${labels} ENVIRONMENT "VINDLE_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data"
+    DISCOVERY_TIMEOUT 60)
+endfunction()
+
+# vindle_add_bench_dir(<target> DIR <dir> LIBS <lib>...)
+# One Google Benchmark executable from every *Bench.cpp below DIR; built, never run by CI.
+function(vindle_add_bench_dir target)
+  cmake_parse_arguments(ARG "" "DIR" "LIBS" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${ARG_DIR}/*Bench.cpp")
+  if(NOT sources)
+    return()
+  endif()
+  add_executable(${target} ${sources})
+  target_link_libraries(${target} PRIVATE benchmark::benchmark benchmark::benchmark_main ${ARG_LIBS})
+endfunction()

@@ -1,0 +1,9 @@
+# wxWidgets as interface targets: vindle::wx_base (no GUI, for everything headless)
+# and, when a GUI layer asks for it, vindle::wx_gui.
+find_package(wxWidgets 3.2 REQUIRED COMPONENTS base)
+add_library(vindle_wx_base INTERFACE)
+add_library(vindle::wx_base ALIAS vindle_wx_base)
+target_include_directories(vindle_wx_base SYSTEM INTERFACE ${wxWidgets_INCLUDE_DIRS})
+target_compile_definitions(vindle_wx_base INTERFACE ${wxWidgets_DEFINITIONS})
+target_compile_options(vindle_wx_base INTERFACE ${wxWidgets_CXX_FLAGS})
+target_link_libraries(vindle_wx_base INTERFACE ${wxWidgets_LIBRARIES})
