@@ -1,0 +1,100 @@
+// ZubSerializableSmartPtr<T>: a ZubSmartPtr that saves and loads the held
+// object with an XML serializer, recording the object's class by name.
+//
+// The serializer is a template parameter so that this layer does not depend
+// on the XML layer. It offers, each returning an int code (0 success, 1116
+// absent, >= 1000 failure), with S::Element a copyable element handle:
+//   CreateElement(Element parent, const wxString& name, Element& out)
+//   WriteString(Element e, const wxString& attribute, const wxString& text,
+//               int flags, const wxString* default_or_null)
+//   GetElement(Element parent, const wxString& name, Element& out)
+//   ReadString(Element e, const wxString& attribute, wxString& out,
+//              const wxString* default_or_null)
+// An empty name designates the parent element itself. T is a wxWidgets
+// dynamic class (wxObject with class info registered by name) with the
+// reference-count protocol and the virtual operations
+//   int save_to_xml(S&, const wxString& name, S::Element parent, int flags)
+//   int load_from_xml(S&, const wxString& name, S::Element parent)
+// which write or read its members in the element they are given.
+#pragma once
+
+#include "Zub/zublib/core/ZubSmartPtr.h"
+
+#include <wx/object.h>
+#include <wx/string.h>
+
+template <class T>
+class ZubSerializableSmartPtr : public ZubSmartPtr<T>
+{
+public:
+    // Codes of this class.
+    static constexpr int absent_code = 1116;       // element or attribute absent
+    static constexpr int unrecognized_code = 1090; // "The data format was not recognized"
+
+    using ZubSmartPtr<T>::ZubSmartPtr;
+    using ZubSmartPtr<T>::operator=;
+
+    static ZubSerializableSmartPtr ptr(T* object) { return ZubSerializableSmartPtr(object); }
+
+    // Writes the held object into a new child element `name` of parent: the
+    // attribute "class" with its registered class name, then its members.
+    // 0 and nothing written when null; else the first failing step's code.
+    template <class S>
+    int save_to_xml(S& serializer, const wxString& name, typename S::Element parent,
+                    int flags) const
+    {
+        T* object = this->pointer();
+        if (!object)
+            return 0;
+        typename S::Element element{};
+        int code = serializer.CreateElement(parent, name, element);
+        if (code >= 1000)
+            return code;
+        const wxClassInfo* info = object->GetClassInfo();
+        code = serializer.WriteString(element, wxString("class"), wxString(info->GetClassName()),
+                                      flags, static_cast<const wxString*>(nullptr));
+        if (code >= 1000)
+            return code;
+        return object->save_to_xml(serializer, wxString(), element, flags);
+    }
+
+    // Reads the object saved in child element `name` of parent. An absent
+    // element or "class" attribute makes the pointer null with result 0. A
+    // class name that is unknown, abstract or not a T gives 1090 with nothing
+    // created and the pointer unchanged: the class is checked before any
+    // constructor runs, so file content cannot choose what is built. Else the
+    // pointer holds a new object of that class, which reads its members; its
+    // code is the result. Other serializer failures are passed on.
+    template <class S>
+    int load_from_xml(S& serializer, const wxString& name, typename S::Element parent)
+    {
+        typename S::Element element{};
+        int code = serializer.GetElement(parent, name, element);
+        if (code == absent_code)
+        {
+            this->empty();
+            return 0;
+        }
+        if (code >= 1000)
+            return code;
+        wxString class_name;
+        code = serializer.ReadString(element, wxString("class"), class_name,
+                                     static_cast<const wxString*>(nullptr));
+        if (code == absent_code)
+        {
+            this->empty();
+            return 0;
+        }
+        if (code >= 1000)
+            return code;
+        const wxClassInfo* info = wxClassInfo::FindClass(class_name);
+        if (!info || !info->IsKindOf(CLASSINFO(T)) || !info->IsDynamic())
+            return unrecognized_code;
+        wxObject* created = info->CreateObject();
+        if (!created)
+            return unrecognized_code;
+        T* object = static_cast<T*>(created);
+        this->set(object);
+        return object->load_from_xml(serializer, wxString(), element);
+    }
+};
