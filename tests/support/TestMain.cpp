@@ -1,12 +1,10 @@
 // Shared main of every test executable: a fixed locale and time zone, and an
 // initialised wxWidgets base so that its modules (and ours) run as in the programs.
-#include <gtest/gtest.h>
-
-#include <wx/init.h>
-
 #include <clocale>
 #include <cstdlib>
 #include <ctime>
+#include <gtest/gtest.h>
+#include <wx/init.h>
 
 int main(int argc, char** argv)
 {

@@ -2,11 +2,11 @@
 // pending description (message, sub-code, item) recorded beside it.
 #pragma once
 
+#include "Zub/zublib/core/ZubSmartPtr.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
-
-#include "Zub/zublib/core/ZubSmartPtr.h"
 
 // 0 success, 1..999 success with a warning, 1000 and above failure. The code is the
 // whole exception: details travel in the raising thread's pending description, set by

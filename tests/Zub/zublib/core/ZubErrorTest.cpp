@@ -2,7 +2,6 @@
 #include "Zub/zublib/core/ZubError.h"
 
 #include <gtest/gtest.h>
-
 #include <thread>
 
 TEST(ZubError, TextConstructorRecordsThePendingDescription)
@@ -35,10 +34,12 @@ TEST(ZubError, DescriptionsArePerThread)
 {
     ZubError(1001, "main thread");
     std::string seen_in_worker = "unset";
-    std::thread worker([&] {
-        seen_in_worker = ZubError::get_thread_description().message;
-        ZubError(1002, "worker");
-    });
+    std::thread worker(
+        [&]
+        {
+            seen_in_worker = ZubError::get_thread_description().message;
+            ZubError(1002, "worker");
+        });
     worker.join();
     EXPECT_EQ(seen_in_worker, "");
     EXPECT_EQ(ZubError::get_thread_description().message, "main thread");

@@ -5,11 +5,11 @@
 #include "Zub/zublib/core/FixedStorage.h"
 #include "tests/Zub/zublib/core/CZUBBTreeCheck.h"
 #include "tests/support/TestData.h"
+#include "tests/support/TestProcess.h"
 
 #include <cstdint>
 #include <cstdio>
 #include <gtest/gtest.h>
-#include "tests/support/TestProcess.h"
 #include <limits>
 #include <sstream>
 #include <string>

@@ -4,13 +4,13 @@
 #include "Zub/zublib/text/ZubCPIterators.h"
 #include "Zub/zublib/text/ZubInvalidCharacterReport.h"
 #include "Zub/zublib/text/ZubMbcsTool.h"
+#include "tests/support/TestProcess.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
-#include "tests/support/TestProcess.h"
 #include <iconv.h>
 #include <random>
 #include <sstream>

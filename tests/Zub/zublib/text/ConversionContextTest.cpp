@@ -8,11 +8,11 @@
 #include "Zub/zublib/text/ZubMbcsInternalConversionCtxt.h"
 #include "Zub/zublib/text/ZubMbcsPairedConversionCtxt.h"
 #include "Zub/zublib/text/ZubMbcsTool.h"
+#include "tests/support/TestProcess.h"
 
 #include <cctype>
 #include <cstdio>
 #include <gtest/gtest.h>
-#include "tests/support/TestProcess.h"
 #include <iconv.h>
 #include <optional>
 #include <random>
@@ -88,7 +88,6 @@ std::optional<Bytes> iconv_peer(const char* from, const char* to, const Bytes& i
     out.resize(out.size() - room);
     return out;
 }
-
 
 enum class Kind
 {

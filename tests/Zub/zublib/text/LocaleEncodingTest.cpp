@@ -2,12 +2,12 @@
 // that run this test binary under another LC_ALL.
 #include "Zub/zublib/text/ZubMbcsTool.h"
 #include "Zub/zublib/text/ZubSystemEncoding.h"
+#include "tests/support/TestProcess.h"
 
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <gtest/gtest.h>
-#include "tests/support/TestProcess.h"
 #include <sstream>
 #include <string>
 #include <unistd.h>
@@ -17,7 +17,6 @@ namespace
 
 // Set in a child process: the LC_ALL value the probe test runs under.
 constexpr const char* kProbeVariable = "VINDLE_LOCALE_ENCODING_PROBE";
-
 
 TEST(SystemEncoding, FixedEncodings)
 {
@@ -54,8 +53,8 @@ TEST(SystemEncoding, LocaleEncodingInChildProcesses)
     {
         SCOPED_TRACE(locale);
         // The peer: what `locale charmap` says under the same LC_ALL, read by the name table.
-        const std::string charmap =
-            vindle_test::run_command(std::string("LC_ALL=") + locale + " locale charmap 2>/dev/null");
+        const std::string charmap = vindle_test::run_command(std::string("LC_ALL=") + locale +
+                                                             " locale charmap 2>/dev/null");
         if (!charmap.empty())
         {
             EXPECT_EQ(ZubMbcsTool::get_encoding_from_name(charmap.substr(0, charmap.find('\n'))),
@@ -65,7 +64,7 @@ TEST(SystemEncoding, LocaleEncodingInChildProcesses)
 
         const std::string output =
             vindle_test::run_command(std::string(kProbeVariable) + "=" + locale + " '" + self +
-                        "' --gtest_filter=SystemEncoding.LocaleEncodingProbe 2>&1");
+                                     "' --gtest_filter=SystemEncoding.LocaleEncodingProbe 2>&1");
         const std::size_t at = output.find("locale-encoding ");
         ASSERT_NE(at, std::string::npos) << output;
         std::istringstream line(output.substr(at + 16));

@@ -5,13 +5,13 @@
 #include "Zub/zublib/core/ZubError.h"
 #include "Zub/zublib/text/ZubTabulatedCharacterProperties.h"
 #include "tests/support/TestData.h"
+#include "tests/support/TestProcess.h"
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <gtest/gtest.h>
-#include "tests/support/TestProcess.h"
 #include <string>
 #include <unistd.h>
 
