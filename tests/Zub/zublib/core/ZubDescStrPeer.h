@@ -1,0 +1,172 @@
+// Helpers of the comparison and search tests: strings in a chosen encoding, thrown-error
+// capture, and python3 as a peer over Latin-1 texts.
+#pragma once
+
+#include "Zub/zublib/core/ZubDescStr.h"
+#include "Zub/zublib/core/ZubError.h"
+#include "tests/support/TestProcess.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <random>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace str_peer
+{
+// The UTF-8 text converted to `encoding` (strict).
+inline ZubDescStr in(const char* utf8, EEncoding encoding = ZubEnc::utf8)
+{
+    return ZubDescStr(utf8, ZUB_STR_END, ZubEnc::utf8).converted(encoding, true);
+}
+
+// Raw bytes tagged with `encoding`, no conversion.
+inline ZubDescStr raw(const std::string& bytes, EEncoding encoding)
+{
+    return ZubDescStr(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), encoding);
+}
+
+// A string borrowing a heap copy of exactly `bytes.size()` bytes: a read past its end is
+// caught by the address sanitizer.
+struct Borrowed
+{
+    std::unique_ptr<std::uint8_t[]> bytes;
+    ZubDescStr text;
+    Borrowed(const std::string& content, EEncoding encoding)
+        : bytes(new std::uint8_t[content.size() ? content.size() : 1])
+    {
+        std::memcpy(bytes.get(), content.data(), content.size());
+        text.set_static(bytes.get(), content.size(), encoding);
+    }
+};
+
+// Code and pending message of the ZubError that `body` throws (code 0: no throw).
+struct Thrown
+{
+    int code = 0;
+    std::string message;
+};
+inline Thrown thrown_by(const std::function<void()>& body)
+{
+    ZubError::Description stale;
+    stale.message = "stale";
+    ZubError::set_thread_description(stale);
+    try
+    {
+        body();
+    }
+    catch (const ZubError& e)
+    {
+        return {e.code(), ZubError::get_thread_description().message};
+    }
+    return {};
+}
+
+// Latin-1 code points as UTF-8.
+inline std::string utf8_of(const std::u32string& text)
+{
+    std::string out;
+    for (char32_t c : text)
+    {
+        if (c < 0x80)
+        {
+            out += static_cast<char>(c);
+        }
+        else
+        {
+            out += static_cast<char>(0xC0 | c >> 6);
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}
+
+// Units of the first n characters of a Latin-1 text in `encoding` (UTF-8 or UTF-16).
+inline std::uint64_t units_of(const std::u32string& text, std::size_t n, EEncoding encoding)
+{
+    if (encoding != ZubEnc::utf8)
+        return n;
+    std::uint64_t units = 0;
+    for (std::size_t i = 0; i < n; ++i)
+        units += text[i] < 0x80 ? 1 : 2;
+    return units;
+}
+
+// Random texts over a few letters in both cases, accented ones included: enough
+// repetition for prefixes, matches and case-only differences to be common.
+class TextSource
+{
+public:
+    explicit TextSource(unsigned seed) : m_random(seed) {}
+
+    std::u32string text(std::size_t min_length, std::size_t max_length)
+    {
+        static const char32_t letters[] = {U'a', U'A', U'b', U'B', 0xE9, 0xC9,
+                                           0xDF, 0xFF, 0xE0, 0xC0, U'-', 0xB5};
+        std::u32string out(pick(min_length, max_length), U'a');
+        for (char32_t& c : out)
+            c = letters[pick(0, std::size(letters) - 1)];
+        return out;
+    }
+    // A copy with some letters' case flipped and, sometimes, one letter replaced.
+    std::u32string variant(std::u32string text)
+    {
+        for (char32_t& c : text)
+        {
+            if (pick(0, 3) == 0)
+                c = c == 0xDF || c == 0xFF || c == 0xB5 || c == U'-' ? c : c ^ 0x20;
+        }
+        if (!text.empty() && pick(0, 2) == 0)
+            text[pick(0, text.size() - 1)] = this->text(1, 1)[0];
+        return text;
+    }
+    std::size_t pick(std::size_t low, std::size_t high)
+    {
+        return std::uniform_int_distribution<std::size_t>(low, high)(m_random);
+    }
+
+private:
+    std::mt19937 m_random;
+};
+
+// A scratch file holding `bytes`, removed with the object.
+struct TempFile
+{
+    std::string path;
+    explicit TempFile(const std::string& bytes)
+    {
+        char name[] = "/tmp/zubstrpeer-XXXXXX";
+        const int fd = mkstemp(name);
+        path = name;
+        if (fd >= 0)
+        {
+            (void)!write(fd, bytes.data(), bytes.size());
+            close(fd);
+        }
+    }
+    ~TempFile() { std::remove(path.c_str()); }
+};
+
+// Runs the python3 `script` over `input` (a UTF-8 file it gets as argv[1]); returns its
+// output lines, empty when python3 fails.
+inline std::vector<std::string> run_python(const std::string& script, const std::string& input)
+{
+    TempFile code(script);
+    TempFile data(input);
+    int status = -1;
+    const std::string out =
+        vindle_test::run_command("python3 " + code.path + " " + data.path, &status);
+    std::vector<std::string> lines;
+    if (status != 0)
+        return lines;
+    std::istringstream stream(out);
+    for (std::string line; std::getline(stream, line);)
+        lines.push_back(line);
+    return lines;
+}
+} // namespace str_peer
