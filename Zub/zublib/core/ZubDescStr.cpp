@@ -2,7 +2,9 @@
 // key hash and the wxString bridge.
 #include "Zub/zublib/core/ZubDescStr.h"
 
+#include "Zub/zublib/core/ZubDescriptiveError.h"
 #include "Zub/zublib/core/ZubError.h"
+#include "Zub/zublib/core/ZubTranslate.h"
 #include "Zub/zublib/text/ZubConversionContextFactory.h"
 #include "Zub/zublib/text/ZubMbcsConversionCtxt.h"
 #include "Zub/zublib/text/ZubSystemEncoding.h"
@@ -502,20 +504,13 @@ bool ZubDescStr::check_no_nul_char(DescriptiveError* error) const
     catch (const ZubError& e)
     {
         if (error)
-        {
-            error->code = e.code();
-            error->description = ZubError::get_thread_description();
-        }
+            *error = ZubDescriptiveError(e);
         return false;
     }
     if (!found)
         return true;
     if (error)
-    {
-        // Untranslated until message catalogues are wired in.
-        error->code = 1023;
-        error->description.message = "The text contains binary characters";
-    }
+        *error = ZubDescriptiveError(1023, zub_translate("The text contains binary characters"));
     return false;
 }
 

@@ -14,7 +14,10 @@
 #include <cstddef>
 #include <cstdint>
 
+class ZubDescriptiveError;
 class wxString;
+template <class T>
+class FixedStorage;
 
 // "End of text" / "no position" / "measure the text": every unit position, length, count
 // and maximum below takes it (callers may pass -1).
@@ -46,9 +49,8 @@ public:
     class Iterator;
     struct Comparator;
 
-    // Interim form of a descriptive error (code and description) until the library's
-    // descriptive error type exists.
-    using DescriptiveError = ZubMbcsTool::ConformanceError;
+    // The error code with its shared description (ZubDescriptiveError.h).
+    using DescriptiveError = ZubDescriptiveError;
 
     // ---- Construction and assignment -------------------------------------------------
 
@@ -385,7 +387,68 @@ public:
     // text takes the fill's tag. Exhaustion throws ZubError 1024.
     ZubDescStr padded(const ZubDescStr& fill, std::uint64_t width, bool fill_before) const;
 
+    // ---- Numbers (ZubDescStrNumbers.cpp) -----------------------------------------------
+    // Digits: 0-9 are 0..9, a-z and A-Z are 10..35; a digit is valid below the radix (2..36).
+    // Texts of one-byte units are read byte by byte, others by code point. Parsing never
+    // throws; it returns false for an empty text and for any character that is not a valid
+    // digit, and `value` is written only on success.
+
+    // The whole text as an unsigned number; false also above 2^64 - 1.
+    bool to_uint64(int radix, std::uint64_t& value) const;
+    // `to_uint64`; false when the value needs more than 32 bits.
+    bool to_uint32(int radix, std::uint32_t& value) const;
+    // An optional "-" or "+", then digits. Blanks may follow the sign (never precede it):
+    // space, tab, CR and LF for one-byte units, the encoding's space set (`trim_spaces`)
+    // otherwise. The magnitude must be below 2^63, so -2^63 cannot be read.
+    bool to_int64(int radix, std::int64_t& value) const;
+    // `to_int64`; false outside the signed 32-bit range.
+    bool to_int32(int radix, std::int32_t& value) const;
+    // Reads digits from the start into `value` and stops at the first character that is
+    // not a valid digit. With `position`, that character's unit position (the length when
+    // the whole text is digits) is given and the result is true; without it, the result is
+    // true only when the whole text is digits. An empty text gives false (position 0).
+    bool to_double_integer(int radix, double& value, std::uint64_t* position = nullptr) const;
+
+    // Appends the digits of `value` (upper-case letters above 9, no padding). An empty
+    // string tagged 0xFFFF is first tagged 65001; an empty string of two-byte units takes
+    // 65565 (the digits are made as wide text and appended through `concatc`). EBCDIC
+    // strings get EBCDIC digits. False, with the string unchanged, for a radix outside
+    // 2..36 or when memory or a conversion fails.
+    bool concat_unsigned(std::uint64_t value, int radix);
+    // A negative value appends "-" (given as UTF-16 LE, so an empty string becomes UTF-16 LE
+    // text; 0x60 for EBCDIC) and then its magnitude, -2^63 included; others as
+    // `concat_unsigned`. Failure as there.
+    bool concat_signed(std::int64_t value, int radix);
+    // A new string holding the digits (tagged 65001); empty (tag 0xFFFF) on failure.
+    static ZubDescStr from_integer(std::uint64_t value, int radix);
+
+    // ---- Placeholders (ZubDescStrParameterize.cpp) -------------------------------------
+    // This string is a template: "$d" (d a digit or Latin letter of value 0..35) is replaced
+    // by parameter d, or by "(missing parameter in ZubDescStr::parameterize)" when there is
+    // no such parameter; "$$" gives "$"; "$" before any other character, and a final "$",
+    // stay as they are. The result is in the template's encoding, or in UTF-8 when a
+    // parameter cannot be represented in it (not an error). Throws ZubError 1002 "in
+    // ZubDescStr::parameterize, EBCDIC not yet handled" for an EBCDIC template, 1024 on
+    // exhaustion, and conversion codes >= 1000 (template text that cannot be converted).
+
+    // `count` parameters from the array.
+    ZubDescStr parameterize(const ZubDescStr* parameters, std::uint32_t count) const;
+    // The first `count` (0..5) of the five parameters; a larger count throws ZubError 1003
+    // (pending description cleared).
+    ZubDescStr parameterize(std::uint32_t count, const ZubDescStr& p0 = no_parameter(),
+                            const ZubDescStr& p1 = no_parameter(),
+                            const ZubDescStr& p2 = no_parameter(),
+                            const ZubDescStr& p3 = no_parameter(),
+                            const ZubDescStr& p4 = no_parameter()) const;
+    // One parameter.
+    ZubDescStr parameterize(const ZubDescStr& parameter) const;
+    // The elements in order.
+    ZubDescStr parameterize(const FixedStorage<ZubDescStr>& parameters) const;
+    ZubDescStr parameterize(const CZUBList<ZubDescStr>& parameters) const;
+
 private:
+    // The empty string that stands for the unused parameters of `parameterize`.
+    static const ZubDescStr& no_parameter() noexcept;
     // Shares units [start, start + n) of `source` (cut at its end) and takes its tag word.
     void assign_units(const ZubDescStr& source, std::uint64_t start, std::uint64_t n);
     ZubEncodingWord get_encoding_word() const noexcept

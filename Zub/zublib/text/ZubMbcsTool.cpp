@@ -4,6 +4,8 @@
 
 #include "Zub/zublib/core/CZUBDictionary.h"
 #include "Zub/zublib/core/ZubCriticalSection.h"
+#include "Zub/zublib/core/ZubDescriptiveError.h"
+#include "Zub/zublib/core/ZubError.h"
 #include "Zub/zublib/core/ZubLocker.h"
 #include "Zub/zublib/text/ZubCPIterators.h"
 #include "Zub/zublib/text/ZubMbcsToolModule.h"
@@ -261,7 +263,7 @@ std::uint64_t find_non_conformance(const ZubMbcsTable* table, const std::uint8_t
 } // namespace
 
 bool ZubMbcsTool::check_conformance(const std::uint8_t* bytes, const std::uint8_t* end,
-                                    EEncoding encoding, ConformanceError* error)
+                                    EEncoding encoding, ZubDescriptiveError* error)
 {
     if (!is_unicode_encoding(encoding))
         return true;
@@ -279,11 +281,12 @@ bool ZubMbcsTool::check_conformance(const std::uint8_t* bytes, const std::uint8_
         return true;
     if (error)
     {
-        error->code = 1098;
-        error->description = ZubError::Description();
-        error->description.message = "The text does not conform to UTF encoding (" +
-                                     get_encoding_description(encoding) +
-                                     ") near binary position " + std::to_string(stop) + ".";
+        const std::string message = "The text does not conform to UTF encoding (" +
+                                    get_encoding_description(encoding) + ") near binary position " +
+                                    std::to_string(stop) + ".";
+        ZubDescStr text;
+        text.set_raw(message.data(), message.size(), ZubEnc::utf8);
+        *error = ZubDescriptiveError(1098, text);
     }
     return false;
 }

@@ -2,7 +2,6 @@
 // numbers, the registry of descriptors, and the code-point cursors over byte buffers.
 #pragma once
 
-#include "Zub/zublib/core/ZubError.h"
 #include "Zub/zublib/text/EEncoding.h"
 #include "Zub/zublib/text/IZubCPIteratorBase.h"
 #include "Zub/zublib/text/ZubMbcsTable.h"
@@ -12,6 +11,8 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+
+class ZubDescriptiveError;
 
 // Holds one borrowed `ZubMbcsTable` pointer (tables are never freed before the module
 // exits). Cheap to copy; any thread may use it.
@@ -182,23 +183,16 @@ public:
     static std::uint64_t count_code_points(EEncoding encoding, const std::uint8_t* bytes,
                                            std::uint64_t byte_length);
 
-    // Failure details of `check_conformance`. Interim form of a descriptive error until
-    // the library's descriptive error type exists: the code (1098) and its description.
-    struct ConformanceError
-    {
-        int code = 0;
-        ZubError::Description description;
-    };
-
     // True when [bytes, end) is a valid text of the Unicode encoding: shortest UTF-8
     // forms, no surrogate code point in any form, nothing above 0x10FFFF, nothing cut
     // off at the end. Encodings other than the Unicode ones are not checked (true);
-    // UTF-7 is only checked to be 7-bit. On failure fills `error` (when given) with
-    // 1098 and "The text does not conform to UTF encoding (<description>) near binary
-    // position <n>.", n the byte offset of the offending character, and returns false.
-    // Never throws for bad input; does not touch the thread's pending description.
+    // UTF-7 is only checked to be 7-bit. On failure sets `error` (when given) to 1098
+    // with the message "The text does not conform to UTF encoding (<description>) near
+    // binary position <n>." (UTF-8), n the byte offset of the offending character, and
+    // returns false; `error` is left alone on success. Never throws for bad input; does
+    // not touch the thread's pending description.
     static bool check_conformance(const std::uint8_t* bytes, const std::uint8_t* end,
-                                  EEncoding encoding, ConformanceError* error = nullptr);
+                                  EEncoding encoding, ZubDescriptiveError* error = nullptr);
 
     // ---- Names and descriptions (defined with the encoding-name table) -------------
     // Interim string types until the encoded string exists: names and descriptions are

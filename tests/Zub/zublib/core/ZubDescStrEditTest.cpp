@@ -6,6 +6,7 @@
 #include "Zub/zublib/text/ZubTabulatedCharacterProperties.h"
 #include "Zub/zublib/text/ZubUnicode.h"
 #include "tests/support/TestProcess.h"
+#include "tests/support/Utf8Text.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -84,7 +85,7 @@ Thrown thrown_by(const std::function<void()>& body)
     }
     catch (const ZubError& e)
     {
-        return {e.code(), ZubError::get_thread_description().message};
+        return {e.code(), utf8_text(ZubError::get_thread_description().message)};
     }
     return {};
 }

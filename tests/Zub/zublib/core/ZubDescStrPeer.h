@@ -5,6 +5,7 @@
 #include "Zub/zublib/core/ZubDescStr.h"
 #include "Zub/zublib/core/ZubError.h"
 #include "tests/support/TestProcess.h"
+#include "tests/support/Utf8Text.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -62,7 +63,7 @@ inline Thrown thrown_by(const std::function<void()>& body)
     }
     catch (const ZubError& e)
     {
-        return {e.code(), ZubError::get_thread_description().message};
+        return {e.code(), utf8_text(ZubError::get_thread_description().message)};
     }
     return {};
 }

@@ -4,8 +4,10 @@
 
 #include "Zub/zublib/core/CZUBDictionary.h"
 #include "Zub/zublib/core/ZubDescStrE.h"
+#include "Zub/zublib/core/ZubDescriptiveError.h"
 #include "Zub/zublib/core/ZubError.h"
 #include "tests/support/TestProcess.h"
+#include "tests/support/Utf8Text.h"
 
 #include <atomic>
 #include <cctype>
@@ -57,7 +59,7 @@ Thrown thrown_by(const std::function<void()>& body)
     }
     catch (const ZubError& e)
     {
-        return {e.code(), ZubError::get_thread_description().message};
+        return {e.code(), utf8_text(ZubError::get_thread_description().message)};
     }
     return {};
 }
@@ -691,15 +693,17 @@ TEST(ZubDescStrConversion, CheckEncodingAndNulCharacters)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        error.code = -1;
+        error = ZubDescriptiveError(-1, ZubDescriptiveError::DescriptionPtr());
         EXPECT_EQ(c.value.check_encoding(&error), c.conforms);
-        EXPECT_EQ(error.code, c.conforms ? 0 : 1098);
-        error.code = -1;
+        EXPECT_EQ(error.code(), c.conforms ? 0 : 1098);
+        error = ZubDescriptiveError(-1, ZubDescriptiveError::DescriptionPtr());
         EXPECT_EQ(c.value.check_no_nul_char(&error), c.no_nul);
-        EXPECT_EQ(error.code, c.no_nul ? 0 : c.nul_code);
+        EXPECT_EQ(error.code(), c.no_nul ? 0 : c.nul_code);
         if (c.nul_code == 1023 && !c.no_nul)
         {
-            EXPECT_EQ(error.description.message, "The text contains binary characters");
+            ASSERT_TRUE(error.description());
+            EXPECT_EQ(utf8_text(error.description()->message),
+                      "The text contains binary characters");
         }
         EXPECT_EQ(c.value.check_no_nul_char(), c.no_nul);
     }

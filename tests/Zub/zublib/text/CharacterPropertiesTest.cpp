@@ -1,6 +1,7 @@
 // Case mapping and approximation through the shared character-property instances.
 #include "Zub/zublib/core/ZubError.h"
 #include "Zub/zublib/text/ZubTabulatedCharacterProperties.h"
+#include "tests/support/Utf8Text.h"
 
 #include <cstdint>
 #include <gtest/gtest.h>
@@ -167,7 +168,7 @@ TEST(CharacterProperties, TitleCaseAlwaysRaises1002)
         catch (const ZubError& e)
         {
             EXPECT_EQ(e.code(), 1002);
-            EXPECT_EQ(ZubError::get_thread_description().message,
+            EXPECT_EQ(utf8_text(ZubError::get_thread_description().message),
                       "in ZubTabulatedCharacterProperties::title_case");
         }
     }

@@ -2,6 +2,7 @@
 #include "Zub/zublib/text/ZubMbcsTool.h"
 
 #include "EncodingTestSupport.h"
+#include "Zub/zublib/core/ZubDescriptiveError.h"
 #include "Zub/zublib/text/ZubCPIterators.h"
 #include "Zub/zublib/text/ZubMbcsToolModule.h"
 #include "Zub/zublib/text/ZubTabulatedCharacterProperties.h"
@@ -345,22 +346,23 @@ TEST(ZubMbcsTool, CheckConformance)
     {
         SCOPED_TRACE(std::to_string(c.encoding) + ": " + c.input);
         const Bytes in = bytes(c.input);
-        ZubMbcsTool::ConformanceError error;
+        ZubDescriptiveError error;
         const bool ok =
             ZubMbcsTool::check_conformance(in.data(), in.data() + in.size(), c.encoding, &error);
         EXPECT_EQ(ok, c.failure < 0);
         EXPECT_EQ(ZubMbcsTool::check_conformance(in.data(), in.data() + in.size(), c.encoding), ok);
         if (c.failure >= 0)
         {
-            EXPECT_EQ(error.code, 1098);
-            EXPECT_EQ(error.description.message,
+            EXPECT_EQ(error.code(), 1098);
+            ASSERT_TRUE(error.description());
+            EXPECT_EQ(utf8_text(error.description()->message),
                       "The text does not conform to UTF encoding (" +
                           ZubMbcsTool::get_encoding_description(c.encoding) +
                           ") near binary position " + std::to_string(c.failure) + ".");
         }
         else
         {
-            EXPECT_EQ(error.code, 0);
+            EXPECT_EQ(error.code(), 0);
         }
     }
 }
@@ -368,9 +370,10 @@ TEST(ZubMbcsTool, CheckConformance)
 TEST(ZubMbcsTool, CheckConformanceMessageNamesTheEncoding)
 {
     const Bytes in = bytes("41 E2 82");
-    ZubMbcsTool::ConformanceError error;
+    ZubDescriptiveError error;
     EXPECT_FALSE(ZubMbcsTool::check_conformance(in.data(), in.data() + 3, 65001, &error));
-    EXPECT_EQ(error.description.message,
+    ASSERT_TRUE(error.description());
+    EXPECT_EQ(utf8_text(error.description()->message),
               "The text does not conform to UTF encoding (Unicode 8 bits) near binary position "
               "1.");
 }

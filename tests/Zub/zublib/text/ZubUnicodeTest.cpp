@@ -6,6 +6,7 @@
 #include "Zub/zublib/text/ZubTabulatedCharacterProperties.h"
 #include "tests/support/TestData.h"
 #include "tests/support/TestProcess.h"
+#include "tests/support/Utf8Text.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -49,7 +50,7 @@ TEST(ZubUnicode, CharacterWithoutRowGivesDefaultOrRaises1002)
         catch (const ZubError& e)
         {
             EXPECT_EQ(e.code(), 1002);
-            EXPECT_EQ(ZubError::get_thread_description().message,
+            EXPECT_EQ(utf8_text(ZubError::get_thread_description().message),
                       "Character not recognized in ZubUnicode");
         }
         EXPECT_THROW(ZubUnicode::get_letter_kind(c), ZubError);

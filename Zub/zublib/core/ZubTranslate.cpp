@@ -1,0 +1,245 @@
+// ZubTranslate: lookups in wxWidgets' translations and the cache that keeps their UTF-8
+// results alive.
+#include "Zub/zublib/core/ZubTranslate.h"
+
+#include "Zub/zublib/core/ZubCriticalSection.h"
+#include "Zub/zublib/core/ZubLocker.h"
+
+#include <climits>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <new>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+#include <wx/intl.h>
+#include <wx/strconv.h>
+#include <wx/translation.h>
+
+namespace
+{
+// One text handed out for a key: a catalogue's text converted to UTF-8, or a copy of the
+// id that stood in for a missing entry.
+struct CachedText
+{
+    bool translated = false;
+    // The catalogue's text, to recognise it at the next lookup.
+    std::wstring source;
+    // Zero-terminated UTF-8; never moves, changes or goes before exit.
+    std::unique_ptr<char[]> utf8;
+};
+
+struct KeyHash
+{
+    using is_transparent = void;
+    std::size_t operator()(std::string_view key) const noexcept
+    {
+        return std::hash<std::string_view>()(key);
+    }
+};
+
+// Key: domain, NUL, id (and for plural lookups NUL, plural id). Ids and domains hold no
+// NUL, so singular and plural keys never meet. A key keeps every distinct text it ever
+// gave, so a pointer handed out stays valid when catalogues change or when the count of a
+// plural lookup picks another form.
+class TranslationCache
+{
+public:
+    // The text of `key` matching the lookup's outcome: the catalogue's text `found`, or
+    // when that is null the id `untranslated`. Made on first need. Throws std::bad_alloc.
+    const char* get(std::string_view key, const wxString* found, const char* untranslated)
+    {
+        ZubLocker locker(&m_lock);
+        locker.lock(-1, 0);
+        if (!locker.is_held())
+            return untranslated;
+        auto entry = m_texts.find(key);
+        if (entry == m_texts.end())
+            entry = m_texts.emplace(std::string(key), std::vector<CachedText>()).first;
+        const std::wstring_view found_text =
+            found ? std::wstring_view(found->wx_str(), found->length()) : std::wstring_view();
+        for (const CachedText& text : entry->second)
+        {
+            if (found ? text.translated && text.source == found_text
+                      : !text.translated && std::strcmp(text.utf8.get(), untranslated) == 0)
+                return text.utf8.get();
+        }
+
+        CachedText text;
+        if (found)
+        {
+            // Converted here from the wide text: the catalogue's string is shared by every
+            // thread, and its own UTF-8 accessor writes a conversion buffer inside it.
+            wxMBConvUTF8 utf8;
+            const std::size_t size =
+                utf8.FromWChar(nullptr, 0, found_text.data(), found_text.size());
+            if (size == wxCONV_FAILED)
+                return untranslated;
+            text.translated = true;
+            text.source = found_text;
+            text.utf8.reset(new char[size + 1]);
+            utf8.FromWChar(text.utf8.get(), size, found_text.data(), found_text.size());
+            text.utf8[size] = '\0';
+        }
+        else
+        {
+            const std::size_t size = std::strlen(untranslated);
+            text.utf8.reset(new char[size + 1]);
+            std::memcpy(text.utf8.get(), untranslated, size + 1);
+        }
+        const char* result = text.utf8.get();
+        entry->second.push_back(std::move(text));
+        return result;
+    }
+
+private:
+    ZubCriticalSection m_lock;
+    std::unordered_map<std::string, std::vector<CachedText>, KeyHash, std::equal_to<>> m_texts;
+};
+
+// Made on first use and never destroyed: handed-out texts stay valid through exit.
+TranslationCache& cache()
+{
+    static TranslationCache* const instance = new TranslationCache;
+    return *instance;
+}
+
+// wxWidgets takes the count as unsigned and reserves its largest value for "no count".
+unsigned plural_count(std::uint64_t n)
+{
+    if (n < UINT_MAX)
+        return static_cast<unsigned>(n);
+    return static_cast<unsigned>(1000000000u + n % 1000000000u);
+}
+
+// Looks `id` up (with `plural` and `n` when `is_plural`); see the header for the result.
+// `id` and `plural` are not null here.
+const char* lookup(const char* id, const char* plural, std::uint64_t n, bool is_plural,
+                   const char* domain) noexcept
+{
+    const char* untranslated = is_plural && n != 1 ? plural : id;
+    if (!wxGetLocale())
+        return zub_strip_context(untranslated);
+    try
+    {
+        const wxString* found = nullptr;
+        // An empty id would reach the catalogue's header entry: it translates to itself.
+        wxTranslations* translations = wxTranslations::Get();
+        if (translations && *id)
+        {
+            // Explicit UTF-8: the C library's converter follows setlocale and loses
+            // non-ASCII text under the C locale. Invalid UTF-8 gives an empty string,
+            // which no entry matches.
+            const wxString source = wxString::FromUTF8(id);
+            if (!source.empty())
+            {
+                const wxString wx_domain = domain ? wxString::FromUTF8(domain) : wxString();
+                found = is_plural
+                            ? translations->GetTranslatedString(source, plural_count(n), wx_domain)
+                            : translations->GetTranslatedString(source, wx_domain);
+            }
+        }
+        thread_local std::string key;
+        key.assign(domain ? domain : "");
+        key.push_back('\0');
+        key.append(id);
+        if (is_plural)
+        {
+            key.push_back('\0');
+            key.append(plural);
+        }
+        return cache().get(key, found, untranslated);
+    }
+    catch (const std::bad_alloc&)
+    {
+        return untranslated;
+    }
+}
+
+// A string tagged 65001 borrowing zero-terminated text (empty for null).
+ZubDescStr borrowed(const char* text) noexcept
+{
+    ZubDescStr result(ZubEnc::utf8);
+    if (text)
+        result =
+            ZubStaticStrS{text, static_cast<std::uint32_t>(std::strlen(text)), 1, ZubEnc::utf8};
+    return result;
+}
+
+// True (with `result` set to the substring from there) when `text` points inside `copy`.
+bool substring_at(const ZubDescStr& copy, const char* text, ZubDescStr& result)
+{
+    const std::uint8_t* data = copy.get_data();
+    if (!text || !data)
+        return false;
+    const auto start = reinterpret_cast<std::uintptr_t>(data);
+    const auto at = reinterpret_cast<std::uintptr_t>(text);
+    if (at < start || at > start + copy.get_byte_length())
+        return false;
+    result.assign_from(copy, at - start);
+    return true;
+}
+} // namespace
+
+const char* zub_strip_context(const char* id) noexcept
+{
+    if (!id || *id != '{')
+        return id;
+    const char* close = std::strchr(id, '}');
+    return close ? close + 1 : id;
+}
+
+const char* zub_translate_c(const char* id, const char* domain) noexcept
+{
+    if (!id)
+        return nullptr;
+    return lookup(id, nullptr, 1, false, domain);
+}
+
+ZubDescStr zub_translate(const char* id, const char* domain) noexcept
+{
+    return borrowed(zub_translate_c(id, domain));
+}
+
+ZubDescStr zub_translate_str(const ZubDescStr& id, const char* domain)
+{
+    ZubDescStr copy = id.converted(ZubEnc::utf8, false);
+    const char* text = copy.c_str();
+    if (!text)
+        return copy; // no memory for the terminator: untranslated
+    const char* translated = zub_translate_c(text, domain);
+    ZubDescStr result;
+    if (substring_at(copy, translated, result))
+        return result;
+    return borrowed(translated);
+}
+
+ZubDescStr zub_translate_plural(const char* singular, const char* plural, std::uint64_t n,
+                                const char* domain) noexcept
+{
+    return borrowed(lookup(singular ? singular : "", plural ? plural : "", n, true, domain));
+}
+
+ZubDescStr zub_translate_plural_str(const ZubDescStr& singular, const ZubDescStr& plural,
+                                    std::uint64_t n, const char* domain)
+{
+    ZubDescStr singular_copy = singular.converted(ZubEnc::utf8, false);
+    ZubDescStr plural_copy = plural.converted(ZubEnc::utf8, false);
+    const char* singular_text = singular_copy.c_str();
+    const char* plural_text = plural_copy.c_str();
+    if (!singular_text || !plural_text)
+        return n == 1 ? singular_copy : plural_copy; // no memory: untranslated
+    const char* translated = lookup(singular_text, plural_text, n, true, domain);
+    ZubDescStr result;
+    if (substring_at(singular_copy, translated, result) ||
+        substring_at(plural_copy, translated, result))
+        return result;
+    return borrowed(translated);
+}
+
+bool zub_add_catalog(wxLocale& locale)
+{
+    return locale.AddCatalog(wxString::FromUTF8(zub_catalog_domain));
+}
