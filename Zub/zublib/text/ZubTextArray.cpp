@@ -1,0 +1,877 @@
+// ZubTextArray: building (breaking chunks into tokens, plain and compressed position
+// storage), token and chunk lookups, text of ranges, and the iterator across chunks.
+#include "Zub/zublib/text/ZubTextArray.h"
+
+#include "Zub/zublib/diff/ZubTextBreakingLineAlgorithm.h"
+#include "Zub/zublib/text/ZubLEB128.h"
+
+#include <algorithm>
+#include <new>
+
+namespace
+{
+constexpr std::uint64_t MAX_UNITS = 0xFFFFFFFFu; // longest text an array holds
+constexpr std::uint32_t DELTA_BLOCK = 1u << 14;  // bytes per block of the delta stream
+
+[[noreturn]] void throw_past_end()
+{
+    throw ZubError(1003, "trying to read past the end of tokens raw positions array");
+}
+
+[[noreturn]] void throw_memory()
+{
+    ZubError::clear_thread_description();
+    throw ZubError(1024);
+}
+
+ZubError bare(int code)
+{
+    ZubError::clear_thread_description();
+    return ZubError(code);
+}
+
+// Total length in units of a chunk list.
+std::uint64_t total_length(const CombStorage<ZubDescStr>& chunks)
+{
+    std::uint64_t total = 0;
+    for (std::uint32_t i = 0, n = chunks.nb_elem(); i < n; ++i)
+        total += chunks[i].get_length();
+    return total;
+}
+} // namespace
+
+int ZubTextArray::SPositionIndexEntry::order_by_start(const SPositionIndexEntry& a,
+                                                      const SPositionIndexEntry& b, void* user)
+{
+    (void)user;
+    return a.start < b.start ? -1 : (a.start > b.start ? 1 : 0);
+}
+
+ZubTextArray::ZubTextArray()
+    : m_deltas(1, DELTA_SHIFT, 0, 0), m_checkpoints(8, 0, 0), m_starts(10, 0, 0), m_ends(10, 0, 0),
+      m_types(12, 0, 0), m_chunk_index(8, 0, 0)
+{
+}
+
+ZubTextArray::~ZubTextArray()
+{
+    delete m_owned_chunks;
+}
+
+std::uint32_t ZubTextArray::stride_for(std::uint64_t total)
+{
+    return total <= STRIDE_UNIT ? 1u : static_cast<std::uint32_t>(total / STRIDE_UNIT);
+}
+
+// ---- Building ------------------------------------------------------------------------
+
+void ZubTextArray::reset_fields()
+{
+    m_token_stride = 4;
+    m_chunk_stride = 4;
+    m_last_end = 0;
+    m_token_count = 0;
+    m_contiguous = true;
+    m_types_significant = false;
+    m_chunks = nullptr;
+    m_owned_chunks = nullptr;
+    m_base = 0;
+    m_length = 0;
+}
+
+void ZubTextArray::clear_tokens()
+{
+    m_deltas.empty();
+    m_checkpoints.empty();
+    m_starts.empty();
+    m_ends.empty();
+    m_types.empty();
+    m_last_end = 0;
+    m_token_count = 0;
+}
+
+void ZubTextArray::release_chunks(const CombStorage<ZubDescStr>* keep)
+{
+    if (m_owned_chunks != keep)
+        delete m_owned_chunks;
+    m_owned_chunks = nullptr;
+    m_chunks = nullptr;
+    m_chunk_index.empty();
+    m_length = 0;
+}
+
+void ZubTextArray::clear_chunks()
+{
+    release_chunks(nullptr);
+}
+
+void ZubTextArray::clear()
+{
+    clear_tokens();
+    clear_chunks();
+    m_algorithm.empty();
+    reset_fields();
+}
+
+void ZubTextArray::set_algorithm(const ZubSmartPtr<ZubTextBreaking::Algorithm>& algorithm)
+{
+    // Hold it first: clearing may release the last other reference to it.
+    ZubSmartPtr<ZubTextBreaking::Algorithm> kept = algorithm;
+    clear();
+    m_algorithm = kept;
+    if (m_algorithm)
+    {
+        m_contiguous = m_algorithm->are_items_contigute();
+        m_types_significant = m_algorithm->is_item_type_significant();
+    }
+}
+
+void ZubTextArray::install_default_algorithm()
+{
+    // Not through set_algorithm: the chunks gathered so far must stay.
+    if (m_algorithm)
+        return;
+    m_algorithm = new ZubTextBreaking::LineAlgorithm();
+    m_contiguous = m_algorithm->are_items_contigute();
+    m_types_significant = m_algorithm->is_item_type_significant();
+}
+
+ZubError ZubTextArray::refuse_length()
+{
+    clear_tokens();
+    clear_chunks();
+    return bare(1005);
+}
+
+bool ZubTextArray::append_token(std::uint32_t start, std::uint32_t end, std::uint8_t type)
+{
+    const std::uint32_t k = m_token_count;
+    // Make room everywhere before writing, so that a failure stores nothing.
+    if (m_types_significant && !m_types.extends_to(k + 1))
+        return false;
+    if (m_chunk_stride == 1)
+    {
+        if (!m_starts.extends_to(k + 1) || (!m_contiguous && !m_ends.extends_to(k + 1)))
+            return false;
+        m_starts[k] = start;
+        if (!m_contiguous)
+            m_ends[k] = end;
+    }
+    else
+    {
+        std::uint8_t bytes[2 * ZUB_LEB128_MAX_BYTES];
+        std::uint32_t n = 0;
+        const bool opens_group = k % m_token_stride == 0;
+        if (opens_group)
+        {
+            if (!m_checkpoints.extends_to(k / m_token_stride + 1))
+                return false;
+        }
+        else if (!m_contiguous)
+        {
+            n += fnEncodeSignedLEB128(bytes, std::int64_t(start) - std::int64_t(m_last_end));
+        }
+        n += fnEncodeSignedLEB128(bytes + n, std::int64_t(end) - std::int64_t(start));
+        const std::uint32_t size = m_deltas.nb_elem();
+        if (std::uint64_t(size) + n > MAX_UNITS || !m_deltas.extends_to(size + n))
+            return false;
+        if (opens_group)
+            m_checkpoints[k / m_token_stride] = SPositionIndexEntry{start, size};
+        for (std::uint32_t i = 0; i < n; ++i)
+            *static_cast<std::uint8_t*>(m_deltas.at(size + i)) = bytes[i];
+    }
+    if (m_types_significant)
+        m_types[k] = type;
+    m_last_end = end;
+    m_token_count = k + 1;
+    return true;
+}
+
+ZubError ZubTextArray::break_chunks()
+{
+    clear_tokens();
+    m_algorithm->reset(0);
+    const std::uint32_t chunk_count = m_chunks ? m_chunks->nb_elem() : 0;
+    std::uint32_t next_chunk = 0;
+    bool end_added = false;
+    for (;;)
+    {
+        std::uint64_t start = 0;
+        std::uint64_t end = 0;
+        std::uint8_t type = 0;
+        const int result = m_algorithm->get_next_item(start, end, type);
+        if (result < 1000)
+        {
+            if (result == 1)
+                return ZubError(0);
+            if (!append_token(static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(end),
+                              type))
+                return bare(1024);
+        }
+        else if (result == 1039)
+        {
+            if (next_chunk < chunk_count)
+            {
+                m_algorithm->continue_with_chunk((*m_chunks)[next_chunk++]);
+            }
+            else if (!end_added)
+            {
+                m_algorithm->add_end();
+                end_added = true;
+            }
+            else
+            {
+                // A breaker that still wants text after the end would loop forever.
+                return bare(1003);
+            }
+        }
+        else
+        {
+            return ZubError(result);
+        }
+    }
+}
+
+ZubError ZubTextArray::index_chunks(bool tokens)
+{
+    m_chunk_index.empty();
+    const std::uint32_t n = m_chunks->nb_elem();
+    const std::uint32_t m = m_chunk_stride;
+    std::uint64_t total = 0;
+    for (std::uint32_t i = 0; i < n; ++i)
+    {
+        if (i % m == 0 && m_chunk_index.push(static_cast<unsigned int>(total)) < 0)
+            return bare(1024);
+        const std::uint64_t length = (*m_chunks)[i].get_length();
+        if (tokens && !append_token(static_cast<std::uint32_t>(total),
+                                    static_cast<std::uint32_t>(total + length), 0))
+            return bare(1024);
+        total += length;
+    }
+    if (n % m == 0 && m_chunk_index.push(static_cast<unsigned int>(total)) < 0)
+        return bare(1024);
+    m_length = total;
+    return ZubError(0);
+}
+
+ZubError ZubTextArray::set_text(const ZubDescStr& text)
+{
+    install_default_algorithm();
+    const std::uint64_t total = text.get_length();
+    if (total > MAX_UNITS)
+        return refuse_length();
+    clear_tokens();
+    clear_chunks();
+    auto* chunks = new (std::nothrow) CombStorage<ZubDescStr>();
+    if (!chunks || chunks->push(text) < 0)
+    {
+        delete chunks;
+        return bare(1024);
+    }
+    m_chunks = m_owned_chunks = chunks;
+    m_token_stride = m_chunk_stride = stride_for(total);
+    m_base = 0;
+    m_length = total;
+    if (m_chunk_index.push(0) < 0)
+        return bare(1024);
+    return break_chunks();
+}
+
+ZubError ZubTextArray::set_lines(CombStorage<ZubDescStr>* chunks, bool each_chunk_is_token,
+                                 EOwnership ownership, std::uint32_t base)
+{
+    install_default_algorithm();
+    // A list the array already owns stays owned, whatever the caller asks.
+    const bool own_list = chunks != nullptr && chunks == m_owned_chunks;
+    if (own_list)
+        ownership = adopt;
+    const std::uint64_t total = chunks ? total_length(*chunks) : 0;
+    if (total > MAX_UNITS)
+    {
+        if (ownership == adopt && !own_list)
+            delete chunks;
+        return refuse_length();
+    }
+    clear_tokens();
+    CombStorage<ZubDescStr>* installed = chunks;
+    if (!chunks || ownership == copy)
+    {
+        installed = new (std::nothrow) CombStorage<ZubDescStr>(8, 0, 0);
+        if (!installed || (chunks && !installed->copy(*chunks)))
+        {
+            delete installed;
+            clear_chunks();
+            return bare(1024);
+        }
+    }
+    release_chunks(installed);
+    m_chunks = installed;
+    m_owned_chunks = ownership == borrow && chunks ? nullptr : installed;
+    m_token_stride = m_chunk_stride = stride_for(total);
+    m_base = base;
+    if (each_chunk_is_token)
+        return index_chunks(true);
+    m_algorithm->reset(0);
+    ZubError indexed = index_chunks(false);
+    if (indexed.is_failure())
+        return indexed;
+    return break_chunks();
+}
+
+ZubError ZubTextArray::add_chunk(const ZubDescStr& text)
+{
+    if (m_chunks)
+        clear();
+    if (!m_owned_chunks)
+    {
+        m_owned_chunks = new (std::nothrow) CombStorage<ZubDescStr>(8, 0, 0);
+        if (!m_owned_chunks)
+            return bare(1024);
+    }
+    if (m_owned_chunks->push(text) < 0)
+        return bare(1024);
+    return ZubError(0);
+}
+
+ZubError ZubTextArray::rebreak()
+{
+    if (!m_owned_chunks)
+    {
+        m_owned_chunks = new (std::nothrow) CombStorage<ZubDescStr>(8, 0, 0);
+        if (!m_owned_chunks)
+            return bare(1024);
+    }
+    return set_lines(m_owned_chunks, false, adopt, m_base);
+}
+
+ZubError ZubTextArray::set_from_range(const ZubTextArray& other, std::uint64_t start,
+                                      std::uint64_t end, std::uint32_t base)
+{
+    auto* pieces = new (std::nothrow) CombStorage<ZubDescStr>(8, 0, 0);
+    if (!pieces)
+        return bare(1024);
+    end = std::min(end, other.m_length);
+    if (start < end)
+    {
+        std::uint64_t chunk_start = 0;
+        std::uint32_t chunk = other.locate_chunk(start, false, chunk_start);
+        std::uint64_t position = start;
+        for (const std::uint32_t n = other.get_chunk_count(); position < end && chunk < n; ++chunk)
+        {
+            const ZubDescStr& text = (*other.m_chunks)[chunk];
+            const std::uint64_t length = text.get_length();
+            const std::uint64_t from = position - chunk_start;
+            const std::uint64_t to = std::min(length, end - chunk_start);
+            if (from < to)
+            {
+                ZubDescStr piece;
+                piece.assign_range(text, from, to);
+                if (pieces->push(piece) < 0)
+                {
+                    delete pieces;
+                    return bare(1024);
+                }
+                position += to - from;
+            }
+            chunk_start += length;
+        }
+    }
+    return set_lines(pieces, false, adopt, base);
+}
+
+void ZubTextArray::move_from(ZubTextArray& other)
+{
+    if (&other == this)
+        return;
+    clear();
+    m_token_stride = other.m_token_stride;
+    m_chunk_stride = other.m_chunk_stride;
+    m_deltas.move_from(other.m_deltas);
+    m_checkpoints.move_from(other.m_checkpoints);
+    m_last_end = other.m_last_end;
+    m_token_count = other.m_token_count;
+    m_starts.move_from(other.m_starts);
+    m_ends.move_from(other.m_ends);
+    m_types.move_from(other.m_types);
+    m_algorithm = std::move(other.m_algorithm);
+    m_contiguous = other.m_contiguous;
+    m_types_significant = other.m_types_significant;
+    m_chunks = other.m_chunks;
+    m_owned_chunks = other.m_owned_chunks;
+    m_chunk_index.move_from(other.m_chunk_index);
+    m_base = other.m_base;
+    m_length = other.m_length;
+    other.reset_fields();
+}
+
+// ---- Token lookups -------------------------------------------------------------------
+
+std::int64_t ZubTextArray::decode_at(std::uint32_t& offset) const
+{
+    const std::uint32_t size = m_deltas.nb_elem();
+    if (offset < size)
+    {
+        // Lines and words mostly take one byte: -64..63, bit 6 the sign.
+        const std::uint8_t byte = *static_cast<const std::uint8_t*>(m_deltas.at(offset));
+        if (byte < 0x80)
+        {
+            ++offset;
+            return byte < 0x40 ? std::int64_t(byte) : std::int64_t(byte) - 0x80;
+        }
+    }
+    std::uint32_t state = 0;
+    std::int64_t value = 0;
+    do
+    {
+        if (offset >= size)
+            throw_past_end();
+        const auto* bytes = static_cast<const std::uint8_t*>(m_deltas.at(offset));
+        const std::uint32_t available =
+            std::min(DELTA_BLOCK - (offset & (DELTA_BLOCK - 1)), size - offset);
+        std::uint64_t consumed = 0;
+        // The group state carries a value across the edge of a block.
+        value |= fnDecodeSignedLEB128(bytes, available, consumed, &state);
+        offset += static_cast<std::uint32_t>(consumed);
+    } while (state != 0);
+    return value;
+}
+
+void ZubTextArray::seek_checkpoint(UsageCtxt& cursor, std::uint32_t group) const
+{
+    const SPositionIndexEntry& entry = m_checkpoints[group];
+    cursor.token_index = group * m_token_stride;
+    cursor.start = entry.start;
+    cursor.offset = entry.offset;
+}
+
+void ZubTextArray::lookup_compressed(UsageCtxt& cursor, std::uint32_t token, std::uint64_t& start,
+                                     std::uint64_t& end) const
+{
+    const std::uint32_t in_group = token % m_token_stride;
+    if (!(cursor.token_index <= token && token - cursor.token_index < in_group))
+        seek_checkpoint(cursor, token / m_token_stride);
+    // The walk stays inside the group: only its first token lacks a start delta.
+    while (cursor.token_index < token)
+    {
+        std::uint32_t offset = cursor.offset;
+        std::int64_t next = std::int64_t(cursor.start) + decode_at(offset);
+        if (!m_contiguous)
+            next += decode_at(offset);
+        cursor.token_index++;
+        cursor.start = static_cast<std::uint32_t>(next);
+        cursor.offset = offset;
+    }
+    start = cursor.start;
+    if (cursor.offset == m_deltas.nb_elem())
+    {
+        end = start;
+        return;
+    }
+    std::uint32_t offset = cursor.offset;
+    end = static_cast<std::uint32_t>(std::int64_t(start) + decode_at(offset));
+}
+
+void ZubTextArray::get_token_raw_positions(UsageCtxt& cursor, std::uint32_t token,
+                                           std::uint64_t& start, std::uint64_t& end,
+                                           std::uint8_t& type) const
+{
+    if (token >= m_token_count)
+    {
+        start = end = m_length;
+        type = 0;
+        return;
+    }
+    type = m_types_significant ? m_types[token] : 0;
+    if (m_chunk_stride != 1)
+    {
+        lookup_compressed(cursor, token, start, end);
+        return;
+    }
+    start = m_starts[token];
+    if (!m_contiguous)
+        end = m_ends[token];
+    else
+        end = token + 1 < m_token_count ? m_starts[token + 1] : m_last_end;
+}
+
+void ZubTextArray::find_plain(UsageCtxt& cursor, std::uint64_t position, std::uint32_t& index) const
+{
+    const std::uint32_t last = m_token_count - 1;
+    const std::uint32_t c = cursor.token_index;
+    if (c <= last && position >= plain_start(c))
+    {
+        if (c == last || position < plain_start(c + 1))
+        {
+            index = c;
+            return;
+        }
+        if (c + 1 == last || position < plain_start(c + 2))
+        {
+            cursor.token_index = index = c + 1;
+            cursor.start = plain_start(c + 1);
+            return;
+        }
+    }
+    // The last token whose start is not above the position.
+    std::uint32_t lo = 0;
+    std::uint32_t hi = m_token_count;
+    while (hi - lo > 1)
+    {
+        const std::uint32_t mid = lo + (hi - lo) / 2;
+        if (plain_start(mid) <= position)
+            lo = mid;
+        else
+            hi = mid;
+    }
+    cursor.token_index = index = lo;
+    cursor.start = plain_start(lo);
+}
+
+void ZubTextArray::find_compressed(UsageCtxt& cursor, std::uint64_t position,
+                                   std::uint32_t& index) const
+{
+    const std::uint32_t n = m_token_stride;
+    const std::uint32_t groups = m_checkpoints.nb_elem();
+    const std::uint32_t next_group = cursor.token_index / n + 1;
+    if (cursor.token_index >= m_token_count || position < cursor.start ||
+        (next_group < groups && position >= m_checkpoints[next_group].start))
+    {
+        // The last group whose first token starts at or before the position.
+        const SPositionIndexEntry key{
+            static_cast<std::uint32_t>(std::min<std::uint64_t>(position, MAX_UNITS)), 0};
+        std::uint32_t lo = 0;
+        std::uint32_t hi = groups;
+        while (hi - lo > 1)
+        {
+            const std::uint32_t mid = lo + (hi - lo) / 2;
+            if (SPositionIndexEntry::order_by_start(m_checkpoints[mid], key, nullptr) <= 0)
+                lo = mid;
+            else
+                hi = mid;
+        }
+        seek_checkpoint(cursor, lo);
+    }
+    for (;;)
+    {
+        const std::uint32_t k = cursor.token_index;
+        if (k + 1 >= m_token_count)
+            break;
+        if ((k + 1) % n == 0)
+        {
+            // The next token opens a group: its start is the checkpoint's.
+            const std::uint32_t group = (k + 1) / n;
+            if (m_checkpoints[group].start > position)
+                break;
+            seek_checkpoint(cursor, group);
+            continue;
+        }
+        std::uint32_t offset = cursor.offset;
+        std::int64_t next = std::int64_t(cursor.start) + decode_at(offset);
+        if (!m_contiguous)
+            next += decode_at(offset);
+        if (next > std::int64_t(position))
+            break;
+        cursor.token_index = k + 1;
+        cursor.start = static_cast<std::uint32_t>(next);
+        cursor.offset = offset;
+    }
+    index = cursor.token_index;
+}
+
+void ZubTextArray::find_token_at_position(UsageCtxt& cursor, std::uint64_t position,
+                                          std::uint32_t& index, std::uint64_t* offset) const
+{
+    if (m_token_count == 0)
+    {
+        index = 0;
+        if (offset)
+            *offset = position;
+        return;
+    }
+    std::uint64_t start = 0;
+    if (m_chunk_stride == 1)
+    {
+        find_plain(cursor, position, index);
+        start = plain_start(index);
+    }
+    else
+    {
+        if (position == m_last_end)
+        {
+            index = m_token_count;
+            if (offset)
+                *offset = 0;
+            return;
+        }
+        find_compressed(cursor, position, index);
+        start = cursor.start;
+    }
+    // A position before the first token counts as its start.
+    if (offset)
+        *offset = position >= start ? position - start : 0;
+}
+
+void ZubTextArray::get_tokens_raw_range(UsageCtxt& cursor, std::uint32_t a, std::uint32_t b,
+                                        std::uint64_t& start, std::uint64_t& end) const
+{
+    std::uint64_t ignored = 0;
+    std::uint8_t type = 0;
+    get_token_raw_positions(cursor, a, start, ignored, type);
+    get_token_raw_positions(cursor, b, end, ignored, type);
+}
+
+// ---- Text ----------------------------------------------------------------------------
+
+void ZubTextArray::get_token_text(UsageCtxt& cursor, std::uint32_t token, ZubDescStr& text,
+                                  std::uint64_t from, std::uint64_t to) const
+{
+    std::uint64_t start = 0;
+    std::uint64_t end = 0;
+    std::uint8_t type = 0;
+    get_token_raw_positions(cursor, token, start, end, type);
+    const std::uint64_t first = start + from;
+    const std::uint64_t last = to == ZUB_STR_END ? end : start + to;
+    get_text(first, last, text);
+}
+
+void ZubTextArray::get_tokens_text(UsageCtxt& cursor, std::uint32_t first, std::uint32_t count,
+                                   ZubDescStr& text) const
+{
+    if (first >= m_token_count)
+        count = 0;
+    else
+        count = std::min(count, m_token_count - first);
+    if (count == 0)
+    {
+        get_text(0, 0, text);
+        return;
+    }
+    std::uint64_t start = 0;
+    std::uint64_t end = 0;
+    std::uint64_t ignored = 0;
+    std::uint8_t type = 0;
+    get_token_raw_positions(cursor, first, start, ignored, type);
+    get_token_raw_positions(cursor, first + count - 1, ignored, end, type);
+    get_text(start, end, text);
+}
+
+void ZubTextArray::get_text(std::uint64_t start, std::uint64_t end, ZubDescStr& text) const
+{
+    const std::uint32_t n = get_chunk_count();
+    if (n == 0)
+    {
+        text = ZubDescStr();
+        return;
+    }
+    end = std::min(end, m_length);
+    if (start >= end)
+    {
+        text = ZubDescStr((*m_chunks)[0].get_encoding());
+        return;
+    }
+    std::uint64_t chunk_start = 0;
+    std::uint32_t chunk = locate_chunk(start, false, chunk_start);
+    ZubDescStr first;
+    ZubDescStr joined;
+    bool several = false;
+    for (std::uint64_t position = start; position < end && chunk < n; ++chunk)
+    {
+        const ZubDescStr& source = (*m_chunks)[chunk];
+        const std::uint64_t length = source.get_length();
+        const std::uint64_t from = position - chunk_start;
+        const std::uint64_t to = std::min(length, end - chunk_start);
+        chunk_start += length;
+        if (from >= to)
+            continue; // an empty chunk on the way
+        ZubDescStr piece;
+        piece.assign_range(source, from, to);
+        position += to - from;
+        if (first.is_empty())
+        {
+            first = piece;
+            continue;
+        }
+        if (!several)
+        {
+            several = true;
+            joined = ZubDescStr(first.get_encoding());
+            if (!joined.reserve(end - start, first.get_encoding()) || !(joined += first))
+                throw_memory();
+        }
+        if (!(joined += piece))
+            throw_memory();
+    }
+    text = several ? joined : first;
+}
+
+// ---- Chunks --------------------------------------------------------------------------
+
+std::uint64_t ZubTextArray::raw_chunk_start(std::uint32_t chunk) const
+{
+    const std::uint32_t n = get_chunk_count();
+    if (chunk == 0 || n == 0)
+        return 0;
+    if (chunk >= n)
+        return m_length;
+    const std::uint32_t entry = chunk / m_chunk_stride;
+    std::uint64_t position = m_chunk_index[entry];
+    for (std::uint32_t i = entry * m_chunk_stride; i < chunk; ++i)
+        position += (*m_chunks)[i].get_length();
+    return position;
+}
+
+std::uint32_t ZubTextArray::locate_chunk(std::uint64_t position, bool end_side,
+                                         std::uint64_t& chunk_start) const
+{
+    const std::uint32_t n = get_chunk_count();
+    chunk_start = 0;
+    if (n <= 1)
+        return 0;
+    if (position >= m_length)
+    {
+        // The length itself answers the last chunk, with its length as offset.
+        chunk_start = m_length - (*m_chunks)[n - 1].get_length();
+        return n - 1;
+    }
+    // The last index entry below the position (end side) or not above it (start side).
+    const std::uint32_t entries = std::min(m_chunk_index.nb_elem(), (n - 1) / m_chunk_stride + 1);
+    std::uint32_t lo = 0;
+    std::uint32_t hi = entries;
+    while (hi - lo > 1)
+    {
+        const std::uint32_t mid = lo + (hi - lo) / 2;
+        const std::uint64_t entry = m_chunk_index[mid];
+        if (end_side ? entry < position : entry <= position)
+            lo = mid;
+        else
+            hi = mid;
+    }
+    std::uint32_t chunk = lo * m_chunk_stride;
+    chunk_start = m_chunk_index[lo];
+    for (; chunk + 1 < n; ++chunk)
+    {
+        const std::uint64_t chunk_end = chunk_start + (*m_chunks)[chunk].get_length();
+        if (end_side ? position <= chunk_end : position < chunk_end)
+            break;
+        chunk_start = chunk_end;
+    }
+    return chunk;
+}
+
+bool ZubTextArray::find_chunk_at_position(std::uint64_t position, std::uint32_t& chunk,
+                                          std::uint64_t& offset, bool end_side) const
+{
+    if (get_chunk_count() == 0)
+    {
+        chunk = 0;
+        offset = 0;
+        return false;
+    }
+    const std::uint64_t raw = position > m_base ? position - m_base : 0;
+    std::uint64_t chunk_start = 0;
+    chunk = locate_chunk(raw, end_side, chunk_start);
+    offset = raw - chunk_start;
+    return true;
+}
+
+std::uint64_t ZubTextArray::get_chunk_position(std::uint32_t chunk) const
+{
+    return m_base + raw_chunk_start(chunk);
+}
+
+// ---- TextIterator --------------------------------------------------------------------
+
+ZubTextArray::TextIterator::TextIterator(const ZubTextArray& array, std::uint64_t start,
+                                         std::uint64_t end)
+    : m_array(&array)
+{
+    end = std::min(end, array.get_length());
+    start = std::min(start, end);
+    m_range_start = static_cast<std::uint32_t>(start);
+    if (array.get_chunk_count() == 0)
+        return;
+    std::uint64_t chunk_start = 0;
+    const std::uint32_t chunk = array.locate_chunk(start, false, chunk_start);
+    m_chunk_start = static_cast<std::uint32_t>(chunk_start);
+    enter_chunk(chunk, 0);
+    const std::uint32_t unit = m_chunk.get_unit_size();
+    m_start_offset = static_cast<std::uint32_t>(start - chunk_start);
+    m_range_end = static_cast<std::uint32_t>((end - chunk_start) * unit);
+    m_iterator.set_position(m_start_offset * unit);
+    skip_chunk_ends();
+}
+
+void ZubTextArray::TextIterator::enter_chunk(std::uint32_t chunk, std::uint32_t byte_position)
+{
+    m_chunk_index = chunk;
+    m_chunk = m_array->get_chunk(chunk);
+    m_iterator = ZubMbcsTool::CPIterator(ZubMbcsTool(m_chunk.get_table()), m_chunk.get_data(),
+                                         byte_position);
+    m_start_offset = m_range_start > m_chunk_start ? m_range_start - m_chunk_start : 0;
+}
+
+void ZubTextArray::TextIterator::skip_chunk_ends()
+{
+    const std::uint32_t n = m_array->get_chunk_count();
+    while (m_iterator.position() >= m_chunk.get_byte_length() && m_chunk_index + 1 < n)
+    {
+        const std::uint32_t bytes = m_chunk.get_byte_length();
+        m_chunk_start += static_cast<std::uint32_t>(m_chunk.get_length());
+        m_range_end -= bytes;
+        enter_chunk(m_chunk_index + 1, 0);
+    }
+}
+
+ZubTextArray::TextIterator& ZubTextArray::TextIterator::operator++()
+{
+    if (!m_array || m_iterator.position() >= m_chunk.get_byte_length())
+        return *this; // the end of the last chunk
+    ++m_iterator;
+    skip_chunk_ends();
+    return *this;
+}
+
+ZubTextArray::TextIterator ZubTextArray::TextIterator::operator++(int)
+{
+    TextIterator old = *this;
+    ++*this;
+    return old;
+}
+
+ZubTextArray::TextIterator& ZubTextArray::TextIterator::operator--()
+{
+    if (!m_array || m_array->get_chunk_count() == 0)
+        return *this;
+    if (m_iterator.position() == 0)
+    {
+        // Stay at the text's start: only empty chunks lie before.
+        std::uint32_t chunk = m_chunk_index;
+        while (chunk > 0 && m_array->get_chunk(chunk - 1).is_empty())
+            --chunk;
+        if (chunk == 0)
+            return *this;
+    }
+    while (m_iterator.position() == 0)
+    {
+        const ZubDescStr& previous = m_array->get_chunk(m_chunk_index - 1);
+        m_chunk_start -= static_cast<std::uint32_t>(previous.get_length());
+        m_range_end += previous.get_byte_length();
+        enter_chunk(m_chunk_index - 1, previous.get_byte_length());
+    }
+    --m_iterator;
+    return *this;
+}
+
+ZubTextArray::TextIterator ZubTextArray::TextIterator::operator--(int)
+{
+    TextIterator old = *this;
+    --*this;
+    return old;
+}
+
+std::uint64_t ZubTextArray::TextIterator::get_position() const
+{
+    if (!m_array || m_array->get_chunk_count() == 0)
+        return m_range_start;
+    return m_chunk_start + m_iterator.position() / m_chunk.get_unit_size();
+}
