@@ -3,6 +3,7 @@
 // zoneinfo as oracles. Every test pins TZ and LC_ALL=C.UTF-8.
 #include "Zub/zublib/core/ZubDate.h"
 
+#include "tests/support/TestLocale.h"
 #include "tests/support/TestProcess.h"
 
 #include <bit>
@@ -25,46 +26,7 @@
 
 namespace
 {
-
-// Sets TZ (and LC_ALL=C.UTF-8) for the scope and restores the previous values.
-class ScopedZone
-{
-public:
-    explicit ScopedZone(const char* zone)
-    {
-        if (const char* tz = std::getenv("TZ"))
-            m_tz = tz;
-        if (const char* all = std::getenv("LC_ALL"))
-            m_lc_all = all;
-        m_locale = std::setlocale(LC_ALL, nullptr);
-        setenv("TZ", zone, 1);
-        tzset();
-        setenv("LC_ALL", "C.UTF-8", 1);
-        std::setlocale(LC_ALL, "C.UTF-8");
-    }
-    ~ScopedZone()
-    {
-        restore("TZ", m_tz);
-        tzset();
-        restore("LC_ALL", m_lc_all);
-        std::setlocale(LC_ALL, m_locale.c_str());
-    }
-    ScopedZone(const ScopedZone&) = delete;
-    ScopedZone& operator=(const ScopedZone&) = delete;
-
-private:
-    static void restore(const char* name, const std::optional<std::string>& value)
-    {
-        if (value)
-            setenv(name, value->c_str(), 1);
-        else
-            unsetenv(name);
-    }
-
-    std::optional<std::string> m_tz;
-    std::optional<std::string> m_lc_all;
-    std::string m_locale;
-};
+using vindle_test::ScopedZone;
 
 ZubDescStr u8(const char* text)
 {

@@ -4,6 +4,7 @@
 #include "Zub/zublib/core/ZubDateTools.h"
 
 #include "Zub/zublib/core/ZubTranslate.h"
+#include "tests/support/TestLocale.h"
 #include "tests/support/TestProcess.h"
 
 #include <algorithm>
@@ -29,46 +30,7 @@ namespace Calendar = Zub::DateTools::Calendar;
 
 namespace
 {
-
-// Sets TZ (and LC_ALL=C.UTF-8) for the scope and restores the previous values.
-class ScopedZone
-{
-public:
-    explicit ScopedZone(const char* zone)
-    {
-        if (const char* tz = std::getenv("TZ"))
-            m_tz = tz;
-        if (const char* all = std::getenv("LC_ALL"))
-            m_lc_all = all;
-        m_locale = std::setlocale(LC_ALL, nullptr);
-        setenv("TZ", zone, 1);
-        tzset();
-        setenv("LC_ALL", "C.UTF-8", 1);
-        std::setlocale(LC_ALL, "C.UTF-8");
-    }
-    ~ScopedZone()
-    {
-        restore("TZ", m_tz);
-        tzset();
-        restore("LC_ALL", m_lc_all);
-        std::setlocale(LC_ALL, m_locale.c_str());
-    }
-    ScopedZone(const ScopedZone&) = delete;
-    ScopedZone& operator=(const ScopedZone&) = delete;
-
-private:
-    static void restore(const char* name, const std::optional<std::string>& value)
-    {
-        if (value)
-            setenv(name, value->c_str(), 1);
-        else
-            unsetenv(name);
-    }
-
-    std::optional<std::string> m_tz;
-    std::optional<std::string> m_lc_all;
-    std::string m_locale;
-};
+using vindle_test::ScopedZone;
 
 std::string text_of(const ZubDescStr& s)
 {
@@ -379,24 +341,19 @@ TEST(ZubDateToolsTest, LabelsAreTranslated)
 {
     ScopedZone zone("UTC");
     std::error_code error;
-    const std::filesystem::path base = std::filesystem::temp_directory_path(error) /
-                                       ("zub-day-ranges-" + std::to_string(::getpid()));
-    const std::filesystem::path folder = base / "de" / "LC_MESSAGES";
-    std::filesystem::create_directories(folder, error);
+    const std::filesystem::path po_file = std::filesystem::temp_directory_path(error) /
+                                          ("zub-day-ranges-" + std::to_string(::getpid()) + ".po");
     {
-        std::ofstream po(base / "ranges.po");
+        std::ofstream po(po_file);
         po << "msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=UTF-8\\n\"\n\n"
               "msgid \"Today\"\nmsgstr \"Heute\"\n\n"
               "msgid \"Last month\"\nmsgstr \"Letzter Monat\"\n\n"
               "msgid \"Older\"\nmsgstr \"Älter\"\n";
     }
-    int status = -1;
-    const std::string output =
-        vindle_test::run_command("msgfmt -o '" + (folder / "nordtafel-zub.mo").string() + "' '" +
-                                     (base / "ranges.po").string() + "' 2>&1",
-                                 &status);
-    ASSERT_EQ(status, 0) << output;
-    wxFileTranslationsLoader::AddCatalogLookupPathPrefix(wxString::FromUTF8(base.c_str()));
+    const vindle_test::TestCatalogue catalogue =
+        vindle_test::build_test_catalogue("zub-day-ranges", "de", po_file);
+    std::filesystem::remove(po_file, error);
+    ASSERT_FALSE(catalogue.prefix.empty()) << catalogue.output;
 
     std::vector<std::string> labels;
     {
@@ -409,7 +366,7 @@ TEST(ZubDateToolsTest, LabelsAreTranslated)
         for (const Range& range : build(local_date(2014, 3, 3), 36500))
             labels.push_back(range.label);
     }
-    std::filesystem::remove_all(base, error);
+    catalogue.remove();
     EXPECT_EQ(labels,
               (std::vector<std::string>{"Heute", "Earlier this month", "Letzter Monat", "Älter"}));
 }

@@ -8,6 +8,7 @@
 #include "Zub/zublib/core/ZubErrorModule.h"
 #include "Zub/zublib/core/ZubTranslate.h"
 #include "tests/support/TestData.h"
+#include "tests/support/TestLocale.h"
 #include "tests/support/TestProcess.h"
 #include "tests/support/Utf8Text.h"
 
@@ -626,31 +627,13 @@ class ZubErrorTranslated : public testing::Test
 protected:
     static void SetUpTestSuite()
     {
-        std::error_code error;
-        const std::filesystem::path base = std::filesystem::temp_directory_path(error) /
-                                           ("zub-error-messages-" + std::to_string(::getpid()));
-        const std::filesystem::path folder = base / "fr" / "LC_MESSAGES";
-        std::filesystem::create_directories(folder, error);
-        int status = -1;
-        s_msgfmt_output = vindle_test::run_command(
-            "msgfmt -o '" + (folder / "nordtafel-zub.mo").string() + "' '" +
-                vindle_test::data_path("translations/nordtafel-zub-fr.po") + "' 2>&1",
-            &status);
-        if (status == 0)
-        {
-            s_prefix = base;
-            wxFileTranslationsLoader::AddCatalogLookupPathPrefix(wxString::FromUTF8(base.c_str()));
-        }
+        s_catalogue = vindle_test::build_test_catalogue(
+            "zub-error-messages", "fr", vindle_test::data_path("translations/nordtafel-zub-fr.po"));
     }
-    static void TearDownTestSuite()
-    {
-        std::error_code error;
-        if (!s_prefix.empty())
-            std::filesystem::remove_all(s_prefix, error);
-    }
+    static void TearDownTestSuite() { s_catalogue.remove(); }
     void SetUp() override
     {
-        ASSERT_FALSE(s_prefix.empty()) << "msgfmt failed: " << s_msgfmt_output;
+        ASSERT_FALSE(s_catalogue.prefix.empty()) << "msgfmt failed: " << s_catalogue.output;
         ASSERT_EQ(wxGetLocale(), nullptr);
         m_locale = std::make_unique<wxLocale>();
         ASSERT_TRUE(m_locale->Init(wxLANGUAGE_DEFAULT, 0));
@@ -660,8 +643,7 @@ protected:
     }
     void TearDown() override { m_locale.reset(); }
 
-    static inline std::filesystem::path s_prefix;
-    static inline std::string s_msgfmt_output;
+    static inline vindle_test::TestCatalogue s_catalogue;
     std::unique_ptr<wxLocale> m_locale;
 };
 } // namespace

@@ -5,6 +5,7 @@
 #include "Zub/zublib/core/ZubDescStr.h"
 #include "Zub/zublib/core/ZubDescriptiveError.h"
 #include "tests/support/TestData.h"
+#include "tests/support/TestLocale.h"
 #include "tests/support/TestProcess.h"
 #include "tests/support/Utf8Text.h"
 
@@ -175,31 +176,13 @@ class ZubTranslateCatalogue : public testing::Test
 protected:
     static void SetUpTestSuite()
     {
-        std::error_code error;
-        const std::filesystem::path base = std::filesystem::temp_directory_path(error) /
-                                           ("zub-translate-" + std::to_string(::getpid()));
-        const std::filesystem::path folder = base / "de" / "LC_MESSAGES";
-        std::filesystem::create_directories(folder, error);
-        int status = -1;
-        s_msgfmt_output = vindle_test::run_command(
-            "msgfmt -o '" + (folder / "nordtafel-zub.mo").string() + "' '" +
-                vindle_test::data_path("translations/nordtafel-zub-de.po") + "' 2>&1",
-            &status);
-        if (status == 0)
-        {
-            s_prefix = base;
-            wxFileTranslationsLoader::AddCatalogLookupPathPrefix(wxString::FromUTF8(base.c_str()));
-        }
+        s_catalogue = vindle_test::build_test_catalogue(
+            "zub-translate", "de", vindle_test::data_path("translations/nordtafel-zub-de.po"));
     }
-    static void TearDownTestSuite()
-    {
-        std::error_code error;
-        if (!s_prefix.empty())
-            std::filesystem::remove_all(s_prefix, error);
-    }
+    static void TearDownTestSuite() { s_catalogue.remove(); }
     void SetUp() override
     {
-        ASSERT_FALSE(s_prefix.empty()) << "msgfmt failed: " << s_msgfmt_output;
+        ASSERT_FALSE(s_catalogue.prefix.empty()) << "msgfmt failed: " << s_catalogue.output;
         ASSERT_EQ(wxGetLocale(), nullptr);
     }
     void TearDown() override
@@ -208,8 +191,7 @@ protected:
         EXPECT_EQ(wxTranslations::Get(), nullptr);
     }
 
-    static inline std::filesystem::path s_prefix;
-    static inline std::string s_msgfmt_output;
+    static inline vindle_test::TestCatalogue s_catalogue;
 };
 } // namespace
 

@@ -1,0 +1,95 @@
+// Time zones and message catalogues for tests that depend on them.
+#pragma once
+
+#include "tests/support/TestData.h"
+#include "tests/support/TestProcess.h"
+
+#include <clocale>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <unistd.h>
+#include <wx/translation.h>
+
+namespace vindle_test
+{
+// Sets TZ (and LC_ALL=C.UTF-8) for the scope and restores the previous values.
+class ScopedZone
+{
+public:
+    explicit ScopedZone(const char* zone)
+    {
+        if (const char* tz = std::getenv("TZ"))
+            m_tz = tz;
+        if (const char* all = std::getenv("LC_ALL"))
+            m_lc_all = all;
+        m_locale = std::setlocale(LC_ALL, nullptr);
+        setenv("TZ", zone, 1);
+        tzset();
+        setenv("LC_ALL", "C.UTF-8", 1);
+        std::setlocale(LC_ALL, "C.UTF-8");
+    }
+    ~ScopedZone()
+    {
+        restore("TZ", m_tz);
+        tzset();
+        restore("LC_ALL", m_lc_all);
+        std::setlocale(LC_ALL, m_locale.c_str());
+    }
+    ScopedZone(const ScopedZone&) = delete;
+    ScopedZone& operator=(const ScopedZone&) = delete;
+
+private:
+    static void restore(const char* name, const std::optional<std::string>& value)
+    {
+        if (value)
+            setenv(name, value->c_str(), 1);
+        else
+            unsetenv(name);
+    }
+
+    std::optional<std::string> m_tz;
+    std::optional<std::string> m_lc_all;
+    std::string m_locale;
+};
+
+// A "nordtafel-zub" catalogue compiled with gettext's msgfmt from a .po file into
+// <temp>/<tag>-<pid>/<language>/LC_MESSAGES, whose prefix is added to wxWidgets' lookup
+// path. `prefix` is empty when msgfmt failed; `output` then says why.
+struct TestCatalogue
+{
+    std::filesystem::path prefix;
+    std::string output;
+
+    // Removes the compiled catalogue's folder.
+    void remove() const
+    {
+        std::error_code error;
+        if (!prefix.empty())
+            std::filesystem::remove_all(prefix, error);
+    }
+};
+
+inline TestCatalogue build_test_catalogue(const std::string& tag, const std::string& language,
+                                          const std::filesystem::path& po_file)
+{
+    TestCatalogue catalogue;
+    std::error_code error;
+    const std::filesystem::path base =
+        std::filesystem::temp_directory_path(error) / (tag + "-" + std::to_string(::getpid()));
+    const std::filesystem::path folder = base / language / "LC_MESSAGES";
+    std::filesystem::create_directories(folder, error);
+    int status = -1;
+    catalogue.output = run_command("msgfmt -o '" + (folder / "nordtafel-zub.mo").string() + "' '" +
+                                       po_file.string() + "' 2>&1",
+                                   &status);
+    if (status == 0)
+    {
+        catalogue.prefix = base;
+        wxFileTranslationsLoader::AddCatalogLookupPathPrefix(wxString::FromUTF8(base.c_str()));
+    }
+    return catalogue;
+}
+} // namespace vindle_test
