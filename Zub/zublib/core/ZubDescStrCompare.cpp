@@ -2,17 +2,17 @@
 // equality and suffix test, and the code-point walk they share with the searches.
 #include "Zub/zublib/core/ZubDescStr.h"
 #include "Zub/zublib/core/ZubDescStrWalk.h"
+#include "Zub/zublin/platform/ZubSystem.h"
 
 #include <algorithm>
 #include <cstring>
 
 namespace
 {
-// The platform's file-name comparison mode: exact (0) on this platform. The platform
-// layer will answer it (ZubSystem::get_file_name_comparison_mode) once it exists.
+// The platform's file-name comparison mode, as the platform layer answers it.
 int file_name_comparison_mode()
 {
-    return 0;
+    return ZubSystem::get_file_name_comparison_mode();
 }
 
 // Index of the first byte where a and b differ among their first n bytes, or n.

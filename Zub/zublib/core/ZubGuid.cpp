@@ -3,6 +3,8 @@
 
 #include "Zub/zublib/core/ZubDescStr.h"
 
+#include <uuid/uuid.h>
+
 namespace
 {
 // 0..15 for the digits 0-9 and A-F, -1 for anything else (lower case included).
@@ -27,6 +29,12 @@ ZubGuid::ZubGuid(const ZubStaticStrS& literal) : ZubGuid(ENone)
     ZubDescStr text;
     text = literal;
     set_from_text(text);
+}
+
+void ZubGuid::generate() noexcept
+{
+    static_assert(sizeof(uuid_t) == byte_count, "a UUID is 16 bytes");
+    uuid_generate(m_bytes);
 }
 
 ZubError ZubGuid::set_from_text(const ZubDescStr& text)

@@ -41,6 +41,10 @@ public:
     // read so far and the pending description of 1003, and is otherwise ignored.
     explicit ZubGuid(const ZubStaticStrS& literal);
 
+    // Fills the 16 bytes with a new random identifier (version 4) from the system's UUID
+    // generator (uuid_generate). Cannot fail; any thread.
+    void generate() noexcept;
+
     // Reads 32 hexadecimal digits (0-9, A-F; lower case is refused) from the text's code
     // points, in any encoding. Returns 0, or 1003 (recorded as the calling thread's pending
     // description, not thrown) when the text holds fewer or more than 32 characters or any

@@ -1,0 +1,107 @@
+// ZubFileSystem: the static operations on local files and folders (attributes, metadata,
+// folder creation, moves, removal, temporary files, absolute paths, links, roots).
+#pragma once
+
+#include "Zub/zublib/core/CZUBFileName.h"
+#include "Zub/zublib/core/CZUBList.h"
+#include "Zub/zublib/core/ZubDescStr.h"
+#include "Zub/zublib/core/ZubError.h"
+
+#include <cstdint>
+
+struct ALFindFileData;
+class ZubRunnableBreaker;
+
+// Paths: ZubDescStr values in any encoding; they reach the system converted to the
+// file-system encoding (UTF-8, 65001). A path already tagged 65001 goes byte for byte, so
+// a name read from the system (possibly not valid UTF-8) always reaches its item.
+//
+// Attribute word (u32): 0x2 hidden (the last component begins with "."), 0x10 folder,
+// 0x3FFC0000 the twelve permission bits (mode & 0xFFF) << 18, 0x40000000 a symbolic link
+// whose target does not exist (a live link is described by its target). Other bits 0.
+//
+// Threads: every function may run on any thread; nothing is shared or locked.
+//
+// Failure: functions return a ZubError code (0 success, 1000 and above failure). A "system
+// error for the item" is ZubSystem::from_errno (item): errno mapped by
+// ZubSystem::map_system_error and described "System error ($0) for item $1". While the
+// attribute, metadata, folder-creation, move and removal operations run, wxWidgets' logging
+// is off for the calling thread (restored on every exit).
+class ZubFileSystem
+{
+public:
+    // The bits of the attribute word.
+    static constexpr std::uint32_t attribute_hidden = 0x00000002;
+    static constexpr std::uint32_t attribute_folder = 0x00000010;
+    static constexpr std::uint32_t attribute_permissions = 0x3FFC0000;
+    static constexpr std::uint32_t attribute_permission_shift = 18;
+    static constexpr std::uint32_t attribute_dangling_link = 0x40000000;
+
+    // The platform separator "/" as a code point.
+    static std::uint32_t get_path_separator() noexcept { return '/'; }
+    // "/" as a one-character string tagged 65001.
+    static ZubDescStr get_path_separator_string();
+
+    // The attribute word built from a stat mode and the item's name (last component).
+    static std::uint32_t attributes_from_mode(std::uint32_t mode, const ZubDescStr& name);
+
+    // `stat` on the path (links followed): the attribute word. Failure: system error for
+    // the item (`attributes` unchanged).
+    static ZubError get_attributes(const ZubDescStr& path, std::uint32_t& attributes);
+    // New word = (values & mask) | (current & ~mask); `chmod` with its permission field
+    // (always called, also with mask 0). Failures: those of `get_attributes`; a path that
+    // cannot be converted to UTF-8 gives its conversion code described
+    // "ZubFileSystem::set_file_attributes($0)"; `chmod` failure: system error for the item.
+    static ZubError set_file_attributes(const ZubDescStr& path, std::uint32_t mask,
+                                        std::uint32_t values);
+    // The bits `set_file_attributes` can change: always 0x3FFC0000, code 0.
+    static ZubError get_changeable_attributes(std::uint32_t& mask);
+
+    // Fills `data` for the item (links followed; a dangling link describes the link itself
+    // with the link bit and size 0). A missing item gives 1064 (described for the path)
+    // and yet fills the name, attributes 0, size 0 and three dates of day 25569; any other
+    // failure is described for the path and leaves `data` as it was.
+    static ZubError get_item_metadata(const ZubDescStr& path, ALFindFileData& data);
+    // The item's size in bytes through `get_item_metadata` (its failure returned).
+    static ZubError get_size(const ZubDescStr& path, std::uint64_t& size);
+    // Whether the item is a folder (links followed) through `get_item_metadata`; the code
+    // tells whether the item exists (1064 when not). `folder` may be null.
+    static ZubError is_folder(const ZubDescStr& path, bool* folder = nullptr);
+
+    // Creates the folder (permissions 0777 before the umask). `create_parents` creates the
+    // missing ancestors first (those made stay on a later failure; an existing ancestor
+    // that is no folder gives 1036 and creates nothing). `accept_existing` makes an
+    // existing folder a success; otherwise an existing item gives 1049. Failures are
+    // described for the item.
+    static ZubError create_folder(const ZubDescStr& path, bool create_parents,
+                                  bool accept_existing);
+    // Renames (across file systems: copies the file, then removes the source). Without
+    // `overwrite` an existing destination of any kind gives 1049. Every failure is
+    // described "Move of $0 to $1 failed because of system error ($2).".
+    static ZubError move(const ZubDescStr& source, const ZubDescStr& destination, bool overwrite);
+    // Removes the item. A folder with `recursive` is emptied first, entry by entry in
+    // listing order; symbolic links are removed as links and never followed, so nothing
+    // outside the tree is touched. `breaker` (optional) is asked before each entry is
+    // listed: false stops with 1004 and nothing further removed. The first failure stops
+    // and is returned (entries removed so far stay gone). A folder that cannot be removed
+    // as a folder, and any other item, is unlinked: failure is the system error for the
+    // item (1040 for a non-empty folder removed without `recursive`).
+    static ZubError remove(const ZubDescStr& path, bool is_folder, bool recursive,
+                           ZubRunnableBreaker* breaker = nullptr);
+
+    // Creates a new empty file named "zub..." in the system's temporary folder and returns
+    // its full path (65001). Throws the mapped errno as ZubError (pending description
+    // cleared) when none can be made. The caller removes the file.
+    static ZubDescStr get_temporary_file_name();
+
+    // Makes the path absolute: a path beginning with "/" is unchanged; a first component
+    // of exactly "~" stands for $HOME (the user's home folder); anything else is taken
+    // relative to the working directory. "." and ".." are resolved; going above the root
+    // gives 1042 (path unchanged). The result is in the path's encoding.
+    static ZubError make_absolute(CZUBFileName& path);
+    // A symbolic link: the path becomes its target text verbatim (relative or not), tagged
+    // 65001, code 0. Anything else: `make_absolute` of the path.
+    static ZubError resolve_link(CZUBFileName& path);
+    // Empties `roots` and adds the single root "/"; 0 (1024 when memory runs out).
+    static ZubError get_roots(CZUBList<ZubDescStr>& roots);
+};
