@@ -30,32 +30,6 @@ ZubRunnableList::~ZubRunnableList()
     m_watched.kill_watchable();
 }
 
-void ZubRunnableList::notify_watchers(const ZubWatcherEvent& event)
-{
-    m_watched.notify_watchers(event);
-}
-
-void ZubRunnableList::notify_watchers_async(ZubRunnableHandler* handler,
-                                            const ZubWatcherEvent& event)
-{
-    m_watched.notify_watchers_async(handler, event);
-}
-
-void ZubRunnableList::kill_watchable()
-{
-    m_watched.kill_watchable();
-}
-
-void ZubRunnableList::chain_watcher(ZubWatcherBase* watcher, ZubWatchable* watchable)
-{
-    m_watched.chain_watcher(watcher, watchable);
-}
-
-void ZubRunnableList::unchain_watcher(ZubWatcherBase* watcher)
-{
-    m_watched.unchain_watcher(watcher);
-}
-
 void ZubRunnableList::remove_head_if(ZubRunnable* runnable)
 {
     auto* head = m_queue.Begin().node();

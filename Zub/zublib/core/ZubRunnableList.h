@@ -28,7 +28,9 @@
 // it). Destroying the list drops the query signaler and the queued runnables without
 // running or cancelling them, then tells its watchers that it is gone. Watchers follow the
 // rules of `ZubWatched` (main thread).
-class ZubRunnableList : public ZubRunnable, public ZubRunnableHandler, public ZubRunnableProvider
+class ZubRunnableList : public ZubWatchableForwarder<ZubRunnable>,
+                        public ZubRunnableHandler,
+                        public ZubRunnableProvider
 {
 public:
     using Signaler = ZubRunnable::Signaler;
@@ -36,13 +38,6 @@ public:
     // The two settings are stored for the owner; the list itself does not read them.
     ZubRunnableList(bool setting1 = false, bool setting2 = true);
     ~ZubRunnableList() override;
-
-    // ZubWatchable, forwarded to the list's own ZubWatched.
-    void notify_watchers(const ZubWatcherEvent& event) override;
-    void notify_watchers_async(ZubRunnableHandler* handler, const ZubWatcherEvent& event) override;
-    void kill_watchable() override;
-    void chain_watcher(ZubWatcherBase* watcher, ZubWatchable* watchable) override;
-    void unchain_watcher(ZubWatcherBase* watcher) override;
 
     // Runs the queue on the calling thread; `again` tells whether runnables remain.
     // Finished runnables at the head are dropped first; an empty queue finishes the list
@@ -80,8 +75,6 @@ public:
     bool get_setting2() const { return m_setting2; }
     // Always false: nothing closes a list; reported as `exhausted` by `query_runnable`.
     bool is_closed() const { return m_closed; }
-    // The list's watchers.
-    ZubWatched& watched() { return m_watched; }
 
 private:
     // Removes `runnable` when it is still the head (another thread may have taken it).
@@ -98,5 +91,4 @@ private:
     bool m_setting2;
     bool m_closed = false;
     std::atomic<int32_t> m_ref_count{0};
-    ZubWatched m_watched;
 };

@@ -1,5 +1,6 @@
 // ZubWatched: the chain of watchers that a watchable object keeps and delivers its events
-// through; zub_move_watchers.
+// through; ZubWatchableForwarder, which forwards an object's ZubWatchable operations to one;
+// zub_move_watchers.
 #pragma once
 
 #include "Zub/zublib/core/FixedStorage.h"
@@ -78,6 +79,38 @@ private:
 
     ZubWatcherBase* m_newest = nullptr;
     SDeliveryCursor* m_cursors = nullptr;
+};
+
+// Implements the ZubWatchable operations of `Base` (ZubWatchable or a class derived from it)
+// by forwarding them to its own ZubWatched; `Base`'s constructors are inherited. The outer
+// object's destructor should still call `kill_watchable` while its members are there.
+template <class Base>
+class ZubWatchableForwarder : public Base
+{
+public:
+    using Base::Base;
+
+    void notify_watchers(const ZubWatcherEvent& event) override
+    {
+        m_watched.notify_watchers(event);
+    }
+    void notify_watchers_async(ZubRunnableHandler* handler, const ZubWatcherEvent& event) override
+    {
+        m_watched.notify_watchers_async(handler, event);
+    }
+    void kill_watchable() override { m_watched.kill_watchable(); }
+    void chain_watcher(ZubWatcherBase* watcher, ZubWatchable* watchable) override
+    {
+        m_watched.chain_watcher(watcher, watchable);
+    }
+    void unchain_watcher(ZubWatcherBase* watcher) override { m_watched.unchain_watcher(watcher); }
+
+    // The object's watchers.
+    ZubWatched& watched() { return m_watched; }
+    const ZubWatched& watched() const { return m_watched; }
+
+protected:
+    ZubWatched m_watched;
 };
 
 // Moves every watcher of `source` to `target` (null: they are only unchained): until the

@@ -47,7 +47,7 @@ public:
 // the watched object until the runnable runs or dies, so the object's `kill_watchable`
 // unchains it and the runnable then knows that the object is gone. Not threadable: the
 // application's handler runs it on the main thread.
-class ZubWatchedEventRunnable final : public ZubCountedRunnable<ZubRunnable>
+class ZubWatchedEventRunnable final : public ZubWatchableForwarder<ZubCountedRunnable<ZubRunnable>>
 {
 public:
     // Owns `event`.
@@ -78,23 +78,7 @@ public:
         set_task_finished();
     }
 
-    void notify_watchers(const ZubWatcherEvent& event) override
-    {
-        m_watched.notify_watchers(event);
-    }
-    void notify_watchers_async(ZubRunnableHandler* handler, const ZubWatcherEvent& event) override
-    {
-        m_watched.notify_watchers_async(handler, event);
-    }
-    void kill_watchable() override { m_watched.kill_watchable(); }
-    void chain_watcher(ZubWatcherBase* watcher, ZubWatchable* watchable) override
-    {
-        m_watched.chain_watcher(watcher, watchable);
-    }
-    void unchain_watcher(ZubWatcherBase* watcher) override { m_watched.unchain_watcher(watcher); }
-
 private:
-    ZubWatched m_watched;
     ZubWatcherBase m_position;
     std::unique_ptr<ZubWatcherEvent> m_event;
 };

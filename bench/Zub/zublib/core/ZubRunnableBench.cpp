@@ -11,27 +11,10 @@ namespace
 {
 
 // The cheapest runnable: one step, nothing done.
-class TrivialRunnable : public ZubCountedRunnable<>
+class TrivialRunnable : public ZubWatchableForwarder<ZubCountedRunnable<>>
 {
 public:
-    void notify_watchers(const ZubWatcherEvent& event) override
-    {
-        m_watched.notify_watchers(event);
-    }
-    void notify_watchers_async(ZubRunnableHandler* handler, const ZubWatcherEvent& event) override
-    {
-        m_watched.notify_watchers_async(handler, event);
-    }
-    void kill_watchable() override { m_watched.kill_watchable(); }
-    void chain_watcher(ZubWatcherBase* watcher, ZubWatchable* watchable) override
-    {
-        m_watched.chain_watcher(watcher, watchable);
-    }
-    void unchain_watcher(ZubWatcherBase* watcher) override { m_watched.unchain_watcher(watcher); }
     void run(bool, bool& again, ZubRunnableBreaker*) override { again = false; }
-
-private:
-    ZubWatched m_watched;
 };
 
 class CountingSignaler : public ZubRunnable::Signaler

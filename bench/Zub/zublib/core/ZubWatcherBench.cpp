@@ -20,27 +20,10 @@ public:
     int64_t sum = 0;
 };
 
-class Subject final : public ZubWatchable
+class Subject final : public ZubWatchableForwarder<ZubWatchable>
 {
 public:
     ~Subject() override { m_watched.kill_watchable(); }
-    void notify_watchers(const ZubWatcherEvent& event) override
-    {
-        m_watched.notify_watchers(event);
-    }
-    void notify_watchers_async(ZubRunnableHandler* handler, const ZubWatcherEvent& event) override
-    {
-        m_watched.notify_watchers_async(handler, event);
-    }
-    void kill_watchable() override { m_watched.kill_watchable(); }
-    void chain_watcher(ZubWatcherBase* watcher, ZubWatchable* watchable) override
-    {
-        m_watched.chain_watcher(watcher, watchable);
-    }
-    void unchain_watcher(ZubWatcherBase* watcher) override { m_watched.unchain_watcher(watcher); }
-
-private:
-    ZubWatched m_watched;
 };
 
 // One notify_watchers over n chained watchers, each with a trivial receiver.

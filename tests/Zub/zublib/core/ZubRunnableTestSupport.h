@@ -16,7 +16,7 @@ namespace vindle_test
 
 // A runnable whose step is a callback (default: one step, no further one). Counts steps and
 // cancels; sets `*destroyed` when it is deleted.
-class TestRunnable : public ZubCountedRunnable<>
+class TestRunnable : public ZubWatchableForwarder<ZubCountedRunnable<>>
 {
 public:
     using Step = std::function<void(TestRunnable& self, bool threaded, bool& again)>;
@@ -31,21 +31,6 @@ public:
         if (m_destroyed)
             m_destroyed->store(true);
     }
-
-    void notify_watchers(const ZubWatcherEvent& event) override
-    {
-        m_watched.notify_watchers(event);
-    }
-    void notify_watchers_async(ZubRunnableHandler* handler, const ZubWatcherEvent& event) override
-    {
-        m_watched.notify_watchers_async(handler, event);
-    }
-    void kill_watchable() override { m_watched.kill_watchable(); }
-    void chain_watcher(ZubWatcherBase* watcher, ZubWatchable* watchable) override
-    {
-        m_watched.chain_watcher(watcher, watchable);
-    }
-    void unchain_watcher(ZubWatcherBase* watcher) override { m_watched.unchain_watcher(watcher); }
 
     void run(bool threaded, bool& again, ZubRunnableBreaker*) override
     {
@@ -64,7 +49,6 @@ public:
 private:
     Step m_step;
     std::atomic<bool>* m_destroyed;
-    ZubWatched m_watched;
 };
 
 // Records the subject of each signal (thread-safe) and runs an optional hook after it.

@@ -27,29 +27,14 @@ using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
 // A watchable object that keeps its watchers in a ZubWatched member.
-class Subject final : public ZubWatchable
+class Subject final : public ZubWatchableForwarder<ZubWatchable>
 {
 public:
+    using ZubWatchableForwarder<ZubWatchable>::m_watched;
+
     ~Subject() override { m_watched.kill_watchable(); }
 
-    void notify_watchers(const ZubWatcherEvent& event) override
-    {
-        m_watched.notify_watchers(event);
-    }
-    void notify_watchers_async(ZubRunnableHandler* handler, const ZubWatcherEvent& event) override
-    {
-        m_watched.notify_watchers_async(handler, event);
-    }
-    void kill_watchable() override { m_watched.kill_watchable(); }
-    void chain_watcher(ZubWatcherBase* watcher, ZubWatchable* watchable) override
-    {
-        m_watched.chain_watcher(watcher, watchable);
-    }
-    void unchain_watcher(ZubWatcherBase* watcher) override { m_watched.unchain_watcher(watcher); }
-
     void notify(int32_t id) { notify_watchers(ZubWatcherEvent(id)); }
-
-    ZubWatched m_watched;
 };
 
 // Receiver that logs "name:id" and then runs its action, if any.
@@ -550,7 +535,7 @@ TEST(ZubWatchedAsyncTest, WorkerThreadsReportThroughTheMainList)
 // The handler itself: threadable runnables leave the main list alone.
 TEST(ZubTestRunnableHandlerTest, ThreadableRunnablesRunOnTheirOwnThread)
 {
-    class Job final : public ZubCountedRunnable<ZubRunnable>
+    class Job final : public ZubWatchableForwarder<ZubCountedRunnable<ZubRunnable>>
     {
     public:
         explicit Job(bool threadable) : m_threadable(threadable) {}
@@ -563,24 +548,6 @@ TEST(ZubTestRunnableHandlerTest, ThreadableRunnablesRunOnTheirOwnThread)
                 set_task_finished();
         }
         bool is_threadable() const override { return m_threadable; }
-        void notify_watchers(const ZubWatcherEvent& event) override
-        {
-            m_watched.notify_watchers(event);
-        }
-        void notify_watchers_async(ZubRunnableHandler* handler,
-                                   const ZubWatcherEvent& event) override
-        {
-            m_watched.notify_watchers_async(handler, event);
-        }
-        void kill_watchable() override { m_watched.kill_watchable(); }
-        void chain_watcher(ZubWatcherBase* watcher, ZubWatchable* watchable) override
-        {
-            m_watched.chain_watcher(watcher, watchable);
-        }
-        void unchain_watcher(ZubWatcherBase* watcher) override
-        {
-            m_watched.unchain_watcher(watcher);
-        }
 
         std::thread::id ran_on;
         bool was_threaded = false;
@@ -588,7 +555,6 @@ TEST(ZubTestRunnableHandlerTest, ThreadableRunnablesRunOnTheirOwnThread)
 
     private:
         bool m_threadable;
-        ZubWatched m_watched;
     };
 
     ZubTestRunnableHandler handler;
