@@ -2,6 +2,7 @@
 // name and description operations of ZubMbcsTool.
 #include "Zub/zublib/text/ZubEncodingNames.h"
 
+#include "Zub/zublib/core/ZubDescStr.h"
 #include "Zub/zublib/text/ZubMbcsTool.h"
 
 #include <algorithm>
@@ -422,10 +423,13 @@ std::string_view ZubEncodingNames::find_description(EEncoding encoding)
     return it->description;
 }
 
-EEncoding ZubMbcsTool::get_encoding_from_name(std::string_view name, EEncoding name_encoding)
+EEncoding ZubMbcsTool::get_encoding_from_name(const ZubDescStr& name_text)
 {
+    const EEncoding name_encoding = name_text.get_encoding();
     if (is_ebcdic_encoding(name_encoding))
         return ZubEnc::unknown;
+    const std::string_view name(reinterpret_cast<const char*>(name_text.get_data()),
+                                name_text.get_byte_length());
     const std::size_t unit = static_cast<std::size_t>(get_code_unit_size(name_encoding));
     if (name.size() % unit != 0 || name.size() / unit > ZubEncodingNames::max_name_length)
         return ZubEnc::unknown;
@@ -467,20 +471,26 @@ EEncoding ZubMbcsTool::get_encoding_from_name(std::string_view name, EEncoding n
     return ZubEncodingNames::find_name(std::string_view(upper, length));
 }
 
-std::string ZubMbcsTool::get_encoding_name(EEncoding encoding)
+ZubDescStr ZubMbcsTool::get_encoding_name(EEncoding encoding)
 {
     return get_encoding_aliases(encoding);
 }
 
-std::string ZubMbcsTool::get_encoding_aliases(EEncoding encoding, int* count, int* first_row)
+ZubDescStr ZubMbcsTool::get_encoding_aliases(EEncoding encoding, int* count, int* first_row)
 {
     const int row = ZubEncodingNames::find_first_row(encoding, count);
     if (first_row)
         *first_row = row;
-    return row < 0 ? std::string() : std::string(kNameRows[row].name);
+    ZubDescStr name(ZubEnc::us_ascii);
+    if (row >= 0)
+        name.set_static(kNameRows[row].name.data(), kNameRows[row].name.size(), ZubEnc::us_ascii);
+    return name;
 }
 
-std::string ZubMbcsTool::get_encoding_description(EEncoding encoding)
+ZubDescStr ZubMbcsTool::get_encoding_description(EEncoding encoding)
 {
-    return std::string(ZubEncodingNames::find_description(encoding));
+    const std::string_view description = ZubEncodingNames::find_description(encoding);
+    ZubDescStr text;
+    text.set_static(description.data(), description.size(), ZubEnc::utf8);
+    return text;
 }

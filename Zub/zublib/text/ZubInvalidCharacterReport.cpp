@@ -1,7 +1,9 @@
 // The invalid-character error and its one-per-process debug report.
 #include "Zub/zublib/text/ZubInvalidCharacterReport.h"
 
+#include "Zub/zublib/core/ZubDescStr.h"
 #include "Zub/zublib/core/ZubError.h"
+#include "Zub/zublib/core/ZubTranslate.h"
 
 #include <atomic>
 #include <cstdio>
@@ -119,9 +121,15 @@ void ZubInvalidCharacterReport::raise(const char* kind, const std::uint8_t* buff
                        g_folder.store(new std::string(write_report(kind, buffer, position)),
                                       std::memory_order_release);
                    });
-    const std::string message = std::string("invalid ") + kind + " character found, at end of '" +
-                                dump_bytes(buffer, position) +
-                                "', a dump was generated in folder " + get_folder();
+    const std::string dump = dump_bytes(buffer, position);
+    const std::string folder = get_folder();
+    const ZubDescStr message =
+        zub_translate("invalid $2 character found, at end of '$0', a dump was generated in "
+                      "folder $1",
+                      zub_catalog_domain)
+            .parameterize(3, ZubDescStr(dump.data(), dump.size(), ZubEnc::us_ascii),
+                          ZubDescStr(folder.data(), folder.size(), ZubEnc::utf8),
+                          ZubDescStr(kind, ZUB_STR_END, ZubEnc::us_ascii));
     throw ZubError(1023, message);
 }
 

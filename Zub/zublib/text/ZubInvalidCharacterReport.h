@@ -11,10 +11,10 @@
 class ZubInvalidCharacterReport
 {
 public:
-    // Writes the report when none exists yet, then throws ZubError 1023 with "invalid
-    // <kind> character found, at end of '<dump>', a dump was generated in folder
-    // <folder>". The dump shows the buffer's bytes before `position` (the last 512 when
-    // more), each in upper-case hexadecimal without a leading zero and followed by a
+    // Writes the report when none exists yet, then throws ZubError 1023 with the
+    // translated "invalid <kind> character found, at end of '<dump>', a dump was
+    // generated in folder <folder>". The dump shows the buffer's bytes before `position` (the last
+    // 512 when more), each in upper-case hexadecimal without a leading zero and followed by a
     // space. `kind` is "trailing UTF8", "leading UTF8", "trailing UTF16" or "leading
     // UTF16". When no private folder can be made, the message names the temporary
     // folder.

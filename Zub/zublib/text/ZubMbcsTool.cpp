@@ -7,6 +7,7 @@
 #include "Zub/zublib/core/ZubDescriptiveError.h"
 #include "Zub/zublib/core/ZubError.h"
 #include "Zub/zublib/core/ZubLocker.h"
+#include "Zub/zublib/core/ZubTranslate.h"
 #include "Zub/zublib/text/ZubCPIterators.h"
 #include "Zub/zublib/text/ZubMbcsToolModule.h"
 #include "Zub/zublib/text/ZubTabulatedCharacterProperties.h"
@@ -281,12 +282,20 @@ bool ZubMbcsTool::check_conformance(const std::uint8_t* bytes, const std::uint8_
         return true;
     if (error)
     {
-        const std::string message = "The text does not conform to UTF encoding (" +
-                                    get_encoding_description(encoding) + ") near binary position " +
-                                    std::to_string(stop) + ".";
-        ZubDescStr text;
-        text.set_raw(message.data(), message.size(), ZubEnc::utf8);
-        *error = ZubDescriptiveError(1098, text);
+        try
+        {
+            const ZubDescStr message =
+                zub_translate("The text does not conform to UTF encoding ($0) near binary "
+                              "position $1.",
+                              zub_catalog_domain)
+                    .parameterize(2, get_encoding_description(encoding),
+                                  ZubDescStr::from_integer(stop, 10));
+            *error = ZubDescriptiveError(1098, message);
+        }
+        catch (const ZubError&)
+        {
+            *error = ZubDescriptiveError(1098, nullptr); // no memory for the message
+        }
     }
     return false;
 }

@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+class ZubDescStr;
 class ZubDescriptiveError;
 
 // Holds one borrowed `ZubMbcsTable` pointer (tables are never freed before the module
@@ -187,29 +188,31 @@ public:
     // forms, no surrogate code point in any form, nothing above 0x10FFFF, nothing cut
     // off at the end. Encodings other than the Unicode ones are not checked (true);
     // UTF-7 is only checked to be 7-bit. On failure sets `error` (when given) to 1098
-    // with the message "The text does not conform to UTF encoding (<description>) near
-    // binary position <n>." (UTF-8), n the byte offset of the offending character, and
-    // returns false; `error` is left alone on success. Never throws for bad input; does
-    // not touch the thread's pending description.
+    // with the translated message "The text does not conform to UTF encoding
+    // (<description>) near binary position <n>.", n the byte offset of the offending
+    // character (no description when memory runs out), and returns false; `error` is
+    // left alone on success. Never throws for bad input; does not touch the thread's
+    // pending description.
     static bool check_conformance(const std::uint8_t* bytes, const std::uint8_t* end,
                                   EEncoding encoding, ZubDescriptiveError* error = nullptr);
 
     // ---- Names and descriptions (defined with the encoding-name table) -------------
-    // Interim string types until the encoded string exists: names and descriptions are
-    // returned as UTF-8 (names are ASCII); a name argument is raw bytes in
-    // `name_encoding`.
 
-    // The encoding named (case-insensitively) by `name`, or 0xFFFF.
-    static EEncoding get_encoding_from_name(std::string_view name,
-                                            EEncoding name_encoding = ZubEnc::utf8);
-    // The canonical name, "" when the encoding has none.
-    static std::string get_encoding_name(EEncoding encoding);
-    // The description shown in menus and messages, "unknown" when the encoding has none.
-    static std::string get_encoding_description(EEncoding encoding);
-    // The canonical name; `count` receives the number of names of the encoding and
-    // `first_row` the index of its first row in the name table (both optional).
-    static std::string get_encoding_aliases(EEncoding encoding, int* count = nullptr,
-                                            int* first_row = nullptr);
+    // The encoding named (case-insensitively) by `name`, or 0xFFFF. The name is read in
+    // its string's encoding: byte by byte for single-byte units, character by character
+    // (every character ASCII) for UTF-16 and UTF-32; EBCDIC names, other wide encodings
+    // and names longer than 45 units give 0xFFFF.
+    static EEncoding get_encoding_from_name(const ZubDescStr& name);
+    // The canonical name tagged 20127 (US-ASCII); empty when the encoding has none.
+    static ZubDescStr get_encoding_name(EEncoding encoding);
+    // The description shown in menus and messages, tagged 65001; "unknown" when the
+    // encoding has none.
+    static ZubDescStr get_encoding_description(EEncoding encoding);
+    // The canonical name as `get_encoding_name`; `count` receives the number of names of
+    // the encoding and `first_row` the index of its first row in the name table (both
+    // optional; 0 and -1 when it has none).
+    static ZubDescStr get_encoding_aliases(EEncoding encoding, int* count = nullptr,
+                                           int* first_row = nullptr);
     // The subset of `asked` (1 walked natively, 2 convertible, 4 fixed width) that holds.
     static int get_encoding_capabilities(EEncoding encoding, int asked);
 

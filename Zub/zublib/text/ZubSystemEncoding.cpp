@@ -1,6 +1,7 @@
 // ZubSystemEncoding: the locale's encoding, read once from the environment.
 #include "Zub/zublib/text/ZubSystemEncoding.h"
 
+#include "Zub/zublib/core/ZubDescStr.h"
 #include "Zub/zublib/text/ZubMbcsTool.h"
 
 #include <atomic>
@@ -19,8 +20,11 @@ EEncoding read_locale_encoding()
     if (locale == static_cast<locale_t>(0))
         return ZubEnc::utf8;
     const char* codeset = nl_langinfo_l(CODESET, locale);
+    ZubDescStr name;
+    if (codeset)
+        name.set_static(codeset, ZUB_STR_END, ZubEnc::utf8);
     const EEncoding encoding =
-        codeset ? ZubMbcsTool::get_encoding_from_name(codeset) : ZubEnc::unknown;
+        codeset ? ZubMbcsTool::get_encoding_from_name(name) : ZubEnc::unknown;
     freelocale(locale);
     return encoding == ZubEnc::unknown ? ZubEnc::utf8 : encoding;
 }

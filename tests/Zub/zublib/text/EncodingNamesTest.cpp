@@ -1,7 +1,9 @@
 // Encoding names and descriptions: lookup by name in any case and text encoding, canonical
 // names, aliases and descriptions.
+#include "Zub/zublib/core/ZubDescStr.h"
 #include "Zub/zublib/text/ZubEncodingNames.h"
 #include "Zub/zublib/text/ZubMbcsTool.h"
+#include "tests/support/Utf8Text.h"
 
 #include <cctype>
 #include <gtest/gtest.h>
@@ -22,6 +24,13 @@ std::string widen(const std::string& text, int unit, bool big_endian)
         out += u;
     }
     return out;
+}
+
+// The encoding named by the bytes `name` read as text in `name_encoding`.
+EEncoding from_name(const std::string& name, EEncoding name_encoding = ZubEnc::utf8)
+{
+    return ZubMbcsTool::get_encoding_from_name(
+        ZubDescStr(reinterpret_cast<const std::uint8_t*>(name.data()), name.size(), name_encoding));
 }
 
 struct FromNameCase
@@ -75,7 +84,7 @@ TEST(EncodingNames, FromNameMatchesWholeNamesInAnyCaseAndUnitSize)
         {widen(long_name, 2, false), ZubEnc::utf16_le, ZubEnc::unknown},
     };
     for (const FromNameCase& c : cases)
-        EXPECT_EQ(ZubMbcsTool::get_encoding_from_name(c.name, c.name_encoding), c.expected)
+        EXPECT_EQ(from_name(c.name, c.name_encoding), c.expected)
             << "name \"" << c.name << "\" in " << c.name_encoding;
 }
 
@@ -92,8 +101,8 @@ TEST(EncodingNames, EveryRowResolvesToItsEncodingAndGroupsAreConsecutive)
         std::string lower = name;
         for (char& c : lower)
             c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        EXPECT_EQ(ZubMbcsTool::get_encoding_from_name(name), rows[i].encoding) << name;
-        EXPECT_EQ(ZubMbcsTool::get_encoding_from_name(lower), rows[i].encoding) << lower;
+        EXPECT_EQ(from_name(name), rows[i].encoding) << name;
+        EXPECT_EQ(from_name(lower), rows[i].encoding) << lower;
 
         const bool first_of_group = i == 0 || rows[i - 1].encoding != rows[i].encoding;
         if (!first_of_group)
@@ -102,7 +111,9 @@ TEST(EncodingNames, EveryRowResolvesToItsEncodingAndGroupsAreConsecutive)
             << "rows of " << rows[i].encoding << " are not consecutive";
         int count = 0;
         int first_row = -2;
-        EXPECT_EQ(ZubMbcsTool::get_encoding_aliases(rows[i].encoding, &count, &first_row), name);
+        EXPECT_EQ(
+            utf8_text(ZubMbcsTool::get_encoding_aliases(rows[i].encoding, &count, &first_row)),
+            name);
         EXPECT_EQ(first_row, static_cast<int>(i));
         std::size_t group_end = i;
         while (group_end < rows.size() && rows[group_end].encoding == rows[i].encoding)
@@ -120,17 +131,21 @@ TEST(EncodingNames, CanonicalNamesAndAliases)
         {65567, ""},           {ZubEnc::unknown, ""},
     };
     for (const auto& [encoding, name] : names)
-        EXPECT_EQ(ZubMbcsTool::get_encoding_name(encoding), name) << encoding;
+    {
+        const ZubDescStr canonical = ZubMbcsTool::get_encoding_name(encoding);
+        EXPECT_EQ(utf8_text(canonical), name) << encoding;
+        EXPECT_EQ(canonical.get_encoding(), ZubEnc::us_ascii) << encoding;
+    }
 
     int count = -1;
     int first_row = -1;
-    EXPECT_EQ(ZubMbcsTool::get_encoding_aliases(20127, &count, &first_row), "US-ASCII");
+    EXPECT_EQ(utf8_text(ZubMbcsTool::get_encoding_aliases(20127, &count, &first_row)), "US-ASCII");
     EXPECT_EQ(count, 11);
     EXPECT_EQ(first_row, 0);
-    EXPECT_EQ(ZubMbcsTool::get_encoding_aliases(437, &count, &first_row), "");
+    EXPECT_EQ(utf8_text(ZubMbcsTool::get_encoding_aliases(437, &count, &first_row)), "");
     EXPECT_EQ(count, 0);
     EXPECT_EQ(first_row, -1);
-    EXPECT_EQ(ZubMbcsTool::get_encoding_aliases(50225), "ISO-2022-KR"); // the last row
+    EXPECT_EQ(utf8_text(ZubMbcsTool::get_encoding_aliases(50225)), "ISO-2022-KR"); // the last row
 }
 
 TEST(EncodingNames, Descriptions)
@@ -148,7 +163,11 @@ TEST(EncodingNames, Descriptions)
         {0, "unknown"},
     };
     for (const auto& [encoding, text] : descriptions)
-        EXPECT_EQ(ZubMbcsTool::get_encoding_description(encoding), text) << encoding;
+    {
+        const ZubDescStr description = ZubMbcsTool::get_encoding_description(encoding);
+        EXPECT_EQ(utf8_text(description), text) << encoding;
+        EXPECT_EQ(description.get_encoding(), ZubEnc::utf8) << encoding;
+    }
     EXPECT_EQ(ZubEncodingNames::get_description_rows().size(), 150u);
 }
 

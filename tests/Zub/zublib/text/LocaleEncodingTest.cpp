@@ -1,5 +1,6 @@
 // The encodings the platform implies, and the locale encoding read in child processes
 // that run this test binary under another LC_ALL.
+#include "Zub/zublib/core/ZubDescStr.h"
 #include "Zub/zublib/text/ZubMbcsTool.h"
 #include "Zub/zublib/text/ZubSystemEncoding.h"
 #include "tests/support/TestProcess.h"
@@ -57,7 +58,9 @@ TEST(SystemEncoding, LocaleEncodingInChildProcesses)
                                                              " locale charmap 2>/dev/null");
         if (!charmap.empty())
         {
-            EXPECT_EQ(ZubMbcsTool::get_encoding_from_name(charmap.substr(0, charmap.find('\n'))),
+            const std::string name = charmap.substr(0, charmap.find('\n'));
+            EXPECT_EQ(ZubMbcsTool::get_encoding_from_name(
+                          ZubDescStr(name.data(), name.size(), ZubEnc::utf8)),
                       expected)
                 << charmap;
         }

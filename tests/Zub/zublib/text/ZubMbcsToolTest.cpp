@@ -357,7 +357,7 @@ TEST(ZubMbcsTool, CheckConformance)
             ASSERT_TRUE(error.description());
             EXPECT_EQ(utf8_text(error.description()->message),
                       "The text does not conform to UTF encoding (" +
-                          ZubMbcsTool::get_encoding_description(c.encoding) +
+                          utf8_text(ZubMbcsTool::get_encoding_description(c.encoding)) +
                           ") near binary position " + std::to_string(c.failure) + ".");
         }
         else
