@@ -5,8 +5,10 @@
 #include "Zub/zublib/core/ZubError.h"
 #include "Zub/zublib/text/ZubTabulatedCharacterProperties.h"
 #include "Zub/zublib/text/ZubUnicode.h"
+#include "tests/support/TempFile.h"
 #include "tests/support/TestProcess.h"
 #include "tests/support/Utf8Text.h"
+#include "tests/support/ZubTestText.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -28,11 +30,12 @@ constexpr EEncoding kUtf32 = ZubEnc::utf32_le;
 constexpr EEncoding kAscii = ZubEnc::us_ascii;
 constexpr EEncoding k1252 = ZubEnc::windows_1252;
 
-// A string owning a copy of `bytes`, tagged `encoding` as given.
-ZubDescStr str(const std::string& bytes, EEncoding encoding = kUtf8)
-{
-    return ZubDescStr(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), encoding);
-}
+using vindle_test::bytes_of;
+using vindle_test::raw;
+using vindle_test::TempFile;
+using vindle_test::Thrown;
+using vindle_test::thrown_by;
+
 ZubDescStr str16(const std::u16string& text)
 {
     return ZubDescStr(reinterpret_cast<const std::uint8_t*>(text.data()), text.size() * 2, kUtf16);
@@ -42,12 +45,6 @@ ZubDescStr str32(const std::u32string& text)
     return ZubDescStr(reinterpret_cast<const std::uint8_t*>(text.data()), text.size() * 4, kUtf32);
 }
 
-std::string bytes_of(const ZubDesc& d)
-{
-    return d.get_byte_length()
-               ? std::string(reinterpret_cast<const char*>(d.get_data()), d.get_byte_length())
-               : std::string();
-}
 std::u16string text16(const ZubDesc& d)
 {
     const std::string b = bytes_of(d);
@@ -66,47 +63,6 @@ std::vector<std::string> texts_of(const CZUBList<ZubDescStr>& list)
         out.push_back(bytes_of(*it));
     return out;
 }
-
-// Code and pending message of the ZubError that `body` throws (code 0: no throw). A stale
-// description is planted first, so that a raiser that should clear it can be seen to.
-struct Thrown
-{
-    int code = 0;
-    std::string message;
-};
-Thrown thrown_by(const std::function<void()>& body)
-{
-    ZubError::Description stale;
-    stale.message = "stale";
-    ZubError::set_thread_description(stale);
-    try
-    {
-        body();
-    }
-    catch (const ZubError& e)
-    {
-        return {e.code(), utf8_text(ZubError::get_thread_description().message)};
-    }
-    return {};
-}
-
-// A scratch file, removed with the object.
-struct TempFile
-{
-    std::string path;
-    explicit TempFile(const std::string& bytes)
-    {
-        char name[] = "/tmp/zubdescstredit-XXXXXX";
-        const int fd = mkstemp(name);
-        path = name;
-        if (fd >= 0)
-        {
-            (void)!write(fd, bytes.data(), bytes.size());
-            close(fd);
-        }
-    }
-    ~TempFile() { std::remove(path.c_str()); }
-};
 
 bool have_python()
 {
@@ -145,8 +101,8 @@ TEST(ZubDescStrEdit, AppendConvertsOtherEncodingsStrictly)
     int status = 0;
     const std::string peer = vindle_test::run_command(
         "printf '\\351\\200\\213' | iconv -f CP1252 -t UTF-8 2>/dev/null", &status);
-    ZubDescStr s = str("x");
-    ASSERT_TRUE(s += str(latin, k1252));
+    ZubDescStr s = raw("x");
+    ASSERT_TRUE(s += raw(latin, k1252));
     EXPECT_EQ(s.get_encoding(), kUtf8);
     if (status == 0 && !peer.empty())
     {
@@ -155,9 +111,9 @@ TEST(ZubDescStrEdit, AppendConvertsOtherEncodingsStrictly)
     EXPECT_EQ(bytes_of(s), "x\xC3\xA9\xE2\x82\xAC\xE2\x80\xB9");
 
     // A character the target cannot hold fails (strict) and leaves the string as it was.
-    ZubDescStr latin_text = str("caf", k1252);
+    ZubDescStr latin_text = raw("caf", k1252);
     const ZubDesc::Block* block = latin_text.get_block();
-    EXPECT_FALSE(latin_text += str("\xE2\x98\xBA")); // U+263A
+    EXPECT_FALSE(latin_text += raw("\xE2\x98\xBA")); // U+263A
     EXPECT_FALSE(latin_text.concatc_char(0x263A, kUtf32));
     EXPECT_EQ(bytes_of(latin_text), "caf");
     EXPECT_EQ(latin_text.get_block(), block);
@@ -165,7 +121,7 @@ TEST(ZubDescStrEdit, AppendConvertsOtherEncodingsStrictly)
     EXPECT_EQ(bytes_of(latin_text), "caf\xE9");
 
     // operator+ turns the failure into 1001.
-    const Thrown t = thrown_by([&] { (void)(str("a", k1252) + str("\xE2\x98\xBA")); });
+    const Thrown t = thrown_by([&] { (void)(raw("a", k1252) + raw("\xE2\x98\xBA")); });
     EXPECT_EQ(t.code, 1001);
     EXPECT_EQ(t.message, "in ZubDescStr::operator +");
 }
@@ -185,7 +141,7 @@ TEST(ZubDescStrEdit, AppendCountsRangesAndCharacters)
         {"range to the end",
          [](ZubDescStr& s) { return s.concatc_range(str16(u"0123"), 2, ZUB_STR_END); }, u"ab23"},
         {"range of UTF-8 converted",
-         [](ZubDescStr& s) { return s.concatc_range(str("x\xC3\xA9y"), 1, 2); }, u"ab\u00e9"},
+         [](ZubDescStr& s) { return s.concatc_range(raw("x\xC3\xA9y"), 1, 2); }, u"ab\u00e9"},
         {"self", [](ZubDescStr& s) { return s += s; }, u"abab"},
         {"self x3", [](ZubDescStr& s) { return s.concatc(s, 3); }, u"abababab"},
         {"own substring",
@@ -218,8 +174,8 @@ TEST(ZubDescStrEdit, AppendCountsRangesAndCharacters)
 TEST(ZubDescStrEdit, RawAppendsCopyBytesWithoutConversion)
 {
     // concatc_units / concatc_whole never convert: 1252 bytes land in UTF-8 as they are.
-    ZubDescStr s = str("a");
-    ASSERT_TRUE(s.concatc_whole(str("\xE9", k1252)));
+    ZubDescStr s = raw("a");
+    ASSERT_TRUE(s.concatc_whole(raw("\xE9", k1252)));
     EXPECT_EQ(bytes_of(s), "a\xE9");
     EXPECT_EQ(s.get_encoding(), kUtf8);
     // An empty string adopts the other's tag.
@@ -271,7 +227,7 @@ TEST(ZubDescStrEdit, InsertCountsUnitsAndConverts)
     }
 
     // US-ASCII into UTF-8 is a byte copy; an empty string inserting at 0 adopts the tag.
-    ZubDescStr u8 = str("\xC3\xA9!");
+    ZubDescStr u8 = raw("\xC3\xA9!");
     ASSERT_TRUE(u8.insertc(2, "ab", 2, kAscii));
     EXPECT_EQ(bytes_of(u8), "\xC3\xA9"
                             "ab!");
@@ -283,7 +239,7 @@ TEST(ZubDescStrEdit, InsertCountsUnitsAndConverts)
 
     // Inserting converts without the strict flag (appending uses it): a character 1252
     // cannot hold is approximated instead of failing.
-    ZubDescStr latin = str("ab", k1252);
+    ZubDescStr latin = raw("ab", k1252);
     EXPECT_TRUE(latin.insertc(1, "\xE2\x98\xBA", 3, kUtf8));
     EXPECT_EQ(bytes_of(latin), "a?b");
 }
@@ -304,17 +260,17 @@ TEST(ZubDescStrEdit, InsertAfterTheEndThrows1023)
 TEST(ZubDescStrEdit, JoinChoosesTheEncodingAndShares)
 {
     CZUBList<ZubDescStr> none;
-    const ZubDescStr empty = ZubDescStr::join(none, str(","));
+    const ZubDescStr empty = ZubDescStr::join(none, raw(","));
     EXPECT_TRUE(empty.is_empty());
     EXPECT_EQ(empty.get_encoding(), ZubEnc::unknown);
 
     // One element already in the encoding: that element, sharing its block.
     CZUBList<ZubDescStr> one;
-    one.AddTail(str("solo"));
+    one.AddTail(raw("solo"));
     const ZubDescStr shared = ZubDescStr::join(one, str16(u","), kUtf8);
     EXPECT_EQ(shared.get_block(), one.Begin()->get_block());
     // In another encoding it is converted.
-    EXPECT_EQ(text16(ZubDescStr::join(one, str(","), kUtf16)), u"solo");
+    EXPECT_EQ(text16(ZubDescStr::join(one, raw(","), kUtf16)), u"solo");
 
     const struct
     {
@@ -325,17 +281,17 @@ TEST(ZubDescStrEdit, JoinChoosesTheEncodingAndShares)
         EEncoding expected_encoding;
         std::string expected_bytes;
     } cases[] = {
-        {"plain", {str("a"), str("b"), str("c")}, str(", "), ZubEnc::unknown, kUtf8, "a, b, c"},
+        {"plain", {raw("a"), raw("b"), raw("c")}, raw(", "), ZubEnc::unknown, kUtf8, "a, b, c"},
         {"empty elements kept",
-         {str(""), str("b"), str("")},
-         str("-"),
+         {raw(""), raw("b"), raw("")},
+         raw("-"),
          ZubEnc::unknown,
          kUtf8,
          "-b-"},
         // First element neither empty nor untagged decides: UTF-16.
         {"chosen from elements",
-         {ZubDescStr(kUtf8), ZubDescStr(), str16(u"x"), str("y")},
-         str(","),
+         {ZubDescStr(kUtf8), ZubDescStr(), str16(u"x"), raw("y")},
+         raw(","),
          ZubEnc::unknown,
          kUtf16,
          std::string(",\0,\0x\0,\0y\0", 10)},
@@ -352,12 +308,12 @@ TEST(ZubDescStrEdit, JoinChoosesTheEncodingAndShares)
          kUtf32,
          ""},
         {"mixed converted",
-         {str("\xC3\xA9"), str("\xE9", k1252)},
-         str("-", kAscii),
+         {raw("\xC3\xA9"), raw("\xE9", k1252)},
+         raw("-", kAscii),
          kUtf8,
          kUtf8,
          "\xC3\xA9-\xC3\xA9"},
-        {"given encoding", {str("a"), str("b")}, str("+"), k1252, k1252, "a+b"},
+        {"given encoding", {raw("a"), raw("b")}, raw("+"), k1252, k1252, "a+b"},
     };
     for (const auto& c : cases)
     {
@@ -385,16 +341,16 @@ TEST(ZubDescStrEdit, JoinReservesTheWholeResultOnce)
 TEST(ZubDescStrEdit, JoinFailuresThrow)
 {
     CZUBList<ZubDescStr> list;
-    list.AddTail(str("a"));
-    list.AddTail(str("b"));
+    list.AddTail(raw("a"));
+    list.AddTail(raw("b"));
     // The separator cannot be held by 1252: its conversion code is thrown, the pending
     // description cleared.
-    const Thrown separator = thrown_by([&] { ZubDescStr::join(list, str("\xE2\x98\xBA"), k1252); });
+    const Thrown separator = thrown_by([&] { ZubDescStr::join(list, raw("\xE2\x98\xBA"), k1252); });
     EXPECT_GE(separator.code, 1000);
     EXPECT_EQ(separator.message, "");
 
-    list.AddTail(str("\xE2\x98\xBA"));
-    const Thrown element = thrown_by([&] { ZubDescStr::join(list, str(","), k1252); });
+    list.AddTail(raw("\xE2\x98\xBA"));
+    const Thrown element = thrown_by([&] { ZubDescStr::join(list, raw(","), k1252); });
     EXPECT_EQ(element.code, 1001);
     EXPECT_EQ(element.message, "in ZubDescStr::join, while concatenating list element");
 }
@@ -426,10 +382,10 @@ TEST(ZubDescStrEdit, SplitGivesEveryPartSharingTheBytes)
     };
     for (const auto& c : cases)
     {
-        const ZubDescStr s = str(c.text);
+        const ZubDescStr s = raw(c.text);
         CZUBList<ZubDescStr> list;
-        list.AddTail(str("stale"));
-        s.split(list, str(c.separator), c.mode);
+        list.AddTail(raw("stale"));
+        s.split(list, raw(c.separator), c.mode);
         EXPECT_EQ(texts_of(list), c.parts) << c.text;
         for (auto it = list.Begin(); it != list.End(); ++it)
         {
@@ -446,22 +402,22 @@ TEST(ZubDescStrEdit, SplitConvertsTheSeparatorAndRejectsAnEmptyOne)
 {
     // UTF-16 text, UTF-8 separator: code points compatible, found as they are.
     CZUBList<ZubDescStr> list;
-    str16(u"x\u00e9y\u00e9z").split(list, str("\xC3\xA9"));
+    str16(u"x\u00e9y\u00e9z").split(list, raw("\xC3\xA9"));
     ASSERT_EQ(list.Count(), 3);
     EXPECT_EQ(text16(*list.Begin()), u"x");
     EXPECT_EQ(text16(*list.Last()), u"z");
     // 1252 text, UTF-8 separator: converted to 1252 first.
-    str("a\xE9"
+    raw("a\xE9"
         "b",
         k1252)
-        .split(list, str("\xC3\xA9"));
+        .split(list, raw("\xC3\xA9"));
     EXPECT_EQ(texts_of(list), (std::vector<std::string>{"a", "b"}));
     // A separator 1252 cannot hold: its code is thrown, the pending description cleared.
-    const Thrown bad = thrown_by([&] { str("ab", k1252).split(list, str("\xE2\x98\xBA")); });
+    const Thrown bad = thrown_by([&] { raw("ab", k1252).split(list, raw("\xE2\x98\xBA")); });
     EXPECT_GE(bad.code, 1000);
     EXPECT_EQ(bad.message, "");
 
-    const Thrown empty = thrown_by([&] { str("a,b").split(list, ZubDescStr(kUtf8)); });
+    const Thrown empty = thrown_by([&] { raw("a,b").split(list, ZubDescStr(kUtf8)); });
     EXPECT_EQ(empty.code, 1003);
     EXPECT_EQ(empty.message, "in ZubDescStr::split, trying to split with empty separator string");
     EXPECT_TRUE(list.is_empty());
@@ -474,11 +430,11 @@ TEST(ZubDescStrEdit, SplitOnCharsListsPartsAndSeparators)
     CZUBList<ZubDescStr> parts;
     CZUBList<ZubDescStr> separators;
 
-    str("a;b").split_on_chars(parts, semicolon, 1, &separators);
+    raw("a;b").split_on_chars(parts, semicolon, 1, &separators);
     EXPECT_EQ(texts_of(parts), (std::vector<std::string>{"a", "b"}));
     EXPECT_EQ(texts_of(separators), (std::vector<std::string>{";"}));
 
-    str("a;b,c;").split_on_chars(parts, marks, 3, &separators);
+    raw("a;b,c;").split_on_chars(parts, marks, 3, &separators);
     EXPECT_EQ(texts_of(parts), (std::vector<std::string>{"a", "b", "c", ""}));
     EXPECT_EQ(texts_of(separators), (std::vector<std::string>{";", ",", ";"}));
 
@@ -522,8 +478,8 @@ TEST(ZubDescStrEdit, ReplaceHonoursMaximumRangeAndMode)
     };
     for (const auto& c : cases)
     {
-        ZubDescStr s = str(c.text);
-        EXPECT_TRUE(s.replace(str(c.search), str(c.replacement), c.mode, c.maximum, c.start, c.end))
+        ZubDescStr s = raw(c.text);
+        EXPECT_TRUE(s.replace(raw(c.search), raw(c.replacement), c.mode, c.maximum, c.start, c.end))
             << c.text << " / " << c.search;
         EXPECT_EQ(bytes_of(s), c.expected) << c.text << " / " << c.search << " mode " << c.mode;
         EXPECT_EQ(s.get_encoding(), kUtf8) << c.text;
@@ -534,44 +490,44 @@ TEST(ZubDescStrEdit, ReplaceAcrossEncodings)
 {
     // UTF-16 text, UTF-8 search and replacement: converted, replaced on code points.
     ZubDescStr wide = str16(u"a\u00e9b\u00e9");
-    ASSERT_TRUE(wide.replace(str("\xC3\xA9"), str("\xE2\x82\xAC")));
+    ASSERT_TRUE(wide.replace(raw("\xC3\xA9"), raw("\xE2\x82\xAC")));
     EXPECT_EQ(text16(wide), u"a\u20acb\u20ac");
     EXPECT_EQ(wide.get_encoding(), kUtf16);
     // 1252 text, UTF-8 search: converted to 1252 first.
-    ZubDescStr latin = str("caf\xE9", k1252);
-    ASSERT_TRUE(latin.replace(str("\xC3\xA9"), str("e", kAscii)));
+    ZubDescStr latin = raw("caf\xE9", k1252);
+    ASSERT_TRUE(latin.replace(raw("\xC3\xA9"), raw("e", kAscii)));
     EXPECT_EQ(bytes_of(latin), "cafe");
     // A replacement 1252 cannot hold: false, unchanged.
-    latin = str("caf\xE9", k1252);
-    EXPECT_FALSE(latin.replace(str("\xC3\xA9"), str("\xE2\x98\xBA")));
+    latin = raw("caf\xE9", k1252);
+    EXPECT_FALSE(latin.replace(raw("\xC3\xA9"), raw("\xE2\x98\xBA")));
     EXPECT_EQ(bytes_of(latin), "caf\xE9");
     // The byte form.
-    ZubDescStr s = str("one two");
+    ZubDescStr s = raw("one two");
     ASSERT_TRUE(s.replace(" ", 1, kAscii, u"_", 2, kUtf16));
     EXPECT_EQ(bytes_of(s), "one_two");
 }
 
 TEST(ZubDescStrEdit, ReplaceWithoutMatchKeepsTheBlockAndEmptySearchThrows)
 {
-    ZubDescStr s = str("a.b");
+    ZubDescStr s = raw("a.b");
     const ZubDescStr copy = s;
     const ZubDesc::Block* block = s.get_block();
-    EXPECT_TRUE(s.replace(str(","), str("-")));
-    EXPECT_TRUE(s.replace(str("X"), str("-"), 1));
+    EXPECT_TRUE(s.replace(raw(","), raw("-")));
+    EXPECT_TRUE(s.replace(raw("X"), raw("-"), 1));
     EXPECT_EQ(s.get_block(), block);
     EXPECT_EQ(s.get_ref_count(), 2);
     EXPECT_EQ(bytes_of(s), "a.b");
 
-    ASSERT_TRUE(s.replace(str("."), str("-")));
+    ASSERT_TRUE(s.replace(raw("."), raw("-")));
     EXPECT_EQ(bytes_of(s), "a-b");
     EXPECT_EQ(bytes_of(copy), "a.b");
 
-    const Thrown t = thrown_by([&] { s.replace(ZubDescStr(kUtf8), str("-")); });
+    const Thrown t = thrown_by([&] { s.replace(ZubDescStr(kUtf8), raw("-")); });
     EXPECT_EQ(t.code, 1023);
     EXPECT_EQ(t.message, "in ZubDescStr::replace, searching empty string");
 
     ZubDescStr empty(kUtf8);
-    EXPECT_TRUE(empty.replace(str("x"), str("y")));
+    EXPECT_TRUE(empty.replace(raw("x"), raw("y")));
     EXPECT_TRUE(empty.is_empty());
 }
 
@@ -617,19 +573,19 @@ TEST(ZubDescStrEdit, SplitAndReplaceAgreeWithPython)
     {
         std::string expected;
         ASSERT_TRUE(std::getline(lines, expected));
-        const ZubDescStr s = str(t);
+        const ZubDescStr s = raw(t);
         CZUBList<ZubDescStr> list;
         std::string mine;
         // python splits an empty text into one empty part; ours gives none.
-        s.split(list, str(","));
+        s.split(list, raw(","));
         mine += t.empty() ? "" : joined(list);
-        s.split(list, str("ab"));
+        s.split(list, raw("ab"));
         mine += "\t" + (t.empty() ? "" : joined(list));
         ZubDescStr r = s;
-        ASSERT_TRUE(r.replace(str("a,"), str("XY")));
+        ASSERT_TRUE(r.replace(raw("a,"), raw("XY")));
         mine += "\t" + bytes_of(r);
         r = s;
-        ASSERT_TRUE(r.replace(str("b"), ZubDescStr(kUtf8), 0, 2));
+        ASSERT_TRUE(r.replace(raw("b"), ZubDescStr(kUtf8), 0, 2));
         mine += "\t" + bytes_of(r);
         EXPECT_EQ(mine, expected) << '"' << t << '"';
     }
@@ -647,11 +603,11 @@ TEST(ZubDescStrEdit, TrimSpacesUsesTheSpaceSetOfTheEncoding)
         ZubDescStr expected;
     } cases[] = {
         {"U+3000 in UTF-16", str16(u"\u3000x \u3000"), true, true, str16(u"x")},
-        {"U+3000 not in UTF-8", str("\xE3\x80\x80x"), true, true, str("\xE3\x80\x80x")},
+        {"U+3000 not in UTF-8", raw("\xE3\x80\x80x"), true, true, raw("\xE3\x80\x80x")},
         {"U+00A0 kept, UTF-16", str16(u"\u00a0x\u00a0"), true, true, str16(u"\u00a0x\u00a0")},
-        {"U+00A0 kept, UTF-8", str("\xC2\xA0x "), true, true, str("\xC2\xA0x")},
-        {"0xA0 kept, 1252", str("\xA0 x\t\r\n\v\f", k1252), true, true, str("\xA0 x", k1252)},
-        {"ASCII set in UTF-8", str("\t\n\v\f\r x \r\n"), true, true, str("x")},
+        {"U+00A0 kept, UTF-8", raw("\xC2\xA0x "), true, true, raw("\xC2\xA0x")},
+        {"0xA0 kept, 1252", raw("\xA0 x\t\r\n\v\f", k1252), true, true, raw("\xA0 x", k1252)},
+        {"ASCII set in UTF-8", raw("\t\n\v\f\r x \r\n"), true, true, raw("x")},
         {"leading only", str16(u"\u2003 x \u2003"), true, false, str16(u"x \u2003")},
         {"trailing only", str16(u"\u2003 x \u2003"), false, true, str16(u"\u2003 x")},
         {"others kept", str16(u"\u2028\u200b\ufeff\u0085"), true, true,
@@ -692,7 +648,7 @@ TEST(ZubDescStrEdit, TrimSpacesUsesTheSpaceSetOfTheEncoding)
 
 TEST(ZubDescStrEdit, TrimLineEndSetAndCharsOnBorrowedText)
 {
-    ZubDescStr s = str("  ab\r\n\r\n");
+    ZubDescStr s = raw("  ab\r\n\r\n");
     EXPECT_TRUE(s.trim_line_end());
     EXPECT_EQ(bytes_of(s), "  ab");
     EXPECT_FALSE(s.trim_line_end());
@@ -709,19 +665,19 @@ TEST(ZubDescStrEdit, TrimLineEndSetAndCharsOnBorrowedText)
 
     // Set strings: decoded, or taken directly from UTF-32, or converted when long.
     ZubDescStr wide = str16(u"\u00e9xa\u00e9x");
-    EXPECT_TRUE(wide.trim_set(true, true, str("x\xC3\xA9")));
+    EXPECT_TRUE(wide.trim_set(true, true, raw("x\xC3\xA9")));
     EXPECT_EQ(text16(wide), u"a");
     wide = str16(u"\u00e9xa\u00e9x");
     EXPECT_TRUE(wide.trim_set(false, true, str32(U"x\u00e9")));
     EXPECT_EQ(text16(wide), u"\u00e9xa");
     wide = str16(u"\u00e9xa\u00e9x");
-    EXPECT_TRUE(wide.trim_set(true, false, str(std::string(600, 'x') + "\xC3\xA9")));
+    EXPECT_TRUE(wide.trim_set(true, false, raw(std::string(600, 'x') + "\xC3\xA9")));
     EXPECT_EQ(text16(wide), u"a\u00e9x");
     // Texts of one-byte units compare bytes with the members below 256 only.
-    ZubDescStr narrow = str("\xC3\xA9"
+    ZubDescStr narrow = raw("\xC3\xA9"
                             "a");
     EXPECT_FALSE(narrow.trim_set(true, true, str32(U"\u00e9")));
-    ZubDescStr latin = str("\xE9"
+    ZubDescStr latin = raw("\xE9"
                            "a\xE9",
                            k1252);
     EXPECT_TRUE(latin.trim_set(true, true, str32(U"\u00e9")));
@@ -737,21 +693,21 @@ TEST(ZubDescStrEdit, CaseMappingPerEncoding)
         const char* name;
         ZubDescStr text, upper, lower;
     } cases[] = {
-        {"UTF-8", str("ab\xC3\xA9Z1"), str("AB\xC3\x89Z1"), str("ab\xC3\xA9z1")},
+        {"UTF-8", raw("ab\xC3\xA9Z1"), raw("AB\xC3\x89Z1"), raw("ab\xC3\xA9z1")},
         {"UTF-16", str16(u"\u00e9\u03c3\U00010428"), str16(u"\u00c9\u03a3\U00010400"),
          str16(u"\u00e9\u03c3\U00010428")},
         {"1252",
-         str("\xE9\x9A"
+         raw("\xE9\x9A"
              "a",
              k1252),
-         str("\xC9\x8A"
+         raw("\xC9\x8A"
              "A",
              k1252),
-         str("\xE9\x9A"
+         raw("\xE9\x9A"
              "a",
              k1252)},
-        {"US-ASCII leaves 8-bit bytes", str("a\xE9", kAscii), str("A\xE9", kAscii),
-         str("a\xE9", kAscii)},
+        {"US-ASCII leaves 8-bit bytes", raw("a\xE9", kAscii), raw("A\xE9", kAscii),
+         raw("a\xE9", kAscii)},
     };
     for (const auto& c : cases)
     {
@@ -764,7 +720,7 @@ TEST(ZubDescStrEdit, CaseMappingPerEncoding)
     }
 
     // Nothing to change: same block, no copy.
-    ZubDescStr upper = str("ABC 123");
+    ZubDescStr upper = raw("ABC 123");
     const ZubDesc::Block* block = upper.get_block();
     EXPECT_TRUE(upper.to_upper());
     EXPECT_TRUE(upper.fold_case(0));
@@ -820,7 +776,7 @@ TEST(ZubDescStrEdit, CaseMappingAgreesWithPython)
     const std::size_t tab1 = out.find('\t');
     const std::size_t tab2 = out.find('\t', tab1 + 1);
     ASSERT_NE(tab2, std::string::npos);
-    ZubDescStr upper = str(out.substr(0, tab1));
+    ZubDescStr upper = raw(out.substr(0, tab1));
     ZubDescStr lower = upper;
     ASSERT_TRUE(upper.to_upper());
     ASSERT_TRUE(lower.to_lower());
@@ -837,12 +793,12 @@ TEST(ZubDescStrEdit, MirrorSwapsPairsInEveryEncoding)
         const char* name;
         ZubDescStr text, expected;
     } cases[] = {
-        {"ASCII in UTF-8", str("(a)"), str(")a(")},
-        {"brackets", str("[<{\xC2\xAB"), str("]>}\xC2\xBB")},
+        {"ASCII in UTF-8", raw("(a)"), raw(")a(")},
+        {"brackets", raw("[<{\xC2\xAB"), raw("]>}\xC2\xBB")},
         {"UTF-16", str16(u"\u2039x\u3008\U0001D6DB"), str16(u"\u203ax\u3009\U0001D6DB")},
-        {"US-ASCII", str("(a]", kAscii), str(")a[", kAscii)},
+        {"US-ASCII", raw("(a]", kAscii), raw(")a[", kAscii)},
         // 1252 is mirrored through Unicode: 0x8B/0x9B are U+2039/U+203A.
-        {"1252", str("\x8B(\xAB", k1252), str("\x9B)\xBB", k1252)},
+        {"1252", raw("\x8B(\xAB", k1252), raw("\x9B)\xBB", k1252)},
     };
     for (const auto& c : cases)
     {
@@ -852,7 +808,7 @@ TEST(ZubDescStrEdit, MirrorSwapsPairsInEveryEncoding)
         EXPECT_EQ(s.get_encoding(), c.text.get_encoding()) << c.name;
     }
 
-    for (ZubDescStr plain : {str("abc"), str("abc", k1252)})
+    for (ZubDescStr plain : {raw("abc"), raw("abc", k1252)})
     {
         const ZubDesc::Block* block = plain.get_block();
         plain.mirror();
@@ -860,7 +816,7 @@ TEST(ZubDescStrEdit, MirrorSwapsPairsInEveryEncoding)
         EXPECT_EQ(bytes_of(plain), "abc");
     }
     // A text that cannot be brought to Unicode: the conversion's code is thrown.
-    ZubDescStr untagged = str("(x)", ZubEnc::unknown);
+    ZubDescStr untagged = raw("(x)", ZubEnc::unknown);
     const Thrown t = thrown_by([&] { untagged.mirror(); });
     EXPECT_GE(t.code, 1000);
     EXPECT_EQ(t.message, "");
@@ -923,16 +879,16 @@ TEST(ZubDescStrEdit, ReverseTakesCodePoints)
         const char* name;
         ZubDescStr text, expected;
     } cases[] = {
-        {"UTF-8", str("a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80"),
-         str("\xF0\x9F\x98\x80\xE2\x82\xAC\xC3\xA9"
+        {"UTF-8", raw("a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80"),
+         raw("\xF0\x9F\x98\x80\xE2\x82\xAC\xC3\xA9"
              "a")},
         {"UTF-16 pair kept", str16(u"a\U0001F600b"), str16(u"b\U0001F600a")},
         {"UTF-32", str32(U"xyz"), str32(U"zyx")},
-        {"1252", str("ab\xE9", k1252),
-         str("\xE9"
+        {"1252", raw("ab\xE9", k1252),
+         raw("\xE9"
              "ba",
              k1252)},
-        {"one", str("q"), str("q")},
+        {"one", raw("q"), raw("q")},
     };
     for (const auto& c : cases)
     {
@@ -958,10 +914,10 @@ TEST(ZubDescStrEdit, RemoveAndMapCharacters)
         bool (*predicate)(std::uint32_t, void*);
         ZubDescStr expected;
     } cases[] = {
-        {"digits", str("1a22b3c"), is_digit, str("abc")},
-        {"all", str("123"), is_digit, ZubDescStr(kUtf8)},
+        {"digits", raw("1a22b3c"), is_digit, raw("abc")},
+        {"all", raw("123"), is_digit, ZubDescStr(kUtf8)},
         {"astral UTF-16", str16(u"\U0001F600a\U0001F600b"), is_astral, str16(u"ab")},
-        {"astral UTF-8", str("x\xF0\x9F\x98\x80y"), is_astral, str("xy")},
+        {"astral UTF-8", raw("x\xF0\x9F\x98\x80y"), is_astral, raw("xy")},
     };
     for (const auto& c : cases)
     {
@@ -970,7 +926,7 @@ TEST(ZubDescStrEdit, RemoveAndMapCharacters)
         EXPECT_EQ(bytes_of(s), bytes_of(c.expected)) << c.name;
         EXPECT_EQ(s.get_encoding(), c.text.get_encoding()) << c.name;
     }
-    ZubDescStr none = str("abc");
+    ZubDescStr none = raw("abc");
     const ZubDesc::Block* block = none.get_block();
     EXPECT_TRUE(none.remove_chars_if(is_digit, nullptr));
     EXPECT_EQ(none.get_block(), block);
@@ -978,7 +934,7 @@ TEST(ZubDescStrEdit, RemoveAndMapCharacters)
     // map_chars with a user value; each 'a' becomes a three-byte euro sign, growing the
     // text well past its first reservation.
     std::uint32_t replacement = 0x20AC;
-    ZubDescStr many = str(std::string(1000, 'a') + "b");
+    ZubDescStr many = raw(std::string(1000, 'a') + "b");
     ASSERT_TRUE(many.map_chars([](std::uint32_t c, void* user)
                                { return c == 'a' ? *static_cast<std::uint32_t*>(user) : c; },
                                &replacement));
@@ -1000,15 +956,15 @@ TEST(ZubDescStrEdit, PaddedFillsToTheWidth)
         bool before;
         ZubDescStr expected;
     } cases[] = {
-        {"zeros before", str("7"), str("0"), 3, true, str("007")},
-        {"pattern after", str("x"), str("ab"), 5, false, str("xabab")},
-        {"pattern cut", str("x"), str("ab"), 4, false, str("xaba")},
-        {"pattern before cut", str("x"), str("abc"), 6, true, str("abcabx")},
-        {"already wide enough", str("abc"), str("0"), 2, true, str("abc")},
-        {"empty fill", str("x"), ZubDescStr(kUtf8), 5, true, str("x")},
+        {"zeros before", raw("7"), raw("0"), 3, true, raw("007")},
+        {"pattern after", raw("x"), raw("ab"), 5, false, raw("xabab")},
+        {"pattern cut", raw("x"), raw("ab"), 4, false, raw("xaba")},
+        {"pattern before cut", raw("x"), raw("abc"), 6, true, raw("abcabx")},
+        {"already wide enough", raw("abc"), raw("0"), 2, true, raw("abc")},
+        {"empty fill", raw("x"), ZubDescStr(kUtf8), 5, true, raw("x")},
         {"UTF-16 units", str16(u"\u00e9"), str16(u"\u00b7"), 3, false,
          str16(u"\u00e9\u00b7\u00b7")},
-        {"fill converted", str16(u"1"), str(" "), 3, true, str16(u"  1")},
+        {"fill converted", str16(u"1"), raw(" "), 3, true, str16(u"  1")},
         {"empty untagged takes the fill's", ZubDescStr(), str16(u"-"), 2, false, str16(u"--")},
     };
     for (const auto& c : cases)
@@ -1018,6 +974,6 @@ TEST(ZubDescStrEdit, PaddedFillsToTheWidth)
         EXPECT_EQ(p.get_encoding(), c.expected.get_encoding()) << c.name;
     }
     // A text as long as the width is a copy sharing its block.
-    const ZubDescStr text = str("abc");
-    EXPECT_EQ(text.padded(str("0"), 3, true).get_block(), text.get_block());
+    const ZubDescStr text = raw("abc");
+    EXPECT_EQ(text.padded(raw("0"), 3, true).get_block(), text.get_block());
 }

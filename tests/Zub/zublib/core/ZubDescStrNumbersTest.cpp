@@ -2,6 +2,7 @@
 // the peer on seeded random texts and values.
 #include "Zub/zublib/core/ZubDescStr.h"
 #include "tests/Zub/zublib/core/ZubDescStrPeer.h"
+#include "tests/support/ZubTestText.h"
 
 #include <cmath>
 #include <cstdint>
@@ -28,17 +29,8 @@ constexpr EEncoding kUtf32Be = ZubEnc::utf32_be;
 // code point in both byte orders.
 constexpr EEncoding kParseEncodings[] = {kUtf8, kUtf16, kUtf16Be, kUtf32, kUtf32Be};
 
-std::string bytes_of(const ZubDesc& d)
-{
-    return d.get_byte_length()
-               ? std::string(reinterpret_cast<const char*>(d.get_data()), d.get_byte_length())
-               : std::string();
-}
-// The text as UTF-8, whatever its encoding.
-std::string utf8_of(const ZubDescStr& s)
-{
-    return s.is_empty() ? std::string() : bytes_of(s.converted(kUtf8, true));
-}
+using vindle_test::bytes_of;
+using vindle_test::utf8_of;
 
 bool have_python()
 {

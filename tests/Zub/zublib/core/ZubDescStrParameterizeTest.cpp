@@ -4,6 +4,7 @@
 #include "Zub/zublib/core/ZubDescStr.h"
 #include "Zub/zublib/core/ZubError.h"
 #include "tests/Zub/zublib/core/ZubDescStrPeer.h"
+#include "tests/support/ZubTestText.h"
 
 #include <functional>
 #include <gtest/gtest.h>
@@ -22,16 +23,8 @@ constexpr EEncoding k1252 = ZubEnc::windows_1252;
 
 const std::string kMissing = "(missing parameter in ZubDescStr::parameterize)";
 
-std::string bytes_of(const ZubDesc& d)
-{
-    return d.get_byte_length()
-               ? std::string(reinterpret_cast<const char*>(d.get_data()), d.get_byte_length())
-               : std::string();
-}
-std::string utf8_of(const ZubDescStr& s)
-{
-    return s.is_empty() ? std::string() : bytes_of(s.converted(kUtf8, true));
-}
+using vindle_test::bytes_of;
+using vindle_test::utf8_of;
 
 std::vector<ZubDescStr> params_of(const std::vector<std::string>& texts, EEncoding encoding = kUtf8)
 {

@@ -4,8 +4,9 @@
 
 #include "Zub/zublib/core/ZubDescStr.h"
 #include "Zub/zublib/core/ZubError.h"
+#include "tests/support/TempFile.h"
 #include "tests/support/TestProcess.h"
-#include "tests/support/Utf8Text.h"
+#include "tests/support/ZubTestText.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -20,16 +21,16 @@
 
 namespace str_peer
 {
+using vindle_test::raw;
+using vindle_test::TempFile;
+using vindle_test::Thrown;
+using vindle_test::thrown_by;
+using vindle_test::utf8_of;
+
 // The UTF-8 text converted to `encoding` (strict).
 inline ZubDescStr in(const char* utf8, EEncoding encoding = ZubEnc::utf8)
 {
     return ZubDescStr(utf8, ZUB_STR_END, ZubEnc::utf8).converted(encoding, true);
-}
-
-// Raw bytes tagged with `encoding`, no conversion.
-inline ZubDescStr raw(const std::string& bytes, EEncoding encoding)
-{
-    return ZubDescStr(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), encoding);
 }
 
 // A string borrowing a heap copy of exactly `bytes.size()` bytes: a read past its end is
@@ -45,47 +46,6 @@ struct Borrowed
         text.set_static(bytes.get(), content.size(), encoding);
     }
 };
-
-// Code and pending message of the ZubError that `body` throws (code 0: no throw).
-struct Thrown
-{
-    int code = 0;
-    std::string message;
-};
-inline Thrown thrown_by(const std::function<void()>& body)
-{
-    ZubError::Description stale;
-    stale.message = "stale";
-    ZubError::set_thread_description(stale);
-    try
-    {
-        body();
-    }
-    catch (const ZubError& e)
-    {
-        return {e.code(), utf8_text(ZubError::get_thread_description().message)};
-    }
-    return {};
-}
-
-// Latin-1 code points as UTF-8.
-inline std::string utf8_of(const std::u32string& text)
-{
-    std::string out;
-    for (char32_t c : text)
-    {
-        if (c < 0x80)
-        {
-            out += static_cast<char>(c);
-        }
-        else
-        {
-            out += static_cast<char>(0xC0 | c >> 6);
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        }
-    }
-    return out;
-}
 
 // Units of the first n characters of a Latin-1 text in `encoding` (UTF-8 or UTF-16).
 inline std::uint64_t units_of(const std::u32string& text, std::size_t n, EEncoding encoding)
@@ -133,24 +93,6 @@ public:
 
 private:
     std::mt19937 m_random;
-};
-
-// A scratch file holding `bytes`, removed with the object.
-struct TempFile
-{
-    std::string path;
-    explicit TempFile(const std::string& bytes)
-    {
-        char name[] = "/tmp/zubstrpeer-XXXXXX";
-        const int fd = mkstemp(name);
-        path = name;
-        if (fd >= 0)
-        {
-            (void)!write(fd, bytes.data(), bytes.size());
-            close(fd);
-        }
-    }
-    ~TempFile() { std::remove(path.c_str()); }
 };
 
 // Runs the python3 `script` over `input` (a UTF-8 file it gets as argv[1]); returns its

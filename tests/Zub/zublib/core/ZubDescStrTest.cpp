@@ -6,8 +6,10 @@
 #include "Zub/zublib/core/ZubDescStrE.h"
 #include "Zub/zublib/core/ZubDescriptiveError.h"
 #include "Zub/zublib/core/ZubError.h"
+#include "tests/support/TempFile.h"
 #include "tests/support/TestProcess.h"
 #include "tests/support/Utf8Text.h"
+#include "tests/support/ZubTestText.h"
 
 #include <atomic>
 #include <cctype>
@@ -25,88 +27,12 @@
 
 namespace
 {
-std::string text_of(const ZubDesc& d)
-{
-    return std::string(reinterpret_cast<const char*>(d.get_data()), d.get_byte_length());
-}
-
-std::string hex(const std::string& bytes)
-{
-    std::string out;
-    char two[4];
-    for (unsigned char c : bytes)
-    {
-        std::snprintf(two, sizeof two, "%02x", c);
-        out += two;
-    }
-    return out;
-}
-
-// Code and pending message of the ZubError that `body` throws (code 0: no throw).
-struct Thrown
-{
-    int code = 0;
-    std::string message;
-};
-Thrown thrown_by(const std::function<void()>& body)
-{
-    ZubError::Description stale;
-    stale.message = "stale";
-    ZubError::set_thread_description(stale);
-    try
-    {
-        body();
-    }
-    catch (const ZubError& e)
-    {
-        return {e.code(), utf8_text(ZubError::get_thread_description().message)};
-    }
-    return {};
-}
-
-std::string utf8_of(std::uint32_t cp)
-{
-    std::string s;
-    if (cp < 0x80)
-        s += char(cp);
-    else if (cp < 0x800)
-    {
-        s += char(0xC0 | cp >> 6);
-        s += char(0x80 | (cp & 0x3F));
-    }
-    else if (cp < 0x10000)
-    {
-        s += char(0xE0 | cp >> 12);
-        s += char(0x80 | (cp >> 6 & 0x3F));
-        s += char(0x80 | (cp & 0x3F));
-    }
-    else
-    {
-        s += char(0xF0 | cp >> 18);
-        s += char(0x80 | (cp >> 12 & 0x3F));
-        s += char(0x80 | (cp >> 6 & 0x3F));
-        s += char(0x80 | (cp & 0x3F));
-    }
-    return s;
-}
-
-// A scratch file holding `bytes`, removed with the object.
-struct TempFile
-{
-    std::string path;
-    explicit TempFile(const std::string& bytes)
-    {
-        char name[] = "/tmp/zubdescstr-XXXXXX";
-        const int fd = mkstemp(name);
-        path = name;
-        if (fd >= 0)
-        {
-            (void)!write(fd, bytes.data(), bytes.size());
-            close(fd);
-        }
-    }
-    ~TempFile() { std::remove(path.c_str()); }
-};
+using vindle_test::bytes_of;
+using vindle_test::hex_of;
+using vindle_test::TempFile;
+using vindle_test::Thrown;
+using vindle_test::thrown_by;
+using vindle_test::utf8_of;
 
 // glibc iconv's output for `bytes`, as lower-case hex ("" when it refuses).
 std::string iconv_hex(const std::string& bytes, const char* from, const char* to)
@@ -141,8 +67,8 @@ TEST(ZubDescStrStorage, AppendingToACopyLeavesTheOriginalAndItsBlock)
     EXPECT_EQ(a.get_ref_count(), 2);
 
     ASSERT_TRUE(b.concatc_raw(" world", ZUB_STR_END, ZubEnc::utf8));
-    EXPECT_EQ(text_of(b), "hello world");
-    EXPECT_EQ(text_of(a), "hello");
+    EXPECT_EQ(bytes_of(b), "hello world");
+    EXPECT_EQ(bytes_of(a), "hello");
     EXPECT_EQ(a.get_block(), block);
     EXPECT_NE(b.get_block(), block);
     EXPECT_EQ(a.get_ref_count(), 1);
@@ -190,7 +116,7 @@ TEST(ZubDescStrStorage, SharedBlocksAcrossThreads)
     EXPECT_EQ(wrong.load(), 0);
     EXPECT_EQ(text.get_ref_count(), 1);
     EXPECT_EQ(source.get_ref_count(), 1);
-    EXPECT_EQ(text_of(text), std::string("a\0b\0", 4));
+    EXPECT_EQ(bytes_of(text), std::string("a\0b\0", 4));
 }
 
 TEST(ZubDescStrStorage, CStrOfAnEmptyStringAllocatesAnEightByteBlock)
@@ -242,7 +168,7 @@ TEST(ZubDescStrStorage, TerminateExaminesTheBytesAfterTheText)
     EXPECT_EQ(prefix.get_block(), s.get_block());
     EXPECT_STREQ(prefix.c_str(), "abc");
     EXPECT_NE(prefix.get_block(), s.get_block());
-    EXPECT_EQ(text_of(s), "abcdef");
+    EXPECT_EQ(bytes_of(s), "abcdef");
     EXPECT_EQ(s.get_ref_count(), 1);
 
     // Once the zero is there, a copy sharing the block finds it without allocating.
@@ -286,12 +212,12 @@ TEST(ZubDescStrStorage, ReserveRoundsToEightAndAlwaysDetaches)
         SCOPED_TRACE(c.name);
         ZubDesc d;
         c.prepare(d);
-        const std::string before = d.get_byte_length() ? text_of(d) : std::string();
+        const std::string before = d.get_byte_length() ? bytes_of(d) : std::string();
         const ZubDesc::Block* block = d.get_block();
         ASSERT_TRUE(d.reserve(c.request));
         EXPECT_EQ(d.get_capacity(), c.capacity);
         EXPECT_EQ(d.get_block() == block, c.same_block);
-        EXPECT_EQ(d.get_byte_length() ? text_of(d) : std::string(), before);
+        EXPECT_EQ(d.get_byte_length() ? bytes_of(d) : std::string(), before);
     }
 
     // Shared: the reserving copy detaches even when the block has room.
@@ -301,7 +227,7 @@ TEST(ZubDescStrStorage, ReserveRoundsToEightAndAlwaysDetaches)
     ASSERT_TRUE(b.reserve(1));
     EXPECT_NE(b.get_block(), a.get_block());
     EXPECT_EQ(a.get_ref_count(), 1);
-    EXPECT_EQ(text_of(b), "abc");
+    EXPECT_EQ(bytes_of(b), "abc");
 
     // ZubDescStr::reserve counts units and two spare ones; an empty string adopts the tag.
     ZubDescStr s16;
@@ -326,22 +252,22 @@ TEST(ZubDescStrStorage, GetBufferAdoptAppendAndSubranges)
     EXPECT_EQ(d.get_byte_length(), 5u);
     std::memcpy(d.get_buffer(0, 2), "ab", 2);
     std::memcpy(p, "cde", 3);
-    EXPECT_EQ(text_of(d), "abcde");
+    EXPECT_EQ(bytes_of(d), "abcde");
     EXPECT_EQ(d.get_buffer(1, 1), d.get_data() + 1); // inside: length unchanged
     EXPECT_EQ(d.get_byte_length(), 5u);
 
     // Appending a range of itself, and the whole of itself.
     ASSERT_TRUE(d.append(d, 1, 2));
-    EXPECT_EQ(text_of(d), "abcdebc");
+    EXPECT_EQ(bytes_of(d), "abcdebc");
     ASSERT_TRUE(d.append(d));
-    EXPECT_EQ(text_of(d), "abcdebcabcdebc");
+    EXPECT_EQ(bytes_of(d), "abcdebcabcdebc");
     ASSERT_TRUE(d.append(d.get_data(), 1));
-    EXPECT_EQ(text_of(d), "abcdebcabcdebca");
+    EXPECT_EQ(bytes_of(d), "abcdebcabcdebca");
 
     // assign_sub onto itself, is_within and its offset.
     ZubDesc whole(d);
     d.assign_sub(d, 2, 3);
-    EXPECT_EQ(text_of(d), "cde");
+    EXPECT_EQ(bytes_of(d), "cde");
     std::uint32_t offset = 99;
     EXPECT_TRUE(d.is_within(whole, &offset));
     EXPECT_EQ(offset, 2u);
@@ -356,11 +282,11 @@ TEST(ZubDescStrStorage, GetBufferAdoptAppendAndSubranges)
     ASSERT_TRUE(solo.adopt(bytes, 4, 0));
     EXPECT_EQ(solo.get_block(), header);
     EXPECT_EQ(solo.get_capacity(), 4u);
-    EXPECT_EQ(text_of(solo), "wxyz");
+    EXPECT_EQ(bytes_of(solo), "wxyz");
     ASSERT_TRUE(d.adopt(new std::uint8_t[8]{'1', '2'}, 2, 8));
     EXPECT_NE(d.get_block(), whole.get_block());
     EXPECT_EQ(whole.get_ref_count(), 1);
-    EXPECT_EQ(text_of(d), "12");
+    EXPECT_EQ(bytes_of(d), "12");
     ASSERT_TRUE(d.adopt(nullptr, 0, 0));
     EXPECT_EQ(d.get_block(), nullptr);
     EXPECT_TRUE(d.is_empty());
@@ -401,7 +327,7 @@ TEST(ZubDescStrConstruction, TagsAndBytesOfEachConstructor)
     {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(c.value.get_encoding(), c.tag);
-        EXPECT_EQ(c.value.is_empty() ? std::string() : text_of(c.value), c.bytes);
+        EXPECT_EQ(c.value.is_empty() ? std::string() : bytes_of(c.value), c.bytes);
         if (!c.value.is_empty())
         {
             EXPECT_FALSE(c.value.is_borrowed());
@@ -441,7 +367,7 @@ TEST(ZubDescStrConstruction, BorrowingAndRawAppending)
 
     s.attach_wx(wxString::FromUTF8("\xE2\x82\xAC"));
     EXPECT_EQ(s.get_encoding(), ZubEnc::utf8);
-    EXPECT_EQ(text_of(s), "\xE2\x82\xAC");
+    EXPECT_EQ(bytes_of(s), "\xE2\x82\xAC");
     s.attach_wx(wxString("x"), ZubEnc::us_ascii);
     EXPECT_EQ(s.get_encoding(), ZubEnc::us_ascii);
 
@@ -453,15 +379,15 @@ TEST(ZubDescStrConstruction, BorrowingAndRawAppending)
     EXPECT_EQ(r.get_encoding(), ZubEnc::utf16_le);
     EXPECT_EQ(r.get_length(), 6u);
     EXPECT_GE(r.get_capacity(), 14u);
-    EXPECT_EQ(text_of(r), std::string("a\0b\0a\0b\0a\0b\0", 12));
+    EXPECT_EQ(bytes_of(r), std::string("a\0b\0a\0b\0a\0b\0", 12));
     ASSERT_TRUE(r.concatc_raw("xyz", 3, ZubEnc::utf8, 0)); // nothing: tag kept
     EXPECT_EQ(r.get_encoding(), ZubEnc::utf16_le);
 
     ASSERT_TRUE(r.set_raw("xyz", 2, ZubEnc::utf8));
     EXPECT_EQ(r.get_encoding(), ZubEnc::utf8);
-    EXPECT_EQ(text_of(r), "xy");
+    EXPECT_EQ(bytes_of(r), "xy");
     ASSERT_TRUE(r.concatc_raw(r.get_data(), 2, ZubEnc::utf8, 2)); // from its own block
-    EXPECT_EQ(text_of(r), "xyxyxy");
+    EXPECT_EQ(bytes_of(r), "xyxyxy");
 }
 
 // ---- Lengths, substrings and the iterator --------------------------------------------------
@@ -627,7 +553,7 @@ TEST(ZubDescStrConversion, RetagsConversionsAndFailures)
             EXPECT_EQ(code, c.code);
         }
         EXPECT_EQ(s.get_encoding(), c.tag_after);
-        EXPECT_EQ(s.is_empty() ? std::string() : hex(text_of(s)), c.hex_after);
+        EXPECT_EQ(s.is_empty() ? std::string() : hex_of(bytes_of(s)), c.hex_after);
         EXPECT_EQ(s.get_block() == block, c.same_block);
     }
 }
@@ -638,7 +564,7 @@ TEST(ZubDescStrConversion, ConvertedThrowsFailuresAndClearsTheDescription)
     const Thrown failure = thrown_by([&] { (void)s.converted(ZubEnc::us_ascii, true); });
     EXPECT_EQ(failure.code, 1098);
     EXPECT_EQ(failure.message, "");
-    EXPECT_EQ(text_of(s), "caf\xC3\xA9");
+    EXPECT_EQ(bytes_of(s), "caf\xC3\xA9");
 
     // Not strict: approximated or replaced, never thrown.
     const Thrown lenient = thrown_by([&] { (void)s.converted(ZubEnc::us_ascii, false); });
@@ -646,14 +572,14 @@ TEST(ZubDescStrConversion, ConvertedThrowsFailuresAndClearsTheDescription)
 
     const ZubDescStr latin = s.converted(1252, true);
     EXPECT_EQ(latin.get_encoding(), 1252u);
-    EXPECT_EQ(text_of(latin), "caf\xE9");
+    EXPECT_EQ(bytes_of(latin), "caf\xE9");
     EXPECT_EQ(s.get_encoding(), ZubEnc::utf8); // the source is untouched
 
     EXPECT_EQ(latin.to_system(true).get_encoding(), ZubEnc::utf8);
-    EXPECT_EQ(text_of(latin.to_system(true)), "caf\xC3\xA9");
+    EXPECT_EQ(bytes_of(latin.to_system(true)), "caf\xC3\xA9");
     ZubDescStr sys(latin);
     EXPECT_EQ(sys.convert_to_system(true), 0);
-    EXPECT_EQ(text_of(sys), "caf\xC3\xA9");
+    EXPECT_EQ(bytes_of(sys), "caf\xC3\xA9");
     // The test locale is C.UTF-8.
     EXPECT_EQ(latin.to_locale(true).get_encoding(), ZubEnc::utf8);
 }
@@ -759,12 +685,12 @@ TEST(ZubDescStrConversion, MatchesIconvOnRandomTexts)
             const int length = 1 + static_cast<int>(random() % 40);
             for (int i = 0; i < length; ++i)
                 utf8 += utf8_of(peer.pick());
-            SCOPED_TRACE(hex(utf8));
+            SCOPED_TRACE(hex_of(utf8));
             ZubDescStr s(utf8.data(), utf8.size(), ZubEnc::utf8);
             ASSERT_EQ(s.convert_to(peer.encoding, true), 0);
-            EXPECT_EQ(hex(text_of(s)), iconv_hex(utf8, "UTF-8", peer.iconv_name));
+            EXPECT_EQ(hex_of(bytes_of(s)), iconv_hex(utf8, "UTF-8", peer.iconv_name));
             ASSERT_EQ(s.convert_to(ZubEnc::utf8, true), 0);
-            EXPECT_EQ(text_of(s), utf8);
+            EXPECT_EQ(bytes_of(s), utf8);
         }
     }
 }
@@ -828,7 +754,7 @@ for tag, text in (line.split(" ") for line in open(sys.argv[1]).read().splitline
         const EEncoding tag = tags[random() % 4];
         ZubDescStr s(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), tag);
         ours.push_back(s.hash());
-        input += std::to_string(tag) + " " + hex(bytes) + "\n";
+        input += std::to_string(tag) + " " + hex_of(bytes) + "\n";
     }
     TempFile script(model);
     TempFile data(input);
@@ -849,11 +775,11 @@ TEST(ZubDescStrHash, FixedEncodingKeysInDictionaries)
     const ZubDescStr utf16("k\0e\0y\0", 6, ZubEnc::utf16_le);
     const ZubDescStrE<65001> key(utf16); // converted
     EXPECT_EQ(key.get_encoding(), ZubEnc::utf8);
-    EXPECT_EQ(text_of(key), "key");
+    EXPECT_EQ(bytes_of(key), "key");
     EXPECT_EQ(Hash(key), ZubDescStr("key", 3, ZubEnc::utf8).hash());
     EXPECT_EQ(ZubDescStrE<65565>().get_encoding(), ZubEnc::wide);
     EXPECT_EQ(ZubDescStrE<65565>(key).get_length(), 3u);
-    EXPECT_EQ(text_of(ZubDescStrE<20127>(ZubDescStr("\xC3\xA9", 2, ZubEnc::utf8))).size(), 1u);
+    EXPECT_EQ(bytes_of(ZubDescStrE<20127>(ZubDescStr("\xC3\xA9", 2, ZubEnc::utf8))).size(), 1u);
     EXPECT_THROW(ZubDescStrE<65001>(ZubDescStr("x", 1, 12345)), ZubError);
 
     ZubDescStrE<65001> other;

@@ -5,6 +5,7 @@
 #include "Zub/zublib/core/ZubError.h"
 #include "Zub/zublib/diff/ZubTextBreakingLineAlgorithm.h"
 #include "tests/support/TestProcess.h"
+#include "tests/support/ZubTestText.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -40,10 +41,7 @@ std::ostream& operator<<(std::ostream& out, const Item& item)
     return out << "[" << item.start << "," << item.end << ")";
 }
 
-ZubDescStr utf8(const std::string& text)
-{
-    return ZubDescStr(text.data(), text.size(), ZubEnc::utf8);
-}
+using vindle_test::utf8;
 
 // Items until the breaker answers something other than 0; `last` receives that answer.
 // Every item must have type 0.

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "Zub/zublib/core/ZubError.h"
-#include "tests/support/Utf8Text.h"
+#include "tests/support/ZubTestText.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -47,27 +47,6 @@ inline std::string hex(const Bytes& data)
     return hex(data.data(), data.size());
 }
 
-// The code and pending message of the ZubError that `body` throws; code 0 when it
-// returns normally.
-struct Thrown
-{
-    int code = 0;
-    std::string message;
-};
-inline Thrown thrown_by(const std::function<void()>& body)
-{
-    // A stale detail shows whether a bare code clears the pending description.
-    ZubError::Description stale;
-    stale.message = "stale";
-    ZubError::set_thread_description(stale);
-    try
-    {
-        body();
-    }
-    catch (const ZubError& e)
-    {
-        return {e.code(), utf8_text(ZubError::get_thread_description().message)};
-    }
-    return {};
-}
+using vindle_test::Thrown;
+using vindle_test::thrown_by;
 } // namespace enc_test

@@ -6,6 +6,7 @@
 
 #include "tests/support/TestProcess.h"
 #include "tests/support/Utf8Text.h"
+#include "tests/support/ZubTestText.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -20,32 +21,10 @@
 namespace
 {
 
-ZubDescStr u8(const std::string& text)
-{
-    return ZubDescStr(text.data(), text.size(), ZubEnc::utf8);
-}
-
-ZubDescStr in(EEncoding encoding, const std::string& utf8)
-{
-    return u8(utf8).converted(encoding, true);
-}
-
-std::string bytes_of(const ZubDescStr& text)
-{
-    return std::string(reinterpret_cast<const char*>(text.get_data()), text.get_byte_length());
-}
-
-std::string hex_of(const std::string& bytes)
-{
-    std::string out;
-    char digits[3];
-    for (unsigned char b : bytes)
-    {
-        std::snprintf(digits, sizeof digits, "%02x", b);
-        out += digits;
-    }
-    return out;
-}
+using vindle_test::bytes_of;
+using vindle_test::hex_of;
+using vindle_test::in;
+using vindle_test::utf8;
 
 SZubEscapeOptions options(bool letters, bool quotes, bool octal, bool hexadecimal)
 {
@@ -91,8 +70,8 @@ TEST(EscapeSequencesTest, DecodesEscapesOfOneByteTexts)
     };
     for (const Case& c : cases)
     {
-        ZubDescStr out = u8("untouched");
-        EXPECT_EQ(decode_escape_sequences(u8(c.text), out), c.ok) << c.text;
+        ZubDescStr out = utf8("untouched");
+        EXPECT_EQ(decode_escape_sequences(utf8(c.text), out), c.ok) << c.text;
         EXPECT_EQ(bytes_of(out), c.ok ? c.bytes : "untouched") << c.text;
         if (c.ok)
         {
@@ -110,24 +89,24 @@ TEST(EscapeSequencesTest, DecodesEscapesOfOneByteTexts)
 TEST(EscapeSequencesTest, UnicodeEscapesMakeTheResultUtf32)
 {
     ZubDescStr out;
-    ASSERT_TRUE(decode_escape_sequences(u8("\\u00e9"), out));
+    ASSERT_TRUE(decode_escape_sequences(utf8("\\u00e9"), out));
     EXPECT_EQ(out.get_encoding(), ZubEnc::utf32_le);
     EXPECT_EQ(bytes_of(out), std::string("\xE9\0\0\0", 4));
 
     // Text before and after, and later \x and octal values, are UTF-32 characters.
-    ASSERT_TRUE(decode_escape_sequences(u8("\xC3\xA0\\u20AC\\xE9\\101\xC3\xA9"), out));
+    ASSERT_TRUE(decode_escape_sequences(utf8("\xC3\xA0\\u20AC\\xE9\\101\xC3\xA9"), out));
     EXPECT_EQ(out.get_encoding(), ZubEnc::utf32_le);
     EXPECT_EQ(utf8_text(out), "\xC3\xA0\xE2\x82\xAC\xC3\xA9"
                               "A\xC3\xA9");
 
     // A surrogate pair given as two escapes is one character.
-    ASSERT_TRUE(decode_escape_sequences(u8("\\uD83D\\uDE00!"), out));
+    ASSERT_TRUE(decode_escape_sequences(utf8("\\uD83D\\uDE00!"), out));
     EXPECT_EQ(utf8_text(out), "\xF0\x9F\x98\x80!");
     EXPECT_TRUE(out.check_encoding());
 
     // Raw bytes before a \u cannot become UTF-32.
-    out = u8("untouched");
-    EXPECT_FALSE(decode_escape_sequences(u8("\\377\\u0041"), out));
+    out = utf8("untouched");
+    EXPECT_FALSE(decode_escape_sequences(utf8("\\377\\u0041"), out));
     EXPECT_EQ(bytes_of(out), "untouched");
 }
 
@@ -142,7 +121,7 @@ TEST(EscapeSequencesTest, DecodesWideTexts)
     EXPECT_EQ(out.get_encoding(), ZubEnc::utf16_le);
     EXPECT_EQ(utf8_text(out), "\xC3\xA9");
     // Decoding in place.
-    ZubDescStr text = u8("a\\tb");
+    ZubDescStr text = utf8("a\\tb");
     ASSERT_TRUE(decode_escape_sequences(text, text));
     EXPECT_EQ(bytes_of(text), "a\tb");
 }
@@ -157,34 +136,34 @@ TEST(EscapeSequencesTest, EncodesUnderTheOptions)
         std::string expected;
     };
     const Case cases[] = {
-        {u8("a\tb"), options(true, false, false, false), true, "a\\tb"},
-        {u8("\b\t\n\v\f\r"), options(true, false, false, false), true, "\\b\\t\\n\\v\\f\\r"},
-        {u8("a\tb"), options(false, false, true, false), true, "a\\11b"},
-        {u8("\x01"), options(false, false, false, false), false, ""},
-        {u8("\x01"
-            "7"),
+        {utf8("a\tb"), options(true, false, false, false), true, "a\\tb"},
+        {utf8("\b\t\n\v\f\r"), options(true, false, false, false), true, "\\b\\t\\n\\v\\f\\r"},
+        {utf8("a\tb"), options(false, false, true, false), true, "a\\11b"},
+        {utf8("\x01"), options(false, false, false, false), false, ""},
+        {utf8("\x01"
+              "7"),
          options(false, false, true, false), true, "\\0017"},
-        {u8("\x01x"), options(false, false, true, false), true, "\\1x"},
-        {u8("\x08"
-            "1"),
+        {utf8("\x01x"), options(false, false, true, false), true, "\\1x"},
+        {utf8("\x08"
+              "1"),
          options(false, false, true, false), true, "\\0101"},
-        {u8("\xC3\xA9"), options(false, false, false, true), true, "\\xE9"},
-        {u8("\xC3\xA9"), options(false, false, true, false), true, "\\351"},
-        {u8("\xE2\x82\xAC"), options(false, false, true, false), false, ""},
-        {u8("\xE2\x82\xAC"), options(false, false, true, true), true, "\\x20AC"},
-        {u8("\x01"
-            "Az"),
+        {utf8("\xC3\xA9"), options(false, false, false, true), true, "\\xE9"},
+        {utf8("\xC3\xA9"), options(false, false, true, false), true, "\\351"},
+        {utf8("\xE2\x82\xAC"), options(false, false, true, false), false, ""},
+        {utf8("\xE2\x82\xAC"), options(false, false, true, true), true, "\\x20AC"},
+        {utf8("\x01"
+              "Az"),
          options(false, false, false, true), true, "\\x1\\Az"},
-        {u8("\x01g"), options(false, false, false, true), true, "\\x1g"},
-        {u8("'\"\\"), options(false, true, false, false), true, "\\'\\\"\\\\"},
-        {u8("'\"\\"), options(false, false, false, false), true, "'\"\\"},
-        {u8(" ~\x7F"), options(false, false, false, false), true, " ~\x7F"},
-        {u8("a\xFF"), options(true, true, true, true), false, ""},
-        {u8(""), options(false, false, false, false), true, ""},
+        {utf8("\x01g"), options(false, false, false, true), true, "\\x1g"},
+        {utf8("'\"\\"), options(false, true, false, false), true, "\\'\\\"\\\\"},
+        {utf8("'\"\\"), options(false, false, false, false), true, "'\"\\"},
+        {utf8(" ~\x7F"), options(false, false, false, false), true, " ~\x7F"},
+        {utf8("a\xFF"), options(true, true, true, true), false, ""},
+        {utf8(""), options(false, false, false, false), true, ""},
     };
     for (const Case& c : cases)
     {
-        ZubDescStr out = u8("untouched");
+        ZubDescStr out = utf8("untouched");
         EXPECT_EQ(encode_escape_sequences(c.text, out, c.options), c.ok) << c.expected;
         EXPECT_EQ(bytes_of(out), c.ok ? c.expected : "untouched") << c.expected;
     }
@@ -239,7 +218,7 @@ TEST(EscapeSequencesTest, DecodingMatchesPythonEscapeDecode)
     {
         ASSERT_TRUE(std::getline(lines, expected));
         ZubDescStr out;
-        ASSERT_TRUE(decode_escape_sequences(u8(s), out)) << s;
+        ASSERT_TRUE(decode_escape_sequences(utf8(s), out)) << s;
         EXPECT_EQ(hex_of(bytes_of(out)), expected) << s;
     }
 }

@@ -5,6 +5,7 @@
 #include "Zub/zublib/text/ZubStringTools.h"
 #include "tests/support/TestProcess.h"
 #include "tests/support/Utf8Text.h"
+#include "tests/support/ZubTestText.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -22,39 +23,17 @@
 namespace
 {
 
-ZubDescStr u8(const std::string& text)
-{
-    return ZubDescStr(text.data(), text.size(), ZubEnc::utf8);
-}
-
-ZubDescStr in(EEncoding encoding, const std::string& utf8)
-{
-    return u8(utf8).converted(encoding, true);
-}
-
-std::string bytes_of(const ZubDescStr& text)
-{
-    return std::string(reinterpret_cast<const char*>(text.get_data()), text.get_byte_length());
-}
+using vindle_test::bytes_of;
+using vindle_test::hex_of;
+using vindle_test::in;
+using vindle_test::utf8;
 
 CZUBList<ZubDescStr> list_of(std::initializer_list<const char*> names)
 {
     CZUBList<ZubDescStr> list;
     for (const char* name : names)
-        list.AddTail(u8(name));
+        list.AddTail(utf8(name));
     return list;
-}
-
-std::string hex_of(const std::string& bytes)
-{
-    std::string out;
-    char digits[3];
-    for (unsigned char b : bytes)
-    {
-        std::snprintf(digits, sizeof digits, "%02x", b);
-        out += digits;
-    }
-    return out;
 }
 
 // A file in the temporary folder, removed at scope exit.
@@ -117,20 +96,20 @@ TEST(StringToolsTest, DecodesHexDigitPairs)
         std::string bytes;
     };
     const Case cases[] = {
-        {u8("4a6B"), true, "\x4A\x6B"},
+        {utf8("4a6B"), true, "\x4A\x6B"},
         {in(ZubEnc::utf16_le, "4a6B"), true, "\x4A\x6B"},
-        {u8("00fF"), true, std::string("\x00\xFF", 2)},
-        {u8(""), true, ""},
-        {u8("4G"), false, ""},
-        {u8("4a6"), false, ""},
-        {u8("4 6b"), false, ""},
-        {u8("\xC3\xA9"), false, ""},         // one character, not hexadecimal
-        {u8("4\xFF"), false, ""},            // an invalid sequence
-        {u8("\xEF\xBC\x91\x31"), false, ""}, // a full-width digit
+        {utf8("00fF"), true, std::string("\x00\xFF", 2)},
+        {utf8(""), true, ""},
+        {utf8("4G"), false, ""},
+        {utf8("4a6"), false, ""},
+        {utf8("4 6b"), false, ""},
+        {utf8("\xC3\xA9"), false, ""},         // one character, not hexadecimal
+        {utf8("4\xFF"), false, ""},            // an invalid sequence
+        {utf8("\xEF\xBC\x91\x31"), false, ""}, // a full-width digit
     };
     for (const Case& c : cases)
     {
-        ZubDescStr out = u8("untouched");
+        ZubDescStr out = utf8("untouched");
         EXPECT_EQ(decode_hexadecimal(c.text, out), c.ok) << utf8_text(c.text);
         if (c.ok)
         {
@@ -147,15 +126,15 @@ TEST(StringToolsTest, DecodesHexDigitPairs)
 TEST(StringToolsTest, DecodeIntoChecksTheSize)
 {
     std::uint8_t buffer[4] = {0xEE, 0xEE, 0xEE, 0xEE};
-    EXPECT_FALSE(decode_hexadecimal_into(u8("4a6B"), buffer, 1));
+    EXPECT_FALSE(decode_hexadecimal_into(utf8("4a6B"), buffer, 1));
     EXPECT_EQ(buffer[1], 0xEE); // never past the size given
-    EXPECT_FALSE(decode_hexadecimal_into(u8("4a6B"), buffer, 3));
-    EXPECT_FALSE(decode_hexadecimal_into(u8("4a6"), buffer, 1));
-    EXPECT_TRUE(decode_hexadecimal_into(u8("4a6B"), buffer, 2));
+    EXPECT_FALSE(decode_hexadecimal_into(utf8("4a6B"), buffer, 3));
+    EXPECT_FALSE(decode_hexadecimal_into(utf8("4a6"), buffer, 1));
+    EXPECT_TRUE(decode_hexadecimal_into(utf8("4a6B"), buffer, 2));
     EXPECT_EQ(buffer[0], 0x4A);
     EXPECT_EQ(buffer[1], 0x6B);
     EXPECT_EQ(buffer[2], 0xEE);
-    EXPECT_TRUE(decode_hexadecimal_into(u8(""), nullptr, 0));
+    EXPECT_TRUE(decode_hexadecimal_into(utf8(""), nullptr, 0));
 }
 
 // ---- Unique names ---------------------------------------------------------------------
@@ -202,9 +181,9 @@ TEST(StringToolsTest, MakesUniqueAndNumberedNames)
         const CZUBList<ZubDescStr> names = list_of(c.names);
         std::int32_t number = 12345;
         const ZubDescStr result = c.candidate
-                                      ? make_unique_name(names, u8(c.candidate), u8(c.prefix),
-                                                         u8(c.suffix), c.mode, &number)
-                                      : make_numbered_name(names, u8(c.prefix), u8(c.suffix),
+                                      ? make_unique_name(names, utf8(c.candidate), utf8(c.prefix),
+                                                         utf8(c.suffix), c.mode, &number)
+                                      : make_numbered_name(names, utf8(c.prefix), utf8(c.suffix),
                                                            c.above_maximum, c.mode, &number);
         EXPECT_EQ(utf8_text(result), c.expected) << c.expected;
         EXPECT_EQ(number, c.number) << c.expected;
@@ -218,7 +197,7 @@ TEST(StringToolsTest, NumberedNamesAcrossEncodings)
     names.AddTail(in(ZubEnc::windows_1252, "d\xC3\xA9j\xC3\xA0 2"));
     std::int32_t number = 0;
     const ZubDescStr result =
-        make_numbered_name(names, u8("d\xC3\xA9j\xC3\xA0 "), u8(""), false, 0, &number);
+        make_numbered_name(names, utf8("d\xC3\xA9j\xC3\xA0 "), utf8(""), false, 0, &number);
     EXPECT_EQ(number, 3);
     EXPECT_EQ(utf8_text(result), "d\xC3\xA9j\xC3\xA0 3");
 }
@@ -237,20 +216,20 @@ TEST(StringToolsTest, ReplacesInvalidSequences)
     const std::string utf16_lone_high("\x41\x00\x00\xD8\x42\x00", 6);
     const std::string utf16_marked("\x41\x00\x3F\x00\x42\x00", 6);
     const Case cases[] = {
-        {u8("A\xFF"
-            "B"),
-         u8("?"), "A?B", 1},
-        {u8("\xFF\xFE"), u8("?"), "??", 2},
-        {u8("A\xC3"), u8("<?>"), "A<?>", 1}, // cut at the end
-        {u8("\xE2\x82"
-            "A"),
-         u8("?"), "??A", 2}, // one replacement per skipped unit
-        {u8("\xC3\xA9"), u8("?"), "\xC3\xA9", 0},
-        {u8("A\xFF"), in(ZubEnc::utf16_le, "\xC3\xA9"), "A\xC3\xA9", 1}, // converted first
+        {utf8("A\xFF"
+              "B"),
+         utf8("?"), "A?B", 1},
+        {utf8("\xFF\xFE"), utf8("?"), "??", 2},
+        {utf8("A\xC3"), utf8("<?>"), "A<?>", 1}, // cut at the end
+        {utf8("\xE2\x82"
+              "A"),
+         utf8("?"), "??A", 2}, // one replacement per skipped unit
+        {utf8("\xC3\xA9"), utf8("?"), "\xC3\xA9", 0},
+        {utf8("A\xFF"), in(ZubEnc::utf16_le, "\xC3\xA9"), "A\xC3\xA9", 1}, // converted first
         {ZubDescStr(reinterpret_cast<const std::uint8_t*>(utf16_lone_high.data()), 6,
                     ZubEnc::utf16_le),
-         u8("?"), utf16_marked, 1},
-        {u8(""), u8("?"), "", 0},
+         utf8("?"), utf16_marked, 1},
+        {utf8(""), utf8("?"), "", 0},
     };
     for (const Case& c : cases)
     {
@@ -262,15 +241,15 @@ TEST(StringToolsTest, ReplacesInvalidSequences)
     }
 
     // A valid text comes back sharing its buffer.
-    const ZubDescStr valid = u8("d\xC3\xA9j\xC3\xA0 vu");
-    const ZubDescStr same = replace_invalid_sequences(valid, u8("?"));
+    const ZubDescStr valid = utf8("d\xC3\xA9j\xC3\xA0 vu");
+    const ZubDescStr same = replace_invalid_sequences(valid, utf8("?"));
     EXPECT_EQ(same.get_data(), valid.get_data());
 }
 
 TEST(StringToolsTest, QuotesWithoutEscaping)
 {
-    EXPECT_EQ(bytes_of(quote(u8("x"))), "\"x\"");
-    EXPECT_EQ(bytes_of(quote(u8("a\"b\\"))), "\"a\"b\\\"");
+    EXPECT_EQ(bytes_of(quote(utf8("x"))), "\"x\"");
+    EXPECT_EQ(bytes_of(quote(utf8("a\"b\\"))), "\"a\"b\\\"");
     EXPECT_EQ(bytes_of(quote(ZubDescStr())), "\"\"");
     const ZubDescStr wide = quote(in(ZubEnc::utf16_le, "\xC3\xA9"));
     EXPECT_EQ(wide.get_encoding(), ZubEnc::utf16_le);
@@ -303,7 +282,7 @@ TEST(StringToolsTest, UrlEscapesPathSegments)
     };
     for (const Case& c : cases)
     {
-        const ZubDescStr out = url_escape(u8(c.text), c.spaces, c.non_ascii, c.slashes);
+        const ZubDescStr out = url_escape(utf8(c.text), c.spaces, c.non_ascii, c.slashes);
         EXPECT_EQ(bytes_of(out), c.expected) << c.text;
         EXPECT_EQ(out.get_encoding(), ZubEnc::utf8);
     }
@@ -385,7 +364,7 @@ TEST(StringToolsTest, UrlEscapeMatchesPythonQuote)
     for (const std::string& s : samples)
     {
         ASSERT_TRUE(std::getline(lines, expected));
-        EXPECT_EQ(bytes_of(url_escape(u8(s), true, true, true)), expected) << hex_of(s);
+        EXPECT_EQ(bytes_of(url_escape(utf8(s), true, true, true)), expected) << hex_of(s);
     }
 }
 
@@ -394,15 +373,15 @@ TEST(StringToolsTest, UrlEscapeMatchesPythonQuote)
 TEST(StringToolsTest, EscapesCharactersOfASet)
 {
     const std::uint32_t set[] = {'a', 0xE9};
-    EXPECT_EQ(utf8_text(escape_characters(u8("banana \xC3\xA9t\xC3\xA9"), set, 2, u8("^"))),
+    EXPECT_EQ(utf8_text(escape_characters(utf8("banana \xC3\xA9t\xC3\xA9"), set, 2, utf8("^"))),
               "b^an^an^a ^\xC3\xA9t^\xC3\xA9");
     // The prefix is converted into the text's encoding.
-    const ZubDescStr wide = escape_characters(in(ZubEnc::utf16_le, "xa"), set, 2, u8("\\"));
+    const ZubDescStr wide = escape_characters(in(ZubEnc::utf16_le, "xa"), set, 2, utf8("\\"));
     EXPECT_EQ(wide.get_encoding(), ZubEnc::utf16_le);
     EXPECT_EQ(utf8_text(wide), "x\\a");
     // Nothing to escape: the text itself.
-    const ZubDescStr plain = u8("xyz");
-    EXPECT_EQ(escape_characters(plain, set, 2, u8("\\")).get_data(), plain.get_data());
+    const ZubDescStr plain = utf8("xyz");
+    EXPECT_EQ(escape_characters(plain, set, 2, utf8("\\")).get_data(), plain.get_data());
 }
 
 TEST(StringToolsTest, ShellEscapes)
@@ -427,8 +406,8 @@ TEST(StringToolsTest, ShellEscapes)
     };
     for (const Case& c : cases)
     {
-        EXPECT_EQ(bytes_of(shell_escape(u8(c.text))), c.full) << c.text;
-        EXPECT_EQ(bytes_of(shell_escape_minimal(u8(c.text))), c.minimal) << c.text;
+        EXPECT_EQ(bytes_of(shell_escape(utf8(c.text))), c.full) << c.text;
+        EXPECT_EQ(bytes_of(shell_escape_minimal(utf8(c.text))), c.minimal) << c.text;
     }
 }
 
@@ -447,7 +426,8 @@ TEST(StringToolsTest, EscapedNamesAreOneWordForTheSplitter)
 {
     for (const char* name : kHostileNames)
     {
-        for (const ZubDescStr& escaped : {shell_escape_minimal(u8(name)), shell_escape(u8(name))})
+        for (const ZubDescStr& escaped :
+             {shell_escape_minimal(utf8(name)), shell_escape(utf8(name))})
         {
             const wxArrayString words =
                 wxCmdLineParser::ConvertStringToArgs(escaped.to_wx(), wxCMD_LINE_SPLIT_UNIX);
@@ -470,7 +450,7 @@ TEST(StringToolsTest, ShellEscapedNamesAreOneWordForSh)
         // The shell drops a backslash-newline pair: names with LF cannot come through.
         if (name.find('\n') != std::string::npos)
             continue;
-        command += ' ' + bytes_of(shell_escape(u8(name)));
+        command += ' ' + bytes_of(shell_escape(utf8(name)));
         expected += name + '\n';
     }
     // Run in an empty folder so that nothing a glob might match exists.

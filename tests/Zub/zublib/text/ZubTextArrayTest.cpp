@@ -7,6 +7,7 @@
 #include "Zub/zublib/core/ZubError.h"
 #include "Zub/zublib/diff/ZubTextBreakingLineAlgorithm.h"
 #include "tests/support/TestProcess.h"
+#include "tests/support/ZubTestText.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -31,16 +32,8 @@ using Ranges = std::vector<Range>;
 
 constexpr std::uint64_t UNIT = ZubTextArray::STRIDE_UNIT; // 0xF00000
 
-ZubDescStr utf8(const std::string& text)
-{
-    return ZubDescStr(reinterpret_cast<const std::uint8_t*>(text.data()), text.size(),
-                      ZubEnc::utf8);
-}
-
-std::string bytes_of(const ZubDescStr& text)
-{
-    return std::string(reinterpret_cast<const char*>(text.get_data()), text.get_byte_length());
-}
+using vindle_test::bytes_of;
+using vindle_test::utf8;
 
 // A text of `length` single-byte units whose bytes are all `fill`, made without copying.
 ZubDescStr filled_text(std::uint32_t length, char fill)

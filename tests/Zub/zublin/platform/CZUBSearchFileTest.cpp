@@ -8,6 +8,7 @@
 #include "Zub/zublin/platform/ZubFileSystem.h"
 #include "tests/support/TestProcess.h"
 #include "tests/support/Utf8Text.h"
+#include "tests/support/ZubTestText.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -23,26 +24,9 @@
 
 namespace
 {
-// Bytes of a string, whatever its tag.
-std::string bytes_of(const ZubDescStr& text)
-{
-    return std::string(reinterpret_cast<const char*>(text.get_data()), text.get_byte_length());
-}
-
-ZubDescStr utf8(const std::string& bytes)
-{
-    return ZubDescStr(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(),
-                      ZubEnc::utf8);
-}
-
-// Single quotes for the shell.
-std::string shell_quoted(const std::string& text)
-{
-    std::string out = "'";
-    for (char c : text)
-        out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return out + "'";
-}
+using vindle_test::bytes_of;
+using vindle_test::shell_quoted;
+using vindle_test::utf8;
 
 // Every entry of a listing, in the order given, until the first non-zero code.
 struct Listing

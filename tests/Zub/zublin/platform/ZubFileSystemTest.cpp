@@ -8,6 +8,7 @@
 #include "Zub/zublin/platform/ALFindFileData.h"
 #include "tests/support/TestProcess.h"
 #include "tests/support/Utf8Text.h"
+#include "tests/support/ZubTestText.h"
 
 #include <cstdlib>
 #include <fcntl.h>
@@ -20,34 +21,10 @@
 
 namespace
 {
-ZubDescStr utf8(const std::string& bytes)
-{
-    return ZubDescStr(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(),
-                      ZubEnc::utf8);
-}
-
-std::string bytes_of(const ZubDescStr& text)
-{
-    return std::string(reinterpret_cast<const char*>(text.get_data()), text.get_byte_length());
-}
-
-std::string shell_quoted(const std::string& text)
-{
-    std::string out = "'";
-    for (char c : text)
-        out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return out + "'";
-}
-
-std::string run(const std::string& command)
-{
-    int status = -1;
-    std::string out = vindle_test::run_command(command, &status);
-    EXPECT_EQ(0, status) << command;
-    while (!out.empty() && out.back() == '\n')
-        out.pop_back();
-    return out;
-}
+using vindle_test::bytes_of;
+using vindle_test::run;
+using vindle_test::shell_quoted;
+using vindle_test::utf8;
 
 std::string pending_message()
 {
@@ -176,9 +153,12 @@ TEST_F(ZubFileSystemTest, AttributeWordsAndDatesMatchStat)
         {
             EXPECT_EQ(size, data.size) << c.name;
         }
-        EXPECT_EQ(access / 86400.0 + 25569, data.access_date.to_double()) << c.name;
-        EXPECT_EQ(modification / 86400.0 + 25569, data.modification_date.to_double()) << c.name;
-        EXPECT_EQ(change / 86400.0 + 25569, data.creation_date.to_double()) << c.name;
+        // stat prints whole seconds; the record may keep the fraction and round differently.
+        constexpr double one_second = 1.0 / 86400;
+        EXPECT_NEAR(access / 86400.0 + 25569, data.access_date.to_double(), one_second) << c.name;
+        EXPECT_NEAR(modification / 86400.0 + 25569, data.modification_date.to_double(), one_second)
+            << c.name;
+        EXPECT_NEAR(change / 86400.0 + 25569, data.creation_date.to_double(), one_second) << c.name;
     }
 
     std::uint32_t mask = 0;

@@ -7,6 +7,7 @@
 #include "Zub/zublib/text/ZubStringTools.h"
 #include "tests/support/TestProcess.h"
 #include "tests/support/Utf8Text.h"
+#include "tests/support/ZubTestText.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -20,38 +21,10 @@
 
 namespace
 {
-ZubDescStr utf8(const std::string& bytes)
-{
-    return ZubDescStr(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(),
-                      ZubEnc::utf8);
-}
-
-std::string bytes_of(const ZubDescStr& text)
-{
-    return std::string(reinterpret_cast<const char*>(text.get_data()), text.get_byte_length());
-}
-
-std::string run(const std::string& command)
-{
-    int status = -1;
-    std::string out = vindle_test::run_command(command, &status);
-    EXPECT_EQ(0, status) << command;
-    while (!out.empty() && out.back() == '\n')
-        out.pop_back();
-    return out;
-}
-
-std::string hex_of(const std::string& bytes)
-{
-    static const char digits[] = "0123456789abcdef";
-    std::string hex;
-    for (unsigned char c : bytes)
-    {
-        hex += digits[c >> 4];
-        hex += digits[c & 15];
-    }
-    return hex;
-}
+using vindle_test::bytes_of;
+using vindle_test::hex_of;
+using vindle_test::run;
+using vindle_test::utf8;
 
 TEST(ZubSystemTest, MapSystemErrorByNameAgainstPython)
 {
