@@ -18,6 +18,7 @@
 // which write or read its members in the element they are given.
 #pragma once
 
+#include "Zub/zublib/core/ZubError.h"
 #include "Zub/zublib/core/ZubSmartPtr.h"
 
 #include <wx/object.h>
@@ -60,9 +61,9 @@ public:
 
     // Reads the object saved in child element `name` of parent. An absent
     // element or "class" attribute makes the pointer null with result 0. A
-    // class name that is unknown, abstract or not a T gives 1090 with nothing
-    // created and the pointer unchanged: the class is checked before any
-    // constructor runs, so file content cannot choose what is built. Else the
+    // class name that is unknown, abstract or not a T gives 1090 (the class name is the
+    // pending description's item) with nothing created and the pointer unchanged: the class is
+    // checked before any constructor runs, so file content cannot choose what is built. Else the
     // pointer holds a new object of that class, which reads its members; its
     // code is the result. Other serializer failures are passed on.
     template <class S>
@@ -89,12 +90,20 @@ public:
             return code;
         const wxClassInfo* info = wxClassInfo::FindClass(class_name);
         if (!info || !info->IsKindOf(CLASSINFO(T)) || !info->IsDynamic())
-            return unrecognized_code;
+            return unrecognized(class_name);
         wxObject* created = info->CreateObject();
         if (!created)
-            return unrecognized_code;
+            return unrecognized(class_name);
         T* object = static_cast<T*>(created);
         this->set(object);
         return object->load_from_xml(serializer, wxString(), element);
+    }
+
+private:
+    // 1090, with the refused class name as the item of the pending description.
+    static int unrecognized(const wxString& class_name)
+    {
+        ZubError::SCodedDetail detail{unrecognized_code, 0, ZubDescStr(class_name)};
+        return ZubError(detail).code();
     }
 };

@@ -3,6 +3,8 @@
 // anything is built.
 #include "Zub/zublib/core/ZubSerializableSmartPtr.h"
 
+#include "tests/support/Utf8Text.h"
+
 #include <gtest/gtest.h>
 #include <map>
 #include <string>
@@ -172,5 +174,6 @@ TEST(ZubSerializableSmartPtrTest, UnknownOrForeignClassIsRefusedBeforeConstructi
         EXPECT_EQ(p.load_from_xml(s, "shape", std::string("root")), 1090) << c.class_name;
         EXPECT_EQ(TestIntruder::constructed, 0) << c.class_name;
         EXPECT_EQ(p.pointer(), held) << c.class_name;
+        EXPECT_EQ(utf8_text(ZubError::get_thread_description().item), c.class_name);
     }
 }
