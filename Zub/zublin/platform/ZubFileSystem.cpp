@@ -370,6 +370,11 @@ bool apply_components(std::vector<std::string_view>& components, std::string_vie
 }
 } // namespace
 
+int ZubFileSystem::get_system_path(const ZubDescStr& path, std::string& bytes)
+{
+    return system_path(path, bytes);
+}
+
 ZubDescStr ZubFileSystem::get_path_separator_string()
 {
     return ZubDescStr("/", 1, ZubEnc::utf8);

@@ -8,6 +8,7 @@
 #include "Zub/zublib/core/ZubError.h"
 
 #include <cstdint>
+#include <string>
 
 struct ALFindFileData;
 class ZubRunnableBreaker;
@@ -41,6 +42,10 @@ public:
     static std::uint32_t get_path_separator() noexcept { return '/'; }
     // "/" as a one-character string tagged 65001.
     static ZubDescStr get_path_separator_string();
+    // The path's bytes for system calls: UTF-8 (other encodings converted strictly). 0, or
+    // 1023 for a path holding a zero byte, or the conversion's failure (pending description
+    // cleared).
+    static int get_system_path(const ZubDescStr& path, std::string& bytes);
 
     // The attribute word built from a stat mode and the item's name (last component).
     static std::uint32_t attributes_from_mode(std::uint32_t mode, const ZubDescStr& name);
