@@ -1,0 +1,570 @@
+#include "Zub/zublib/text/ZubTextStreamReader.h"
+
+#include "Zub/zublib/core/ZubTranslate.h"
+#include "Zub/zublib/text/ZubSystemEncoding.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace
+{
+// Bytes of a block of `get_line`, and of a step of `read_text` over an unknown length.
+constexpr std::uint64_t LINE_BLOCK = 512;
+constexpr std::uint64_t UNKNOWN_LENGTH_BLOCK = 1024;
+
+// Reads up to `count` bytes at `position`, going on after short reads; `got` receives the
+// bytes delivered. False when the stream holds a failure.
+bool read_fully(ZubByteStream& stream, std::uint64_t position, void* buffer, std::uint64_t count,
+                std::uint64_t& got)
+{
+    got = 0;
+    auto* out = static_cast<std::uint8_t*>(buffer);
+    while (got < count)
+    {
+        std::uint64_t n = 0;
+        if (!stream.read_some(position + got, out + got, count - got, n) || n == 0)
+            break;
+        got += n;
+    }
+    return stream.is_ok();
+}
+
+// The unit value of CR or LF as it lies in memory in `encoding`.
+void unit_bytes(EEncoding encoding, std::uint32_t unit, std::uint8_t value, std::uint8_t* out)
+{
+    std::memset(out, 0, unit);
+    const bool big_endian = encoding == ZubEnc::utf16_be || encoding == ZubEnc::utf32_be;
+    out[big_endian ? unit - 1 : 0] = value;
+}
+
+// UTF-8 walk: 0 failed, 1 plain ASCII, 2 at least one character of several bytes.
+int walk_utf8(const std::uint8_t* p, std::uint64_t length)
+{
+    bool multibyte = false;
+    std::uint64_t i = 0;
+    while (i < length)
+    {
+        const std::uint8_t lead = p[i];
+        if (lead < 0x80)
+        {
+            if (lead == 0)
+                return 0;
+            ++i;
+            continue;
+        }
+        int trail;
+        std::uint32_t code_point;
+        std::uint32_t minimum;
+        if (lead < 0xC0)
+            return 0;
+        if (lead < 0xE0)
+        {
+            trail = 1;
+            code_point = lead & 0x1F;
+            minimum = 0x80;
+        }
+        else if (lead < 0xF0)
+        {
+            trail = 2;
+            code_point = lead & 0x0F;
+            minimum = 0x800;
+        }
+        else if (lead < 0xF8)
+        {
+            trail = 3;
+            code_point = lead & 0x07;
+            minimum = 0x10000;
+        }
+        else
+            return 0;
+        const std::uint64_t available = std::min<std::uint64_t>(trail, length - i - 1);
+        for (std::uint64_t k = 1; k <= available; ++k)
+        {
+            if ((p[i + k] & 0xC0) != 0x80)
+                return 0;
+            code_point = (code_point << 6) | (p[i + k] & 0x3F);
+        }
+        if (available < std::uint64_t(trail))
+            break; // cut by the end of the sample: no fault
+        if (code_point < minimum || code_point > 0x10FFFF ||
+            (code_point >= 0xD800 && code_point <= 0xDFFF))
+            return 0;
+        multibyte = true;
+        i += trail + 1;
+    }
+    return multibyte ? 2 : 1;
+}
+
+std::uint32_t load16(const std::uint8_t* p, bool big_endian)
+{
+    return big_endian ? (std::uint32_t(p[0]) << 8) | p[1] : (std::uint32_t(p[1]) << 8) | p[0];
+}
+
+std::uint32_t load32(const std::uint8_t* p, bool big_endian)
+{
+    return big_endian ? (std::uint32_t(p[0]) << 24) | (std::uint32_t(p[1]) << 16) |
+                            (std::uint32_t(p[2]) << 8) | p[3]
+                      : (std::uint32_t(p[3]) << 24) | (std::uint32_t(p[2]) << 16) |
+                            (std::uint32_t(p[1]) << 8) | p[0];
+}
+
+// UTF-16 walk: false on a fault; `count` receives the code points below 0x2000 outside
+// the rarely used rows (high byte 07..0D, 1A, 1B); `units` the 16-bit units walked.
+bool walk_utf16(const std::uint8_t* p, std::uint64_t length, bool big_endian, std::uint64_t& count,
+                std::uint64_t& units)
+{
+    count = 0;
+    units = length / 2;
+    for (std::uint64_t i = 0; i < units; ++i)
+    {
+        const std::uint32_t unit = load16(p + 2 * i, big_endian);
+        if (unit == 0 || (unit >= 0xDC00 && unit <= 0xDFFF))
+            return false;
+        if (unit >= 0xD800 && unit <= 0xDBFF)
+        {
+            if (i + 1 == units)
+                break; // cut by the end of the sample
+            const std::uint32_t low = load16(p + 2 * (i + 1), big_endian);
+            if (low < 0xDC00 || low > 0xDFFF)
+                return false;
+            ++i;
+            continue;
+        }
+        const std::uint32_t high = unit >> 8;
+        if (unit < 0x2000 && !(high >= 0x07 && high <= 0x0D) && high != 0x1A && high != 0x1B)
+            ++count;
+    }
+    return true;
+}
+
+// UTF-32 walk: false on a fault, and when not one whole unit is there (a sample of a few
+// bytes would otherwise pass as UTF-32 without a character).
+bool walk_utf32(const std::uint8_t* p, std::uint64_t length, bool big_endian)
+{
+    const std::uint64_t units = length / 4;
+    if (units == 0)
+        return false;
+    for (std::uint64_t i = 0; i < units; ++i)
+    {
+        const std::uint32_t code_point = load32(p + 4 * i, big_endian);
+        if (code_point == 0 || code_point > 0x10FFFF ||
+            (code_point >= 0xD800 && code_point <= 0xDFFF))
+            return false;
+    }
+    return true;
+}
+} // namespace
+
+ZubTextStreamReader::ZubTextStreamReader() : m_tool(ZubEnc::unknown), m_assembler(m_tool) {}
+
+ZubTextStreamReader::ZubTextStreamReader(ZubByteStream* stream, std::uint64_t position,
+                                         EEncoding encoding, bool detect_signature)
+    : ZubTextStreamReader(ZubByteStreamConstIter(stream, position), encoding, detect_signature)
+{
+}
+
+ZubTextStreamReader::ZubTextStreamReader(const ZubByteStreamConstIter& position, EEncoding encoding,
+                                         bool detect_signature)
+    : m_detect_signature(detect_signature), m_encoding(encoding), m_tool(encoding),
+      m_assembler(m_tool), m_position(position)
+{
+}
+
+ZubTextStreamReader::ZubTextStreamReader(const ZubTextStreamReader& other)
+    : m_error(other.m_error), m_detect_signature(other.m_detect_signature),
+      m_signature_found(other.m_signature_found), m_encoding_decided(other.m_encoding_decided),
+      m_signature_checked(other.m_signature_checked), m_encoding(other.m_encoding),
+      m_tool(other.m_tool), m_assembler(m_tool), m_position(other.m_position)
+{
+}
+
+ZubTextStreamReader& ZubTextStreamReader::operator=(const ZubTextStreamReader& other)
+{
+    if (this != &other)
+    {
+        m_error = other.m_error;
+        m_detect_signature = other.m_detect_signature;
+        m_signature_found = other.m_signature_found;
+        m_encoding_decided = other.m_encoding_decided;
+        m_signature_checked = other.m_signature_checked;
+        m_encoding = other.m_encoding;
+        m_tool = other.m_tool;
+        m_assembler = ZubMbcsTool::CPAssembler(m_tool);
+        m_position = other.m_position;
+    }
+    return *this;
+}
+
+void ZubTextStreamReader::set_position(std::uint64_t position)
+{
+    m_position.set_position(position);
+    m_assembler.clear();
+}
+
+void ZubTextStreamReader::set_encoding(EEncoding encoding)
+{
+    m_encoding = encoding;
+    m_tool = ZubMbcsTool(encoding);
+    m_assembler = ZubMbcsTool::CPAssembler(m_tool);
+}
+
+std::uint32_t ZubTextStreamReader::get_code_unit_size() const
+{
+    return static_cast<std::uint32_t>(ZubMbcsTool::get_code_unit_size(m_encoding));
+}
+
+void ZubTextStreamReader::detect_signature(EEncoding fallback)
+{
+    m_signature_checked = true;
+    ZubByteStream* stream = get_stream();
+    std::uint8_t bytes[5] = {};
+    std::uint64_t got = 0;
+    if (stream != nullptr)
+        read_fully(*stream, get_position(), bytes, sizeof bytes, got);
+    EEncoding found = ZubEnc::unknown;
+    std::uint64_t length = 0;
+    if (got >= 2 && bytes[0] == 0xFF && bytes[1] == 0xFE)
+    {
+        if (got >= 4 && bytes[2] == 0 && bytes[3] == 0)
+            found = ZubEnc::utf32_le, length = 4;
+        else
+            found = ZubEnc::utf16_le, length = 2;
+    }
+    else if (got >= 2 && bytes[0] == 0xFE && bytes[1] == 0xFF)
+        found = ZubEnc::utf16_be, length = 2;
+    else if (got >= 4 && bytes[0] == 0 && bytes[1] == 0 && bytes[2] == 0xFE && bytes[3] == 0xFF)
+        found = ZubEnc::utf32_be, length = 4;
+    else if (got >= 3 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF)
+        found = ZubEnc::utf8, length = 3;
+    else if (got >= 5 && std::memcmp(bytes, "+/v8-", 5) == 0)
+        found = ZubEnc::utf7, length = 5;
+    if (found != ZubEnc::unknown)
+    {
+        set_encoding(found);
+        m_signature_found = true;
+        m_encoding_decided = true;
+        set_position(get_position() + length);
+        return;
+    }
+    set_encoding(fallback != ZubEnc::unknown ? fallback : ZubSystemEncoding::get_ansi_encoding());
+}
+
+void ZubTextStreamReader::check_signature_when_due()
+{
+    if (m_detect_signature && !m_signature_checked)
+        detect_signature(m_encoding);
+}
+
+bool ZubTextStreamReader::has_error() const
+{
+    if (m_error.code() >= 1000)
+        return true;
+    const ZubByteStream* stream = get_stream();
+    return stream != nullptr && !stream->is_ok();
+}
+
+ZubDescriptiveError ZubTextStreamReader::get_first_error() const
+{
+    if (m_error.code() >= 1000)
+        return m_error;
+    const ZubByteStream* stream = get_stream();
+    if (stream != nullptr && !stream->is_ok())
+        return ZubDescriptiveError(stream->get_error().code(), stream->get_error_description());
+    return ZubDescriptiveError();
+}
+
+void ZubTextStreamReader::set_error(const ZubDescriptiveError& error)
+{
+    if (!has_error())
+        m_error = error;
+}
+
+bool ZubTextStreamReader::read_bytes(void* buffer, std::uint64_t count, std::uint64_t& got)
+{
+    got = 0;
+    check_signature_when_due();
+    ZubByteStream* stream = get_stream();
+    if (stream == nullptr)
+    {
+        set_error(ZubDescriptiveError(1003, nullptr));
+        return false;
+    }
+    if (has_error())
+        return false;
+    const std::uint32_t unit = get_code_unit_size();
+    count -= count % unit;
+    const bool ok = read_fully(*stream, get_position(), buffer, count, got);
+    got -= got % unit;
+    set_position(get_position() + got);
+    return ok;
+}
+
+bool ZubTextStreamReader::get_char(std::uint32_t& code_point)
+{
+    check_signature_when_due();
+    ZubByteStream* stream = get_stream();
+    if (stream == nullptr || has_error())
+    {
+        if (stream == nullptr)
+            set_error(ZubDescriptiveError(1003, nullptr));
+        return false;
+    }
+    const std::uint32_t unit = get_code_unit_size();
+    m_assembler.clear();
+    std::uint8_t bytes[4];
+    while (!m_assembler.is_complete())
+    {
+        std::uint64_t got = 0;
+        if (!read_fully(*stream, get_position(), bytes, unit, got) || got < unit)
+        {
+            if (!has_error())
+                set_error(ZubDescriptiveError(1, nullptr));
+            return false;
+        }
+        m_position.set_position(get_position() + unit);
+        const std::uint8_t* cursor = bytes;
+        std::size_t remaining = unit;
+        m_assembler.feed(cursor, remaining);
+    }
+    code_point = m_assembler.get_code_point();
+    return true;
+}
+
+bool ZubTextStreamReader::get_line(ZubDescStr& line, bool with_delimiter, int* delimiter)
+{
+    check_signature_when_due();
+    line = ZubDescStr(m_encoding);
+    if (delimiter != nullptr)
+        *delimiter = ELineEndNone;
+    ZubByteStream* stream = get_stream();
+    if (stream == nullptr)
+    {
+        set_error(ZubDescriptiveError(1003, nullptr));
+        return false;
+    }
+    if (has_error())
+        return false;
+    const std::uint32_t unit = get_code_unit_size();
+    std::uint8_t cr[4];
+    std::uint8_t lf[4];
+    unit_bytes(m_encoding, unit, 0x0D, cr);
+    unit_bytes(m_encoding, unit, 0x0A, lf);
+
+    std::uint8_t block[LINE_BLOCK];
+    bool cr_pending = false;
+    int found = ELineEndNone;
+    while (found == ELineEndNone)
+    {
+        // The bytes lying in the stream's memory when they hold a unit (no copy), else a
+        // copy, which also completes a unit cut by the edge of the stream's window.
+        std::uint64_t got = 0;
+        const std::uint8_t* data = stream->get_chunk(get_position(), got);
+        if (data != nullptr && got >= unit)
+            got = std::min(got, LINE_BLOCK);
+        else
+        {
+            data = block;
+            if (!read_fully(*stream, get_position(), block, LINE_BLOCK, got))
+                return false;
+        }
+        if (!stream->is_ok())
+            return false;
+        got -= got % unit; // a unit cut by the end of the data is left unread
+        if (got == 0)
+        {
+            if (cr_pending)
+                found = ELineEndSingle;
+            break;
+        }
+        std::uint64_t run_start = 0; // first unit of the block's content not yet appended
+        std::uint64_t i = 0;
+        for (; i < got; i += unit)
+        {
+            const std::uint8_t* u = data + i;
+            if (cr_pending)
+            {
+                // The unit after a CR: an LF belongs to the delimiter, anything else stays.
+                if (std::memcmp(u, lf, unit) == 0)
+                {
+                    found = ELineEndCrLf;
+                    if (!with_delimiter)
+                        run_start = i + unit;
+                    i += unit;
+                }
+                else
+                    found = ELineEndSingle;
+                break;
+            }
+            if (std::memcmp(u, cr, unit) == 0)
+            {
+                if (!with_delimiter)
+                {
+                    line.concatc_raw(data + run_start, i - run_start, m_encoding);
+                    run_start = i + unit;
+                }
+                cr_pending = true;
+            }
+            else if (std::memcmp(u, lf, unit) == 0)
+            {
+                if (!with_delimiter)
+                {
+                    line.concatc_raw(data + run_start, i - run_start, m_encoding);
+                    run_start = i + unit;
+                }
+                found = ELineEndSingle;
+                i += unit;
+                break;
+            }
+        }
+        if (i > run_start)
+            line.concatc_raw(data + run_start, i - run_start, m_encoding);
+        m_position.set_position(get_position() + i);
+    }
+    m_assembler.clear();
+    line.set_encoding(m_encoding);
+    if (delimiter != nullptr)
+        *delimiter = found;
+    return found != ELineEndNone;
+}
+
+bool ZubTextStreamReader::read_into(ZubDescStr& text, std::uint64_t count, std::uint64_t& got)
+{
+    got = 0;
+    ZubByteStream* stream = get_stream();
+    const std::uint64_t old_length = text.get_byte_length();
+    if (count > 0xFFFFFFFFull - old_length)
+    {
+        set_error(ZubDescriptiveError(1024, zub_translate("in ZubByteStream")));
+        return false;
+    }
+    if (count == 0)
+        return true;
+    const std::uint64_t needed = old_length + count;
+    if (text.get_capacity() < needed &&
+        !static_cast<ZubDesc&>(text).reserve(std::uint32_t(std::min<std::uint64_t>(
+            0xFFFFFFFFull,
+            std::max<std::uint64_t>(needed, 2 * std::uint64_t(text.get_capacity()))))))
+    {
+        set_error(ZubDescriptiveError(1024, zub_translate("in ZubByteStream")));
+        return false;
+    }
+    std::uint8_t* buffer = text.get_buffer(std::uint32_t(old_length), std::uint32_t(count));
+    if (buffer == nullptr)
+    {
+        set_error(ZubDescriptiveError(1024, zub_translate("in ZubByteStream")));
+        return false;
+    }
+    const bool ok = read_fully(*stream, get_position(), buffer, count, got);
+    text.assign_sub(text, 0, std::uint32_t(old_length + got));
+    m_position.set_position(get_position() + got);
+    return ok;
+}
+
+bool ZubTextStreamReader::read_text(ZubDescStr& text, std::uint64_t limit)
+{
+    check_signature_when_due();
+    text = ZubDescStr(m_encoding);
+    ZubByteStream* stream = get_stream();
+    if (stream == nullptr)
+    {
+        set_error(ZubDescriptiveError(1003, nullptr));
+        return false;
+    }
+    if (has_error())
+        return false;
+    m_assembler.clear();
+    std::uint64_t remaining = 0;
+    std::uint64_t got = 0;
+    if (m_position.get_remaining(remaining))
+        read_into(text, std::min(remaining, limit), got);
+    else if (limit != NO_LIMIT)
+        read_into(text, limit, got);
+    else
+    {
+        do
+        {
+            if (!read_into(text, UNKNOWN_LENGTH_BLOCK, got))
+                break;
+        } while (got == UNKNOWN_LENGTH_BLOCK);
+    }
+    // The guess sees every byte read; the text is then cut to whole units of the final
+    // encoding, and the position goes back over a cut unit so that the next read starts on
+    // a unit boundary.
+    guess_when_due(text);
+    const std::uint32_t unit = get_code_unit_size();
+    const std::uint32_t cut = text.get_byte_length() % unit;
+    if (cut != 0)
+    {
+        text.assign_sub(text, 0, text.get_byte_length() - cut);
+        m_position.set_position(get_position() - cut);
+    }
+    text.set_encoding(m_encoding);
+    return !has_error();
+}
+
+void ZubTextStreamReader::guess_when_due(const ZubDescStr& text)
+{
+    if (!m_detect_signature || m_encoding_decided)
+        return;
+    const EEncoding guessed =
+        guess_unicode_encoding(text.get_data(), text.get_byte_length(), m_encoding);
+    if (guessed == ZubEnc::unknown)
+        return;
+    set_encoding(guessed);
+    m_encoding_decided = true;
+}
+
+bool ZubTextStreamReader::get_length_in_units(std::uint64_t& length)
+{
+    ZubByteStream* stream = get_stream();
+    if (stream == nullptr || m_encoding == ZubEnc::unknown)
+        return false;
+    std::uint64_t bytes = 0;
+    if (!stream->get_length(bytes))
+        return false;
+    length = bytes / get_code_unit_size();
+    return true;
+}
+
+void ZubTextStreamReader::detect_by_reading(std::uint64_t limit, ZubDescStr* text, bool restore)
+{
+    check_signature_when_due();
+    if (m_signature_found)
+        return;
+    const std::uint64_t start = get_position();
+    ZubDescStr read;
+    read_text(read, limit);
+    if (text != nullptr)
+        *text = read;
+    if (restore)
+        set_position(start);
+}
+
+EEncoding ZubTextStreamReader::guess_unicode_encoding(const std::uint8_t* bytes,
+                                                      std::uint64_t length,
+                                                      EEncoding default_encoding)
+{
+    switch (walk_utf8(bytes, length))
+    {
+    case 2:
+        return ZubEnc::utf8;
+    case 1:
+        // Plain ASCII: the default holds, and no wider candidate is tried.
+        return default_encoding == ZubEnc::utf8 ? ZubEnc::utf8 : ZubEnc::unknown;
+    default:
+        break;
+    }
+    if (walk_utf32(bytes, length, false))
+        return ZubEnc::utf32_le;
+    std::uint64_t count = 0;
+    std::uint64_t units = 0;
+    if (walk_utf16(bytes, length, false, count, units) &&
+        (default_encoding == ZubEnc::utf16_le || count > units / 4))
+        return ZubEnc::utf16_le;
+    if (walk_utf16(bytes, length, true, count, units) &&
+        (default_encoding == ZubEnc::utf16_be || count > units / 4))
+        return ZubEnc::utf16_be;
+    if (walk_utf32(bytes, length, true))
+        return ZubEnc::utf32_be;
+    return ZubEnc::unknown;
+}

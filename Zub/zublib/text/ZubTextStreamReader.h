@@ -1,0 +1,147 @@
+// ZubTextStreamReader: reads a text out of a byte stream: recognises a byte-order mark
+// (signature), guesses a Unicode encoding when there is none, and reads characters,
+// lines or whole texts in the reader's encoding.
+//
+// Units: positions and limits given to the reader count bytes (the position is the
+// absolute byte offset in the stream); `get_length_in_units` counts code units.
+//
+// Failures: the reader does not throw for data errors. The first failure (code 1000 and
+// above) stays recorded in the reader or in its stream, and reads answer false. The
+// warning 1 that `get_char` records at the end of data never makes a later read fail.
+//
+// Ownership and threads: the stream is borrowed and must outlive the reader and its
+// copies; a reader belongs to one thread at a time. Copies are independent readers over
+// the same stream (each with its own position, encoding state and error).
+#pragma once
+
+#include "Zub/zublib/core/ZubByteStream.h"
+#include "Zub/zublib/core/ZubDescStr.h"
+#include "Zub/zublib/core/ZubDescriptiveError.h"
+#include "Zub/zublib/text/EEncoding.h"
+#include "Zub/zublib/text/ZubMbcsTool.h"
+
+#include <cstdint>
+
+class ZubTextStreamReader
+{
+public:
+    // "No limit" for `read_text` and `detect_by_reading`.
+    static constexpr std::uint64_t NO_LIMIT = ~std::uint64_t(0);
+
+    // Delimiter outputs of `get_line`.
+    enum ELineEnd
+    {
+        ELineEndNone = 0,   // end of data
+        ELineEndSingle = 1, // CR or LF
+        ELineEndCrLf = 2    // CR LF
+    };
+
+    // A reader without stream (every read answers false with error 1003).
+    ZubTextStreamReader();
+    // Over `stream` at byte `position`. `encoding` 0xFFFF = not chosen yet; with
+    // `detect_signature` a signature is looked for before the first read and, without
+    // one, the encoding is guessed from the first text read.
+    ZubTextStreamReader(ZubByteStream* stream, std::uint64_t position,
+                        EEncoding encoding = ZubEnc::unknown, bool detect_signature = true);
+    ZubTextStreamReader(const ZubByteStreamConstIter& position,
+                        EEncoding encoding = ZubEnc::unknown, bool detect_signature = true);
+    // Copies every field; the copy's assembler works with the copy's tool.
+    ZubTextStreamReader(const ZubTextStreamReader& other);
+    ZubTextStreamReader& operator=(const ZubTextStreamReader& other);
+
+    // ---- Stream and position ----------------------------------------------------
+
+    ZubByteStream* get_stream() const { return m_position.get_stream(); }
+    const ZubByteStreamConstIter& get_iter() const { return m_position; }
+    // The absolute byte position of the next read.
+    std::uint64_t get_position() const { return m_position.get_position(); }
+    // Moves to absolute byte `position`; a partly assembled character is forgotten.
+    void set_position(std::uint64_t position);
+
+    // ---- Encoding ------------------------------------------------------------------
+
+    EEncoding get_encoding() const { return m_encoding; }
+    // Sets the encoding (and its tool); does not touch the decided flag.
+    void set_encoding(EEncoding encoding);
+    const ZubMbcsTool& get_tool() const { return m_tool; }
+    // Bytes per code unit of the encoding (1 while it is 0xFFFF).
+    std::uint32_t get_code_unit_size() const;
+    bool get_detect_signature() const { return m_detect_signature; }
+    void set_detect_signature(bool detect) { m_detect_signature = detect; }
+    // A signature was found (and skipped).
+    bool is_signature_found() const { return m_signature_found; }
+    // The encoding was fixed by a signature or by the guess.
+    bool is_encoding_decided() const { return m_encoding_decided; }
+    bool is_signature_checked() const { return m_signature_checked; }
+
+    // Looks for a signature at the position (up to 5 bytes): on a match sets the
+    // encoding, the signature-found and decided flags and moves past the signature;
+    // otherwise restores the position and takes `fallback` (0xFFFF: the platform's
+    // single-byte encoding). Marks the signature as checked.
+    void detect_signature(EEncoding fallback = ZubEnc::unknown);
+
+    // ---- Reading -------------------------------------------------------------------
+
+    // The next code point; false at the end of the data (the reader's error becomes the
+    // warning 1) or on failure. An invalid sequence gives its `safe_at` value.
+    bool get_char(std::uint32_t& code_point);
+    // The next line, tagged with the reader's encoding. True when a delimiter ended it;
+    // `delimiter` (optional) receives an ELineEnd. With `with_delimiter` the delimiter's
+    // units are part of `line`. False when the end of the data (or a failure) ended the
+    // line; `line` then holds what came before it.
+    bool get_line(ZubDescStr& line, bool with_delimiter = false, int* delimiter = nullptr);
+    // The text from the position up to `limit` bytes (NO_LIMIT: to the end), cut to whole
+    // code units; runs the Unicode guess when it is due. True when neither the reader nor
+    // the stream holds a failure.
+    bool read_text(ZubDescStr& text, std::uint64_t limit = NO_LIMIT);
+    // Up to `count` bytes at the position, the count rounded down to whole code units;
+    // `got` receives the bytes delivered (0 at the end) and the position advances by them.
+    // False on failure.
+    bool read_bytes(void* buffer, std::uint64_t count, std::uint64_t& got);
+    // The stream's whole byte length divided by the unit size. False when the length is
+    // unknown or the encoding is 0xFFFF.
+    bool get_length_in_units(std::uint64_t& length);
+    // Reads up to `limit` bytes so that the signature check and the guess run, hands the
+    // text out in `text` when given, and with `restore` puts the position back. Nothing is
+    // read when a signature decided the encoding already.
+    void detect_by_reading(std::uint64_t limit = NO_LIMIT, ZubDescStr* text = nullptr,
+                           bool restore = true);
+
+    // ---- Errors --------------------------------------------------------------------
+
+    // The reader's own first error (0, the warning 1, or a failure).
+    const ZubDescriptiveError& get_error() const { return m_error; }
+    // True when the reader or its stream holds a failure (code 1000 and above).
+    bool has_error() const;
+    // The reader's failure, else the stream's (with its description), else 0.
+    ZubDescriptiveError get_first_error() const;
+    // Records `error` unless the reader or its stream already holds a failure.
+    void set_error(const ZubDescriptiveError& error);
+
+    // ---- Encoding guess ---------------------------------------------------------------
+
+    // The Unicode encoding that `length` bytes look like (65001, 65565, 65563, 65564,
+    // 65566), or 0xFFFF when none fits; `default_encoding` is the reader's current one.
+    // An incomplete character at the end is no fault.
+    static EEncoding guess_unicode_encoding(const std::uint8_t* bytes, std::uint64_t length,
+                                            EEncoding default_encoding);
+
+private:
+    // Runs `detect_signature` when the detect flag asks for it and it has not run.
+    void check_signature_when_due();
+    // Appends up to `count` bytes read at the position to `text` and advances; false on
+    // failure (1024 recorded when the text cannot grow).
+    bool read_into(ZubDescStr& text, std::uint64_t count, std::uint64_t& got);
+    // Runs the guess over `text` when due and takes its result as the encoding.
+    void guess_when_due(const ZubDescStr& text);
+
+    ZubDescriptiveError m_error;
+    bool m_detect_signature = true;
+    bool m_signature_found = false;
+    bool m_encoding_decided = false;
+    bool m_signature_checked = false;
+    EEncoding m_encoding = ZubEnc::unknown;
+    ZubMbcsTool m_tool;
+    ZubMbcsTool::CPAssembler m_assembler;
+    ZubByteStreamConstIter m_position;
+};
