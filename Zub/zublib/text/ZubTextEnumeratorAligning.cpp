@@ -1,12 +1,13 @@
-// ZubTextEnumerator::get_aligning_enumerator: the enumerator itself for aligning kinds.
-// Wrapping the others in character-aligned blocks is not available yet: 1002.
-#include "Zub/zublib/core/ZubError.h"
+// ZubTextEnumerator::get_aligning_enumerator: the enumerator itself for aligning kinds,
+// else a ZubTextAutoAlignEnumerator over it.
+#include "Zub/zublib/text/ZubTextAutoAlignEnumerator.h"
 #include "Zub/zublib/text/ZubTextEnumerator.h"
 
 ZubSmartPtr<ZubTextEnumerator> ZubTextEnumerator::get_aligning_enumerator()
 {
     if (is_aligning())
         return ZubSmartPtr<ZubTextEnumerator>(this);
-    ZubError::clear_thread_description();
-    throw ZubError(1002);
+    // The wrapped enumerator's encoding, blocks of 0x4000 units.
+    return ZubSmartPtr<ZubTextEnumerator>(
+        new ZubTextAutoAlignEnumerator(this, ZubEnc::unknown, 0x4000));
 }
