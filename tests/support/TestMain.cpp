@@ -6,6 +6,13 @@
 #include <gtest/gtest.h>
 #include <wx/init.h>
 
+// Read by ThreadSanitizer builds only: wxWidgets base races on its own thread-bookkeeping
+// mutex when its first threads end (seen with plain wxThreads and none of our code).
+extern "C" const char* __tsan_default_suppressions()
+{
+    return "race:libwx_baseu-3.2.so\n";
+}
+
 int main(int argc, char** argv)
 {
     // Tests that need another locale or zone set their own.
