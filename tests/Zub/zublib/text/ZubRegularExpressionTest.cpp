@@ -1,0 +1,731 @@
+// Zub::RegularExpression: compiling (empty patterns, syntax errors, pattern encodings,
+// engine limits), group ranges in code units, compile and match flags, the breaker, the
+// backward search, escaping (with a seeded property), searches over ranges of a
+// text-stream enumerator, and differential checks against python3 `re` and `grep -P`.
+#include "Zub/zublib/text/ZubRegularExpression.h"
+
+#include "Zub/zublib/core/CZUBIODesc.h"
+#include "Zub/zublib/core/ZubByteStream.h"
+#include "Zub/zublib/core/ZubError.h"
+#include "Zub/zublib/text/ZubDescStrTextEnumerator.h"
+#include "Zub/zublib/text/ZubTextEnumeratorIterationContext.h"
+#include "Zub/zublib/text/ZubTextEnumeratorIterator.h"
+#include "Zub/zublib/text/ZubTextStreamEnumerator.h"
+#include "Zub/zublib/text/ZubTextStreamReader.h"
+#include "tests/Zub/zublib/text/TextEnumeratorTestSupport.h"
+#include "tests/support/TempFile.h"
+#include "tests/support/TestProcess.h"
+#include "tests/support/ZubTestText.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <gtest/gtest.h>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace
+{
+using vindle_test::in;
+using vindle_test::raw;
+using vindle_test::thrown_by;
+using vindle_test::utf8;
+using Zub::RegularExpression;
+using Iterator = ZubTextEnumerator::Iterator;
+using IterationContext = ZubTextEnumerator::IterationContext;
+using Range = RegularExpression::Range;
+using Ranges = RegularExpression::Ranges;
+
+constexpr std::uint64_t ALL = ~std::uint64_t(0);
+
+RegularExpression compiled(const ZubDescStr& pattern, unsigned flags = 0)
+{
+    RegularExpression re;
+    const ZubError result = re.compile(pattern, flags);
+    EXPECT_EQ(result.code(), 0) << utf8_text(pattern) << ": "
+                                << utf8_text(ZubError::get_thread_description().message);
+    return re;
+}
+
+RegularExpression compiled(const char* utf8_pattern, unsigned flags = 0)
+{
+    return compiled(utf8(utf8_pattern), flags);
+}
+
+// An iteration context over any enumerator with iterators placed on demand.
+struct Walk
+{
+    explicit Walk(ZubTextEnumerator* enumerator) : keep(enumerator), context(enumerator, 4) {}
+    Iterator at(std::uint64_t position)
+    {
+        Iterator it;
+        context.get_buffer(position, it);
+        return it;
+    }
+    ZubSmartPtr<ZubTextEnumerator> keep;
+    IterationContext context;
+};
+
+// Answers as told and counts the questions.
+struct CountingBreaker : CZUBIODesc::Breaker
+{
+    explicit CountingBreaker(bool answer) : answer(answer) {}
+    bool viod_yield() override
+    {
+        ++calls;
+        return answer;
+    }
+    bool answer;
+    int calls = 0;
+};
+
+std::vector<Range> copy_of(const Ranges& ranges)
+{
+    std::vector<Range> out;
+    for (std::uint32_t i = 0; i < ranges.nb_elem(); ++i)
+        out.push_back(ranges[i]);
+    return out;
+}
+
+// ---- Compiling ---------------------------------------------------------------------------
+
+TEST(ZubRegularExpression, EmptyPatternMatchesEmptyTextEverywhere)
+{
+    const RegularExpression re = compiled(ZubDescStr());
+    EXPECT_TRUE(re.match(utf8("")));
+    const ZubDescStr text = utf8("abc");
+    Walk walk(new ZubDescStrTextEnumerator(text));
+    for (std::uint64_t p = 0; p <= 3; ++p)
+    {
+        Ranges ranges;
+        ASSERT_TRUE(re.search(walk.at(p), walk.at(3), &ranges, RegularExpression::continuous)) << p;
+        EXPECT_EQ(copy_of(ranges), (std::vector<Range>{{p, 0}})) << p;
+    }
+    // The backward search never tries the end itself: the last start is the last code point.
+    Ranges ranges;
+    ASSERT_TRUE(re.search_backward(text, &ranges));
+    EXPECT_EQ(copy_of(ranges), (std::vector<Range>{{2, 0}}));
+    EXPECT_FALSE(re.search_backward(utf8(""), &ranges));
+}
+
+TEST(ZubRegularExpression, SyntaxErrorGivesMessageAndPosition)
+{
+    struct Case
+    {
+        const char* pattern;
+        unsigned position;
+    };
+    const Case cases[] = {{"a(", 2}, {"ab[c", 4}, {"x{2,1}", 4}, {"*a", 0}};
+    for (const Case& c : cases)
+    {
+        ZubError::Description stale;
+        stale.message = "stale";
+        ZubError::set_thread_description(stale);
+        RegularExpression re;
+        EXPECT_EQ(re.compile(utf8(c.pattern)).code(), 1090) << c.pattern;
+        const std::string message = utf8_text(ZubError::get_thread_description().message);
+        const std::string prefix = "could not parse regular expression, because of error: ";
+        const std::string suffix = " at position " + std::to_string(c.position);
+        ASSERT_GT(message.size(), prefix.size() + suffix.size()) << message;
+        EXPECT_EQ(message.substr(0, prefix.size()), prefix) << message;
+        EXPECT_EQ(message.substr(message.size() - suffix.size()), suffix) << message;
+    }
+    // A failed compile keeps the previous expression.
+    RegularExpression re = compiled("b");
+    EXPECT_EQ(re.compile(utf8("a(")).code(), 1090);
+    EXPECT_TRUE(re.search(utf8("abc")));
+    // A never-compiled expression is refused with an error, not a crash.
+    EXPECT_EQ(thrown_by([] { RegularExpression().search(utf8("abc")); }).code, 1007);
+}
+
+TEST(ZubRegularExpression, PatternEncodingsCompileTheSameExpression)
+{
+    const std::string pattern = "caf(\xC3\xA9)+|\xC3\x9C"; // "caf(é)+|Ü"
+    const RegularExpression forms[] = {
+        compiled(in(ZubEnc::utf8, pattern)),
+        compiled(in(ZubEnc::utf16_le, pattern)),
+        compiled(in(ZubEnc::windows_1252, pattern)),
+    };
+    const char* texts[] = {"un caf\xC3\xA9\xC3\xA9 noir", "cafe", "\xC3\x9C", "x\xC3\xBC"};
+    for (const char* text : texts)
+    {
+        for (const EEncoding encoding : {ZubEnc::utf8, ZubEnc::utf32_le})
+        {
+            std::vector<std::vector<Range>> results;
+            for (const RegularExpression& re : forms)
+            {
+                Ranges ranges;
+                results.push_back(re.search(in(encoding, text), &ranges) ? copy_of(ranges)
+                                                                         : std::vector<Range>{});
+            }
+            EXPECT_EQ(results[0], results[1]) << text;
+            EXPECT_EQ(results[0], results[2]) << text;
+        }
+    }
+    Ranges ranges;
+    ASSERT_TRUE(forms[2].search(in(ZubEnc::utf32_le, texts[0]), &ranges));
+    EXPECT_EQ(copy_of(ranges), (std::vector<Range>{{3, 5}, {7, 1}}));
+}
+
+TEST(ZubRegularExpression, EngineLimitsEndAsMappedErrors)
+{
+    const RegularExpression re = compiled("(a|aa)*c");
+    const ZubDescStr text = utf8(std::string(50000, 'a'));
+    const vindle_test::Thrown t = thrown_by([&] { re.search(text); });
+    EXPECT_EQ(t.code, 1090);
+    EXPECT_EQ(t.message.rfind("could not parse regular expression, because of error: ", 0), 0u)
+        << t.message;
+}
+
+// ---- Group ranges ------------------------------------------------------------------------
+
+TEST(ZubRegularExpression, RangesCountCodeUnits)
+{
+    Ranges ranges;
+    ASSERT_TRUE(compiled("b").search(utf8("abcabc"), &ranges));
+    EXPECT_EQ(copy_of(ranges), (std::vector<Range>{{1, 1}}));
+    ASSERT_TRUE(compiled("b").search_backward(utf8("abcabc"), &ranges));
+    EXPECT_EQ(copy_of(ranges), (std::vector<Range>{{4, 1}}));
+
+    // The second group does not take part.
+    ASSERT_TRUE(compiled("(a)(x)?b").search(utf8("zab"), &ranges));
+    ASSERT_EQ(ranges.nb_elem(), 3u);
+    EXPECT_EQ(ranges[0], (Range{1, 2}));
+    EXPECT_EQ(ranges[1], (Range{1, 1}));
+    EXPECT_EQ(ranges[2].length, ALL);
+
+    // No match: false, the array as it was.
+    const std::vector<Range> before = copy_of(ranges);
+    EXPECT_FALSE(compiled("q").search(utf8("abc"), &ranges));
+    EXPECT_FALSE(compiled("q").match(utf8("abc"), &ranges));
+    EXPECT_FALSE(compiled("q").search_backward(utf8("abc"), &ranges));
+    EXPECT_EQ(copy_of(ranges), before);
+
+    // "é" in "aéb": one unit in UTF-16 and UTF-32, two in UTF-8; a 4-byte character too.
+    struct Case
+    {
+        EEncoding encoding;
+        const char* pattern;
+        Range expected;
+    };
+    const Case cases[] = {
+        {ZubEnc::utf16_le, "\xC3\xA9", {1, 1}},
+        {ZubEnc::utf8, "\xC3\xA9", {1, 2}},
+        {ZubEnc::utf32_le, "\xC3\xA9", {1, 1}},
+        {ZubEnc::utf16_be, "\xC3\xA9", {1, 1}},
+        {ZubEnc::utf16_le,
+         "\xF0\x9F\x98\x80"
+         "b",
+         {2, 3}},
+        {ZubEnc::utf8,
+         "\xF0\x9F\x98\x80"
+         "b",
+         {3, 5}},
+    };
+    for (const Case& c : cases)
+    {
+        const ZubDescStr text = in(c.encoding, "a\xC3\xA9\xF0\x9F\x98\x80"
+                                               "b");
+        ASSERT_TRUE(compiled(c.pattern).search(text, &ranges)) << c.encoding;
+        EXPECT_EQ(copy_of(ranges), (std::vector<Range>{c.expected})) << c.encoding;
+        ASSERT_TRUE(compiled(c.pattern).search_backward(text, &ranges)) << c.encoding;
+        EXPECT_EQ(copy_of(ranges), (std::vector<Range>{c.expected})) << c.encoding;
+    }
+}
+
+// ---- Flags -------------------------------------------------------------------------------
+
+TEST(ZubRegularExpression, CompileAndMatchFlags)
+{
+    enum EAlgorithm
+    {
+        search,
+        match
+    };
+    struct Case
+    {
+        const char* pattern;
+        unsigned compile_flags;
+        const char* text;
+        std::uint16_t match_flags;
+        EAlgorithm algorithm;
+        bool expected;
+    };
+    const Case cases[] = {
+        // 0x04 with 0x02: a case-sensitive literal.
+        {"A.B", 0x06, "A.B", 0, match, true},
+        {"A.B", 0x06, "a.b", 0, match, false},
+        {"A.B", 0x06, "AxB", 0, match, false},
+        {"a(b", 0x04, "xa(b", 0, search, true},
+        // 0x01: ^ and $ at line breaks.
+        {"^b", 0, "a\nb", 0, search, false},
+        {"^b", 0x01, "a\nb", 0, search, true},
+        {"a$", 0, "a\nb", 0, search, false},
+        {"a$", 0x01, "a\nb", 0, search, true},
+        // Match flag 0x01: the dot takes a line break.
+        {"a.b", 0, "a\nb", 0, search, false},
+        {"a.b", 0, "a\nb", 0x01, search, true},
+        {"a.b", 0, "a\nb", 0x01, match, true},
+        // 0x02 folds beyond ASCII.
+        {"\xC3\x89", 0x02, "\xC3\xA9", 0, match, true},
+        {"\xC3\xA9", 0x02, "\xC3\x89", 0, match, true},
+        {"\xCE\xA3", 0x02, "\xCF\x83", 0, match, true},
+        {"\xC3\x89", 0, "\xC3\xA9", 0, match, false},
+        {"ABC", 0x02, "xabc", 0, search, true},
+        // 0x04, 0x08, 0x10, 0x20: the range ends are not line or word ends (line ends
+        // concern ^ and $ of multi-line expressions).
+        {"^a", 0x01, "ab", 0x04, search, false},
+        {"^a", 0x01, "ab", 0, search, true},
+        {"b$", 0x01, "ab", 0x08, search, false},
+        {"b$", 0x01, "ab", 0, search, true},
+        {"\\<a", 0, "ab", 0x10, search, false},
+        {"b\\>", 0, "ab", 0x20, search, false},
+        // 0x80 anchors at the range start.
+        {"b", 0, "ab", 0x80, search, false},
+        {"b", 0, "ba", 0x80, search, true},
+        // Only the low 8 bits of the compile flags are read.
+        {"^b", 0x100, "a\nb", 0, search, false},
+    };
+    for (const Case& c : cases)
+    {
+        const RegularExpression re = compiled(c.pattern, c.compile_flags);
+        const ZubDescStr text = utf8(c.text);
+        const bool found = c.algorithm == search ? re.search(text, nullptr, c.match_flags)
+                                                 : re.match(text, nullptr, c.match_flags);
+        EXPECT_EQ(found, c.expected) << c.pattern << " flags " << c.compile_flags << "/"
+                                     << c.match_flags << " over " << c.text;
+    }
+    // 0x40: no sub-expressions recorded.
+    Ranges ranges;
+    ASSERT_TRUE(compiled("(a)(b)").search(utf8("xab"), &ranges, 0x40));
+    ASSERT_GE(ranges.nb_elem(), 1u);
+    EXPECT_EQ(ranges[0], (Range{1, 2}));
+    // 0x100: the code point before the range start is looked at.
+    const ZubDescStr text = utf8("xfoo");
+    Walk walk(new ZubDescStrTextEnumerator(text));
+    const RegularExpression word = compiled("\\bfoo");
+    EXPECT_TRUE(word.search(walk.at(1), walk.at(4)));
+    EXPECT_FALSE(word.search(walk.at(1), walk.at(4), nullptr, 0x100));
+}
+
+TEST(ZubRegularExpression, RefusingBreakerStopsBeforeTheEngine)
+{
+    const std::string bytes = vindle_test::encode({'a', 'b', 'c', 'a', 'b', 'c'}, ZubEnc::utf8);
+    auto* enumerator = new vindle_test::BytesEnumerator(bytes, ZubEnc::utf8, 2, true);
+    Walk walk(enumerator);
+    const Iterator begin = walk.at(0);
+    const Iterator end = walk.at(6);
+    const int reads = enumerator->reads;
+    const RegularExpression re = compiled("c");
+    CountingBreaker refusing(false);
+    EXPECT_EQ(thrown_by([&] { re.search(begin, end, nullptr, 0, &refusing); }).code, 1004);
+    EXPECT_EQ(thrown_by([&] { re.match(begin, end, nullptr, 0, &refusing); }).code, 1004);
+    EXPECT_EQ(thrown_by([&] { re.search(utf8("abc"), nullptr, 0, &refusing); }).code, 1004);
+    EXPECT_EQ(enumerator->reads, reads); // nothing was read: the engine never ran
+    // The backward search places its own iterators first, then asks before its attempt.
+    EXPECT_EQ(thrown_by([&] { re.search_backward(begin, end, nullptr, 0, &refusing); }).code, 1004);
+    EXPECT_EQ(refusing.calls, 4);
+    // A willing breaker is asked once per search, and before every backward attempt.
+    CountingBreaker willing(true);
+    EXPECT_TRUE(re.search(begin, end, nullptr, 0, &willing));
+    EXPECT_EQ(willing.calls, 1);
+    willing.calls = 0;
+    EXPECT_FALSE(compiled("z").search_backward(begin, end, nullptr, 0, &willing));
+    EXPECT_EQ(willing.calls, 6);
+}
+
+// ---- Backward search ---------------------------------------------------------------------
+
+TEST(ZubRegularExpression, BackwardSearch)
+{
+    struct Case
+    {
+        const char* pattern;
+        const char* text;
+        bool found;
+        Range expected;
+    };
+    const Case cases[] = {
+        // The attempt at 1 sees the "x" before it.
+        {"\\bfoo", "xfoo", false, {}},
+        {"\\bfoo", "x foo", true, {2, 3}},
+        // An empty match at the end itself is never tried.
+        {"x*", "ab", true, {1, 0}},
+        {"^a", "aba", true, {0, 1}},
+        {"a+", "caab", true, {2, 1}},
+        {"ab|b", "xab", true, {2, 1}},
+    };
+    Ranges ranges;
+    for (const Case& c : cases)
+    {
+        const bool found = compiled(c.pattern).search_backward(utf8(c.text), &ranges);
+        EXPECT_EQ(found, c.found) << c.pattern << " over " << c.text;
+        if (found && c.found)
+        {
+            EXPECT_EQ(copy_of(ranges), (std::vector<Range>{c.expected}))
+                << c.pattern << " over " << c.text;
+        }
+    }
+    // Multi-line: ^ sees the line break before the cursor.
+    ASSERT_TRUE(compiled("^b", 0x01).search_backward(utf8("a\nb\nab"), &ranges));
+    EXPECT_EQ(copy_of(ranges), (std::vector<Range>{{2, 1}}));
+    // Over a sub-range: starts outside it are not tried, and the range end is respected.
+    const ZubDescStr text = utf8("abcabcabc");
+    Walk walk(new ZubDescStrTextEnumerator(text));
+    const RegularExpression re = compiled("abc");
+    ASSERT_TRUE(re.search_backward(walk.at(1), walk.at(8), &ranges));
+    EXPECT_EQ(copy_of(ranges), (std::vector<Range>{{3, 3}}));
+    EXPECT_FALSE(re.search_backward(walk.at(4), walk.at(6), &ranges));
+    EXPECT_FALSE(re.search_backward(walk.at(5), walk.at(5), &ranges));
+    // Stepping back over an invalid UTF-8 sequence is refused as the iterator refuses it.
+    EXPECT_EQ(thrown_by(
+                  []
+                  {
+                      compiled("q").search_backward(raw("ab\x80"
+                                                        "cd"));
+                  })
+                  .code,
+              1023);
+}
+
+// ---- Escaping ----------------------------------------------------------------------------
+
+TEST(ZubRegularExpression, Escape)
+{
+    struct Case
+    {
+        std::string text;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"a.b", "a\\.b"},
+        {"\t", "\\x09"},
+        {"\x1B", "\\x1B"},
+        {"\x1F", "\\x1F"},
+        {std::string(1, '\0'), "\\x00"},
+        {".[]{}()\\*+?|^$", "\\.\\[\\]\\{\\}\\(\\)\\\\\\*\\+\\?\\|\\^\\$"},
+        {"a-b #\xC3\xA9/", "a-b #\xC3\xA9/"},
+        {"", ""},
+    };
+    for (const Case& c : cases)
+    {
+        for (const EEncoding encoding : {ZubEnc::utf8, ZubEnc::utf16_le, ZubEnc::utf32_be})
+        {
+            const ZubDescStr escaped = RegularExpression::escape(in(encoding, c.text));
+            EXPECT_EQ(escaped.get_encoding(), encoding);
+            EXPECT_EQ(vindle_test::utf8_of(escaped), c.expected) << vindle_test::hex_of(c.text);
+        }
+    }
+    ZubDescStr text = utf8("x");
+    RegularExpression::escape_pattern_code_point('+', text);
+    RegularExpression::escape_pattern_code_point(10, text);
+    RegularExpression::escape_pattern_code_point(0xE9, text);
+    EXPECT_EQ(vindle_test::utf8_of(text), "x\\+\\x0A\xC3\xA9");
+}
+
+TEST(ZubRegularExpression, EscapedTextMatchesItself)
+{
+    const std::u32string alphabet = U".[]{}()\\*+?|^$\x01\t\n\r\x1B\x1F ab-#\u00E9\u4E2D\U0001F600";
+    std::mt19937 random(20240516);
+    for (int round = 0; round < 300; ++round)
+    {
+        std::u32string s(random() % 24, U'a');
+        for (char32_t& c : s)
+            c = alphabet[random() % alphabet.size()];
+        for (const EEncoding encoding : {ZubEnc::utf8, ZubEnc::utf16_le, ZubEnc::utf32_le})
+        {
+            const ZubDescStr text = in(encoding, vindle_test::utf8_of(s));
+            const RegularExpression re = compiled(RegularExpression::escape(text));
+            EXPECT_TRUE(re.match(text)) << vindle_test::hex_of(vindle_test::utf8_of(s));
+            EXPECT_TRUE(re.match(text, nullptr, RegularExpression::dot_matches_newline));
+        }
+    }
+}
+
+// ---- Text-stream enumerators -------------------------------------------------------------
+
+std::string utf16le_of(const std::string& ascii)
+{
+    std::string out;
+    for (char c : ascii)
+    {
+        out += c;
+        out += '\0';
+    }
+    return out;
+}
+
+TEST(ZubRegularExpression, SearchInsideRangeOfTextStream)
+{
+    constexpr std::uint64_t B = 0x4000;
+    std::string ascii(3 * B, 'x');
+    const std::uint64_t at[] = {100, B - 3, 0x9000};
+    for (std::uint64_t p : at)
+        ascii.replace(p, 6, "needle");
+    const std::string bytes = utf16le_of(ascii);
+    ZubByteStream stream;
+    stream.attach_memory(bytes.data(), bytes.size());
+    ZubTextStreamReader reader(&stream, 0, ZubEnc::utf16_le, false);
+    Walk walk(new ZubTextStreamEnumerator(reader, ZubEnc::utf16_le, B));
+    const RegularExpression re = compiled("needle");
+
+    struct Case
+    {
+        std::uint64_t start;
+        std::uint64_t end;
+        std::uint64_t forward;  // ALL: none
+        std::uint64_t backward; // ALL: none
+    };
+    const Case cases[] = {
+        {0, 3 * B, 100, 0x9000},
+        {101, 3 * B, B - 3, 0x9000},  // across the edge of blocks 0 and 1
+        {200, B + 2, ALL, ALL},       // the match would end after the range
+        {B - 3, B + 3, B - 3, B - 3}, // exactly the match
+        {B, 0xA000, 0x9000, 0x9000},  // starts before the range are not taken
+        {0x9001, 3 * B, ALL, ALL},
+    };
+    for (const Case& c : cases)
+    {
+        Ranges ranges;
+        const bool found = re.search(walk.at(c.start), walk.at(c.end), &ranges);
+        EXPECT_EQ(found ? ranges[0].start : ALL, c.forward) << c.start << ".." << c.end;
+        if (found)
+        {
+            EXPECT_EQ(ranges[0].length, 6u);
+        }
+        const bool found_back = re.search_backward(walk.at(c.start), walk.at(c.end), &ranges);
+        EXPECT_EQ(found_back ? ranges[0].start : ALL, c.backward) << c.start << ".." << c.end;
+    }
+    // The buffers pinned by the searches were let go.
+    walk.context.release_idle_buffers();
+    EXPECT_EQ(walk.context.get_buffer_count(), 0u);
+}
+
+// A memory descriptor that refuses every read while `failing` is set.
+class FailingDesc : public CZUBIODesc
+{
+public:
+    explicit FailingDesc(std::string bytes) : m_bytes(std::move(bytes)) {}
+    bool IsSeekable() const override { return true; }
+    std::uint64_t Length() override { return m_bytes.size(); }
+    ZubError Seek(std::int64_t offset, CFileSeekMode mode, std::uint64_t* new_position) override
+    {
+        const std::int64_t base = mode == CFileSeekFromCurrent ? std::int64_t(m_position)
+                                  : mode == CFileSeekFromEnd   ? std::int64_t(m_bytes.size())
+                                                               : 0;
+        m_position = std::uint64_t(base + offset);
+        if (new_position)
+            *new_position = m_position;
+        return 0;
+    }
+    ZubError Read(void* buffer, std::uint64_t count, std::uint64_t* read) override
+    {
+        if (read)
+            *read = 0;
+        if (failing)
+            return ZubError(1025, "disk gone");
+        const std::uint64_t n = m_position < m_bytes.size()
+                                    ? std::min<std::uint64_t>(count, m_bytes.size() - m_position)
+                                    : 0;
+        std::memcpy(buffer, m_bytes.data() + m_position, n);
+        m_position += n;
+        if (read)
+            *read = n;
+        return n == 0 ? ZubError(1) : ZubError(0);
+    }
+
+    bool failing = false;
+
+private:
+    std::string m_bytes;
+    std::uint64_t m_position = 0;
+};
+
+TEST(ZubRegularExpression, ReadingErrorPassesThrough)
+{
+    constexpr std::uint64_t B = 0x4000;
+    const std::string bytes = utf16le_of(std::string(3 * B, 'x'));
+    FailingDesc desc(bytes);
+    ZubByteStream stream(&desc, false);
+    ZubTextStreamReader reader(&stream, 0, ZubEnc::utf16_le, false);
+    ZubSmartPtr<ZubTextEnumerator> enumerator(
+        new ZubTextStreamEnumerator(reader, ZubEnc::utf16_le, B));
+    Walk walk(enumerator.pointer());
+    const RegularExpression re = compiled("y");
+    const Iterator begin = walk.at(0);
+    const Iterator end = walk.at(3 * B);
+    EXPECT_FALSE(re.search(begin, walk.at(B - 1)));
+    // Block 1 and after cannot be read any more.
+    desc.failing = true;
+    const vindle_test::Thrown t = thrown_by([&] { re.search(begin, end); });
+    // What the enumerator itself raises for such a block.
+    const vindle_test::Thrown direct = thrown_by([&] { enumerator->get_text(B, B + 10); });
+    EXPECT_GE(direct.code, 1000);
+    EXPECT_EQ(t.code, direct.code);
+    EXPECT_EQ(t.message, direct.message);
+}
+
+// ---- Peers -------------------------------------------------------------------------------
+
+struct PeerCase
+{
+    std::string pattern; // UTF-8
+    std::string text;    // UTF-8
+};
+
+const std::vector<PeerCase>& peer_cases()
+{
+    static const std::vector<std::string> patterns = {
+        "b",
+        "a+",
+        "ab*c",
+        "(a|b)c",
+        "[0-9]+",
+        "\\bfoo",
+        "foo\\b",
+        "^abc",
+        "abc$",
+        "\\d{2,3}",
+        "x*y",
+        "(?:ab)+",
+        "[^ ]+",
+        "a.c",
+        "(\\w+)@(\\w+)",
+        "colou?r",
+        "\\s+",
+        "o(?=b)",
+        "(?<=f)o+",
+        "(\\w)\\1",
+        "[a-c]{2}",
+        "\xC3\xA9+",
+        "[\xCE\xB1-\xCF\x89]+",
+        "\xD0\x96[^ ]*",
+        "a|\xC3\xA9",
+    };
+    static const std::vector<std::string> texts = {
+        "abcabc",
+        "xx foo foobar barfoo foo",
+        "the colour and color 123 4567",
+        "aac abc bc abab",
+        "user@host and me@there",
+        "a\nabc\nabc",
+        "book  of foo",
+        "caf\xC3\xA9 \xC3\xA9\xC3\xA9\xC3\xA9 a",
+        "\xCE\xB1\xCE\xB2\xCE\xB3 abc \xCE\xB4 x1y",
+        "\xD0\x96\xD1\x83\xD0\xBA zz \xD0\x96",
+    };
+    static std::vector<PeerCase> cases;
+    if (cases.empty())
+    {
+        for (const std::string& p : patterns)
+            for (const std::string& t : texts)
+                cases.push_back({p, t});
+    }
+    return cases;
+}
+
+bool is_ascii(const std::string& s)
+{
+    return std::all_of(s.begin(), s.end(), [](char c) { return (unsigned char)c < 0x80; });
+}
+
+TEST(ZubRegularExpression, AgreesWithPythonRe)
+{
+    const std::string script = R"PY(
+import re, sys
+for line in open(sys.argv[1]):
+    p, t = (bytes.fromhex(h).decode() for h in line.split())
+    rx = re.compile(p)
+    m = rx.search(t)
+    first = "%d %d" % (m.start(), m.end()) if m else "-1 -1"
+    last = "-1 -1"
+    for s in range(len(t) - 1, -1, -1):
+        m = rx.match(t, s)
+        if m:
+            last = "%d %d" % (m.start(), m.end())
+            break
+    print(first, last)
+)PY";
+    const std::vector<PeerCase>& cases = peer_cases();
+    std::string input;
+    for (const PeerCase& c : cases)
+        input += vindle_test::hex_of(c.pattern) + " " + vindle_test::hex_of(c.text) + "\n";
+    const vindle_test::TempFile script_file(script);
+    const vindle_test::TempFile input_file(input);
+    int status = -1;
+    const std::string out =
+        vindle_test::run_command("python3 " + script_file.path + " " + input_file.path, &status);
+    if (status != 0 && out.empty())
+        GTEST_SKIP() << "python3 is not available";
+    std::istringstream lines(out);
+    for (const PeerCase& c : cases)
+    {
+        long long f0 = 0, f1 = 0, l0 = 0, l1 = 0;
+        ASSERT_TRUE(lines >> f0 >> f1 >> l0 >> l1) << "python3 did not answer";
+        // UTF-32 positions are code points, as python's; ASCII texts also in UTF-8.
+        std::vector<EEncoding> encodings{ZubEnc::utf32_le};
+        if (is_ascii(c.text))
+            encodings.push_back(ZubEnc::utf8);
+        for (const EEncoding encoding : encodings)
+        {
+            const ZubDescStr text = in(encoding, c.text);
+            const RegularExpression re = compiled(c.pattern.c_str());
+            Ranges ranges;
+            const std::string what = c.pattern + " over " + c.text;
+            const bool found = re.search(text, &ranges);
+            EXPECT_EQ(found, f0 >= 0) << what;
+            if (found && f0 >= 0)
+            {
+                EXPECT_EQ(ranges[0], (Range{(unsigned long long)f0, (unsigned long long)(f1 - f0)}))
+                    << what;
+            }
+            const bool found_back = re.search_backward(text, &ranges);
+            EXPECT_EQ(found_back, l0 >= 0) << "backward: " << what;
+            if (found_back && l0 >= 0)
+            {
+                EXPECT_EQ(ranges[0], (Range{(unsigned long long)l0, (unsigned long long)(l1 - l0)}))
+                    << "backward: " << what;
+            }
+        }
+    }
+}
+
+TEST(ZubRegularExpression, AgreesWithGrepP)
+{
+    int status = -1;
+    vindle_test::run_command("printf 'ab' | grep -qP 'b' 2>/dev/null", &status);
+    if (status != 0)
+        GTEST_SKIP() << "grep -P is not available";
+    int compared = 0;
+    for (const PeerCase& c : peer_cases())
+    {
+        // One line of ASCII text: grep's byte offsets are code units, its lines the text.
+        if (!is_ascii(c.text) || c.text.find('\n') != std::string::npos)
+            continue;
+        const vindle_test::TempFile file(c.text);
+        // The first non-empty match as "offset:match".
+        const std::string out =
+            vindle_test::run_command("grep -oPb -m1 " + vindle_test::shell_quoted(c.pattern) + " " +
+                                     file.path + " | head -n 1");
+        Ranges ranges;
+        const bool found = compiled(c.pattern.c_str()).search(utf8(c.text), &ranges);
+        const std::string what = c.pattern + " over " + c.text;
+        if (out.empty())
+        {
+            EXPECT_FALSE(found && ranges[0].length > 0) << what;
+            continue;
+        }
+        const std::size_t colon = out.find(':');
+        ASSERT_NE(colon, std::string::npos) << out;
+        std::string match = out.substr(colon + 1);
+        while (!match.empty() && match.back() == '\n')
+            match.pop_back();
+        ASSERT_TRUE(found) << what;
+        EXPECT_EQ(ranges[0], (Range{std::stoull(out.substr(0, colon)), match.size()})) << what;
+        ++compared;
+    }
+    EXPECT_GT(compared, 50);
+}
+} // namespace
