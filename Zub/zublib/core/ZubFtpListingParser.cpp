@@ -72,8 +72,9 @@ bool to_unsigned(std::string_view text, std::uint64_t& value)
     return true;
 }
 
-// An optional sign, then decimal digits, within 32 bits.
-bool to_signed(std::string_view text, std::int64_t& value)
+// An optional sign, then decimal digits, whose magnitude is at most `limit` (32 bits by
+// default; the 63-bit form reads seconds since 1970).
+bool to_signed(std::string_view text, std::int64_t& value, std::uint64_t limit = 0x7FFFFFFFu)
 {
     bool negative = false;
     if (!text.empty() && (text[0] == '-' || text[0] == '+'))
@@ -82,23 +83,7 @@ bool to_signed(std::string_view text, std::int64_t& value)
         text.remove_prefix(1);
     }
     std::uint64_t magnitude = 0;
-    if (!to_unsigned(text, magnitude) || magnitude > 0x7FFFFFFFu)
-        return false;
-    value = negative ? -static_cast<std::int64_t>(magnitude) : static_cast<std::int64_t>(magnitude);
-    return true;
-}
-
-// As `to_signed`, within 63 bits (seconds since 1970).
-bool to_signed64(std::string_view text, std::int64_t& value)
-{
-    bool negative = false;
-    if (!text.empty() && (text[0] == '-' || text[0] == '+'))
-    {
-        negative = text[0] == '-';
-        text.remove_prefix(1);
-    }
-    std::uint64_t magnitude = 0;
-    if (!to_unsigned(text, magnitude) || magnitude > 0x7FFFFFFFFFFFFFFFull)
+    if (!to_unsigned(text, magnitude) || magnitude > limit)
         return false;
     value = negative ? -static_cast<std::int64_t>(magnitude) : static_cast<std::int64_t>(magnitude);
     return true;
@@ -473,7 +458,7 @@ int ZubFtpListingParser::parse_eplf(const ZubDescStr& line, ZubFtpListingEntry& 
             case 'm':
             {
                 std::int64_t seconds = 0;
-                if (to_signed64(fact.substr(1), seconds))
+                if (to_signed(fact.substr(1), seconds, 0x7FFFFFFFFFFFFFFFull))
                     entry.modification_date = ZubDate::from_time_t(seconds, true);
                 break;
             }
