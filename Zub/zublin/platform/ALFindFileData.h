@@ -26,4 +26,16 @@ struct ALFindFileData
     // Last path component, with its extension (bytes as the system gives them, tagged
     // 65001).
     ZubDescStr name;
+
+    // Empties the record between entries: attributes 0, the three dates null, size all
+    // bits set (no size), name empty.
+    void reset()
+    {
+        attributes = 0;
+        modification_date = ZubDate();
+        creation_date = ZubDate();
+        access_date = ZubDate();
+        size = ~std::uint64_t(0);
+        name = ZubDescStr();
+    }
 };
