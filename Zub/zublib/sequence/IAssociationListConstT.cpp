@@ -1,0 +1,127 @@
+#include "Zub/zublib/sequence/IAssociationListConstT.h"
+
+#include "Zub/zublib/core/ZubError.h"
+#include "Zub/zublib/core/ZubSort.h"
+#include "Zub/zublib/sequence/AssociationListRangedSubset.h"
+#include "Zub/zublib/sequence/PointSideArrayOverRangeArrayConst.h"
+
+namespace Zub
+{
+
+namespace
+{
+constexpr const char* outside_message = "search points outside of the association's list range";
+}
+
+template <class T>
+typename IAssociationListConstT<T>::Context
+IAssociationListConstT<T>::get_new_mapping_context() const
+{
+    return Context();
+}
+
+template <class T>
+SRange2<T> IAssociationListConstT<T>::get_mapped_position(bool direction, T position,
+                                                          const Context& context) const
+{
+    return find_matching_range(position, direction ? 0u : 1u, nullptr, context);
+}
+
+template <class T>
+typename IAssociationListConstT<T>::ListPtr
+IAssociationListConstT<T>::get_associations(bool direction, const SRange1<T>& range,
+                                            SRange2<T>& covered, const Context& context) const
+{
+    SRange1<unsigned long> indices;
+    SRange2<T> r = find_matching_range(range, direction ? 0u : 1u, &indices, 0, 1, context);
+    covered = direction ? r : r.swapped();
+    auto* subset = new AssociationListRangedSubset<T>();
+    ListPtr result(subset);
+    subset->set(ListPtr(const_cast<IAssociationListConstT*>(this)), covered, indices);
+    return result;
+}
+
+template <class T>
+SRange2<T> IAssociationListConstT<T>::find_matching_range(T position, unsigned side,
+                                                          SRange1<unsigned long>* point_indices,
+                                                          const Context& context) const
+{
+    (void)context;
+    PointSideArrayOverRangeArrayConst<T, unsigned long, SRange2<T>> a(*this, side);
+    PointSideArrayOverRangeArrayConst<T, unsigned long, SRange2<T>> b(*this, 1 - side);
+    const unsigned long n2 = a.nb_elem();
+    unsigned long d = 0;
+    ZubComparator<T> order;
+    if (binary_search(d, position, a, order, n2, 0))
+    {
+        unsigned long first = d;
+        unsigned long last = d;
+        while (first > 0 && a[first - 1] == position)
+            --first;
+        while (last + 1 < n2 && a[last + 1] == position)
+            ++last;
+        if (point_indices)
+            *point_indices = SRange1<unsigned long>(first, last);
+        return SRange2<T>(a[first], b[first], a[last], b[last]);
+    }
+    if (d == 0 || d >= n2)
+        throw ZubError(1003, outside_message);
+    if (point_indices)
+        *point_indices = SRange1<unsigned long>(d - 1, d);
+    if (d & 1)
+    {
+        T mapped = static_cast<T>(b[d - 1] + (position - a[d - 1]));
+        return SRange2<T>(position, mapped, position, mapped);
+    }
+    return SRange2<T>(a[d - 1], b[d - 1], a[d], b[d]);
+}
+
+template <class T>
+SRange2<T> IAssociationListConstT<T>::find_matching_range(const SRange1<T>& range, unsigned side,
+                                                          SRange1<unsigned long>* point_indices,
+                                                          unsigned start_choice,
+                                                          unsigned end_choice,
+                                                          const Context& context) const
+{
+    if (!(range.start < range.end))
+        return find_matching_range(range.start, side, point_indices, context);
+    SRange1<unsigned long> si;
+    SRange1<unsigned long> ei;
+    SRange2<T> s = find_matching_range(range.start, side, &si, Context());
+    SRange2<T> e = find_matching_range(range.end, side, &ei, Context());
+    if (point_indices)
+        *point_indices = SRange1<unsigned long>(si.start, ei.end);
+    return SRange2<T>(start_choice ? s.end : s.start, end_choice ? e.end : e.start);
+}
+
+template <class T>
+unsigned long IAssociationListConstT<T>::find_association_at_or_after(
+    const SPoint2<T>& point, unsigned side, const SRange1<unsigned long>* index_range) const
+{
+    const unsigned long n = nb_elem();
+    const unsigned long lo = index_range ? 2 * index_range->start : 0;
+    const unsigned long hi = index_range ? 2 * index_range->end : 2 * n;
+    PointSideArrayOverRangeArrayConst<T, unsigned long, SRange2<T>> a(*this, side);
+    PointSideArrayOverRangeArrayConst<T, unsigned long, SRange2<T>> b(*this, 1 - side);
+    ZubComparator<T> order;
+    unsigned long ka = 0;
+    if (!binary_search(ka, point[side], a, order, hi, lo))
+        return ka / 2;
+    unsigned long kb = 0;
+    binary_search(kb, point[1 - side], b, order, hi, lo);
+    if (kb > ka)
+    {
+        while (ka != kb && ka + 1 < 2 * n && ka + 1 < hi && a[ka + 1] == point[side])
+            ++ka;
+    }
+    else
+    {
+        while (ka != kb && ka > lo && a[ka - 1] == point[side])
+            --ka;
+    }
+    return ka / 2;
+}
+
+template class IAssociationListConstT<unsigned long long>;
+
+} // namespace Zub

@@ -1,0 +1,146 @@
+// Zub::PositionArray::Store: a sorted array of text positions that follows edits
+// of its text cheaply. One pending shift applies to every entry from the pending
+// boundary on, so moving a whole tail costs only the distance the boundary
+// travels since the previous move, not the entries behind it; the values live
+// in a gap buffer, so inserting and removing near the previous change is cheap.
+//
+// Entry i reads as stored[i] + base offset, plus the pending shift when i is at
+// or past the pending boundary; arithmetic is modulo 2^N of T (a shift down is
+// the addition of its two's complement). Owners keep entries non-decreasing;
+// the searches rely on it and nothing checks it.
+//
+// Units: positions in the unit of the text (code units, items); indices and
+// counts are entry counts. Not locked: one thread at a time. Storage failures
+// return false, nothing throws.
+#pragma once
+
+#include "Zub/zublib/core/GapStorage.h"
+#include "Zub/zublib/core/ZubArrayInterfaces.h"
+#include "Zub/zublib/core/ZubMover.h"
+#include "Zub/zublib/core/ZubSort.h"
+
+#include <cstdint>
+
+namespace Zub::PositionArray
+{
+
+template <class T, class Comparator = ZubComparator<T>, class Mover = ZubAssignMover<T>>
+class Store : public IObjArrayConst<T, unsigned long>
+{
+public:
+    using value_type = T;
+
+    Store() = default;
+    Store(const Store&) = delete;
+    Store& operator=(const Store&) = delete;
+    virtual ~Store() = default;
+
+    // Entry i (below nb_elem), with pending shift and base offset applied.
+    T operator[](unsigned long i) const override
+    {
+        T v = static_cast<T>(m_values[i] + m_base);
+        if (i >= m_boundary)
+            v = static_cast<T>(v + m_shift);
+        return v;
+    }
+    uint32_t nb_elem() const override { return m_values.nb_elem(); }
+    bool is_empty() const override { return m_values.nb_elem() == 0; }
+
+    // Opens n entries at index (values unspecified until `set`); a pending
+    // boundary at or past index moves up by n so that no entry changes its
+    // reading. False on exhausted memory (nothing changed).
+    bool make_room(unsigned long index, unsigned long n)
+    {
+        if (!m_values.make_room(uint32_t(index), uint32_t(n)))
+            return false;
+        if (m_boundary >= index)
+            m_boundary += n;
+        return true;
+    }
+    // Stores entry i so that it reads as value (made room or an existing
+    // entry).
+    void set(unsigned long i, T value)
+    {
+        T raw = static_cast<T>(value - m_base);
+        if (i >= m_boundary)
+            raw = static_cast<T>(raw - m_shift);
+        m_values[i] = raw;
+    }
+    // Inserts one entry reading as value at index; false on exhausted memory.
+    bool insert(unsigned long index, T value)
+    {
+        if (!make_room(index, 1))
+            return false;
+        set(index, value);
+        return true;
+    }
+    // Removes n entries at index; the others keep their readings.
+    void remove(unsigned long index, unsigned long n)
+    {
+        if (n == 0)
+            return;
+        m_values.remove(uint32_t(index), uint32_t(n));
+        if (m_boundary > index)
+            m_boundary = m_boundary < index + n ? index : m_boundary - n;
+    }
+
+    // Adds x to every entry at index j or later (x may be the two's complement
+    // of a shift down); entries before j are unchanged. Costs the distance the
+    // pending boundary travels.
+    void shift(unsigned long j, T x)
+    {
+        move_boundary_to(j);
+        m_shift = static_cast<T>(m_shift + x);
+    }
+    // Adds x to every entry.
+    void shift_all(T x) { m_base = static_cast<T>(m_base + x); }
+
+    // Moves the pending boundary to k (at most nb_elem) without changing any
+    // reading: the shift is written into, or taken out of, the entries passed.
+    void move_boundary_to(unsigned long k)
+    {
+        if (m_shift == T(0))
+        {
+            m_boundary = k;
+            return;
+        }
+        while (m_boundary < k)
+        {
+            m_values[m_boundary] = static_cast<T>(m_values[m_boundary] + m_shift);
+            ++m_boundary;
+        }
+        while (m_boundary > k)
+        {
+            --m_boundary;
+            m_values[m_boundary] = static_cast<T>(m_values[m_boundary] - m_shift);
+        }
+    }
+
+    // Searches value among entries [start, end) (binary_search contract of
+    // ZubSort.h): true with an equal entry's index, else false with the
+    // insertion index.
+    bool search(unsigned long& index, T value, unsigned long end, unsigned long start = 0) const
+    {
+        return binary_search(index, value, *this, m_comparator, end, start);
+    }
+    // The same, starting with a hint (a lower bound, usually a previous
+    // answer).
+    bool search_with_hint(unsigned long& index, T value, unsigned long end,
+                          unsigned long hint) const
+    {
+        return binary_search_with_hint(index, value, *this, m_comparator, end, hint);
+    }
+
+    T pending_shift() const { return m_shift; }
+    unsigned long pending_boundary() const { return m_boundary; }
+    T base_offset() const { return m_base; }
+
+private:
+    T m_shift{};
+    unsigned long m_boundary = 0;
+    T m_base{};
+    GapStorage<T, Mover> m_values;
+    Comparator m_comparator;
+};
+
+} // namespace Zub::PositionArray

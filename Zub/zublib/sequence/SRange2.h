@@ -1,0 +1,34 @@
+// Zub::SRange2: a range of a two-sided comparison, a start point and an end
+// point (stored start side 0, start side 1, end side 0, end side 1). On side s
+// it covers [start[s], end[s]); either extent may be zero. Plain value, any
+// thread.
+#pragma once
+
+#include "Zub/zublib/sequence/SPoint2.h"
+#include "Zub/zublib/sequence/SRange1.h"
+
+namespace Zub
+{
+
+template <class T>
+struct SRange2
+{
+    SPoint2<T> start;
+    SPoint2<T> end;
+
+    SRange2() = default;
+    SRange2(const SPoint2<T>& range_start, const SPoint2<T>& range_end)
+        : start(range_start), end(range_end)
+    {
+    }
+    SRange2(T start0, T start1, T end0, T end1) : start(start0, start1), end(end0, end1) {}
+
+    // The one-side range of side s.
+    SRange1<T> range(unsigned s) const { return SRange1<T>(start[s], end[s]); }
+    // The same range with the two sides exchanged in both points.
+    SRange2 swapped() const { return SRange2(start.swapped(), end.swapped()); }
+
+    bool operator==(const SRange2& other) const { return start == other.start && end == other.end; }
+};
+
+} // namespace Zub
