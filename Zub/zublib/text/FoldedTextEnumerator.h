@@ -38,6 +38,12 @@ public:
     // stretch that holds it. At or after the end: an empty block, offset 0.
     void get_block_containing_position(std::uint64_t position, ZubDescStr& block,
                                        std::uint32_t& offset) override;
+    // The same units as the default (the text from `position` on, stopping at the
+    // end or at a placeholder that reads shorter than its length), but unfolded
+    // stretches are copied with the base's get_data_at_position: a read costs its
+    // `count` units, not whole base blocks, whose size may grow with the text.
+    void get_data_at_position(std::uint64_t position, void* buffer, std::uint32_t count,
+                              std::uint32_t& read) override;
 
     const ZubSmartPtr<ZubTextEnumerator>& get_base() const { return m_base; }
     const FoldedPositions* get_folds() const { return m_folds; }

@@ -1,7 +1,8 @@
 // Zub::Text::FoldedTextEnumerator: without folds its blocks are the base's; with folds a
 // placeholder reads as one block from its start, unfolded stretches read as the base's
 // blocks cut at the folds, the end reads empty, code units of a UTF-16 text, a missing
-// provider, and the aligning answer.
+// provider, the aligning answer, and bounded reads (get_data_at_position and the aligned
+// view over it) agreeing with the block reading in UTF-8 and UTF-16.
 #include "Zub/zublib/text/FoldedTextEnumerator.h"
 
 #include "Zub/zublib/text/FoldedPositions.h"
@@ -126,6 +127,87 @@ TEST(FoldedTextEnumerator, AligningOnlyWhenAskedAndTheBaseAligns)
     EXPECT_TRUE(Zub::Text::FoldedTextEnumerator(aligning, &folds, 1).is_aligning());
     EXPECT_FALSE(Zub::Text::FoldedTextEnumerator(aligning, &folds, 0).is_aligning());
     EXPECT_FALSE(Zub::Text::FoldedTextEnumerator(plain, &folds, 1).is_aligning());
+}
+
+// Reads that cross folds, placeholders, the end and the aligned view's window edges give
+// the units the block reading gives, in code units of a UTF-8 and a UTF-16 text whose
+// characters take 1 to 4 bytes.
+TEST(FoldedTextEnumerator, BoundedReadsMatchTheBlockReading)
+{
+    const std::string pattern = "ab\xc3\xa9\xf0\x9f\x98\x80\n"; // a b é 😀 newline
+    std::string text;
+    for (int i = 0; i < 8000; ++i)
+        text += pattern;
+    for (EEncoding encoding : {ZubEnc::utf8, ZubEnc::utf16_le})
+    {
+        SCOPED_TRACE(encoding == ZubEnc::utf8 ? "utf8" : "utf16");
+        ZubSmartPtr<Zub::GapBufferTextEditor> editor(new Zub::GapBufferTextEditor(encoding));
+        editor->set_text(vindle_test::utf8(text));
+        const ULL p = editor->get_length() / 8000; // units per pattern
+        Zub::Text::FoldedPositions folds;
+        fold_test::HashProvider provider;
+        folds.set_placeholder_provider(&provider);
+        folds.set_text_editor(editor.pointer());
+        folds.set_full_length(editor->get_length());
+        folds.add_fold({3 * p, 5 * p}, 3, 0);
+        folds.add_fold({2000 * p, 2010 * p}, 2, 0);
+        folds.add_fold({5000 * p, 5001 * p}, 0, 0);
+        ZubSmartPtr<Zub::Text::FoldedTextEnumerator> folded(new Zub::Text::FoldedTextEnumerator(
+            ZubSmartPtr<ZubTextEnumerator>(editor.pointer()), &folds, 1));
+        const ULL length = folded->get_length();
+        const std::uint32_t unit = encoding == ZubEnc::utf8 ? 1 : 2;
+
+        struct Case
+        {
+            ULL position;
+            std::uint32_t count;
+        };
+        const Case cases[] = {
+            {0, std::uint32_t(length)}, // everything
+            {3 * p - 1, 5},             // into the first placeholder
+            {3 * p + 1, 4},             // from inside it into the next stretch
+            {1000, 0x4000},             // a window's worth inside one stretch
+            {1990 * p, 0x4000},         // over the second fold
+            {length - 3, 100},          // cut at the end
+            {length, 5},                // at the end: nothing
+            {length + 7, 5},            // past it: nothing
+            {17, 0},                    // no units asked
+        };
+        for (const Case& c : cases)
+        {
+            std::string fast(std::size_t(c.count) * unit, '\0');
+            std::string slow(fast.size(), '\0');
+            std::uint32_t fast_read = 99, slow_read = 99;
+            folded->get_data_at_position(c.position, fast.data(), c.count, fast_read);
+            folded->ZubTextEnumerator::get_data_at_position(c.position, slow.data(), c.count,
+                                                            slow_read);
+            EXPECT_EQ(fast_read, slow_read) << c.position << " " << c.count;
+            EXPECT_EQ(fast.substr(0, fast_read * unit), slow.substr(0, slow_read * unit))
+                << c.position << " " << c.count;
+        }
+        // The aligned view reads through get_data_at_position in windows whose edges fall
+        // inside characters.
+        ZubSmartPtr<ZubTextEnumerator> aligned = folded->get_aligning_enumerator();
+        ASSERT_NE(aligned.pointer(), static_cast<ZubTextEnumerator*>(folded.pointer()));
+        EXPECT_EQ(vindle_test::utf8_of(aligned->get_text(0, length)),
+                  vindle_test::utf8_of(folded->get_text(0, length)));
+        EXPECT_EQ(vindle_test::utf8_of(folded->get_text(0, length)),
+                  text.substr(0, 3 * 9) + "###" + text.substr(5 * 9, 1995 * 9) + "##" +
+                      text.substr(2010 * 9, 2990 * 9) + text.substr(5001 * 9));
+    }
+}
+
+TEST(FoldedTextEnumerator, BoundedReadStopsAtAPlaceholderWithoutProvider)
+{
+    FoldedFixture f(digits(100), false);
+    f.folds.add_fold({10, 20}, 2, 0); // reads empty: the text stops there
+    char buffer[50] = {};
+    std::uint32_t read = 99;
+    f.folded->get_data_at_position(5, buffer, 50, read);
+    EXPECT_EQ(read, 5u);
+    EXPECT_EQ(std::string(buffer, read), "56789");
+    f.folded->get_data_at_position(12, buffer, 50, read);
+    EXPECT_EQ(std::string(buffer, read), digits(100).substr(20, 50));
 }
 
 } // namespace
