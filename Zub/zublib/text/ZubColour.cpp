@@ -106,7 +106,8 @@ bool parse_text(ZubColour& colour, const ZubDescStr& text)
             return false;
         }
         count = wide.get_byte_length() / 4;
-        std::memcpy(c, wide.get_data(), 4 * std::min(count, k_max_code + 1));
+        if (count != 0) // an empty text has no data address
+            std::memcpy(c, wide.get_data(), 4 * std::min(count, k_max_code + 1));
     }
     return parse(colour, c, count);
 }

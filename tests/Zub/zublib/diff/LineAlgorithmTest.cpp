@@ -387,7 +387,8 @@ struct Chunks
                 to = *next++;
             const std::size_t bytes = (to - from) * unit;
             storage.emplace_back(new std::uint8_t[bytes ? bytes : 1]);
-            std::memcpy(storage.back().get(), text.get_data() + from * unit, bytes);
+            if (bytes != 0)
+                std::memcpy(storage.back().get(), text.get_data() + from * unit, bytes);
             ZubDescStr chunk;
             chunk.set_static(storage.back().get(), bytes, text.get_encoding());
             chunks.push_back(chunk);
