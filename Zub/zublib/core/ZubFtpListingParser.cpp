@@ -153,6 +153,19 @@ std::size_t find_either(std::string_view text, std::size_t at, char a, char b)
     return NONE;
 }
 
+// The field from `at` up to the first `stop_a` or `stop_b`, which must be there; `at` moves
+// to that stop character.
+bool take_piece(std::string_view text, std::size_t& at, char stop_a, char stop_b,
+                std::string_view& value)
+{
+    const std::size_t end = find_either(text, at, stop_a, stop_b);
+    if (end == NONE)
+        return false;
+    value = text.substr(at, end - at);
+    at = end;
+    return true;
+}
+
 // Names that would steer a local path: empty, ".", "..", or holding "/" or NUL.
 bool is_unsafe_name(const ZubDescStr& name)
 {
@@ -651,16 +664,8 @@ int ZubFtpListingParser::parse_vms(const ZubDescStr& line, ZubFtpListingEntry& e
     if (at >= text.size())
         return UNREADABLE;
 
-    // Each piece runs from `at` up to a stop character, which must be there.
-    auto piece = [&](char stop_a, char stop_b, std::string_view& value) -> bool
-    {
-        const std::size_t end = find_either(text, at, stop_a, stop_b);
-        if (end == NONE)
-            return false;
-        value = text.substr(at, end - at);
-        at = end;
-        return true;
-    };
+    auto piece = [&](char stop_a, char stop_b, std::string_view& value)
+    { return take_piece(text, at, stop_a, stop_b, value); };
     std::string_view value;
     std::int64_t day = 0;
     std::int64_t year = 0;
@@ -704,15 +709,8 @@ int ZubFtpListingParser::parse_dos(const ZubDescStr& line, ZubFtpListingEntry& e
     if (text.empty() || !ZubUnicode::is_numeric(line.get_char_at(0)))
         return NOT_THIS_FORMAT;
     std::size_t at = 0;
-    auto piece = [&](char stop_a, char stop_b, std::string_view& value) -> bool
-    {
-        const std::size_t end = find_either(text, at, stop_a, stop_b);
-        if (end == NONE)
-            return false;
-        value = text.substr(at, end - at);
-        at = end;
-        return true;
-    };
+    auto piece = [&](char stop_a, char stop_b, std::string_view& value)
+    { return take_piece(text, at, stop_a, stop_b, value); };
     std::string_view value;
     std::int64_t month = 0;
     std::int64_t day = 0;

@@ -1,6 +1,8 @@
 #include "Zub/zublib/text/ZubMimeRecognizer.h"
 
 #include "Zub/zublib/core/ZubByteStream.h"
+#include "Zub/zublib/core/ZubError.h"
+#include "Zub/zublib/text/ZubMimeVersionControl.h"
 
 namespace ZubMime
 {
@@ -23,6 +25,23 @@ int Recognizer::recognize_content(ZubByteStream& stream, const SHints& hints,
     (void)confidence;
     (void)mime;
     return 1091;
+}
+
+int Recognizer::recognize_by_extension(
+    const CZUBFileName& name, const SHints& hints, EConfidence& confidence, ZubDescStr& mime,
+    const std::function<int(const ZubDescStr&, EConfidence&, ZubDescStr&)>& lookup)
+{
+    if (lookup(name.GetExtension(false), confidence, mime) == 0)
+        return 0;
+    if (hints.try_without_decorations)
+    {
+        const CZUBFileName stripped = strip_version_control_suffixes(name);
+        if (stripped.get_length() != name.get_length() &&
+            lookup(stripped.GetExtension(false), confidence, mime) == 0)
+            return 0;
+    }
+    ZubError::clear_thread_description();
+    return 1111;
 }
 
 int Recognizer::add_ref(int n) const

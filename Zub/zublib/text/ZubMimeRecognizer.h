@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 
 class ZubByteStream;
 
@@ -56,6 +57,16 @@ public:
     // Atomic decrement; the release that brings the count to 0 deletes the
     // recogniser and returns true.
     virtual bool release(int n = 0) const;
+
+protected:
+    // Name recognition by extension for the recognizers that keep a table of them:
+    // `lookup` (extension without dot, confidence, mime) answers 0 when it knows the
+    // extension. The name's own extension is tried first, then, when the hints allow it
+    // and the name carried version-control decorations, the stripped name's. 1111 (pending
+    // description cleared) when neither is known.
+    static int recognize_by_extension(
+        const CZUBFileName& name, const SHints& hints, EConfidence& confidence, ZubDescStr& mime,
+        const std::function<int(const ZubDescStr&, EConfidence&, ZubDescStr&)>& lookup);
 
 private:
     mutable std::atomic<std::int32_t> m_ref_count{0};

@@ -76,17 +76,10 @@ int SignatureExtensionRecognizer::lookup(const ZubDescStr& extension, EConfidenc
 int SignatureExtensionRecognizer::recognize_name(const CZUBFileName& name, const SHints& hints,
                                                  EConfidence& confidence, ZubDescStr& mime) const
 {
-    if (lookup(name.GetExtension(false), confidence, mime) == 0)
-        return 0;
-    if (hints.try_without_decorations)
-    {
-        const CZUBFileName stripped = strip_version_control_suffixes(name);
-        if (stripped.get_length() != name.get_length() &&
-            lookup(stripped.GetExtension(false), confidence, mime) == 0)
-            return 0;
-    }
-    ZubError::clear_thread_description();
-    return 1111;
+    return recognize_by_extension(
+        name, hints, confidence, mime,
+        [this](const ZubDescStr& extension, EConfidence& found, ZubDescStr& type)
+        { return lookup(extension, found, type); });
 }
 
 int SignatureExtensionRecognizer::recognize_content(ZubByteStream& stream, const SHints& hints,

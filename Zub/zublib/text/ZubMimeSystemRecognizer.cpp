@@ -47,17 +47,7 @@ int SystemRecognizer::lookup(const ZubDescStr& extension, EConfidence& confidenc
 int SystemRecognizer::recognize_name(const CZUBFileName& name, const SHints& hints,
                                      EConfidence& confidence, ZubDescStr& mime) const
 {
-    if (lookup(name.GetExtension(false), confidence, mime) == 0)
-        return 0;
-    if (hints.try_without_decorations)
-    {
-        const CZUBFileName stripped = strip_version_control_suffixes(name);
-        if (stripped.get_length() != name.get_length() &&
-            lookup(stripped.GetExtension(false), confidence, mime) == 0)
-            return 0;
-    }
-    ZubError::clear_thread_description();
-    return 1111;
+    return recognize_by_extension(name, hints, confidence, mime, &SystemRecognizer::lookup);
 }
 
 } // namespace ZubMime
