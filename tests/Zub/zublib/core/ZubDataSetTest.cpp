@@ -153,7 +153,7 @@ TEST(ZubDataSetProfile, MergeShiftsIdsAndPrefixesNames)
     EXPECT_EQ(7u, v);
     EXPECT_FALSE(set.get_value(10001, v));
 
-    // The case of the issue: {1, 2} into an empty profile, then a member of its own.
+    // A merge of {1, 2} into an empty profile, then a member of its own after it.
     static const Profile::SMemberTableEntry two[] = {ENTRY(1, -1, "a", 0), ENTRY(2, -1, "b", 0)};
     Profile empty;
     empty.merge(Profile({two, 2}).get_members(), 10000, utf8("left/"));
