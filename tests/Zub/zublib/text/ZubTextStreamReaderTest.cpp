@@ -5,6 +5,7 @@
 #include "Zub/zublib/core/ZubByteStream.h"
 #include "Zub/zublin/platform/CZUBFile.h"
 #include "tests/support/TempFile.h"
+#include "tests/support/TestProcess.h"
 #include "tests/support/ZubTestText.h"
 
 #include <gtest/gtest.h>
@@ -388,3 +389,43 @@ TEST(ZubTextStreamReader, DetectByReadingAndCopies)
     EXPECT_EQ(3u, signed_reader.get_position());
 }
 } // namespace
+
+// A rough cross-check of the guess against libmagic (`file -b --mime-encoding`). The two
+// answer different questions, so the expected differences are written down here and only
+// the agreements are asserted.
+TEST(ZubTextStreamReader, GuessAgreesWithFileWhereBothDecide)
+{
+    int status = -1;
+    run_command("file --version", &status);
+    if (status != 0)
+        GTEST_SKIP() << "file (libmagic) is not installed";
+    struct Sample
+    {
+        std::string bytes;
+        const char* magic;  // what `file` answers
+        EEncoding expected; // what the reader settles on with fallback 0xFFFF
+    };
+    const Sample samples[] = {
+        {"caf\xC3\xA9 au lait\n", "utf-8", ZubEnc::utf8},
+        {"\xEF\xBB\xBFsigned\n", "utf-8", ZubEnc::utf8},
+        {"\xFF\xFEh\0i\0\n\0"s, "utf-16le", ZubEnc::utf16_le},
+        {"\xFE\xFF\0h\0i\0\n"s, "utf-16be", ZubEnc::utf16_be},
+        // `file` names plain ASCII; the reader keeps its fallback (1252 when none).
+        {"plain ascii\n", "us-ascii", 1252},
+        // `file` calls Latin-1 bytes iso-8859-1; the reader keeps the fallback as well.
+        {"caf\xE9\n", "iso-8859-1", 1252},
+        // Without a byte-order mark `file` sees binary; the reader counts the 16-bit units.
+        {"h\0e\0l\0l\0o\0 \0w\0o\0r\0l\0d\0\n\0"s, "binary", ZubEnc::utf16_le},
+    };
+    for (const Sample& s : samples)
+    {
+        SCOPED_TRACE(hex_of(s.bytes));
+        TempFile file(s.bytes);
+        EXPECT_EQ(run("file -b --mime-encoding " + shell_quoted(file.path)), s.magic);
+        Source source(s.bytes);
+        ZubTextStreamReader reader(&source.stream, 0, ZubEnc::unknown, true);
+        ZubDescStr text;
+        EXPECT_TRUE(reader.read_text(text));
+        EXPECT_EQ(s.expected, reader.get_encoding());
+    }
+}
