@@ -237,14 +237,16 @@ bool ZubDescStr::concatc_raw(const void* bytes, std::uint64_t byte_length, EEnco
 
 const ZubMbcsTable* ZubDescStr::get_table() const
 {
-    ZubEncodingWord word = m_encoding.load(std::memory_order_relaxed);
+    // Acquire/release: a table address cached by another thread comes with the table's
+    // construction (a string shared read-only between threads caches it on first use).
+    ZubEncodingWord word = m_encoding.load(std::memory_order_acquire);
     if (!is_encoding_number(word))
         return reinterpret_cast<const ZubMbcsTable*>(word);
     const ZubMbcsTable* table = ZubMbcsTool::get_table(static_cast<EEncoding>(word));
     // Only replaces the number it read: a racing retag (which the thread rules forbid
     // anyway) is never overwritten by a stale table.
     m_encoding.compare_exchange_strong(word, ZubMbcsTool::to_encoding_word(table),
-                                       std::memory_order_relaxed);
+                                       std::memory_order_acq_rel, std::memory_order_acquire);
     return table;
 }
 

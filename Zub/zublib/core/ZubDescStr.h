@@ -453,7 +453,7 @@ private:
     void assign_units(const ZubDescStr& source, std::uint64_t start, std::uint64_t n);
     ZubEncodingWord get_encoding_word() const noexcept
     {
-        return m_encoding.load(std::memory_order_relaxed);
+        return m_encoding.load(std::memory_order_acquire);
     }
 
     // EEncoding number or ZubMbcsTable address (see the class comment).
