@@ -74,9 +74,19 @@ SRange2<ULL> FoldedNWrappedPositionMapping::get_mapped_position(bool direction, 
             m_folds ? m_folds->get_fold_mapping().get_mapped_position(true, position, fold_context)
                     : SRange2<ULL>(position, position, position, position);
         const ULL q = folded.start[1];
-        SRange2<ULL> wrapped = m_wrap_mapping
-                                   ? m_wrap_mapping->get_mapped_position(true, q, wrap_context)
-                                   : SRange2<ULL>(q, q, q, q);
+        SRange2<ULL> wrapped(q, q, q, q);
+        if (m_wrap_mapping)
+        {
+            // Line k ends at association k, the first line starts at 0: a position
+            // before the first line end lies in the gap from the origin to it (line 0),
+            // which the association list itself does not cover.
+            const SPoint2<ULL> first =
+                m_wrap_mapping->nb_elem() != 0 ? (*m_wrap_mapping)[0].start : SPoint2<ULL>();
+            if (q < first[0])
+                wrapped = SRange2<ULL>(0, 0, first[0], first[1]);
+            else
+                wrapped = m_wrap_mapping->get_mapped_position(true, q, wrap_context);
+        }
         if (m_keep_fold_source)
             answer = SRange2<ULL>(folded.start[0], wrapped.start[1], folded.end[0], wrapped.end[1]);
         else

@@ -6,9 +6,11 @@
 #include "Zub/zublib/text/FoldedNWrappedPositionMapping.h"
 
 #include "Zub/zublib/core/ZubError.h"
+#include "Zub/zublib/diff/ZubTextBreakingLineAlgorithm.h"
 #include "Zub/zublib/sequence/AssociationListConstOverPositionArray.h"
 #include "Zub/zublib/sequence/PositionArrayStore.h"
 #include "Zub/zublib/text/FoldedPositions.h"
+#include "Zub/zublib/text/TextWrapper.h"
 #include "tests/Zub/zublib/text/FoldedTextTestSupport.h"
 #include "tests/support/ZubTestText.h"
 
@@ -108,6 +110,60 @@ TEST(FoldedNWrappedPositionMapping, ChainsFoldsAndLines)
     }
     // Line 2 ends at folded 30, full 37.
     EXPECT_EQ(keep.get_mapped_position(false, 2, nullptr).end[1], 37u);
+}
+
+TEST(FoldedNWrappedPositionMapping, ThroughARealWrapperInFirstMiddleAndLastLine)
+{
+    // Full "aaaa\nbbbbbbbb\ncccc\ndddd" (23 units) with [7, 12) folded behind "###":
+    // folded "aaaa\nbb###b\ncccc\ndddd" (21 units), line ends 5, 12, 17, 21.
+    FoldedFixture f("aaaa\nbbbbbbbb\ncccc\ndddd");
+    f.folds.add_fold({7, 12}, 3, 0);
+    Zub::Text::TextWrapper wrapper;
+    wrapper.set_wrapping_count(1);
+    wrapper.set_valid_count(1);
+    wrapper.set_exclusion_ranges(&f.folds.get_placeholder_ranges());
+    wrapper.set_wrapped_text(ZubSmartPtr<ZubTextEnumerator>(f.folded.pointer()));
+    wrapper.set_wrapping_algorithm(
+        0, ZubSmartPtr<ZubTextBreaking::Algorithm>(new ZubTextBreaking::LineAlgorithm()), {});
+    ASSERT_EQ(wrapper.get_line_ends(0).nb_elem(), 4u);
+    EXPECT_EQ(wrapper.get_line_ends(0)[0], 5u);
+    EXPECT_EQ(wrapper.get_line_ends(0)[3], 21u);
+
+    Mapping keep(1), seen(0);
+    keep.set_stages(&f.folds, &wrapper.get_mapping(0));
+    seen.set_stages(&f.folds, &wrapper.get_mapping(0));
+    struct Case
+    {
+        ULL full;
+        R2 keep, seen;
+    };
+    const Case cases[] = {
+        {0, R2(0, 0, 0, 0), R2(0, 0, 5, 0)},      // first line, its start
+        {2, R2(2, 0, 2, 0), R2(0, 0, 5, 0)},      // first line
+        {5, R2(5, 0, 5, 0), R2(5, 0, 5, 0)},      // first line end
+        {9, R2(7, 0, 12, 1), R2(5, 0, 12, 1)},    // inside the fold, middle line
+        {20, R2(20, 2, 20, 3), R2(17, 2, 21, 3)}, // last line
+        {23, R2(23, 3, 23, 3), R2(21, 3, 21, 3)}, // text end
+    };
+    for (const Case& c : cases)
+    {
+        R2 kept, saw;
+        auto thrown = vindle_test::thrown_by(
+            [&]
+            {
+                kept = keep.get_mapped_position(true, c.full, nullptr);
+                saw = seen.get_mapped_position(true, c.full, nullptr);
+            });
+        ASSERT_EQ(thrown.code, 0) << c.full << " " << thrown.message;
+        EXPECT_EQ(kept, c.keep) << c.full;
+        EXPECT_EQ(saw, c.seen) << c.full;
+    }
+    // Visual -> full: each line's end in the full text.
+    const ULL line_end_in_full[] = {5, 14, 19, 23};
+    for (ULL line = 0; line < 4; ++line)
+        EXPECT_EQ(keep.get_mapped_position(false, line, nullptr),
+                  R2(line, line_end_in_full[line], line, line_end_in_full[line]))
+            << line;
 }
 
 TEST(FoldedNWrappedPositionMapping, ContextAnswersARepeatedPositionWithoutTheStages)
