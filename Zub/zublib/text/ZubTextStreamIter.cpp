@@ -278,13 +278,23 @@ ZubError ZubTextStreamIter::copy_from_reader(ZubTextStreamReader& reader)
 
     // Bytes held back between passes: a character cut by the pass edge.
     std::size_t held = 0;
+    // The data ends inside a code unit: read_bytes delivers whole units only, so those bytes
+    // stay unread at the reader's position.
+    bool unit_cut = false;
     for (;;)
     {
         std::uint64_t got = 0;
         if (!reader.read_bytes(input.get() + held, COPY_PASS_SIZE, got))
             return reader.get_first_error().as_error();
         if (got == 0)
+        {
+            std::uint8_t tail[4];
+            std::uint64_t tail_got = 0;
+            if (reader.get_stream() != nullptr)
+                reader.get_stream()->read_some(reader.get_position(), tail, sizeof tail, tail_got);
+            unit_cut = tail_got > 0;
             break;
+        }
         if (!context)
         {
             write_encoded(input.get(), got);
@@ -313,7 +323,7 @@ ZubError ZubTextStreamIter::copy_from_reader(ZubTextStreamReader& reader)
         if (held > 0)
             std::memmove(input.get(), in, held);
     }
-    if (held > 0)
+    if (held > 0 || unit_cut)
     {
         reader.set_position(reader.get_position() - held);
         return ZubError(conversion_status_to_error(ZUB_CONV_INCOMPLETE_INPUT));

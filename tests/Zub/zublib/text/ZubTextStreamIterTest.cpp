@@ -315,6 +315,12 @@ TEST(ZubTextStreamIter, CopyFromReaderOutcomes)
         {"utf-8 to utf-16be", "a\xC3\xA9", ZubEnc::utf8, ZubEnc::utf16_be, 0, "\0a\0\xE9"s, 3},
         {"ends inside a character", "ab\xE2\x82", ZubEnc::utf8, ZubEnc::utf16_le, 1100, "a\0b\0"s,
          2},
+        // A code unit cut by the end of the data is held back too (iconv: "incomplete
+        // character or shift sequence at end of buffer").
+        {"ends inside a unit", "a\0b"s, ZubEnc::utf16_le, ZubEnc::utf8, 1100, "a", 2},
+        {"ends inside a unit, same encoding", "a\0b"s, ZubEnc::utf16_le, ZubEnc::utf16_le, 1100,
+         "a\0"s, 2},
+        {"ends inside a utf-32 unit", "a\0\0\0b\0"s, ZubEnc::utf32_le, ZubEnc::utf8, 1100, "a", 4},
         {"no conversion", "ab", ZubEnc::utf8, ZubEnc::raw_bytes, 1097, "", 0},
         {"strict refusal", "\xC3\xA9", ZubEnc::utf8, ZubEnc::us_ascii, 1098, "", 0},
     };
