@@ -169,9 +169,14 @@ ZubError RegularExpression::compile(const ZubDescStr& pattern, unsigned flags)
     try
     {
         ZubDescStr wide(pattern);
-        // An empty group matches the empty text at every position.
+        // An empty group matches the empty text at every position. It stands for the empty
+        // text under every flag: taken literally it would be the text "(?:)" (and the
+        // engine refuses an empty literal).
         if (wide.get_byte_length() == 0)
+        {
             wide.set_static("(?:)", 4, ZubEnc::us_ascii);
+            flags &= ~static_cast<unsigned>(literal);
+        }
         const int converted = wide.convert_to(ZubEnc::wide, false);
         if (converted != 0)
         {
@@ -376,7 +381,12 @@ ZubDescStr RegularExpression::escape(const ZubDescStr& text)
         return result;
     if (!result.reserve(text.get_length() + text.get_length() / 4 + 4, text.get_encoding()))
         throw ZubError(1024, "in Zub::RegularExpression::escape");
-    ZubDescStr::Iterator it(text);
+    // A character cut by the end of the text decodes against zeros, as the searches see
+    // it, never against whatever follows the text in memory.
+    ZubDescStr source(text);
+    if (!source.terminate(ZubDesc::MAX_ZERO_COUNT))
+        throw ZubError(1024, "in Zub::RegularExpression::escape");
+    ZubDescStr::Iterator it(source);
     while (it.get_byte_position() < byte_length)
     {
         escape_pattern_code_point(*it, result);

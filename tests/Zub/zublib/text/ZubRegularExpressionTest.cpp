@@ -287,6 +287,10 @@ TEST(ZubRegularExpression, CompileAndMatchFlags)
         {"b", 0, "ba", 0x80, search, true},
         // Only the low 8 bits of the compile flags are read.
         {"^b", 0x100, "a\nb", 0, search, false},
+        // An empty literal pattern is the empty text, not the text of the empty group.
+        {"", 0x04, "", 0, match, true},
+        {"", 0x06, "abc", 0x80, search, true},
+        {"", 0x04, "(?:)", 0, match, false},
     };
     for (const Case& c : cases)
     {
@@ -423,6 +427,38 @@ TEST(ZubRegularExpression, Escape)
     RegularExpression::escape_pattern_code_point(10, text);
     RegularExpression::escape_pattern_code_point(0xE9, text);
     EXPECT_EQ(vindle_test::utf8_of(text), "x\\+\\x0A\xC3\xA9");
+}
+
+TEST(ZubRegularExpression, EscapeReadsNothingPastTheText)
+{
+    // Texts whose last character is cut by the end of the text while the bytes of the
+    // whole character still follow in memory: the cut character decodes against zeros,
+    // as the searches see it, and the escaped pattern matches the cut text.
+    struct Case
+    {
+        EEncoding encoding;
+        std::uint64_t kept_units;
+        std::uint32_t cut_code_point;
+    };
+    const Case cases[] = {
+        {ZubEnc::utf8, 2, 0x2000},      // "a" and the lead byte of the euro sign
+        {ZubEnc::utf8, 3, 0x2080},      // and its first continuation byte
+        {ZubEnc::utf16_le, 2, 0x1F400}, // "a" and the high surrogate of U+1F600
+        {ZubEnc::utf16_be, 2, 0x1F400},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "encoding " << c.encoding << ", " << c.kept_units);
+        const ZubDescStr whole =
+            in(c.encoding, c.encoding == ZubEnc::utf8 ? "a\xE2\x82\xAC" : "a\xF0\x9F\x98\x80");
+        ZubDescStr cut;
+        cut.assign_left(whole, c.kept_units);
+        ASSERT_EQ(cut.get_length(), c.kept_units);
+        const ZubDescStr escaped = RegularExpression::escape(cut);
+        EXPECT_EQ(vindle_test::utf8_of(escaped),
+                  vindle_test::utf8_of(std::u32string{U'a', char32_t(c.cut_code_point)}));
+        EXPECT_TRUE(compiled(escaped).match(cut));
+    }
 }
 
 TEST(ZubRegularExpression, EscapedTextMatchesItself)
