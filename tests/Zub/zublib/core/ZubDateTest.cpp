@@ -388,6 +388,23 @@ TEST(ZubDateTest, ParseLayers)
     EXPECT_EQ(time_of_day, -1);
 }
 
+// A zone offset in the text ("%z") is applied by wxWidgets against the local zone it read
+// once per process, on first use; the check therefore runs in a fresh process whose first
+// date operation happens in the zone under test.
+TEST(ZubDateTest, ParseFormatWithZoneOffset)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            ScopedZone zone("Europe/Berlin");
+            ZubDate date;
+            const int code = ZubDate::parse_format(date, u8("%d %b %Y %H:%M:%S %z"),
+                                                   u8("01 Jul 2014 11:00:00 +0000"));
+            std::_Exit(code == 0 && ms_of(date) == utc_ms(2014, 7, 1, 11) ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
 TEST(ZubDateTest, ParseFormat)
 {
     ScopedZone zone("Europe/Berlin");
@@ -407,7 +424,6 @@ TEST(ZubDateTest, ParseFormat)
         // Letters read by wxWidgets, placed on the local calendar afterwards.
         {"%d %b %Y", "01 Mar 2014", utc_ms(2014, 2, 28, 23)},
         {"%d %b %Y %H:%M", "01 Jul 2040 11:00", utc_ms(2040, 7, 1, 9)},
-        {"%d %b %Y %H:%M:%S %z", "01 Jul 2014 11:00:00 +0000", utc_ms(2014, 7, 1, 11)},
     };
     for (const Case& c : cases)
     {
