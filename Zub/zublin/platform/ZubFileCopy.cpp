@@ -280,8 +280,22 @@ ZubError ZubSetFileDates(const ZubDescStr& path, const ZubDate* creation,
         access_wx = access->to_wx();
     if (!access_wx.IsValid() && !modification_wx.IsValid() && !creation_wx.IsValid())
         return 0;
-    errno = 0;
     wxFileName name(path.to_wx());
+    if (access_wx.IsValid() != modification_wx.IsValid())
+    {
+        // wxWidgets gives an absent access or modification date the value of the other:
+        // the item's own date is passed instead, so that it stays unchanged.
+        wxDateTime current_access;
+        wxDateTime current_modification;
+        if (name.GetTimes(&current_access, &current_modification, nullptr))
+        {
+            if (!access_wx.IsValid())
+                access_wx = current_access;
+            else
+                modification_wx = current_modification;
+        }
+    }
+    errno = 0;
     if (!name.SetTimes(access_wx.IsValid() ? &access_wx : nullptr,
                        modification_wx.IsValid() ? &modification_wx : nullptr,
                        creation_wx.IsValid() ? &creation_wx : nullptr))

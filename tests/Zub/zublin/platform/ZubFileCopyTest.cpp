@@ -158,6 +158,38 @@ TEST_F(CopyFixture, OverlappingSourceAndDestinationAreRefusedBeforeAnythingIsRem
         0);
 }
 
+TEST_F(CopyFixture, SettingOneDateLeavesTheOtherUnchanged)
+{
+    // access 2005-01-01, modification 2001-02-03 04:05:06 (UTC), as touch sets them.
+    const std::string file = path("src/sub/b.txt");
+    const ZubDate date = ZubDate::from_time_t(1'200'000'000, true);
+    const struct
+    {
+        bool access;
+        bool modification;
+        const char* expected; // "%X %Y" of stat
+    } cases[] = {
+        {false, true, "1104537600 1200000000"},
+        {true, false, "1200000000 981173106"},
+        {true, true, "1200000000 1200000000"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.expected);
+        run("touch -m -d '2001-02-03 04:05:06 UTC' " + shell_quoted(file) +
+            " && touch -a -d '2005-01-01 00:00:00 UTC' " + shell_quoted(file));
+        EXPECT_EQ(ZubSetFileDates(u8(file), nullptr, c.modification ? &date : nullptr,
+                                  c.access ? &date : nullptr)
+                      .code(),
+                  0);
+        EXPECT_EQ(run("stat -c '%X %Y' " + shell_quoted(file)), c.expected);
+    }
+    run("touch -a -d '2005-01-01 00:00:00 UTC' " + shell_quoted(file));
+    EXPECT_EQ(ZubSetModificationDate(u8(file), date).code(), 0);
+    EXPECT_EQ(run("stat -c '%X %Y' " + shell_quoted(file)), "1104537600 1200000000");
+    EXPECT_NE(ZubSetModificationDate(u8(path("missing")), date).code(), 0);
+}
+
 TEST(ZubCompareDates, TolerancesAndMethods)
 {
     const ZubDate base = ZubDate::from_time_t(1'000'000'000, true);
