@@ -268,7 +268,10 @@ ZubError ZubTextStreamIter::copy_from_reader(ZubTextStreamReader& reader)
         ZubDescStr text;
         reader.read_text(text);
         if (!reader.has_error())
+        {
             write(text);
+            end_pending_cr();
+        }
         const ZubByteStream* out = m_output->get_stream();
         if (out != nullptr && !out->is_ok())
             return ZubDescriptiveError(out->get_error().code(), out->get_error_description())
@@ -341,9 +344,21 @@ ZubError ZubTextStreamIter::copy_from_reader(ZubTextStreamReader& reader)
         if (status != ZUB_CONV_DONE)
             return ZubError(conversion_status_to_error(status));
     }
+    end_pending_cr();
     const ZubByteStream* out = m_output->get_stream();
     if (out != nullptr && !out->is_ok())
         return ZubDescriptiveError(out->get_error().code(), out->get_error_description())
             .as_error();
     return ZubError(0);
+}
+
+void ZubTextStreamIter::end_pending_cr()
+{
+    // A whole source ending with CR: nothing follows that could make it CR LF, so it is a
+    // line end of its own rather than a byte lost with the pending state.
+    if (!m_cr_pending)
+        return;
+    m_cr_pending = false;
+    adopt_kind(ELineDelimMacos);
+    write_delimiter();
 }

@@ -127,6 +127,8 @@ public:
 private:
     // Writes the delimiter text (computing it when empty) to the output.
     void write_delimiter();
+    // Writes a CR still pending from line-delimiter rewriting as a delimiter.
+    void end_pending_cr();
     void write_bytes(const void* bytes, std::uint64_t count);
     // Writes `bytes` (whole units of the writer's encoding), through the delimiter
     // rewriting when on.

@@ -337,6 +337,35 @@ TEST(ZubTextStreamIter, CopyFromReaderOutcomes)
     }
 }
 
+// A source ending with CR keeps its last line end when delimiters are rewritten.
+TEST(ZubTextStreamIter, CopyFromReaderRewritesAFinalCr)
+{
+    const struct
+    {
+        std::string source;
+        EEncoding target;
+        int kind;
+        std::string expected;
+    } cases[] = {
+        {"a\rb\r", 1252, 3, "a\nb\n"},
+        {"a\rb\r", 1252, 100, "a\rb\r"},
+        {"a\r\nb\r", 1252, 1, "a\r\nb\r\n"},
+        {"a\rb\r", ZubEnc::utf16_le, 3, "a\0\n\0b\0\n\0"s},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(hex_of(c.source) + " kind " + std::to_string(c.kind));
+        ZubByteStream in_stream;
+        in_stream.attach_memory(c.source.data(), c.source.size());
+        ZubTextStreamReader reader(&in_stream, 0, 1252, false);
+        ZubByteStream out_stream;
+        ZubByteStreamIter output(&out_stream);
+        ZubTextStreamIter writer(&output, c.target, false, true, true, c.kind);
+        EXPECT_EQ(0, writer.copy_from_reader(reader).code());
+        EXPECT_EQ(hex_of(c.expected), hex_of(content(out_stream)));
+    }
+}
+
 TEST(ZubTextStreamIter, CopyFromReaderMatchesIconv)
 {
     if (!have("iconv") || !have("python3"))
