@@ -3,7 +3,9 @@
 #include <clocale>
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
 #include <gtest/gtest.h>
+#include <string>
 #include <wx/init.h>
 
 // Read by ThreadSanitizer builds only: wxWidgets base races on its own thread-bookkeeping
@@ -21,9 +23,27 @@ int main(int argc, char** argv)
     tzset();
     std::setlocale(LC_ALL, "");
 
+    // What the library leaves in the temporary folder (the invalid-character reports, files
+    // made by the temporary-name query) goes into a folder of this process, removed at exit,
+    // death-test children ending with exit() included.
+    static char scratch[] = "/tmp/vindle-tests-XXXXXX";
+    if (mkdtemp(scratch) != nullptr)
+    {
+        setenv("TMPDIR", scratch, 1);
+        std::atexit(
+            []
+            {
+                std::error_code ignored;
+                std::filesystem::remove_all(scratch, ignored);
+            });
+    }
+
     testing::InitGoogleTest(&argc, argv);
-    wxInitializer wx_init;
-    if (!wx_init.IsOk())
-        return 2;
-    return RUN_ALL_TESTS();
+    int result = 2;
+    {
+        wxInitializer wx_init;
+        if (wx_init.IsOk())
+            result = RUN_ALL_TESTS();
+    }
+    return result;
 }

@@ -400,7 +400,7 @@ TEST(ZubDateTest, ParseFormatWithZoneOffset)
             ZubDate date;
             const int code = ZubDate::parse_format(date, u8("%d %b %Y %H:%M:%S %z"),
                                                    u8("01 Jul 2014 11:00:00 +0000"));
-            std::_Exit(code == 0 && ms_of(date) == utc_ms(2014, 7, 1, 11) ? 0 : 1);
+            std::exit(code == 0 && ms_of(date) == utc_ms(2014, 7, 1, 11) ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "");
 }
