@@ -22,6 +22,7 @@
 #include "Zub/zublib/core/ZubDescStr.h"
 
 #include <cstdint>
+#include <string>
 
 class ZubByteStreamIter;
 
@@ -242,6 +243,8 @@ bool same_bytes(const ZubDescStr& a, const ZubDescStr& b);
 // The text in UTF-8 (shared when already UTF-8 or ASCII; converted otherwise, strict flag
 // clear; a conversion failure of 1000 or more is thrown as ZubError).
 ZubDescStr to_utf8(const ZubDescStr& text);
+// The text's UTF-8 bytes (converted as to_utf8).
+std::string utf8_string(const ZubDescStr& text);
 // A UTF-8 string holding `length` bytes.
 ZubDescStr utf8_bytes(const char* bytes, std::size_t length);
 } // namespace XMLite

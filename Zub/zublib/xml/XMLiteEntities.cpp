@@ -261,6 +261,12 @@ ZubDescStr to_utf8(const ZubDescStr& text)
     return text.converted(ZubEnc::utf8, false);
 }
 
+std::string utf8_string(const ZubDescStr& text)
+{
+    const ZubDescStr utf8 = to_utf8(text);
+    return std::string(reinterpret_cast<const char*>(utf8.get_data()), utf8.get_byte_length());
+}
+
 ZubDescStr utf8_bytes(const char* bytes, std::size_t length)
 {
     if (length == 0)
