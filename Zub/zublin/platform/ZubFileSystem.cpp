@@ -430,28 +430,45 @@ ZubError ZubFileSystem::get_changeable_attributes(std::uint32_t& mask)
     return 0;
 }
 
-ZubError ZubFileSystem::get_item_metadata(const ZubDescStr& path, ALFindFileData& data)
+int ZubFileSystem::get_metadata_at(int folder, const char* name, unsigned char type,
+                                   ALFindFileData& data)
 {
-    wxLogNull no_log;
-    std::string bytes;
-    const int conversion = system_path(path, bytes);
-    if (conversion >= 1000)
-        return ZubError::from_system_error(conversion, path);
-    const std::string_view name = last_component(bytes);
-
-    struct stat link_status;
-    const bool is_link = lstat(bytes.c_str(), &link_status) == 0 && S_ISLNK(link_status.st_mode);
+    const std::string_view component = last_component(name);
     struct stat status;
-    if (stat(bytes.c_str(), &status) == 0)
+    int error_number = 0;
+    if (type != DT_LNK && type != DT_UNKNOWN)
     {
-        fill_record(data, status, name, false);
+        // Listed as no link: one call, following a link that may have been put there since.
+        if (fstatat(folder, name, &status, 0) == 0)
+        {
+            fill_record(data, status, component, false);
+            return 0;
+        }
+        error_number = errno;
+        // Gone, or replaced by a link whose target is missing.
+        struct stat link_status;
+        if (fstatat(folder, name, &link_status, AT_SYMLINK_NOFOLLOW) == 0 &&
+            S_ISLNK(link_status.st_mode))
+        {
+            fill_record(data, link_status, component, true);
+            return 0;
+        }
+    }
+    else if (fstatat(folder, name, &status, AT_SYMLINK_NOFOLLOW) != 0)
+        error_number = errno;
+    else if (!S_ISLNK(status.st_mode))
+    {
+        fill_record(data, status, component, false);
         return 0;
     }
-    const int error_number = errno;
-    if (is_link)
+    else
     {
-        // The target is missing: the link describes itself.
-        fill_record(data, link_status, name, true);
+        // A link is described by its target, or by itself when the target is missing.
+        struct stat target_status;
+        if (fstatat(folder, name, &target_status, 0) == 0)
+            fill_record(data, target_status, component, false);
+        else
+            fill_record(data, status, component, true);
         return 0;
     }
     const int code = ZubSystem::map_system_error(error_number);
@@ -463,8 +480,21 @@ ZubError ZubFileSystem::get_item_metadata(const ZubDescStr& path, ALFindFileData
         data.modification_date = epoch;
         data.creation_date = epoch;
         data.access_date = epoch;
-        data.name = system_text(name);
+        data.name = system_text(component);
     }
+    return code;
+}
+
+ZubError ZubFileSystem::get_item_metadata(const ZubDescStr& path, ALFindFileData& data)
+{
+    wxLogNull no_log;
+    std::string bytes;
+    const int conversion = system_path(path, bytes);
+    if (conversion >= 1000)
+        return ZubError::from_system_error(conversion, path);
+    const int code = get_metadata_at(AT_FDCWD, bytes.c_str(), DT_UNKNOWN, data);
+    if (code == 0)
+        return 0;
     return ZubError::from_system_error(code, path);
 }
 
