@@ -13,9 +13,12 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <memory>
+#include <new>
 #include <pwd.h>
 #include <string>
 #include <string_view>
+#include <sys/sendfile.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -172,9 +175,121 @@ int write_all(int fd, const char* data, std::size_t count)
     return 0;
 }
 
-// Moves a regular file to another file system: copies it into a new file beside the
-// destination, renames that into place and removes the source. The destination is never
-// left half-written. 0 or the errno.
+// Why the kernel refuses to copy between two descriptors, so that a slower way is taken.
+bool unsupported_pair(int error_number)
+{
+    return error_number == EXDEV || error_number == EINVAL || error_number == ENOSYS ||
+           error_number == EOPNOTSUPP || error_number == ENOTSUP || error_number == EBADF;
+}
+
+// Copies with `step` (a kernel copy between `in` and `out`, answering like
+// copy_file_range) until the end of `in`: 0 when done, -1 when the kernel cannot copy
+// between these two files and nothing was copied, else the errno.
+template <typename Step> int kernel_copy(Step step)
+{
+    bool copied_any = false;
+    for (;;)
+    {
+        const ssize_t copied = step();
+        if (copied > 0)
+            copied_any = true;
+        else if (copied == 0)
+            // A first step that copies nothing may mean the kernel cannot read the file
+            // this way: the slower way finds out.
+            return copied_any ? 0 : -1;
+        else if (errno != EINTR)
+            return !copied_any && unsupported_pair(errno) ? -1 : errno;
+    }
+}
+
+// The rest of `in` appended to `out`, both from their current offsets: in the kernel
+// (copy_file_range, then sendfile) for a regular file with content, else through a 1 MiB
+// buffer. 0 or the errno; `reading` tells that reading the source failed.
+int copy_content(int in, int out, const struct stat& status, bool& reading)
+{
+    reading = false;
+    constexpr std::size_t piece = std::size_t(1) << 30;
+    // Files that claim no size (those of /proc) have content only for read.
+    if (S_ISREG(status.st_mode) && status.st_size > 0)
+    {
+        int result = kernel_copy([&] { return copy_file_range(in, nullptr, out, nullptr, piece, 0); });
+        if (result < 0)
+            result = kernel_copy([&] { return sendfile(out, in, nullptr, piece); });
+        if (result >= 0)
+            return result;
+    }
+    constexpr std::size_t buffer_size = std::size_t(1) << 20;
+    std::unique_ptr<char[]> buffer(new (std::nothrow) char[buffer_size]);
+    if (!buffer)
+        return ENOMEM;
+    for (;;)
+    {
+        const ssize_t got = read(in, buffer.get(), buffer_size);
+        if (got == 0)
+            return 0;
+        if (got < 0)
+        {
+            if (errno == EINTR)
+                continue;
+            reading = true;
+            return errno;
+        }
+        const int error_number = write_all(out, buffer.get(), static_cast<std::size_t>(got));
+        if (error_number != 0)
+            return error_number;
+    }
+}
+
+// The outcome of a copy: 0 or the errno, and whether it concerns the source.
+struct SCopyOutcome
+{
+    int error_number = 0;
+    bool source = false;
+};
+
+// Copies the open file `in` (whose status is `status`) to `destination` with the source's
+// permission bits and, with `keep_date`, its modification date. The bytes go to a new file
+// beside the destination (created exclusively, mode 0600), which replaces the destination
+// by a rename only once complete, flushed to disk first when an item is replaced. Without
+// `overwrite` an existing destination gives EEXIST before anything is written. A failure
+// removes the new file; the destination is never touched before the rename.
+SCopyOutcome copy_into(int in, const struct stat& status, const std::string& destination,
+                       bool overwrite, bool keep_date)
+{
+    struct stat existing;
+    const bool replacing = lstat(destination.c_str(), &existing) == 0;
+    if (replacing && !overwrite)
+        return {EEXIST, false};
+    std::string scratch = parent_of(destination);
+    if (scratch.empty() && !destination.empty() && destination.front() != '/')
+        scratch = ".";
+    scratch += "/.zubXXXXXX";
+    const int out = mkostemp(scratch.data(), O_CLOEXEC);
+    if (out < 0)
+        return {errno, false};
+    SCopyOutcome outcome;
+    outcome.error_number = copy_content(in, out, status, outcome.source);
+    if (outcome.error_number == 0 && fchmod(out, status.st_mode & 07777) != 0)
+        outcome.error_number = errno;
+    if (outcome.error_number == 0 && keep_date)
+    {
+        const timespec dates[2] = {{0, UTIME_OMIT}, status.st_mtim};
+        if (futimens(out, dates) != 0)
+            outcome.error_number = errno;
+    }
+    if (outcome.error_number == 0 && replacing && fsync(out) != 0)
+        outcome.error_number = errno;
+    if (close(out) != 0 && outcome.error_number == 0)
+        outcome.error_number = errno;
+    if (outcome.error_number == 0)
+        outcome.error_number = rename_item(scratch.c_str(), destination.c_str(), overwrite);
+    if (outcome.error_number != 0)
+        unlink(scratch.c_str());
+    return outcome;
+}
+
+// Moves a regular file to another file system: copies it into place as `copy_into` does and
+// removes the source. 0 or the errno.
 int copy_and_remove(const char* source, const std::string& destination, bool overwrite)
 {
     const int in = open(source, O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
@@ -187,42 +302,10 @@ int copy_and_remove(const char* source, const std::string& destination, bool ove
         close(in);
         return error_number;
     }
-    std::string scratch = parent_of(destination);
-    if (scratch.empty() && !destination.empty() && destination.front() != '/')
-        scratch = ".";
-    scratch += "/.zubXXXXXX";
-    const int out = mkostemp(scratch.data(), O_CLOEXEC);
-    if (out < 0)
-    {
-        const int error_number = errno;
-        close(in);
-        return error_number;
-    }
-    int error_number = fchmod(out, status.st_mode & 07777) == 0 ? 0 : errno;
-    std::vector<char> buffer(1 << 20);
-    while (error_number == 0)
-    {
-        const ssize_t got = read(in, buffer.data(), buffer.size());
-        if (got < 0)
-        {
-            if (errno != EINTR)
-                error_number = errno;
-            continue;
-        }
-        if (got == 0)
-            break;
-        error_number = write_all(out, buffer.data(), static_cast<std::size_t>(got));
-    }
+    const int error_number = copy_into(in, status, destination, overwrite, false).error_number;
     close(in);
-    if (close(out) != 0 && error_number == 0)
-        error_number = errno;
-    if (error_number == 0)
-        error_number = rename_item(scratch.c_str(), destination.c_str(), overwrite);
     if (error_number != 0)
-    {
-        unlink(scratch.c_str());
         return error_number;
-    }
     return unlink(source) == 0 ? 0 : errno;
 }
 
@@ -576,6 +659,37 @@ ZubError ZubFileSystem::move(const ZubDescStr& source, const ZubDescStr& destina
     if (error_number == 0)
         return 0;
     return move_failure(ZubSystem::map_system_error(error_number), source, destination);
+}
+
+ZubError ZubFileSystem::copy_file(const ZubDescStr& source, const ZubDescStr& destination,
+                                  bool overwrite, bool keep_date)
+{
+    wxLogNull no_log;
+    std::string from;
+    std::string to;
+    int conversion = system_path(source, from);
+    if (conversion >= 1000)
+        return ZubError::from_system_error(conversion, source);
+    conversion = system_path(destination, to);
+    if (conversion >= 1000)
+        return ZubError::from_system_error(conversion, destination);
+    // "name/" would name a folder's content, never a file to replace.
+    strip_trailing_separators(to);
+    const int in = open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0)
+        return ZubSystem::from_errno(errno, source);
+    struct stat status;
+    if (fstat(in, &status) != 0 || S_ISDIR(status.st_mode))
+    {
+        const int error_number = S_ISDIR(status.st_mode) ? EISDIR : errno;
+        close(in);
+        return ZubSystem::from_errno(error_number, source);
+    }
+    const SCopyOutcome outcome = copy_into(in, status, to, overwrite, keep_date);
+    close(in);
+    if (outcome.error_number == 0)
+        return 0;
+    return ZubSystem::from_errno(outcome.error_number, outcome.source ? source : destination);
 }
 
 ZubError ZubFileSystem::remove(const ZubDescStr& path, bool is_folder, bool recursive,
