@@ -1,10 +1,10 @@
-// Base64 over LibTomCrypt's encoder and a table decoder that checks the whole text first.
+// Base64 through lookup tables: twelve bits per lookup when encoding; decoding checks the
+// whole text before it writes a byte.
 #include "Zub/zublib/core/ZubBase64.h"
 
 #include <array>
 #include <cstring>
 #include <limits>
-#include <tomcrypt.h>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -30,6 +30,39 @@ constexpr std::array<std::array<std::uint32_t, 256>, 4> make_group_tables()
     return tables;
 }
 constexpr auto group_tables = make_group_tables();
+
+// The two characters of each 12-bit value, first one in the low byte of the pair as it
+// lies in memory.
+constexpr std::array<std::array<std::uint8_t, 2>, 4096> make_pair_table()
+{
+    std::array<std::array<std::uint8_t, 2>, 4096> pairs{};
+    for (std::uint32_t value = 0; value < 4096; ++value)
+        pairs[value] = {static_cast<std::uint8_t>(alphabet[value >> 6]),
+                        static_cast<std::uint8_t>(alphabet[value & 63])};
+    return pairs;
+}
+constexpr auto pair_table = make_pair_table();
+
+// RFC 4648 text of `length` bytes (at least 1) into `out`, which holds
+// (length + 2) / 3 * 4 characters: twelve bits at a time, "=" padding at the end.
+void encode_into(const std::uint8_t* in, std::size_t length, std::uint8_t* out)
+{
+    const std::uint8_t* const whole_end = in + length / 3 * 3;
+    for (; in < whole_end; in += 3, out += 4)
+    {
+        const std::uint32_t bits = std::uint32_t(in[0]) << 16 | std::uint32_t(in[1]) << 8 | in[2];
+        std::memcpy(out, pair_table[bits >> 12].data(), 2);
+        std::memcpy(out + 2, pair_table[bits & 0xFFF].data(), 2);
+    }
+    const std::size_t rest = length % 3;
+    if (rest == 0)
+        return;
+    const std::uint32_t bits = std::uint32_t(in[0]) << 16 | (rest == 2 ? std::uint32_t(in[1]) << 8 : 0);
+    out[0] = static_cast<std::uint8_t>(alphabet[bits >> 18]);
+    out[1] = static_cast<std::uint8_t>(alphabet[(bits >> 12) & 63]);
+    out[2] = rest == 2 ? static_cast<std::uint8_t>(alphabet[(bits >> 6) & 63]) : '=';
+    out[3] = '=';
+}
 
 struct SScan
 {
@@ -129,20 +162,12 @@ ZubError ZubBase64::encode(std::span<const std::uint8_t> input, ZubDescStr& out)
     if (input.empty())
         return ZubError(0);
     const std::uint64_t text_length = (std::uint64_t(input.size()) + 2) / 3 * 4;
-    // One byte more for the zero LibTomCrypt writes after the text.
-    if (text_length + 1 > std::numeric_limits<std::uint32_t>::max())
+    if (text_length > std::numeric_limits<std::uint32_t>::max())
         return bare_failure(1024);
     std::uint8_t* buffer = nullptr;
-    if (!out.get_buffer(buffer, 0, static_cast<std::uint32_t>(text_length + 1)))
+    if (!out.get_buffer(buffer, 0, static_cast<std::uint32_t>(text_length)))
         return bare_failure(1024);
-    unsigned long written = static_cast<unsigned long>(text_length + 1);
-    const int status = base64_encode(input.data(), input.size(), buffer, &written);
-    if (status != CRYPT_OK)
-    {
-        out.clear();
-        return bare_failure(1003);
-    }
-    out.ZubDesc::assign_sub(out, 0, static_cast<std::uint32_t>(written));
+    encode_into(input.data(), input.size(), buffer);
     return ZubError(0);
 }
 

@@ -31,29 +31,25 @@ template <int Step>
                                          std::uint32_t& d, const std::uint32_t* words) noexcept
 {
     constexpr int round = Step / 16;
-    std::uint32_t f;
-    int index;
+    constexpr int index = round == 0   ? Step
+                          : round == 1 ? (5 * Step + 1) % 16
+                          : round == 2 ? (3 * Step + 5) % 16
+                                       : (7 * Step) % 16;
+    // The constant and the message word do not wait for b, c and d.
+    std::uint32_t sum = a + sines[Step] + words[index];
     if constexpr (round == 0)
-    {
-        f = d ^ (b & (c ^ d));
-        index = Step;
-    }
+        sum += d ^ (b & (c ^ d));
     else if constexpr (round == 1)
     {
-        f = c ^ (d & (b ^ c));
-        index = (5 * Step + 1) % 16;
+        // (d & b) | (~d & c): the two halves share no bit, so they add, each on its own.
+        sum += ~d & c;
+        sum += d & b;
     }
     else if constexpr (round == 2)
-    {
-        f = b ^ c ^ d;
-        index = (3 * Step + 5) % 16;
-    }
+        sum += b ^ c ^ d;
     else
-    {
-        f = c ^ (b | ~d);
-        index = (7 * Step) % 16;
-    }
-    a = b + rotate_left(a + f + sines[Step] + words[index], shifts[round][Step % 4]);
+        sum += c ^ (b | ~d);
+    a = b + rotate_left(sum, shifts[round][Step % 4]);
     if constexpr (Step < 63)
         steps<Step + 1>(d, a, b, c, words);
 }

@@ -248,25 +248,33 @@ struct SCopyOutcome
 };
 
 // Copies the open file `in` (whose status is `status`) to `destination` with the source's
-// permission bits and, with `keep_date`, its modification date. The bytes go to a new file
-// beside the destination (created exclusively, mode 0600), which replaces the destination
-// by a rename only once complete, flushed to disk first when an item is replaced. Without
-// `overwrite` an existing destination gives EEXIST before anything is written. A failure
-// removes the new file; the destination is never touched before the rename.
+// permission bits and, with `keep_date`, its modification date, written with mode 0600
+// until complete. A destination that does not exist is created exclusively and written in
+// place. An existing one (with `overwrite`; else EEXIST before anything is written) is
+// replaced by a new file beside it, flushed to disk and renamed over it only once
+// complete, so that neither a failure nor a kill loses it. A failure removes the new file.
 SCopyOutcome copy_into(int in, const struct stat& status, const std::string& destination,
                        bool overwrite, bool keep_date)
 {
-    struct stat existing;
-    const bool replacing = lstat(destination.c_str(), &existing) == 0;
+    // A destination that does not exist yet is written in place: created exclusively, it
+    // replaces nothing, and a failure removes it.
+    int out = open(destination.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    const bool replacing = out < 0 && errno == EEXIST;
+    if (out < 0 && !replacing)
+        return {errno, false};
     if (replacing && !overwrite)
         return {EEXIST, false};
-    std::string scratch = parent_of(destination);
-    if (scratch.empty() && !destination.empty() && destination.front() != '/')
-        scratch = ".";
-    scratch += "/.zubXXXXXX";
-    const int out = mkostemp(scratch.data(), O_CLOEXEC);
-    if (out < 0)
-        return {errno, false};
+    std::string scratch;
+    if (replacing)
+    {
+        scratch = parent_of(destination);
+        if (scratch.empty() && !destination.empty() && destination.front() != '/')
+            scratch = ".";
+        scratch += "/.zubXXXXXX";
+        out = mkostemp(scratch.data(), O_CLOEXEC);
+        if (out < 0)
+            return {errno, false};
+    }
     SCopyOutcome outcome;
     outcome.error_number = copy_content(in, out, status, outcome.source);
     if (outcome.error_number == 0 && fchmod(out, status.st_mode & 07777) != 0)
@@ -281,15 +289,15 @@ SCopyOutcome copy_into(int in, const struct stat& status, const std::string& des
         outcome.error_number = errno;
     if (close(out) != 0 && outcome.error_number == 0)
         outcome.error_number = errno;
-    if (outcome.error_number == 0)
-        outcome.error_number = rename_item(scratch.c_str(), destination.c_str(), overwrite);
+    if (outcome.error_number == 0 && replacing)
+        outcome.error_number = rename_item(scratch.c_str(), destination.c_str(), true);
     if (outcome.error_number != 0)
-        unlink(scratch.c_str());
+        unlink(replacing ? scratch.c_str() : destination.c_str());
     return outcome;
 }
 
-// Moves a regular file to another file system: copies it into place as `copy_into` does and
-// removes the source. 0 or the errno.
+// Moves a regular file to another file system: copies it into place as `copy_into` does
+// and removes the source. 0 or the errno.
 int copy_and_remove(const char* source, const std::string& destination, bool overwrite)
 {
     const int in = open(source, O_RDONLY | O_CLOEXEC | O_NOFOLLOW);

@@ -92,14 +92,14 @@ public:
     static ZubError move(const ZubDescStr& source, const ZubDescStr& destination, bool overwrite);
     // Copies the content of the file `source` (links followed) to `destination` with the
     // source's permission bits and, with `keep_date`, its modification date (to the
-    // nanosecond; the access date is the copy's own). The bytes go to a new file in the
-    // destination's folder (created exclusively, mode 0600 while written), flushed to disk
-    // when it replaces an existing item, and renamed over the destination only once
-    // complete: a failure, a full disk or a kill in mid-copy leaves an existing destination
-    // as it was, and a failure leaves no new file behind. Without `overwrite` an existing
-    // destination of any kind gives 1049 and nothing is written. A folder as source gives
-    // 1040. Failures: the system error for the source (opening or reading it) or for the
-    // destination (everything else).
+    // nanosecond; the access date is the copy's own). The copy has mode 0600 until it is
+    // complete. A destination that does not exist is created exclusively and written in
+    // place (a failure removes it). An existing destination is replaced only with
+    // `overwrite` (else 1049 before anything is written), and then by a new file in its
+    // folder, flushed to disk and renamed over it once complete: a failure, a full disk or a
+    // kill in mid-copy leaves it as it was, and a failure leaves no new file behind. A
+    // folder as source gives 1040. Failures: the system error for the source (opening or
+    // reading it) or for the destination (everything else).
     static ZubError copy_file(const ZubDescStr& source, const ZubDescStr& destination,
                               bool overwrite, bool keep_date);
     // Removes the item. A folder with `recursive` is emptied first, entry by entry in

@@ -192,6 +192,12 @@ TEST_F(CopyFixture, FailedCopyKeepsTheOldDestinationAndLeavesNoScratchFile)
     EXPECT_EQ(read_file(destination), old);
     EXPECT_EQ(run("stat -c %a " + shell_quoted(destination)), "640");
     EXPECT_TRUE(scratch_files(path("dst")).empty());
+    // A new destination that fails half-way is removed.
+    EXPECT_EQ(run("trap '' XFSZ; " +
+                  child_command(source, path("dst/new"), "prlimit --fsize=1048576") +
+                  " | grep '^code'"),
+              "code 1001");
+    EXPECT_FALSE(exists(path("dst/new")));
 
     // With SIGXFSZ in force the child is killed in mid-copy: the old destination stays.
     int status = 0;
