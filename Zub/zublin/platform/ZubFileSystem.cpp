@@ -681,8 +681,6 @@ ZubError ZubFileSystem::copy_file(const ZubDescStr& source, const ZubDescStr& de
     conversion = system_path(destination, to);
     if (conversion >= 1000)
         return ZubError::from_system_error(conversion, destination);
-    // "name/" would name a folder's content, never a file to replace.
-    strip_trailing_separators(to);
     const int in = open(from.c_str(), O_RDONLY | O_CLOEXEC);
     if (in < 0)
         return ZubSystem::from_errno(errno, source);

@@ -288,13 +288,16 @@ TEST_F(CopyFixture, CopiedFileKeepsTheSourceModificationTime)
     EXPECT_EQ(run("stat -c %Y " + shell_quoted(path("copy/sub/b.txt"))), "981173106");
 }
 
-TEST_F(CopyFixture, FileOntoExistingFileWithoutOverwriteFailsWithTheToolkitsMessage)
+TEST_F(CopyFixture, FileOntoExistingFileWithoutOverwriteFailsDescribedForTheDestination)
 {
     write_file(path("dst/a.txt"), "old");
     const ZubError code = ZubCopyFileSystemItem(u8(path("src/a.txt")), u8(path("dst/a.txt")), false,
                                                 false, 0, nullptr);
     EXPECT_EQ(code.code(), 1001);
-    EXPECT_FALSE(ZubError::get_thread_description().message.is_empty());
+    const wxString description = ZubError::get_thread_description().message.to_wx();
+    EXPECT_NE(description.Find(wxString::FromUTF8(path("dst/a.txt"))), wxNOT_FOUND) << description;
+    EXPECT_NE(description.Find(ZubError::get_message(1049).to_wx()), wxNOT_FOUND) << description;
+    EXPECT_TRUE(scratch_files(path("dst")).empty());
     EXPECT_EQ(read_file(path("dst/a.txt")), "old");
 
     EXPECT_EQ(
