@@ -21,7 +21,8 @@
 // Threads: main thread only; nothing is locked.
 //
 // Re-entrance: listeners (and the placeholder provider) may fold, unfold, change
-// placeholder lengths or edit the watched text from their callbacks. Such a
+// placeholder lengths, clear the folds, set the full length or edit the watched
+// text from their callbacks. Such a
 // request is queued and carried out after the change in progress is complete and
 // announced to both listeners, in the order asked, so store, editor and change
 // listener always agree. A queued request runs with the fold listener muted as
