@@ -56,6 +56,8 @@ int XmlSerializer::Clear(bool write_declaration)
         delete it->stream;
     m_streams.Empty();
     clear();
+    // The open stack designates nodes just deleted: it would dangle.
+    m_open.set_nb_elem(0);
     if (write_declaration)
         return Parse(utf8_text("<?xml version=\"1.0\" ?>"));
     return 0;

@@ -98,8 +98,9 @@ public:
     // 1117 with the parser's error text (empty without an observer) on a fault; the part
     // read before a fault stays.
     int Parse(const ZubDescStr& text, XMLite::ParsingDump* observer = nullptr);
-    // Deletes children, attributes and attached streams; with the flag, the declaration
-    // becomes the first child. Output and open stack are untouched.
+    // Deletes children, attributes and attached streams, and forgets the open stack (its
+    // entries designated the deleted nodes); with the flag, the declaration becomes the
+    // first child. Streaming goes on into the same output.
     int Clear(bool write_declaration);
     // The element printed compactly (line breaks off, references encoded), UTF-8.
     ZubDescStr GetXML(Element element, bool children_only);

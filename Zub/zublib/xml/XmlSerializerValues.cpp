@@ -23,9 +23,11 @@ ZubDescStr ascii(const char* text)
     return ZubDescStr(text, ZUB_STR_END, ZubEnc::utf8);
 }
 
+// 1090 without details (a parser's own description is not kept).
 int bad_format()
 {
-    return ZubError(1090).code();
+    ZubError::clear_thread_description();
+    return 1090;
 }
 
 // Decimal digits only, at least one, no overflow of 64 bits.

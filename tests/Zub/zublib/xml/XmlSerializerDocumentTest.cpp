@@ -40,6 +40,15 @@ TEST(XmlSerializerDocument, ParseClearAndPrint)
     EXPECT_EQ(0, xml.Parse(u8("<e k=\"&lt;\"/>")));
     EXPECT_EQ("<a/><c/><e k=\"&lt;\" />", str(xml.GetXML()));
 
+    // Hostile nesting ends with the depth fault, reported as 1117.
+    std::string deep;
+    for (int i = 0; i < 10000; ++i)
+        deep += "<d>";
+    XmlSerializer nested;
+    EXPECT_EQ(1117, nested.Parse(u8(deep), &observer));
+    EXPECT_EQ("nesting too deep for d at position:" + std::to_string(3 * XMLite::MAX_NESTING),
+              str(ZubError::get_thread_description().message));
+
     EXPECT_EQ(0, xml.Clear(true));
     Element root = nullptr;
     xml.AddElement(nullptr, u8("root"), root);

@@ -143,6 +143,19 @@ TEST(XmlSerializerStream, ClosingAnElementWritesItsOpenDescendants)
     EXPECT_EQ(0, s.xml.child_count());
 }
 
+TEST(XmlSerializerStream, ClearWhileStreamingForgetsTheOpenElements)
+{
+    Streamed s(false);
+    Element a = nullptr, b = nullptr;
+    s.xml.AddElement(nullptr, u8("a"), a);
+    EXPECT_EQ(1u, s.xml.open_element_count());
+    s.xml.Clear(false);
+    EXPECT_EQ(0u, s.xml.open_element_count());
+    s.xml.AddElement(nullptr, u8("b"), b);
+    s.xml.CloseElement(b);
+    EXPECT_EQ("<b/>", s.bytes());
+}
+
 TEST(XmlSerializerStream, SecondStreamAndAlternativeModeAreRefused)
 {
     Streamed s(false);
