@@ -135,14 +135,17 @@ void decode(const XEntities* table, const char* text, std::size_t length, std::s
     }
 }
 
-// The record whose character is the byte, or null.
-const _tagXmlEntity* entity_of(const XEntities* table, unsigned char byte)
+// The record of each byte value whose character it is (null for the others).
+struct SByteEntities
 {
-    for (auto it = table->Begin(); it != table->End(); ++it)
-        if (it->character == byte)
-            return &*it;
-    return nullptr;
-}
+    const _tagXmlEntity* of[256] = {};
+    explicit SByteEntities(const XEntities& table)
+    {
+        for (auto it = table.Begin(); it != table.End(); ++it)
+            if (it->character < 256 && !of[it->character])
+                of[it->character] = &*it;
+    }
+};
 } // namespace
 
 const XEntities& default_entities()
@@ -214,23 +217,27 @@ ZubDescStr entity_to_ref(const XEntities* table, const ZubDescStr& text)
     const ZubDescStr& source = utf8_of(text, holder);
     if (!table)
         return source;
-    const auto* bytes = source.get_data();
+    const SByteEntities entities(*table);
+    const auto* bytes = reinterpret_cast<const char*>(source.get_data());
     const std::size_t length = source.get_byte_length();
     std::size_t special = 0;
     for (std::size_t i = 0; i < length; ++i)
-        if (entity_of(table, bytes[i]))
-            ++special;
+        special += entities.of[static_cast<unsigned char>(bytes[i])] != nullptr;
     if (special == 0)
         return source;
     std::string out;
     out.reserve(length + 10 * special);
+    std::size_t run = 0;
     for (std::size_t i = 0; i < length; ++i)
     {
-        if (const _tagXmlEntity* entity = entity_of(table, bytes[i]))
-            out.append(entity->reference, entity->length);
-        else
-            out += static_cast<char>(bytes[i]);
+        const _tagXmlEntity* entity = entities.of[static_cast<unsigned char>(bytes[i])];
+        if (!entity)
+            continue;
+        out.append(bytes + run, i - run);
+        out.append(entity->reference, entity->length);
+        run = i + 1;
     }
+    out.append(bytes + run, length - run);
     return utf8_bytes(out.data(), out.size());
 }
 
