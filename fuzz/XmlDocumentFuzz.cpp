@@ -8,7 +8,6 @@
 // receives it.
 #include "Zub/zublib/xml/XMLite.h"
 #include "Zub/zublib/xml/XMLiteParsingDump.h"
-
 #include "fuzz/FuzzSupport.h"
 
 #include <cstring>

@@ -40,9 +40,13 @@ using XAttrs = CZUBList<XAttr*>;
 using XEntities = CZUBList<_tagXmlEntity>;
 using XRange = SZubRange<std::uint32_t, std::uint32_t>;
 
-// A place in a child list: a list node, null for "from the first child", or CURSOR_END.
+// A place in a child list: a list node, null for "from the first child", or cursor_end ()
+// (all ones) for "past the last child".
 using Cursor = CZUBListNode<XNode*>*;
-inline Cursor cursor_end() noexcept { return reinterpret_cast<Cursor>(~std::uintptr_t(0)); }
+inline Cursor cursor_end() noexcept
+{
+    return reinterpret_cast<Cursor>(~std::uintptr_t(0));
+}
 
 // Streamed-output progress and the preserve-space mark (node flags).
 enum ENodeFlags : std::uint32_t
@@ -58,11 +62,11 @@ enum ENodeFlags : std::uint32_t
 enum PCODE : std::int32_t
 {
     PIE_PARSE_WELFORMED = 0,
-    PIE_ALONE_NOT_CLOSED = 1,   // "auto-closing tag misses '>' for $0"
-    PIE_NOT_CLOSED = 2,         // "closing tag missing for $0"
-    PIE_NOT_NESTED = 3,         // "closing tag encountered does not match open tag $0"
-    PIE_ATTR_NO_VALUE = 4,      // "unexpected attribute name $0"
-    PIE_NESTING_TOO_DEEP = 5    // "nesting too deep for $0"
+    PIE_ALONE_NOT_CLOSED = 1, // "auto-closing tag misses '>' for $0"
+    PIE_NOT_CLOSED = 2,       // "closing tag missing for $0"
+    PIE_NOT_NESTED = 3,       // "closing tag encountered does not match open tag $0"
+    PIE_ATTR_NO_VALUE = 4,    // "unexpected attribute name $0"
+    PIE_NESTING_TOO_DEEP = 5  // "nesting too deep for $0"
 };
 
 // Deepest element nesting a parse accepts; a deeper start tag is fault 5. Keeps hostile
@@ -100,23 +104,23 @@ ZubDescStr entity_to_ref(const char* text);
 // Settings and outcome of one parse.
 struct SParseSettings
 {
-    bool trim = false;                       // strip C-locale white space off texts and values
-    bool decode_references = true;           // ref_to_entity on texts and values
-    const XEntities* entities = nullptr;     // named references known to decoding
-    char escape = 0;                         // dropped from values; doubled stands for itself
-    const char* text_start = nullptr;        // base of every position given to the observer
-    bool error_occurred = false;             // set by the first fault
-    const char* error_position = nullptr;    // where the first fault was found
-    PCODE error_code = PIE_PARSE_WELFORMED;  // kind of the first fault
-    ZubDescStr error_text;                   // observer's display text of the first fault
-    ParsingDump* observer = nullptr;         // told about tags, attributes and faults (borrowed)
+    bool trim = false;                      // strip C-locale white space off texts and values
+    bool decode_references = true;          // ref_to_entity on texts and values
+    const XEntities* entities = nullptr;    // named references known to decoding
+    char escape = 0;                        // dropped from values; doubled stands for itself
+    const char* text_start = nullptr;       // base of every position given to the observer
+    bool error_occurred = false;            // set by the first fault
+    const char* error_position = nullptr;   // where the first fault was found
+    PCODE error_code = PIE_PARSE_WELFORMED; // kind of the first fault
+    ZubDescStr error_text;                  // observer's display text of the first fault
+    ParsingDump* observer = nullptr;        // told about tags, attributes and faults (borrowed)
 };
 
 // Settings of one printing; `depth` moves while printing.
 struct SPrintSettings
 {
-    bool line_breaks = true;                 // CR LF and one tab per depth before each node
-    bool encode_references = true;           // entity_to_ref on texts and attribute values
+    bool line_breaks = true;       // CR LF and one tab per depth before each node
+    bool encode_references = true; // entity_to_ref on texts and attribute values
     const XEntities* entities = nullptr;
     std::int32_t depth = 0;
 };
@@ -130,7 +134,7 @@ struct _tagXMLAttr
 {
     ZubDescStr name;
     ZubDescStr value;
-    XNode* owner = nullptr;  // the node holding it, once attached
+    XNode* owner = nullptr; // the node holding it, once attached
 
     // The text of the attribute in a start tag: name="value" and one space; the value is
     // encoded when the settings ask for it and carry a table.
@@ -159,7 +163,7 @@ struct _tagXMLNode
     virtual ~_tagXMLNode();
 
     bool is_text() const;
-    bool is_element() const;  // an element or a nameless node: not "#", "?" or "!"
+    bool is_element() const; // an element or a nameless node: not "#", "?" or "!"
 
     // ---- Finding -----------------------------------------------------------------------
     // Cursors: in: null starts at the first child, cursor_end () finds nothing; out: the
@@ -171,7 +175,8 @@ struct _tagXMLNode
     // The next element (or nameless) child at or after the cursor; text, "?" and "!" nodes
     // are passed over unless accepted.
     XNode* next_element_child(bool accept_text, Cursor* cursor = nullptr,
-                              bool accept_processing = false, bool accept_declarations = false) const;
+                              bool accept_processing = false,
+                              bool accept_declarations = false) const;
     XAttr* find_attribute(const ZubDescStr& name) const;
     // The value of find_attribute, or null.
     const ZubDescStr* attribute_value(const ZubDescStr& name) const;

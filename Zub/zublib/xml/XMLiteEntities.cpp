@@ -90,7 +90,8 @@ void decode(const XEntities* table, const char* text, std::size_t length, std::s
     out.reserve(length);
     while (p < end)
     {
-        const char* amp = static_cast<const char*>(std::memchr(p, '&', static_cast<std::size_t>(end - p)));
+        const char* amp =
+            static_cast<const char*>(std::memchr(p, '&', static_cast<std::size_t>(end - p)));
         if (!amp)
         {
             out.append(p, static_cast<std::size_t>(end - p));
@@ -150,7 +151,8 @@ struct SByteEntities
 
 const XEntities& default_entities()
 {
-    static const XEntities table = [] {
+    static const XEntities table = []
+    {
         XEntities list;
         list.AddTail(make_entity('&', "&amp;"));
         list.AddTail(make_entity('"', "&quot;"));

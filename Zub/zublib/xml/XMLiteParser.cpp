@@ -3,10 +3,9 @@
 // Every scanner stops at the text's terminating zero byte and returns its position, never
 // null, so no reader looks past the text. Nesting is walked with an explicit stack, capped
 // at MAX_NESTING, so hostile input cannot exhaust the machine stack.
+#include "Zub/zublib/core/ZubDescriptiveError.h"
 #include "Zub/zublib/xml/XMLite.h"
 #include "Zub/zublib/xml/XMLiteParsingDump.h"
-
-#include "Zub/zublib/core/ZubDescriptiveError.h"
 
 #include <cstring>
 #include <string>
@@ -225,7 +224,7 @@ const char* read_start_tag(XNode* node, const char* p, SParseSettings& settings,
         name_end = find_any(name_start, " /?>\r\n");
     node->name = utf8_bytes(name_start, static_cast<std::size_t>(name_end - name_start));
     if (!*name_end)
-        return nullptr;  // unterminated comment or name: the parse ends, the node is kept
+        return nullptr; // unterminated comment or name: the parse ends, the node is kept
     const char* stop = read_attributes(node, name_end, settings);
     if (!stop)
         return nullptr;
@@ -280,7 +279,8 @@ const char* read_content(XNode* base, const char* p, SParseSettings& settings, i
 {
     std::vector<SOpen> stack;
     stack.push_back({base, false});
-    auto unwind = [&stack](const char* result) {
+    auto unwind = [&stack](const char* result)
+    {
         for (const SOpen& open : stack)
             if (open.orphan)
                 delete open.node;

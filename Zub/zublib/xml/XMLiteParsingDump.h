@@ -33,8 +33,7 @@ public:
                                   const XRange& range);
     // The first fault of a parse: ZubError 1117 whose description is "$1 at $0", $0 being
     // format_position (position) and $1 the fault's message with `element` for its "$0".
-    virtual ZubError non_well_formed(std::uint32_t position, const ZubDescStr& element,
-                                     PCODE code);
+    virtual ZubError non_well_formed(std::uint32_t position, const ZubDescStr& element, PCODE code);
     // Not called by the parser.
     virtual void parse_stack_frame(std::uint32_t value, const ZubDescStr& name);
     // "position:$0", the position in decimal.

@@ -1,8 +1,7 @@
 // XMLite: the compact printer (get_xml, write_xml), node texts and attribute texts.
+#include "Zub/zublib/core/ZubByteStream.h"
 #include "Zub/zublib/xml/XMLite.h"
 #include "Zub/zublib/xml/XMLiteSink.h"
-
-#include "Zub/zublib/core/ZubByteStream.h"
 
 namespace XMLite
 {

@@ -82,8 +82,7 @@ int XmlSerializer::GetElement(Element parent, const ZubDescStr& name, Element& o
     return FindElement(parent, name, out);
 }
 
-int XmlSerializer::FindElement(Element parent, const ZubDescStr& name, Element& out,
-                               Cursor* cursor)
+int XmlSerializer::FindElement(Element parent, const ZubDescStr& name, Element& out, Cursor* cursor)
 {
     XNode* found = node(parent)->find_child(name, cursor);
     if (!found)
@@ -195,7 +194,8 @@ int XmlSerializer::CopyElement(Element source, Element parent, Element before, b
 {
     XNode* destination = node(parent);
     Cursor place = nullptr;
-    if (!source || (before != element_end() && !(place = before ? destination->child_position(before) : nullptr)))
+    if (!source || (before != element_end() &&
+                    !(place = before ? destination->child_position(before) : nullptr)))
     {
         out = element_end();
         return ZubError(1003).code();

@@ -7,7 +7,7 @@
 // Handles: an Element is the identity of a node of the document; null designates the
 // document node. Handles stay valid while the node is in the document; streamed output
 // deletes written nodes, so their handles go stale. Cursors are places in child lists
-// (null: the first child; CURSOR_END, all ones: past the last one).
+// (null: the first child; cursor_end (), all ones: past the last one).
 //
 // Write mode (every write): 0 storage, values equal to a given default are left out; any
 // other value writes everything; 1 report, also dates as readable text and encodings as
@@ -186,7 +186,8 @@ public:
     // Reads of an absent attribute give the default (0) when one is given, else 1116
     // (1, name); a text of the wrong form gives 1090.
 
-    int WriteBool(Element e, const ZubDescStr& name, bool value, int mode, const bool* def = nullptr);
+    int WriteBool(Element e, const ZubDescStr& name, bool value, int mode,
+                  const bool* def = nullptr);
     int ReadBool(Element e, const ZubDescStr& name, bool& out, const bool* def = nullptr);
     int WriteInt(Element e, const ZubDescStr& name, std::int32_t value, int mode,
                  const std::int32_t* def = nullptr);
@@ -226,7 +227,8 @@ public:
     // bytes 0) with result 0; absent without default: all four bytes 0 and 1116.
     int WriteColour(Element e, const ZubDescStr& name, const ZubColour& value, int mode,
                     const ZubColour* def = nullptr);
-    int ReadColour(Element e, const ZubDescStr& name, ZubColour& out, const ZubColour* def = nullptr);
+    int ReadColour(Element e, const ZubDescStr& name, ZubColour& out,
+                   const ZubColour* def = nullptr);
     // Mode 1: "name (description)"; other modes the number. Never skipped; read back with
     // ReadInt.
     int WriteEncoding(Element e, const ZubDescStr& name, EEncoding value, int mode);
@@ -293,6 +295,8 @@ private:
     int read_text(Element e, const ZubDescStr& name, ZubDescStr& text, bool has_default,
                   bool& use_default);
     int write_text(Element e, const ZubDescStr& name, const ZubDescStr& text);
+    template <class T, class Converter>
+    int read_value(Element e, const ZubDescStr& name, T& out, const T* def, Converter&& parse);
     // Both ends of MoveAttribute and MoveContent: the source (must exist) and the
     // destination (created); with `attributes` both must end in an attribute step (1003).
     struct SMoveEnds
@@ -303,8 +307,8 @@ private:
         ZubDescStr destination_attribute;
     };
     int resolve_move(Element start, const ZubDescStr& source_path,
-                     const ZubDescStr& destination_path, Element destination_start,
-                     bool attributes, SMoveEnds& ends);
+                     const ZubDescStr& destination_path, Element destination_start, bool attributes,
+                     SMoveEnds& ends);
     // Query walk of `path` from `element`.
     int query_from(XMLite::XNode* element, const ZubDescStr& path, CZUBList<SQueryMatch>& out);
     void push_if_innermost(XMLite::XNode* parent, XMLite::XNode* child);

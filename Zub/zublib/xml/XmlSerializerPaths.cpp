@@ -100,8 +100,10 @@ int XmlSerializer::ResolvePathStep(Element element, const ZubDescStr& step_text,
     const bool has_predicate = count >= 3;
     const ZubDescStr predicate_name = has_predicate ? text_of(split.parts[2]) : ZubDescStr();
     const bool has_value = count == 6;
-    const ZubDescStr predicate_value = has_value ? text_of(split.parts[4]) : ZubDescStr(ZubEnc::utf8);
-    auto accepts = [&](const XNode* candidate) {
+    const ZubDescStr predicate_value =
+        has_value ? text_of(split.parts[4]) : ZubDescStr(ZubEnc::utf8);
+    auto accepts = [&](const XNode* candidate)
+    {
         if (!has_predicate)
             return true;
         const ZubDescStr* value = candidate->attribute_value(predicate_name);
@@ -125,8 +127,8 @@ int XmlSerializer::ResolvePathStep(Element element, const ZubDescStr& step_text,
         for (; link; link = link->next)
         {
             XNode* candidate = link->value;
-            const bool named = any ? is_element_child(candidate)
-                                   : XMLite::same_bytes(candidate->name, name);
+            const bool named =
+                any ? is_element_child(candidate) : XMLite::same_bytes(candidate->name, name);
             if (named && accepts(candidate))
             {
                 result = candidate;
@@ -152,8 +154,8 @@ int XmlSerializer::ResolvePathStep(Element element, const ZubDescStr& step_text,
     return 0;
 }
 
-int XmlSerializer::ResolvePath(Element start, const ZubDescStr& path, bool must_exist,
-                               Element& out, ZubDescStr& attribute)
+int XmlSerializer::ResolvePath(Element start, const ZubDescStr& path, bool must_exist, Element& out,
+                               ZubDescStr& attribute)
 {
     attribute = ZubDescStr(ZubEnc::utf8);
     const std::string text = XMLite::utf8_string(path);
@@ -171,8 +173,8 @@ int XmlSerializer::ResolvePath(Element start, const ZubDescStr& path, bool must_
         if (i + 1 < steps.size() && steps[i][0] == '@')
             return ZubError(1035).code();
         Element next = nullptr;
-        const int code = ResolvePathStep(current, text_of(steps[i]), must_exist, nullptr, next,
-                                         attribute);
+        const int code =
+            ResolvePathStep(current, text_of(steps[i]), must_exist, nullptr, next, attribute);
         if (code >= 1000)
             return code;
         current = next;
@@ -218,7 +220,8 @@ int XmlSerializer::MoveContent(Element start, const ZubDescStr& source_path,
                                const ZubDescStr& destination_path, Element destination_start)
 {
     SMoveEnds ends;
-    const int code = resolve_move(start, source_path, destination_path, destination_start, false, ends);
+    const int code =
+        resolve_move(start, source_path, destination_path, destination_start, false, ends);
     if (code >= 1000)
         return code;
     const Element source = ends.source;
@@ -305,8 +308,8 @@ int XmlSerializer::query_from(XNode* element, const ZubDescStr& path_text,
     if (step[0] == '@' && rest != ".")
         return ZubError(1035).code();
     // Steps that give the element itself, its parent or an attribute match once.
-    const bool single = step[0] == '@' || step == ".." || step.rfind(".[", 0) == 0 ||
-                        step.rfind("..[", 0) == 0;
+    const bool single =
+        step[0] == '@' || step == ".." || step.rfind(".[", 0) == 0 || step.rfind("..[", 0) == 0;
     Cursor cursor = nullptr;
     const ZubDescStr step_text = text_of(step);
     for (;;)

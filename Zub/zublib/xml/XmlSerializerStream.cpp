@@ -6,10 +6,9 @@
 // written ("<", name and attributes out; the attributes are then deleted), content opened
 // (the ">" ending the start tag out), closed. The open stack holds child-list places of the
 // elements still open, the innermost last.
-#include "Zub/zublib/xml/XmlSerializer.h"
-#include "Zub/zublib/xml/XMLiteSink.h"
-
 #include "Zub/zublib/text/ZubTextStreamIter.h"
+#include "Zub/zublib/xml/XMLiteSink.h"
+#include "Zub/zublib/xml/XmlSerializer.h"
 
 #include <string>
 #include <vector>
@@ -215,7 +214,7 @@ void XmlSerializer::CloseElement(Element element)
     if (!m_output)
         return;
     const std::uint32_t size = m_open.nb_elem();
-    std::uint32_t index = 0;  // the element's stack index; size for the document node
+    std::uint32_t index = 0; // the element's stack index; size for the document node
     if (n == this)
         index = size;
     else
@@ -258,7 +257,8 @@ void XmlSerializer::WriteElementStart(Element element)
 {
     XNode* n = node(element);
     n->flags |= XMLite::flag_started;
-    const ZubDescStr* space = n->attribute_value(ZubDescStr("xml:space", ZUB_STR_END, ZubEnc::utf8));
+    const ZubDescStr* space =
+        n->attribute_value(ZubDescStr("xml:space", ZUB_STR_END, ZubEnc::utf8));
     if (space && XMLite::same_bytes(*space, ZubDescStr("preserve", ZUB_STR_END, ZubEnc::utf8)))
         n->flags |= XMLite::flag_preserve_space;
     else

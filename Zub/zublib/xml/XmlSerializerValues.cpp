@@ -1,13 +1,12 @@
 // XmlSerializer: typed values with their fixed text forms, data sets, Base64 content and
 // attached streams.
-#include "Zub/zublib/xml/XmlSerializer.h"
-
 #include "Zub/zublib/core/FixedStorage.h"
 #include "Zub/zublib/core/ZubBase64.h"
 #include "Zub/zublib/core/ZubDataSet.h"
 #include "Zub/zublib/core/ZubDataSetProfile.h"
 #include "Zub/zublib/core/ZubTranslate.h"
 #include "Zub/zublib/text/ZubMbcsTool.h"
+#include "Zub/zublib/xml/XmlSerializer.h"
 
 #include <cmath>
 #include <cstring>
@@ -59,7 +58,8 @@ bool read_signed(const std::string& text, std::uint64_t limit, std::int64_t& val
         return false;
     if (negative ? magnitude > limit + 1 : magnitude > limit)
         return false;
-    value = negative ? static_cast<std::int64_t>(0 - magnitude) : static_cast<std::int64_t>(magnitude);
+    value =
+        negative ? static_cast<std::int64_t>(0 - magnitude) : static_cast<std::int64_t>(magnitude);
     return true;
 }
 
@@ -154,8 +154,8 @@ int XmlSerializer::write_text(Element e, const ZubDescStr& name, const ZubDescSt
     return SetAttribute(e, name, text);
 }
 
-int XmlSerializer::read_text(Element e, const ZubDescStr& name, ZubDescStr& text,
-                             bool has_default, bool& use_default)
+int XmlSerializer::read_text(Element e, const ZubDescStr& name, ZubDescStr& text, bool has_default,
+                             bool& use_default)
 {
     use_default = false;
     if (name.is_empty())
@@ -174,27 +174,33 @@ int XmlSerializer::read_text(Element e, const ZubDescStr& name, ZubDescStr& text
     return absent(item_attribute, name);
 }
 
-// Reads the text of a typed value and converts it with `parse`; absent values take the
-// default. `parse` returns false for a text of the wrong form.
-#define XML_READ_VALUE(parse_expression)                                                   \
-    ZubDescStr text;                                                                        \
-    bool use_default = false;                                                               \
-    const int code = read_text(e, name, text, def != nullptr, use_default);                 \
-    if (code >= 1000)                                                                       \
-        return code;                                                                        \
-    if (use_default)                                                                        \
-    {                                                                                       \
-        out = *def;                                                                         \
-        return 0;                                                                           \
-    }                                                                                       \
-    const std::string bytes = XMLite::utf8_string(text);                                               \
-    if (!(parse_expression))                                                                \
-        return bad_format();                                                                \
-    return 0
+// Reads the text of a typed value and converts it with `parse` (text, its UTF-8 bytes, out
+// value -> false for a text of the wrong form); absent values take the default.
+template <class T, class Converter>
+int XmlSerializer::read_value(Element e, const ZubDescStr& name, T& out, const T* def,
+                              Converter&& parse)
+{
+    ZubDescStr text;
+    bool use_default = false;
+    const int code = read_text(e, name, text, def != nullptr, use_default);
+    if (code >= 1000)
+        return code;
+    if (use_default)
+    {
+        out = *def;
+        return 0;
+    }
+    T value{};
+    if (!parse(text, XMLite::utf8_string(text), value))
+        return bad_format();
+    out = value;
+    return 0;
+}
 
 // ---- Booleans and integers -----------------------------------------------------------
 
-int XmlSerializer::WriteBool(Element e, const ZubDescStr& name, bool value, int mode, const bool* def)
+int XmlSerializer::WriteBool(Element e, const ZubDescStr& name, bool value, int mode,
+                             const bool* def)
 {
     if (def && mode == 0 && *def == value)
         return 0;
@@ -203,7 +209,12 @@ int XmlSerializer::WriteBool(Element e, const ZubDescStr& name, bool value, int 
 
 int XmlSerializer::ReadBool(Element e, const ZubDescStr& name, bool& out, const bool* def)
 {
-    XML_READ_VALUE((bytes == "yes" || bytes == "no") && ((out = bytes == "yes"), true));
+    return read_value(e, name, out, def,
+                      [](const ZubDescStr&, const std::string& bytes, bool& v)
+                      {
+                          v = bytes == "yes";
+                          return v || bytes == "no";
+                      });
 }
 
 int XmlSerializer::WriteInt(Element e, const ZubDescStr& name, std::int32_t value, int mode,
@@ -217,9 +228,15 @@ int XmlSerializer::WriteInt(Element e, const ZubDescStr& name, std::int32_t valu
 int XmlSerializer::ReadInt(Element e, const ZubDescStr& name, std::int32_t& out,
                            const std::int32_t* def)
 {
-    std::int64_t value = 0;
-    XML_READ_VALUE(read_signed(bytes, 0x7FFFFFFF, value) &&
-                   ((out = static_cast<std::int32_t>(value)), true));
+    return read_value(e, name, out, def,
+                      [](const ZubDescStr&, const std::string& bytes, std::int32_t& v)
+                      {
+                          std::int64_t wide = 0;
+                          if (!read_signed(bytes, 0x7FFFFFFF, wide))
+                              return false;
+                          v = static_cast<std::int32_t>(wide);
+                          return true;
+                      });
 }
 
 int XmlSerializer::WriteUInt(Element e, const ZubDescStr& name, std::uint32_t value, int mode,
@@ -233,9 +250,15 @@ int XmlSerializer::WriteUInt(Element e, const ZubDescStr& name, std::uint32_t va
 int XmlSerializer::ReadUInt(Element e, const ZubDescStr& name, std::uint32_t& out,
                             const std::uint32_t* def)
 {
-    std::uint64_t value = 0;
-    XML_READ_VALUE(read_digits(bytes, 0, value) && value <= 0xFFFFFFFFu &&
-                   ((out = static_cast<std::uint32_t>(value)), true));
+    return read_value(e, name, out, def,
+                      [](const ZubDescStr&, const std::string& bytes, std::uint32_t& v)
+                      {
+                          std::uint64_t wide = 0;
+                          if (!read_digits(bytes, 0, wide) || wide > 0xFFFFFFFFu)
+                              return false;
+                          v = static_cast<std::uint32_t>(wide);
+                          return true;
+                      });
 }
 
 int XmlSerializer::WriteInt64(Element e, const ZubDescStr& name, std::int64_t value, int mode,
@@ -249,8 +272,9 @@ int XmlSerializer::WriteInt64(Element e, const ZubDescStr& name, std::int64_t va
 int XmlSerializer::ReadInt64(Element e, const ZubDescStr& name, std::int64_t& out,
                              const std::int64_t* def)
 {
-    std::int64_t value = 0;
-    XML_READ_VALUE(read_signed(bytes, 0x7FFFFFFFFFFFFFFFull, value) && ((out = value), true));
+    return read_value(e, name, out, def,
+                      [](const ZubDescStr&, const std::string& bytes, std::int64_t& v)
+                      { return read_signed(bytes, 0x7FFFFFFFFFFFFFFFull, v); });
 }
 
 int XmlSerializer::WriteUInt64(Element e, const ZubDescStr& name, std::uint64_t value, int mode,
@@ -264,8 +288,9 @@ int XmlSerializer::WriteUInt64(Element e, const ZubDescStr& name, std::uint64_t 
 int XmlSerializer::ReadUInt64(Element e, const ZubDescStr& name, std::uint64_t& out,
                               const std::uint64_t* def)
 {
-    std::uint64_t value = 0;
-    XML_READ_VALUE(read_digits(bytes, 0, value) && ((out = value), true));
+    return read_value(e, name, out, def,
+                      [](const ZubDescStr&, const std::string& bytes, std::uint64_t& v)
+                      { return read_digits(bytes, 0, v); });
 }
 
 int XmlSerializer::ReadIntItem(Element e, const ZubDescStr& name, CZUBListNode<std::int32_t>* item)
@@ -285,12 +310,13 @@ int XmlSerializer::WriteDouble(Element e, const ZubDescStr& name, double value, 
 
 int XmlSerializer::ReadDouble(Element e, const ZubDescStr& name, double& out, const double* def)
 {
-    double value = 0;
-    XML_READ_VALUE(read_double_hex(bytes, value) && ((out = value), true));
+    return read_value(e, name, out, def,
+                      [](const ZubDescStr&, const std::string& bytes, double& v)
+                      { return read_double_hex(bytes, v); });
 }
 
-int XmlSerializer::WriteDateTime(Element e, const ZubDescStr& name, const ZubDate& value,
-                                 int mode, const ZubDate* def)
+int XmlSerializer::WriteDateTime(Element e, const ZubDescStr& name, const ZubDate& value, int mode,
+                                 const ZubDate* def)
 {
     if (def && mode == 0 && same_date(*def, value))
         return 0;
@@ -299,14 +325,21 @@ int XmlSerializer::WriteDateTime(Element e, const ZubDescStr& name, const ZubDat
 
 int XmlSerializer::ReadDateTime(Element e, const ZubDescStr& name, ZubDate& out, const ZubDate* def)
 {
-    double value = 0;
-    XML_READ_VALUE(read_double_hex(bytes, value) && ((out = ZubDate(value)), true));
+    return read_value(e, name, out, def,
+                      [](const ZubDescStr&, const std::string& bytes, ZubDate& v)
+                      {
+                          double days = 0;
+                          if (!read_double_hex(bytes, days))
+                              return false;
+                          v = ZubDate(days);
+                          return true;
+                      });
 }
 
 // ---- Texts, file names, identifiers, colours, encodings, enumerations ----------------
 
-int XmlSerializer::WriteString(Element e, const ZubDescStr& name, const ZubDescStr& value,
-                               int mode, const ZubDescStr* def)
+int XmlSerializer::WriteString(Element e, const ZubDescStr& name, const ZubDescStr& value, int mode,
+                               const ZubDescStr* def)
 {
     if (def && mode == 0 && def->compare(value, 0) == 0)
         return 0;
@@ -343,13 +376,18 @@ int XmlSerializer::WriteGuid(Element e, const ZubDescStr& name, const ZubGuid& v
 
 int XmlSerializer::ReadGuid(Element e, const ZubDescStr& name, ZubGuid& out, const ZubGuid* def)
 {
-    ZubGuid copy = out;
-    XML_READ_VALUE(bytes.size() == 32 && copy.set_from_text(text).code() < 1000 &&
-                   ((out = copy), true));
+    // Read into a copy: set_from_text keeps the bytes read before a fault.
+    const ZubGuid kept = out;
+    return read_value(e, name, out, def,
+                      [&kept](const ZubDescStr& text, const std::string& bytes, ZubGuid& v)
+                      {
+                          v = kept;
+                          return bytes.size() == 32 && v.set_from_text(text).code() < 1000;
+                      });
 }
 
-int XmlSerializer::WriteColour(Element e, const ZubDescStr& name, const ZubColour& value,
-                               int mode, const ZubColour* def)
+int XmlSerializer::WriteColour(Element e, const ZubDescStr& name, const ZubColour& value, int mode,
+                               const ZubColour* def)
 {
     if (value.alpha == 0 || (def && mode == 0 && *def == value))
         return 0;
@@ -386,9 +424,9 @@ int XmlSerializer::WriteEncoding(Element e, const ZubDescStr& name, EEncoding va
         return write_text(e, name, decimal_signed(value));
     const ZubDescStr description =
         zub_translate_str(ZubMbcsTool::get_encoding_description(value), zub_catalog_domain);
-    return write_text(e, name,
-                      ascii("$0 ($1)").parameterize(2, ZubMbcsTool::get_encoding_name(value),
-                                                    description));
+    return write_text(
+        e, name,
+        ascii("$0 ($1)").parameterize(2, ZubMbcsTool::get_encoding_name(value), description));
 }
 
 int XmlSerializer::WriteEnum(Element e, const ZubDescStr& name, int value, int mode, const int* def,
@@ -415,7 +453,8 @@ int XmlSerializer::ReadEnum(Element e, const ZubDescStr& name, int& out, const i
     }
     int value = 0;
     if (!parser(text, value))
-        return ZubError(1090, zub_translate("'$0' is not a valid value for '$1'", zub_catalog_domain),
+        return ZubError(1090,
+                        zub_translate("'$0' is not a valid value for '$1'", zub_catalog_domain),
                         text, name)
             .code();
     out = value;
@@ -446,10 +485,12 @@ int XmlSerializer::SaveToXML(Element e, const ZubDescStr& name, const ZubDataSet
         switch (member.type)
         {
         case ZubDataSetProfile::TYPE_INT32:
-            code = WriteInt(target, attribute, static_cast<std::int32_t>(set->get_int32(member)), mode);
+            code = WriteInt(target, attribute, static_cast<std::int32_t>(set->get_int32(member)),
+                            mode);
             break;
         case ZubDataSetProfile::TYPE_INT64:
-            code = WriteInt64(target, attribute, static_cast<std::int64_t>(set->get_int64(member)), mode);
+            code = WriteInt64(target, attribute, static_cast<std::int64_t>(set->get_int64(member)),
+                              mode);
             break;
         case ZubDataSetProfile::TYPE_DOUBLE:
             code = WriteDouble(target, attribute, set->get_double(member), mode);
@@ -461,7 +502,8 @@ int XmlSerializer::SaveToXML(Element e, const ZubDescStr& name, const ZubDataSet
             code = WriteString(target, attribute, set->get_string(member), mode);
             break;
         default:
-            return ZubError(1002, "in XmlSerializer::SaveToXML, dataset data type not handled").code();
+            return ZubError(1002, "in XmlSerializer::SaveToXML, dataset data type not handled")
+                .code();
         }
         if (code >= 1000)
             return code;
@@ -513,7 +555,8 @@ int XmlSerializer::ReadBinary(Element e, ZubByteStreamIter& position)
         throw ZubError(1024, "FixedStorage");
     }
     std::uint64_t count = 0;
-    const int code = ZubBase64().decode(utf8, std::span<std::uint8_t>(room.data(), room.size()), count);
+    const int code =
+        ZubBase64().decode(utf8, std::span<std::uint8_t>(room.data(), room.size()), count);
     if (code >= 1000)
         return code;
     position.write(room.data(), count);

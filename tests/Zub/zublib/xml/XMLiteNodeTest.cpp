@@ -19,7 +19,7 @@ TEST(XMLiteNode, FindChildWithCursor)
     const XNode* second = r->find_child(u8("a"), &cursor);
     ASSERT_NE(nullptr, second);
     EXPECT_EQ("2", str(*second->attribute_value(u8("i"))));
-    EXPECT_EQ(XMLite::cursor_end(), cursor);  // the match was the last child
+    EXPECT_EQ(XMLite::cursor_end(), cursor); // the match was the last child
     EXPECT_EQ(nullptr, r->find_child(u8("a"), &cursor));
     EXPECT_EQ(nullptr, r->find_child(u8("b"), &cursor));
     EXPECT_EQ(nullptr, r->find_child(u8("missing")));
@@ -48,7 +48,8 @@ TEST(XMLiteNode, NextElementChildPassesOverTextAndDeclarations)
     for (const auto& c : cases)
     {
         cursor = nullptr;
-        EXPECT_EQ(c.first, str(r->next_element_child(c.text, &cursor, c.processing, c.declarations)->name));
+        EXPECT_EQ(c.first,
+                  str(r->next_element_child(c.text, &cursor, c.processing, c.declarations)->name));
     }
 }
 
@@ -61,7 +62,7 @@ TEST(XMLiteNode, RemoveChildKeepingChildren)
     EXPECT_EQ("<r><x/><c1/>t<c2/><y/></r>", compact(*r));
     for (auto it = r->children.Begin(); it != r->children.End(); ++it)
         EXPECT_EQ(r, (*it)->parent);
-    EXPECT_FALSE(r->remove_child(r, false));  // not a child
+    EXPECT_FALSE(r->remove_child(r, false)); // not a child
     EXPECT_TRUE(r->remove_child(r->child_at(0)));
     EXPECT_EQ("<r><c1/>t<c2/><y/></r>", compact(*r));
 }
@@ -81,7 +82,7 @@ TEST(XMLiteNode, InsertDetachAndAttributes)
     EXPECT_EQ("<r><b/><c/><a/></r>", compact(r));
 
     r.set_attribute(u8("k"), u8("1"));
-    r.set_attribute(u8("k"), u8("2"));  // changes the first one
+    r.set_attribute(u8("k"), u8("2")); // changes the first one
     EXPECT_EQ(1, r.attributes.Count());
     EXPECT_EQ("2", str(*r.attribute_value(u8("k"))));
     XMLite::XAttr* k = r.find_attribute(u8("k"));

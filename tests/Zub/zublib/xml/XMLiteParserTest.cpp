@@ -75,13 +75,15 @@ TEST(XMLiteParser, FaultsKeepTheFirstAndTheNodesBefore)
         const char* message;
         const char* tree;
     } cases[] = {
-        {"<a/ >", XMLite::PIE_ALONE_NOT_CLOSED, 3, "auto-closing tag misses '>' for a at position:3", "a"},
+        {"<a/ >", XMLite::PIE_ALONE_NOT_CLOSED, 3,
+         "auto-closing tag misses '>' for a at position:3", "a"},
         {"<a></b>", XMLite::PIE_NOT_NESTED, 3,
          "closing tag encountered does not match open tag a at position:3", "a"},
         {"</b>", XMLite::PIE_NOT_NESTED, 0,
          "closing tag encountered does not match open tag  at position:0", ""},
         {"<a x>", XMLite::PIE_ATTR_NO_VALUE, 3, "unexpected attribute name a at position:3", "a"},
-        {"<r><a></a></b", XMLite::PIE_NOT_CLOSED, 12, "closing tag missing for r at position:12", "r"},
+        {"<r><a></a></b", XMLite::PIE_NOT_CLOSED, 12, "closing tag missing for r at position:12",
+         "r"},
         {"<r><a></b><c></d>", XMLite::PIE_NOT_NESTED, 6,
          "closing tag encountered does not match open tag a at position:6", "r"},
     };

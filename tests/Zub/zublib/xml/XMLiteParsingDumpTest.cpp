@@ -1,7 +1,6 @@
 // Parse observers: fault texts, line and column, and the recorded tag and attribute ranges.
-#include "tests/Zub/zublib/xml/XmlTestSupport.h"
-
 #include "Zub/zublib/core/ZubDescriptiveError.h"
+#include "tests/Zub/zublib/xml/XmlTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -32,7 +31,7 @@ TEST(XMLiteParsingDump, LineAndColumnFromTheTextIndex)
     } cases[] = {
         {0, "position:0,line:1,column:1"}, {2, "position:2,line:1,column:3"},
         {3, "position:3,line:2,column:1"}, {7, "position:7,line:3,column:2"},
-        {4, "position:4,line:2,column:2"},  // backwards after a later lookup
+        {4, "position:4,line:2,column:2"}, // backwards after a later lookup
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.text, str(observer.format_position(c.position))) << c.position;
@@ -66,11 +65,11 @@ TEST(XMLiteParsingDump, ClosedElementsAreForgottenUnlessKept)
     a = p->document->child_at(0);
     const XNode* b = a->child_at(0);
     EXPECT_EQ(0u, keeping.tag_start(a));
-    EXPECT_EQ((XRange{0, 9}), keeping.start_tag_range(a));      // <a k="1">
-    EXPECT_EQ((XRange{17, 4}), keeping.end_tag_range(a));       // </a>
-    EXPECT_EQ((XRange{9, 3}), keeping.start_tag_range(b));      // <b>
-    EXPECT_EQ((XRange{13, 4}), keeping.end_tag_range(b));       // </b>
-    EXPECT_EQ((XRange{3, 5}), keeping.attribute_range(a, u8("k")));  // k="1"
+    EXPECT_EQ((XRange{0, 9}), keeping.start_tag_range(a));          // <a k="1">
+    EXPECT_EQ((XRange{17, 4}), keeping.end_tag_range(a));           // </a>
+    EXPECT_EQ((XRange{9, 3}), keeping.start_tag_range(b));          // <b>
+    EXPECT_EQ((XRange{13, 4}), keeping.end_tag_range(b));           // </b>
+    EXPECT_EQ((XRange{3, 5}), keeping.attribute_range(a, u8("k"))); // k="1"
     EXPECT_EQ("<a k=\"1\">", text.substr(0, 9));
 
     // An element left open stays recorded; an empty-element tag's range stops before ">".

@@ -13,10 +13,9 @@ using XMLite::XNode;
 namespace
 {
 // One line per element in document order: tag, attributes in order, text and tail.
-const char* const ET_DUMP =
-    "python3 -c 'import sys, xml.etree.ElementTree as E\n"
-    "for e in E.parse(sys.argv[1]).getroot().iter():\n"
-    "    print(repr((e.tag, list(e.attrib.items()), e.text, e.tail)))' ";
+const char* const ET_DUMP = "python3 -c 'import sys, xml.etree.ElementTree as E\n"
+                            "for e in E.parse(sys.argv[1]).getroot().iter():\n"
+                            "    print(repr((e.tag, list(e.attrib.items()), e.text, e.tail)))' ";
 
 std::string our_elements(const XNode& node)
 {
@@ -60,7 +59,8 @@ TEST(XMLitePeer, XmllintAndElementTreeReadWhatWePrint)
         int status = -1;
         run_command("xmllint --noout " + ours.path + " 2>&1", &status);
         EXPECT_EQ(0, status) << printed;
-        EXPECT_EQ(run(ET_DUMP + original.path), run(ET_DUMP + ours.path)) << input << "\n" << printed;
+        EXPECT_EQ(run(ET_DUMP + original.path), run(ET_DUMP + ours.path)) << input << "\n"
+                                                                          << printed;
         EXPECT_EQ(run(ET_ELEMENTS + original.path) + "\n", our_elements(*p->document)) << input;
     }
 }
@@ -68,14 +68,18 @@ TEST(XMLitePeer, XmllintAndElementTreeReadWhatWePrint)
 TEST(XMLitePeer, ReferenceDecodingMatchesHtmlUnescape)
 {
     const char* inputs[] = {
-        "&lt;&gt;&amp;&quot;&apos;", "&#65;&#066;&#x43;&#X44;", "&#233;&#x20AC;&#128512;&#x10FFFD;",
-        "mixed &amp; text &#x41; end", "&#x7E;&#1114109;",
+        "&lt;&gt;&amp;&quot;&apos;",
+        "&#65;&#066;&#x43;&#X44;",
+        "&#233;&#x20AC;&#128512;&#x10FFFD;",
+        "mixed &amp; text &#x41; end",
+        "&#x7E;&#1114109;",
     };
     for (const char* input : inputs)
     {
-        const std::string expected = run(
-            "python3 -c 'import sys, html; sys.stdout.buffer.write(html.unescape(sys.argv[1]).encode(\"utf-8\", \"surrogatepass\"))' " +
-            shell_quoted(input));
+        const std::string expected = run("python3 -c 'import sys, html; "
+                                         "sys.stdout.buffer.write(html.unescape(sys.argv[1])."
+                                         "encode(\"utf-8\", \"surrogatepass\"))' " +
+                                         shell_quoted(input));
         EXPECT_EQ(expected, str(XMLite::ref_to_entity(input))) << input;
     }
 }

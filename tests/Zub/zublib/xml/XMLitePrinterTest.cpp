@@ -1,7 +1,6 @@
 // The printer and reference coding: escaping, tag forms, line breaks and node texts.
-#include "tests/Zub/zublib/xml/XmlTestSupport.h"
-
 #include "Zub/zublib/core/ZubByteStream.h"
+#include "tests/Zub/zublib/xml/XmlTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -40,7 +39,7 @@ TEST(XMLiteEntities, Encoding)
     EXPECT_EQ("a&lt;b&amp;&quot;&apos;&gt;", str(XMLite::entity_to_ref("a<b&\"'>")));
     const ZubDescStr plain = u8("plain text");
     const ZubDescStr same = XMLite::entity_to_ref(&XMLite::default_entities(), plain);
-    EXPECT_EQ(plain.get_data(), same.get_data());  // unchanged text is shared, not copied
+    EXPECT_EQ(plain.get_data(), same.get_data()); // unchanged text is shared, not copied
 }
 
 TEST(XMLitePrinter, TagFormsAndEscaping)
@@ -60,7 +59,7 @@ TEST(XMLitePrinter, TagFormsAndEscaping)
     EXPECT_EQ("<c/>", compact(empty, true));
 
     XNode quoted;
-    quoted.name = u8("q<");  // names are never encoded
+    quoted.name = u8("q<"); // names are never encoded
     quoted.set_attribute(u8("v"), u8("say \"hi\" & 'bye'"));
     EXPECT_EQ("<q< v=\"say &quot;hi&quot; &amp; &apos;bye&apos;\" />", compact(quoted));
 }

@@ -1,7 +1,6 @@
 // XmlSerializer documents, elements, paths and queries.
-#include "tests/Zub/zublib/xml/XmlTestSupport.h"
-
 #include "Zub/zublib/xml/XmlSerializer.h"
+#include "tests/Zub/zublib/xml/XmlTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -31,7 +30,7 @@ TEST(XmlSerializerDocument, ParseClearAndPrint)
     EXPECT_EQ(1039, xml.Parse(ZubDescStr()));
     EXPECT_EQ(1117, xml.Parse(u8("<a></b>")));
     EXPECT_EQ("<a/>", str(xml.GetXML()));
-    EXPECT_EQ("", str(ZubError::get_thread_description().message));  // no observer, no text
+    EXPECT_EQ("", str(ZubError::get_thread_description().message)); // no observer, no text
     XMLite::ParsingDump observer;
     EXPECT_EQ(1117, xml.Parse(u8("<c></d>"), &observer));
     EXPECT_EQ("closing tag encountered does not match open tag c at position:3",
@@ -120,7 +119,7 @@ TEST(XmlSerializerDocument, RemoveMoveAndCopy)
 
     EXPECT_EQ(1003, xml.RemoveElement(nullptr, false));
     EXPECT_EQ(1003, xml.MoveElement(r, nullptr, end));
-    EXPECT_EQ(1003, xml.MoveElement(r, a, b->child_at(0)));  // not a child of r
+    EXPECT_EQ(1003, xml.MoveElement(r, a, b->child_at(0))); // not a child of r
     EXPECT_EQ(1003, xml.MoveElement(r, a, nullptr));
     EXPECT_EQ(1003, xml.CopyElement(nullptr, r, end, true, out));
     EXPECT_EQ(end, out);
@@ -130,7 +129,7 @@ TEST(XmlSerializerDocument, RemoveMoveAndCopy)
 
     EXPECT_EQ(0, xml.MoveElement(r, a, end));
     EXPECT_EQ("<r><b><c/></b><d/><a/></r>", str(xml.GetXML()));
-    EXPECT_EQ(0, xml.MoveElement(r, a, end));  // already there
+    EXPECT_EQ(0, xml.MoveElement(r, a, end)); // already there
     EXPECT_EQ(0, xml.MoveElement(r, a, b));
     EXPECT_EQ("<r><a/><b><c/></b><d/></r>", str(xml.GetXML()));
     EXPECT_EQ(0, xml.MoveElement(b, d, end));
@@ -173,7 +172,7 @@ TEST(XmlSerializerDocument, Paths)
     EXPECT_EQ("<a><b k=\"1\" /></a>", str(xml.GetXML()));
     Element again = nullptr;
     EXPECT_EQ(0, xml.ResolvePath(nullptr, u8("a/b[@k='1']/@v"), false, again, attribute));
-    EXPECT_EQ(out, again);  // found, not created twice
+    EXPECT_EQ(out, again); // found, not created twice
     EXPECT_EQ(1116, xml.ResolvePath(nullptr, u8("a/b/@v"), true, again, attribute));
     EXPECT_EQ(1u, pending_sub_code());
     EXPECT_EQ("v", pending_item());
@@ -235,11 +234,13 @@ TEST(XmlSerializerDocument, Queries)
     XmlSerializer xml;
     ASSERT_EQ(0, xml.Parse(u8("<r><item id=\"1\"><item id=\"2\"/></item>t<item id=\"3\"/></r>")));
     CZUBList<XmlSerializer::SQueryMatch> matches;
-    auto ids = [&](const char* path) {
+    auto ids = [&](const char* path)
+    {
         std::string out;
         EXPECT_EQ(0, xml.Query(nullptr, u8(path), matches)) << path;
         for (auto it = matches.Begin(); it != matches.End(); ++it)
-            out += it->attribute.is_empty() ? attr(xml, it->element, "id") : "@" + str(it->attribute);
+            out +=
+                it->attribute.is_empty() ? attr(xml, it->element, "id") : "@" + str(it->attribute);
         return out;
     };
     EXPECT_EQ("132", ids("//item"));

@@ -1,9 +1,8 @@
 // ZubSerializableSmartPtr with the real serializer: the "class" attribute, fresh objects on
 // load, absent items, and classes refused before anything is constructed.
-#include "tests/Zub/zublib/xml/XmlTestSupport.h"
-
 #include "Zub/zublib/core/ZubSerializableSmartPtr.h"
 #include "Zub/zublib/xml/XmlSerializer.h"
+#include "tests/Zub/zublib/xml/XmlTestSupport.h"
 
 #include <gtest/gtest.h>
 #include <wx/object.h>
@@ -27,7 +26,8 @@ public:
         const std::int32_t def = 0;
         return s.WriteInt(e, u8("size"), size, mode, &def);
     }
-    virtual int load_from_xml(XmlSerializer& s, const ZubDescStr& name, XmlSerializer::Element parent)
+    virtual int load_from_xml(XmlSerializer& s, const ZubDescStr& name,
+                              XmlSerializer::Element parent)
     {
         XmlSerializer::Element e = nullptr;
         const int code = s.GetElement(parent, name, e);

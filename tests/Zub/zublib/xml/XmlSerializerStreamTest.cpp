@@ -1,14 +1,12 @@
 // Streamed output: what goes out when, bounded memory, equality with the printed document,
 // and xmllint on the streamed files.
+#include "Zub/zublib/xml/XmlSerializer.h"
 #include "tests/Zub/zublib/xml/XmlTestSupport.h"
 #include "tests/support/TempFile.h"
 #include "tests/support/TestProcess.h"
 
-#include "Zub/zublib/xml/XmlSerializer.h"
-
-#include <gtest/gtest.h>
-
 #include <functional>
+#include <gtest/gtest.h>
 
 using namespace vindle_test;
 using Element = XmlSerializer::Element;
@@ -55,7 +53,7 @@ TEST(XmlSerializerStream, DeclarationElementAndChild)
     s.xml.SetAttribute(configuration, u8("version"), u8("6"));
     s.xml.AddElement(configuration, u8("a"), a);
     s.xml.CloseElement(a);
-    EXPECT_EQ(BOM + DECLARATION, s.bytes());  // "configuration" was never started
+    EXPECT_EQ(BOM + DECLARATION, s.bytes()); // "configuration" was never started
     s.xml.CloseElement(configuration);
     EXPECT_EQ(BOM + DECLARATION + "<configuration version=\"6\" ><a/></configuration>", s.bytes());
     EXPECT_EQ(0, s.xml.child_count());
@@ -69,7 +67,7 @@ TEST(XmlSerializerStream, StartedListWritesEachItemAtOnce)
     s.xml.AddElement(nullptr, u8("list"), list);
     s.xml.WriteElementStart(list);
     EXPECT_EQ("<list", s.bytes());
-    s.xml.SetAttribute(list, u8("late"), u8("x"));  // after the start: not written
+    s.xml.SetAttribute(list, u8("late"), u8("x")); // after the start: not written
     for (int i = 1; i <= 3; ++i)
     {
         Element item = nullptr;
@@ -101,7 +99,7 @@ TEST(XmlSerializerStream, OpeningWritesTheBracketAndEmptyElementsCloseShort)
     s.xml.SetAttribute(with, u8("a"), u8("1"));
     s.xml.CloseElement(with);
     s.xml.AddText(root, u8("a<b"));
-    s.xml.CloseElement(nullptr);  // the document: everything still held goes out
+    s.xml.CloseElement(nullptr); // the document: everything still held goes out
     EXPECT_EQ("<root><empty/><with a=\"1\" />a&lt;b</root>", s.bytes());
     EXPECT_EQ(0, s.xml.child_count());
 }
@@ -112,8 +110,8 @@ TEST(XmlSerializerStream, ClosingAnElementOffTheStackOnlyMarksIt)
     Element r = nullptr, a = nullptr, b = nullptr;
     s.xml.AddElement(nullptr, u8("r"), r);
     s.xml.WriteElementStart(r);
-    s.xml.AddElement(r, u8("a"), a);  // innermost now
-    s.xml.AddElement(r, u8("b"), b);  // r is not innermost: b is not pushed
+    s.xml.AddElement(r, u8("a"), a); // innermost now
+    s.xml.AddElement(r, u8("b"), b); // r is not innermost: b is not pushed
     s.xml.CloseElement(b);
     EXPECT_EQ(std::uint32_t(XMLite::flag_closed), b->flags & XMLite::flag_closed);
     EXPECT_EQ("<r", s.bytes());
@@ -190,32 +188,45 @@ TEST(XmlSerializerStream, StreamedEqualsPrinted)
 {
     const Builder builders[] = {
         [](XmlSerializer& xml) { element(xml, nullptr, "a", false, [](Element) {}); },
-        [](XmlSerializer& xml) {
-            element(xml, nullptr, "r", false, [&](Element r) {
-                xml.SetAttribute(r, u8("q"), u8("\"'<>&"));
-                xml.AddText(r, u8("text & more"));
-                element(xml, r, "c", false, [&](Element c) { xml.SetAttribute(c, u8("k"), u8("v")); });
-                xml.AddText(r, u8("tail"));
-            });
+        [](XmlSerializer& xml)
+        {
+            element(xml, nullptr, "r", false,
+                    [&](Element r)
+                    {
+                        xml.SetAttribute(r, u8("q"), u8("\"'<>&"));
+                        xml.AddText(r, u8("text & more"));
+                        element(xml, r, "c", false,
+                                [&](Element c) { xml.SetAttribute(c, u8("k"), u8("v")); });
+                        xml.AddText(r, u8("tail"));
+                    });
         },
-        [](XmlSerializer& xml) {
+        [](XmlSerializer& xml)
+        {
             Element r = nullptr;
             xml.AddElement(nullptr, u8("r"), r);
             xml.SetAttribute(r, u8("version"), u8("6"));
             xml.WriteElementStart(r);
             for (int i = 0; i < 3; ++i)
-                element(xml, r, "item", true, [&](Element item) {
-                    xml.SetAttribute(item, u8("i"), u8(std::to_string(i)));
-                    element(xml, item, "sub", false, [&](Element sub) { xml.AddText(sub, u8("x")); });
-                });
+                element(xml, r, "item", true,
+                        [&](Element item)
+                        {
+                            xml.SetAttribute(item, u8("i"), u8(std::to_string(i)));
+                            element(xml, item, "sub", false,
+                                    [&](Element sub) { xml.AddText(sub, u8("x")); });
+                        });
             xml.CloseElement(r);
         },
-        [](XmlSerializer& xml) {
-            element(xml, nullptr, "deep", true, [&](Element a) {
-                element(xml, a, "b", true, [&](Element b) {
-                    element(xml, b, "c", false, [&](Element c) { xml.AddText(c, u8("é€")); });
-                });
-            });
+        [](XmlSerializer& xml)
+        {
+            element(xml, nullptr, "deep", true,
+                    [&](Element a)
+                    {
+                        element(xml, a, "b", true,
+                                [&](Element b) {
+                                    element(xml, b, "c", false,
+                                            [&](Element c) { xml.AddText(c, u8("é€")); });
+                                });
+                    });
         },
     };
     for (std::size_t i = 0; i < std::size(builders); ++i)

@@ -1,19 +1,17 @@
 // XmlSerializer typed values: text forms, defaults and modes, absent items and bad texts,
 // data sets, Base64 content and attached streams; the double, date and Base64 forms
 // checked against python3 and coreutils.
+#include "Zub/zublib/core/ZubDataSet.h"
+#include "Zub/zublib/core/ZubDataSetProfile.h"
+#include "Zub/zublib/core/ZubDescriptiveError.h"
+#include "Zub/zublib/xml/XmlSerializer.h"
 #include "tests/Zub/zublib/xml/XmlTestSupport.h"
 #include "tests/support/TempFile.h"
 #include "tests/support/TestLocale.h"
 #include "tests/support/TestProcess.h"
 
-#include "Zub/zublib/core/ZubDataSet.h"
-#include "Zub/zublib/core/ZubDataSetProfile.h"
-#include "Zub/zublib/core/ZubDescriptiveError.h"
-#include "Zub/zublib/xml/XmlSerializer.h"
-
-#include <gtest/gtest.h>
-
 #include <cmath>
+#include <gtest/gtest.h>
 #include <limits>
 
 using namespace vindle_test;
@@ -32,7 +30,10 @@ struct Doc
         return xml.GetAttribute(e, u8(name), value) == 0 ? str(value) : "<absent>";
     }
     bool has(const char* name) { return attr(name) != "<absent>"; }
-    void set(const char* name, const std::string& value) { xml.SetAttribute(e, u8(name), u8(value)); }
+    void set(const char* name, const std::string& value)
+    {
+        xml.SetAttribute(e, u8(name), u8(value));
+    }
 };
 
 std::string pending_item()
@@ -133,7 +134,8 @@ TEST(XmlSerializerValues, Integers)
         EXPECT_EQ(c.u64, d.xml.ReadUInt64(d.e, u8("v"), y)) << c.text;
     }
     // 64-bit extremes round-trip.
-    for (std::int64_t v : {std::numeric_limits<std::int64_t>::min(), std::numeric_limits<std::int64_t>::max()})
+    for (std::int64_t v :
+         {std::numeric_limits<std::int64_t>::min(), std::numeric_limits<std::int64_t>::max()})
     {
         std::int64_t back = 0;
         d.xml.WriteInt64(d.e, u8("w"), v, 0);
@@ -158,7 +160,13 @@ TEST(XmlSerializerValues, DoublesAgainstPythonStruct)
     Doc d;
     d.xml.WriteDouble(d.e, u8("a"), 1.0, 0);
     EXPECT_EQ("000000000000F03F", d.attr("a"));
-    const double values[] = {0.0, -0.0, 1.5, -2.25, 1e300, -1e-300, 123456.789,
+    const double values[] = {0.0,
+                             -0.0,
+                             1.5,
+                             -2.25,
+                             1e300,
+                             -1e-300,
+                             123456.789,
                              std::numeric_limits<double>::infinity(),
                              -std::numeric_limits<double>::infinity(),
                              std::numeric_limits<double>::quiet_NaN(),
@@ -184,7 +192,8 @@ TEST(XmlSerializerValues, DoublesAgainstPythonStruct)
     d.xml.WriteDouble(d.e, u8("n"), nan, 0, &nan);
     EXPECT_FALSE(d.has("n"));
     double out = 0;
-    for (const char* bad : {"000000000000F03", "000000000000F03F0", "000000000000F03G", "00000000 000F03F"})
+    for (const char* bad :
+         {"000000000000F03", "000000000000F03F0", "000000000000F03G", "00000000 000F03F"})
     {
         d.set("bad", bad);
         EXPECT_EQ(1090, d.xml.ReadDouble(d.e, u8("bad"), out)) << bad;
@@ -212,7 +221,7 @@ TEST(XmlSerializerValues, DatesInBothForms)
     ZubDate back;
     EXPECT_EQ(0, d.xml.ReadDateTime(d.e, u8("a"), back));
     EXPECT_EQ(41000.5, back.to_double());
-    EXPECT_EQ(1090, d.xml.ReadDateTime(d.e, u8("b"), back));  // readable text is not read back
+    EXPECT_EQ(1090, d.xml.ReadDateTime(d.e, u8("b"), back)); // readable text is not read back
 
     const ZubDate unset;
     d.xml.WriteDateTime(d.e, u8("u"), unset, 0, &unset);
@@ -229,8 +238,9 @@ TEST(XmlSerializerValues, ReadableDatesAgainstPythonZoneinfo)
     for (const char* zone : {"Europe/Berlin", "America/New_York"})
     {
         std::string ours;
-        std::string script = "import datetime, zoneinfo\nz = zoneinfo.ZoneInfo('" + std::string(zone) +
-                             "')\nbase = datetime.datetime(1899, 12, 30, tzinfo=datetime.timezone.utc)\n";
+        std::string script =
+            "import datetime, zoneinfo\nz = zoneinfo.ZoneInfo('" + std::string(zone) +
+            "')\nbase = datetime.datetime(1899, 12, 30, tzinfo=datetime.timezone.utc)\n";
         for (double day : days)
         {
             Doc d;
@@ -254,7 +264,7 @@ TEST(XmlSerializerValues, StringsGuidsColoursEncodingsEnums)
     const ZubDescStr def = u8("x");
     d.xml.WriteString(d.e, u8("s"), u8("x"), 0, &def);
     EXPECT_FALSE(d.has("s"));
-    d.xml.WriteString(d.e, u8("s"), u8("X"), 0, &def);  // no case folding
+    d.xml.WriteString(d.e, u8("s"), u8("X"), 0, &def); // no case folding
     EXPECT_EQ("X", d.attr("s"));
     CZUBFileName file;
     EXPECT_EQ(0, d.xml.ReadFileName(d.e, u8("none"), file, &def));
@@ -269,8 +279,9 @@ TEST(XmlSerializerValues, StringsGuidsColoursEncodingsEnums)
     ZubGuid back(ZubGuid::ENone);
     EXPECT_EQ(0, d.xml.ReadGuid(d.e, u8("g"), back));
     EXPECT_EQ(guid, back);
-    for (std::string bad : {guid_text.substr(1), guid_text + "0", std::string("0123456789abcdef0123456789ABCDEF"),
-                            std::string("0123456789ABCDEF0123456789ABCDEG")})
+    for (std::string bad :
+         {guid_text.substr(1), guid_text + "0", std::string("0123456789abcdef0123456789ABCDEF"),
+          std::string("0123456789ABCDEF0123456789ABCDEG")})
     {
         d.set("bad", bad);
         ZubGuid kept = guid;
@@ -299,7 +310,8 @@ TEST(XmlSerializerValues, StringsGuidsColoursEncodingsEnums)
     for (int mode : {0, 1, 2})
     {
         d.xml.WriteEncoding(d.e, u8("enc"), 65566, mode);
-        EXPECT_EQ(mode == 1 ? "UTF-32BE (Unicode 32 bits, big endian)" : "65566", d.attr("enc")) << mode;
+        EXPECT_EQ(mode == 1 ? "UTF-32BE (Unicode 32 bits, big endian)" : "65566", d.attr("enc"))
+            << mode;
     }
 
     const auto namer = [](int v) { return u8(v == 1 ? "one" : "other"); };
@@ -309,7 +321,8 @@ TEST(XmlSerializerValues, StringsGuidsColoursEncodingsEnums)
     EXPECT_FALSE(d.has("mode"));
     d.xml.WriteEnum(d.e, u8("mode"), 2, 0, &one, namer);
     EXPECT_EQ("other", d.attr("mode"));
-    const auto parser = [](const ZubDescStr& text, int& v) {
+    const auto parser = [](const ZubDescStr& text, int& v)
+    {
         if (str(text) != "one")
             return false;
         v = 1;
@@ -318,7 +331,8 @@ TEST(XmlSerializerValues, StringsGuidsColoursEncodingsEnums)
     d.set("mode", "x");
     int value = 0;
     EXPECT_EQ(1090, d.xml.ReadEnum(d.e, u8("mode"), value, nullptr, parser));
-    EXPECT_EQ("'x' is not a valid value for 'mode'", str(ZubError::get_thread_description().message));
+    EXPECT_EQ("'x' is not a valid value for 'mode'",
+              str(ZubError::get_thread_description().message));
     d.set("mode", "one");
     EXPECT_EQ(0, d.xml.ReadEnum(d.e, u8("mode"), value, nullptr, parser));
     EXPECT_EQ(1, value);
@@ -336,7 +350,7 @@ TEST(XmlSerializerValues, BinaryContentAgainstCoreutils)
     ZubByteStreamConstIter reader(&stream, 0);
     EXPECT_EQ(0, d.xml.WriteBinary(d.e, reader));
     ASSERT_EQ(2, d.e->child_count());
-    EXPECT_EQ(801u, d.e->child_at(0)->name.get_byte_length());  // "#" and 800 characters
+    EXPECT_EQ(801u, d.e->child_at(0)->name.get_byte_length()); // "#" and 800 characters
     EXPECT_EQ(537u, d.e->child_at(1)->name.get_byte_length());
     ZubDescStr text;
     d.xml.GetElementText(d.e, text);
@@ -371,7 +385,7 @@ TEST(XmlSerializerValues, AttachedStreams)
     ASSERT_TRUE(out.read(0, read.data(), 6));
     EXPECT_EQ("abcdef", read);
     d.xml.GetAttachedStreamsLength(length);
-    EXPECT_EQ(0u, length);  // the entry stays, empty
+    EXPECT_EQ(0u, length); // the entry stays, empty
     d.set("s", "1");
     EXPECT_EQ(1039, d.xml.ReadStream(d.e, u8("s"), out));
 }
@@ -417,7 +431,8 @@ TEST(XmlSerializerValues, DataSets)
     const ZubDataSetProfile::SMemberTableEntry odd[] = {
         {1, -1, "odd", 3, ZubEnc::us_ascii, ZubDataSetProfile::TYPE_INT32},
     };
-    ZubSmartPtr<ZubDataSetProfile> odd_profile(new ZubDataSetProfile(ZubDataSetProfile::SMemberTable{odd, 1}));
+    ZubSmartPtr<ZubDataSetProfile> odd_profile(
+        new ZubDataSetProfile(ZubDataSetProfile::SMemberTable{odd, 1}));
     ZubDataSet odd_set(odd_profile);
     odd_set.set_value(1, 1);
     const_cast<ZubDataSetProfile::SDataDescription&>(odd_profile->get_member(0)).type = 5;
@@ -446,13 +461,16 @@ TEST(XmlSerializerValues, MandatoryAndContextWording)
         const char* item;
         const char* text;
     } cases[] = {
-        {XmlSerializer::item_element_path, "a/b", "in record 'r', mandatory element with path 'a/b' not found"},
+        {XmlSerializer::item_element_path, "a/b",
+         "in record 'r', mandatory element with path 'a/b' not found"},
         {XmlSerializer::item_attribute, "x", "in record 'r', mandatory attribute 'x' not found"},
-        {XmlSerializer::item_child_element, "c", "in record 'r', mandatory child element 'c' not found"},
+        {XmlSerializer::item_child_element, "c",
+         "in record 'r', mandatory child element 'c' not found"},
     };
     for (const auto& c : cases)
     {
-        const int code = XmlSerializer::absent(static_cast<XmlSerializer::EItemKind>(c.kind), u8(c.item));
+        const int code =
+            XmlSerializer::absent(static_cast<XmlSerializer::EItemKind>(c.kind), u8(c.item));
         EXPECT_EQ(1116, XmlSerializer::Mandatory(code, context, u8("r")));
         EXPECT_EQ(c.text, str(ZubDescriptiveError(ZubError(1116)).get_full_text()));
     }

@@ -30,7 +30,8 @@ struct SParsed
     const char* result = nullptr;
 };
 
-inline std::unique_ptr<SParsed> parse(const std::string& text, XMLite::ParsingDump* observer = nullptr)
+inline std::unique_ptr<SParsed> parse(const std::string& text,
+                                      XMLite::ParsingDump* observer = nullptr)
 {
     auto parsed = std::make_unique<SParsed>();
     parsed->text = text;
