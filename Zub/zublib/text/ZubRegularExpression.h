@@ -30,6 +30,7 @@
 #include <boost/regex_fwd.hpp>
 #include <cstdint>
 #include <memory>
+#include <string>
 
 namespace Zub
 {
@@ -130,9 +131,17 @@ private:
     bool run(EAlgorithm algorithm, const ZubTextEnumerator::Iterator& begin,
              const ZubTextEnumerator::Iterator& end, Ranges* ranges, std::uint16_t match_flags,
              CZUBIODesc::Breaker* breaker, const ZubTextEnumerator::Iterator* base = nullptr) const;
+    // The engine over the iterators, over the bytes of their block when the range lies in
+    // one block of UTF-8 or of a single-byte code page; exceptions of the engine unmapped.
+    bool run_engine_on(EAlgorithm algorithm, const ZubTextEnumerator::Iterator& begin,
+                       const ZubTextEnumerator::Iterator& end, Ranges* ranges,
+                       std::uint16_t match_flags, const ZubTextEnumerator::Iterator* base) const;
     bool run_on_string(EAlgorithm algorithm, const ZubDescStr& text, Ranges* ranges,
                        std::uint16_t match_flags, CZUBIODesc::Breaker* breaker) const;
 
     std::unique_ptr<Expression> m_expression; // never null
+    // ASCII text every match starts with (may be empty), so that searches over bytes can
+    // skip ahead to it.
+    std::string m_prefix;
 };
 } // namespace Zub
