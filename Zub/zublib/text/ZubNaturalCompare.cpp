@@ -111,6 +111,115 @@ private:
     const IZubCharacterProperties* m_properties;
 };
 
+// Encodings whose ASCII bytes are ASCII characters, one unit each, folded as ASCII folds
+// in modes 1 and 2 and read as digits '0'..'9' only: UTF-8 and the single-byte sets with
+// the Unicode, Windows-1252 or US-ASCII properties. Decided by number, with no table
+// look-up, so that most comparisons take the byte walk below at once.
+bool has_ascii_bytes(EEncoding encoding)
+{
+    return encoding == ZubEnc::utf8 || encoding == ZubEnc::us_ascii ||
+           encoding == ZubEnc::windows_1252;
+}
+
+constexpr int kNotAscii = 2;
+
+bool is_ascii_digit(std::uint8_t c)
+{
+    return c >= '0' && c <= '9';
+}
+
+// The value of the ASCII digit run at `at`, as `Walk::number_at` reads it; false when a
+// byte of 0x80 or above ends the run (it may be a digit of another script).
+bool ascii_number_at(const std::uint8_t* text, std::uint32_t length, std::uint32_t at,
+                     double& value)
+{
+    value = 0;
+    for (; at < length; ++at)
+    {
+        if (text[at] >= 0x80)
+            return false;
+        if (!is_ascii_digit(text[at]))
+            break;
+        value = value * 10 + (text[at] - '0');
+    }
+    return true;
+}
+
+// `compare_walk` over the bytes of two texts of encodings with ASCII bytes, exactly as it
+// walks them while both hold ASCII; kNotAscii when a byte of 0x80 or above is met before
+// the answer (the general walk then answers from the start).
+int compare_ascii(bool numbers, const std::uint8_t* a, std::uint32_t na, const std::uint8_t* b,
+                  std::uint32_t nb, int mode, bool prefix, std::uint64_t* match_length)
+{
+    std::uint32_t i = 0;
+    std::uint32_t j = 0;
+    std::uint32_t run_a = kNoPosition;
+    std::uint32_t run_b = kNoPosition;
+    int result = 0;
+    for (; i < na && j < nb; ++i, ++j)
+    {
+        const std::uint8_t ca = a[i];
+        const std::uint8_t cb = b[j];
+        if ((ca | cb) >= 0x80)
+            return kNotAscii;
+        std::uint8_t ma = ca;
+        std::uint8_t mb = cb;
+        if (ca != cb && mode != 0)
+        {
+            ma = ca >= 'A' && ca <= 'Z' ? ca + 0x20 : ca;
+            mb = cb >= 'A' && cb <= 'Z' ? cb + 0x20 : cb;
+        }
+        if (ma == mb)
+        {
+            if (!numbers || !is_ascii_digit(ca) || !is_ascii_digit(cb))
+                run_a = kNoPosition;
+            else if (run_a == kNoPosition)
+            {
+                run_a = i;
+                run_b = j;
+            }
+            continue;
+        }
+        result = ma < mb ? -1 : 1;
+        if (numbers)
+        {
+            const bool da = is_ascii_digit(ca);
+            const bool db = is_ascii_digit(cb);
+            std::uint32_t from_a = kNoPosition;
+            std::uint32_t from_b = kNoPosition;
+            if ((da || db) && run_a != kNoPosition)
+            {
+                from_a = run_a;
+                from_b = run_b;
+            }
+            else if (da && db)
+            {
+                from_a = i;
+                from_b = j;
+            }
+            if (from_a != kNoPosition)
+            {
+                double va = 0;
+                double vb = 0;
+                if (!ascii_number_at(a, na, from_a, va) || !ascii_number_at(b, nb, from_b, vb))
+                    return kNotAscii;
+                if (va != vb)
+                    result = va < vb ? -1 : 1;
+            }
+        }
+        if (match_length)
+            *match_length = i;
+        return result;
+    }
+    if (j < nb)
+        result = -1;
+    else if (i < na)
+        result = prefix ? 0 : 1;
+    if (match_length)
+        *match_length = i;
+    return result;
+}
+
 int compare_walk(bool numbers, const ZubDescStr& first, const ZubDescStr& second, int mode,
                  bool prefix, std::uint64_t* match_length)
 {
@@ -206,6 +315,15 @@ int natural_compare(const Zub::StringTools::MixedNumbersComparator& options,
     const bool numbers = (options.numbers & 1) != 0;
     const EEncoding ea = first.get_encoding();
     const EEncoding eb = second.get_encoding();
+    if (has_ascii_bytes(ea) && (eb == ea || (ea != ZubEnc::windows_1252 && has_ascii_bytes(eb) &&
+                                             eb != ZubEnc::windows_1252)))
+    {
+        const int result =
+            compare_ascii(numbers, first.get_data(), first.get_byte_length(), second.get_data(),
+                          second.get_byte_length(), mode, prefix, match_length);
+        if (result != kNotAscii)
+            return result;
+    }
     if (!first.is_empty() && !second.is_empty() && !ZubMbcsTool::are_code_points_compatible(ea, eb))
     {
         const bool convert_first = !ZubMbcsTool::is_unicode_encoding(ea);
