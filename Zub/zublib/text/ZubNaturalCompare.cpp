@@ -52,6 +52,8 @@ public:
     }
 
     bool at_end() const { return m_it.position() >= m_end; }
+    // Every text can be walked by code points.
+    static constexpr bool failed() { return false; }
     std::uint32_t position() const { return std::min(m_it.position(), m_end); }
     void set_position(std::uint32_t position) { m_it.set_position(position); }
     std::uint32_t unit_position() const
@@ -114,117 +116,71 @@ private:
 // Encodings whose ASCII bytes are ASCII characters, one unit each, folded as ASCII folds
 // in modes 1 and 2 and read as digits '0'..'9' only: UTF-8 and the single-byte sets with
 // the Unicode, Windows-1252 or US-ASCII properties. Decided by number, with no table
-// look-up, so that most comparisons take the byte walk below at once.
+// look-up, so that most comparisons take the byte walk at once.
 bool has_ascii_bytes(EEncoding encoding)
 {
     return encoding == ZubEnc::utf8 || encoding == ZubEnc::us_ascii ||
            encoding == ZubEnc::windows_1252;
 }
 
+// The answer of the byte walk when it meets a byte of 0x80 or above.
 constexpr int kNotAscii = 2;
 
-bool is_ascii_digit(std::uint8_t c)
+// Byte cursor over a text of an encoding with ASCII bytes, reading ASCII exactly as Walk
+// does; it fails at the first byte of 0x80 or above (which may be a letter or a digit of
+// another script), and the comparison is then made by Walk from the start.
+class AsciiWalk
 {
-    return c >= '0' && c <= '9';
-}
-
-// The value of the ASCII digit run at `at`, as `Walk::number_at` reads it; false when a
-// byte of 0x80 or above ends the run (it may be a digit of another script).
-bool ascii_number_at(const std::uint8_t* text, std::uint32_t length, std::uint32_t at,
-                     double& value)
-{
-    value = 0;
-    for (; at < length; ++at)
+public:
+    explicit AsciiWalk(const ZubDescStr& text)
+        : m_data(text.get_data()), m_end(text.get_byte_length())
     {
-        if (text[at] >= 0x80)
-            return false;
-        if (!is_ascii_digit(text[at]))
-            break;
-        value = value * 10 + (text[at] - '0');
     }
-    return true;
-}
 
-// `compare_walk` over the bytes of two texts of encodings with ASCII bytes, exactly as it
-// walks them while both hold ASCII; kNotAscii when a byte of 0x80 or above is met before
-// the answer (the general walk then answers from the start).
-int compare_ascii(bool numbers, const std::uint8_t* a, std::uint32_t na, const std::uint8_t* b,
-                  std::uint32_t nb, int mode, bool prefix, std::uint64_t* match_length)
-{
-    std::uint32_t i = 0;
-    std::uint32_t j = 0;
-    std::uint32_t run_a = kNoPosition;
-    std::uint32_t run_b = kNoPosition;
-    int result = 0;
-    for (; i < na && j < nb; ++i, ++j)
+    bool at_end() const { return m_position >= m_end; }
+    std::uint32_t position() const { return m_position; }
+    void set_position(std::uint32_t position) { m_position = position; }
+    std::uint32_t unit_position() const { return m_position; }
+    bool failed() const { return m_failed; }
+
+    std::uint32_t next()
     {
-        const std::uint8_t ca = a[i];
-        const std::uint8_t cb = b[j];
-        if ((ca | cb) >= 0x80)
-            return kNotAscii;
-        std::uint8_t ma = ca;
-        std::uint8_t mb = cb;
-        if (ca != cb && mode != 0)
-        {
-            ma = ca >= 'A' && ca <= 'Z' ? ca + 0x20 : ca;
-            mb = cb >= 'A' && cb <= 'Z' ? cb + 0x20 : cb;
-        }
-        if (ma == mb)
-        {
-            if (!numbers || !is_ascii_digit(ca) || !is_ascii_digit(cb))
-                run_a = kNoPosition;
-            else if (run_a == kNoPosition)
-            {
-                run_a = i;
-                run_b = j;
-            }
-            continue;
-        }
-        result = ma < mb ? -1 : 1;
-        if (numbers)
-        {
-            const bool da = is_ascii_digit(ca);
-            const bool db = is_ascii_digit(cb);
-            std::uint32_t from_a = kNoPosition;
-            std::uint32_t from_b = kNoPosition;
-            if ((da || db) && run_a != kNoPosition)
-            {
-                from_a = run_a;
-                from_b = run_b;
-            }
-            else if (da && db)
-            {
-                from_a = i;
-                from_b = j;
-            }
-            if (from_a != kNoPosition)
-            {
-                double va = 0;
-                double vb = 0;
-                if (!ascii_number_at(a, na, from_a, va) || !ascii_number_at(b, nb, from_b, vb))
-                    return kNotAscii;
-                if (va != vb)
-                    result = va < vb ? -1 : 1;
-            }
-        }
-        if (match_length)
-            *match_length = i;
-        return result;
+        const std::uint8_t c = m_data[m_position++];
+        m_failed |= c >= 0x80;
+        return c;
     }
-    if (j < nb)
-        result = -1;
-    else if (i < na)
-        result = prefix ? 0 : 1;
-    if (match_length)
-        *match_length = i;
-    return result;
-}
+    static int digit(std::uint32_t c) { return c >= '0' && c <= '9' ? int(c - '0') : -1; }
+    static std::uint32_t map(std::uint32_t c, int) { return c >= 'A' && c <= 'Z' ? c + 0x20 : c; }
 
+    double number_at(std::uint32_t position)
+    {
+        double value = 0;
+        for (; position < m_end; ++position)
+        {
+            const std::uint8_t c = m_data[position];
+            m_failed |= c >= 0x80;
+            if (digit(c) < 0)
+                break;
+            value = value * 10 + (c - '0');
+        }
+        return value;
+    }
+
+private:
+    const std::uint8_t* m_data;
+    std::uint32_t m_end;
+    std::uint32_t m_position = 0;
+    bool m_failed = false;
+};
+
+// The comparison over two walkers of one kind (Walk, or AsciiWalk which may answer
+// kNotAscii).
+template <class Walker>
 int compare_walk(bool numbers, const ZubDescStr& first, const ZubDescStr& second, int mode,
                  bool prefix, std::uint64_t* match_length)
 {
-    Walk a(first);
-    Walk b(second);
+    Walker a(first);
+    Walker b(second);
     // Start of the run of digit pairs shared by both texts just before the walk's
     // position; kNoPosition when the last equal pair is not a digit in both.
     std::uint32_t run_a = kNoPosition;
@@ -237,6 +193,8 @@ int compare_walk(bool numbers, const ZubDescStr& first, const ZubDescStr& second
         const std::uint32_t at_b = b.position();
         const std::uint32_t ca = a.next();
         const std::uint32_t cb = b.next();
+        if (a.failed() || b.failed())
+            return kNotAscii;
         std::uint32_t ma = ca;
         std::uint32_t mb = cb;
         if (ca != cb && mode != 0)
@@ -278,6 +236,8 @@ int compare_walk(bool numbers, const ZubDescStr& first, const ZubDescStr& second
             {
                 const double va = a.number_at(from_a);
                 const double vb = b.number_at(from_b);
+                if (a.failed() || b.failed())
+                    return kNotAscii;
                 if (va != vb)
                 {
                     result = va < vb ? -1 : 1;
@@ -319,8 +279,7 @@ int natural_compare(const Zub::StringTools::MixedNumbersComparator& options,
                                              eb != ZubEnc::windows_1252)))
     {
         const int result =
-            compare_ascii(numbers, first.get_data(), first.get_byte_length(), second.get_data(),
-                          second.get_byte_length(), mode, prefix, match_length);
+            compare_walk<AsciiWalk>(numbers, first, second, mode, prefix, match_length);
         if (result != kNotAscii)
             return result;
     }
@@ -334,9 +293,9 @@ int natural_compare(const Zub::StringTools::MixedNumbersComparator& options,
         const ZubDescStr b = ZubMbcsTool::is_unicode_encoding(eb)
                                  ? second
                                  : second.converted(ZubEnc::utf16_le, false);
-        return compare_walk(numbers, a, b, mode, prefix, match_length);
+        return compare_walk<Walk>(numbers, a, b, mode, prefix, match_length);
     }
-    return compare_walk(numbers, first, second, mode, prefix, match_length);
+    return compare_walk<Walk>(numbers, first, second, mode, prefix, match_length);
 }
 
 namespace Zub::StringTools

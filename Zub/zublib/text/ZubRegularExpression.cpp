@@ -187,13 +187,11 @@ const CodePointTable& code_point_table(EEncoding encoding)
 
 // ---- Engine iterators ------------------------------------------------------------------
 
-// The bytes of one block that a search runs on directly, and the code points of its
-// bytes for a single-byte code page.
+// The bytes of one block of UTF-8 that a search runs on directly.
 struct SBlock
 {
     const std::uint8_t* begin;
     const std::uint8_t* end;
-    const CodePointTable* table;
 };
 
 // Thrown by Utf8Cursor at a sequence it does not decode (anything not well-formed UTF-8):
@@ -314,9 +312,11 @@ private:
     const SBlock* m_block = nullptr;
 };
 
-// Cursor over the bytes of a single-byte code page in one block, each byte read as the
-// code point of the page's table.
-class ByteCursor
+// Reads each byte of a single-byte code page as the code point of the page's table.
+// `Base`: a pointer into one block, or the general iterator (which answers the raw byte)
+// for a text of several blocks.
+template <class Base>
+class MappedBytes
 {
 public:
     using iterator_category = std::bidirectional_iterator_tag;
@@ -325,96 +325,46 @@ public:
     using pointer = const wchar_t*;
     using reference = wchar_t;
 
-    ByteCursor() = default;
-    ByteCursor(const std::uint8_t* p, const SBlock* block) : m_p(p), m_block(block) {}
+    MappedBytes() = default;
+    MappedBytes(const Base& base, const CodePointTable* table) : m_base(base), m_table(table) {}
 
     wchar_t operator*() const
     {
-        if (m_p == m_block->end) [[unlikely]]
-            return 0;
-        return static_cast<wchar_t>((*m_block->table)[*m_p]);
+        return static_cast<wchar_t>((*m_table)[static_cast<std::uint8_t>(*m_base)]);
     }
-    ByteCursor& operator++()
+    MappedBytes& operator++()
     {
-        ++m_p;
+        ++m_base;
         return *this;
     }
-    ByteCursor operator++(int)
+    MappedBytes operator++(int)
     {
-        ByteCursor old = *this;
-        ++m_p;
+        MappedBytes old = *this;
+        ++m_base;
         return old;
     }
-    ByteCursor& operator--()
+    MappedBytes& operator--()
     {
-        --m_p;
+        --m_base;
         return *this;
     }
-    ByteCursor operator--(int)
+    MappedBytes operator--(int)
     {
-        ByteCursor old = *this;
-        --m_p;
+        MappedBytes old = *this;
+        --m_base;
         return old;
     }
-    bool operator==(const ByteCursor& other) const { return m_p == other.m_p; }
-    bool operator!=(const ByteCursor& other) const { return m_p != other.m_p; }
+    bool operator==(const MappedBytes& other) const { return m_base == other.m_base; }
+    bool operator!=(const MappedBytes& other) const { return !(m_base == other.m_base); }
 
-    const std::uint8_t* bytes() const { return m_p; }
+    const Base& base() const { return m_base; }
 
 private:
-    const std::uint8_t* m_p = nullptr;
-    const SBlock* m_block = nullptr;
-};
-
-// The general iterator over a single-byte code page whose text spans several blocks, each
-// byte read through the page's table (the iterator itself answers the raw byte).
-class MappedIterator
-{
-public:
-    using iterator_category = std::bidirectional_iterator_tag;
-    using value_type = wchar_t;
-    using difference_type = std::ptrdiff_t;
-    using pointer = const wchar_t*;
-    using reference = wchar_t;
-
-    MappedIterator() = default;
-    MappedIterator(const Iterator& it, const CodePointTable* table) : m_it(it), m_table(table) {}
-
-    wchar_t operator*() const
-    {
-        return static_cast<wchar_t>((*m_table)[static_cast<std::uint8_t>(*m_it)]);
-    }
-    MappedIterator& operator++()
-    {
-        ++m_it;
-        return *this;
-    }
-    MappedIterator operator++(int)
-    {
-        MappedIterator old = *this;
-        ++m_it;
-        return old;
-    }
-    MappedIterator& operator--()
-    {
-        --m_it;
-        return *this;
-    }
-    MappedIterator operator--(int)
-    {
-        MappedIterator old = *this;
-        --m_it;
-        return old;
-    }
-    bool operator==(const MappedIterator& other) const { return m_it == other.m_it; }
-    bool operator!=(const MappedIterator& other) const { return !(m_it == other.m_it); }
-
-    const Iterator& base() const { return m_it; }
-
-private:
-    Iterator m_it;
+    Base m_base{};
     const CodePointTable* m_table = nullptr;
 };
+using ByteCursor = MappedBytes<const std::uint8_t*>;
+using MappedIterator = MappedBytes<Iterator>;
 
 // Positions in code units of the iterators the engine ran on.
 struct SPositions
@@ -424,10 +374,11 @@ struct SPositions
 
     std::uint64_t operator()(const Iterator& it) const { return it.get_position(); }
     std::uint64_t operator()(const MappedIterator& it) const { return it.base().get_position(); }
-    template <class Cursor>
-    std::uint64_t operator()(const Cursor& it) const
+    std::uint64_t operator()(const ByteCursor& it) const { return at(it.base()); }
+    std::uint64_t operator()(const Utf8Cursor& it) const { return at(it.bytes()); }
+    std::uint64_t at(const std::uint8_t* p) const
     {
-        return block_start + static_cast<std::uint64_t>(it.bytes() - block_bytes);
+        return block_start + static_cast<std::uint64_t>(p - block_bytes);
     }
 };
 
@@ -617,15 +568,15 @@ bool RegularExpression::run_engine_on(EAlgorithm algorithm, const Iterator& begi
         if (end.get_context() == begin.get_context() && from <= to && to <= block_end &&
             low >= position_of.block_start && low <= from && before_ok)
         {
-            const SBlock block{bytes, bytes + byte_length, code_points};
+            const SBlock block{bytes, bytes + byte_length};
             const std::uint8_t* first = bytes + (from - position_of.block_start);
             const std::uint8_t* last = bytes + (to - position_of.block_start);
             const std::uint8_t* backstop = bytes + (low - position_of.block_start);
             if (single_byte)
             {
-                const ByteCursor origin(backstop, &block);
-                return run_engine(search, *m_expression, ByteCursor(first, &block),
-                                  ByteCursor(last, &block), base ? &origin : nullptr, flags,
+                const ByteCursor origin(backstop, code_points);
+                return run_engine(search, *m_expression, ByteCursor(first, code_points),
+                                  ByteCursor(last, code_points), base ? &origin : nullptr, flags,
                                   ranges, position_of);
             }
             try
