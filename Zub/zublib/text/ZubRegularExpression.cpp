@@ -201,17 +201,22 @@ struct SNotPlainUtf8
 {
 };
 
-// Cursor over well-formed UTF-8 in one block; bidirectional like the general iterator,
-// so that the engine works (and counts its complexity) exactly as there.
-class Utf8Cursor
+// The iterator types of the engine's cursors: code points by value, bidirectional like
+// the general iterator, so that the engine works (and counts its complexity) exactly as
+// there.
+struct SCodePointCursor
 {
-public:
     using iterator_category = std::bidirectional_iterator_tag;
     using value_type = wchar_t;
     using difference_type = std::ptrdiff_t;
     using pointer = const wchar_t*;
     using reference = wchar_t;
+};
 
+// Cursor over well-formed UTF-8 in one block.
+class Utf8Cursor : public SCodePointCursor
+{
+public:
     Utf8Cursor() = default;
     Utf8Cursor(const std::uint8_t* p, const SBlock* block) : m_p(p), m_block(block) {}
 
@@ -316,15 +321,9 @@ private:
 // `Base`: a pointer into one block, or the general iterator (which answers the raw byte)
 // for a text of several blocks.
 template <class Base>
-class MappedBytes
+class MappedBytes : public SCodePointCursor
 {
 public:
-    using iterator_category = std::bidirectional_iterator_tag;
-    using value_type = wchar_t;
-    using difference_type = std::ptrdiff_t;
-    using pointer = const wchar_t*;
-    using reference = wchar_t;
-
     MappedBytes() = default;
     MappedBytes(const Base& base, const CodePointTable* table) : m_base(base), m_table(table) {}
 
