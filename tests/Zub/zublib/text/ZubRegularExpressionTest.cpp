@@ -939,6 +939,44 @@ TEST(ZubRegularExpression, OneBlockPathAgreesWithTheIterator)
     EXPECT_GT(compared, 400);
 }
 
+// A search that skips ahead to the pattern's literal start still sees the text before
+// that start: look-behinds, \b, ^ and \A answer as at any other position.
+TEST(ZubRegularExpression, LiteralStartKeepsTheContextBeforeIt)
+{
+    struct Case
+    {
+        const char* pattern;
+        unsigned flags;
+        const char* text;
+        std::uint16_t match_flags;
+        std::uint64_t position; // ALL: none
+    };
+    const Case cases[] = {
+        {"foo(?<=xfoo)", 0, "afoo xfoo", 0, 6},
+        {"foo(?<=^foo)", 0, "afoo foo", 0, ALL},
+        {"foo(?<=^foo)", RegularExpression::multi_line, "afoo\nfoo", 0, 5},
+        {"foo\\b", 0, "foox foo.", 0, 5},
+        {"ab(?<=\\Aab)", 0, "ab ab", 0, 0},
+        {"ab(?<=\\Aab)", 0, "x ab", 0, ALL},
+        {"ab(?<=\\bab)", 0, "xab ab", RegularExpression::not_bow, 4},
+        {"literal.text", RegularExpression::literal, "literal text literal.text", 0, 13},
+        {"caf\xC3\xA9", 0, "cafe caf\xC3\xA9", 0, 5},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.pattern) + " over " + c.text);
+        const RegularExpression re = compiled(c.pattern, c.flags);
+        Ranges ranges;
+        const bool found = re.search(utf8(c.text), &ranges, c.match_flags);
+        EXPECT_EQ(found ? ranges[0].start : ALL, c.position);
+        // The same over many small blocks, on the general iterator.
+        const std::string bytes = c.text;
+        Walk walk(blocks_of(bytes, ZubEnc::utf8, 9));
+        const bool found_many = re.search(walk.at(0), walk.at(bytes.size()), &ranges, c.match_flags);
+        EXPECT_EQ(found_many ? ranges[0].start : ALL, c.position);
+    }
+}
+
 // Text that is not well-formed UTF-8 is searched by the general iterator: the answers
 // are those of a text whose bad bytes the iterator reads one by one.
 TEST(ZubRegularExpression, MalformedUtf8FallsBackToTheIterator)
