@@ -79,22 +79,22 @@ protected:
     // True when the cursor has reached the chunk's end (also when there is no chunk).
     bool at_chunk_end() const { return m_cursor.get_byte_position() >= m_chunk_bytes; }
     // The code point at the cursor, which must be inside the chunk; ZUB_INVALID_CP for a
-    // character cut by the chunk's end (its missing bytes are not read).
+    // character cut by the chunk's end or malformed (`at_within`: its missing bytes are
+    // not read).
     std::uint32_t char_at_cursor() const
     {
-        const std::uint32_t left = m_chunk_bytes - m_cursor.get_byte_position();
-        const ZubMbcsTable* table = m_cursor.get_table();
-        const std::uint8_t* p = m_cursor.get_data() + m_cursor.get_byte_position();
-        if (table->get_lead_byte_offset() >= left ||
-            1 + static_cast<std::uint32_t>(table->get_trail_count_at(p)) > left)
-            return ZUB_INVALID_CP;
-        return *m_cursor;
+        const std::uint32_t at = m_cursor.get_byte_position();
+        const std::uint8_t* p = m_cursor.get_data() + at;
+        if (m_scan == Scan::bytes && p[0] < 0x80)
+            return p[0];
+        std::uint32_t length = 0;
+        return m_cursor.get_table()->iterator->at_within(p, m_chunk_bytes - at, length);
     }
     // The absolute position of the current chunk's end: with the end flag set, the end
     // of the text.
     std::uint64_t chunk_end_position() const { return m_chunk_start + m_chunk_bytes / m_unit_size; }
-    // Moves the cursor past one character (its length from the encoding). At the chunk's
-    // end throws ZubError 1003 "trying to go past end in
+    // Moves the cursor past one character (`inc_within`: a cut or malformed character is
+    // one code unit, so the cursor never leaves the chunk). At the chunk's end throws ZubError 1003 "trying to go past end in
     // ZubTextBreaking::DefaultAlgorithm::forward".
     void forward();
     // With `step_over_first` and the cursor inside the chunk, `forward` first; then moves

@@ -824,11 +824,34 @@ void ZubTextArray::TextIterator::skip_chunk_ends()
 
 ZubTextArray::TextIterator& ZubTextArray::TextIterator::operator++()
 {
-    if (!m_array || m_iterator.position() >= m_chunk.get_byte_length())
+    const std::uint32_t position = m_iterator.position();
+    if (!m_array || position >= m_chunk.get_byte_length())
         return *this; // the end of the last chunk
-    ++m_iterator;
+    const std::uint32_t limit = step_limit();
+    m_iterator.set_position(
+        position + m_chunk.get_table()->iterator->inc_within(m_chunk.get_data() + position,
+                                                             limit - position));
     skip_chunk_ends();
     return *this;
+}
+
+std::uint32_t ZubTextArray::TextIterator::step_limit() const
+{
+    // The chunk's end, or the range end when it lies ahead inside this chunk (an earlier
+    // range end wraps to a large offset).
+    const std::uint32_t chunk_end = m_chunk.get_byte_length();
+    return m_range_end > m_iterator.position() && m_range_end < chunk_end ? m_range_end
+                                                                         : chunk_end;
+}
+
+std::uint32_t ZubTextArray::TextIterator::operator*() const
+{
+    const std::uint32_t position = m_iterator.position();
+    if (!m_array || position >= m_chunk.get_byte_length())
+        return ZUB_INVALID_CP;
+    std::uint32_t length = 0;
+    return m_chunk.get_table()->iterator->at_within(m_chunk.get_data() + position,
+                                                    step_limit() - position, length);
 }
 
 ZubTextArray::TextIterator ZubTextArray::TextIterator::operator++(int)
