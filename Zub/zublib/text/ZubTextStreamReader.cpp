@@ -1,5 +1,6 @@
 #include "Zub/zublib/text/ZubTextStreamReader.h"
 
+#include "Zub/zublib/core/ZubError.h"
 #include "Zub/zublib/core/ZubTranslate.h"
 #include "Zub/zublib/text/ZubSystemEncoding.h"
 
@@ -324,7 +325,17 @@ bool ZubTextStreamReader::get_char(std::uint32_t& code_point)
         m_position.set_position(get_position() + unit);
         const std::uint8_t* cursor = bytes;
         std::size_t remaining = unit;
-        m_assembler.feed(cursor, remaining);
+        try
+        {
+            m_assembler.feed(cursor, remaining);
+        }
+        catch (const ZubError& error)
+        {
+            // An encoding without a decoder (1038): answered, never thrown.
+            set_error(ZubDescriptiveError(error.code(), nullptr));
+            ZubError::clear_thread_description();
+            return false;
+        }
     }
     code_point = m_assembler.get_code_point();
     return true;
