@@ -116,3 +116,23 @@ inline std::size_t zub_ascii_prefix(const std::uint8_t* p, std::size_t length)
         ++at;
     return at;
 }
+
+// Number of bytes from p, at most `length`, before the first byte that is 0 or 0x80 and
+// above (the plain ASCII run that the Unicode guess skips).
+inline std::size_t zub_plain_ascii_prefix(const std::uint8_t* p, std::size_t length)
+{
+    std::size_t at = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    for (; length - at >= 16; at += 16)
+    {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at));
+        const int mask = _mm_movemask_epi8(_mm_or_si128(block, _mm_cmpeq_epi8(block, zero)));
+        if (mask != 0)
+            return at + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
+    }
+#endif
+    while (at < length && p[at] != 0 && p[at] < 0x80)
+        ++at;
+    return at;
+}
