@@ -11,6 +11,10 @@
 
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace
 {
 
@@ -189,6 +193,33 @@ struct ByteForm
     }
 };
 
+// Copies the leading ASCII units of UTF-16LE `in` (`in_left` bytes) to `out` (`room`
+// bytes) as bytes, in groups of eight; returns the units copied (0 when the first group
+// holds a unit above 7F).
+std::size_t narrow_ascii_utf16le(const std::uint8_t* in, std::size_t in_left, std::uint8_t* out,
+                                 std::size_t room)
+{
+    std::size_t done = 0;
+#if defined(__SSE2__)
+    const __m128i high_bits = _mm_set1_epi16(static_cast<short>(0xFF80));
+    const __m128i zero = _mm_setzero_si128();
+    while (in_left - 2 * done >= 16 && room - done >= 8)
+    {
+        const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 2 * done));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(units, high_bits), zero)) != 0xFFFF)
+            break;
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + done), _mm_packus_epi16(units, units));
+        done += 8;
+    }
+#else
+    (void)in;
+    (void)in_left;
+    (void)out;
+    (void)room;
+#endif
+    return done;
+}
+
 } // namespace
 
 ZubMbcsInternalConversionCtxt::ZubMbcsInternalConversionCtxt(EEncoding source, EEncoding target,
@@ -199,7 +230,8 @@ ZubMbcsInternalConversionCtxt::ZubMbcsInternalConversionCtxt(EEncoding source, E
       m_target_is_unicode(ZubMbcsTool::is_unicode_encoding(target)),
       m_source_page(ZubSingleByteCodePage::find(source)),
       m_target_page(ZubSingleByteCodePage::find(target)),
-      m_ascii_identity(maps_ascii_to_itself(source) && maps_ascii_to_itself(target))
+      m_ascii_identity((maps_ascii_to_itself(source) || source == ZubEnc::utf16_le) &&
+                       maps_ascii_to_itself(target))
 {
 }
 
@@ -282,6 +314,22 @@ int ZubMbcsInternalConversionCtxt::run(const std::uint8_t*& input, std::size_t& 
                 out += n;
                 room -= n;
                 continue;
+            }
+        }
+        if constexpr (SourceForm::unit == 2 && TargetForm::unit == 1)
+        {
+            // Runs of ASCII units narrow to bytes, eight at a time.
+            if (m_ascii_identity && in_left >= 16 && room >= 8)
+            {
+                const std::size_t n = narrow_ascii_utf16le(in, in_left, out, room);
+                if (n != 0)
+                {
+                    in += 2 * n;
+                    in_left -= 2 * n;
+                    out += n;
+                    room -= n;
+                    continue;
+                }
             }
         }
         // The lead byte must be there before the length can be read from it (the second

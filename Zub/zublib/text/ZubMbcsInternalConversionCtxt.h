@@ -60,6 +60,7 @@ private:
     // Byte mappings of single-byte sources and targets; null for Unicode and US-ASCII.
     const ZubSingleByteCodePage* m_source_page;
     const ZubSingleByteCodePage* m_target_page;
-    // Source and target both keep ASCII bytes as they are: runs of them are copied.
+    // Source (UTF-8, 1252, US-ASCII or UTF-16LE) and target (UTF-8, 1252 or US-ASCII)
+    // both hold ASCII as its own values: runs of it are copied.
     bool m_ascii_identity;
 };
