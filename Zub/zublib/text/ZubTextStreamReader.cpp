@@ -360,8 +360,26 @@ bool ZubTextStreamReader::get_line(ZubDescStr& line, bool with_delimiter, int* d
     bool ok = true;
     auto append = [&](const std::uint8_t* bytes, std::uint64_t n)
     {
-        if (n != 0 && !line.concatc_raw(bytes, n, m_encoding))
+        if (n == 0)
+            return;
+        const std::uint64_t old_length = line.get_byte_length();
+        const std::uint64_t needed = old_length + n;
+        // Geometric growth: a long line read in many blocks is copied a bounded number
+        // of times.
+        if (needed > 0xFFFFFFF0ull ||
+            (line.get_capacity() < needed &&
+             !static_cast<ZubDesc&>(line).reserve(static_cast<std::uint32_t>(std::min<std::uint64_t>(
+                 0xFFFFFFF0ull, std::max<std::uint64_t>(needed, 2 * std::uint64_t(line.get_capacity())))))))
+        {
             ok = false;
+            return;
+        }
+        std::uint8_t* out = line.get_buffer(static_cast<std::uint32_t>(old_length),
+                                            static_cast<std::uint32_t>(n));
+        if (out == nullptr)
+            ok = false;
+        else
+            std::memcpy(out, bytes, n);
     };
     while (found == ELineEndNone && ok)
     {
