@@ -244,6 +244,9 @@ private:
     Zub::RawCombStorage m_deltas;     // LEB128 lengths and gaps (compressed mode)
     CombStorage<SPositionIndexEntry> m_checkpoints;
     std::uint32_t m_last_end = 0;
+    // Compressed mode while appending: the index of the token that opens the next group
+    // (saves a division per token; recomputed when it does not fit the token count).
+    std::uint32_t m_next_group_token = 0;
     std::uint32_t m_token_count = 0;
     CombStorage<unsigned int> m_starts; // plain mode
     CombStorage<unsigned int> m_ends;   // plain mode, tokens with gaps only

@@ -44,6 +44,27 @@ int walk_utf8(const std::uint8_t* p, std::uint64_t length)
         const std::uint8_t lead = p[i];
         if (lead < 0x80)
             return 0; // NUL
+        // The common whole two- and three-byte forms, checked directly.
+        if (length - i > 3)
+        {
+            const std::uint8_t b1 = p[i + 1];
+            if (lead >= 0xC2 && lead < 0xE0 && (b1 & 0xC0) == 0x80)
+            {
+                multibyte = true;
+                i += 2;
+                continue;
+            }
+            const std::uint8_t b2 = p[i + 2];
+            if (lead >= 0xE0 && lead < 0xF0 && (b1 & 0xC0) == 0x80 && (b2 & 0xC0) == 0x80)
+            {
+                const std::uint32_t c = (lead & 0x0Fu) << 12 | (b1 & 0x3Fu) << 6 | (b2 & 0x3Fu);
+                if (c < 0x800 || (c >= 0xD800 && c <= 0xDFFF))
+                    return 0;
+                multibyte = true;
+                i += 3;
+                continue;
+            }
+        }
         int trail;
         std::uint32_t code_point;
         std::uint32_t minimum;

@@ -40,6 +40,84 @@ inline std::uint32_t zub_native_unit_of(std::uint32_t value, std::uint32_t unit,
     return zub_native_unit(bytes, unit);
 }
 
+namespace zub_unit_scan
+{
+#if defined(__SSE2__)
+template <std::uint32_t Unit>
+inline __m128i splat(std::uint32_t v)
+{
+    if constexpr (Unit == 1)
+        return _mm_set1_epi8(static_cast<char>(v));
+    else if constexpr (Unit == 2)
+        return _mm_set1_epi16(static_cast<short>(v));
+    else
+        return _mm_set1_epi32(static_cast<int>(v));
+}
+
+template <std::uint32_t Unit>
+inline __m128i equal(__m128i a, __m128i b)
+{
+    if constexpr (Unit == 1)
+        return _mm_cmpeq_epi8(a, b);
+    else if constexpr (Unit == 2)
+        return _mm_cmpeq_epi16(a, b);
+    else
+        return _mm_cmpeq_epi32(a, b);
+}
+#endif
+
+template <std::uint32_t Unit, std::uint32_t Count>
+inline std::size_t find(const std::uint8_t* data, std::size_t at, std::size_t end,
+                        const std::uint32_t* values)
+{
+#if defined(__SSE2__)
+    if (end - at >= 16)
+    {
+        __m128i needles[Count];
+        for (std::uint32_t i = 0; i < Count; ++i)
+            needles[i] = splat<Unit>(values[i]);
+        for (; end - at >= 16; at += 16)
+        {
+            const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at));
+            __m128i hits = equal<Unit>(block, needles[0]);
+            for (std::uint32_t i = 1; i < Count; ++i)
+                hits = _mm_or_si128(hits, equal<Unit>(block, needles[i]));
+            const int mask = _mm_movemask_epi8(hits);
+            if (mask != 0)
+                return at + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
+        }
+    }
+#endif
+    for (; end - at >= Unit; at += Unit)
+    {
+        const std::uint32_t v = zub_native_unit(data + at, Unit);
+        for (std::uint32_t i = 0; i < Count; ++i)
+        {
+            if (v == values[i])
+                return at;
+        }
+    }
+    return end;
+}
+
+template <std::uint32_t Unit>
+inline std::size_t find_of(const std::uint8_t* data, std::size_t from, std::size_t end,
+                           const std::uint32_t* values, std::uint32_t count)
+{
+    switch (count)
+    {
+    case 1:
+        return find<Unit, 1>(data, from, end, values);
+    case 2:
+        return find<Unit, 2>(data, from, end, values);
+    case 3:
+        return find<Unit, 3>(data, from, end, values);
+    default:
+        return find<Unit, 4>(data, from, end, values);
+    }
+}
+} // namespace zub_unit_scan
+
 // Byte offset of the first whole unit in [from, end) whose native value is one of the
 // `count` (1..4) `values`; `end` when there is none (a partial unit at the end is not
 // read).
@@ -47,56 +125,11 @@ inline std::size_t zub_find_any_unit(const std::uint8_t* data, std::size_t from,
                                      std::uint32_t unit, const std::uint32_t* values,
                                      std::uint32_t count)
 {
-    std::size_t at = from;
-#if defined(__SSE2__)
-    if (end - at >= 16)
-    {
-        __m128i needles[4];
-        for (std::uint32_t i = 0; i < 4; ++i)
-        {
-            const std::uint32_t v = values[i < count ? i : 0];
-            needles[i] = unit == 1   ? _mm_set1_epi8(static_cast<char>(v))
-                         : unit == 2 ? _mm_set1_epi16(static_cast<short>(v))
-                                     : _mm_set1_epi32(static_cast<int>(v));
-        }
-        for (; end - at >= 16; at += 16)
-        {
-            const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at));
-            __m128i hits;
-            if (unit == 1)
-            {
-                hits = _mm_cmpeq_epi8(block, needles[0]);
-                for (std::uint32_t i = 1; i < count; ++i)
-                    hits = _mm_or_si128(hits, _mm_cmpeq_epi8(block, needles[i]));
-            }
-            else if (unit == 2)
-            {
-                hits = _mm_cmpeq_epi16(block, needles[0]);
-                for (std::uint32_t i = 1; i < count; ++i)
-                    hits = _mm_or_si128(hits, _mm_cmpeq_epi16(block, needles[i]));
-            }
-            else
-            {
-                hits = _mm_cmpeq_epi32(block, needles[0]);
-                for (std::uint32_t i = 1; i < count; ++i)
-                    hits = _mm_or_si128(hits, _mm_cmpeq_epi32(block, needles[i]));
-            }
-            const int mask = _mm_movemask_epi8(hits);
-            if (mask != 0)
-                return at + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
-        }
-    }
-#endif
-    for (; end - at >= unit; at += unit)
-    {
-        const std::uint32_t v = zub_native_unit(data + at, unit);
-        for (std::uint32_t i = 0; i < count; ++i)
-        {
-            if (v == values[i])
-                return at;
-        }
-    }
-    return end;
+    if (unit == 1)
+        return zub_unit_scan::find_of<1>(data, from, end, values, count);
+    if (unit == 2)
+        return zub_unit_scan::find_of<2>(data, from, end, values, count);
+    return zub_unit_scan::find_of<4>(data, from, end, values, count);
 }
 
 // Number of bytes from p, at most `length`, before the first byte of 0x80 or above.
