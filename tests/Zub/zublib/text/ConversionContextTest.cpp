@@ -412,11 +412,11 @@ Converted convert_with_iterators(EEncoding source, EEncoding target, const Bytes
             result.status = 3;
             break;
         }
-        std::uint32_t c = from->iterator->at(p);
-        if (step != claimed)
-            c = source == ZubEnc::utf8       ? p[0]
-                : source == ZubEnc::utf16_le ? std::uint32_t(p[0] | p[1] << 8)
-                                             : std::uint32_t(p[0] << 8 | p[1]);
+        const std::uint32_t c = step == claimed         ? from->iterator->at(p)
+                                : source == ZubEnc::utf8 ? p[0]
+                                : source == ZubEnc::utf16_le
+                                    ? std::uint32_t(p[0] | p[1] << 8)
+                                    : std::uint32_t(p[0] << 8 | p[1]);
         std::uint8_t encoded[8];
         try
         {
