@@ -146,8 +146,8 @@ void BuiltInAlgorithm::forward()
     const std::uint8_t* p = m_cursor.get_data() + at;
     // The checked step: a cut or malformed character is one unit, so the cursor never
     // leaves the chunk and an invalid lead byte never hides a line end after it.
-    const std::uint32_t step = m_scan == Scan::bytes && p[0] < 0x80
-                                   ? 1
+    const std::uint32_t step = ascii_unit(p, m_chunk_bytes - at) != NOT_ASCII
+                                   ? m_unit_size
                                    : m_cursor.get_table()->iterator->inc_within(p, m_chunk_bytes - at);
     m_cursor.set_byte_position(at + step);
 }

@@ -85,8 +85,9 @@ protected:
     {
         const std::uint32_t at = m_cursor.get_byte_position();
         const std::uint8_t* p = m_cursor.get_data() + at;
-        if (m_scan == Scan::bytes && p[0] < 0x80)
-            return p[0];
+        const std::uint32_t ascii = ascii_unit(p, m_chunk_bytes - at);
+        if (ascii != NOT_ASCII)
+            return ascii;
         std::uint32_t length = 0;
         return m_cursor.get_table()->iterator->at_within(p, m_chunk_bytes - at, length);
     }
@@ -133,6 +134,29 @@ private:
         utf32_be
     };
     Scan m_scan = Scan::decode;
+
+    static constexpr std::uint32_t NOT_ASCII = 0xFFFFFFFFu;
+    // The value of the whole code unit at p (`left` bytes readable) when the chunk's units
+    // are read directly and it is below 0x80 (a character of its own), else NOT_ASCII.
+    std::uint32_t ascii_unit(const std::uint8_t* p, std::uint32_t left) const
+    {
+        switch (m_scan)
+        {
+        case Scan::bytes:
+            return p[0] < 0x80 ? p[0] : NOT_ASCII;
+        case Scan::utf16_le:
+            return left >= 2 && p[1] == 0 && p[0] < 0x80 ? p[0] : NOT_ASCII;
+        case Scan::utf16_be:
+            return left >= 2 && p[0] == 0 && p[1] < 0x80 ? p[1] : NOT_ASCII;
+        case Scan::utf32_le:
+            return left >= 4 && (p[1] | p[2] | p[3]) == 0 && p[0] < 0x80 ? p[0] : NOT_ASCII;
+        case Scan::utf32_be:
+            return left >= 4 && (p[0] | p[1] | p[2]) == 0 && p[3] < 0x80 ? p[3] : NOT_ASCII;
+        case Scan::decode:
+            break;
+        }
+        return NOT_ASCII;
+    }
 
     // The search of the chunks walked by `iterator`.
     static Scan scan_of(const IZubCPIteratorBase* iterator);
