@@ -269,3 +269,40 @@ TEST(LineBreakingDifferentialTest, GetLineMatchesTheReference)
     }
 }
 } // namespace
+
+namespace
+{
+TEST(LineBreakingDifferentialTest, GetLineReusesTheLineBufferAndKeepsCopies)
+{
+    // Once the line's buffer has grown, reading more lines allocates nothing: the line
+    // keeps its bytes' address. Copies kept by the caller are not overwritten.
+    std::string bytes = std::string(300, 'x') + "\n";
+    for (int i = 0; i < 50; ++i)
+        bytes += std::string(static_cast<std::size_t>(i % 7) * 40, 'a' + i % 26) + "\r\n";
+    ZubByteStream stream;
+    stream.attach_memory(bytes.data(), bytes.size());
+    ZubTextStreamReader reader(&stream, 0, ZubEnc::utf8, false);
+    ZubDescStr line;
+    ASSERT_TRUE(reader.get_line(line));
+    const std::uint8_t* address = line.get_data();
+    for (int i = 0; i < 50; ++i)
+    {
+        ASSERT_TRUE(reader.get_line(line));
+        if (!line.is_empty())
+        {
+            EXPECT_EQ(line.get_data(), address) << i;
+        }
+    }
+
+    // Copies of earlier lines stay as they were read.
+    ZubTextStreamReader again(&stream, 0, ZubEnc::utf8, false);
+    std::vector<ZubDescStr> kept;
+    while (again.get_line(line))
+        kept.push_back(line);
+    ASSERT_EQ(kept.size(), 51u);
+    EXPECT_EQ(bytes_of(kept[0]), std::string(300, 'x'));
+    for (int i = 0; i < 50; ++i)
+        EXPECT_EQ(bytes_of(kept[static_cast<std::size_t>(i) + 1]),
+                  std::string(static_cast<std::size_t>(i % 7) * 40, 'a' + i % 26));
+}
+} // namespace
