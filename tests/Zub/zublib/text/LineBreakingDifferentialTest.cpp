@@ -6,6 +6,7 @@
 #include "Zub/zublib/text/ZubTextArray.h"
 #include "Zub/zublib/text/ZubTextStreamReader.h"
 #include "tests/support/TempFile.h"
+#include "tests/Zub/zublib/text/TextArrayTestSupport.h"
 #include "tests/support/ZubTestText.h"
 
 #include <algorithm>
@@ -125,20 +126,7 @@ Ranges reference_lines(const Form& form, const std::string& bytes)
     return out;
 }
 
-Ranges tokens_of(const ZubTextArray& array)
-{
-    Ranges out;
-    ZubTextArray::UsageCtxt cursor;
-    for (std::uint32_t k = 0; k < array.get_token_count(); ++k)
-    {
-        std::uint64_t start = 0;
-        std::uint64_t end = 0;
-        std::uint8_t type = 0;
-        array.get_token_raw_positions(cursor, k, start, end, type);
-        out.emplace_back(start, end);
-    }
-    return out;
-}
+using vindle_test::tokens_of;
 
 struct Line
 {
