@@ -1,6 +1,18 @@
 #!/usr/bin/env bash
 # Text reading, line breaking and whole-file conversion against `wc -l` and `iconv`.
 # Usage: bench/peers/text.sh [RUNS]   (build first; files are made once under $PEERS_DATA)
+#
+# Last measured on the team machine (7 paired runs, under load from other builds):
+#   52 MB UTF-8, whole text + text array      8.44   (target 3; was 16.8)
+#   52 MB UTF-8, get_line                     4.92   (target 4; was 28)
+#   89 MB UTF-16LE, whole text + text array   7.11   (target 3; was 11.3)
+#   89 MB UTF-16LE, get_line                  3.90   (target 4; was 21)
+#   100 MB Windows-1252 -> UTF-8              0.68   (target 1.2; was 2.1)
+#   100 MB UTF-16LE -> UTF-8                  0.99   (target 1.2; was 2.2)
+#   100 MB Shift-JIS -> UTF-8                 1.11   (target 1.5; was 6.3)
+# Most of what remains in the whole-text jobs is the kernel filling fresh pages with the
+# file, which `wc -l` never allocates; get_line from a file goes through the byte
+# stream's 2048-byte window, one read call each.
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 RUNS=${1:-7}
 DRIVER=$PEERS_BIN/TextDriver
