@@ -104,19 +104,21 @@ std::uint32_t BuiltInAlgorithm::scan_units(std::uint32_t from, const CharSet& se
 
 void BuiltInAlgorithm::continue_with_chunk(const ZubDescStr& chunk)
 {
-    m_chunk_start += m_chunk_bytes / m_unit_size;
+    m_chunk_start += m_chunk_bytes >> m_unit_shift;
     m_chunk = chunk;
     m_chunk_bytes = m_chunk.get_byte_length();
     if (m_chunk_bytes == 0)
     {
         // Nothing to walk: no table needed (an untagged empty chunk has none).
         m_unit_size = 1;
+        m_unit_shift = 0;
         m_scan = Scan::decode;
         m_cursor = ZubDescStr::Iterator();
         return;
     }
     const ZubMbcsTable* table = m_chunk.get_table();
     m_unit_size = static_cast<std::uint32_t>(table->code_unit_size);
+    m_unit_shift = m_unit_size == 4 ? 2 : m_unit_size == 2 ? 1 : 0;
     m_scan = scan_of(table->iterator);
     m_cursor = ZubDescStr::Iterator(table, m_chunk.get_data(), 0);
 }
@@ -130,6 +132,7 @@ void BuiltInAlgorithm::reset(std::uint64_t position)
     m_end_added = false;
     m_chunk_bytes = 0;
     m_unit_size = 1;
+    m_unit_shift = 0;
     m_scan = Scan::decode;
 }
 

@@ -74,7 +74,7 @@ protected:
     // The cursor's absolute position.
     std::uint64_t cursor_position() const
     {
-        return m_chunk_start + m_cursor.get_byte_position() / m_unit_size;
+        return m_chunk_start + (m_cursor.get_byte_position() >> m_unit_shift);
     }
     // True when the cursor has reached the chunk's end (also when there is no chunk).
     bool at_chunk_end() const { return m_cursor.get_byte_position() >= m_chunk_bytes; }
@@ -93,7 +93,10 @@ protected:
     }
     // The absolute position of the current chunk's end: with the end flag set, the end
     // of the text.
-    std::uint64_t chunk_end_position() const { return m_chunk_start + m_chunk_bytes / m_unit_size; }
+    std::uint64_t chunk_end_position() const
+    {
+        return m_chunk_start + (m_chunk_bytes >> m_unit_shift);
+    }
     // Moves the cursor past one character (`inc_within`: a cut or malformed character is
     // one code unit, so the cursor never leaves the chunk). At the chunk's end throws ZubError 1003 "trying to go past end in
     // ZubTextBreaking::DefaultAlgorithm::forward".
@@ -120,6 +123,7 @@ private:
     // character and an absent chunk needs no table.
     std::uint32_t m_chunk_bytes = 0;
     std::uint32_t m_unit_size = 1;
+    std::uint32_t m_unit_shift = 0; // log2 of the unit size (1, 2 or 4 bytes)
     // How `skip_to_any` searches the chunk for ASCII members: by bytes (UTF-8 and the
     // single-byte sets, where a byte below 0x80 is always that character), by 16- or
     // 32-bit units in either byte order (no surrogate unit is below 0x80), or by decoding

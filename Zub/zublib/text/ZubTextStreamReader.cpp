@@ -416,7 +416,7 @@ bool ZubTextStreamReader::get_line(ZubDescStr& line, bool with_delimiter, int* d
         }
         if (!stream->is_ok())
             return false;
-        got -= got % unit; // a unit cut by the end of the data is left unread
+        got &= ~std::uint64_t(unit - 1); // a unit cut by the end of the data is left unread
         if (got == 0)
         {
             if (cr_pending)
