@@ -74,9 +74,9 @@ inline std::uint32_t ascii_lower(std::uint32_t c)
 }
 
 // Code point of the character at byte `position` (< `end`) and, in `next`, the byte
-// position after it. Never reads at or past `end`: a character cut by `end` reads as
-// ZUB_INVALID_CP and steps one code unit (to `end` when less than a unit is left). Throws
-// 1038 for an encoding without a decoder.
+// position after it. Never reads at or past `end`: a character cut by `end`, or malformed
+// (`inc_within`), reads as ZUB_INVALID_CP and steps one code unit (to `end` when less than
+// a unit is left). Throws 1038 for an encoding without a decoder.
 inline std::uint32_t decode(const Text& t, std::uint32_t position, std::uint32_t end,
                             std::uint32_t& next)
 {
@@ -86,23 +86,10 @@ inline std::uint32_t decode(const Text& t, std::uint32_t position, std::uint32_t
         next = position + 1;
         return *p;
     }
-    const std::uint32_t remaining = end - position;
-    if (remaining < 6)
-    {
-        const auto unit = static_cast<std::uint32_t>(t.table->code_unit_size);
-        if (remaining < unit)
-        {
-            next = end;
-            return ZUB_INVALID_CP;
-        }
-        if (remaining <= static_cast<std::uint32_t>(t.table->get_trail_count_at(p)))
-        {
-            next = position + unit;
-            return ZUB_INVALID_CP;
-        }
-    }
-    next = position + t.table->iterator->inc(p);
-    return t.table->iterator->at(p);
+    std::uint32_t length = 0;
+    const std::uint32_t code_point = t.table->iterator->at_within(p, end - position, length);
+    next = position + length;
+    return code_point;
 }
 
 // Byte position of the start of the character that ends at `position` (> 0). An invalid
