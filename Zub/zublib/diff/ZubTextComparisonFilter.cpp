@@ -2,8 +2,7 @@
 // amendments, and to a stream packet by packet.
 #include "Zub/zublib/diff/ZubTextComparisonFilter.h"
 
-#include "Zub/zublib/text/IZubCPIteratorBase.h"
-#include "Zub/zublib/text/ZubMbcsTable.h"
+#include "Zub/zublib/diff/ZubTextCharReader.h"
 #include "Zub/zublib/text/ZubUnicode.h"
 
 namespace
@@ -13,37 +12,6 @@ using EWhitespaceRun = ZubLCSTextInput::EWhitespaceRun;
 
 constexpr std::uint32_t CR = 13;
 constexpr std::uint32_t LF = 10;
-
-// Decodes the characters of a byte range. A character cut by the range's end reads as
-// ZUB_INVALID_CP and takes the rest of the range; nothing past the range is read.
-struct CharReader
-{
-    const ZubMbcsTable* table;
-    const std::uint8_t* data;
-    std::uint32_t end; // bytes
-
-    // The code point at byte `at` (below `end`) and its length in bytes.
-    std::uint32_t read(std::uint32_t at, std::uint32_t& length) const
-    {
-        const std::uint32_t left = end - at;
-        const std::uint8_t* p = data + at;
-        if (table->get_lead_byte_offset() >= left ||
-            1 + static_cast<std::uint32_t>(table->get_trail_count_at(p)) > left)
-        {
-            length = left;
-            return ZUB_INVALID_CP;
-        }
-        length = table->iterator->inc(p);
-        if (length == 0 || length > left)
-            length = left;
-        return table->iterator->at(p);
-    }
-};
-
-CharReader reader_of(const ZubDescStr& text)
-{
-    return {text.get_table(), text.get_data(), static_cast<std::uint32_t>(text.get_byte_length())};
-}
 
 int category_of(std::uint32_t code_point)
 {
@@ -122,7 +90,7 @@ int ZubTextComparisonFilter::filter(ZubAmendedStr& text, ZubSmartPtr<SAmendingSt
     const ZubDescStr& whole = text.get_text();
     const std::uint32_t unit = whole.get_unit_size();
     // The string's text is its own stretch; the offset only places it in the shared layer.
-    const CharReader reader{whole.get_table(), whole.get_data(), length * unit};
+    const ZubTextCharReader reader{whole.get_table(), whole.get_data(), length * unit};
     text.register_amendment(k_amend_space, {6, 32});
     text.register_amendment(k_amend_lf, {6, 10});
 
@@ -279,7 +247,7 @@ int ZubTextComparisonFilter::filter_packet(ZubDescStr& output, ZubDescStr& input
             if (!input.is_empty())
             {
                 std::uint32_t size = 0;
-                if (reader_of(input).read(0, size) == LF)
+                if (ZubTextCharReader(input).read(0, size) == LF)
                     consume(size / input.get_unit_size());
             }
             m_line_state = line_start;
@@ -317,7 +285,7 @@ int ZubTextComparisonFilter::filter_packet(ZubDescStr& output, ZubDescStr& input
             m_pending_run_start < 0)
             return produce_text(input.get_length());
 
-        const CharReader reader = reader_of(input);
+        const ZubTextCharReader reader(input);
         if (m_pending_run_start >= 0)
         {
             // The run held back continues at the front of this input.
@@ -368,12 +336,14 @@ int ZubTextComparisonFilter::filter_packet(ZubDescStr& output, ZubDescStr& input
                         m_options, run_at_start, has_follower && !is_packet_line_end(follower));
                 else
                 {
-                    // The run reaches the end of the input: it is decided now only when what
-                    // follows it cannot change the outcome.
-                    decision =
-                        ZubLCSTextInput::decide_whitespace_run(m_options, run_at_start, true);
-                    decided = decision == ZubLCSTextInput::decide_whitespace_run(
-                                              m_options, run_at_start, false);
+                    // The run reaches the end of the input: it stays in the text when it is
+                    // kept whatever follows; otherwise it is held back until its end is known,
+                    // so that it is reported as one piece.
+                    decided =
+                        ZubLCSTextInput::decide_whitespace_run(m_options, run_at_start, true) ==
+                            EWhitespaceRun::keep &&
+                        ZubLCSTextInput::decide_whitespace_run(m_options, run_at_start, false) ==
+                            EWhitespaceRun::keep;
                 }
                 if (decided && decision == EWhitespaceRun::keep)
                 {

@@ -1,0 +1,54 @@
+// ZubTextCharReader: decodes the characters of a byte range one by one, never reading past
+// its end.
+#pragma once
+
+#include "Zub/zublib/core/ZubDescStr.h"
+#include "Zub/zublib/text/IZubCPIteratorBase.h"
+#include "Zub/zublib/text/ZubMbcsTable.h"
+
+#include <cstdint>
+
+// A character cut by the range's end reads as ZUB_INVALID_CP and takes the rest of the
+// range. Positions and lengths are bytes from `data`. Borrows the bytes; one thread.
+struct ZubTextCharReader
+{
+    const ZubMbcsTable* table = nullptr;
+    const std::uint8_t* data = nullptr;
+    std::uint32_t end = 0;
+
+    ZubTextCharReader() = default;
+    ZubTextCharReader(const ZubMbcsTable* t, const std::uint8_t* d, std::uint32_t e)
+        : table(t), data(d), end(e)
+    {
+    }
+    // The whole of `text` (no table is needed for an empty one).
+    explicit ZubTextCharReader(const ZubDescStr& text)
+        : table(text.is_empty() ? nullptr : text.get_table()), data(text.get_data()),
+          end(static_cast<std::uint32_t>(text.get_byte_length()))
+    {
+    }
+
+    // The code point at byte `at` (below `end`) and its length in bytes (at least 1).
+    std::uint32_t read(std::uint32_t at, std::uint32_t& length) const
+    {
+        const std::uint32_t left = end - at;
+        const std::uint8_t* p = data + at;
+        if (table->get_lead_byte_offset() >= left ||
+            1 + static_cast<std::uint32_t>(table->get_trail_count_at(p)) > left)
+        {
+            length = left;
+            return ZUB_INVALID_CP;
+        }
+        length = table->iterator->inc(p);
+        if (length == 0 || length > left)
+            length = left;
+        return table->iterator->at(p);
+    }
+    // The byte length of the character at `at` (below `end`).
+    std::uint32_t step(std::uint32_t at) const
+    {
+        std::uint32_t length = 0;
+        read(at, length);
+        return length;
+    }
+};
