@@ -1,0 +1,355 @@
+// The chunked token reader: tokens across block edges, the end of the text, the scan
+// point, line ends in a token (python3's splitlines as the peer), with a small scanner that
+// follows the lexer table runtime's step contract.
+#include "Zub/zublib/diff/ZubTokenReader.h"
+#include "Zub/zublib/text/ZubDescStrTextEnumerator.h"
+#include "tests/support/TestProcess.h"
+#include "tests/support/ZubTestText.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <random>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace
+{
+
+using vindle_test::utf8;
+using vindle_test::utf8_of;
+
+// Identifiers (1: letters, or any character above 0x7F, then letters and digits), runs of
+// blanks (2), line ends (3: LF, CR LF or CR) and quoted strings (4, "..."); an unterminated
+// string accepts nothing. With `everything`, the whole text is one token (5).
+struct TestScanner
+{
+    ZubMbcsTool encoding_tool;
+    int state = 0;
+    int result = -1;
+    int pending_units = 0;
+    bool everything = false;
+    int steps = 0;
+
+    static int accept(int state)
+    {
+        static const int accepts[] = {-1, 1, 2, 3, -1, 5};
+        return accepts[state];
+    }
+    // The next state, -1 for no transition, -(code + 2) for a token that ends with c.
+    int transition(std::uint32_t c) const
+    {
+        const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c > 0x7F;
+        const bool digit = c >= '0' && c <= '9';
+        if (everything)
+            return 5;
+        switch (state)
+        {
+        case 0:
+            if (letter)
+                return 1;
+            if (c == ' ')
+                return 2;
+            if (c == '\n')
+                return -(3 + 2);
+            if (c == '\r')
+                return 3;
+            if (c == '"')
+                return 4;
+            return -1;
+        case 1:
+            return letter || digit ? 1 : -1;
+        case 2:
+            return c == ' ' ? 2 : -1;
+        case 3:
+            return c == '\n' ? -(3 + 2) : -1;
+        case 4:
+            return c == '"' ? -(4 + 2) : 4;
+        }
+        return -1;
+    }
+    bool step(const std::uint8_t* base, std::uint32_t& position, std::uint32_t available,
+              int& budget)
+    {
+        ++steps;
+        const ZubMbcsTable* table = encoding_tool.table();
+        const std::uint32_t unit = static_cast<std::uint32_t>(table->code_unit_size);
+        while (available > 0 && budget != 0)
+        {
+            const std::uint8_t* p = base + position * unit;
+            const std::uint32_t units = std::min(available, table->iterator->inc(p) / unit);
+            const int next = transition(table->iterator->at(p));
+            if (next == -1)
+            {
+                result = accept(state);
+                return true;
+            }
+            position += units;
+            available -= units;
+            if (next <= -2)
+            {
+                result = -next - 2;
+                return true;
+            }
+            state = next;
+            --budget;
+        }
+        result = accept(state);
+        return budget == 0;
+    }
+};
+
+using Reader = ZubTokenReader<TestScanner>;
+
+// Serves a string in blocks of `factor` units; says it is aligning when asked to.
+class BlockEnumerator : public ZubTextEnumerator
+{
+public:
+    BlockEnumerator(const ZubDescStr& text, std::uint32_t factor, bool aligning)
+        : m_text(text), m_factor(factor), m_aligning(aligning)
+    {
+    }
+    bool is_aligning() const override { return m_aligning; }
+    void get_block_containing_position(std::uint64_t position, ZubDescStr& block,
+                                       std::uint32_t& offset) override
+    {
+        const std::uint64_t start = position - position % m_factor;
+        block.assign_mid(m_text, std::min(start, m_text.get_length()), m_factor);
+        block.set_encoding(m_text.get_encoding());
+        offset = static_cast<std::uint32_t>(position - start);
+    }
+    std::uint64_t get_length() override { return m_text.get_length(); }
+    EEncoding get_encoding() override { return m_text.get_encoding(); }
+
+private:
+    ZubDescStr m_text;
+    std::uint32_t m_factor;
+    bool m_aligning;
+};
+
+ZubSmartPtr<ZubTextEnumerator> blocks_of(const std::string& text, std::uint32_t factor,
+                                         bool aligning = true, EEncoding encoding = ZubEnc::utf8)
+{
+    return ZubSmartPtr<ZubTextEnumerator>(
+        new BlockEnumerator(vindle_test::in(encoding, text), factor, aligning));
+}
+
+std::vector<std::string> pieces_of(const Reader& reader)
+{
+    std::vector<std::string> pieces;
+    for (std::uint32_t i = 0; i < reader.get_pieces().nb_elem(); ++i)
+        pieces.push_back(utf8_of(reader.get_pieces()[i]));
+    return pieces;
+}
+
+TEST(TokenReaderTest, TokensAcrossBlocksOfFourUnits)
+{
+    // a b _ _ | a b c d | e f _ x | CR LF y: blocks of 4 units.
+    Reader reader;
+    reader.set_source(blocks_of("ab  abcdef x\r\ny", 4));
+    reader.set_position(0);
+    struct Expected
+    {
+        int result;
+        int token;
+        std::vector<std::string> pieces;
+        std::uint64_t position_after;
+    };
+    const Expected expected[] = {
+        {0, 1, {"ab"}, 2},
+        {0, 2, {"  "}, 4},          // known to end only at the next block's first character
+        {0, 1, {"abcd", "ef"}, 10}, // spans two blocks
+        {0, 2, {" "}, 11},
+        {0, 1, {"x"}, 12},
+        {0, 3, {"\r\n"}, 14},
+        {0, 1, {"y"}, 15}, // cut by the end of the text: still accepted
+        {2, -7, {}, 15},
+        {2, -7, {}, 15},
+    };
+    for (const Expected& e : expected)
+    {
+        int token = -7;
+        EXPECT_EQ(reader.scan_token(token), e.result);
+        EXPECT_EQ(token, e.token);
+        EXPECT_EQ(pieces_of(reader), e.pieces);
+        EXPECT_EQ(reader.get_position(), e.position_after);
+        std::uint64_t length = 0;
+        for (const std::string& piece : e.pieces)
+            length += piece.size();
+        EXPECT_EQ(reader.total_length(), length);
+        EXPECT_EQ(reader.pieces_encoding(), e.pieces.empty() ? ZubEnc::unknown : ZubEnc::utf8);
+    }
+}
+
+TEST(TokenReaderTest, TokenEndingAtABlockEndLeavesNoChunk)
+{
+    // The LF ends its token by itself at the end of block [0, 4): the chunk is dropped, so
+    // the next token is read from block [4, 8) in one step (a chunk left loaded would cost
+    // an empty step first).
+    Reader reader;
+    reader.set_source(blocks_of("abc\ndefg", 4));
+    reader.set_position(0);
+    int token = 0;
+    ASSERT_EQ(reader.scan_token(token), 0);
+    ASSERT_EQ(reader.scan_token(token), 0);
+    EXPECT_EQ(token, 3);
+    EXPECT_EQ(reader.get_position(), 4u);
+    const int steps_before = reader.scanner.steps;
+    ASSERT_EQ(reader.scan_token(token), 0);
+    EXPECT_EQ(pieces_of(reader), (std::vector<std::string>{"defg"}));
+    EXPECT_EQ(reader.scanner.steps - steps_before, 1);
+}
+
+TEST(TokenReaderTest, NoTokenPartialTokenAndScanPoint)
+{
+    Reader reader;
+    reader.set_source(blocks_of("ab#\"cd e", 4));
+    reader.set_position(2);
+    EXPECT_EQ(reader.get_position(), 2u);
+    int token = -7;
+    // No transition from the start: 1, nothing consumed.
+    EXPECT_EQ(reader.scan_token(token), 1);
+    EXPECT_EQ(token, -7);
+    EXPECT_TRUE(pieces_of(reader).empty());
+    EXPECT_EQ(reader.get_position(), 2u);
+    // An unterminated string at the end of the text: 1 with everything read.
+    reader.set_position(3);
+    EXPECT_EQ(reader.scan_token(token), 1);
+    EXPECT_EQ(pieces_of(reader), (std::vector<std::string>{"\"", "cd e"}));
+    EXPECT_EQ(reader.get_position(), 8u);
+    EXPECT_EQ(reader.scan_token(token), 2);
+    // set_position drops the chunk and moves the scan point.
+    reader.set_position(0);
+    EXPECT_EQ(reader.scan_token(token), 0);
+    EXPECT_EQ(reader.get_position(), 2u);
+    reader.set_position(5);
+    EXPECT_EQ(reader.get_position(), 5u);
+    EXPECT_EQ(reader.scan_token(token), 0);
+    EXPECT_EQ(pieces_of(reader), (std::vector<std::string>{"d"}));
+    // A limit ends the token early.
+    reader.set_position(0);
+    EXPECT_EQ(reader.scan_token(token, 1), 0);
+    EXPECT_EQ(pieces_of(reader), (std::vector<std::string>{"a"}));
+    // No source: the text has ended.
+    Reader empty;
+    EXPECT_EQ(empty.scan_token(token), 2);
+}
+
+TEST(TokenReaderTest, UnalignedSourceIsAligned)
+{
+    // Blocks of 4 bytes that would cut the two-byte letters: the reader wraps the source, so
+    // every character reaches the scanner whole; also in UTF-16.
+    for (EEncoding encoding : {ZubEnc::utf8, ZubEnc::utf16_le})
+    {
+        Reader reader;
+        reader.set_source(blocks_of("\xC3\xA9t\xC3\xA9 \xC3\xA0 b", 3, false, encoding));
+        reader.set_position(0);
+        int token = 0;
+        std::string joined;
+        std::vector<int> tokens;
+        while (reader.scan_token(token) == 0)
+        {
+            tokens.push_back(token);
+            for (const std::string& piece : pieces_of(reader))
+                joined += piece;
+            EXPECT_EQ(reader.pieces_encoding(), encoding);
+        }
+        EXPECT_EQ(tokens, (std::vector<int>{1, 2, 1, 2, 1}));
+        EXPECT_EQ(joined, "\xC3\xA9t\xC3\xA9 \xC3\xA0 b");
+    }
+}
+
+TEST(TokenReaderTest, CountLineEndsAndDropPieces)
+{
+    struct Case
+    {
+        std::string text;
+        int line_ends;
+        std::uint64_t last_line;
+    };
+    const Case cases[] = {
+        {"ab\ncde", 1, 3}, {"ab\n", 1, 0}, {"a\r\nb\r", 2, 0}, {"abc", 0, 3}, {"", 0, 0},
+    };
+    for (std::uint32_t factor : {1u, 2u, 3u, 100u})
+        for (const Case& c : cases)
+        {
+            Reader reader;
+            reader.scanner.everything = true;
+            reader.set_source(blocks_of(c.text, factor));
+            reader.set_position(0);
+            int token = 0;
+            reader.scan_token(token);
+            std::uint64_t last_line = 99;
+            EXPECT_EQ(reader.count_line_ends(last_line), c.line_ends) << c.text << " in " << factor;
+            EXPECT_EQ(last_line, c.last_line) << c.text << " in " << factor;
+        }
+
+    Reader reader;
+    reader.scanner.everything = true;
+    reader.set_source(blocks_of("abcdefg", 2));
+    reader.set_position(0);
+    int token = 0;
+    ASSERT_EQ(reader.scan_token(token), 0);
+    EXPECT_EQ(pieces_of(reader), (std::vector<std::string>{"ab", "cd", "ef", "g"}));
+    reader.drop_last_pieces(2);
+    EXPECT_EQ(pieces_of(reader), (std::vector<std::string>{"ab", "cd"}));
+    EXPECT_EQ(reader.total_length(), 4u);
+    reader.drop_last_pieces(5);
+    EXPECT_TRUE(pieces_of(reader).empty());
+}
+
+// Prints random texts over {a, CR, LF} and, for each, the number of line ends and the
+// length of the last line from splitlines(keepends=True) with an empty last line after a
+// final line end.
+constexpr const char* k_lines_script = R"(import random, sys
+random.seed(int(sys.argv[1]))
+for _ in range(300):
+    s = ''.join(random.choice('a\r\n') for _ in range(random.randint(0, 12)))
+    items = s.splitlines(keepends=True)
+    if s == '' or s[-1] in '\r\n':
+        items.append('')
+    print(s.encode().hex() or '-', len(items) - 1, len(items[-1]))
+)";
+
+TEST(TokenReaderTest, CountLineEndsAgreesWithPython)
+{
+    char folder_pattern[] = "/tmp/vindle-tokens-test-XXXXXX";
+    ASSERT_TRUE(mkdtemp(folder_pattern));
+    const std::string folder = folder_pattern;
+    std::ofstream(folder + "/lines.py") << k_lines_script;
+    int status = -1;
+    std::istringstream output(
+        vindle_test::run_command("python3 " + folder + "/lines.py 5133", &status));
+    std::filesystem::remove_all(folder);
+    ASSERT_EQ(status, 0);
+    std::mt19937 random(5133);
+    int cases = 0;
+    std::string hex;
+    int line_ends = 0;
+    std::uint64_t last_line = 0;
+    while (output >> hex >> line_ends >> last_line)
+    {
+        std::string text;
+        if (hex != "-")
+            for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
+                text.push_back(static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16)));
+        Reader reader;
+        reader.scanner.everything = true;
+        reader.set_source(
+            blocks_of(text, std::uniform_int_distribution<std::uint32_t>(1, 5)(random)));
+        reader.set_position(0);
+        int token = 0;
+        reader.scan_token(token);
+        std::uint64_t got_last = 99;
+        EXPECT_EQ(reader.count_line_ends(got_last), line_ends) << hex;
+        EXPECT_EQ(got_last, last_line) << hex;
+        ++cases;
+    }
+    EXPECT_EQ(cases, 300);
+}
+
+} // namespace
