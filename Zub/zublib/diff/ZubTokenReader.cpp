@@ -1,29 +1,31 @@
-// ZubTokenReaderBase: chunks of the source, the scan point and the pieces of a token.
+// ZubTokenReader: chunks of the source, the scan point, the token loop over the scanner
+// and the pieces of a token.
 #include "Zub/zublib/diff/ZubTokenReader.h"
 
 #include "Zub/zublib/core/ZubError.h"
 #include "Zub/zublib/diff/ZubTextBreakingLineAlgorithm.h"
 
-void ZubTokenReaderBase::set_source(const ZubSmartPtr<ZubTextEnumerator>& source)
+void ZubTokenReader::set_source(const ZubSmartPtr<ZubTextEnumerator>& source)
 {
     m_source = source ? source->get_aligning_enumerator() : source;
     drop_chunk();
+    scanner.set_encoding_tool(ZubMbcsTool());
 }
 
-void ZubTokenReaderBase::set_position(std::uint64_t position)
+void ZubTokenReader::set_position(std::uint64_t position)
 {
     drop_chunk();
     m_next_read_position = position;
 }
 
-std::uint64_t ZubTokenReaderBase::get_position() const
+std::uint64_t ZubTokenReader::get_position() const
 {
     if (m_chunk.is_empty())
         return m_next_read_position;
     return m_next_read_position - chunk_length() + m_offset;
 }
 
-bool ZubTokenReaderBase::read_next_chunk()
+bool ZubTokenReader::read_next_chunk()
 {
     m_chunk = ZubDescStr();
     m_offset = 0;
@@ -39,21 +41,57 @@ bool ZubTokenReaderBase::read_next_chunk()
         m_chunk = ZubDescStr();
     }
     m_next_read_position += chunk_length();
-    return !m_chunk.is_empty();
+    if (m_chunk.is_empty())
+        return false;
+    if (scanner.encoding_tool().table() == nullptr)
+        scanner.set_encoding_tool(ZubMbcsTool(m_chunk.get_table()));
+    return true;
 }
 
-std::uint32_t ZubTokenReaderBase::chunk_length() const
+int ZubTokenReader::scan_token(int& token, int limit)
+{
+    scanner.begin_token();
+    m_pieces.remove(0, m_pieces.nb_elem());
+    if (m_chunk.is_empty() && !read_next_chunk())
+        return scan_end;
+    int budget = limit;
+    std::uint32_t token_start = m_offset;
+    bool stopped = false;
+    for (;;)
+    {
+        std::uint32_t position = m_offset;
+        stopped = scanner.step(m_chunk.get_data(), position, chunk_length() - m_offset, budget);
+        m_offset = position;
+        if (stopped)
+            break;
+        if (!add_piece(token_start, m_offset))
+            return scan_no_room;
+        if (!read_next_chunk())
+            break;
+        token_start = 0;
+    }
+    if (stopped && !add_piece(token_start, m_offset))
+        return scan_no_room;
+    if (m_offset >= chunk_length())
+        drop_chunk();
+    if (scanner.result() < 0)
+        return scan_none;
+    token = scanner.result();
+    return scan_found;
+}
+
+std::uint32_t ZubTokenReader::chunk_length() const
 {
     return m_chunk.is_empty() ? 0 : static_cast<std::uint32_t>(m_chunk.get_length());
 }
 
-void ZubTokenReaderBase::drop_chunk()
+void ZubTokenReader::drop_chunk()
 {
     m_chunk = ZubDescStr();
     m_offset = 0;
 }
 
-bool ZubTokenReaderBase::add_piece(std::uint32_t from, std::uint32_t to)
+bool ZubTokenReader::add_piece(std::uint32_t from, std::uint32_t to)
 {
     if (to <= from)
         return true;
@@ -62,7 +100,7 @@ bool ZubTokenReaderBase::add_piece(std::uint32_t from, std::uint32_t to)
     return m_pieces.push(piece) >= 0;
 }
 
-std::uint64_t ZubTokenReaderBase::total_length() const
+std::uint64_t ZubTokenReader::total_length() const
 {
     std::uint64_t total = 0;
     for (std::uint32_t i = 0; i < m_pieces.nb_elem(); ++i)
@@ -70,12 +108,12 @@ std::uint64_t ZubTokenReaderBase::total_length() const
     return total;
 }
 
-EEncoding ZubTokenReaderBase::pieces_encoding() const
+EEncoding ZubTokenReader::pieces_encoding() const
 {
     return m_pieces.is_empty() ? ZubEnc::unknown : m_pieces[0].get_encoding();
 }
 
-int ZubTokenReaderBase::count_line_ends(std::uint64_t& last_line_length) const
+int ZubTokenReader::count_line_ends(std::uint64_t& last_line_length) const
 {
     ZubTextBreaking::LineAlgorithm lines(true);
     lines.reset(0);
@@ -107,7 +145,7 @@ int ZubTokenReaderBase::count_line_ends(std::uint64_t& last_line_length) const
     return items - 1;
 }
 
-void ZubTokenReaderBase::drop_last_pieces(std::uint32_t n)
+void ZubTokenReader::drop_last_pieces(std::uint32_t n)
 {
     const std::uint32_t count = m_pieces.nb_elem();
     if (n > count)

@@ -6,6 +6,7 @@
 #include "Zub/zublib/text/ZubDescStrTextEnumerator.h"
 #include "Zub/zublib/text/ZubTextAutoAlignEnumerator.h"
 
+#include <array>
 #include <benchmark/benchmark.h>
 #include <random>
 #include <string>
@@ -105,41 +106,32 @@ void BM_CopyTextOnce(benchmark::State& state)
 }
 BENCHMARK(BM_CopyTextOnce)->Unit(benchmark::kMillisecond);
 
-// Identifiers (1) and blanks (2) over single-byte text, with the step contract of the lexer
-// table runtime.
-struct IdentifierScanner
+// Identifiers (1) and blanks (2): classes 0 letter or digit, 1 blank, 2 other.
+const std::int8_t k_matrix[] = {1, 2, -1, -1, 1, -1, -1, 1, -1, 2, -1, 2};
+std::array<std::uint8_t, 256> make_classes()
 {
-    ZubMbcsTool encoding_tool;
-    int state = 0;
-    int result = -1;
-    int pending_units = 0;
-
-    bool step(const std::uint8_t* base, std::uint32_t& position, std::uint32_t available,
-              int& budget)
-    {
-        for (; available > 0 && budget != 0; --available, --budget)
-        {
-            const int c = base[position];
-            const int cls = c == ' ' ? 2 : 1;
-            if (state != 0 && cls != state)
-            {
-                result = state;
-                return true;
-            }
-            state = cls;
-            ++position;
-        }
-        result = state == 0 ? -1 : state;
-        return budget == 0;
-    }
-};
+    std::array<std::uint8_t, 256> map;
+    map.fill(2);
+    for (int c = 'a'; c <= 'z'; ++c)
+        map[c] = 0;
+    for (int c = '0'; c <= '9'; ++c)
+        map[c] = 0;
+    map[' '] = 1;
+    return map;
+}
+const std::array<std::uint8_t, 256> k_classes = make_classes();
+const std::int8_t* const k_matrices[] = {k_matrix};
+const std::uint8_t* const k_class_maps[] = {k_classes.data()};
+const int k_columns[] = {4};
+const SLexerTableSet k_lexer = {k_matrices, k_class_maps, k_columns, 0, 1, 0, nullptr};
 
 void BM_TokenReaderScan(benchmark::State& state)
 {
     const ZubDescStr text(identifier_text().data(), identifier_text().size(), ZubEnc::utf8);
     ZubSmartPtr<ZubTextEnumerator> source(new ZubTextAutoAlignEnumerator(
         new ZubDescStrTextEnumerator(text), ZubEnc::utf8, 64 * 1024));
-    ZubTokenReader<IdentifierScanner> reader;
+    ZubTokenReader reader;
+    reader.scanner.init(k_lexer, nullptr, nullptr, 0x7F);
     reader.set_source(source);
     std::uint64_t tokens = 0;
     for (auto _ : state)

@@ -1,12 +1,12 @@
 // The chunked token reader: tokens across block edges, the end of the text, the scan
-// point, line ends in a token (python3's splitlines as the peer), with a small scanner that
-// follows the lexer table runtime's step contract.
+// point, line ends in a token (python3's splitlines as the peer), over a small lexer table.
 #include "Zub/zublib/diff/ZubTokenReader.h"
 #include "Zub/zublib/text/ZubDescStrTextEnumerator.h"
 #include "tests/support/TestProcess.h"
 #include "tests/support/ZubTestText.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -23,87 +23,51 @@ namespace
 using vindle_test::utf8;
 using vindle_test::utf8_of;
 
-// Identifiers (1: letters, or any character above 0x7F, then letters and digits), runs of
-// blanks (2), line ends (3: LF, CR LF or CR) and quoted strings (4, "..."); an unterminated
-// string accepts nothing. With `everything`, the whole text is one token (5).
-struct TestScanner
-{
-    ZubMbcsTool encoding_tool;
-    int state = 0;
-    int result = -1;
-    int pending_units = 0;
-    bool everything = false;
-    int steps = 0;
+// A lexer of two modes. Mode 0: identifiers (1: a letter, any character above 0x7F
+// counting as one, then letters and digits), runs of blanks (2), line ends (3: LF, CR LF or
+// CR) and quoted strings (4, "..."; an unterminated one accepts nothing). Mode 1: the whole
+// text is one token (5).
+// Classes: 0 letter, 1 digit, 2 blank, 3 LF, 4 CR, 5 quote, 6 other; then the accept column.
+const std::int8_t k_tokens[] = {
+    1,  -1, 2,  -5, 3,  4,  -1, -1, // 0 start
+    1,  1,  -1, -1, -1, -1, -1, 1,  // 1 identifier
+    -1, -1, 2,  -1, -1, -1, -1, 2,  // 2 blanks
+    -1, -1, -1, -5, -1, -1, -1, 3,  // 3 after CR
+    4,  4,  4,  4,  4,  -6, 4,  -1, // 4 string
+};
+const std::int8_t k_everything[] = {0, 0, 0, 0, 0, 0, 0, 5};
 
-    static int accept(int state)
+std::array<std::uint8_t, 256> make_classes()
+{
+    std::array<std::uint8_t, 256> map;
+    map.fill(6);
+    for (int c = 'a'; c <= 'z'; ++c)
+        map[c] = map[c - 'a' + 'A'] = 0;
+    for (int c = '0'; c <= '9'; ++c)
+        map[c] = 1;
+    map[' '] = 2;
+    map['\n'] = 3;
+    map['\r'] = 4;
+    map['"'] = 5;
+    map[128] = 0;
+    return map;
+}
+const std::array<std::uint8_t, 256> k_classes = make_classes();
+const std::int8_t* const k_matrices[] = {k_tokens, k_everything};
+const std::uint8_t* const k_class_maps[] = {k_classes.data(), k_classes.data()};
+const int k_columns[] = {8, 8};
+const SLexerTableSet k_lexer = {k_matrices, k_class_maps, k_columns, 0, 2, 0, nullptr};
+
+// A reader whose scanner runs the test lexer in `mode`; characters above 0x7F are
+// classified as class input 128 (no classifier).
+struct Reader : ZubTokenReader
+{
+    explicit Reader(int mode = 0)
     {
-        static const int accepts[] = {-1, 1, 2, 3, -1, 5};
-        return accepts[state];
-    }
-    // The next state, -1 for no transition, -(code + 2) for a token that ends with c.
-    int transition(std::uint32_t c) const
-    {
-        const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c > 0x7F;
-        const bool digit = c >= '0' && c <= '9';
-        if (everything)
-            return 5;
-        switch (state)
-        {
-        case 0:
-            if (letter)
-                return 1;
-            if (c == ' ')
-                return 2;
-            if (c == '\n')
-                return -(3 + 2);
-            if (c == '\r')
-                return 3;
-            if (c == '"')
-                return 4;
-            return -1;
-        case 1:
-            return letter || digit ? 1 : -1;
-        case 2:
-            return c == ' ' ? 2 : -1;
-        case 3:
-            return c == '\n' ? -(3 + 2) : -1;
-        case 4:
-            return c == '"' ? -(4 + 2) : 4;
-        }
-        return -1;
-    }
-    bool step(const std::uint8_t* base, std::uint32_t& position, std::uint32_t available,
-              int& budget)
-    {
-        ++steps;
-        const ZubMbcsTable* table = encoding_tool.table();
-        const std::uint32_t unit = static_cast<std::uint32_t>(table->code_unit_size);
-        while (available > 0 && budget != 0)
-        {
-            const std::uint8_t* p = base + position * unit;
-            const std::uint32_t units = std::min(available, table->iterator->inc(p) / unit);
-            const int next = transition(table->iterator->at(p));
-            if (next == -1)
-            {
-                result = accept(state);
-                return true;
-            }
-            position += units;
-            available -= units;
-            if (next <= -2)
-            {
-                result = -next - 2;
-                return true;
-            }
-            state = next;
-            --budget;
-        }
-        result = accept(state);
-        return budget == 0;
+        scanner.init(k_lexer, nullptr, nullptr, 0x7F);
+        scanner.set_mode(mode);
     }
 };
-
-using Reader = ZubTokenReader<TestScanner>;
 
 // Serves a string in blocks of `factor` units; says it is aligning when asked to.
 class BlockEnumerator : public ZubTextEnumerator
@@ -187,9 +151,8 @@ TEST(TokenReaderTest, TokensAcrossBlocksOfFourUnits)
 
 TEST(TokenReaderTest, TokenEndingAtABlockEndLeavesNoChunk)
 {
-    // The LF ends its token by itself at the end of block [0, 4): the chunk is dropped, so
-    // the next token is read from block [4, 8) in one step (a chunk left loaded would cost
-    // an empty step first).
+    // The LF ends its token by itself at the end of block [0, 4): the chunk is dropped, and
+    // the next scan reads block [4, 8) first.
     Reader reader;
     reader.set_source(blocks_of("abc\ndefg", 4));
     reader.set_position(0);
@@ -198,10 +161,10 @@ TEST(TokenReaderTest, TokenEndingAtABlockEndLeavesNoChunk)
     ASSERT_EQ(reader.scan_token(token), 0);
     EXPECT_EQ(token, 3);
     EXPECT_EQ(reader.get_position(), 4u);
-    const int steps_before = reader.scanner.steps;
+    EXPECT_FALSE(reader.has_chunk());
     ASSERT_EQ(reader.scan_token(token), 0);
     EXPECT_EQ(pieces_of(reader), (std::vector<std::string>{"defg"}));
-    EXPECT_EQ(reader.scanner.steps - steps_before, 1);
+    EXPECT_EQ(reader.get_position(), 8u);
 }
 
 TEST(TokenReaderTest, NoTokenPartialTokenAndScanPoint)
@@ -277,8 +240,7 @@ TEST(TokenReaderTest, CountLineEndsAndDropPieces)
     for (std::uint32_t factor : {1u, 2u, 3u, 100u})
         for (const Case& c : cases)
         {
-            Reader reader;
-            reader.scanner.everything = true;
+            Reader reader(1);
             reader.set_source(blocks_of(c.text, factor));
             reader.set_position(0);
             int token = 0;
@@ -288,8 +250,7 @@ TEST(TokenReaderTest, CountLineEndsAndDropPieces)
             EXPECT_EQ(last_line, c.last_line) << c.text << " in " << factor;
         }
 
-    Reader reader;
-    reader.scanner.everything = true;
+    Reader reader(1);
     reader.set_source(blocks_of("abcdefg", 2));
     reader.set_position(0);
     int token = 0;
@@ -337,8 +298,7 @@ TEST(TokenReaderTest, CountLineEndsAgreesWithPython)
         if (hex != "-")
             for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
                 text.push_back(static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16)));
-        Reader reader;
-        reader.scanner.everything = true;
+        Reader reader(1);
         reader.set_source(
             blocks_of(text, std::uniform_int_distribution<std::uint32_t>(1, 5)(random)));
         reader.set_position(0);
