@@ -28,13 +28,19 @@ struct ZubTextCharReader
     {
     }
 
+    // True when the character at byte `at` (below `end`) needs bytes past the end.
+    bool is_cut(std::uint32_t at) const
+    {
+        const std::uint32_t left = end - at;
+        return table->get_lead_byte_offset() >= left ||
+               1 + static_cast<std::uint32_t>(table->get_trail_count_at(data + at)) > left;
+    }
     // The code point at byte `at` (below `end`) and its length in bytes (at least 1).
     std::uint32_t read(std::uint32_t at, std::uint32_t& length) const
     {
         const std::uint32_t left = end - at;
         const std::uint8_t* p = data + at;
-        if (table->get_lead_byte_offset() >= left ||
-            1 + static_cast<std::uint32_t>(table->get_trail_count_at(p)) > left)
+        if (is_cut(at))
         {
             length = left;
             return ZUB_INVALID_CP;

@@ -243,11 +243,14 @@ int ZubTextComparisonFilter::filter_packet(ZubDescStr& output, ZubDescStr& input
             // The CR before the position: one LF for it and an LF that follows it.
             if (input.is_empty() && !m_end_of_file)
                 return 1039;
-            const std::uint64_t cr = m_position - 1;
+            const std::uint64_t cr = m_cr_start;
             if (!input.is_empty())
             {
+                const ZubTextCharReader next(input);
+                if (!m_end_of_file && next.is_cut(0))
+                    return 1039;
                 std::uint32_t size = 0;
-                if (ZubTextCharReader(input).read(0, size) == LF)
+                if (next.read(0, size) == LF)
                     consume(size / input.get_unit_size());
             }
             m_line_state = line_start;
@@ -281,23 +284,47 @@ int ZubTextComparisonFilter::filter_packet(ZubDescStr& output, ZubDescStr& input
             return produce(output, piece, from, m_position, start, end, piece_produced);
         };
 
+        const ZubTextCharReader reader(input);
+        // Whether a character starts at byte `at` that can be read now: a character cut by the
+        // end of the input waits for the rest of its bytes (get_next_packet joins the next
+        // input to it) unless no input follows.
+        auto within = [&reader, this](std::uint32_t at)
+        { return at < reader.end && (m_end_of_file || !reader.is_cut(at)); };
+
         if (m_options.keeps_all_whitespace() && m_options.match_line_endings &&
             m_pending_run_start < 0)
-            return produce_text(input.get_length());
+        {
+            std::uint32_t usable = 0;
+            while (within(usable))
+                usable += reader.step(usable);
+            return usable == 0 ? 1039 : produce_text(usable / unit);
+        }
 
-        const ZubTextCharReader reader(input);
         if (m_pending_run_start >= 0)
         {
             // The run held back continues at the front of this input.
             std::uint32_t at = 0;
             std::uint32_t size = 0;
             std::uint32_t c = 0;
-            while (at < reader.end && is_packet_space(c = reader.read(at, size)))
+            bool has_follower = false;
+            while (within(at))
+            {
+                c = reader.read(at, size);
+                if (!is_packet_space(c))
+                {
+                    has_follower = true;
+                    break;
+                }
                 at += size;
+            }
             if (at > 0)
                 m_pending.AddTail(consume(at / unit));
-            if (input.is_empty())
-                continue;
+            if (!has_follower)
+            {
+                if (input.is_empty())
+                    continue;
+                return 1039; // a cut character waits for its bytes
+            }
             const std::uint64_t from = static_cast<std::uint64_t>(m_pending_run_start);
             const ZubDescStr run = take_pending_run();
             return produce_run(ZubLCSTextInput::decide_whitespace_run(
@@ -308,7 +335,7 @@ int ZubTextComparisonFilter::filter_packet(ZubDescStr& output, ZubDescStr& input
         // Held: the input ended in an undecided run or a CR; what comes next decides.
         bool held = false;
         std::uint32_t at = 0;
-        while (!held && at < reader.end)
+        while (!held && within(at))
         {
             std::uint32_t size = 0;
             const std::uint32_t c = reader.read(at, size);
@@ -317,7 +344,7 @@ int ZubTextComparisonFilter::filter_packet(ZubDescStr& output, ZubDescStr& input
                 std::uint32_t run_end = at + size;
                 std::uint32_t follower = 0;
                 bool has_follower = false;
-                while (run_end < reader.end)
+                while (within(run_end))
                 {
                     std::uint32_t follower_size = 0;
                     follower = reader.read(run_end, follower_size);
@@ -370,6 +397,7 @@ int ZubTextComparisonFilter::filter_packet(ZubDescStr& output, ZubDescStr& input
                 {
                     if (at > 0)
                         return produce_text(at / unit);
+                    m_cr_start = m_position;
                     consume(size / unit);
                     m_line_state = line_after_cr;
                     held = true;
@@ -382,6 +410,6 @@ int ZubTextComparisonFilter::filter_packet(ZubDescStr& output, ZubDescStr& input
             at += size;
         }
         if (!held)
-            return produce_text(input.get_length());
+            return at == 0 ? 1039 : produce_text(at / unit);
     }
 }

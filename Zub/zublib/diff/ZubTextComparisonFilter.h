@@ -104,6 +104,8 @@ private:
     std::int64_t m_pending_run_start = -1;
     bool m_end_of_file = false;
     SOptions m_options;
+    // Input position of the CR taken while the line state is `line_after_cr`.
+    std::uint64_t m_cr_start = 0;
     // Input handed to `get_next_packet` and not consumed yet.
     ZubDescStr m_unconsumed;
     // The encoding of the last input seen (of produced line ends and spaces).

@@ -226,6 +226,16 @@ TEST(TextComparisonFilterTest, PacketFiltering)
     EXPECT_EQ(packet_pieces(none, {"a ", " b ", ""}, ZubEnc::utf8),
               (std::vector<Piece>{{"a", 0, 1}, {" ", 1, 3}, {"b", 3, 4}}));
 
+    // A character cut by a packet's end waits for the rest of its bytes: U+0460 split after
+    // its first byte still reads lower-cased, and a no-break space split likewise is still
+    // white space.
+    o = SOptions();
+    o.match_case = false;
+    o.match_whitespaces_in_middle = false;
+    ZubTextComparisonFilter cut(o);
+    EXPECT_EQ(packet_pieces(cut, {"a\xD1", "\xA0 \xC2", "\xA0x"}, ZubEnc::utf8),
+              (std::vector<Piece>{{"a", 0, 1}, {"\xD1\xA1", 1, 3}, {" ", 3, 6}, {"x", 6, 7}}));
+
     // Every switch at its identity: the packet as it is, lower-cased without case.
     o = SOptions();
     o.match_line_endings = true;
