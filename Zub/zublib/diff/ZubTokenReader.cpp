@@ -66,7 +66,25 @@ int ZubTokenReader::scan_token(int& token, int limit)
             break;
         if (!add_piece(token_start, m_offset))
             return scan_no_room;
-        if (!read_next_chunk())
+        if (m_offset < chunk_length())
+        {
+            // The scanner would not read the character at the chunk's end whole (an invalid
+            // sequence it measures otherwise than the aligning enumerator): it goes on in a
+            // copy joined to the next block, so that none of its units is lost.
+            ZubDescStr tail;
+            tail.assign_from(m_chunk, m_offset);
+            if (!read_next_chunk())
+            {
+                m_chunk = tail;
+                m_offset = 0;
+                break;
+            }
+            ZubDescStr joined = tail;
+            if (!(joined += m_chunk))
+                return scan_no_room;
+            m_chunk = joined;
+        }
+        else if (!read_next_chunk())
             break;
         token_start = 0;
     }
