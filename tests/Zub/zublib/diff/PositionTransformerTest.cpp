@@ -4,17 +4,14 @@
 #include "Zub/zublib/core/ZubError.h"
 #include "Zub/zublib/diff/ZubTextComparisonFilter.h"
 #include "Zub/zublib/diff/ZubTextFilterPositionTransformer.h"
-#include "tests/support/TestProcess.h"
+#include "tests/Zub/zublib/diff/PythonPeer.h"
 #include "tests/support/ZubTestText.h"
 
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
 #include <gtest/gtest.h>
 #include <random>
 #include <sstream>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace
@@ -307,16 +304,6 @@ for _ in range(200):
         print(' '.join(r))
 )";
 
-std::string from_hex(const std::string& hex)
-{
-    std::string bytes;
-    if (hex == "-")
-        return bytes;
-    for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
-        bytes.push_back(static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16)));
-    return bytes;
-}
-
 // Chunks of 0 to 3 characters (UTF-8, e-acute kept whole).
 std::vector<std::string> random_chunks(const std::string& text, std::mt19937& random)
 {
@@ -335,15 +322,7 @@ std::vector<std::string> random_chunks(const std::string& text, std::mt19937& ra
 
 TEST(PositionTransformerTest, AgreesWithPythonReferenceBothWays)
 {
-    char folder_pattern[] = "/tmp/vindle-transformer-test-XXXXXX";
-    ASSERT_TRUE(mkdtemp(folder_pattern));
-    const std::string folder = folder_pattern;
-    std::ofstream(folder + "/map.py") << k_map_script;
-    int status = -1;
-    std::istringstream output(
-        vindle_test::run_command("python3 " + folder + "/map.py 5132", &status));
-    std::filesystem::remove_all(folder);
-    ASSERT_EQ(status, 0);
+    std::istringstream output(vindle_test::python_output(k_map_script, "5132"));
 
     std::mt19937 random(5132);
     int cases = 0;
@@ -352,7 +331,7 @@ TEST(PositionTransformerTest, AgreesWithPythonReferenceBothWays)
          std::getline(output, originals) && std::getline(output, filtereds);
          ++cases)
     {
-        const std::string text = from_hex(hex);
+        const std::string text = vindle_test::from_hex(hex);
         for (bool from_filtered : {false, true})
         {
             std::istringstream expected(from_filtered ? filtereds : originals);

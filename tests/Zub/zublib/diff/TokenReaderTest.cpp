@@ -2,19 +2,17 @@
 // point, line ends in a token (python3's splitlines as the peer), over a small lexer table.
 #include "Zub/zublib/diff/ZubTokenReader.h"
 #include "Zub/zublib/text/ZubDescStrTextEnumerator.h"
-#include "tests/support/TestProcess.h"
+#include "tests/Zub/zublib/diff/BlockEnumerator.h"
+#include "tests/Zub/zublib/diff/PythonPeer.h"
 #include "tests/support/ZubTestText.h"
 
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
 #include <gtest/gtest.h>
 #include <random>
 #include <sstream>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace
@@ -69,37 +67,11 @@ struct Reader : ZubTokenReader
     }
 };
 
-// Serves a string in blocks of `factor` units; says it is aligning when asked to.
-class BlockEnumerator : public ZubTextEnumerator
-{
-public:
-    BlockEnumerator(const ZubDescStr& text, std::uint32_t factor, bool aligning)
-        : m_text(text), m_factor(factor), m_aligning(aligning)
-    {
-    }
-    bool is_aligning() const override { return m_aligning; }
-    void get_block_containing_position(std::uint64_t position, ZubDescStr& block,
-                                       std::uint32_t& offset) override
-    {
-        const std::uint64_t start = position - position % m_factor;
-        block.assign_mid(m_text, std::min(start, m_text.get_length()), m_factor);
-        block.set_encoding(m_text.get_encoding());
-        offset = static_cast<std::uint32_t>(position - start);
-    }
-    std::uint64_t get_length() override { return m_text.get_length(); }
-    EEncoding get_encoding() override { return m_text.get_encoding(); }
-
-private:
-    ZubDescStr m_text;
-    std::uint32_t m_factor;
-    bool m_aligning;
-};
-
 ZubSmartPtr<ZubTextEnumerator> blocks_of(const std::string& text, std::uint32_t factor,
                                          bool aligning = true, EEncoding encoding = ZubEnc::utf8)
 {
     return ZubSmartPtr<ZubTextEnumerator>(
-        new BlockEnumerator(vindle_test::in(encoding, text), factor, aligning));
+        new vindle_test::BlockEnumerator(vindle_test::in(encoding, text), factor, aligning));
 }
 
 std::vector<std::string> pieces_of(const Reader& reader)
@@ -278,15 +250,7 @@ for _ in range(300):
 
 TEST(TokenReaderTest, CountLineEndsAgreesWithPython)
 {
-    char folder_pattern[] = "/tmp/vindle-tokens-test-XXXXXX";
-    ASSERT_TRUE(mkdtemp(folder_pattern));
-    const std::string folder = folder_pattern;
-    std::ofstream(folder + "/lines.py") << k_lines_script;
-    int status = -1;
-    std::istringstream output(
-        vindle_test::run_command("python3 " + folder + "/lines.py 5133", &status));
-    std::filesystem::remove_all(folder);
-    ASSERT_EQ(status, 0);
+    std::istringstream output(vindle_test::python_output(k_lines_script, "5133"));
     std::mt19937 random(5133);
     int cases = 0;
     std::string hex;
@@ -294,10 +258,7 @@ TEST(TokenReaderTest, CountLineEndsAgreesWithPython)
     std::uint64_t last_line = 0;
     while (output >> hex >> line_ends >> last_line)
     {
-        std::string text;
-        if (hex != "-")
-            for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
-                text.push_back(static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16)));
+        const std::string text = vindle_test::from_hex(hex);
         Reader reader(1);
         reader.set_source(
             blocks_of(text, std::uniform_int_distribution<std::uint32_t>(1, 5)(random)));
