@@ -2,6 +2,7 @@
 // character, read once through a class table of the Basic Multilingual Plane.
 #include "Zub/zublib/diff/ZubTextBreakingDefaultWordAlgorithm.h"
 
+#include "Zub/zublib/text/ZubCPIterators.h"
 #include "Zub/zublib/text/ZubUnicode.h"
 
 #include <array>
@@ -57,6 +58,36 @@ DefaultWordAlgorithm::EWordClass DefaultWordAlgorithm::word_class(std::uint32_t 
     return class_from_properties(code_point);
 }
 
+void DefaultWordAlgorithm::extend_ascii_run(const std::uint8_t* ascii_classes)
+{
+    const std::uint8_t* data = m_cursor.get_data();
+    const ZubMbcsTable* table = m_cursor.get_table();
+    if (data == nullptr || table == nullptr)
+        return;
+    const std::uint32_t end = m_chunk.get_byte_length();
+    std::uint32_t at = m_cursor.get_byte_position();
+    const std::uint8_t run = static_cast<std::uint8_t>(m_current_class);
+    if (table->encoding == ZubEnc::utf8 || table->iterator == &ZubSingleByteIterator::instance)
+    {
+        // A byte below 0x80 is that ASCII character in these encodings.
+        while (at < end && data[at] < 0x80 && ascii_classes[data[at]] == run)
+            ++at;
+    }
+    else if (table->iterator == &ZubUTF16Iterator::little_endian)
+    {
+        while (end - at >= 2 && at < end && data[at + 1] == 0 && data[at] < 0x80 &&
+               ascii_classes[data[at]] == run)
+            at += 2;
+    }
+    else if (table->iterator == &ZubUTF16Iterator::big_endian)
+    {
+        while (end - at >= 2 && at < end && data[at] == 0 && data[at + 1] < 0x80 &&
+               ascii_classes[data[at + 1]] == run)
+            at += 2;
+    }
+    m_cursor.set_byte_position(at);
+}
+
 ZubSmartPtr<Algorithm> DefaultWordAlgorithm::clone() const
 {
     return ZubSmartPtr<Algorithm>(new DefaultWordAlgorithm(*this));
@@ -87,6 +118,7 @@ int DefaultWordAlgorithm::get_next_item(std::uint64_t& start, std::uint64_t& end
         if (k == m_current_class && (k == class_letter || k == class_number))
         {
             forward();
+            extend_ascii_run(classes.data());
             continue;
         }
         start = m_item_start;

@@ -28,8 +28,13 @@ void ZubTextFilter::PieceCollector::add(const ZubDescStr& piece)
                 m_whole.reserve(static_cast<std::uint64_t>(m_group_size),
                                 m_encoding == ZubEnc::unknown ? piece.get_encoding() : m_encoding);
         }
-        // An empty string takes the piece's encoding; later pieces are converted to it.
-        if (!(m_whole += piece))
+        // An empty string takes the piece's encoding; later pieces are converted to it (a
+        // piece already in it is appended as it stands).
+        const bool appended =
+            !m_whole.is_empty() && m_whole.get_encoding() == piece.get_encoding()
+                ? m_whole.concatc_raw(piece.get_data(), piece.get_byte_length(), piece.get_encoding())
+                : (m_whole += piece);
+        if (!appended)
             throw ZubError(1024, "in ZubTextFilter::filter_whole_text, while appending a piece");
         return;
     }
