@@ -10,6 +10,7 @@
 #include "Zub/zublib/diff/ZubTextBreakingCharAlgorithm.h"
 #include "Zub/zublib/diff/ZubTextBreakingDefaultWordAlgorithm.h"
 #include "Zub/zublib/diff/ZubTextBreakingNoBreakAlgorithm.h"
+#include "Zub/zublib/text/IZubCPIteratorBase.h"
 #include "fuzz/FuzzSupport.h"
 
 #include <cstring>
@@ -57,8 +58,8 @@ void drain(Algorithm& breaker, std::vector<Item>& items, int& last)
     }
 }
 
-// Chunks of `per_chunk` characters as the string's own iterator steps, each in an exact heap
-// block.
+// Chunks of `per_chunk` characters as the breakers step (a malformed character is one
+// unit), each in an exact heap block.
 struct Chunks
 {
     std::vector<std::unique_ptr<std::uint8_t[]>> storage;
@@ -67,17 +68,13 @@ struct Chunks
     Chunks(const ZubDescStr& text, std::size_t per_chunk)
     {
         const std::uint32_t bytes = static_cast<std::uint32_t>(text.get_byte_length());
-        ZubDescStr::Iterator it(text);
+        const IZubCPIteratorBase* iterator = bytes ? text.get_table()->iterator : nullptr;
         std::uint32_t from = 0;
         while (from < bytes)
         {
             std::uint32_t to = from;
             for (std::size_t n = 0; n < per_chunk && to < bytes; ++n)
-            {
-                it.set_byte_position(to);
-                ++it;
-                to = std::min(bytes, std::max(it.get_byte_position(), to + 1));
-            }
+                to += iterator->inc_within(text.get_data() + to, bytes - to);
             storage.emplace_back(new std::uint8_t[to - from]);
             std::memcpy(storage.back().get(), text.get_data() + from, to - from);
             ZubDescStr chunk;

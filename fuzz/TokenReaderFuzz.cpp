@@ -6,6 +6,7 @@
 // characters (1 + value % 8), byte 2 the token limit (0: none, else 1 + value % 8); the rest
 // is the text, cut to whole code units.
 #include "Zub/zublib/diff/ZubTokenReader.h"
+#include "Zub/zublib/text/IZubCPIteratorBase.h"
 #include "Zub/zublib/text/ZubDescStrTextEnumerator.h"
 #include "fuzz/FuzzSupport.h"
 
@@ -153,12 +154,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                           rest.size() / unit * unit, encoding);
     const std::uint64_t length = text.is_empty() ? 0 : text.get_length();
 
-    // Character starts as the text's iterator steps.
+    // Character starts as the checked step gives them (a malformed character is one unit).
     std::vector<std::uint64_t> starts;
     const std::uint32_t bytes = static_cast<std::uint32_t>(text.get_byte_length());
     if (bytes != 0)
-        for (ZubDescStr::Iterator it(text); it.get_byte_position() < bytes; ++it)
-            starts.push_back(it.get_unit_position());
+        for (std::uint32_t at = 0; at < bytes;
+             at += text.get_table()->iterator->inc_within(text.get_data() + at, bytes - at))
+            starts.push_back(at / unit);
 
     const std::vector<Token> whole = scan(
         ZubSmartPtr<ZubTextEnumerator>(new ZubDescStrTextEnumerator(text)), starts, length, limit);

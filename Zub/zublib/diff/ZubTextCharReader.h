@@ -8,8 +8,9 @@
 
 #include <cstdint>
 
-// A character cut by the range's end reads as ZUB_INVALID_CP and takes the rest of the
-// range. Positions and lengths are bytes from `data`. Borrows the bytes; one thread.
+// A character cut by the range's end, or malformed, reads as ZUB_INVALID_CP one code unit
+// long, as the breakers read it. Positions and lengths are bytes from `data`. Borrows the
+// bytes; one thread.
 struct ZubTextCharReader
 {
     const ZubMbcsTable* table = nullptr;
@@ -35,20 +36,11 @@ struct ZubTextCharReader
         return table->get_lead_byte_offset() >= left ||
                1 + static_cast<std::uint32_t>(table->get_trail_count_at(data + at)) > left;
     }
-    // The code point at byte `at` (below `end`) and its length in bytes (at least 1).
+    // The code point at byte `at` (below `end`) and its length in bytes (at least 1): a cut
+    // or malformed character reads as ZUB_INVALID_CP, one code unit long (`at_within`).
     std::uint32_t read(std::uint32_t at, std::uint32_t& length) const
     {
-        const std::uint32_t left = end - at;
-        const std::uint8_t* p = data + at;
-        if (is_cut(at))
-        {
-            length = left;
-            return ZUB_INVALID_CP;
-        }
-        length = table->iterator->inc(p);
-        if (length == 0 || length > left)
-            length = left;
-        return table->iterator->at(p);
+        return table->iterator->at_within(data + at, end - at, length);
     }
     // The byte length of the character at `at` (below `end`).
     std::uint32_t step(std::uint32_t at) const
