@@ -86,15 +86,10 @@ struct Token
     std::uint64_t position;
     int line_ends;
     std::uint64_t last_line;
-    // The line breaker steps over invalid sequences differently whole and chunked until the
-    // UTF-8 step treats a bad lead byte as one unit: line ends are compared for valid
-    // tokens only.
-    bool valid;
     bool operator==(const Token& o) const
     {
         return result == o.result && id == o.id && text == o.text && position == o.position &&
-               valid == o.valid &&
-               (!valid || (line_ends == o.line_ends && last_line == o.last_line));
+               line_ends == o.line_ends && last_line == o.last_line;
     }
 };
 
@@ -108,7 +103,7 @@ std::vector<Token> scan(const ZubSmartPtr<ZubTextEnumerator>& source,
     std::vector<Token> tokens;
     for (std::size_t guard = 0; guard <= length + 2; ++guard)
     {
-        Token token{0, -1, std::string(), 0, 0, 0, true};
+        Token token{0, -1, std::string(), 0, 0, 0};
         token.result = reader.scan_token(token.id, limit);
         std::uint64_t total = 0;
         for (std::uint32_t i = 0; i < reader.get_pieces().nb_elem(); ++i)
@@ -119,9 +114,6 @@ std::vector<Token> scan(const ZubSmartPtr<ZubTextEnumerator>& source,
             total += piece.get_length();
         }
         vindle_fuzz::check(total == reader.total_length(), "total_length adds the pieces");
-        token.valid = ZubDescStr(reinterpret_cast<const std::uint8_t*>(token.text.data()),
-                                 token.text.size(), source->get_encoding())
-                          .check_encoding();
         token.position = reader.get_position();
         token.line_ends = reader.count_line_ends(token.last_line);
         tokens.push_back(token);
