@@ -3,6 +3,7 @@
 #include "Zub/zublib/core/ZubError.h"
 #include "Zub/zublib/text/IZubCPIteratorBase.h"
 #include "Zub/zublib/text/IZubCharacterProperties.h"
+#include "Zub/zublib/text/ZubMbcsTable.h"
 
 #include <new>
 #include <vector>
@@ -277,9 +278,17 @@ std::uint32_t ZubAmendedStr::ConstIterator::operator*()
     if (is_end())
         return 0;
     m_iterator.set_byte_position(m_position);
-    const std::uint32_t code_point = *m_iterator;
+    // A character cut by the end of the text reads as invalid: its missing bytes are not read.
+    const ZubMbcsTable* table = m_iterator.get_table();
+    const std::uint32_t left = m_text.get_byte_length() - m_position;
+    const std::uint32_t code_point =
+        table->get_lead_byte_offset() >= left ||
+                1 + static_cast<std::uint32_t>(table->get_trail_count_at(m_base + m_position)) >
+                    left
+            ? ZUB_INVALID_CP
+            : *m_iterator;
     const std::uint32_t value = m_str->get_value(get_index());
-    const IZubCharacterProperties* properties = m_iterator.get_table()->properties;
+    const IZubCharacterProperties* properties = table->properties;
     switch (value)
     {
     case 0:

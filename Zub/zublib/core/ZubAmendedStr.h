@@ -122,7 +122,8 @@ public:
     void raw_back_step();
 
     // The code point the current character reads as. A skipped character moves the iterator
-    // on to the next readable one first (0 when the end is reached). Throws 1003
+    // on to the next readable one first (0 when the end is reached); a character cut by the
+    // end of the text reads as ZUB_INVALID_CP (nothing past the text is read). Throws 1003
     // "inconsistency in ZubAmendedStr::ConstIterator, invalid amemdment type" for an unknown
     // value or registered type.
     std::uint32_t operator*();

@@ -2,6 +2,7 @@
 // character, read once through a class table of the Basic Multilingual Plane.
 #include "Zub/zublib/diff/ZubTextBreakingDefaultWordAlgorithm.h"
 
+#include "Zub/zublib/text/ZubCPIterators.h"
 #include "Zub/zublib/text/ZubUnicode.h"
 
 #include <array>
@@ -57,6 +58,36 @@ DefaultWordAlgorithm::EWordClass DefaultWordAlgorithm::word_class(std::uint32_t 
     return class_from_properties(code_point);
 }
 
+void DefaultWordAlgorithm::extend_ascii_run(const std::uint8_t* ascii_classes)
+{
+    const std::uint8_t* data = m_cursor.get_data();
+    const ZubMbcsTable* table = m_cursor.get_table();
+    if (data == nullptr || table == nullptr)
+        return;
+    const std::uint32_t end = m_chunk.get_byte_length();
+    std::uint32_t at = m_cursor.get_byte_position();
+    const std::uint8_t run = static_cast<std::uint8_t>(m_current_class);
+    if (table->encoding == ZubEnc::utf8 || table->iterator == &ZubSingleByteIterator::instance)
+    {
+        // A byte below 0x80 is that ASCII character in these encodings.
+        while (at < end && data[at] < 0x80 && ascii_classes[data[at]] == run)
+            ++at;
+    }
+    else if (table->iterator == &ZubUTF16Iterator::little_endian)
+    {
+        while (end - at >= 2 && at < end && data[at + 1] == 0 && data[at] < 0x80 &&
+               ascii_classes[data[at]] == run)
+            at += 2;
+    }
+    else if (table->iterator == &ZubUTF16Iterator::big_endian)
+    {
+        while (end - at >= 2 && at < end && data[at] == 0 && data[at + 1] < 0x80 &&
+               ascii_classes[data[at + 1]] == run)
+            at += 2;
+    }
+    m_cursor.set_byte_position(at);
+}
+
 ZubSmartPtr<Algorithm> DefaultWordAlgorithm::clone() const
 {
     return ZubSmartPtr<Algorithm>(new DefaultWordAlgorithm(*this));
@@ -72,30 +103,64 @@ int DefaultWordAlgorithm::get_next_item(std::uint64_t& start, std::uint64_t& end
                                         std::uint8_t& type)
 {
     const std::array<std::uint8_t, 0x10000>& classes = bmp_classes();
+    // ASCII characters are classified and passed without decoding where a unit tells them:
+    // a byte below 0x80 in UTF-8 and the single-byte sets, a 16-bit unit below 0x80 in UTF-16.
+    const ZubMbcsTable* table = m_cursor.get_table();
+    const std::uint8_t* data = m_cursor.get_data();
+    const std::uint32_t chunk_bytes = m_chunk.get_byte_length();
+    // The unit size of the quick path (0: none) and the offsets of the low and high bytes.
+    std::uint32_t quick = 0, low = 0, high = 0;
+    if (table != nullptr &&
+        (table->encoding == ZubEnc::utf8 || table->iterator == &ZubSingleByteIterator::instance))
+        quick = 1;
+    else if (table != nullptr && table->iterator == &ZubUTF16Iterator::little_endian)
+        quick = 2, high = 1;
+    else if (table != nullptr && table->iterator == &ZubUTF16Iterator::big_endian)
+        quick = 2, low = 1;
     while (!at_chunk_end())
     {
-        const std::uint32_t c = char_at_cursor();
-        const std::uint32_t k =
-            c < 0x10000 ? classes[c] : static_cast<std::uint32_t>(class_from_properties(c));
+        const std::uint32_t at = m_cursor.get_byte_position();
+        const bool ascii = quick != 0 && chunk_bytes - at >= quick && data[at + low] < 0x80 &&
+                           (quick == 1 || data[at + high] == 0);
+        std::uint32_t k = 0;
+        if (ascii)
+            k = classes[data[at + low]];
+        else
+        {
+            const std::uint32_t c = char_at_cursor();
+            k = c < 0x10000 ? classes[c] : static_cast<std::uint32_t>(class_from_properties(c));
+        }
         if (m_current_class == no_run)
         {
             m_item_start = cursor_position();
             m_current_class = k;
-            forward();
-            continue;
         }
-        if (k == m_current_class && (k == class_letter || k == class_number))
+        else if (k == m_current_class && (k == class_letter || k == class_number))
         {
-            forward();
+            if (ascii)
+                m_cursor.set_byte_position(at + quick);
+            else
+                forward();
+            extend_ascii_run(classes.data());
             continue;
         }
-        start = m_item_start;
-        end = cursor_position();
-        type = static_cast<std::uint8_t>(m_current_class);
-        m_item_start = end;
-        m_current_class = k;
-        forward();
-        return 0;
+        else
+        {
+            start = m_item_start;
+            end = cursor_position();
+            type = static_cast<std::uint8_t>(m_current_class);
+            m_item_start = end;
+            m_current_class = k;
+            if (ascii)
+                m_cursor.set_byte_position(at + quick);
+            else
+                forward();
+            return 0;
+        }
+        if (ascii)
+            m_cursor.set_byte_position(at + quick);
+        else
+            forward();
     }
     if (!m_end_added)
         return 1039;

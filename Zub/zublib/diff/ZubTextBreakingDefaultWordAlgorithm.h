@@ -52,6 +52,11 @@ public:
 private:
     DefaultWordAlgorithm(const DefaultWordAlgorithm& other) = default;
 
+    // Moves the cursor over the ASCII characters of the pending run's class that follow it,
+    // a byte or 16-bit unit at a time, in the encodings where that is exact (UTF-8, UTF-16,
+    // single-byte sets); `ascii_classes` holds the classes of U+0000..U+007F.
+    void extend_ascii_run(const std::uint8_t* ascii_classes);
+
     // `m_current_class` while no run is pending (class 0 is a real class here).
     static constexpr std::uint32_t no_run = 0xFF;
     // The class of the pending run, or `no_run`.

@@ -2,8 +2,7 @@
 // amendments, and to a stream packet by packet.
 #include "Zub/zublib/diff/ZubTextComparisonFilter.h"
 
-#include "Zub/zublib/text/IZubCPIteratorBase.h"
-#include "Zub/zublib/text/ZubMbcsTable.h"
+#include "Zub/zublib/diff/ZubTextCharReader.h"
 #include "Zub/zublib/text/ZubUnicode.h"
 
 namespace
@@ -13,37 +12,6 @@ using EWhitespaceRun = ZubLCSTextInput::EWhitespaceRun;
 
 constexpr std::uint32_t CR = 13;
 constexpr std::uint32_t LF = 10;
-
-// Decodes the characters of a byte range. A character cut by the range's end reads as
-// ZUB_INVALID_CP and takes the rest of the range; nothing past the range is read.
-struct CharReader
-{
-    const ZubMbcsTable* table;
-    const std::uint8_t* data;
-    std::uint32_t end; // bytes
-
-    // The code point at byte `at` (below `end`) and its length in bytes.
-    std::uint32_t read(std::uint32_t at, std::uint32_t& length) const
-    {
-        const std::uint32_t left = end - at;
-        const std::uint8_t* p = data + at;
-        if (table->get_lead_byte_offset() >= left ||
-            1 + static_cast<std::uint32_t>(table->get_trail_count_at(p)) > left)
-        {
-            length = left;
-            return ZUB_INVALID_CP;
-        }
-        length = table->iterator->inc(p);
-        if (length == 0 || length > left)
-            length = left;
-        return table->iterator->at(p);
-    }
-};
-
-CharReader reader_of(const ZubDescStr& text)
-{
-    return {text.get_table(), text.get_data(), static_cast<std::uint32_t>(text.get_byte_length())};
-}
 
 int category_of(std::uint32_t code_point)
 {
@@ -122,7 +90,7 @@ int ZubTextComparisonFilter::filter(ZubAmendedStr& text, ZubSmartPtr<SAmendingSt
     const ZubDescStr& whole = text.get_text();
     const std::uint32_t unit = whole.get_unit_size();
     // The string's text is its own stretch; the offset only places it in the shared layer.
-    const CharReader reader{whole.get_table(), whole.get_data(), length * unit};
+    const ZubTextCharReader reader{whole.get_table(), whole.get_data(), length * unit};
     text.register_amendment(k_amend_space, {6, 32});
     text.register_amendment(k_amend_lf, {6, 10});
 
@@ -275,11 +243,14 @@ int ZubTextComparisonFilter::filter_packet(ZubDescStr& output, ZubDescStr& input
             // The CR before the position: one LF for it and an LF that follows it.
             if (input.is_empty() && !m_end_of_file)
                 return 1039;
-            const std::uint64_t cr = m_position - 1;
+            const std::uint64_t cr = m_cr_start;
             if (!input.is_empty())
             {
+                const ZubTextCharReader next(input);
+                if (!m_end_of_file && next.is_cut(0))
+                    return 1039;
                 std::uint32_t size = 0;
-                if (reader_of(input).read(0, size) == LF)
+                if (next.read(0, size) == LF)
                     consume(size / input.get_unit_size());
             }
             m_line_state = line_start;
@@ -313,23 +284,47 @@ int ZubTextComparisonFilter::filter_packet(ZubDescStr& output, ZubDescStr& input
             return produce(output, piece, from, m_position, start, end, piece_produced);
         };
 
+        const ZubTextCharReader reader(input);
+        // Whether a character starts at byte `at` that can be read now: a character cut by the
+        // end of the input waits for the rest of its bytes (get_next_packet joins the next
+        // input to it) unless no input follows.
+        auto within = [&reader, this](std::uint32_t at)
+        { return at < reader.end && (m_end_of_file || !reader.is_cut(at)); };
+
         if (m_options.keeps_all_whitespace() && m_options.match_line_endings &&
             m_pending_run_start < 0)
-            return produce_text(input.get_length());
+        {
+            std::uint32_t usable = 0;
+            while (within(usable))
+                usable += reader.step(usable);
+            return usable == 0 ? 1039 : produce_text(usable / unit);
+        }
 
-        const CharReader reader = reader_of(input);
         if (m_pending_run_start >= 0)
         {
             // The run held back continues at the front of this input.
             std::uint32_t at = 0;
             std::uint32_t size = 0;
             std::uint32_t c = 0;
-            while (at < reader.end && is_packet_space(c = reader.read(at, size)))
+            bool has_follower = false;
+            while (within(at))
+            {
+                c = reader.read(at, size);
+                if (!is_packet_space(c))
+                {
+                    has_follower = true;
+                    break;
+                }
                 at += size;
+            }
             if (at > 0)
                 m_pending.AddTail(consume(at / unit));
-            if (input.is_empty())
-                continue;
+            if (!has_follower)
+            {
+                if (input.is_empty())
+                    continue;
+                return 1039; // a cut character waits for its bytes
+            }
             const std::uint64_t from = static_cast<std::uint64_t>(m_pending_run_start);
             const ZubDescStr run = take_pending_run();
             return produce_run(ZubLCSTextInput::decide_whitespace_run(
@@ -340,7 +335,7 @@ int ZubTextComparisonFilter::filter_packet(ZubDescStr& output, ZubDescStr& input
         // Held: the input ended in an undecided run or a CR; what comes next decides.
         bool held = false;
         std::uint32_t at = 0;
-        while (!held && at < reader.end)
+        while (!held && within(at))
         {
             std::uint32_t size = 0;
             const std::uint32_t c = reader.read(at, size);
@@ -349,7 +344,7 @@ int ZubTextComparisonFilter::filter_packet(ZubDescStr& output, ZubDescStr& input
                 std::uint32_t run_end = at + size;
                 std::uint32_t follower = 0;
                 bool has_follower = false;
-                while (run_end < reader.end)
+                while (within(run_end))
                 {
                     std::uint32_t follower_size = 0;
                     follower = reader.read(run_end, follower_size);
@@ -368,12 +363,14 @@ int ZubTextComparisonFilter::filter_packet(ZubDescStr& output, ZubDescStr& input
                         m_options, run_at_start, has_follower && !is_packet_line_end(follower));
                 else
                 {
-                    // The run reaches the end of the input: it is decided now only when what
-                    // follows it cannot change the outcome.
-                    decision =
-                        ZubLCSTextInput::decide_whitespace_run(m_options, run_at_start, true);
-                    decided = decision == ZubLCSTextInput::decide_whitespace_run(
-                                              m_options, run_at_start, false);
+                    // The run reaches the end of the input: it stays in the text when it is
+                    // kept whatever follows; otherwise it is held back until its end is known,
+                    // so that it is reported as one piece.
+                    decided =
+                        ZubLCSTextInput::decide_whitespace_run(m_options, run_at_start, true) ==
+                            EWhitespaceRun::keep &&
+                        ZubLCSTextInput::decide_whitespace_run(m_options, run_at_start, false) ==
+                            EWhitespaceRun::keep;
                 }
                 if (decided && decision == EWhitespaceRun::keep)
                 {
@@ -400,6 +397,7 @@ int ZubTextComparisonFilter::filter_packet(ZubDescStr& output, ZubDescStr& input
                 {
                     if (at > 0)
                         return produce_text(at / unit);
+                    m_cr_start = m_position;
                     consume(size / unit);
                     m_line_state = line_after_cr;
                     held = true;
@@ -412,6 +410,6 @@ int ZubTextComparisonFilter::filter_packet(ZubDescStr& output, ZubDescStr& input
             at += size;
         }
         if (!held)
-            return produce_text(input.get_length());
+            return at == 0 ? 1039 : produce_text(at / unit);
     }
 }

@@ -20,8 +20,10 @@
 // Packets (`filter_packet`, bound to `get_next_packet`): characters are classified through
 // the character table: general category Zs (space, TAB, no-break space) is white space,
 // Zl and Zp (LF and CR among them) are line ends. Each produced piece is reported with the
-// input range [start, end) it stands for; a run of white space is decided only when the
-// character after it (or the end of the input) is known, and held back until then.
+// input range [start, end) it stands for. A run of white space that is not kept is decided
+// only when the character after it (or the end of file) is known, held back until then, and
+// reported as one piece over the whole run: one space for an inner run that reads as one,
+// an empty piece for a dropped run (a run dropped at the end of file is not reported).
 //
 // Units: positions are unsigned 64-bit code units of the input's encoding, counted from the
 // position given to `reset_filtering_state` (0 for a new filter).
@@ -102,6 +104,8 @@ private:
     std::int64_t m_pending_run_start = -1;
     bool m_end_of_file = false;
     SOptions m_options;
+    // Input position of the CR taken while the line state is `line_after_cr`.
+    std::uint64_t m_cr_start = 0;
     // Input handed to `get_next_packet` and not consumed yet.
     ZubDescStr m_unconsumed;
     // The encoding of the last input seen (of produced line ends and spaces).

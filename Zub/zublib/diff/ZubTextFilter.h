@@ -56,7 +56,26 @@ public:
         std::atomic<std::int32_t> m_ref_count{0};
     };
 
+    // The working record of `filter_whole_text` (ZubTextFilterWholeText.h).
+    class PieceCollector;
+    // Maps positions between a text and its filtered form (ZubTextFilterPositionTransformer.h).
+    class PositionTransformer;
+
     ~ZubTextFilter() override = default;
+
+    // Runs `filter` over the whole of `text` through the packet protocol and returns the
+    // filtered text. An identity filter gives `text` itself (its buffer shared) and runs no
+    // packet. Otherwise: `reset_filtering_state` (0), packets from the text until the filter
+    // answers something other than 0, `set_end_of_file`, packets from an empty input the
+    // same way (what the filter held back), then the pieces joined with nothing between
+    // them, in the encoding of the first non-empty piece (the text's encoding when there is
+    // none). `collect_mode` 1 keeps the pieces as strings and merges every `group_size`
+    // pieces into one (-1: 1000); 2 appends every piece to one string reserved for
+    // `group_size` characters (-1: the text's length). A filter answer of 1000 or more
+    // (other than 1039) is thrown as ZubError with the filter's description; 1, 1039 and
+    // the warnings end the feeding normally.
+    static ZubDescStr filter_whole_text(ZubTextFilter& filter, const ZubDescStr& text,
+                                        int collect_mode = 1, std::int64_t group_size = -1);
 
     // is_restart_friendly, fill_restart_state and are_states_equal keep the defaults of
     // Zub::StreamRestartableAlgorithm; apply_restart_state stays abstract.

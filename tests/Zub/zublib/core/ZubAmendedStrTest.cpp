@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <gtest/gtest.h>
+#include <memory>
 #include <random>
 #include <sstream>
 #include <string>
@@ -113,6 +114,23 @@ TEST(ZubAmendedStr, WideValuesAndInvalidValues)
     EXPECT_EQ(1003, thrown_by([&] { s.set_value(3, 1); }).code);
     EXPECT_EQ(1003, thrown_by([&] { s.set_bits(0); }).code);
     EXPECT_EQ(1003, thrown_by([&] { s.register_amendment(5, {6, 32}); }).code);
+}
+
+TEST(ZubAmendedStr, CharacterCutByTheEndReadsAsInvalid)
+{
+    // "a" then the first byte of a two-byte sequence, in an exact buffer: the last character
+    // reads as invalid without reading past the text.
+    const std::unique_ptr<std::uint8_t[]> bytes(new std::uint8_t[2]{'a', 0xC3});
+    ZubDescStr text;
+    text.set_static(bytes.get(), 2, ZubEnc::utf8);
+    ZubAmendedStr s(text);
+    s.set_value(0, 2);
+    ZubAmendedStr::ConstIterator it = s.begin();
+    EXPECT_EQ(*it, std::uint32_t('a'));
+    ++it;
+    EXPECT_EQ(*it, ZUB_INVALID_CP);
+    ++it;
+    EXPECT_TRUE(it.is_end());
 }
 
 TEST(ZubAmendedStr, LayersAreSharedAndClonedOnWrite)

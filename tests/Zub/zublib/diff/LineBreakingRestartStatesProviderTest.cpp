@@ -1,9 +1,9 @@
 // Restart points of line breaking: never between a CR and the character after it.
 #include "Zub/zublib/diff/ZubTextBreakingLineBreakingRestartStatesProvider.h"
 #include "Zub/zublib/text/ZubDescStrTextEnumerator.h"
+#include "tests/Zub/zublib/diff/BlockEnumerator.h"
 #include "tests/support/ZubTestText.h"
 
-#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace
@@ -41,30 +41,6 @@ TEST(LineBreakingRestartStatesProvider, QuerySyncPointStepsBackOnlyOverACr)
     }
 }
 
-// Serves a string in blocks of `factor` units (only get_block_containing_position).
-class BlockEnumerator : public ZubTextEnumerator
-{
-public:
-    BlockEnumerator(const ZubDescStr& text, std::uint32_t factor) : m_text(text), m_factor(factor)
-    {
-    }
-
-    void get_block_containing_position(std::uint64_t position, ZubDescStr& block,
-                                       std::uint32_t& offset) override
-    {
-        const std::uint64_t start = position - position % m_factor;
-        block.assign_mid(m_text, std::min(start, m_text.get_length()), m_factor);
-        block.set_encoding(m_text.get_encoding());
-        offset = static_cast<std::uint32_t>(position - start);
-    }
-    std::uint64_t get_length() override { return m_text.get_length(); }
-    EEncoding get_encoding() override { return m_text.get_encoding(); }
-
-private:
-    ZubDescStr m_text;
-    std::uint32_t m_factor;
-};
-
 TEST(LineBreakingRestartStatesProvider, ACrEndingABlockStillHoldsThePositionAfterIt)
 {
     // a CR LF b CR c d CR CR x: CRs at 1, 4, 7 and 8. With every block size some of them
@@ -73,7 +49,7 @@ TEST(LineBreakingRestartStatesProvider, ACrEndingABlockStillHoldsThePositionAfte
         for (EEncoding enc : {ZubEnc::utf8, ZubEnc::utf16_le})
         {
             ZubSmartPtr<ZubTextEnumerator> text(
-                new BlockEnumerator(vindle_test::in(enc, "a\r\nb\rcd\r\rx"), factor));
+                new vindle_test::BlockEnumerator(vindle_test::in(enc, "a\r\nb\rcd\r\rx"), factor));
             ZubSmartPtr<Zub::IOnDemandStreamRestartStates> provider(
                 new LineBreakingRestartStatesProvider(text));
             for (std::uint64_t position = 0; position <= 10; ++position)

@@ -4,17 +4,14 @@
 #include "Zub/zublib/core/ZubAmendedStr.h"
 #include "Zub/zublib/core/ZubError.h"
 #include "Zub/zublib/diff/ZubTextComparisonFilter.h"
-#include "tests/support/TestProcess.h"
+#include "tests/Zub/zublib/diff/PythonPeer.h"
 #include "tests/support/ZubTestText.h"
 
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
 #include <gtest/gtest.h>
 #include <random>
 #include <sstream>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace
@@ -226,6 +223,16 @@ TEST(TextComparisonFilterTest, PacketFiltering)
     EXPECT_EQ(packet_pieces(none, {"a ", " b ", ""}, ZubEnc::utf8),
               (std::vector<Piece>{{"a", 0, 1}, {" ", 1, 3}, {"b", 3, 4}}));
 
+    // A character cut by a packet's end waits for the rest of its bytes: U+0460 split after
+    // its first byte still reads lower-cased, and a no-break space split likewise is still
+    // white space.
+    o = SOptions();
+    o.match_case = false;
+    o.match_whitespaces_in_middle = false;
+    ZubTextComparisonFilter cut(o);
+    EXPECT_EQ(packet_pieces(cut, {"a\xD1", "\xA0 \xC2", "\xA0x"}, ZubEnc::utf8),
+              (std::vector<Piece>{{"a", 0, 1}, {"\xD1\xA1", 1, 3}, {" ", 3, 6}, {"x", 6, 7}}));
+
     // Every switch at its identity: the packet as it is, lower-cased without case.
     o = SOptions();
     o.match_line_endings = true;
@@ -265,40 +272,22 @@ for _ in range(250):
     print(' '.join(normalise(s, b).encode().hex() or '-' for b in range(64)))
 )";
 
-std::string from_hex(const std::string& hex)
-{
-    std::string bytes;
-    if (hex == "-")
-        return bytes;
-    for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
-        bytes.push_back(static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16)));
-    return bytes;
-}
-
 TEST(TextComparisonFilterTest, AgreesWithPythonWholeAndInPackets)
 {
-    char folder_pattern[] = "/tmp/vindle-cmpfilter-test-XXXXXX";
-    ASSERT_TRUE(mkdtemp(folder_pattern));
-    const std::string folder = folder_pattern;
-    std::ofstream(folder + "/normalise.py") << k_normaliser_script;
-    int status = -1;
-    std::istringstream output(
-        vindle_test::run_command("python3 " + folder + "/normalise.py 5114", &status));
-    std::filesystem::remove_all(folder);
-    ASSERT_EQ(status, 0);
+    std::istringstream output(vindle_test::python_output(k_normaliser_script, "5114"));
 
     std::mt19937 random(5114);
     int cases = 0;
     for (std::string hex, expected_line;
          std::getline(output, hex) && std::getline(output, expected_line); ++cases)
     {
-        const std::string text = from_hex(hex);
+        const std::string text = vindle_test::from_hex(hex);
         std::istringstream expected_hex(expected_line);
         for (unsigned bits = 0; bits < 64; ++bits)
         {
             std::string one;
             expected_hex >> one;
-            const std::string expected = from_hex(one);
+            const std::string expected = vindle_test::from_hex(one);
             const SOptions options = options_of(bits);
             EXPECT_EQ(amended(text, options), expected) << "text " << hex << " switches " << bits;
 

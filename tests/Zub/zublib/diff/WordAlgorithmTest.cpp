@@ -4,16 +4,13 @@
 #include "Zub/zublib/diff/ZubTextBreakingDefaultWordAlgorithm.h"
 #include "Zub/zublib/text/ZubUnicode.h"
 #include "tests/Zub/zublib/diff/BreakerTestSupport.h"
-#include "tests/support/TestProcess.h"
+#include "tests/Zub/zublib/diff/PythonPeer.h"
 #include "tests/support/ZubTestText.h"
 
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
 #include <gtest/gtest.h>
 #include <sstream>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace
@@ -106,15 +103,7 @@ for c in range(0x30000):
 
 TEST(WordAlgorithmTest, ClassesAgreeWithPythonWhereThePropertyTableHasARow)
 {
-    char folder_pattern[] = "/tmp/vindle-words-test-XXXXXX";
-    ASSERT_TRUE(mkdtemp(folder_pattern));
-    const std::string folder = folder_pattern;
-    std::ofstream(folder + "/classes.py") << k_classes_script;
-    int status = -1;
-    std::istringstream output(
-        vindle_test::run_command("python3 " + folder + "/classes.py", &status));
-    std::filesystem::remove_all(folder);
-    ASSERT_EQ(status, 0);
+    std::istringstream output(vindle_test::python_output(k_classes_script, ""));
 
     DefaultWordAlgorithm breaker;
     const int no_row = -1;
