@@ -7,6 +7,7 @@
 #include "Zub/zublib/diff/ZubLCSDiff.h"
 
 #include <cstdint>
+#include <cstring>
 #include <fstream>
 #include <memory>
 #include <random>
@@ -59,10 +60,7 @@ public:
             return false;
         if (pos == throw_at)
             throw ZubError(throw_code, "test input refuses this line");
-        uint32_t h = 2166136261u;
-        for (unsigned char c : (*m_lines)[size_t(pos)])
-            h = (h ^ c) * 16777619u;
-        key = h;
+        key = hash_text((*m_lines)[size_t(pos)]);
         return true;
     }
     bool get_line_count(int32_t& count) override
@@ -79,6 +77,25 @@ public:
     }
 
     const Lines& lines() const { return *m_lines; }
+
+    // Eight bytes per step, so that the harness's hashing does not dominate the timings.
+    static uint32_t hash_text(const std::string& text)
+    {
+        uint64_t h = 0x9E3779B97F4A7C15ull ^ text.size();
+        size_t i = 0;
+        for (; i + 8 <= text.size(); i += 8)
+        {
+            uint64_t chunk;
+            std::memcpy(&chunk, text.data() + i, 8);
+            h = (h ^ chunk) * 0xFF51AFD7ED558CCDull;
+            h ^= h >> 29;
+        }
+        uint64_t tail = 0;
+        std::memcpy(&tail, text.data() + i, text.size() - i);
+        h = (h ^ tail) * 0xC4CEB9FE1A85EC53ull;
+        h ^= h >> 32;
+        return uint32_t(h);
+    }
 
     int32_t throw_at = -1;
     int throw_code = 1090;

@@ -28,6 +28,23 @@ struct SClassEntry
     throw ZubError(1024, "in ZubLCSDiff::compute_input_infos");
 }
 
+// A line's key and its bucket, computed once.
+struct SLineKey
+{
+    uint32_t key;
+    uint32_t bucket;
+};
+
+void grow_keys(FixedStorageS<SLineKey>& keys)
+{
+    const uint32_t n = keys.nb_elem();
+    FixedStorageS<SLineKey> larger;
+    if (n >= 0x40000000u || !larger.allocate(n * 2))
+        out_of_memory_hashing();
+    std::memcpy(larger.data(), keys.data(), sizeof(SLineKey) * n);
+    keys.move_from(larger);
+}
+
 [[noreturn]] void out_of_memory_discarding()
 {
     throw ZubError(1024, "in ZubLCSDiff::discard_unrelevant_objects");
@@ -65,24 +82,59 @@ void ZubLCSDiff::compute_input_infos(Input& left, Input& right, ZubRunnableBreak
         out_of_memory_hashing();
     std::memset(heads.data(), 0xFF, sizeof(uint32_t) * buckets);
     CombStorage<SClassEntry> entries(12, 0, 0);
-    for (int side = 0; side < 2; ++side)
-        if (!m_sides[side].equivs.extends_to(uint32_t(announced[side])))
-            out_of_memory_hashing();
 
     m_class_count = 0;
     ZubSmartPtr<Input::Iterator> representatives[2] = {left.create_iterator(),
                                                        right.create_iterator()};
     uint32_t* const head = heads.data();
     uint64_t hashed = 0;
+    FixedStorageS<SLineKey> keys;
     for (int side = 0; side < 2; ++side)
     {
         Input& input = *inputs[side];
-        CombStorage<unsigned>& equivs = m_sides[side].equivs;
-        ZubSmartPtr<Input::Iterator> scan = input.create_iterator();
-        uint32_t key = 0;
-        while (input.hash_key(*scan, key))
+        // First every line's key, so that the table's buckets can be fetched ahead of use.
+        uint32_t n = 0;
         {
-            uint32_t* link = &head[key % buckets];
+            if (!keys.allocate(announced[side] > 16 ? uint32_t(announced[side]) : 16u))
+                out_of_memory_hashing();
+            ZubSmartPtr<Input::Iterator> hasher = input.create_iterator();
+            uint32_t key = 0;
+            while (input.hash_key(*hasher, key))
+            {
+                if (n == keys.nb_elem())
+                    grow_keys(keys);
+                keys[n++] = SLineKey{key, key % buckets};
+                ++*hasher;
+                ++hashed;
+                // An input may yield more lines than it announced: keep within 32-bit
+                // indexes.
+                if (int64_t(hashed) + 3 > limit)
+                    out_of_memory_hashing();
+                if (hashed % yield_interval == 0 && breaker && !breaker->vrb_yield())
+                {
+                    ZubError::clear_thread_description();
+                    throw ZubError(1004);
+                }
+            }
+        }
+
+        CombStorage<unsigned>& equivs = m_sides[side].equivs;
+        if (!equivs.extends_to(n))
+            out_of_memory_hashing();
+        const SLineKey* const line_keys = keys.data();
+        ZubSmartPtr<Input::Iterator> scan = input.create_iterator();
+        for (uint32_t i = 0; i < n; ++i)
+        {
+            if (i + 16 < n)
+                __builtin_prefetch(&head[line_keys[i + 16].bucket]);
+            if (i + 8 < n)
+            {
+                const uint32_t ahead = head[line_keys[i + 8].bucket];
+                if (ahead != no_entry)
+                    __builtin_prefetch(&entries[ahead]);
+            }
+            const uint32_t key = line_keys[i].key;
+            uint32_t* link = &head[line_keys[i].bucket];
             uint32_t index = *link;
             while (index != no_entry)
             {
@@ -110,19 +162,8 @@ void ZubLCSDiff::compute_input_infos(Input& left, Input& right, ZubRunnableBreak
             }
             SClassEntry& entry = entries[index];
             entry.cls.on_side[side] = true;
-            if (equivs.push(entry.class_number) < 0)
-                out_of_memory_hashing();
-
+            equivs.push(entry.class_number); // room reserved above
             ++*scan;
-            ++hashed;
-            // An input may yield more lines than it announced: keep within 32-bit indexes.
-            if (int64_t(hashed) + 3 > limit)
-                out_of_memory_hashing();
-            if (hashed % yield_interval == 0 && breaker && !breaker->vrb_yield())
-            {
-                ZubError::clear_thread_description();
-                throw ZubError(1004);
-            }
         }
     }
 }
