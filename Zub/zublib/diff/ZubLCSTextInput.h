@@ -3,7 +3,13 @@
 // that both the line cursor and the text comparison filter apply.
 #pragma once
 
+#include "Zub/zublib/core/FixedStorageS.h"
+#include "Zub/zublib/core/ZubDescStr.h"
+
 #include <cstdint>
+
+struct STextDiffSideOptions;
+struct ZubMbcsTable;
 
 class ZubLCSTextInput
 {
@@ -68,4 +74,78 @@ public:
                                                        : EWhitespaceRun::one_space;
         return options.match_whitespaces_at_end ? EWhitespaceRun::keep : EWhitespaceRun::drop;
     }
+
+    // ---- The one definition of "the same line" -------------------------------------------
+    // (ZubLCSTextInputLineCursor.cpp)
+
+    // Reads one line (its line end included) and yields the characters that take part in
+    // the comparison under the switches and the side's column and filter exclusions. Borrows
+    // the line and the records, which must outlive it.
+    class LineCursor
+    {
+    public:
+        LineCursor(const ZubDescStr& line, const STextDiffSideOptions& side,
+                   const SOptions& options);
+        // True with `code_point` when a character is delivered; `reached_text_end` tells
+        // that the text of the line is exhausted.
+        bool next_char(std::uint32_t& code_point, bool& reached_text_end);
+
+        // Moves over `characters` characters without delivering them (before the first
+        // `next_char` only).
+        void skip(std::uint64_t characters);
+
+        bool line_end_seen() const { return m_line_end_seen; }
+        bool at_end() const { return m_state == EState::at_end; }
+        // Characters read so far.
+        std::uint64_t characters_read() const { return m_characters; }
+
+    private:
+        enum class EState : std::uint8_t
+        {
+            at_start,
+            in_middle,
+            at_end
+        };
+        struct SExclusion
+        {
+            std::uint64_t start; // bytes
+            std::uint64_t end;   // bytes
+        };
+
+        std::uint32_t read(std::uint64_t at, std::uint32_t& length) const;
+        // First position at or after `from` that is no space or tab.
+        std::uint64_t skip_blanks(std::uint64_t from) const;
+        void build_exclusions(const STextDiffSideOptions& side);
+        bool line_end(std::uint32_t c, std::uint32_t& code_point);
+
+        const SOptions& m_options;
+        const ZubMbcsTable* m_table;
+        const std::uint8_t* m_data;
+        std::uint64_t m_size;       // bytes
+        std::uint64_t m_pos = 0;    // bytes
+        std::uint64_t m_ahead = 0;  // bytes: the end of the last run examined
+        std::uint64_t m_characters = 0;
+        EState m_state = EState::at_start;
+        bool m_line_end_seen = false;
+        FixedStorageS<SExclusion> m_exclusions;
+        std::uint32_t m_next_exclusion = 0;
+    };
+
+    // 0 when the two lines match under the switches and each line's side options (callers
+    // test for 0 only). Without `keep_line_ends` and `match_line_endings`, the trailing CR
+    // and LF characters of both strings are removed: pass working copies.
+    static int compare_lines(ZubDescStr& line1, ZubDescStr& line2, const SOptions& options,
+                             const STextDiffSideOptions& side1, const STextDiffSideOptions& side2,
+                             bool keep_line_ends = false);
+    // The key of a line: h = rotl7(h) XOR each delivered code point, inverted when no line
+    // end was seen. Reading starts at character `start`; `end` receives the character index
+    // where it stopped.
+    static std::uint32_t hash_line(const ZubDescStr& line, std::uint64_t& end,
+                                   const SOptions& options, const STextDiffSideOptions& side,
+                                   std::uint64_t start = 0);
+    // The delivered characters as a new string in the line's encoding, then one LF when the
+    // line had a line end and `match_line_endings` is false; an empty result is tagged
+    // 65563.
+    static ZubDescStr get_significant_text(const ZubDescStr& line, const SOptions& options,
+                                           const STextDiffSideOptions& side);
 };
