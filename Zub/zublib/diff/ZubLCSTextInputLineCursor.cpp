@@ -106,7 +106,7 @@ void ZubLCSTextInput::LineCursor::build_exclusions(const STextDiffSideOptions& s
             set.add(0, std::int64_t(m_size) - 1);
         ZubDescStr line(m_data, m_size, m_table->encoding);
         Zub::RegularExpression::Ranges ranges;
-        const std::uint16_t flags =
+        const std::uint16_t base_flags =
             side.lines_filter_use_sub_expression ? 0 : Zub::RegularExpression::no_subs;
         auto apply = [&](std::uint64_t first, std::uint64_t count) {
             if (count == 0)
@@ -126,6 +126,10 @@ void ZubLCSTextInput::LineCursor::build_exclusions(const STextDiffSideOptions& s
             bool found = false;
             try
             {
+                // A search resumed inside the line does not start at a line start.
+                const std::uint16_t flags =
+                    start == 0 ? base_flags
+                               : std::uint16_t(base_flags | Zub::RegularExpression::not_bol);
                 found = side.compiled_lines_filter.search(rest, &ranges, flags);
             }
             catch (const ZubError&)

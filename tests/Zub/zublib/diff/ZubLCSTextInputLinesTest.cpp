@@ -188,3 +188,29 @@ TEST(ZubLCSTextInputLines, OpenColumnRangesAndPatterns)
     b = a;
     EXPECT_TRUE(a == b);
 }
+
+TEST(ZubLCSTextInputLines, IgnorableLinesExpressionMatches)
+{
+    auto match = [](const STextDiffSideOptions& side, const std::string& in) {
+        Zub::RegularExpression::Ranges ranges;
+        if (!side.ignorable_lines_expression.search(text(in), &ranges))
+            return std::string("<none>");
+        return in.substr(size_t(ranges[0].start), size_t(ranges[0].length));
+    };
+    STextDiffSideOptions side;
+    side.ignore_lines_matching = text("foo");
+    side.prepare();
+    EXPECT_EQ("afoob\n", match(side, "x\nafoob\ny\n"));
+    EXPECT_EQ("foo1\nfoo2\n", match(side, "foo1\nfoo2\nz"));
+    side.ignore_lines_matching = text("a|b");
+    side.prepare();
+    EXPECT_EQ("xb\n", match(side, "q\nxb\nr\n"));
+
+    // An anchored filter matches at the line start only, not where a search resumes.
+    STextDiffSideOptions anchored;
+    anchored.lines_filter = text("^x");
+    anchored.lines_filter_removes = 1;
+    anchored.prepare();
+    EXPECT_TRUE(same("xxa", "xxa", SOptions(), anchored, anchored));
+    EXPECT_FALSE(same("xxa", "xa", SOptions(), anchored, anchored));
+}
