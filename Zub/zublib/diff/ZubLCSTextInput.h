@@ -120,7 +120,17 @@ public:
             std::uint64_t end;   // bytes
         };
 
-        std::uint32_t read(std::uint64_t at, std::uint32_t& length) const;
+        // The code point at byte `at` (below the size) and its length in bytes.
+        std::uint32_t read(std::uint64_t at, std::uint32_t& length) const
+        {
+            if (m_ascii && m_data[at] < 0x80)
+            {
+                length = 1;
+                return m_data[at];
+            }
+            return read_slow(at, length);
+        }
+        std::uint32_t read_slow(std::uint64_t at, std::uint32_t& length) const;
         // First position at or after `from` that is no space or tab.
         std::uint64_t skip_blanks(std::uint64_t from) const;
         void build_exclusions(const STextDiffSideOptions& side);
@@ -130,6 +140,7 @@ public:
         const ZubMbcsTable* m_table;
         const std::uint8_t* m_data;
         std::uint64_t m_size;       // bytes
+        bool m_ascii;               // bytes below 0x80 are characters of their own
         std::uint64_t m_pos = 0;    // bytes
         std::uint64_t m_ahead = 0;  // bytes: the end of the last run examined
         std::uint64_t m_characters = 0;

@@ -19,18 +19,35 @@ bool is_blank(std::uint32_t c)
 {
     return c == 32 || c == 9;
 }
+
+// Encodings whose bytes below 0x80 are ASCII characters on their own.
+bool is_ascii_compatible(const ZubMbcsTable* table)
+{
+    if (table->code_unit_size != 1)
+        return false;
+    switch (int(table->encoding))
+    {
+    case 65001: // UTF-8
+    case 20127: // US-ASCII
+    case 28591: // Latin-1
+    case 1252:  // Windows Western
+        return true;
+    default:
+        return false;
+    }
+}
 } // namespace
 
 ZubLCSTextInput::LineCursor::LineCursor(const ZubDescStr& line, const STextDiffSideOptions& side,
                                         const SOptions& options)
     : m_options(options), m_table(line.get_table()), m_data(line.get_data()),
-      m_size(line.get_byte_length())
+      m_size(line.get_byte_length()), m_ascii(is_ascii_compatible(m_table))
 {
     if (side.ignored_column_count() != 0 || side.has_active_lines_filter())
         build_exclusions(side);
 }
 
-std::uint32_t ZubLCSTextInput::LineCursor::read(std::uint64_t at, std::uint32_t& length) const
+std::uint32_t ZubLCSTextInput::LineCursor::read_slow(std::uint64_t at, std::uint32_t& length) const
 {
     const std::uint64_t left = m_size - at;
     const std::uint8_t* p = m_data + at;
@@ -382,6 +399,36 @@ std::uint32_t ZubLCSTextInput::hash_line(const ZubDescStr& line, std::uint64_t& 
                                          const SOptions& options,
                                          const STextDiffSideOptions& side, std::uint64_t start)
 {
+    // The common case over ASCII text needs no cursor: every character up to the first
+    // line end takes part as it stands (lower-cased without `match_case`).
+    if (start == 0 && options.keeps_all_whitespace() && !options.match_line_endings &&
+        side.ignored_column_count() == 0 && !side.has_active_lines_filter() &&
+        is_ascii_compatible(line.get_table()))
+    {
+        const std::uint8_t* data = line.get_data();
+        const std::uint64_t size = line.get_byte_length();
+        std::uint32_t h = 0;
+        std::uint64_t i = 0;
+        for (; i < size; ++i)
+        {
+            std::uint32_t c = data[i];
+            if (c >= 0x80)
+                break; // not ASCII: the cursor decodes the rest
+            if (c == CR || c == LF)
+            {
+                end = i + 1 + (c == CR && i + 1 < size && data[i + 1] == LF);
+                return h;
+            }
+            if (!options.match_case && c >= 'A' && c <= 'Z')
+                c += 'a' - 'A';
+            h = ((h << 7) | (h >> 25)) ^ c;
+        }
+        if (i == size)
+        {
+            end = size;
+            return ~h;
+        }
+    }
     LineCursor cursor(line, side, options);
     cursor.skip(start);
     std::uint32_t h = 0;
