@@ -10,6 +10,8 @@
 #include "Zub/zublib/text/IZubCharacterProperties.h"
 #include "Zub/zublib/text/ZubMbcsTable.h"
 
+#include <cstring>
+
 namespace
 {
 constexpr std::uint32_t CR = 13;
@@ -367,6 +369,13 @@ int ZubLCSTextInput::compare_lines(ZubDescStr& line1, ZubDescStr& line2, const S
                           side2.has_active_lines_filter();
     if (detailed)
     {
+        // Identical texts deliver identical characters when neither side filters them.
+        const bool filtered = side1.ignored_column_count() != 0 || side1.has_active_lines_filter() ||
+                              side2.ignored_column_count() != 0 || side2.has_active_lines_filter();
+        if (!filtered && line1.get_encoding() == line2.get_encoding() &&
+            line1.get_byte_length() == line2.get_byte_length() &&
+            std::memcmp(line1.get_data(), line2.get_data(), line1.get_byte_length()) == 0)
+            return 0;
         LineCursor cursor1(line1, side1, options);
         LineCursor cursor2(line2, side2, options);
         for (;;)
