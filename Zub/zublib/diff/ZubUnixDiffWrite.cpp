@@ -128,7 +128,16 @@ int ZubUnixDiff::write_patch_items(const SWriterOptions& options, const SPatch& 
         const ZubDescStr only[2] = {w.text("- "), w.text("+ ")};
         for (int s = 0; s < 2; ++s)
         {
-            const std::string range = run_range(patch, first, end, s, false);
+            std::string range = run_range(patch, first, end, s, false);
+            // GNU patch reads an empty new-side range "N" inside the file as one line and
+            // rejects the run ("replacement text or line numbers mangled"); "N+1,N" is the
+            // empty range it accepts there.
+            const SSide& a = patch.items[first].sides[1];
+            const SSide& b = patch.items[end - 1].sides[1];
+            const int64_t begin = int64_t(a.start) - a.leading_context.Count();
+            if (s == 1 && begin > 0 &&
+                int64_t(b.start) + b.count + b.trailing_context.Count() == begin)
+                range = std::to_string(begin + 1) + "," + std::to_string(begin);
             w.line(s == 0 ? "*** " + range + " ****" : "--- " + range + " ----");
             for (uint32_t i = first; i < end; ++i)
             {
