@@ -333,3 +333,33 @@ TEST(ZubUnixDiffPeer, EditCountsOnLargeFamilies)
         EXPECT_EQ(0, status);
     }
 }
+
+TEST(ZubUnixDiffPeer, Latin1FilesAndContextTextAsGnuDiff)
+{
+    ScratchDir dir;
+    ASSERT_FALSE(dir.path.empty());
+    // Latin-1 texts made by iconv: the stored lines keep their bytes.
+    write_file(dir.file("a8"), "caf\xc3\xa9\nna\xc3\xafve\nsame\n\xc3\xa0 bient\xc3\xb4t\n");
+    write_file(dir.file("b8"), "caf\xc3\xa9\nna\xc3\xaf" "f\nsame\n\xc3\xa0 bient\xc3\xb4t\nfin\n");
+    const std::string a = vindle_test::run("iconv -f UTF-8 -t ISO-8859-1 " +
+                                           shell_quoted(dir.file("a8"))) + "\n";
+    const std::string b = vindle_test::run("iconv -f UTF-8 -t ISO-8859-1 " +
+                                           shell_quoted(dir.file("b8"))) + "\n";
+    ASSERT_EQ(std::string::npos, a.find("\xc3"));
+    for (int32_t format : {0, 1, 2})
+        EXPECT_TRUE(applies_with_patch(dir, a, b, make_patch(a, b, format, 1, 28591, "old", "new")))
+            << format;
+
+    // Context format, where both sides of every run changed: the same text as diff -C.
+    const std::string c = "1\n2\n3\n4\n5\n6\n7\n8\n9\n10\n11\n12\n13\n14\n15\n16\n17\n18\n";
+    const std::string d = "1\n2\nthree\n4\n5\n6\n7\n8\n9\n10\n11\n12\n13\nfourteen\n15\n16\n17\n18\n";
+    write_file(dir.file("c"), c);
+    write_file(dir.file("d"), d);
+    for (int32_t context : {1, 3})
+    {
+        std::string gnu = run_command("diff -C " + std::to_string(context) + " " +
+                                      shell_quoted(dir.file("c")) + " " + shell_quoted(dir.file("d")));
+        gnu = gnu.substr(gnu.find('\n', gnu.find('\n') + 1) + 1);
+        EXPECT_EQ(gnu, body_of(make_patch(c, d, 1, context, 28591, "c", "d"))) << context;
+    }
+}
