@@ -4,6 +4,7 @@
 #include "Zub/zublib/diff/ZubLCSDiff.h"
 
 #include "tests/support/LCSInputs.h"
+#include "tests/support/TempFile.h"
 #include "tests/support/TestProcess.h"
 
 #include <gtest/gtest.h>
@@ -22,24 +23,7 @@ using Change = ZubLCSDiff::SChange;
 
 namespace
 {
-// A scratch folder under the tests' TMPDIR, removed at the end.
-struct ScratchDir
-{
-    std::string path;
-    ScratchDir()
-    {
-        const char* tmp = std::getenv("TMPDIR");
-        std::string pattern = std::string(tmp ? tmp : "/tmp") + "/lcs-peer-XXXXXX";
-        if (mkdtemp(pattern.data()))
-            path = pattern;
-    }
-    ~ScratchDir()
-    {
-        if (!path.empty())
-            run_command("rm -rf " + shell_quoted(path));
-    }
-    std::string file(const std::string& name) const { return path + "/" + name; }
-};
+using ScratchDir = vindle_test::TempDir;
 
 // GNU normal output converted to changes: "l1[,l2]cr1[,r2]" and the "a" and "d" forms.
 ChangeList parse_normal_diff(const std::string& output)

@@ -5,6 +5,7 @@
 
 #include "Zub/zublib/diff/ZubLCSTextArrayInput.h"
 #include "tests/support/LCSInputs.h"
+#include "tests/support/TempFile.h"
 #include "tests/support/TestProcess.h"
 
 #include <gtest/gtest.h>
@@ -20,23 +21,7 @@ using vindle_test::shell_quoted;
 
 namespace
 {
-struct ScratchDir
-{
-    std::string path;
-    ScratchDir()
-    {
-        const char* tmp = std::getenv("TMPDIR");
-        std::string pattern = std::string(tmp ? tmp : "/tmp") + "/patch-peer-XXXXXX";
-        if (mkdtemp(pattern.data()))
-            path = pattern;
-    }
-    ~ScratchDir()
-    {
-        if (!path.empty())
-            run_command("rm -rf " + shell_quoted(path));
-    }
-    std::string file(const std::string& name) const { return path + "/" + name; }
-};
+using ScratchDir = vindle_test::TempDir;
 
 void write_file(const std::string& path, const std::string& bytes)
 {
