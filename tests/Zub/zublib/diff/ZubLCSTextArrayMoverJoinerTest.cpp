@@ -105,3 +105,28 @@ TEST(ZubLCSTextArrayChangeJoiner, AbsorbsTheGapBeforeTheFirstChange)
     ZubLCSTextArrayChangeJoiner(3).join_changes(inputs, changed);
     EXPECT_TRUE(flags0[1] && flags0[2] && flags1[1] && flags1[2]);
 }
+
+TEST(ZubLCSTextArrayChangeMover, AReplacementMovesOnlySideZero)
+{
+    // On change vectors: "a a a b" has the run "a " at tokens 4 and 5 replaced by "- -"
+    // (tokens 4 and 5 of "a a --b").
+    auto left = words("a a a b"), right = words("a a --b");
+    ZubLCSDiff::SSideInfo sides[2];
+    for (unsigned c : {0u, 1u, 0u, 1u, 0u, 1u, 2u})
+        sides[0].equivs.push(c);
+    for (unsigned c : {0u, 1u, 0u, 1u, 3u, 3u, 2u})
+        sides[1].equivs.push(c);
+    bool flags0[] = {false, false, false, false, false, true, true, false, false};
+    bool flags1[] = {false, false, false, false, false, true, true, false, false};
+    bool* changed[2] = {flags0 + 1, flags1 + 1};
+    ZubLCSDiff::Input* inputs[2] = {left.pointer(), right.pointer()};
+    const ZubLCSDiff::SSideInfo* side_infos[2] = {&sides[0], &sides[1]};
+    ZubLCSTextArrayChangeMover mover;
+    line_terminators(mover);
+    mover.move_changes(inputs, changed, side_infos);
+    // Side 0's run now starts after the farthest space within reach; side 1's stays.
+    EXPECT_EQ((std::vector<bool>{false, false, true, true, false, false, false}),
+              std::vector<bool>(flags0 + 1, flags0 + 8));
+    EXPECT_EQ((std::vector<bool>{false, false, false, false, true, true, false}),
+              std::vector<bool>(flags1 + 1, flags1 + 8));
+}
