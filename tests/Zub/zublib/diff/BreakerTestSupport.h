@@ -4,6 +4,7 @@
 
 #include "Zub/zublib/core/ZubDescStr.h"
 #include "Zub/zublib/diff/ZubTextBreakingAlgorithm.h"
+#include "Zub/zublib/text/IZubCPIteratorBase.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -87,8 +88,8 @@ inline std::vector<TypedItem> items_of_chunks(ZubTextBreaking::Algorithm& breake
     return items;
 }
 
-// Chunks of a text cut at character boundaries, as the string's own iterator steps (so
-// invalid sequences are cut where a whole-text reader cuts them). Each chunk borrows a heap
+// Chunks of a text cut at character boundaries, as the checked step (`inc_within`) cuts
+// them (so invalid sequences are cut where a whole-text reader cuts them). Each chunk borrows a heap
 // copy of exactly its bytes, so that a read past a chunk's end shows under the address
 // sanitizer. `chars_per_chunk` 0 draws 0 to 3 characters per chunk (empty chunks
 // included) from `random`.
@@ -103,13 +104,13 @@ struct CharChunks
         const std::uint64_t length = text.get_length();
         if (length > 0)
         {
-            ZubDescStr::Iterator it(text);
+            // The checked step, as the breakers take it: a malformed character is one unit.
+            const IZubCPIteratorBase* iterator = text.get_table()->iterator;
+            const std::uint32_t unit_bytes = text.get_unit_size();
             const std::uint32_t bytes = static_cast<std::uint32_t>(text.get_byte_length());
-            while (it.get_byte_position() < bytes)
-            {
-                boundaries.push_back(it.get_unit_position());
-                ++it;
-            }
+            for (std::uint32_t at = 0; at < bytes;
+                 at += iterator->inc_within(text.get_data() + at, bytes - at))
+                boundaries.push_back(at / unit_bytes);
         }
         boundaries.push_back(length);
         const std::uint32_t unit = length ? text.get_unit_size() : 1;

@@ -42,8 +42,8 @@ const std::vector<Kind>& all_kinds()
         {"word", [] { return AlgorithmPtr(new DefaultWordAlgorithm()); }, true},
         {"char", [] { return AlgorithmPtr(new CharAlgorithm()); }, true},
         {"whole", [] { return AlgorithmPtr(new NoBreakAlgorithm()); }, true},
-        {"line", [] { return AlgorithmPtr(new LineAlgorithm()); }, false},
-        {"xml", [] { return AlgorithmPtr(new XmlAlgorithm()); }, false},
+        {"line", [] { return AlgorithmPtr(new LineAlgorithm()); }, true},
+        {"xml", [] { return AlgorithmPtr(new XmlAlgorithm()); }, true},
     };
     return kinds;
 }
@@ -257,9 +257,6 @@ TEST(BreakersTest, ChunkedFeedingGivesTheItemsOfTheWholeText)
                 encoding == ZubEnc::utf8 ? utf8(bytes) : vindle_test::in(encoding, bytes);
             for (const Kind& kind : all_kinds())
             {
-                // The line and XML breakers skip over stray UTF-8 bytes differently whole
-                // and chunked until the UTF-8 step treats a bad lead byte as one unit; they
-                // are held to valid texts here.
                 if (invalid && !kind.reads_invalid_bytes)
                     continue;
                 SCOPED_TRACE(std::string(kind.name) + " " + vindle_test::hex_of(bytes) + " in " +
