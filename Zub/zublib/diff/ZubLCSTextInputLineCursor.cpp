@@ -462,7 +462,8 @@ ZubDescStr ZubLCSTextInput::get_significant_text(const ZubDescStr& line, const S
     bool reached_text_end = false;
     while (cursor.next_char(c, reached_text_end))
     {
-        if (!text.concatc_char(c, ZubEnc::utf32_le))
+        // An invalid sequence of the line reads as the replacement character.
+        if (!text.concatc_char(c == ZUB_INVALID_CP ? 0xFFFDu : c, ZubEnc::utf32_le))
             throw ZubError(1024);
         if (cursor.at_end() || reached_text_end)
             break;
