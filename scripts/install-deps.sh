@@ -11,7 +11,7 @@ packages=(
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev gettext unicode-data xvfb xauth
   # test peers
-  diffutils patch libxml2-utils python3 perl tzdata strace file media-types shared-mime-info xxd
+  diffutils patch git libxml2-utils python3 perl tzdata strace file media-types shared-mime-info xxd
 )
 
 missing=()

@@ -1,0 +1,350 @@
+// ZubLCSDiff, before the search: lines hashed into dense equivalence classes, then the lines
+// that cannot match, or that match too often in a run of such lines, set aside.
+#include "Zub/zublib/diff/ZubLCSDiff.h"
+
+#include "Zub/zublib/core/ZubError.h"
+#include "Zub/zublib/core/ZubRunnableBreaker.h"
+#include "Zub/zublib/text/ZubBitLength.h"
+#include "Zub/zublib/text/ZubPrimeSizes.h"
+
+#include <climits>
+#include <cstring>
+
+namespace
+{
+constexpr uint32_t no_entry = 0xFFFFFFFFu;
+constexpr uint32_t yield_interval = 10000;
+
+// A class of the hashing table: chained in its bucket by index, in order of creation.
+struct SClassEntry
+{
+    ZubLCSDiff::SEquivClass cls;
+    uint32_t next = no_entry;
+    uint32_t class_number = 0;
+};
+
+[[noreturn]] void out_of_memory_hashing()
+{
+    throw ZubError(1024, "in ZubLCSDiff::compute_input_infos");
+}
+
+// A line's key and its bucket, computed once.
+struct SLineKey
+{
+    uint32_t key;
+    uint32_t bucket;
+};
+
+void grow_keys(FixedStorageS<SLineKey>& keys)
+{
+    const uint32_t n = keys.nb_elem();
+    FixedStorageS<SLineKey> larger;
+    if (n >= 0x40000000u || !larger.allocate(n * 2))
+        out_of_memory_hashing();
+    std::memcpy(larger.data(), keys.data(), sizeof(SLineKey) * n);
+    keys.move_from(larger);
+}
+
+[[noreturn]] void out_of_memory_discarding()
+{
+    throw ZubError(1024, "in ZubLCSDiff::discard_unrelevant_objects");
+}
+} // namespace
+
+uint32_t ZubLCSDiff::get_bucket_count(uint32_t total_lines)
+{
+    return fnPrimeBelowPowerOfTwo(fnHighestBitIndex32(total_lines));
+}
+
+uint32_t ZubLCSDiff::get_many_threshold(uint32_t n)
+{
+    return 5u << (fnHighestBitIndex32(n / 64) / 2);
+}
+
+void ZubLCSDiff::compute_input_infos(Input& left, Input& right, ZubRunnableBreaker* breaker)
+{
+    Input* inputs[2] = {&left, &right};
+    int32_t announced[2] = {0, 0};
+    for (int side = 0; side < 2; ++side)
+    {
+        inputs[side]->get_line_count(announced[side]);
+        if (announced[side] < 0)
+            announced[side] = 0;
+    }
+    // Line indexes and diagonals are 32-bit: refuse what they cannot address.
+    const int64_t limit = INT32_MAX;
+    if (int64_t(announced[0]) + announced[1] + 3 > limit)
+        out_of_memory_hashing();
+    const uint32_t buckets = get_bucket_count(uint32_t(announced[0] + announced[1]));
+
+    FixedStorageS<uint32_t> heads;
+    if (!heads.allocate(buckets))
+        out_of_memory_hashing();
+    std::memset(heads.data(), 0xFF, sizeof(uint32_t) * buckets);
+    CombStorage<SClassEntry> entries(12, 0, 0);
+
+    m_class_count = 0;
+    ZubSmartPtr<Input::Iterator> representatives[2] = {left.create_iterator(),
+                                                       right.create_iterator()};
+    uint32_t* const head = heads.data();
+    uint64_t hashed = 0;
+    FixedStorageS<SLineKey> keys;
+    for (int side = 0; side < 2; ++side)
+    {
+        Input& input = *inputs[side];
+        // First every line's key, so that the table's buckets can be fetched ahead of use.
+        uint32_t n = 0;
+        {
+            if (!keys.allocate(announced[side] > 16 ? uint32_t(announced[side]) : 16u))
+                out_of_memory_hashing();
+            ZubSmartPtr<Input::Iterator> hasher = input.create_iterator();
+            uint32_t key = 0;
+            while (input.hash_key(*hasher, key))
+            {
+                if (n == keys.nb_elem())
+                    grow_keys(keys);
+                keys[n++] = SLineKey{key, key % buckets};
+                ++*hasher;
+                ++hashed;
+                // An input may yield more lines than it announced: keep within 32-bit
+                // indexes.
+                if (int64_t(hashed) + 3 > limit)
+                    out_of_memory_hashing();
+                if (hashed % yield_interval == 0 && breaker && !breaker->vrb_yield())
+                {
+                    ZubError::clear_thread_description();
+                    throw ZubError(1004);
+                }
+            }
+        }
+
+        CombStorage<unsigned>& equivs = m_sides[side].equivs;
+        if (!equivs.extends_to(n))
+            out_of_memory_hashing();
+        const SLineKey* const line_keys = keys.data();
+        ZubSmartPtr<Input::Iterator> scan = input.create_iterator();
+        for (uint32_t i = 0; i < n; ++i)
+        {
+            if (i + 16 < n)
+                __builtin_prefetch(&head[line_keys[i + 16].bucket]);
+            if (i + 8 < n)
+            {
+                const uint32_t ahead = head[line_keys[i + 8].bucket];
+                if (ahead != no_entry)
+                    __builtin_prefetch(&entries[ahead]);
+            }
+            const uint32_t key = line_keys[i].key;
+            uint32_t* link = &head[line_keys[i].bucket];
+            uint32_t index = *link;
+            while (index != no_entry)
+            {
+                SClassEntry& entry = entries[index];
+                if (entry.cls.key == key)
+                {
+                    const int rep = entry.cls.on_side[0] ? 0 : 1;
+                    inputs[rep]->seek_iterator(int32_t(entry.cls.line), *representatives[rep]);
+                    if (input.are_lines_equal(*scan, *inputs[rep], *representatives[rep]))
+                        break;
+                }
+                link = &entry.next;
+                index = entry.next;
+            }
+            if (index == no_entry)
+            {
+                SClassEntry* entry = entries.new_top();
+                if (!entry)
+                    out_of_memory_hashing();
+                entry->cls.key = key;
+                entry->cls.line = uint32_t(scan->get_position());
+                entry->class_number = m_class_count++;
+                index = entries.nb_elem() - 1;
+                *link = index;
+            }
+            SClassEntry& entry = entries[index];
+            entry.cls.on_side[side] = true;
+            equivs.push(entry.class_number); // room reserved above
+            ++*scan;
+        }
+    }
+}
+
+namespace
+{
+// Step 3 of discarding for one side: a mark 2 (provisional) stands only inside a run of
+// discardable lines that begins and ends with a mark 1, and only where it is not part of a
+// long stretch of marks 2 or near the run's edges.
+void analyse_discard_runs(char* discards, int64_t end)
+{
+    for (int64_t i = 0; i < end; ++i)
+    {
+        if (discards[i] == 2)
+        {
+            discards[i] = 0;
+            continue;
+        }
+        if (discards[i] == 0)
+            continue;
+        int64_t j;
+        int64_t provisional = 0;
+        for (j = i; j < end; ++j)
+        {
+            if (discards[j] == 0)
+                break;
+            if (discards[j] == 2)
+                ++provisional;
+        }
+        while (j > i && discards[j - 1] == 2)
+        {
+            discards[--j] = 0;
+            --provisional;
+        }
+        const int64_t length = j - i;
+        if (provisional * 4 > length)
+        {
+            while (j > i)
+                if (discards[--j] == 2)
+                    discards[j] = 0;
+            continue;
+        }
+        // 2^(floor(b / 2) - 2) + 1 with b the bit length of the run's length, the power
+        // taken as 0 when negative: every stretch of marks 2 falls in runs below 8 lines.
+        const int half = int(fnHighestBitIndex32(uint32_t(length)) / 2) - 2;
+        const int64_t minimum = (half < 0 ? 0 : int64_t(1) << half) + 1;
+        int64_t consec = 0;
+        for (j = 0; j < length; ++j)
+        {
+            if (discards[i + j] != 2)
+                consec = 0;
+            else if (minimum == ++consec)
+                j -= consec; // back to the start of the stretch, to clear all of it
+            else if (minimum < consec)
+                discards[i + j] = 0;
+        }
+        consec = 0;
+        for (j = 0; j < length; ++j)
+        {
+            if (j >= 8 && discards[i + j] == 1)
+                break;
+            if (discards[i + j] == 2)
+            {
+                consec = 0;
+                discards[i + j] = 0;
+            }
+            else if (discards[i + j] == 0)
+                consec = 0;
+            else
+                ++consec;
+            if (consec == 3)
+                break;
+        }
+        i += length - 1;
+        consec = 0;
+        for (j = 0; j < length; ++j)
+        {
+            if (j >= 8 && discards[i - j] == 1)
+                break;
+            if (discards[i - j] == 2)
+            {
+                consec = 0;
+                discards[i - j] = 0;
+            }
+            else if (discards[i - j] == 0)
+                consec = 0;
+            else
+                ++consec;
+            if (consec == 3)
+                break;
+        }
+    }
+}
+} // namespace
+
+void ZubLCSDiff::discard_unrelevant_objects(const SComputeOptions* options)
+{
+    const uint32_t lines[2] = {m_sides[0].line_count(), m_sides[1].line_count()};
+    FixedStorageS<uint32_t> counts;
+    FixedStorageS<char> marks[2];
+    if (!counts.allocate_zero(2 * m_class_count + 1))
+        out_of_memory_discarding();
+    uint32_t* count[2] = {counts.data(), counts.data() + m_class_count};
+    for (int side = 0; side < 2; ++side)
+    {
+        if (!marks[side].allocate_zero(lines[side] + 2) ||
+            !m_sides[side].changed.allocate_zero(lines[side] + 2))
+            out_of_memory_discarding();
+        const CombStorage<unsigned>& equivs = m_sides[side].equivs;
+        for (uint32_t i = 0; i < lines[side]; ++i)
+            ++count[side][equivs[i]];
+    }
+
+    const CombStorage<SChange>* forced =
+        options && !options->forced_changes.is_empty() ? &options->forced_changes : nullptr;
+    for (int side = 0; side < 2; ++side)
+    {
+        const uint32_t n = lines[side];
+        const uint32_t many = get_many_threshold(n);
+        const uint32_t* other = count[1 - side];
+        const CombStorage<unsigned>& equivs = m_sides[side].equivs;
+        char* discards = marks[side].data() + 1;
+        uint32_t j = 0;
+        for (uint32_t i = 0; i < n; ++i)
+        {
+            if (forced)
+            {
+                while (j < forced->nb_elem())
+                {
+                    const SChange& change = (*forced)[j];
+                    const int64_t start = side == 0 ? change.line0 : change.line1;
+                    const int64_t stop = start + (side == 0 ? change.deleted : change.inserted);
+                    if (start > int64_t(i))
+                        break;
+                    if (stop > int64_t(i))
+                    {
+                        discards[i] = 1;
+                        break;
+                    }
+                    ++j;
+                }
+            }
+            const unsigned cls = equivs[i];
+            if (discards[i] != 0 || cls == 0)
+                continue;
+            if (other[cls] == 0)
+                discards[i] = 1;
+            else if (other[cls] > many)
+                discards[i] = 2;
+        }
+        on_discard_marks(side, discards, n);
+    }
+
+    for (int side = 0; side < 2; ++side)
+    {
+        const uint32_t n = lines[side];
+        char* discards = marks[side].data() + 1;
+        analyse_discard_runs(discards, n);
+        uint32_t kept = 0;
+        for (uint32_t i = 0; i < n; ++i)
+            kept += discards[i] == 0;
+        SSideInfo& info = m_sides[side];
+        if (!info.undiscarded.allocate(kept) || !info.real_indexes.allocate(kept))
+            out_of_memory_discarding();
+        unsigned long* undiscarded = info.undiscarded.data();
+        unsigned long* real_indexes = info.real_indexes.data();
+        bool* changed = info.changed_lines();
+        const CombStorage<unsigned>& equivs = info.equivs;
+        uint32_t k = 0;
+        for (uint32_t i = 0; i < n; ++i)
+        {
+            if (discards[i] == 0)
+            {
+                undiscarded[k] = equivs[i];
+                real_indexes[k] = i;
+                ++k;
+            }
+            else
+            {
+                changed[i] = true;
+            }
+        }
+    }
+}

@@ -1,0 +1,118 @@
+// ZubUnixDiff: patches of pairs of files in the normal, context and unified formats: the
+// records that the writer fills and the parser and applier read, the building of patch
+// items from a line comparison, and the writer.
+#pragma once
+
+#include "Zub/zublib/core/CZUBList.h"
+#include "Zub/zublib/core/CombStorage.h"
+#include "Zub/zublib/core/ZubDate.h"
+#include "Zub/zublib/core/ZubDescStr.h"
+#include "Zub/zublib/diff/STextDiffSideOptions.h"
+#include "Zub/zublib/diff/ZubLCSDiff.h"
+#include "Zub/zublib/diff/ZubLCSTextInput.h"
+
+#include <cstdint>
+
+class ZubTextArray;
+
+// Units: line indexes and counts are 0-based line numbers of the files (the final empty
+// token of a text that ends with a line end is not a line); written ranges are 1-based as
+// the formats want them. Stored lines keep their own line end and encoding tag.
+//
+// Stateless: the operations work on caller-owned records, one call per set of records at a
+// time, on any thread.
+class ZubUnixDiff
+{
+public:
+    enum EPatchFormat : int32_t
+    {
+        format_normal = 0,
+        format_context = 1,
+        format_unified = 2
+    };
+
+    // The format and the number of context lines (ignored by the normal format).
+    struct SWriterOptions
+    {
+        int32_t format = format_unified;
+        int32_t context_lines = 3;
+    };
+
+    // One change (a block of consecutive changed lines) with the unchanged lines around it.
+    struct SPatchItem
+    {
+        struct SSide
+        {
+            int32_t start = 0; // first changed line; with count 0 the lines before the change
+            int32_t count = 0; // changed lines on this side
+            CZUBList<ZubDescStr> leading_context;
+            CZUBList<ZubDescStr> lines;
+            CZUBList<ZubDescStr> trailing_context;
+            // The last line of the list has no line end in the file.
+            bool leading_context_no_newline = false;
+            bool lines_no_newline = false;
+            bool trailing_context_no_newline = false;
+        };
+
+        SSide sides[2]; // 0 the old (left) file, 1 the new (right) one
+        // The next item belongs to the same run (the same "@@" or "***************" block).
+        bool continues_in_run = false;
+
+        // Takes both sides (lists transferred) and the run flag; `from` is left with starts
+        // and counts 0, empty lists and false flags.
+        void move(SPatchItem& from);
+    };
+
+    // The patch of one pair of files.
+    struct SPatch
+    {
+        int32_t encoding = 65001; // of every structural line written
+        ZubDescStr left_name;
+        ZubDescStr right_name;
+        ZubDate left_date; // unset: no date written
+        ZubDate right_date;
+        CombStorage<SPatchItem> items; // in increasing line order
+
+        // Deep copy of the header and every item (this patch's items replaced); false when
+        // memory runs out.
+        bool copy(const SPatch& other);
+        // The header into `destination`, then deep copies of the listed items (ascending
+        // indices) appended; an item followed by a gap in the list ends its run. False when
+        // memory runs out.
+        bool copy_selected_items(SPatch& destination, const CombStorage<unsigned long>& indices) const;
+        // Takes the header and items; `from` is left as a new record.
+        void move(SPatch& from);
+        // Same items (starts, counts, lines; context lines under `options` and the side
+        // options, changed lines exactly) and, unless `ignore_names_and_dates`, the same
+        // names and dates within one millisecond (two unset dates are equal, an unset one
+        // and a set one are not).
+        static bool equals(const SPatch& a, const SPatch& b, bool ignore_names_and_dates,
+                           const ZubLCSTextInput::SOptions& options,
+                           const STextDiffSideOptions& side1, const STextDiffSideOptions& side2);
+    };
+
+    // Empties `items` and fills it from the change list between the two texts (lines with
+    // their line ends): ignored changes only near kept ones, changes grouped into runs,
+    // context split between neighbours. With `swap_sides` the first text is side 1.
+    // Returns 0, or 1024 (with "while preparing patch" when the selection cannot be
+    // allocated; the item list then stays as it was).
+    static int prepare_patch(const ZubTextArray& old_text, const ZubTextArray& new_text,
+                             const CombStorage<ZubLCSDiff::SChange>& changes,
+                             const SWriterOptions& options, bool swap_sides,
+                             CombStorage<SPatchItem>& items);
+
+    // Appends the two header lines and all runs to `output` (pieces written one after the
+    // other). Returns 0, or 1002 for an unknown format.
+    static int write_patch(const SWriterOptions& options, const SPatch& patch,
+                           CZUBList<ZubDescStr>& output);
+    // Appends items [first, end) as one run (one command per item in the normal format),
+    // without header lines. Returns 0, or 1002 for an unknown format.
+    static int write_patch_items(const SWriterOptions& options, const SPatch& patch,
+                                 uint32_t first, uint32_t end, CZUBList<ZubDescStr>& output);
+
+    // "unix-diff-normal", "unix-diff-context", "unix-diff-unified"; empty for other numbers.
+    static ZubDescStr get_format_script_name(int32_t format);
+    static bool find_format_by_script_name(const ZubDescStr& name, int32_t& format);
+    // The translated display name; an empty UTF-8 text for other numbers.
+    static ZubDescStr get_format_display_name(int32_t format);
+};
