@@ -382,3 +382,31 @@ TEST(OLECompoundDocument, DamagedFiles)
     EXPECT_EQ(1090, odd.document.open_stream(utf8("WordDocument"), stream).code());
 }
 } // namespace
+
+namespace
+{
+// Word 97 files made by LibreOffice (the corpus): every stream and the root listing as
+// olefile sees them.
+TEST(OLECompoundDocument, LibreOfficeDocumentsMatchOlefile)
+{
+    const std::filesystem::path corpus = std::filesystem::path(EXTRACTOR_CORPUS_DIR) / "doc";
+    ASSERT_TRUE(std::filesystem::is_directory(corpus)) << corpus;
+    ScratchFolder folder;
+    int files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(corpus))
+    {
+        expect_same_as_olefile(folder, entry.path().string());
+        ++files;
+    }
+    EXPECT_GE(files, 8);
+
+    // Such a file holds the streams the Word parser asks for.
+    Opened opened((corpus / "plain-odf.doc").string());
+    ASSERT_EQ(0, opened.result.code());
+    for (const char* path : {"WordDocument", "1Table", "\x01" "CompObj"})
+    {
+        std::unique_ptr<CompoundDocument::StreamIO> stream;
+        EXPECT_EQ(0, opened.document.open_stream(utf8(path), stream).code()) << path;
+    }
+}
+} // namespace

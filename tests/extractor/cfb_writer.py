@@ -2,6 +2,7 @@
 """Writes Compound File Binary files (version 3, 512-byte sectors) for the extractor tests.
 
   cfb_writer.py CASE OUTPUT     writes the test file CASE (see CASES) to OUTPUT
+  cfb_writer.py large OUTPUT N  writes one stream "Large" of N MiB (for the benchmark)
 
 A file is described as a tree: a dict maps names to bytes (a stream) or to a dict (a
 storage). Streams below the mini stream cutoff (4096 bytes) go to the mini stream. Siblings
@@ -300,8 +301,17 @@ CASES = {
     'fat-past-end': lambda: mutate(BASIC, fat_past_end),
 }
 
+def case_large(megabytes):
+    """One stream 'Large' of `megabytes` MiB (a repeated pattern: quick to make)."""
+    block = pattern(1 << 20, 11)
+    return write({'Large': block * megabytes})
+
+
 if __name__ == '__main__':
     name, output = sys.argv[1], sys.argv[2]
-    data, _ = CASES[name]()
+    if name == 'large':
+        data, _ = case_large(int(sys.argv[3]))
+    else:
+        data, _ = CASES[name]()
     with open(output, 'wb') as out:
         out.write(data)
