@@ -2,6 +2,7 @@
 
 #include "Zub/zublib/core/ZubDescriptiveError.h"
 #include "Zub/zublib/core/ZubStaticStrS.h"
+#include "Zub/zublib/core/ZubTranslate.h"
 #include "Zub/zublib/text/ZubEnumNames.h"
 #include "extractor/ExtractorOutputFile.h"
 
@@ -74,6 +75,22 @@ ZubDescStr Extractor::get_lower_extension(const CZUBFileName& name)
         ZubError::clear_thread_description();
         return ZubDescStr();
     }
+}
+
+ZubDescStr Extractor::fill_message(const char* id, const ZubDescStr& value)
+{
+    const ZubDescStr message = zub_translate(id);
+    const char* text = reinterpret_cast<const char*>(message.get_data());
+    const std::size_t length = message.get_byte_length();
+    const char* mark = static_cast<const char*>(memmem(text, length, "%s", 2));
+    if (mark == nullptr)
+        return message;
+    const ZubDescStr filler = value.converted(message.get_encoding(), false);
+    ZubDescStr filled(message.get_encoding());
+    filled.concatc_raw(text, mark - text, message.get_encoding());
+    filled.concatc_raw(filler.get_data(), filler.get_byte_length(), message.get_encoding());
+    filled.concatc_raw(mark + 2, text + length - mark - 2, message.get_encoding());
+    return filled;
 }
 
 bool Extractor::has_extension(const CZUBFileName& name,

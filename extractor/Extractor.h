@@ -64,6 +64,9 @@ public:
     // The lower-cased extension of `name` (after its last dot, in UTF-8); empty without a
     // dot or when the name cannot be lowered or converted (invalid UTF-8).
     static ZubDescStr get_lower_extension(const CZUBFileName& name);
+    // The message `id` translated (no domain), its first "%s" then filled with `value` as
+    // it is (placeholders in the value stay text).
+    static ZubDescStr fill_message(const char* id, const ZubDescStr& value);
     // True when the lower-cased extension of `name` is one of `extensions` (ASCII).
     static bool has_extension(const CZUBFileName& name,
                               std::initializer_list<const char*> extensions);

@@ -109,3 +109,12 @@ void ExtractorOutputFile::abandon()
         ::unlink(m_sibling.c_str());
     m_sibling.clear();
 }
+
+void ExtractorOutputFile::discard()
+{
+    ZubErrorDescriptionSaver saved;
+    const bool written_in_place = m_open && !is_replacing();
+    abandon();
+    if (written_in_place)
+        ::unlink(m_destination.c_str());
+}

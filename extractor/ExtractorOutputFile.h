@@ -40,6 +40,9 @@ public:
     // Closes the file; a sibling is removed, a file written in place stays. The pending
     // error description is kept.
     void abandon();
+    // Closes the file and removes what this run wrote: the sibling, or the file written in
+    // place (which this run created). The pending error description is kept.
+    void discard();
 
 private:
     ZubByteStream m_stream;

@@ -1,10 +1,8 @@
 #include "extractor/ExtractorRegistry.h"
 
-#include "Zub/zublib/core/ZubTranslate.h"
 #include "Zub/zublib/text/ZubMimeVersionControl.h"
 
 #include <algorithm>
-#include <cstring>
 #include <vector>
 
 namespace
@@ -86,16 +84,5 @@ ZubError fnDispatchExtraction(const CZUBList<Extractor*>& extractors,
 
     // The message is translated before the path fills it, so that a path holding "$0"
     // or "%s" stays as it is.
-    ZubDescStr message = zub_translate("%s not in a recognized format");
-    ZubDescStr filled(message.get_encoding());
-    const char* text = reinterpret_cast<const char*>(message.get_data());
-    const std::size_t length = message.get_byte_length();
-    const char* mark = static_cast<const char*>(memmem(text, length, "%s", 2));
-    if (mark == nullptr)
-        return ZubError(1091, message);
-    ZubDescStr input = request.input.converted(message.get_encoding(), false);
-    filled.concatc_raw(text, mark - text, message.get_encoding());
-    filled.concatc_raw(input.get_data(), input.get_byte_length(), message.get_encoding());
-    filled.concatc_raw(mark + 2, text + length - mark - 2, message.get_encoding());
-    return ZubError(1091, filled);
+    return ZubError(1091, Extractor::fill_message("%s not in a recognized format", request.input));
 }

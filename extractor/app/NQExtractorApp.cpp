@@ -227,7 +227,11 @@ int NQExtractorApp::OnRun()
         ZubError::clear_thread_description();
         return 1;
     }
-    const ZubDescriptiveError error(result);
+    ZubDescriptiveError error(result);
+    // A failure raised without details shows its code's own message (not an empty text
+    // followed by "Error class").
+    if (error.description().pointer() != nullptr && error.description()->message.is_empty())
+        error = ZubDescriptiveError(error.code(), nullptr);
     wxMessageOutput::Get()->Printf("%s\n", console_text(error.get_full_text()));
     return 1;
 }

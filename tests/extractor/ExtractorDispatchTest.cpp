@@ -107,7 +107,8 @@ TEST(ExtractorRegistry, OneInstanceOfEachInRankOrder)
         Registered registered;
         const std::vector<std::string> names = registered.class_names();
         ASSERT_GE(names.size(), 2u);
-        // The test ranks come after the five real ones.
+        // The program's own come first in rank order, the test ranks after them.
+        EXPECT_EQ("WxArchiveFormatExtractor", names.front());
         EXPECT_EQ("AaaTestExtractor", names[names.size() - 2]);
         EXPECT_EQ("BbbTestExtractor", names.back());
         for (const std::string& name : names)
