@@ -39,6 +39,20 @@ std::vector<std::uint16_t> units_of(const ZubDescStr& text)
     return units;
 }
 
+// `path` as UTF-16LE (65563) in `utf16`; false when it cannot be converted.
+bool to_utf16_path(const ZubDescStr& path, ZubDescStr& utf16)
+{
+    try
+    {
+        utf16 = path.get_encoding() == ZubEnc::utf16_le ? path : path.converted(ZubEnc::utf16_le, true);
+        return true;
+    }
+    catch (const ZubError&)
+    {
+        return false;
+    }
+}
+
 bool is_separator(std::uint16_t unit)
 {
     return unit == '/' || unit == '\\';
@@ -328,14 +342,8 @@ ZubError CompoundDocument::find_entry(const ZubDescStr& utf16_path, std::uint32_
 ZubError CompoundDocument::list_storage(const ZubDescStr& path, std::vector<SEntry>& entries)
 {
     ZubDescStr utf16;
-    try
-    {
-        utf16 = path.get_encoding() == ZubEnc::utf16_le ? path : path.converted(ZubEnc::utf16_le, true);
-    }
-    catch (const ZubError&)
-    {
+    if (!to_utf16_path(path, utf16))
         return fail(1023);
-    }
     std::uint32_t id = 0;
     SEntry storage;
     ZubError error = find_entry(utf16, id, 0, storage);
@@ -374,14 +382,8 @@ ZubError CompoundDocument::list_storage(const ZubDescStr& path, std::vector<SEnt
 ZubError CompoundDocument::open_stream(const ZubDescStr& path, std::unique_ptr<StreamIO>& stream)
 {
     ZubDescStr utf16;
-    try
-    {
-        utf16 = path.get_encoding() == ZubEnc::utf16_le ? path : path.converted(ZubEnc::utf16_le, true);
-    }
-    catch (const ZubError&)
-    {
+    if (!to_utf16_path(path, utf16))
         return fail(1023);
-    }
     std::uint32_t id = 0;
     SEntry entry;
     const ZubError error = find_entry(utf16, id, 0, entry);
