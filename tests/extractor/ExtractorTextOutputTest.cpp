@@ -230,7 +230,8 @@ TEST(ExtractorTextOutput, ForcedReplacementUnderStrace)
     const std::string trace = folder / "trace";
     int status = -1;
     vindle_test::run_command(
-        "EXTRACTOR_STRACE_DESTINATION=" + vindle_test::shell_quoted(out) +
+        // LeakSanitizer cannot run under ptrace (sanitizer builds).
+        "ASAN_OPTIONS=detect_leaks=0 EXTRACTOR_STRACE_DESTINATION=" + vindle_test::shell_quoted(out) +
             " strace -f -qq -e trace=openat,rename,renameat,renameat2 -o " +
             vindle_test::shell_quoted(trace) + " /proc/" + std::to_string(::getpid()) +
             "/exe --gtest_filter=ExtractorTextOutput.StraceSubject >/dev/null 2>&1",
