@@ -156,6 +156,21 @@ public:
         ++m_count;
         return old_first;
     }
+    // Links a node that no list holds before `position`, a node of this list (null: at
+    // the end); the list owns it from then on.
+    void chain_before(Node* node, Node* position) noexcept
+    {
+        if (!position)
+        {
+            chain_at_end(node);
+            return;
+        }
+        node->next = position;
+        node->previous = position->previous;
+        (position->previous ? position->previous->next : m_first) = node;
+        position->previous = node;
+        ++m_count;
+    }
     // Unlinks a node of this list without freeing it; the caller owns it then.
     Node* unchain(Node* node) noexcept
     {

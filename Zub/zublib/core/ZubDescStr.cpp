@@ -8,6 +8,7 @@
 #include "Zub/zublib/text/ZubConversionContextFactory.h"
 #include "Zub/zublib/text/ZubMbcsConversionCtxt.h"
 #include "Zub/zublib/text/ZubSystemEncoding.h"
+#include "Zub/zublib/text/ZubUnitScan.h"
 
 #include <cstring>
 #include <cwchar>
@@ -372,6 +373,38 @@ void ZubDescStr::assign_from(const ZubDescStr& source, std::uint64_t start)
 
 // ---- Conversion ------------------------------------------------------------------------
 
+namespace
+{
+// Bytes that one code unit of `source` may become in `target`, for the conversions whose
+// growth is known (the Unicode forms and single-byte sets): a bound, so that one pass into
+// a buffer of that size suffices. Conversions that grow more (transliteration, shift
+// sequences) are caught by the output-full status and measured.
+std::uint64_t bytes_per_source_unit(EEncoding source, EEncoding target)
+{
+    const int unit = ZubMbcsTool::get_code_unit_size(source);
+    switch (target)
+    {
+    case ZubEnc::utf8:
+        return unit == 4 ? 4 : 3; // a unit of 1 or 2 bytes is at most one BMP character
+    case ZubEnc::utf16_le:
+    case ZubEnc::utf16_be:
+        return unit == 4 ? 4 : 2;
+    case ZubEnc::utf32_le:
+    case ZubEnc::utf32_be:
+        return 4;
+    default:
+        return static_cast<std::uint64_t>(ZubMbcsTool::get_max_char_bytes(target));
+    }
+}
+
+// The UCS-2 and UCS-4 forms, converted through iconv, which passes surrogates and values
+// above U+10FFFF from them.
+bool is_ucs_encoding(EEncoding encoding)
+{
+    return encoding == 1200 || encoding == 1201 || encoding == 12000 || encoding == 12001;
+}
+} // namespace
+
 int ZubDescStr::convert_to(EEncoding encoding, bool strict)
 {
     const EEncoding source = get_encoding();
@@ -381,6 +414,9 @@ int ZubDescStr::convert_to(EEncoding encoding, bool strict)
          ZubMbcsTool::is_ascii_compatible(encoding)) ||
         m_length == 0)
     {
+        // A strict conversion refuses what US-ASCII cannot hold instead of retagging it.
+        if (strict && m_length != 0 && zub_ascii_prefix(get_data(), m_length) != m_length)
+            return 1098;
         set_encoding(encoding);
         return 0;
     }
@@ -389,38 +425,69 @@ int ZubDescStr::convert_to(EEncoding encoding, bool strict)
     if (!context)
         return 1097;
 
-    int warning = 0;
+    // One pass into a buffer of the bound's size: the input and the output are all that is
+    // held (pages of the bound that are never written stay unmapped). Only a conversion
+    // that outgrows the bound is measured and run again.
     const std::uint8_t* data = get_data();
-    std::size_t size = 0;
-    int code = conversion_status_to_error(context->get_converted_size(data, m_length, size));
-    if (code >= 1000)
-        return code;
-    warning = code;
-
+    const std::uint64_t units = m_length / static_cast<std::uint64_t>(get_unit_size());
+    std::uint64_t size = units * bytes_per_source_unit(source, encoding) + 16;
     if (size > MAX_BYTES - 11)
-        return 1024;
-    const auto capacity = static_cast<std::uint32_t>((size + 4 + 7) & ~std::size_t(7));
-    auto* bytes = new (std::nothrow) std::uint8_t[capacity];
-    if (!bytes)
-        return 1024;
-    std::size_t written = capacity;
-    std::size_t approximations = 0;
-    code = conversion_status_to_error(
-        context->convert_all(data, m_length, bytes, written, approximations));
-    if (code > 999 || written != size)
+        size = MAX_BYTES - 11;
+    std::uint8_t* bytes = nullptr;
+    std::uint32_t capacity = 0;
+    std::size_t written = 0;
+    int code = 0;
+    for (int pass = 0; pass < 2; ++pass)
+    {
+        capacity = static_cast<std::uint32_t>((size + 4 + 7) & ~std::uint64_t(7));
+        bytes = new (std::nothrow) std::uint8_t[capacity];
+        if (!bytes)
+            return 1024;
+        written = static_cast<std::size_t>(size);
+        std::size_t approximations = 0;
+        const int status = context->convert_all(data, m_length, bytes, written, approximations);
+        if (status != ZUB_CONV_OUTPUT_FULL)
+        {
+            code = conversion_status_to_error(status);
+            break;
+        }
+        delete[] bytes;
+        bytes = nullptr;
+        // `written` is the size the whole input needs.
+        if (pass == 1 || written > MAX_BYTES - 11)
+            return pass == 1 ? 1003 : 1024;
+        size = written;
+    }
+    if (code > 999)
     {
         delete[] bytes;
-        return code > 999 ? code : 1003;
+        return code;
     }
-    if (code > warning)
-        warning = code;
+    if (strict && is_ucs_encoding(source) && ZubMbcsTool::is_unicode_encoding(encoding) &&
+        !ZubMbcsTool::check_conformance(bytes, bytes + written, encoding))
+    {
+        delete[] bytes;
+        return 1098;
+    }
+    // A small result does not keep the bound's room.
+    if (written < 0x100000 && capacity > 2 * written + 64)
+    {
+        const auto exact = static_cast<std::uint32_t>((written + 4 + 7) & ~std::size_t(7));
+        if (auto* shrunk = new (std::nothrow) std::uint8_t[exact])
+        {
+            std::memcpy(shrunk, bytes, written);
+            delete[] bytes;
+            bytes = shrunk;
+            capacity = exact;
+        }
+    }
     if (!adopt(bytes, static_cast<std::uint32_t>(written), capacity))
     {
         delete[] bytes;
         return 1024;
     }
     set_encoding(encoding);
-    return warning;
+    return code;
 }
 
 int ZubDescStr::convert_to_system(bool strict)

@@ -168,12 +168,15 @@ public:
 
     // ---- Conversion --------------------------------------------------------------------
 
-    // Converts the text in place and retags it. Returns 0, a warning (1..999: converted
-    // anyway) or a ZubError code of 1000 or more: 1097 no conversion between the two
-    // encodings, 1024 memory, 1003 the measuring and converting passes disagree, and the
-    // conversion context's mapped statuses. Equal tags, an empty text and US-ASCII into a
-    // single-byte ASCII-compatible encoding only retag. A failure leaves text and tag
-    // unchanged. Does not throw.
+    // Converts the text in place and retags it, in one pass (memory: the input and the
+    // output). Returns 0, a warning (1..999: converted anyway) or a ZubError code of 1000
+    // or more: 1097 no conversion between the two encodings, 1024 memory, 1003 the
+    // measuring and converting passes disagree, and the conversion context's mapped
+    // statuses. Strict conversions refuse with 1098 what the source encoding cannot hold
+    // (over-long UTF-8 forms, surrogates, values above U+10FFFF, bytes above 7F in
+    // US-ASCII). Equal tags, an empty text and US-ASCII into a single-byte
+    // ASCII-compatible encoding only retag (after that check when strict). A failure
+    // leaves text and tag unchanged. Does not throw.
     int convert_to(EEncoding encoding, bool strict);
     // `convert_to` (65001, the encoding of file names and system calls).
     int convert_to_system(bool strict);

@@ -74,9 +74,9 @@ inline std::uint32_t ascii_lower(std::uint32_t c)
 }
 
 // Code point of the character at byte `position` (< `end`) and, in `next`, the byte
-// position after it. Never reads at or past `end`: a character cut by `end` reads as
-// ZUB_INVALID_CP and steps one code unit (to `end` when less than a unit is left). Throws
-// 1038 for an encoding without a decoder.
+// position after it. Never reads at or past `end`: a character cut by `end`, or malformed
+// (`inc_within`), reads as ZUB_INVALID_CP and steps one code unit (to `end` when less than
+// a unit is left). Throws 1038 for an encoding without a decoder.
 inline std::uint32_t decode(const Text& t, std::uint32_t position, std::uint32_t end,
                             std::uint32_t& next)
 {
@@ -86,32 +86,47 @@ inline std::uint32_t decode(const Text& t, std::uint32_t position, std::uint32_t
         next = position + 1;
         return *p;
     }
-    const std::uint32_t remaining = end - position;
-    if (remaining < 6)
-    {
-        const auto unit = static_cast<std::uint32_t>(t.table->code_unit_size);
-        if (remaining < unit)
-        {
-            next = end;
-            return ZUB_INVALID_CP;
-        }
-        if (remaining <= static_cast<std::uint32_t>(t.table->get_trail_count_at(p)))
-        {
-            next = position + unit;
-            return ZUB_INVALID_CP;
-        }
-    }
-    next = position + t.table->iterator->inc(p);
-    return t.table->iterator->at(p);
+    std::uint32_t length = 0;
+    const std::uint32_t code_point = t.table->iterator->at_within(p, end - position, length);
+    next = position + length;
+    return code_point;
 }
 
-// Byte position of the start of the character that ends at `position` (> 0), by the
-// iterator's `dec` (throws as it does: 1005, 1023, 1101).
+// Byte position of the start of the character that ends at `position` (> 0). An invalid
+// UTF-8 or UTF-16 sequence steps back one code unit, as the forward walk steps over one:
+// a trail byte without its lead (or with a lead claiming another count), a lead byte
+// without its trail bytes, a lone surrogate. Never reads before the text's first byte.
+// Other encodings step by the iterator's `dec` (throws as it does: 1005, 1101).
 inline std::uint32_t step_back(const Text& t, std::uint32_t position)
 {
-    if (t.bytes_are_chars || (t.ascii_direct && t.data[position - 1] < 0x80))
+    const std::uint8_t* p = t.data;
+    if (t.bytes_are_chars || (t.ascii_direct && p[position - 1] < 0x80))
         return position - 1;
-    return t.table->iterator->dec(t.data, position);
+    const IZubCPIteratorBase* iterator = t.table->iterator;
+    if (iterator == &ZubUTF8Iterator::instance)
+    {
+        std::uint32_t start = position;
+        while (start > 0 && position - start < 3 && (p[start - 1] & 0xC0) == 0x80)
+            --start;
+        const std::uint32_t trail = position - start;
+        if (trail == 0 || start == 0)
+            return position - 1;
+        const std::uint8_t lead = p[start - 1];
+        const std::uint32_t claimed = lead < 0xC0 ? 0 : lead < 0xE0 ? 1 : lead < 0xF0 ? 2 : 3;
+        return claimed == trail ? start - 1 : position - 1;
+    }
+    if (iterator == &ZubUTF16Iterator::little_endian || iterator == &ZubUTF16Iterator::big_endian)
+    {
+        if (position < 2)
+            return 0;
+        const bool big = iterator == &ZubUTF16Iterator::big_endian;
+        auto high_byte = [&](std::uint32_t unit_end) { return p[unit_end - (big ? 2 : 1)]; };
+        if ((high_byte(position) & 0xFC) == 0xDC && position >= 4 &&
+            (high_byte(position - 2) & 0xFC) == 0xD8)
+            return position - 4;
+        return position - 2;
+    }
+    return iterator->dec(p, position);
 }
 
 // Compares s[s_pos, s_end) with t[t_pos, t_end) code point by code point under `mode`

@@ -4,6 +4,7 @@
 
 #include "Zub/zublib/core/ZubError.h"
 #include "Zub/zublib/text/ZubCPIterators.h"
+#include "Zub/zublib/text/ZubUnitScan.h"
 
 namespace ZubTextBreaking
 {
@@ -44,6 +45,33 @@ std::uint32_t BuiltInAlgorithm::scan_units(std::uint32_t from, const CharSet& se
 {
     const std::uint8_t* data = m_cursor.get_data();
     const std::uint32_t end = m_chunk_bytes;
+    std::uint32_t unit = 1;
+    bool big_endian = false;
+    switch (m_scan)
+    {
+    case Scan::bytes:
+        break;
+    case Scan::utf16_le:
+    case Scan::utf16_be:
+        unit = 2;
+        big_endian = m_scan == Scan::utf16_be;
+        break;
+    case Scan::utf32_le:
+    case Scan::utf32_be:
+        unit = 4;
+        big_endian = m_scan == Scan::utf32_be;
+        break;
+    case Scan::decode:
+        return from;
+    }
+    if (set.count() <= 4)
+    {
+        std::uint32_t values[4];
+        for (std::size_t i = 0; i < set.count(); ++i)
+            values[i] = zub_native_unit_of(set.members()[i], unit, big_endian);
+        return static_cast<std::uint32_t>(zub_find_any_unit(
+            data, from, end, unit, values, static_cast<std::uint32_t>(set.count())));
+    }
     switch (m_scan)
     {
     case Scan::bytes:
@@ -76,19 +104,21 @@ std::uint32_t BuiltInAlgorithm::scan_units(std::uint32_t from, const CharSet& se
 
 void BuiltInAlgorithm::continue_with_chunk(const ZubDescStr& chunk)
 {
-    m_chunk_start += m_chunk_bytes / m_unit_size;
+    m_chunk_start += m_chunk_bytes >> m_unit_shift;
     m_chunk = chunk;
     m_chunk_bytes = m_chunk.get_byte_length();
     if (m_chunk_bytes == 0)
     {
         // Nothing to walk: no table needed (an untagged empty chunk has none).
         m_unit_size = 1;
+        m_unit_shift = 0;
         m_scan = Scan::decode;
         m_cursor = ZubDescStr::Iterator();
         return;
     }
     const ZubMbcsTable* table = m_chunk.get_table();
     m_unit_size = static_cast<std::uint32_t>(table->code_unit_size);
+    m_unit_shift = m_unit_size == 4 ? 2 : m_unit_size == 2 ? 1 : 0;
     m_scan = scan_of(table->iterator);
     m_cursor = ZubDescStr::Iterator(table, m_chunk.get_data(), 0);
 }
@@ -102,6 +132,7 @@ void BuiltInAlgorithm::reset(std::uint64_t position)
     m_end_added = false;
     m_chunk_bytes = 0;
     m_unit_size = 1;
+    m_unit_shift = 0;
     m_scan = Scan::decode;
 }
 
@@ -114,10 +145,14 @@ void BuiltInAlgorithm::forward()
 {
     if (at_chunk_end())
         throw ZubError(1003, "trying to go past end in ZubTextBreaking::DefaultAlgorithm::forward");
-    ++m_cursor;
-    // A character cut by the chunk's end ends there: the cursor never leaves the chunk.
-    if (m_cursor.get_byte_position() > m_chunk_bytes)
-        m_cursor.set_byte_position(m_chunk_bytes);
+    const std::uint32_t at = m_cursor.get_byte_position();
+    const std::uint8_t* p = m_cursor.get_data() + at;
+    // The checked step: a cut or malformed character is one unit, so the cursor never
+    // leaves the chunk and an invalid lead byte never hides a line end after it.
+    const std::uint32_t step = ascii_unit(p, m_chunk_bytes - at) != NOT_ASCII
+                                   ? m_unit_size
+                                   : m_cursor.get_table()->iterator->inc_within(p, m_chunk_bytes - at);
+    m_cursor.set_byte_position(at + step);
 }
 
 void BuiltInAlgorithm::skip_to_any(bool step_over_first, const CharSet& set)

@@ -74,27 +74,31 @@ protected:
     // The cursor's absolute position.
     std::uint64_t cursor_position() const
     {
-        return m_chunk_start + m_cursor.get_byte_position() / m_unit_size;
+        return m_chunk_start + (m_cursor.get_byte_position() >> m_unit_shift);
     }
     // True when the cursor has reached the chunk's end (also when there is no chunk).
     bool at_chunk_end() const { return m_cursor.get_byte_position() >= m_chunk_bytes; }
     // The code point at the cursor, which must be inside the chunk; ZUB_INVALID_CP for a
-    // character cut by the chunk's end (its missing bytes are not read).
+    // character cut by the chunk's end or malformed (`at_within`: its missing bytes are
+    // not read).
     std::uint32_t char_at_cursor() const
     {
-        const std::uint32_t left = m_chunk_bytes - m_cursor.get_byte_position();
-        const ZubMbcsTable* table = m_cursor.get_table();
-        const std::uint8_t* p = m_cursor.get_data() + m_cursor.get_byte_position();
-        if (table->get_lead_byte_offset() >= left ||
-            1 + static_cast<std::uint32_t>(table->get_trail_count_at(p)) > left)
-            return ZUB_INVALID_CP;
-        return *m_cursor;
+        const std::uint32_t at = m_cursor.get_byte_position();
+        const std::uint8_t* p = m_cursor.get_data() + at;
+        const std::uint32_t ascii = ascii_unit(p, m_chunk_bytes - at);
+        if (ascii != NOT_ASCII)
+            return ascii;
+        std::uint32_t length = 0;
+        return m_cursor.get_table()->iterator->at_within(p, m_chunk_bytes - at, length);
     }
     // The absolute position of the current chunk's end: with the end flag set, the end
     // of the text.
-    std::uint64_t chunk_end_position() const { return m_chunk_start + m_chunk_bytes / m_unit_size; }
-    // Moves the cursor past one character (its length from the encoding). At the chunk's
-    // end throws ZubError 1003 "trying to go past end in
+    std::uint64_t chunk_end_position() const
+    {
+        return m_chunk_start + (m_chunk_bytes >> m_unit_shift);
+    }
+    // Moves the cursor past one character (`inc_within`: a cut or malformed character is
+    // one code unit, so the cursor never leaves the chunk). At the chunk's end throws ZubError 1003 "trying to go past end in
     // ZubTextBreaking::DefaultAlgorithm::forward".
     void forward();
     // With `step_over_first` and the cursor inside the chunk, `forward` first; then moves
@@ -119,6 +123,7 @@ private:
     // character and an absent chunk needs no table.
     std::uint32_t m_chunk_bytes = 0;
     std::uint32_t m_unit_size = 1;
+    std::uint32_t m_unit_shift = 0; // log2 of the unit size (1, 2 or 4 bytes)
     // How `skip_to_any` searches the chunk for ASCII members: by bytes (UTF-8 and the
     // single-byte sets, where a byte below 0x80 is always that character), by 16- or
     // 32-bit units in either byte order (no surrogate unit is below 0x80), or by decoding
@@ -133,6 +138,29 @@ private:
         utf32_be
     };
     Scan m_scan = Scan::decode;
+
+    static constexpr std::uint32_t NOT_ASCII = 0xFFFFFFFFu;
+    // The value of the whole code unit at p (`left` bytes readable) when the chunk's units
+    // are read directly and it is below 0x80 (a character of its own), else NOT_ASCII.
+    std::uint32_t ascii_unit(const std::uint8_t* p, std::uint32_t left) const
+    {
+        switch (m_scan)
+        {
+        case Scan::bytes:
+            return p[0] < 0x80 ? p[0] : NOT_ASCII;
+        case Scan::utf16_le:
+            return left >= 2 && p[1] == 0 && p[0] < 0x80 ? p[0] : NOT_ASCII;
+        case Scan::utf16_be:
+            return left >= 2 && p[0] == 0 && p[1] < 0x80 ? p[1] : NOT_ASCII;
+        case Scan::utf32_le:
+            return left >= 4 && (p[1] | p[2] | p[3]) == 0 && p[0] < 0x80 ? p[0] : NOT_ASCII;
+        case Scan::utf32_be:
+            return left >= 4 && (p[0] | p[1] | p[2]) == 0 && p[3] < 0x80 ? p[3] : NOT_ASCII;
+        case Scan::decode:
+            break;
+        }
+        return NOT_ASCII;
+    }
 
     // The search of the chunks walked by `iterator`.
     static Scan scan_of(const IZubCPIteratorBase* iterator);

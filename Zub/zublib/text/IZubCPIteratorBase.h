@@ -43,6 +43,27 @@ public:
     // (1038 for an encoding without a decoder).
     virtual std::uint32_t safe_at(const std::uint8_t* p, std::uint32_t& length) const = 0;
 
+    // Byte length of the character at p when only `available` (> 0) bytes may be read:
+    // the length `inc` claims when the whole character lies within `available` and is well
+    // formed (UTF-8: every claimed trail byte a continuation byte; UTF-16: a high surrogate
+    // followed by a low one), else one code unit (`available` when less than a unit is
+    // left). So a step never passes `available`, and an invalid lead never swallows the
+    // bytes after it. Throws 1038 for an encoding without a decoder.
+    virtual std::uint32_t inc_within(const std::uint8_t* p, std::uint32_t available) const = 0;
+
+    // Code point of the character at p when only `available` (> 0) bytes may be read, and
+    // in `length` its byte length as `inc_within` gives it: `at` when that length is the
+    // one `inc` claims, else ZUB_INVALID_CP (a cut or malformed character). Reads nothing
+    // at or past `available`. Throws 1038 for an encoding without a decoder.
+    std::uint32_t at_within(const std::uint8_t* p, std::uint32_t available,
+                            std::uint32_t& length) const
+    {
+        length = inc_within(p, available);
+        if (length < get_bce_size())
+            return ZUB_INVALID_CP;
+        return length == inc(p) ? at(p) : ZUB_INVALID_CP;
+    }
+
     // The basic code element size in bytes: 1, 2 or 4.
     virtual std::uint32_t get_bce_size() const = 0;
 

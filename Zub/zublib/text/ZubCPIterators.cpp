@@ -104,9 +104,9 @@ std::uint32_t ZubUTF8Iterator::step_back(const std::uint8_t* buffer, std::uint32
         --start;
         ++count;
     }
-    if (start == 0)
-        raise_bare(1005);
-    if (utf8_trail_count(buffer[start - 1]) != count)
+    // Nothing but continuation bytes down to the buffer's start: an invalid sequence, not
+    // a step before the start.
+    if (start == 0 || utf8_trail_count(buffer[start - 1]) != count)
         ZubInvalidCharacterReport::raise("trailing UTF8", buffer, position);
     return start - 1;
 }
@@ -170,6 +170,15 @@ std::uint32_t ZubUTF16Iterator::inc(const std::uint8_t* p) const
     return is_high_surrogate(unit(p)) ? 4 : 2;
 }
 
+std::uint32_t ZubUTF16Iterator::inc_within(const std::uint8_t* p, std::uint32_t available) const
+{
+    if (available < 2)
+        return available;
+    if (!is_high_surrogate(unit(p)))
+        return 2;
+    return available >= 4 && is_low_surrogate(unit(p + 2)) ? 4 : 2;
+}
+
 std::uint32_t ZubUTF16Iterator::at(const std::uint8_t* p) const
 {
     const std::uint32_t u0 = unit(p);
@@ -201,9 +210,10 @@ std::uint32_t ZubUTF16Iterator::step_back(const std::uint8_t* buffer, std::uint3
     const std::uint32_t last = unit(buffer + position - 2);
     if (is_low_surrogate(last))
     {
-        if (position < 4)
+        // A lone low surrogate first in the buffer is an invalid sequence when checking.
+        if (position < 4 && !check)
             raise_bare(1005);
-        if (check && !is_high_surrogate(unit(buffer + position - 4)))
+        if (check && (position < 4 || !is_high_surrogate(unit(buffer + position - 4))))
             ZubInvalidCharacterReport::raise("trailing UTF16", buffer, position);
         return position - 4;
     }

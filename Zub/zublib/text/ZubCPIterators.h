@@ -4,6 +4,47 @@
 
 #include "Zub/zublib/text/IZubCPIteratorBase.h"
 
+// The shared UTF-8 forward step: the byte length of the character at p of which only
+// `available` (> 0) bytes may be read. A byte below 0xC0 is one byte long; a lead byte
+// whose claimed trail bytes are not all there and all continuation bytes is an invalid
+// character one byte long (its claimed length is never trusted). Never exceeds
+// `available`; reads at most the claimed trail bytes.
+inline std::uint32_t zub_utf8_step(const std::uint8_t* p, std::uint32_t available)
+{
+    const std::uint8_t lead = p[0];
+    if (lead < 0xC0)
+        return 1;
+    const std::uint32_t trail = lead < 0xE0 ? 1 : lead < 0xF0 ? 2 : 3;
+    if (trail >= available)
+        return 1;
+    for (std::uint32_t i = 1; i <= trail; ++i)
+    {
+        if ((p[i] & 0xC0) != 0x80)
+            return 1;
+    }
+    return trail + 1;
+}
+
+// True when the UTF-8 character at p is malformed within the `available` (> 0) bytes
+// that may be read: a lead byte (0xC0 or above) followed, among its claimed trail bytes
+// that lie within `available`, by a byte that is not a continuation byte. A character
+// merely cut by `available` is not malformed.
+inline bool zub_utf8_is_malformed(const std::uint8_t* p, std::uint32_t available)
+{
+    const std::uint8_t lead = p[0];
+    if (lead < 0xC0)
+        return false;
+    std::uint32_t trail = lead < 0xE0 ? 1 : lead < 0xF0 ? 2 : 3;
+    if (trail >= available)
+        trail = available - 1;
+    for (std::uint32_t i = 1; i <= trail; ++i)
+    {
+        if ((p[i] & 0xC0) != 0x80)
+            return true;
+    }
+    return false;
+}
+
 // Positions, lengths and results are byte offsets; see IZubCPIteratorBase for the
 // contract of each operation. One static instance per variant, shared by every table.
 
@@ -15,6 +56,10 @@ public:
     constexpr ZubUTF8Iterator() = default;
 
     std::uint32_t inc(const std::uint8_t* p) const override;
+    std::uint32_t inc_within(const std::uint8_t* p, std::uint32_t available) const override
+    {
+        return zub_utf8_step(p, available);
+    }
     std::uint32_t dec(const std::uint8_t* buffer, std::uint32_t position) const override;
     std::uint32_t non_conformant_dec(const std::uint8_t* buffer,
                                      std::uint32_t position) const override;
@@ -38,6 +83,7 @@ public:
     explicit constexpr ZubUTF16Iterator(bool big_endian) : m_big_endian(big_endian) {}
 
     std::uint32_t inc(const std::uint8_t* p) const override;
+    std::uint32_t inc_within(const std::uint8_t* p, std::uint32_t available) const override;
     std::uint32_t dec(const std::uint8_t* buffer, std::uint32_t position) const override;
     std::uint32_t non_conformant_dec(const std::uint8_t* buffer,
                                      std::uint32_t position) const override;
@@ -71,6 +117,10 @@ public:
     explicit constexpr ZubUTF32Iterator(bool big_endian) : m_big_endian(big_endian) {}
 
     std::uint32_t inc(const std::uint8_t*) const override { return 4; }
+    std::uint32_t inc_within(const std::uint8_t*, std::uint32_t available) const override
+    {
+        return available < 4 ? available : 4;
+    }
     std::uint32_t dec(const std::uint8_t* buffer, std::uint32_t position) const override;
     std::uint32_t at(const std::uint8_t* p) const override;
     std::uint32_t safe_at(const std::uint8_t* p, std::uint32_t& length) const override;
@@ -94,6 +144,7 @@ public:
     constexpr ZubSingleByteIterator() = default;
 
     std::uint32_t inc(const std::uint8_t*) const override { return 1; }
+    std::uint32_t inc_within(const std::uint8_t*, std::uint32_t) const override { return 1; }
     std::uint32_t dec(const std::uint8_t* buffer, std::uint32_t position) const override;
     std::uint32_t at(const std::uint8_t* p) const override { return *p; }
     std::uint32_t safe_at(const std::uint8_t* p, std::uint32_t& length) const override
@@ -121,6 +172,10 @@ public:
     constexpr ZubUnknownMBCSIterator() = default;
 
     std::uint32_t inc(const std::uint8_t* p) const override;
+    std::uint32_t inc_within(const std::uint8_t* p, std::uint32_t) const override
+    {
+        return inc(p);
+    }
     std::uint32_t dec(const std::uint8_t* buffer, std::uint32_t position) const override;
     std::uint32_t at(const std::uint8_t* p) const override;
     std::uint32_t safe_at(const std::uint8_t* p, std::uint32_t& length) const override;

@@ -7,6 +7,13 @@
 #include "Zub/zublib/text/ZubMbcsTool.h"
 #include "Zub/zublib/text/ZubSingleByteCodePage.h"
 #include "Zub/zublib/text/ZubTabulatedCharacterProperties.h"
+#include "Zub/zublib/text/ZubUnitScan.h"
+
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace
 {
@@ -20,19 +27,44 @@ struct Utf8Form
 {
     static constexpr std::size_t unit = 1;
     static constexpr std::uint32_t largest = 0x1FFFFF;
-    static std::size_t length(const std::uint8_t* p)
+    // The character at p within `available` bytes: its length (0 when cut by the end, so
+    // more input is needed) and code point. A lone continuation byte, or a lead byte whose
+    // trail bytes are not all continuation bytes, is one byte read as its own value and
+    // flagged `invalid`; so are over-long forms, surrogates and values above U+10FFFF,
+    // which decode as they stand.
+    static std::size_t read(const std::uint8_t* p, std::size_t available, std::uint32_t& c,
+                            bool& invalid)
     {
-        return p[0] < 0xC0 ? 1 : p[0] < 0xE0 ? 2 : p[0] < 0xF0 ? 3 : 4;
-    }
-    static std::uint32_t decode(const std::uint8_t* p)
-    {
-        if (p[0] < 0xC0)
-            return p[0];
-        if (p[0] < 0xE0)
-            return (p[0] & 0x1Fu) << 6 | (p[1] & 0x3Fu);
-        if (p[0] < 0xF0)
-            return (p[0] & 0x0Fu) << 12 | (p[1] & 0x3Fu) << 6 | (p[2] & 0x3Fu);
-        return (p[0] & 0x07u) << 18 | (p[1] & 0x3Fu) << 12 | (p[2] & 0x3Fu) << 6 | (p[3] & 0x3Fu);
+        const std::uint8_t lead = p[0];
+        c = lead;
+        if (lead < 0x80)
+            return 1;
+        if (lead < 0xC0)
+        {
+            invalid = true;
+            return 1;
+        }
+        const std::size_t trail = lead < 0xE0 ? 1 : lead < 0xF0 ? 2 : 3;
+        const std::size_t present = trail < available ? trail : available - 1;
+        for (std::size_t i = 1; i <= present; ++i)
+        {
+            if ((p[i] & 0xC0) != 0x80)
+            {
+                invalid = true;
+                return 1;
+            }
+        }
+        if (present < trail)
+            return 0;
+        static constexpr std::uint32_t smallest[4] = {0, 0x80, 0x800, 0x10000};
+        if (trail == 1)
+            c = (lead & 0x1Fu) << 6 | (p[1] & 0x3Fu);
+        else if (trail == 2)
+            c = (lead & 0x0Fu) << 12 | (p[1] & 0x3Fu) << 6 | (p[2] & 0x3Fu);
+        else
+            c = (lead & 0x07u) << 18 | (p[1] & 0x3Fu) << 12 | (p[2] & 0x3Fu) << 6 | (p[3] & 0x3Fu);
+        invalid = c < smallest[trail] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF);
+        return trail + 1;
     }
     static std::size_t needed(std::uint32_t c)
     {
@@ -81,13 +113,31 @@ struct Utf16Form
         p[BigEndian ? 1 : 0] = static_cast<std::uint8_t>(u);
     }
     static bool is_high(std::uint32_t u) { return (u & 0xFC00) == 0xD800; }
-    static std::size_t length(const std::uint8_t* p) { return is_high(get(p)) ? 4 : 2; }
-    static std::uint32_t decode(const std::uint8_t* p)
+    static bool is_low(std::uint32_t u) { return (u & 0xFC00) == 0xDC00; }
+    // As Utf8Form::read (`available` at least one unit): a lone surrogate is one unit,
+    // read as its value and flagged `invalid`.
+    static std::size_t read(const std::uint8_t* p, std::size_t available, std::uint32_t& c,
+                            bool& invalid)
     {
         const std::uint32_t u = get(p);
+        c = u;
+        if (is_low(u))
+        {
+            invalid = true;
+            return 2;
+        }
         if (!is_high(u))
-            return u;
-        return ((u - 0xD800) << 10) + 0x10000 + (get(p + 2) & 0x3FF);
+            return 2;
+        if (available < 4)
+            return 0;
+        const std::uint32_t low = get(p + 2);
+        if (!is_low(low))
+        {
+            invalid = true;
+            return 2;
+        }
+        c = ((u - 0xD800) << 10) + 0x10000 + (low & 0x3FF);
+        return 4;
     }
     static std::size_t needed(std::uint32_t c) { return c <= 0xFFFF ? 2 : 4; }
     static std::size_t encode(std::uint8_t* p, std::uint32_t c)
@@ -108,11 +158,13 @@ struct Utf32Form
 {
     static constexpr std::size_t unit = 4;
     static constexpr std::uint32_t largest = 0xFFFFFFFF;
-    static std::size_t length(const std::uint8_t*) { return 4; }
-    static std::uint32_t decode(const std::uint8_t* p)
+    // As Utf8Form::read (`available` at least one unit).
+    static std::size_t read(const std::uint8_t* p, std::size_t, std::uint32_t& c, bool& invalid)
     {
-        return BigEndian ? (std::uint32_t{p[0]} << 24 | p[1] << 16 | p[2] << 8 | p[3])
-                         : (std::uint32_t{p[3]} << 24 | p[2] << 16 | p[1] << 8 | p[0]);
+        c = BigEndian ? (std::uint32_t{p[0]} << 24 | p[1] << 16 | p[2] << 8 | p[3])
+                      : (std::uint32_t{p[3]} << 24 | p[2] << 16 | p[1] << 8 | p[0]);
+        invalid = c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF);
+        return 4;
     }
     static std::size_t needed(std::uint32_t) { return 4; }
     static std::size_t encode(std::uint8_t* p, std::uint32_t c)
@@ -128,8 +180,11 @@ struct ByteForm
 {
     static constexpr std::size_t unit = 1;
     static constexpr std::uint32_t largest = 0xFF;
-    static std::size_t length(const std::uint8_t*) { return 1; }
-    static std::uint32_t decode(const std::uint8_t* p) { return p[0]; }
+    static std::size_t read(const std::uint8_t* p, std::size_t, std::uint32_t& c, bool&)
+    {
+        c = p[0];
+        return 1;
+    }
     static std::size_t needed(std::uint32_t) { return 1; }
     static std::size_t encode(std::uint8_t* p, std::uint32_t c)
     {
@@ -137,6 +192,33 @@ struct ByteForm
         return 1;
     }
 };
+
+// Copies the leading ASCII units of UTF-16LE `in` (`in_left` bytes) to `out` (`room`
+// bytes) as bytes, in groups of eight; returns the units copied (0 when the first group
+// holds a unit above 7F).
+std::size_t narrow_ascii_utf16le(const std::uint8_t* in, std::size_t in_left, std::uint8_t* out,
+                                 std::size_t room)
+{
+    std::size_t done = 0;
+#if defined(__SSE2__)
+    const __m128i high_bits = _mm_set1_epi16(static_cast<short>(0xFF80));
+    const __m128i zero = _mm_setzero_si128();
+    while (in_left - 2 * done >= 16 && room - done >= 8)
+    {
+        const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 2 * done));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(units, high_bits), zero)) != 0xFFFF)
+            break;
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + done), _mm_packus_epi16(units, units));
+        done += 8;
+    }
+#else
+    (void)in;
+    (void)in_left;
+    (void)out;
+    (void)room;
+#endif
+    return done;
+}
 
 } // namespace
 
@@ -147,8 +229,16 @@ ZubMbcsInternalConversionCtxt::ZubMbcsInternalConversionCtxt(EEncoding source, E
       m_source_is_unicode(ZubMbcsTool::is_unicode_encoding(source)),
       m_target_is_unicode(ZubMbcsTool::is_unicode_encoding(target)),
       m_source_page(ZubSingleByteCodePage::find(source)),
-      m_target_page(ZubSingleByteCodePage::find(target))
+      m_target_page(ZubSingleByteCodePage::find(target)),
+      m_ascii_identity((maps_ascii_to_itself(source) || source == ZubEnc::utf16_le) &&
+                       maps_ascii_to_itself(target))
 {
+}
+
+bool ZubMbcsInternalConversionCtxt::maps_ascii_to_itself(EEncoding encoding)
+{
+    return encoding == ZubEnc::utf8 || encoding == ZubEnc::windows_1252 ||
+           encoding == ZubEnc::us_ascii;
 }
 
 bool ZubMbcsInternalConversionCtxt::is_internally_convertible(EEncoding encoding)
@@ -212,6 +302,36 @@ int ZubMbcsInternalConversionCtxt::run(const std::uint8_t*& input, std::size_t& 
 
     while (in_left > 0)
     {
+        if constexpr (SourceForm::unit == 1 && TargetForm::unit == 1)
+        {
+            // A run of ASCII maps to itself between UTF-8, 1252 and US-ASCII.
+            if (m_ascii_identity && room != 0 && in[0] < 0x80)
+            {
+                const std::size_t n = zub_ascii_prefix(in, in_left < room ? in_left : room);
+                std::memcpy(out, in, n);
+                in += n;
+                in_left -= n;
+                out += n;
+                room -= n;
+                continue;
+            }
+        }
+        if constexpr (SourceForm::unit == 2 && TargetForm::unit == 1)
+        {
+            // Runs of ASCII units narrow to bytes, eight at a time.
+            if (m_ascii_identity && in_left >= 16 && room >= 8)
+            {
+                const std::size_t n = narrow_ascii_utf16le(in, in_left, out, room);
+                if (n != 0)
+                {
+                    in += 2 * n;
+                    in_left -= 2 * n;
+                    out += n;
+                    room -= n;
+                    continue;
+                }
+            }
+        }
         // The lead byte must be there before the length can be read from it (the second
         // byte of a UTF-16LE unit).
         if (in_left < SourceForm::unit)
@@ -219,14 +339,21 @@ int ZubMbcsInternalConversionCtxt::run(const std::uint8_t*& input, std::size_t& 
             status = ZUB_CONV_INCOMPLETE_INPUT;
             break;
         }
-        const std::size_t length = SourceForm::length(in);
-        if (in_left < length)
+        std::uint32_t c = 0;
+        bool invalid = false;
+        const std::size_t length = SourceForm::read(in, in_left, c, invalid);
+        if (length == 0)
         {
             status = ZUB_CONV_INCOMPLETE_INPUT;
             break;
         }
-
-        std::uint32_t c = SourceForm::decode(in);
+        // Strict conversions refuse what the source form cannot hold (over-long forms,
+        // surrogates, values above U+10FFFF); others convert it as it stands.
+        if (invalid && m_strict)
+        {
+            status = ZUB_CONV_INVALID_INPUT;
+            break;
+        }
         if (!m_source_is_unicode)
         {
             if (m_source_page)

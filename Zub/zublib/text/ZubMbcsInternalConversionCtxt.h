@@ -42,6 +42,8 @@ private:
         byte
     };
     static Form form_of(EEncoding encoding);
+    // Bytes 00..7F are those characters in the encoding (UTF-8, 1252, US-ASCII).
+    static bool maps_ascii_to_itself(EEncoding encoding);
 
     // The conversion loop for one pair of forms (defined and instantiated in the source).
     template <class SourceForm, class TargetForm>
@@ -58,4 +60,7 @@ private:
     // Byte mappings of single-byte sources and targets; null for Unicode and US-ASCII.
     const ZubSingleByteCodePage* m_source_page;
     const ZubSingleByteCodePage* m_target_page;
+    // Source (UTF-8, 1252, US-ASCII or UTF-16LE) and target (UTF-8, 1252 or US-ASCII)
+    // both hold ASCII as its own values: runs of it are copied.
+    bool m_ascii_identity;
 };

@@ -161,7 +161,14 @@ bool ZubTextArray::append_token(std::uint32_t start, std::uint32_t end, std::uin
     {
         std::uint8_t bytes[2 * ZUB_LEB128_MAX_BYTES];
         std::uint32_t n = 0;
-        const bool opens_group = k % m_token_stride == 0;
+        // Tokens arrive in order from token 0: the next group's first token is known (a
+        // division per group, not per token); anything else is computed again.
+        if (k == 0 || k > m_next_group_token || m_next_group_token - k >= m_token_stride)
+        {
+            const std::uint32_t into_group = k % m_token_stride;
+            m_next_group_token = into_group == 0 ? k : k - into_group + m_token_stride;
+        }
+        const bool opens_group = k == m_next_group_token;
         if (opens_group)
         {
             if (!m_checkpoints.extends_to(k / m_token_stride + 1))
@@ -176,7 +183,10 @@ bool ZubTextArray::append_token(std::uint32_t start, std::uint32_t end, std::uin
         if (std::uint64_t(size) + n > MAX_UNITS || !m_deltas.extends_to(size + n))
             return false;
         if (opens_group)
+        {
             m_checkpoints[k / m_token_stride] = SPositionIndexEntry{start, size};
+            m_next_group_token = k + m_token_stride;
+        }
         for (std::uint32_t i = 0; i < n; ++i)
             *static_cast<std::uint8_t*>(m_deltas.at(size + i)) = bytes[i];
     }
@@ -824,11 +834,34 @@ void ZubTextArray::TextIterator::skip_chunk_ends()
 
 ZubTextArray::TextIterator& ZubTextArray::TextIterator::operator++()
 {
-    if (!m_array || m_iterator.position() >= m_chunk.get_byte_length())
+    const std::uint32_t position = m_iterator.position();
+    if (!m_array || position >= m_chunk.get_byte_length())
         return *this; // the end of the last chunk
-    ++m_iterator;
+    const std::uint32_t limit = step_limit();
+    m_iterator.set_position(
+        position + m_chunk.get_table()->iterator->inc_within(m_chunk.get_data() + position,
+                                                             limit - position));
     skip_chunk_ends();
     return *this;
+}
+
+std::uint32_t ZubTextArray::TextIterator::step_limit() const
+{
+    // The chunk's end, or the range end when it lies ahead inside this chunk (an earlier
+    // range end wraps to a large offset).
+    const std::uint32_t chunk_end = m_chunk.get_byte_length();
+    return m_range_end > m_iterator.position() && m_range_end < chunk_end ? m_range_end
+                                                                         : chunk_end;
+}
+
+std::uint32_t ZubTextArray::TextIterator::operator*() const
+{
+    const std::uint32_t position = m_iterator.position();
+    if (!m_array || position >= m_chunk.get_byte_length())
+        return ZUB_INVALID_CP;
+    std::uint32_t length = 0;
+    return m_chunk.get_table()->iterator->at_within(m_chunk.get_data() + position,
+                                                    step_limit() - position, length);
 }
 
 ZubTextArray::TextIterator ZubTextArray::TextIterator::operator++(int)

@@ -244,6 +244,9 @@ private:
     Zub::RawCombStorage m_deltas;     // LEB128 lengths and gaps (compressed mode)
     CombStorage<SPositionIndexEntry> m_checkpoints;
     std::uint32_t m_last_end = 0;
+    // Compressed mode while appending: the index of the token that opens the next group
+    // (saves a division per token; recomputed when it does not fit the token count).
+    std::uint32_t m_next_group_token = 0;
     std::uint32_t m_token_count = 0;
     CombStorage<unsigned int> m_starts; // plain mode
     CombStorage<unsigned int> m_ends;   // plain mode, tokens with gaps only
@@ -269,16 +272,18 @@ public:
     // At `start` (cut at the length), ending at `end` (cut at the length, at least start).
     TextIterator(const ZubTextArray& array, std::uint64_t start, std::uint64_t end);
 
-    // Steps over one code point; at the end of the last chunk it stays. Throws as the
-    // encoding's `inc` does (1038 without a decoder).
+    // Steps over one code point; at the end of the last chunk it stays. A character cut
+    // by the chunk's end or by the range end, or malformed, is one code unit
+    // (`inc_within`), so a step never passes either. Throws 1038 without a decoder.
     TextIterator& operator++();
     TextIterator operator++(int);
     // Steps back one code point, into earlier chunks when needed; at the text's start it
     // stays. Throws as the encoding's `dec` does (1023 for an invalid sequence).
     TextIterator& operator--();
     TextIterator operator--(int);
-    // The code point at the iterator (unvalidated; not at the end).
-    std::uint32_t operator*() const { return *m_iterator; }
+    // The code point at the iterator (`at_within`: ZUB_INVALID_CP for a character cut
+    // by the chunk's end or the range end, or malformed; also at the end).
+    std::uint32_t operator*() const;
 
     // True when the iterator stands at the range end.
     bool is_end() const { return m_iterator.position() == m_range_end; }
@@ -292,6 +297,8 @@ public:
 private:
     void enter_chunk(std::uint32_t chunk, std::uint32_t byte_position);
     void skip_chunk_ends();
+    // Byte offset in the current chunk that a forward step may not pass.
+    std::uint32_t step_limit() const;
 
     const ZubTextArray* m_array = nullptr;
     std::uint32_t m_chunk_index = 0;

@@ -6,9 +6,12 @@
 // Units: positions are code units of the context's enumerator; the byte offset inside
 // the buffer is position - buffer start times the unit size.
 //
-// Increment and dereference of UTF-8, UTF-16, UTF-32 and single-byte texts are decoded
-// inline (no virtual call per code point); other encodings go through the table's
-// iterator. Decrement validates as the encoding iterator's `dec` does: stepping back over
+// Increment and dereference of UTF-8, UTF-32 and single-byte texts are decoded inline
+// (no virtual call per code point); other encodings go through the table's iterator.
+// A malformed character (a UTF-8 lead byte followed by a byte that is not a continuation
+// byte, a high surrogate followed by a unit that is not a low surrogate) is one code unit
+// and reads as ZUB_INVALID_CP, so what follows it is always seen. A character cut by the
+// buffer's end decodes against the zeros that follow every buffer and keeps its width. Decrement validates as the encoding iterator's `dec` does: stepping back over
 // an invalid UTF-8 or UTF-16 sequence throws ZubError 1023, and stepping back from
 // position 0 throws 1005; stepping forward from the end position throws 1005.
 //
@@ -16,6 +19,7 @@
 // must outlive every iterator placed through it. Threads: the context's thread only.
 #pragma once
 
+#include "Zub/zublib/text/ZubCPIterators.h"
 #include "Zub/zublib/text/ZubMbcsTool.h"
 #include "Zub/zublib/text/ZubTextEnumerator.h"
 #include "Zub/zublib/text/ZubTextEnumeratorIterationContext.h"
@@ -48,11 +52,15 @@ public:
         switch (m_kind)
         {
         case EKind::utf8:
-            return static_cast<wchar_t>(p[0] < 0xC0 ? p[0] : decode_utf8(p));
+            if (p[0] < 0xC0)
+                return static_cast<wchar_t>(p[0]);
+            return static_cast<wchar_t>(zub_utf8_is_malformed(p, m_length - offset)
+                                            ? ZUB_INVALID_CP
+                                            : decode_utf8(p));
         case EKind::utf16_le:
-            return static_cast<wchar_t>(decode_utf16(p[1] << 8 | p[0], p, false));
+            return static_cast<wchar_t>(decode_utf16(p[1] << 8 | p[0], p, m_length - offset, false));
         case EKind::utf16_be:
-            return static_cast<wchar_t>(decode_utf16(p[0] << 8 | p[1], p, true));
+            return static_cast<wchar_t>(decode_utf16(p[0] << 8 | p[1], p, m_length - offset, true));
         case EKind::utf32_le:
             return static_cast<wchar_t>(std::uint32_t{p[3]} << 24 | std::uint32_t{p[2]} << 16 |
                                         std::uint32_t{p[1]} << 8 | p[0]);
@@ -80,13 +88,15 @@ public:
         switch (m_kind)
         {
         case EKind::utf8:
-            width = p[0] < 0xC0 ? 1 : p[0] < 0xE0 ? 2 : p[0] < 0xF0 ? 3 : 4;
+            width = p[0] < 0xC0 ? 1
+                    : zub_utf8_is_malformed(p, m_length - offset) ? 1
+                                                                   : utf8_length(p[0]);
             break;
         case EKind::utf16_le:
-            width = (p[1] & 0xFC) == 0xD8 ? 4 : 2;
+            width = utf16_width(p[1] << 8 | p[0], p, m_length - offset, false);
             break;
         case EKind::utf16_be:
-            width = (p[0] & 0xFC) == 0xD8 ? 4 : 2;
+            width = utf16_width(p[0] << 8 | p[1], p, m_length - offset, true);
             break;
         case EKind::utf32_le:
         case EKind::utf32_be:
@@ -195,6 +205,19 @@ public:
     IterationContext* get_context() const { return m_buffer ? m_buffer->context : nullptr; }
     // Table of the text under the iterator (null when unplaced).
     const ZubMbcsTable* get_table() const { return m_cursor.table(); }
+    // The block the iterator stands on: its bytes [bytes, bytes + byte_length) and the
+    // position (code units) of its first unit; false when unplaced. For searches that run
+    // on the bytes of one block directly.
+    bool get_block(const std::uint8_t*& bytes, std::uint32_t& byte_length,
+                   std::uint64_t& start) const
+    {
+        if (!m_buffer)
+            return false;
+        bytes = m_cursor.buffer();
+        byte_length = m_length;
+        start = m_buffer->start;
+        return true;
+    }
 
 private:
     friend class IterationContext;
@@ -210,6 +233,33 @@ private:
         single_byte
     };
 
+    // Bytes a UTF-8 lead byte of 0xC0 or above claims.
+    static std::uint32_t utf8_length(std::uint8_t lead)
+    {
+        return lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    }
+    // A high surrogate followed by a unit that is not a low surrogate is one unit; one
+    // cut by the buffer's end keeps its claimed width (the buffer is followed by zeros).
+    static std::uint32_t utf16_width(std::uint32_t u0, const std::uint8_t* p,
+                                     std::uint32_t available, bool big_endian)
+    {
+        if ((u0 & 0xFC00) != 0xD800)
+            return 2;
+        if (available < 4)
+            return 4;
+        const std::uint32_t u1 = big_endian ? (p[2] << 8 | p[3]) : (p[3] << 8 | p[2]);
+        return (u1 & 0xFC00) == 0xDC00 ? 4 : 2;
+    }
+    static std::uint32_t decode_utf16(std::uint32_t u0, const std::uint8_t* p,
+                                      std::uint32_t available, bool big_endian)
+    {
+        if ((u0 & 0xFC00) != 0xD800)
+            return u0;
+        const std::uint32_t u1 = big_endian ? (p[2] << 8 | p[3]) : (p[3] << 8 | p[2]);
+        if (available >= 4 && (u1 & 0xFC00) != 0xDC00)
+            return ZUB_INVALID_CP;
+        return ((u0 - 0xD800) << 10) + 0x10000 + (u1 & 0x3FF);
+    }
     static std::uint32_t decode_utf8(const std::uint8_t* p)
     {
         if (p[0] < 0xE0)
@@ -217,13 +267,6 @@ private:
         if (p[0] < 0xF0)
             return (p[0] & 0x0Fu) << 12 | (p[1] & 0x3Fu) << 6 | (p[2] & 0x3Fu);
         return (p[0] & 0x07u) << 18 | (p[1] & 0x3Fu) << 12 | (p[2] & 0x3Fu) << 6 | (p[3] & 0x3Fu);
-    }
-    static std::uint32_t decode_utf16(std::uint32_t u0, const std::uint8_t* p, bool big_endian)
-    {
-        if ((u0 & 0xFC00) != 0xD800)
-            return u0;
-        const std::uint32_t u1 = big_endian ? (p[2] << 8 | p[3]) : (p[3] << 8 | p[2]);
-        return ((u0 - 0xD800) << 10) + 0x10000 + (u1 & 0x3FF);
     }
 
     // Points the iterator at `buffer`'s text with `table`, at byte `offset`.

@@ -1,7 +1,9 @@
 #include "Zub/zublib/text/ZubTextStreamReader.h"
 
+#include "Zub/zublib/core/ZubError.h"
 #include "Zub/zublib/core/ZubTranslate.h"
 #include "Zub/zublib/text/ZubSystemEncoding.h"
+#include "Zub/zublib/text/ZubUnitScan.h"
 
 #include <algorithm>
 #include <cstring>
@@ -29,14 +31,6 @@ bool read_fully(ZubByteStream& stream, std::uint64_t position, void* buffer, std
     return stream.is_ok();
 }
 
-// The unit value of CR or LF as it lies in memory in `encoding`.
-void unit_bytes(EEncoding encoding, std::uint32_t unit, std::uint8_t value, std::uint8_t* out)
-{
-    std::memset(out, 0, unit);
-    const bool big_endian = encoding == ZubEnc::utf16_be || encoding == ZubEnc::utf32_be;
-    out[big_endian ? unit - 1 : 0] = value;
-}
-
 // UTF-8 walk: 0 failed, 1 plain ASCII, 2 at least one character of several bytes.
 int walk_utf8(const std::uint8_t* p, std::uint64_t length)
 {
@@ -44,13 +38,32 @@ int walk_utf8(const std::uint8_t* p, std::uint64_t length)
     std::uint64_t i = 0;
     while (i < length)
     {
+        i += zub_plain_ascii_prefix(p + i, length - i);
+        if (i == length)
+            break;
         const std::uint8_t lead = p[i];
         if (lead < 0x80)
+            return 0; // NUL
+        // The common whole two- and three-byte forms, checked directly.
+        if (length - i > 3)
         {
-            if (lead == 0)
-                return 0;
-            ++i;
-            continue;
+            const std::uint8_t b1 = p[i + 1];
+            if (lead >= 0xC2 && lead < 0xE0 && (b1 & 0xC0) == 0x80)
+            {
+                multibyte = true;
+                i += 2;
+                continue;
+            }
+            const std::uint8_t b2 = p[i + 2];
+            if (lead >= 0xE0 && lead < 0xF0 && (b1 & 0xC0) == 0x80 && (b2 & 0xC0) == 0x80)
+            {
+                const std::uint32_t c = (lead & 0x0Fu) << 12 | (b1 & 0x3Fu) << 6 | (b2 & 0x3Fu);
+                if (c < 0x800 || (c >= 0xD800 && c <= 0xDFFF))
+                    return 0;
+                multibyte = true;
+                i += 3;
+                continue;
+            }
         }
         int trail;
         std::uint32_t code_point;
@@ -324,7 +337,17 @@ bool ZubTextStreamReader::get_char(std::uint32_t& code_point)
         m_position.set_position(get_position() + unit);
         const std::uint8_t* cursor = bytes;
         std::size_t remaining = unit;
-        m_assembler.feed(cursor, remaining);
+        try
+        {
+            m_assembler.feed(cursor, remaining);
+        }
+        catch (const ZubError& error)
+        {
+            // An encoding without a decoder (1038): answered, never thrown.
+            set_error(ZubDescriptiveError(error.code(), nullptr));
+            ZubError::clear_thread_description();
+            return false;
+        }
     }
     code_point = m_assembler.get_code_point();
     return true;
@@ -333,7 +356,9 @@ bool ZubTextStreamReader::get_char(std::uint32_t& code_point)
 bool ZubTextStreamReader::get_line(ZubDescStr& line, bool with_delimiter, int* delimiter)
 {
     check_signature_when_due();
-    line = ZubDescStr(m_encoding);
+    // The line's block is kept: once it has grown, reading a line allocates nothing.
+    line.clear();
+    line.set_encoding(m_encoding);
     if (delimiter != nullptr)
         *delimiter = ELineEndNone;
     ZubByteStream* stream = get_stream();
@@ -345,23 +370,45 @@ bool ZubTextStreamReader::get_line(ZubDescStr& line, bool with_delimiter, int* d
     if (has_error())
         return false;
     const std::uint32_t unit = get_code_unit_size();
-    std::uint8_t cr[4];
-    std::uint8_t lf[4];
-    unit_bytes(m_encoding, unit, 0x0D, cr);
-    unit_bytes(m_encoding, unit, 0x0A, lf);
+    const bool big_endian = m_encoding == ZubEnc::utf16_be || m_encoding == ZubEnc::utf32_be;
+    const std::uint32_t cr = zub_native_unit_of(0x0D, unit, big_endian);
+    const std::uint32_t lf = zub_native_unit_of(0x0A, unit, big_endian);
+    const std::uint32_t line_ends[2] = {cr, lf};
 
     std::uint8_t block[LINE_BLOCK];
     bool cr_pending = false;
     int found = ELineEndNone;
-    while (found == ELineEndNone)
+    bool ok = true;
+    auto append = [&](const std::uint8_t* bytes, std::uint64_t n)
+    {
+        if (n == 0)
+            return;
+        const std::uint64_t old_length = line.get_byte_length();
+        const std::uint64_t needed = old_length + n;
+        // Geometric growth: a long line read in many blocks is copied a bounded number
+        // of times.
+        if (needed > 0xFFFFFFF0ull ||
+            (line.get_capacity() < needed &&
+             !static_cast<ZubDesc&>(line).reserve(static_cast<std::uint32_t>(std::min<std::uint64_t>(
+                 0xFFFFFFF0ull, std::max<std::uint64_t>(needed, 2 * std::uint64_t(line.get_capacity())))))))
+        {
+            ok = false;
+            return;
+        }
+        std::uint8_t* out = line.get_buffer(static_cast<std::uint32_t>(old_length),
+                                            static_cast<std::uint32_t>(n));
+        if (out == nullptr)
+            ok = false;
+        else
+            std::memcpy(out, bytes, n);
+    };
+    while (found == ELineEndNone && ok)
     {
         // The bytes lying in the stream's memory when they hold a unit (no copy), else a
         // copy, which also completes a unit cut by the edge of the stream's window.
         std::uint64_t got = 0;
         const std::uint8_t* data = stream->get_chunk(get_position(), got);
-        if (data != nullptr && got >= unit)
-            got = std::min(got, LINE_BLOCK);
-        else
+        if (data == nullptr || got < unit)
         {
             data = block;
             if (!read_fully(*stream, get_position(), block, LINE_BLOCK, got))
@@ -369,56 +416,62 @@ bool ZubTextStreamReader::get_line(ZubDescStr& line, bool with_delimiter, int* d
         }
         if (!stream->is_ok())
             return false;
-        got -= got % unit; // a unit cut by the end of the data is left unread
+        got &= ~std::uint64_t(unit - 1); // a unit cut by the end of the data is left unread
         if (got == 0)
         {
             if (cr_pending)
                 found = ELineEndSingle;
             break;
         }
-        std::uint64_t run_start = 0; // first unit of the block's content not yet appended
-        std::uint64_t i = 0;
-        for (; i < got; i += unit)
+        if (cr_pending)
         {
-            const std::uint8_t* u = data + i;
-            if (cr_pending)
+            // The unit after a CR: an LF belongs to the delimiter, anything else stays.
+            if (zub_native_unit(data, unit) == lf)
             {
-                // The unit after a CR: an LF belongs to the delimiter, anything else stays.
-                if (std::memcmp(u, lf, unit) == 0)
-                {
-                    found = ELineEndCrLf;
-                    if (!with_delimiter)
-                        run_start = i + unit;
-                    i += unit;
-                }
-                else
-                    found = ELineEndSingle;
-                break;
+                found = ELineEndCrLf;
+                if (with_delimiter)
+                    append(data, unit);
+                m_position.set_position(get_position() + unit);
             }
-            if (std::memcmp(u, cr, unit) == 0)
-            {
-                if (!with_delimiter)
-                {
-                    line.concatc_raw(data + run_start, i - run_start, m_encoding);
-                    run_start = i + unit;
-                }
-                cr_pending = true;
-            }
-            else if (std::memcmp(u, lf, unit) == 0)
-            {
-                if (!with_delimiter)
-                {
-                    line.concatc_raw(data + run_start, i - run_start, m_encoding);
-                    run_start = i + unit;
-                }
+            else
                 found = ELineEndSingle;
-                i += unit;
-                break;
-            }
+            break;
         }
-        if (i > run_start)
-            line.concatc_raw(data + run_start, i - run_start, m_encoding);
-        m_position.set_position(get_position() + i);
+        const std::uint64_t end = zub_find_any_unit(data, 0, got, unit, line_ends, 2);
+        if (end == got)
+        {
+            append(data, got);
+            m_position.set_position(get_position() + got);
+            continue;
+        }
+        const bool is_lf = zub_native_unit(data + end, unit) == lf;
+        append(data, with_delimiter ? end + unit : end);
+        m_position.set_position(get_position() + end + unit);
+        if (is_lf)
+        {
+            found = ELineEndSingle;
+            break;
+        }
+        cr_pending = true;
+        const std::uint64_t next = end + unit;
+        if (next + unit <= got)
+        {
+            // The unit after the CR is at hand.
+            if (zub_native_unit(data + next, unit) == lf)
+            {
+                found = ELineEndCrLf;
+                if (with_delimiter)
+                    append(data + next, unit);
+                m_position.set_position(get_position() + unit);
+            }
+            else
+                found = ELineEndSingle;
+        }
+    }
+    if (!ok)
+    {
+        set_error(ZubDescriptiveError(1024, zub_translate("in ZubByteStream")));
+        return false;
     }
     m_assembler.clear();
     line.set_encoding(m_encoding);

@@ -83,7 +83,8 @@ public:
     // ---- Reading -------------------------------------------------------------------
 
     // The next code point; false at the end of the data (the reader's error becomes the
-    // warning 1) or on failure. An invalid sequence gives its `safe_at` value.
+    // warning 1) or on failure (1038 recorded for an encoding without a decoder). An
+    // invalid sequence gives its `safe_at` value.
     bool get_char(std::uint32_t& code_point);
     // The next line, tagged with the reader's encoding. True when a delimiter ended it;
     // `delimiter` (optional) receives an ELineEnd. With `with_delimiter` the delimiter's

@@ -13,13 +13,18 @@
 namespace
 {
 
+ZubDescStr text(const std::string& bytes)
+{
+    return ZubDescStr(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), ZubEnc::utf8);
+}
+
 // Elements are paths ("", "root", "root/shape"); attributes live in a map.
 class FakeSerializer
 {
 public:
     using Element = std::string;
 
-    int CreateElement(const Element& parent, const wxString& name, Element& out)
+    int CreateElement(const Element& parent, const ZubDescStr& name, Element& out)
     {
         if (fail_create)
             return fail_create;
@@ -27,30 +32,30 @@ public:
         elements[out];
         return 0;
     }
-    int WriteString(const Element& e, const wxString& attribute, const wxString& text, int flags,
-                    const wxString* default_value)
+    int WriteString(const Element& e, const ZubDescStr& attribute, const ZubDescStr& value,
+                    int flags, const ZubDescStr* default_value)
     {
         last_flags = flags;
         EXPECT_EQ(default_value, nullptr);
-        elements[e][attribute.ToStdString()] = text.ToStdString();
+        elements[e][utf8_text(attribute)] = utf8_text(value);
         return 0;
     }
-    int GetElement(const Element& parent, const wxString& name, Element& out)
+    int GetElement(const Element& parent, const ZubDescStr& name, Element& out)
     {
         out = join(parent, name);
         return elements.count(out) ? 0 : 1116;
     }
-    int ReadString(const Element& e, const wxString& attribute, wxString& out,
-                   const wxString* default_value)
+    int ReadString(const Element& e, const ZubDescStr& attribute, ZubDescStr& out,
+                   const ZubDescStr* default_value)
     {
         EXPECT_EQ(default_value, nullptr);
         auto element = elements.find(e);
         if (element == elements.end())
             return 1116;
-        auto value = element->second.find(attribute.ToStdString());
+        auto value = element->second.find(utf8_text(attribute));
         if (value == element->second.end())
             return 1116;
-        out = wxString(value->second);
+        out = text(value->second);
         return 0;
     }
 
@@ -59,35 +64,36 @@ public:
     int last_flags = 0;
 
 private:
-    static std::string join(const std::string& parent, const wxString& name)
+    static std::string join(const std::string& parent, const ZubDescStr& name)
     {
-        if (name.empty())
+        if (name.is_empty())
             return parent;
-        return parent.empty() ? name.ToStdString() : parent + "/" + name.ToStdString();
+        return parent.empty() ? utf8_text(name) : parent + "/" + utf8_text(name);
     }
 };
 
 class TestShape : public wxObject, public ZubRefCounted
 {
 public:
-    virtual int save_to_xml(FakeSerializer& s, const wxString& name, std::string parent, int flags)
+    virtual int save_to_xml(FakeSerializer& s, const ZubDescStr& name, std::string parent,
+                            int flags) const
     {
         std::string element;
         int code = s.CreateElement(parent, name, element);
         if (code)
             return code;
-        return s.WriteString(element, "size", wxString::Format("%d", size), flags, nullptr);
+        return s.WriteString(element, text("size"), text(std::to_string(size)), flags, nullptr);
     }
-    virtual int load_from_xml(FakeSerializer& s, const wxString& name, std::string parent)
+    virtual int load_from_xml(FakeSerializer& s, const ZubDescStr& name, std::string parent)
     {
         std::string element;
         int code = s.GetElement(parent, name, element);
-        wxString text;
+        ZubDescStr value;
         if (code == 0)
-            code = s.ReadString(element, "size", text, nullptr);
+            code = s.ReadString(element, text("size"), value, nullptr);
         if (code)
             return code;
-        size = std::stoi(text.ToStdString());
+        size = std::stoi(utf8_text(value));
         return 0;
     }
     int size = 0;
@@ -120,13 +126,13 @@ TEST(ZubSerializableSmartPtrTest, RoundTripKeepsTheClass)
     FakeSerializer s;
     ZubSerializableSmartPtr<TestShape> out(new TestCircle);
     out->size = 12;
-    ASSERT_EQ(out.save_to_xml(s, "shape", std::string("root"), 7), 0);
+    ASSERT_EQ(out.save_to_xml(s, text("shape"), std::string("root"), 7), 0);
     EXPECT_EQ(s.elements["root/shape"]["class"], "TestCircle");
     EXPECT_EQ(s.elements["root/shape"]["size"], "12");
     EXPECT_EQ(s.last_flags, 7);
 
     ZubSerializableSmartPtr<TestShape> in;
-    ASSERT_EQ(in.load_from_xml(s, "shape", std::string("root")), 0);
+    ASSERT_EQ(in.load_from_xml(s, text("shape"), std::string("root")), 0);
     ASSERT_TRUE(in);
     EXPECT_TRUE(in->IsKindOf(CLASSINFO(TestCircle)));
     EXPECT_EQ(in->size, 12);
@@ -137,13 +143,13 @@ TEST(ZubSerializableSmartPtrTest, NullSavesNothingAndFailuresPassOn)
 {
     FakeSerializer s;
     ZubSerializableSmartPtr<TestShape> none;
-    EXPECT_EQ(none.save_to_xml(s, "shape", std::string("root"), 0), 0);
+    EXPECT_EQ(none.save_to_xml(s, text("shape"), std::string("root"), 0), 0);
     EXPECT_TRUE(s.elements.empty());
 
     ZubSerializableSmartPtr<TestShape> shape =
         ZubSerializableSmartPtr<TestShape>::ptr(new TestShape);
     s.fail_create = 1050;
-    EXPECT_EQ(shape.save_to_xml(s, "shape", std::string("root"), 0), 1050);
+    EXPECT_EQ(shape.save_to_xml(s, text("shape"), std::string("root"), 0), 1050);
 }
 
 TEST(ZubSerializableSmartPtrTest, AbsentElementOrClassGivesNull)
@@ -153,7 +159,7 @@ TEST(ZubSerializableSmartPtrTest, AbsentElementOrClassGivesNull)
     for (const char* name : {"missing", "bare"})
     {
         ZubSerializableSmartPtr<TestShape> p(new TestShape);
-        EXPECT_EQ(p.load_from_xml(s, name, std::string("root")), 0) << name;
+        EXPECT_EQ(p.load_from_xml(s, text(name), std::string("root")), 0) << name;
         EXPECT_FALSE(p) << name;
     }
 }
@@ -171,7 +177,7 @@ TEST(ZubSerializableSmartPtrTest, UnknownOrForeignClassIsRefusedBeforeConstructi
         TestIntruder::constructed = 0;
         auto* held = new TestShape;
         ZubSerializableSmartPtr<TestShape> p(held);
-        EXPECT_EQ(p.load_from_xml(s, "shape", std::string("root")), 1090) << c.class_name;
+        EXPECT_EQ(p.load_from_xml(s, text("shape"), std::string("root")), 1090) << c.class_name;
         EXPECT_EQ(TestIntruder::constructed, 0) << c.class_name;
         EXPECT_EQ(p.pointer(), held) << c.class_name;
         EXPECT_EQ(utf8_text(ZubError::get_thread_description().item), c.class_name);

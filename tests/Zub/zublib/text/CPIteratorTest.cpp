@@ -184,14 +184,19 @@ TEST(CPIterator, DecStepsBackOrRaises)
         {ZubEnc::utf8, "41 C3 A9", 3, true, 1, 0},
         {ZubEnc::utf8, "E2 82 AC", 3, true, 0, 0},
         {ZubEnc::utf8, "41", 0, true, 0, 1005},
-        {ZubEnc::utf8, "82 AC", 2, true, 0, 1005}, // runs off the start
+        // Nothing but trail bytes down to the start: an invalid sequence, not a step
+        // before the start.
+        {ZubEnc::utf8, "82 AC", 2, true, 0, 1023, "trailing UTF8"},
+        {ZubEnc::utf8, "80", 1, true, 0, 1023, "trailing UTF8"},
+        {ZubEnc::utf8, "80", 1, false, 0, 1023, "trailing UTF8"},
         {ZubEnc::utf8, "41 C3", 2, true, 0, 1023, "leading UTF8"},
         {ZubEnc::utf8, "41 C3", 2, false, 1, 0},
         {ZubEnc::utf8, "41 82", 2, true, 0, 1023, "trailing UTF8"},
         {ZubEnc::utf8, "E2 82", 2, false, 0, 1023, "trailing UTF8"},
         {ZubEnc::utf16_le, "41 00 3D D8 00 DE", 6, true, 2, 0},
         {ZubEnc::utf16_le, "41", 1, true, 0, 1005},
-        {ZubEnc::utf16_le, "00 DE", 2, true, 0, 1005}, // a lone low surrogate first
+        {ZubEnc::utf16_le, "00 DE", 2, true, 0, 1023, "trailing UTF16"}, // a lone low surrogate first
+        {ZubEnc::utf16_le, "00 DE", 2, false, 0, 1005},
         {ZubEnc::utf16_le, "3D D8", 2, true, 0, 1023, "leading UTF16"},
         {ZubEnc::utf16_le, "3D D8", 2, false, 0, 0},
         {ZubEnc::utf16_le, "41 00 00 DE", 4, true, 0, 1023, "trailing UTF16"},

@@ -7,6 +7,7 @@
 #include "Zub/zublib/text/ZubMbcsIConversionCtxt.h"
 #include "Zub/zublib/text/ZubMbcsInternalConversionCtxt.h"
 #include "Zub/zublib/text/ZubMbcsPairedConversionCtxt.h"
+#include "Zub/zublib/text/ZubCPIterators.h"
 #include "Zub/zublib/text/ZubMbcsTool.h"
 #include "tests/support/TestProcess.h"
 
@@ -161,8 +162,18 @@ TEST(InternalConversion, CasesThroughTheFactory)
         {"UTF-8 cut inside a character", 65001, 65566, true, "41 E2 82", 3, "", 0},
         {"UTF-32LE beyond UTF-8", 65565, 65001, true, "FF FF FF FF", 1, "", 0},
         {"UTF-8 beyond UTF-16", 65001, 65564, false, "F4 90 80 80", 1, "", 0},
-        {"UTF-32 beyond Unicode still fits UTF-8", 65565, 65001, true, "00 00 11 00", 0,
-         "F4 90 80 80", 0},
+        {"UTF-32 beyond Unicode still fits UTF-8 when lenient", 65565, 65001, false,
+         "00 00 11 00", 0, "F4 90 80 80", 0},
+        // Strict conversions refuse what the source form cannot hold.
+        {"strict UTF-32 beyond Unicode", 65565, 65001, true, "00 00 11 00", 1, "", 0},
+        {"strict UTF-32 surrogate", 65565, 65001, true, "00 D8 00 00", 1, "", 0},
+        {"strict over-long slash", 65001, 65563, true, "C0 AF", 1, "", 0},
+        {"lenient over-long slash", 65001, 65563, false, "C0 AF", 0, "2F 00", 0},
+        {"strict UTF-8 surrogate", 65001, 65563, true, "ED A0 80", 1, "", 0},
+        {"strict lone UTF-16 surrogate", 65563, 65001, true, "00 D8 41 00", 1, "", 0},
+        // An invalid lead byte is one unit: the CR after it is kept.
+        {"lenient invalid lead", 65001, 65563, false, "E0 0D 0A", 0, "E0 00 0D 00 0A 00", 0},
+        {"lenient lone high surrogate", 65563, 65001, false, "00 D8 0D 00", 0, "ED A0 80 0D", 0},
         {"empty input", 65001, 65563, true, "", 0, "", 0},
     };
     for (const ConversionCase& c : cases)
@@ -385,13 +396,27 @@ Converted convert_with_iterators(EEncoding source, EEncoding target, const Bytes
     while (at < input.size())
     {
         const std::size_t left = input.size() - at;
-        if (left < static_cast<std::size_t>(from->code_unit_size) ||
-            left <= static_cast<std::size_t>(from->get_trail_count_at(&input[at])))
+        if (left < static_cast<std::size_t>(from->code_unit_size))
         {
             result.status = 3;
             break;
         }
-        const std::uint32_t c = from->iterator->at(&input[at]);
+        // The checked step: a malformed character is one unit read as its own value; one
+        // cut by the end of the input is incomplete.
+        const std::uint8_t* p = &input[at];
+        const std::uint32_t step =
+            from->iterator->inc_within(p, static_cast<std::uint32_t>(left));
+        const std::uint32_t claimed = from->iterator->inc(p);
+        if (claimed > left && !(source == ZubEnc::utf8 && zub_utf8_is_malformed(p, static_cast<std::uint32_t>(left))))
+        {
+            result.status = 3;
+            break;
+        }
+        const std::uint32_t c = step == claimed         ? from->iterator->at(p)
+                                : source == ZubEnc::utf8 ? p[0]
+                                : source == ZubEnc::utf16_le
+                                    ? std::uint32_t(p[0] | p[1] << 8)
+                                    : std::uint32_t(p[0] << 8 | p[1]);
         std::uint8_t encoded[8];
         try
         {
@@ -404,15 +429,15 @@ Converted convert_with_iterators(EEncoding source, EEncoding target, const Bytes
             result.status = 1;
             break;
         }
-        at += from->iterator->inc(&input[at]);
+        at += step;
     }
     return result;
 }
 
 TEST(InternalConversion, RandomBytesDecodeAsTheIteratorsDo)
 {
-    // Any bytes, valid or not: the internal context reads them leniently, exactly as the
-    // code-point iterators do.
+    // Any bytes, valid or not: the lenient internal context reads them exactly as the
+    // code-point iterators' checked step does.
     const EEncoding forms[] = {65001, 65563, 65564, 65565, 65566};
     std::mt19937 random(77);
     std::uniform_int_distribution<int> any_byte(0, 255);
@@ -432,7 +457,7 @@ TEST(InternalConversion, RandomBytesDecodeAsTheIteratorsDo)
             for (EEncoding to : forms)
             {
                 const Converted expected = convert_with_iterators(from, to, input);
-                const Ctxt context = get_conversion_context(from, to, true, 0);
+                const Ctxt context = get_conversion_context(from, to, false, 0);
                 Bytes out(input.size() * 4 + 8);
                 std::size_t size = out.size();
                 std::size_t approximations = 0;

@@ -7,6 +7,7 @@
 #include "Zub/zublib/core/ZubError.h"
 #include "Zub/zublib/diff/ZubTextBreakingLineAlgorithm.h"
 #include "tests/support/TestProcess.h"
+#include "tests/Zub/zublib/text/TextArrayTestSupport.h"
 #include "tests/support/ZubTestText.h"
 
 #include <algorithm>
@@ -45,21 +46,7 @@ ZubDescStr filled_text(std::uint32_t length, char fill)
     return text;
 }
 
-// Every token's raw range, read in order through one cursor.
-Ranges tokens_of(const ZubTextArray& array)
-{
-    Ranges out;
-    ZubTextArray::UsageCtxt cursor;
-    for (std::uint32_t k = 0; k < array.get_token_count(); ++k)
-    {
-        std::uint64_t start = 0;
-        std::uint64_t end = 0;
-        std::uint8_t type = 0;
-        array.get_token_raw_positions(cursor, k, start, end, type);
-        out.emplace_back(start, end);
-    }
-    return out;
-}
+using vindle_test::tokens_of;
 
 // Line ranges computed independently: a line ends after LF, CR LF or a lone CR; an
 // empty text or one that ends with a line end has a last empty line.

@@ -350,6 +350,14 @@ TEST(ZubTextStreamReader, GetCharToTheEndLeavesLaterReadsWorking)
     ZubTextStreamReader no_stream;
     EXPECT_FALSE(no_stream.read_text(text));
     EXPECT_EQ(1003, no_stream.get_first_error().code());
+
+    // An encoding without a decoder: the code is answered, nothing is thrown.
+    Source sjis(" "s);
+    ZubTextStreamReader sjis_reader(&sjis.stream, 0, 932, false);
+    bool got = true;
+    EXPECT_NO_THROW(got = sjis_reader.get_char(code_point));
+    EXPECT_FALSE(got);
+    EXPECT_EQ(1038, sjis_reader.get_first_error().code());
 }
 
 TEST(ZubTextStreamReader, DetectByReadingAndCopies)

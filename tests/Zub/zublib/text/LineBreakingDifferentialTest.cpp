@@ -1,0 +1,296 @@
+// Line breaking on random texts against a simple reference: the text array's line tokens
+// (whole and in random chunks) and the stream reader's `get_line` (from memory and from a
+// file, with and without delimiters) in UTF-8, UTF-16LE/BE and 1252, with CR, LF and
+// CR LF mixed, invalid bytes, and CRs at the end of every block the reader uses.
+#include "Zub/zublib/core/ZubByteStream.h"
+#include "Zub/zublib/text/ZubTextArray.h"
+#include "Zub/zublib/text/ZubTextStreamReader.h"
+#include "tests/support/TempFile.h"
+#include "tests/Zub/zublib/text/TextArrayTestSupport.h"
+#include "tests/support/ZubTestText.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <gtest/gtest.h>
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace
+{
+using vindle_test::bytes_of;
+using vindle_test::hex_of;
+using vindle_test::raw;
+using Ranges = std::vector<std::pair<std::uint64_t, std::uint64_t>>;
+
+struct Form
+{
+    EEncoding encoding;
+    std::uint32_t unit;
+};
+const Form FORMS[] = {{ZubEnc::utf8, 1},
+                      {ZubEnc::utf16_le, 2},
+                      {ZubEnc::utf16_be, 2},
+                      {ZubEnc::windows_1252, 1}};
+
+// One code unit holding `value` in the form's byte order.
+std::string unit_bytes(const Form& form, std::uint32_t value)
+{
+    if (form.unit == 1)
+        return std::string(1, static_cast<char>(value));
+    const char high = static_cast<char>(value >> 8);
+    const char low = static_cast<char>(value);
+    return form.encoding == ZubEnc::utf16_le ? std::string{low, high} : std::string{high, low};
+}
+
+// A random text of about `units` code units: ordinary characters, CR, LF, CR LF, and
+// invalid sequences (stray and truncated UTF-8 bytes, lone surrogates, units whose bytes
+// are 0D or 0A without being line ends); a CR is placed on the last unit of every block
+// edge in `edges` (bytes).
+std::string random_text(const Form& form, std::size_t units, std::mt19937& random,
+                        const std::vector<std::size_t>& edges)
+{
+    std::string out;
+    while (out.size() < units * form.unit)
+    {
+        const unsigned pick = random() % 16;
+        if (pick < 2)
+            out += unit_bytes(form, '\r');
+        else if (pick < 4)
+            out += unit_bytes(form, '\n');
+        else if (pick < 5)
+            out += unit_bytes(form, '\r') + unit_bytes(form, '\n');
+        else if (pick < 7)
+        {
+            // Invalid or unusual sequences.
+            if (form.encoding == ZubEnc::utf8)
+            {
+                const char* bad[] = {"\x80", "\xE0", "\xF3\x80", "\xC3", "\xFF", "\xED\xA0\x80"};
+                out += bad[random() % 6];
+            }
+            else if (form.unit == 2)
+            {
+                const std::uint32_t bad[] = {0xD800, 0xDC00, 0x0D0A, 0x0A0D, 0x0D00, 0xDBFF};
+                out += unit_bytes(form, bad[random() % 6]);
+            }
+            else
+                out += static_cast<char>(0x80 + random() % 0x80);
+        }
+        else
+        {
+            const std::uint32_t c = "abcxyz 0"[random() % 8];
+            out += unit_bytes(form, c);
+            if (form.encoding == ZubEnc::utf8 && random() % 4 == 0)
+                out += "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80";
+            else if (form.unit == 2 && random() % 4 == 0)
+                out += unit_bytes(form, 0x20AC) + unit_bytes(form, 0xD83D) +
+                       unit_bytes(form, 0xDE00);
+        }
+    }
+    for (std::size_t edge : edges)
+    {
+        if (edge >= form.unit && edge <= out.size())
+            out.replace(edge - form.unit, form.unit, unit_bytes(form, '\r'));
+    }
+    return out;
+}
+
+std::uint32_t unit_at(const Form& form, const std::string& bytes, std::size_t k)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data()) + k * form.unit;
+    if (form.unit == 1)
+        return p[0];
+    return form.encoding == ZubEnc::utf16_le ? std::uint32_t(p[0] | p[1] << 8)
+                                             : std::uint32_t(p[0] << 8 | p[1]);
+}
+
+// Lines by units: LF, CR LF and a lone CR end a line; an empty text or one ending with
+// a line end has a last empty line.
+Ranges reference_lines(const Form& form, const std::string& bytes)
+{
+    const std::size_t n = bytes.size() / form.unit;
+    Ranges out;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < n; ++i)
+    {
+        const std::uint32_t u = unit_at(form, bytes, i);
+        if (u == '\r' && i + 1 < n && unit_at(form, bytes, i + 1) == '\n')
+            ++i;
+        else if (u != '\r' && u != '\n')
+            continue;
+        out.emplace_back(start, i + 1);
+        start = i + 1;
+    }
+    out.emplace_back(start, n);
+    return out;
+}
+
+using vindle_test::tokens_of;
+
+struct Line
+{
+    std::string bytes;
+    bool result;
+    int delimiter;
+    bool operator==(const Line& o) const
+    {
+        return bytes == o.bytes && result == o.result && delimiter == o.delimiter;
+    }
+};
+
+std::ostream& operator<<(std::ostream& out, const Line& line)
+{
+    return out << hex_of(line.bytes) << " " << line.result << " " << line.delimiter;
+}
+
+// What `get_line` answers, line after line, up to the first answer without a delimiter.
+std::vector<Line> reference_get_line(const Form& form, const std::string& bytes,
+                                     bool with_delimiter)
+{
+    std::vector<Line> out;
+    const std::size_t n = bytes.size() / form.unit;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < n; ++i)
+    {
+        const std::uint32_t u = unit_at(form, bytes, i);
+        if (u != '\r' && u != '\n')
+            continue;
+        int delimiter = 1;
+        std::size_t end = i + 1;
+        if (u == '\r' && i + 1 < n && unit_at(form, bytes, i + 1) == '\n')
+        {
+            delimiter = 2;
+            ++end;
+        }
+        const std::size_t content_end = with_delimiter ? end : i;
+        out.push_back({bytes.substr(start * form.unit, (content_end - start) * form.unit), true,
+                       delimiter});
+        start = end;
+        i = end - 1;
+    }
+    out.push_back({bytes.substr(start * form.unit, (n - start) * form.unit), false, 0});
+    return out;
+}
+
+std::vector<Line> read_lines(ZubByteStream& stream, const Form& form, bool with_delimiter)
+{
+    ZubTextStreamReader reader(&stream, 0, form.encoding, false);
+    std::vector<Line> out;
+    ZubDescStr line;
+    for (int guard = 0; guard < 100000; ++guard)
+    {
+        int delimiter = -1;
+        const bool result = reader.get_line(line, with_delimiter, &delimiter);
+        out.push_back({bytes_of(line), result, delimiter});
+        EXPECT_EQ(line.get_encoding(), form.encoding);
+        if (!result)
+            break;
+    }
+    return out;
+}
+
+TEST(LineBreakingDifferentialTest, TextArrayTokensMatchTheReference)
+{
+    std::mt19937 random(25);
+    for (const Form& form : FORMS)
+    {
+        SCOPED_TRACE(form.encoding);
+        for (int round = 0; round < 60; ++round)
+        {
+            const std::string bytes = random_text(form, random() % 300, random, {});
+            const Ranges expected = reference_lines(form, bytes);
+
+            ZubTextArray whole;
+            ASSERT_EQ(whole.set_text(raw(bytes, form.encoding)).code(), 0);
+            ASSERT_EQ(tokens_of(whole), expected) << hex_of(bytes);
+
+            // The same text in random chunks cut on unit boundaries (after CRs too).
+            ZubTextArray chunked;
+            std::size_t at = 0;
+            while (at < bytes.size())
+            {
+                const std::size_t units_left = (bytes.size() - at) / form.unit;
+                const std::size_t take = (random() % 8 == 0 ? 0 : 1 + random() % 12);
+                const std::size_t n = std::min(take, units_left) * form.unit;
+                ASSERT_EQ(chunked.add_chunk(raw(bytes.substr(at, n), form.encoding)).code(), 0);
+                at += n;
+            }
+            ASSERT_EQ(chunked.add_chunk(raw("", form.encoding)).code(), 0);
+            ASSERT_EQ(chunked.rebreak().code(), 0);
+            ASSERT_EQ(tokens_of(chunked), expected) << hex_of(bytes);
+        }
+    }
+}
+
+TEST(LineBreakingDifferentialTest, GetLineMatchesTheReference)
+{
+    std::mt19937 random(26);
+    // CRs on the last unit before every 512-byte block edge and every 2048-byte window
+    // edge of a file stream.
+    std::vector<std::size_t> edges;
+    for (std::size_t edge = 512; edge <= 6144; edge += 512)
+        edges.push_back(edge);
+    for (const Form& form : FORMS)
+    {
+        SCOPED_TRACE(form.encoding);
+        for (int round = 0; round < 12; ++round)
+        {
+            const std::size_t units = round < 4 ? random() % 40 : 1000 + random() % 2600;
+            const std::string bytes = random_text(form, units, random, edges);
+            for (bool with_delimiter : {false, true})
+            {
+                const std::vector<Line> expected = reference_get_line(form, bytes, with_delimiter);
+                std::string copy = bytes;
+                ZubByteStream memory;
+                memory.attach_memory(copy.data(), copy.size());
+                EXPECT_EQ(read_lines(memory, form, with_delimiter), expected)
+                    << hex_of(bytes.substr(0, 64));
+
+                vindle_test::TempFile file(bytes);
+                ZubByteStream stream;
+                ASSERT_EQ(stream.open_file(raw(file.path), 0x221).code(), 0);
+                EXPECT_EQ(read_lines(stream, form, with_delimiter), expected)
+                    << hex_of(bytes.substr(0, 64));
+            }
+        }
+    }
+}
+} // namespace
+
+namespace
+{
+TEST(LineBreakingDifferentialTest, GetLineReusesTheLineBufferAndKeepsCopies)
+{
+    // Once the line's buffer has grown, reading more lines allocates nothing: the line
+    // keeps its bytes' address. Copies kept by the caller are not overwritten.
+    std::string bytes = std::string(300, 'x') + "\n";
+    for (int i = 0; i < 50; ++i)
+        bytes += std::string(static_cast<std::size_t>(i % 7) * 40, 'a' + i % 26) + "\r\n";
+    ZubByteStream stream;
+    stream.attach_memory(bytes.data(), bytes.size());
+    ZubTextStreamReader reader(&stream, 0, ZubEnc::utf8, false);
+    ZubDescStr line;
+    ASSERT_TRUE(reader.get_line(line));
+    const std::uint8_t* address = line.get_data();
+    for (int i = 0; i < 50; ++i)
+    {
+        ASSERT_TRUE(reader.get_line(line));
+        if (!line.is_empty())
+        {
+            EXPECT_EQ(line.get_data(), address) << i;
+        }
+    }
+
+    // Copies of earlier lines stay as they were read.
+    ZubTextStreamReader again(&stream, 0, ZubEnc::utf8, false);
+    std::vector<ZubDescStr> kept;
+    while (again.get_line(line))
+        kept.push_back(line);
+    ASSERT_EQ(kept.size(), 51u);
+    EXPECT_EQ(bytes_of(kept[0]), std::string(300, 'x'));
+    for (int i = 0; i < 50; ++i)
+        EXPECT_EQ(bytes_of(kept[static_cast<std::size_t>(i) + 1]),
+                  std::string(static_cast<std::size_t>(i % 7) * 40, 'a' + i % 26));
+}
+} // namespace

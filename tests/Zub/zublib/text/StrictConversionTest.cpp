@@ -1,0 +1,140 @@
+// Whole-text conversion (`ZubDescStr::convert_to`): strict conversions refuse what the
+// source encoding cannot hold, with python3's strict UTF-8 decoder as the oracle; lenient
+// ones convert it as it stands; a result that outgrows the one-pass bound is still exact.
+#include "Zub/zublib/core/ZubDescStr.h"
+#include "tests/support/TempFile.h"
+#include "tests/support/TestProcess.h"
+#include "tests/support/ZubTestText.h"
+
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace
+{
+using vindle_test::bytes_of;
+using vindle_test::hex_of;
+using vindle_test::raw;
+using namespace std::string_literals;
+
+TEST(StrictConversionTest, RefusesWhatTheSourceCannotHold)
+{
+    struct Case
+    {
+        const char* name;
+        EEncoding from;
+        EEncoding to;
+        bool strict;
+        std::string input;
+        int code;
+        std::string output; // when converted
+    };
+    const Case cases[] = {
+        {"over-long slash", ZubEnc::utf8, ZubEnc::utf16_le, true, "\xC0\xAF", 1098, ""},
+        {"over-long slash, lenient", ZubEnc::utf8, ZubEnc::utf16_le, false, "\xC0\xAF", 0, "/\0"s},
+        {"over-long NUL", ZubEnc::utf8, ZubEnc::windows_1252, true, "a\xC0\x80", 1098, ""},
+        {"UTF-8 surrogate", ZubEnc::utf8, ZubEnc::utf32_le, true, "\xED\xB0\x80", 1098, ""},
+        {"beyond U+10FFFF", ZubEnc::utf8, ZubEnc::utf16_be, true, "\xF4\x90\x80\x80", 1098, ""},
+        {"UTF-32 beyond U+10FFFF", ZubEnc::utf32_le, ZubEnc::utf8, true, "\0\0\x11\0"s, 1098, ""},
+        {"UTF-32 lone surrogate", ZubEnc::utf32_be, ZubEnc::utf8, true, "\0\0\xDC\0"s, 1098, ""},
+        {"UCS-4 beyond U+10FFFF", 12000, ZubEnc::utf8, true, "\0\0\0\x04"s, 1098, ""},
+        {"UCS-4 in range", 12000, ZubEnc::utf8, true, "\xE9\0\0\0"s, 0, "\xC3\xA9"},
+        {"US-ASCII above 7F", ZubEnc::us_ascii, ZubEnc::utf8, true, "a\xE3", 1098, ""},
+        {"US-ASCII above 7F, lenient", ZubEnc::us_ascii, ZubEnc::utf8, false, "a\xE3", 0, "a\xE3"},
+        {"US-ASCII", ZubEnc::us_ascii, ZubEnc::utf8, true, "abc", 0, "abc"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ZubDescStr text = raw(c.input, c.from);
+        EXPECT_EQ(text.convert_to(c.to, c.strict), c.code);
+        if (c.code == 0)
+        {
+            EXPECT_EQ(hex_of(bytes_of(text)), hex_of(c.output));
+            EXPECT_EQ(text.get_encoding(), c.to);
+        }
+        else
+        {
+            // A refusal leaves text and tag as they were.
+            EXPECT_EQ(hex_of(bytes_of(text)), hex_of(c.input));
+            EXPECT_EQ(text.get_encoding(), c.from);
+        }
+    }
+}
+
+TEST(StrictConversionTest, StrictUtf8AcceptsExactlyWhatPythonDecodes)
+{
+    // Random byte strings close to UTF-8 (lead bytes, continuation bytes, ASCII, the
+    // edges of the valid ranges); each is converted strictly to UTF-16LE and decoded by
+    // python3 with its strict decoder into UTF-16LE hex or "x".
+    std::mt19937 random(2026);
+    const std::uint8_t pieces[] = {0x41, 0x0D, 0x80, 0x8F, 0x90, 0x9F, 0xA0, 0xBF, 0xC0, 0xC1,
+                                   0xC2, 0xDF, 0xE0, 0xED, 0xEF, 0xF0, 0xF4, 0xF5, 0xFF};
+    std::vector<std::string> inputs;
+    for (int i = 0; i < 3000; ++i)
+    {
+        std::string s(random() % 7, '\0');
+        for (char& b : s)
+            b = static_cast<char>(pieces[random() % sizeof pieces]);
+        inputs.push_back(s);
+    }
+    inputs.push_back("\xF0\x9F\x98\x80");
+    inputs.push_back("\xEF\xBF\xBF");
+    inputs.push_back("\xF4\x8F\xBF\xBF");
+    vindle_test::TempFile list("");
+    {
+        std::ofstream out(list.path);
+        for (const std::string& s : inputs)
+            out << hex_of(s) << "\n";
+    }
+    const std::string script = R"(import sys
+for line in open(sys.argv[1]):
+    data = bytes.fromhex(line.strip())
+    try:
+        print(data.decode("utf-8").encode("utf-16-le").hex())
+    except UnicodeDecodeError:
+        print("x")
+)";
+    vindle_test::TempFile program(script);
+    int status = -1;
+    std::istringstream answers(
+        vindle_test::run_command("python3 " + program.path + " " + list.path, &status));
+    ASSERT_EQ(status, 0);
+    for (const std::string& input : inputs)
+    {
+        std::string expected;
+        ASSERT_TRUE(std::getline(answers, expected));
+        ZubDescStr text = raw(input, ZubEnc::utf8);
+        const int code = text.convert_to(ZubEnc::utf16_le, true);
+        std::string got = "x";
+        if (code == 0)
+        {
+            got.clear();
+            static const char digits[] = "0123456789abcdef";
+            for (unsigned char b : bytes_of(text))
+                got += {digits[b >> 4], digits[b & 15]};
+        }
+        EXPECT_EQ(got, expected) << hex_of(input) << " code " << code;
+    }
+}
+
+TEST(StrictConversionTest, ResultLongerThanTheBoundIsExact)
+{
+    // ISO-2022-JP switches character sets with escape sequences around every kana, so
+    // the output outgrows the one-pass bound (two bytes a unit): it is measured and run
+    // again, and equals iconv's.
+    std::string input;
+    for (int i = 0; i < 100; ++i)
+        input += "a\xE3\x81\x82"; // "a" and hiragana a
+    ZubDescStr text = raw(input, ZubEnc::utf8);
+    ASSERT_EQ(text.convert_to(50220, true), 0);
+    EXPECT_GT(text.get_byte_length(), 2 * input.size() + 16);
+    vindle_test::TempFile source(input);
+    const std::string expected = vindle_test::run("iconv -f UTF-8 -t ISO-2022-JP " + source.path);
+    EXPECT_EQ(hex_of(bytes_of(text)), hex_of(expected));
+}
+} // namespace
