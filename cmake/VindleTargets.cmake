@@ -22,11 +22,12 @@ function(vindle_add_layer_library target)
   target_link_libraries(${target} ${scope} ${ARG_LIBS})
 endfunction()
 
-# vindle_add_test_dir(<target> DIR <dir> LIBS <lib>... [GUI])
+# vindle_add_test_dir(<target> DIR <dir> LIBS <lib>... [GUI] [FIXTURES <name>])
 # One GoogleTest executable from every *Test.cpp below DIR, discovered by CTest.
-# GUI tests run under xvfb-run, so they need no display of their own.
+# GUI tests run under xvfb-run, so they need no display of their own. With FIXTURES every
+# test of the executable requires that CTest fixture.
 function(vindle_add_test_dir target)
-  cmake_parse_arguments(ARG "GUI" "DIR" "LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "GUI" "DIR;FIXTURES" "LIBS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${ARG_DIR}/*Test.cpp")
   if(NOT sources)
     return()
@@ -38,9 +39,14 @@ function(vindle_add_test_dir target)
     set_target_properties(${target} PROPERTIES CROSSCOMPILING_EMULATOR "xvfb-run;-a")
     set(labels gui)
   endif()
+  set(fixtures "")
+  if(ARG_FIXTURES)
+    set(fixtures FIXTURES_REQUIRED ${ARG_FIXTURES})
+  endif()
   gtest_discover_tests(${target}
     WORKING_DIRECTORY "${PROJECT_SOURCE_DIR}"
     PROPERTIES LABELS ${labels} ENVIRONMENT "VINDLE_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data"
+               ${fixtures}
     DISCOVERY_TIMEOUT 60)
 endfunction()
 
