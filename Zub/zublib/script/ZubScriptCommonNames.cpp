@@ -43,3 +43,13 @@ void SZubScriptCommonNames::intern()
     for (int i = 0; i < bcn_count; ++i)
         class_names[i] = *zub_script_intern_table().intern(literal(kClassNames[i]));
 }
+
+const SZubScriptCommonNames& zub_script_common_names()
+{
+    static const SZubScriptCommonNames names = [] {
+        SZubScriptCommonNames made;
+        made.intern();
+        return made;
+    }();
+    return names;
+}

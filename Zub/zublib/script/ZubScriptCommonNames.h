@@ -72,3 +72,7 @@ struct SZubScriptCommonNames
     // memory runs out.
     void intern();
 };
+
+// The common names interned once for the process (the same ids every heap holds): for code
+// that needs "__proto__" or "length" without a heap at hand. Any thread.
+const SZubScriptCommonNames& zub_script_common_names();

@@ -1,0 +1,283 @@
+// Conversions of script values: to text, number, 32-bit integers, boolean and requested
+// kinds, references, and primitives of objects through valueOf and toString.
+#include "Zub/zublib/script/ZubInterpretHeap.h"
+
+#include "tests/Zub/zublib/script/ScriptTestSupport.h"
+#include "tests/support/Utf8Text.h"
+
+#include <cmath>
+#include <gtest/gtest.h>
+#include <limits>
+
+namespace
+{
+using script_test::id_of;
+using script_test::Runtime;
+using script_test::TestFunction;
+using script_test::u8;
+
+const double kNaN = std::numeric_limits<double>::quiet_NaN();
+const double kInf = std::numeric_limits<double>::infinity();
+
+ZubVariant number(double x)
+{
+    ZubVariant value;
+    value.set_number(x);
+    return value;
+}
+ZubVariant integer(std::int32_t x)
+{
+    ZubVariant value;
+    value.set_integer(x);
+    return value;
+}
+ZubVariant string(const std::string& text)
+{
+    ZubVariant value;
+    value.set_string(u8(text));
+    return value;
+}
+ZubVariant of_type(EZubVariantType type)
+{
+    ZubVariant value;
+    value.switch_type(type);
+    return value;
+}
+
+class ConversionTest : public ::testing::Test
+{
+protected:
+    std::string text(const ZubVariant& value, bool quote = false)
+    {
+        ZubDescStr out = u8("previous");
+        EXPECT_EQ(rt.heap.to_string(rt.stack, value, out, quote), 0);
+        EXPECT_EQ(out.get_encoding(), ZubEnc::utf8);
+        return utf8_text(out);
+    }
+    double to_number(const ZubVariant& value)
+    {
+        double out = -12345;
+        EXPECT_EQ(rt.heap.to_number(rt.stack, value, out), 0);
+        return out;
+    }
+    // An object whose toString returns `result`.
+    ZubInterpretObject* with_to_string(const std::string& result)
+    {
+        ZubInterpretObject* object = rt.object();
+        auto* function = new TestFunction(&rt.heap, [result](ZubScriptableObject*, ZubInterpretStack&,
+                                                             ZubVariant& out) {
+            out.set_string(u8(result));
+            return 0;
+        });
+        ZubVariant f;
+        f.set_object(function);
+        ZubInterpretObject::define(object, rt.heap.common_id(cmi_to_string), f, true, false, false);
+        return object;
+    }
+
+    Runtime rt;
+};
+
+TEST_F(ConversionTest, ToString)
+{
+    EXPECT_EQ(text(of_type(zvt_null)), "null");
+    EXPECT_EQ(text(of_type(zvt_undefined)), "undefined");
+    EXPECT_EQ(text(of_type(zvt_none)), "undefined");
+    EXPECT_EQ(text(number(-0.0)), "0");
+    EXPECT_EQ(text(number(kNaN)), "NaN");
+    EXPECT_EQ(text(number(-kInf)), "-Infinity");
+    EXPECT_EQ(text(number(kInf)), "Infinity");
+    EXPECT_EQ(text(number(-2.5)), "-2.5");
+    EXPECT_EQ(text(integer(-7)), "-7");
+    EXPECT_EQ(text(string("it's")), "it's");
+    EXPECT_EQ(text(string("it's"), true), "'it\\'s'");
+    EXPECT_EQ(text(string(""), true), "''");
+    EXPECT_EQ(text(number(1.5), true), "1.5");
+    ZubVariant flag;
+    flag.set_boolean(true);
+    EXPECT_EQ(text(flag), "true");
+    // Texts of other encodings come out in UTF-8.
+    ZubVariant wide;
+    wide.set_string(u8("d\xC3\xA9j\xC3\xA0").converted(ZubEnc::utf16_le, true));
+    EXPECT_EQ(text(wide), "d\xC3\xA9j\xC3\xA0");
+
+    ZubVariant object;
+    object.set_object(with_to_string("x"));
+    EXPECT_EQ(text(object), "x");
+    EXPECT_EQ(text(object, true), "'x'");
+    ZubVariant plain;
+    plain.set_object(rt.object());
+    ZubDescStr out;
+    EXPECT_EQ(rt.heap.to_string(rt.stack, plain, out), sst_exception_pending);
+    EXPECT_EQ(rt.stack.get_pending_error_class(), sec_type_error);
+}
+
+TEST_F(ConversionTest, ToNumber)
+{
+    struct Case
+    {
+        const char* text;
+        double value;
+    };
+    const Case cases[] = {{"", 0},          {"   ", 0},       {"+", kNaN},          {"-", kNaN},
+                          {" -12.5 ", -12.5}, {"1,5", 1.5},    {"0x1F", 31},         {"-0x10", -16},
+                          {"010", 10},       {"Infinity", kInf}, {"-Infinity", -kInf}, {"infinity", kNaN},
+                          {".", 0},          {"--1", 1},       {"1e3", 1000},        {"12px", kNaN},
+                          {"\t\n7\r ", 7},   {"- 3", -3},      {"08", 8}};
+    for (const Case& c : cases)
+    {
+        const double got = to_number(string(c.text));
+        if (std::isnan(c.value))
+            EXPECT_TRUE(std::isnan(got)) << c.text;
+        else
+            EXPECT_EQ(got, c.value) << c.text;
+    }
+    EXPECT_TRUE(std::signbit(to_number(string("-x"))));
+    EXPECT_TRUE(std::isnan(to_number(of_type(zvt_undefined))));
+    EXPECT_TRUE(std::isnan(to_number(of_type(zvt_none))));
+    EXPECT_EQ(to_number(of_type(zvt_null)), 0);
+    ZubVariant flag;
+    flag.set_boolean(true);
+    EXPECT_EQ(to_number(flag), 1);
+    EXPECT_EQ(to_number(integer(-3)), -3);
+}
+
+TEST_F(ConversionTest, ToInt32AndUint32)
+{
+    struct Case
+    {
+        double x;
+        std::int32_t signed_value;
+        std::uint32_t unsigned_value;
+    };
+    const Case cases[] = {{4294967296.7, 0, 0},
+                          {-1.9, -1, 4294967295u},
+                          {2147483648.0, -2147483647 - 1, 2147483648u},
+                          {1e10, 1410065408, 1410065408u},
+                          {1e19, 0, 2313682944u},
+                          {2e19, 0, 0},
+                          {kNaN, 0, 0},
+                          {kInf, 0, 0},
+                          {-kInf, 0, 0},
+                          {-1, -1, 4294967295u},
+                          {-0.0, 0, 0}};
+    for (const Case& c : cases)
+    {
+        std::int32_t s = 99;
+        std::uint32_t u = 99;
+        EXPECT_EQ(rt.heap.to_int32(rt.stack, number(c.x), s), 0);
+        EXPECT_EQ(rt.heap.to_uint32(rt.stack, number(c.x), u), 0);
+        EXPECT_EQ(s, c.signed_value) << c.x;
+        EXPECT_EQ(u, c.unsigned_value) << c.x;
+    }
+    std::int32_t s = 0;
+    EXPECT_EQ(rt.heap.to_int32(rt.stack, integer(-5), s), 0);
+    EXPECT_EQ(s, -5);
+}
+
+TEST_F(ConversionTest, ToBooleanAndConvert)
+{
+    struct Case
+    {
+        ZubVariant value;
+        bool result;
+    };
+    ZubVariant object;
+    object.set_object(rt.object());
+    ZubVariant no_base;
+    no_base.set_reference(nullptr, id_of("undeclared"));
+    const Case cases[] = {{string("0"), true},     {string(""), false},  {number(kNaN), false},
+                          {number(-0.0), false},   {number(0.5), true},  {integer(0), false},
+                          {of_type(zvt_null), false}, {of_type(zvt_undefined), false},
+                          {object, true},          {no_base, false}};
+    for (const Case& c : cases)
+    {
+        bool result = !c.result;
+        EXPECT_EQ(rt.heap.to_boolean(rt.stack, c.value, result), 0);
+        EXPECT_EQ(result, c.result);
+    }
+    EXPECT_EQ(rt.stack.get_pending_exception().get_type(), zvt_none);
+    bool result = false;
+    EXPECT_EQ(rt.heap.to_boolean(rt.stack, of_type(zvt_none), result), sst_heap_invalid);
+    EXPECT_EQ(rt.heap.to_boolean(rt.stack, of_type(EZubVariantType(4)), result), sst_heap_invalid);
+
+    ZubVariant out;
+    EXPECT_EQ(rt.heap.convert(rt.stack, string("0"), zvt_boolean, out), 0);
+    EXPECT_EQ(out.get_type(), zvt_boolean);
+    EXPECT_TRUE(out.get_boolean());
+    out.set_number(3);
+    EXPECT_EQ(rt.heap.convert(rt.stack, string("0"), EZubVariantType(4), out), sst_heap_invalid);
+    EXPECT_EQ(out.get_type(), zvt_number);
+    EXPECT_EQ(out.get_number(), 3);
+    EXPECT_EQ(rt.heap.convert(rt.stack, number(2.9), zvt_integer, out), 0);
+    EXPECT_EQ(out.get_integer(), 2);
+    EXPECT_EQ(rt.heap.convert(rt.stack, number(2.5), zvt_string, out), 0);
+    EXPECT_EQ(utf8_text(out.get_string()), "2.5");
+
+    ZubVariant in_place = string("12");
+    EXPECT_EQ(rt.heap.convert_in_place(rt.stack, in_place, zvt_number), 0);
+    EXPECT_EQ(in_place.get_number(), 12);
+}
+
+TEST_F(ConversionTest, ReferencesAndPrimitives)
+{
+    ZubInterpretObject* object = rt.object();
+    ZubInterpretObject::define(object, id_of("q"), number(4), false, false, false);
+    ZubVariant reference;
+    reference.set_reference(object, id_of("q"));
+    EXPECT_EQ(rt.heap.dereference(rt.stack, reference), 0);
+    EXPECT_EQ(reference.get_number(), 4);
+    reference.set_reference(object, id_of("missing"));
+    EXPECT_EQ(rt.heap.get_value(rt.stack, reference), 0);
+    EXPECT_EQ(reference.get_type(), zvt_undefined);
+
+    reference.set_reference(nullptr, id_of("nowhere"));
+    EXPECT_EQ(rt.heap.dereference(rt.stack, reference), sst_exception_pending);
+    EXPECT_EQ(rt.stack.get_pending_error_class(), sec_reference_error);
+    EXPECT_EQ(utf8_text(rt.stack.get_pending_exception().get_string()), "unknown variable: nowhere");
+    rt.stack.clear_pending_exception();
+
+    // Without hint a "Date" tries toString first, any other object valueOf first; a valueOf
+    // giving an object falls through to toString.
+    std::string order;
+    const auto method = [&](const char* name, ZubVariant result) {
+        auto* function = new TestFunction(&rt.heap, [&order, name, result](ZubScriptableObject*,
+                                                                          ZubInterpretStack&,
+                                                                          ZubVariant& out) {
+            order += name;
+            out = result;
+            return 0;
+        });
+        ZubVariant value;
+        value.set_object(function);
+        return value;
+    };
+    auto* date = new script_test::NamedObject(&rt.heap, "Date");
+    auto* plain = rt.object();
+    for (ZubInterpretObject* target : {static_cast<ZubInterpretObject*>(date), plain})
+    {
+        ZubInterpretObject::define(target, rt.heap.common_id(cmi_value_of), method("v", number(1)),
+                                   true, false, false);
+        ZubInterpretObject::define(target, rt.heap.common_id(cmi_to_string),
+                                   method("s", string("s")), true, false, false);
+    }
+    ZubVariant input;
+    ZubVariant output;
+    input.set_object(date);
+    EXPECT_EQ(rt.heap.to_primitive(rt.stack, input, output, 0, false), 0);
+    EXPECT_EQ(order, "s");
+    input.set_object(plain);
+    EXPECT_EQ(rt.heap.to_primitive(rt.stack, input, output, 0, false), 0);
+    EXPECT_EQ(order, "sv");
+    ZubVariant self;
+    self.set_object(rt.object());
+    ZubInterpretObject::define(plain, rt.heap.common_id(cmi_value_of), method("o", self), true,
+                               false, false);
+    EXPECT_EQ(rt.heap.to_primitive(rt.stack, input, output, 3, false), 0);
+    EXPECT_EQ(order, "svos");
+    EXPECT_EQ(utf8_text(output.get_string()), "s");
+    EXPECT_EQ(rt.heap.to_primitive(rt.stack, input, output, 3, true), 0);
+    EXPECT_EQ(output.get_object(), plain);
+}
+
+} // namespace
