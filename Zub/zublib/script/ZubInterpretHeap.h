@@ -79,6 +79,15 @@ public:
     // reached, also after an error.
     RuntimeError to_primitive(ZubInterpretStack& stack, const ZubVariant& input, ZubVariant& output,
                               int hint, bool no_conversion);
+    // In place: dereferenced; an object stays; a number, integer, boolean or string becomes
+    // a new Number, Boolean or String object holding it, whose prototype is the one the
+    // environment registered for that class (none without environment), added to this
+    // heap; anything else raises TypeError. 1024 when the object cannot be made.
+    RuntimeError to_object(ZubInterpretStack& stack, ZubVariant& value);
+    // The this value of a call of `value`: the base of a reference whose base is not an
+    // activation object (added to this heap); otherwise the environment's global object
+    // (undefined without environment).
+    void get_this(ZubInterpretStack& stack, ZubVariant& value);
     // `to_primitive` of a value to itself without conversion.
     RuntimeError get_value(ZubInterpretStack& stack, ZubVariant& value);
     // Kind 6: the object (null for a null pointer); any other kind: a reference to the

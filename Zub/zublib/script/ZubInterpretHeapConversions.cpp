@@ -2,6 +2,7 @@
 #include "Zub/zublib/script/ZubInterpretHeap.h"
 
 #include "Zub/zublib/script/ZubInterpretObject.h"
+#include "Zub/zublib/script/ZubJavaScriptWrappers.h"
 #include "Zub/zublib/script/ZubInterpretStack.h"
 #include "Zub/zublib/script/ZubNumberText.h"
 #include "Zub/zublib/script/ZubStringLiteral.h"
@@ -319,6 +320,67 @@ RuntimeError ZubInterpretHeap::to_primitive(ZubInterpretStack& stack, const ZubV
     }
     output = temporary.value;
     return result;
+}
+
+RuntimeError ZubInterpretHeap::to_object(ZubInterpretStack& stack, ZubVariant& value)
+{
+    const RuntimeError dereferenced = dereference(stack, value);
+    if (dereferenced != 0)
+        return dereferenced;
+    ZubInterpretObject* wrapper = nullptr;
+    EBuiltinClassName name;
+    switch (value.get_type())
+    {
+    case zvt_object: return 0;
+    case zvt_number:
+    case zvt_integer:
+        wrapper = new (std::nothrow) ZubJavaScriptNumber(value.get_numeric());
+        name = bcn_number;
+        break;
+    case zvt_boolean:
+        wrapper = new (std::nothrow) ZubJavaScriptBoolean(value.get_boolean());
+        name = bcn_boolean;
+        break;
+    case zvt_string:
+        wrapper = new (std::nothrow) ZubJavaScriptString(value.get_string());
+        name = bcn_string;
+        break;
+    default: return stack.raise_error(sec_type_error);
+    }
+    if (!wrapper)
+        return 1024;
+    wrapper->create(this, true);
+    // Rooted before anything else can collect.
+    value.set_object(wrapper);
+    IZubScriptEnvironmentLink* environment = stack.get_environment_link();
+    if (ZubScriptableObject* prototype =
+            environment ? environment->get_class_prototype(class_name(name)) : nullptr)
+    {
+        ZubVariant prototype_value;
+        prototype_value.set_object(prototype);
+        return wrapper->set_prototype(stack, prototype_value);
+    }
+    return 0;
+}
+
+void ZubInterpretHeap::get_this(ZubInterpretStack& stack, ZubVariant& value)
+{
+    if (value.get_type() == zvt_reference)
+    {
+        ZubScriptableObject* base = value.get_reference().base;
+        const auto* plain = dynamic_cast<const ZubInterpretObject*>(base);
+        if (base && !(plain && plain->is_activation()))
+        {
+            value.set_object(base);
+            add_object(base);
+            return;
+        }
+    }
+    IZubScriptEnvironmentLink* environment = stack.get_environment_link();
+    if (environment)
+        value = environment->get_global_value();
+    else
+        value.set_undefined();
 }
 
 RuntimeError ZubInterpretHeap::get_value(ZubInterpretStack& stack, ZubVariant& value)

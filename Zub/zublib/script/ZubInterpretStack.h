@@ -12,6 +12,19 @@
 
 class ZubInterpretHeap;
 
+// What the evaluation stack needs of the scripting environment it is bound to; the
+// environment implements it.
+class IZubScriptEnvironmentLink
+{
+public:
+    virtual ~IZubScriptEnvironmentLink() = default;
+    // The prototype registered for a built-in class name ("Number", "Boolean", "String"...),
+    // null when there is none.
+    virtual ZubScriptableObject* get_class_prototype(const ZubDescStr& class_name) = 0;
+    // The value of the global object (the this value of calls without a base).
+    virtual const ZubVariant& get_global_value() = 0;
+};
+
 // The values of a run: the top is the last element; a call's arguments lie on top, first
 // argument deepest. Elements above the count are dead: neither read nor marked. As a root
 // registered with its heap it marks its holder chain, every live value and the pending
@@ -32,6 +45,9 @@ public:
     // for null). The scripting environment binds its stack this way.
     void set_heap(ZubInterpretHeap* heap);
     ZubInterpretHeap* get_heap() const { return m_heap; }
+    // The environment's side (null while unbound); not owned.
+    void set_environment_link(IZubScriptEnvironmentLink* link) { m_environment = link; }
+    IZubScriptEnvironmentLink* get_environment_link() const { return m_environment; }
 
     // ---- Values -------------------------------------------------------------------------
 
@@ -107,5 +123,6 @@ private:
     ZubVariant m_pending;
     int m_pending_class = 0;
     ZubInterpretHeap* m_heap = nullptr;
+    IZubScriptEnvironmentLink* m_environment = nullptr;
     ErrorRaiser m_raiser = nullptr;
 };

@@ -66,6 +66,102 @@ void ZubScriptableObject::dereference_contained(ZubScriptableObject*)
                                "non crafted for that"));
 }
 
+RuntimeError ZubScriptableObject::execute(ZubScriptableObject* this_object, ZubInterpretStack& stack,
+                                          ZubVariant& result, bool as_constructor,
+                                          const ZubVariant& v1, const ZubVariant& v2,
+                                          const ZubVariant& v3)
+{
+    const ZubVariant none;
+    return execute(this_object, stack, result, as_constructor, v1, v2, v3, none, none, none);
+}
+
+RuntimeError ZubScriptableObject::execute(ZubScriptableObject* this_object, ZubInterpretStack& stack,
+                                          ZubVariant& result, bool as_constructor,
+                                          const ZubVariant& v1, const ZubVariant& v2,
+                                          const ZubVariant& v3, const ZubVariant& v4,
+                                          const ZubVariant& v5, const ZubVariant& v6)
+{
+    std::uint32_t pushed = 0;
+    for (const ZubVariant* value : {&v1, &v2, &v3, &v4, &v5, &v6})
+    {
+        if (value->get_type() == zvt_none)
+            continue;
+        const RuntimeError error = stack.push(*value);
+        if (error != 0)
+        {
+            stack.pop(pushed);
+            return error;
+        }
+        ++pushed;
+    }
+    const RuntimeError result_code = execute(this_object, pushed, stack, result, as_constructor);
+    stack.pop(pushed);
+    return result_code;
+}
+
+namespace
+{
+// Reads a member into a value held on the stack and converts it with `convert` (heap,
+// held value), unless it is undefined and that is allowed.
+template <class Convert>
+RuntimeError member_as(ZubScriptableObject* object, const SZubSOI& id, ZubInterpretStack& stack,
+                       bool allow_undefined, Convert convert)
+{
+    ZubIGCVariant held(&stack);
+    const RuntimeError result = ZubScriptableObject::get_member(object, id, stack, held.value);
+    if (result != 0 || (allow_undefined && held.value.get_type() == zvt_undefined))
+        return result;
+    if (!stack.get_heap())
+        return sst_heap_invalid;
+    return convert(*stack.get_heap(), held.value);
+}
+} // namespace
+
+RuntimeError ZubScriptableObject::get_member_as_string(ZubScriptableObject* object,
+                                                       const SZubSOI& id, ZubInterpretStack& stack,
+                                                       ZubDescStr& out, bool allow_undefined)
+{
+    return member_as(object, id, stack, allow_undefined,
+                     [&](ZubInterpretHeap& heap, const ZubVariant& value)
+                     { return heap.to_string(stack, value, out, false); });
+}
+
+RuntimeError ZubScriptableObject::get_member_as_number(ZubScriptableObject* object,
+                                                       const SZubSOI& id, ZubInterpretStack& stack,
+                                                       double& out, bool allow_undefined)
+{
+    return member_as(object, id, stack, allow_undefined,
+                     [&](ZubInterpretHeap& heap, const ZubVariant& value)
+                     { return heap.to_number(stack, value, out); });
+}
+
+RuntimeError ZubScriptableObject::get_member_as_uint32(ZubScriptableObject* object,
+                                                       const SZubSOI& id, ZubInterpretStack& stack,
+                                                       std::uint32_t& out, bool allow_undefined)
+{
+    return member_as(object, id, stack, allow_undefined,
+                     [&](ZubInterpretHeap& heap, const ZubVariant& value)
+                     { return heap.to_uint32(stack, value, out); });
+}
+
+RuntimeError ZubScriptableObject::get_member_as_int32(ZubScriptableObject* object,
+                                                      const SZubSOI& id, ZubInterpretStack& stack,
+                                                      std::int32_t& out, bool allow_undefined)
+{
+    return member_as(object, id, stack, allow_undefined,
+                     [&](ZubInterpretHeap& heap, const ZubVariant& value)
+                     { return heap.to_int32(stack, value, out); });
+}
+
+RuntimeError ZubScriptableObject::get_member_as_boolean(ZubScriptableObject* object,
+                                                        const SZubSOI& id, ZubInterpretStack& stack,
+                                                        bool& out, bool allow_undefined)
+{
+    return member_as(object, id, stack, allow_undefined,
+                     [&](ZubInterpretHeap& heap, const ZubVariant& value)
+                     { return heap.to_boolean(stack, value, out); });
+}
+
 void ZubScriptableObject::heap_action(EHeapAction, ZubInterpretHeap&)
 {
 }

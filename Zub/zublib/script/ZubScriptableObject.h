@@ -67,6 +67,16 @@ public:
     virtual RuntimeError execute(ZubScriptableObject* this_object, std::uint32_t argc,
                                  ZubInterpretStack& stack, ZubVariant& result,
                                  bool as_constructor) = 0;
+    // Pushes each given value whose kind is not none (absent ones are skipped, not pushed
+    // as undefined), calls the first `execute` with the number pushed and pops them again;
+    // a failed push pops what was pushed and returns its error.
+    virtual RuntimeError execute(ZubScriptableObject* this_object, ZubInterpretStack& stack,
+                                 ZubVariant& result, bool as_constructor, const ZubVariant& v1,
+                                 const ZubVariant& v2, const ZubVariant& v3);
+    virtual RuntimeError execute(ZubScriptableObject* this_object, ZubInterpretStack& stack,
+                                 ZubVariant& result, bool as_constructor, const ZubVariant& v1,
+                                 const ZubVariant& v2, const ZubVariant& v3, const ZubVariant& v4,
+                                 const ZubVariant& v5, const ZubVariant& v6);
     // Whether a write to the member is allowed.
     virtual bool can_put(const SZubSOI& id, ZubInterpretStack& stack) = 0;
     // Reads a member, the prototype chain included.
@@ -106,6 +116,24 @@ public:
     // other members through `set_state`.
     static RuntimeError put_member(ZubScriptableObject* object, const SZubSOI& id,
                                    ZubInterpretStack& stack, const ZubVariant& value);
+    // The member read through `get_member` (held on the stack) and converted: to text
+    // without quotes, number, unsigned or signed 32-bit, boolean. With `allow_undefined` an
+    // undefined member leaves `out` unchanged and gives 0.
+    static RuntimeError get_member_as_string(ZubScriptableObject* object, const SZubSOI& id,
+                                             ZubInterpretStack& stack, ZubDescStr& out,
+                                             bool allow_undefined);
+    static RuntimeError get_member_as_number(ZubScriptableObject* object, const SZubSOI& id,
+                                             ZubInterpretStack& stack, double& out,
+                                             bool allow_undefined);
+    static RuntimeError get_member_as_uint32(ZubScriptableObject* object, const SZubSOI& id,
+                                             ZubInterpretStack& stack, std::uint32_t& out,
+                                             bool allow_undefined);
+    static RuntimeError get_member_as_int32(ZubScriptableObject* object, const SZubSOI& id,
+                                            ZubInterpretStack& stack, std::int32_t& out,
+                                            bool allow_undefined);
+    static RuntimeError get_member_as_boolean(ZubScriptableObject* object, const SZubSOI& id,
+                                              ZubInterpretStack& stack, bool& out,
+                                              bool allow_undefined);
     // Null is accepted; an object unless `object` lies on the chain starting at it (2005);
     // anything else raises TypeError (2017).
     static RuntimeError check_prototype(ZubScriptableObject* object, ZubInterpretStack& stack,
@@ -135,6 +163,7 @@ public:
     // Raises TypeError "trying to call non-functional object".
     RuntimeError execute(ZubScriptableObject* this_object, std::uint32_t argc,
                          ZubInterpretStack& stack, ZubVariant& result, bool as_constructor) override;
+    using ZubScriptableObject::execute;
     bool can_put(const SZubSOI& id, ZubInterpretStack& stack) override;
     RuntimeError get_state(const SZubSOI& id, ZubInterpretStack& stack, ZubVariant& value) override;
     // Hint none is string for a "Date" class, else number; number tries valueOf then

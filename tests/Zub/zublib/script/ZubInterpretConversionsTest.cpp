@@ -2,12 +2,15 @@
 // kinds, references, and primitives of objects through valueOf and toString.
 #include "Zub/zublib/script/ZubInterpretHeap.h"
 
+#include "Zub/zublib/script/ZubJavaScriptWrappers.h"
+
 #include "tests/Zub/zublib/script/ScriptTestSupport.h"
 #include "tests/support/Utf8Text.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
 #include <limits>
+#include <vector>
 
 namespace
 {
@@ -280,4 +283,135 @@ TEST_F(ConversionTest, ReferencesAndPrimitives)
     EXPECT_EQ(output.get_object(), plain);
 }
 
+} // namespace
+
+namespace
+{
+// The environment's side for tests: one prototype per class name, and a global object.
+class FakeEnvironment : public IZubScriptEnvironmentLink
+{
+public:
+    ZubScriptableObject* get_class_prototype(const ZubDescStr& name) override
+    {
+        asked += utf8_text(name) + ";";
+        return prototype;
+    }
+    const ZubVariant& get_global_value() override { return global; }
+
+    ZubScriptableObject* prototype = nullptr;
+    ZubVariant global;
+    std::string asked;
+};
+
+TEST_F(ConversionTest, ToObjectAndThis)
+{
+    FakeEnvironment environment;
+    environment.prototype = rt.object();
+    environment.global.set_object(rt.object());
+    rt.stack.set_environment_link(&environment);
+
+    ZubVariant value = integer(5);
+    EXPECT_EQ(rt.heap.to_object(rt.stack, value), 0);
+    ZubJavaScriptNumber* wrapped = nullptr;
+    ASSERT_TRUE(value.as_object(wrapped));
+    EXPECT_EQ(wrapped->get_value(), 5.0);
+    EXPECT_EQ(wrapped->prototype(), environment.prototype);
+    EXPECT_EQ(utf8_text(wrapped->get_class()), "Number");
+    EXPECT_EQ(wrapped->get_heap_flags() & ZubScriptableObject::flag_registered, 1u);
+
+    value = string("d\xC3\xA9j\xC3\xA0");
+    value.get_string().convert_to(ZubEnc::utf16_le, true);
+    EXPECT_EQ(rt.heap.to_object(rt.stack, value), 0);
+    ZubJavaScriptString* text = nullptr;
+    ASSERT_TRUE(value.as_object(text));
+    EXPECT_EQ(text->get_value().get_encoding(), ZubEnc::utf16_le);
+    ZubDescStr utf8;
+    EXPECT_EQ(text->get_utf8_value(utf8), 0);
+    EXPECT_EQ(utf8_text(utf8), "d\xC3\xA9j\xC3\xA0");
+    EXPECT_EQ(text->get_value().get_encoding(), ZubEnc::utf8);
+
+    ZubVariant flag;
+    flag.set_boolean(true);
+    EXPECT_EQ(rt.heap.to_object(rt.stack, flag), 0);
+    ZubJavaScriptBoolean* boolean = nullptr;
+    ASSERT_TRUE(flag.as_object(boolean));
+    EXPECT_TRUE(boolean->get_value());
+    EXPECT_EQ(environment.asked, "Number;String;Boolean;");
+
+    ZubInterpretObject* same = rt.object();
+    value.set_object(same);
+    EXPECT_EQ(rt.heap.to_object(rt.stack, value), 0);
+    EXPECT_EQ(value.get_object(), same);
+    for (EZubVariantType type : {zvt_undefined, zvt_null, zvt_none})
+    {
+        value = of_type(type);
+        EXPECT_EQ(rt.heap.to_object(rt.stack, value), sst_exception_pending);
+        EXPECT_EQ(rt.stack.get_pending_error_class(), sec_type_error);
+        EXPECT_TRUE(rt.stack.get_pending_exception().get_string().is_empty());
+        rt.stack.clear_pending_exception();
+    }
+
+    // The this value of calls.
+    ZubInterpretObject* base = rt.object();
+    value.set_reference(base, id_of("f"));
+    rt.heap.get_this(rt.stack, value);
+    EXPECT_EQ(value.get_object(), base);
+    ZubInterpretObject* activation = rt.object();
+    activation->set_activation();
+    value.set_reference(activation, id_of("f"));
+    rt.heap.get_this(rt.stack, value);
+    EXPECT_EQ(value.get_object(), environment.global.get_object());
+    value.set_reference(nullptr, id_of("f"));
+    rt.heap.get_this(rt.stack, value);
+    EXPECT_EQ(value.get_object(), environment.global.get_object());
+    value = number(1);
+    rt.heap.get_this(rt.stack, value);
+    EXPECT_EQ(value.get_object(), environment.global.get_object());
+    rt.stack.set_environment_link(nullptr);
+}
+
+TEST_F(ConversionTest, MembersAsValuesAndCallsWithOptionalValues)
+{
+    ZubInterpretObject* object = rt.object();
+    ZubInterpretObject::define(object, id_of("n"), string("42"), false, false, false);
+    ZubInterpretObject::define(object, id_of("u"), of_type(zvt_undefined), false, false, false);
+    double n = 0;
+    EXPECT_EQ(ZubScriptableObject::get_member_as_number(object, id_of("n"), rt.stack, n, false), 0);
+    EXPECT_EQ(n, 42);
+    std::int32_t i = 7;
+    EXPECT_EQ(ZubScriptableObject::get_member_as_int32(object, id_of("u"), rt.stack, i, true), 0);
+    EXPECT_EQ(i, 7);
+    EXPECT_EQ(ZubScriptableObject::get_member_as_int32(object, id_of("u"), rt.stack, i, false), 0);
+    EXPECT_EQ(i, 0);
+    std::uint32_t u = 0;
+    EXPECT_EQ(ZubScriptableObject::get_member_as_uint32(object, id_of("n"), rt.stack, u, false), 0);
+    EXPECT_EQ(u, 42u);
+    bool flag = false;
+    EXPECT_EQ(ZubScriptableObject::get_member_as_boolean(object, id_of("n"), rt.stack, flag, false), 0);
+    EXPECT_TRUE(flag);
+    ZubDescStr text;
+    EXPECT_EQ(ZubScriptableObject::get_member_as_string(object, id_of("missing"), rt.stack, text, false), 0);
+    EXPECT_EQ(utf8_text(text), "undefined");
+
+    // Absent optional values are skipped, not pushed; the stack is left as it was.
+    std::vector<double> seen;
+    auto* function = new TestFunction(&rt.heap, [&seen](ZubScriptableObject*, ZubInterpretStack& stack,
+                                                        ZubVariant& result) {
+        seen.clear();
+        for (std::uint32_t k = 0; k < stack.get_count(); ++k)
+            seen.push_back(stack.peek(stack.get_count() - 1 - k).get_number());
+        result.set_number(double(seen.size()));
+        return 0;
+    });
+    ZubScriptableObject* callee = function;
+    ZubVariant result;
+    const ZubVariant none;
+    EXPECT_EQ(callee->execute(object, rt.stack, result, false, number(1), none, number(3)), 0);
+    EXPECT_EQ(result.get_number(), 2);
+    EXPECT_EQ(seen, (std::vector<double>{1, 3}));
+    EXPECT_EQ(rt.stack.get_count(), 0u);
+    EXPECT_EQ(callee->execute(object, rt.stack, result, false, none, none, none, none, none, number(6)), 0);
+    EXPECT_EQ(seen, (std::vector<double>{6}));
+    EXPECT_EQ(rt.stack.get_count(), 0u);
+}
 } // namespace

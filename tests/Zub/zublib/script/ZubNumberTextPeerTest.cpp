@@ -3,6 +3,7 @@
 // integer reader (int (s, r)) and the decimal reader (float (s)), on generated values.
 #include "Zub/zublib/script/ZubNumberText.h"
 
+#include "tests/Zub/zublib/script/PeerTestSupport.h"
 #include "tests/support/TempFile.h"
 #include "tests/support/TestProcess.h"
 #include "tests/support/Utf8Text.h"
@@ -21,6 +22,9 @@
 namespace
 {
 using namespace ZubJavaScript;
+using script_test::exact;
+using script_test::have;
+using script_test::lines_of;
 using vindle_test::run;
 using vindle_test::shell_quoted;
 using vindle_test::TempFile;
@@ -32,22 +36,6 @@ std::string format(double x, int radix)
     return utf8_text(text);
 }
 
-std::string exact(double x)
-{
-    char buffer[40];
-    std::snprintf(buffer, sizeof buffer, "%.17g", x);
-    return buffer;
-}
-
-std::vector<std::string> lines_of(const std::string& text)
-{
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
-}
-
 // What node's `expression` (of the line `l`) gives for each line of `input`.
 std::vector<std::string> node_lines(const std::string& expression, const std::string& input)
 {
@@ -57,11 +45,6 @@ std::vector<std::string> node_lines(const std::string& expression, const std::st
                                ".split('\\n'))if(l)out.push(" +
                                expression + ");process.stdout.write(out.join('\\n')+'\\n');";
     return lines_of(run("node -e " + shell_quoted(script) + " " + shell_quoted(file.path)));
-}
-
-bool have(const char* program)
-{
-    return !vindle_test::run_command(std::string("command -v ") + program).empty();
 }
 
 std::string lower(std::string text)
