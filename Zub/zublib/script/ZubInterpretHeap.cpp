@@ -3,7 +3,28 @@
 
 #include "Zub/zublib/script/ZubScriptableObject.h"
 
-ZubInterpretHeap::ZubInterpretHeap() : m_grey(5, 512, 0)
+#include <cstdlib>
+#include <cstring>
+
+namespace
+{
+// Stress mode: set by building with ZUB_SCRIPT_GC_STRESS defined, or by the environment
+// variable of that name (any value but "0") at the first heap's construction.
+bool stress_mode()
+{
+#ifdef ZUB_SCRIPT_GC_STRESS
+    return true;
+#else
+    static const bool stress = [] {
+        const char* value = std::getenv("ZUB_SCRIPT_GC_STRESS");
+        return value && *value && std::strcmp(value, "0") != 0;
+    }();
+    return stress;
+#endif
+}
+} // namespace
+
+ZubInterpretHeap::ZubInterpretHeap() : m_grey(5, 512, 0), m_stress(stress_mode())
 {
     m_names.intern();
     zub_script_register_messages();
@@ -18,10 +39,9 @@ void ZubInterpretHeap::add_object(ZubScriptableObject* object)
 {
     if (!object || (object->m_heap_flags & ZubScriptableObject::flag_registered))
         return;
-#ifdef ZUB_SCRIPT_GC_STRESS
     // Before the object is registered, so that it cannot be released by this collection.
-    collect_garbage();
-#endif
+    if (m_stress)
+        collect_garbage();
     object->m_heap_flags |= ZubScriptableObject::flag_registered;
     object->heap_action(ZubScriptableObject::heap_added, *this);
     if (m_objects.push(object) < 0)

@@ -21,8 +21,9 @@ class ZubInterpretStack;
 //
 // Native code that keeps a script value across a call that may run script code (any
 // conversion of an object may run valueOf or toString) keeps it in a `ZubIGCVariant`
-// linked to the stack. Building with ZUB_SCRIPT_GC_STRESS defined collects at every
-// `add_object`, which finds values left unrooted.
+// linked to the stack. In stress mode every `add_object` collects first, which finds values
+// left unrooted: build with ZUB_SCRIPT_GC_STRESS defined, or run with the environment
+// variable ZUB_SCRIPT_GC_STRESS=1.
 class ZubInterpretHeap
 {
 public:
@@ -115,6 +116,7 @@ public:
     // Registered objects.
     std::uint32_t object_count() const { return m_objects.nb_elem(); }
     std::uint32_t root_count() const { return m_roots.nb_elem(); }
+    bool is_stress_mode() const { return m_stress; }
 
 private:
     SZubScriptCommonNames m_names;
@@ -125,4 +127,5 @@ private:
     bool m_collecting = false;
     // Set when the grey list could not grow: the collection releases nothing.
     bool m_grey_overflow = false;
+    bool m_stress = false;
 };

@@ -5,6 +5,7 @@
 #include "Zub/zublib/script/ZubInterpretObject.h"
 #include "Zub/zublib/script/ZubInterpretStack.h"
 
+#include <deque>
 #include <functional>
 #include <string>
 
@@ -22,24 +23,39 @@ inline SZubSOI id_of(const std::string& text)
     return id;
 }
 
-// A heap whose stack is registered as its root. The stack is destroyed first.
+// A heap whose stack is registered as its root. Objects made through `object` or handed
+// to `keep` stay reachable (held on the stack) for the runtime's life, so that tests hold
+// their objects as native code must, also when every addition collects
+// (ZUB_SCRIPT_GC_STRESS). Destroyed holders first, then the stack, then the heap.
 struct Runtime
 {
     ZubInterpretHeap heap;
     ZubInterpretStack stack;
+    std::deque<ZubIGCVariant> held;
 
     Runtime() { stack.set_heap(&heap); }
     ~Runtime()
     {
+        held.clear();
         stack.clear();
         stack.clear_pending_exception();
     }
 
-    ZubInterpretObject* object()
+    template <class T>
+    T* keep(T* object)
     {
-        return new ZubInterpretObject(&heap);
+        held.emplace_back(&stack);
+        held.back().value.set_object(object);
+        return object;
     }
+    ZubInterpretObject* object() { return keep(new ZubInterpretObject(&heap)); }
 };
+
+// True when every addition to a heap collects first (stress mode).
+inline bool gc_stress()
+{
+    return ZubInterpretHeap().is_stress_mode();
+}
 
 // A native function for tests: calls `body` with this object and the argument count.
 class TestFunction : public ZubInterpretObject

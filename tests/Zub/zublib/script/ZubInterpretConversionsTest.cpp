@@ -67,11 +67,11 @@ protected:
     ZubInterpretObject* with_to_string(const std::string& result)
     {
         ZubInterpretObject* object = rt.object();
-        auto* function = new TestFunction(&rt.heap, [result](ZubScriptableObject*, ZubInterpretStack&,
+        auto* function = rt.keep(new TestFunction(&rt.heap, [result](ZubScriptableObject*, ZubInterpretStack&,
                                                              ZubVariant& out) {
             out.set_string(u8(result));
             return 0;
-        });
+        }));
         ZubVariant f;
         f.set_object(function);
         ZubInterpretObject::define(object, rt.heap.common_id(cmi_to_string), f, true, false, false);
@@ -244,18 +244,18 @@ TEST_F(ConversionTest, ReferencesAndPrimitives)
     // giving an object falls through to toString.
     std::string order;
     const auto method = [&](const char* name, ZubVariant result) {
-        auto* function = new TestFunction(&rt.heap, [&order, name, result](ZubScriptableObject*,
+        auto* function = rt.keep(new TestFunction(&rt.heap, [&order, name, result](ZubScriptableObject*,
                                                                           ZubInterpretStack&,
                                                                           ZubVariant& out) {
             order += name;
             out = result;
             return 0;
-        });
+        }));
         ZubVariant value;
         value.set_object(function);
         return value;
     };
-    auto* date = new script_test::NamedObject(&rt.heap, "Date");
+    auto* date = rt.keep(new script_test::NamedObject(&rt.heap, "Date"));
     auto* plain = rt.object();
     for (ZubInterpretObject* target : {static_cast<ZubInterpretObject*>(date), plain})
     {
@@ -395,14 +395,14 @@ TEST_F(ConversionTest, MembersAsValuesAndCallsWithOptionalValues)
 
     // Absent optional values are skipped, not pushed; the stack is left as it was.
     std::vector<double> seen;
-    auto* function = new TestFunction(&rt.heap, [&seen](ZubScriptableObject*, ZubInterpretStack& stack,
+    auto* function = rt.keep(new TestFunction(&rt.heap, [&seen](ZubScriptableObject*, ZubInterpretStack& stack,
                                                         ZubVariant& result) {
         seen.clear();
         for (std::uint32_t k = 0; k < stack.get_count(); ++k)
             seen.push_back(stack.peek(stack.get_count() - 1 - k).get_number());
         result.set_number(double(seen.size()));
         return 0;
-    });
+    }));
     ZubScriptableObject* callee = function;
     ZubVariant result;
     const ZubVariant none;

@@ -46,6 +46,8 @@ void link(ZubInterpretObject* from, const char* name, ZubScriptableObject* to)
 
 TEST(InterpretHeapTest, CollectsWhatNoRootReaches)
 {
+    if (script_test::gc_stress())
+        GTEST_SKIP() << "builds unreachable objects on purpose";
     g_released.clear();
     Runtime rt;
     Tracked* a = new Tracked(&rt.heap);
@@ -157,12 +159,14 @@ TEST(InterpretHeapTest, CollectionFromAReleaseDoesNothing)
 
 TEST(InterpretHeapTest, LongChainsAreMarkedWithoutRecursion)
 {
+    if (script_test::gc_stress())
+        GTEST_SKIP() << "a million collections";
     Runtime rt;
-    ZubInterpretObject* head = rt.object();
+    ZubInterpretObject* head = new ZubInterpretObject(&rt.heap);
     ZubInterpretObject* tail = head;
     for (int i = 0; i < 1000000; ++i)
     {
-        ZubInterpretObject* next = rt.object();
+        ZubInterpretObject* next = new ZubInterpretObject(&rt.heap);
         link(tail, "next", next);
         tail = next;
     }
@@ -207,9 +211,9 @@ TEST(InterpretStackTest, Values)
     EXPECT_EQ(rt.stack.get_count(), 0u);
 
     // Popped into holders, objects survive a collection; popped without, they do not.
-    Tracked* kept = new Tracked(&rt.heap);
     Tracked* dropped = new Tracked(&rt.heap);
     rt.stack.push(object_value(dropped));
+    Tracked* kept = new Tracked(&rt.heap);
     rt.stack.push(object_value(kept));
     rt.stack.push(object_value(kept));
     {
