@@ -1,10 +1,12 @@
-// The script number readers over arbitrary text, and the number writer over what they read:
+// The script number readers and the script text-to-number conversion over arbitrary text,
+// and the number writer over what they read:
 // a prefix read, read again whole, must give the same value, and a number written in radix
 // 10 must read back within the 15 digits it was written with.
 //
 // Input: byte 0 picks the encoding (UTF-8, UTF-16LE, Windows-1252) and the prefix mode,
 // byte 1 the radix of the integer reader (-1 automatic, else 2 to 36) and of the writer;
 // the rest is the text, cut to whole code units.
+#include "Zub/zublib/script/ZubInterpretHeap.h"
 #include "Zub/zublib/script/ZubNumberText.h"
 
 #include "fuzz/FuzzSupport.h"
@@ -73,5 +75,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         vindle_fuzz::check(same(value, again), "read part reads differently");
         check_writer(value, radix < 0 ? 10 : radix);
     }
+
+    // The script conversion of a text to a number, and back.
+    const double converted = ZubInterpretHeap::text_to_number(original);
+    ZubDescStr written;
+    vindle_fuzz::check(ZubInterpretHeap::number_to_text(converted, written, radix < 0 ? 10 : radix),
+                       "number_to_text failed");
     return 0;
 }

@@ -119,6 +119,9 @@ public:
     bool is_stress_mode() const { return m_stress; }
 
 private:
+    // `text_to_number` over a UTF-8 or ASCII copy, which it changes.
+    static double utf8_text_to_number(ZubDescStr& text);
+
     SZubScriptCommonNames m_names;
     CombStorage<ZubInterpretGarbageCollectable*> m_roots;
     CombStorage<const ZubScriptableObject*> m_grey;

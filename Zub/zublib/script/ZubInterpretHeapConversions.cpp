@@ -64,7 +64,25 @@ bool ZubInterpretHeap::number_to_text(double number, ZubDescStr& text, int radix
 
 double ZubInterpretHeap::text_to_number(const ZubDescStr& source)
 {
+    // Read in UTF-8, where invalid sequences of other encodings have become replacement
+    // characters (a text that cannot be read at all is not a number).
     ZubDescStr text(source);
+    if (text.get_encoding() != ZubEnc::utf8 && text.get_encoding() != ZubEnc::us_ascii &&
+        text.convert_to(ZubEnc::utf8, false) >= 1000)
+        return std::numeric_limits<double>::quiet_NaN();
+    try
+    {
+        return utf8_text_to_number(text);
+    }
+    catch (const ZubError&)
+    {
+        ZubError::clear_thread_description();
+        return std::numeric_limits<double>::quiet_NaN();
+    }
+}
+
+double ZubInterpretHeap::utf8_text_to_number(ZubDescStr& text)
+{
     text.trim_spaces();
     bool minus = false;
     bool signed_text = false;

@@ -80,8 +80,25 @@ double c_locale_strtod(const char* zero_terminated)
 // reciprocal of the radix raised to a large power (and a double product) drifts by several
 // units in the last digit (1e300 would come out as 1.00000000000003e+300). Beyond the
 // scaling exponent the table's power is applied separately.
+// 10^0 to 10^27, exact in extended precision (5^27 fits 64 bits).
+constexpr auto kPowersOf10 = [] {
+    struct Table
+    {
+        long double values[28];
+    } table{};
+    long double power = 1;
+    for (long double& value : table.values)
+    {
+        value = power;
+        power *= 10;
+    }
+    return table;
+}();
+
 long double scaled(double x, int f, int radix)
 {
+    if (radix == 10 && f >= -27 && f <= 27)
+        return f < 0 ? x / kPowersOf10.values[-f] : x * kPowersOf10.values[f];
     const SRadixScale& big = s_radix_scale[radix];
     if (f < 0)
         return x / extended_power(radix, -f);
@@ -273,7 +290,8 @@ void generate_digits(double x, int digit_count, std::uint64_t& mantissa, int& ex
     long double y = scaled(x, digit_count - e - 1, radix);
     // A logarithm that came out one too high (9.99999999999999e20 gives 21) would leave a
     // digit short: step down.
-    if (y < extended_power(radix, digit_count - 1))
+    if (y < (radix == 10 && digit_count <= 28 ? kPowersOf10.values[digit_count - 1]
+                                              : extended_power(radix, digit_count - 1)))
         y = scaled(x, digit_count - --e - 1, radix);
 
     long double whole = 0;

@@ -115,6 +115,47 @@ TEST_F(ConversionTest, ToString)
     EXPECT_EQ(rt.stack.get_pending_error_class(), sec_type_error);
 }
 
+TEST_F(ConversionTest, NumberTextsAndObjectValues)
+{
+    struct Case
+    {
+        double x;
+        int radix;
+        const char* text;
+    };
+    const Case cases[] = {{255, 16, "FF"}, {-255, 16, "-FF"}, {-0.0, 10, "0"}, {kNaN, 2, "NaN"},
+                          {-kInf, 36, "-Infinity"}, {-0.5, 2, "-0.1"}};
+    for (const Case& c : cases)
+    {
+        ZubDescStr text = u8("old");
+        EXPECT_TRUE(ZubInterpretHeap::number_to_text(c.x, text, c.radix));
+        EXPECT_EQ(utf8_text(text), c.text);
+    }
+    // Without the zero flag a zero is left to the caller, sign written, magnitude given back.
+    double x = -0.0;
+    ZubDescStr text;
+    EXPECT_FALSE(ZubInterpretHeap::format_special_number(x, text, false));
+    EXPECT_EQ(utf8_text(text), "");
+    x = -3;
+    EXPECT_FALSE(ZubInterpretHeap::format_special_number(x, text, false));
+    EXPECT_EQ(utf8_text(text), "-");
+    EXPECT_EQ(x, 3);
+
+    ZubIGCVariant value(&rt.stack);
+    EXPECT_EQ(rt.heap.create_object(value.value), 0);
+    ASSERT_EQ(value.value.get_type(), zvt_object);
+    EXPECT_EQ(value.value.get_object()->get_heap_flags() & ZubScriptableObject::flag_registered, 1u);
+    ZubInterpretObject* unregistered = new ZubInterpretObject();
+    ZubVariant reference;
+    rt.heap.create_object_value(unregistered, reference, zvt_reference);
+    EXPECT_EQ(reference.get_reference().base, unregistered);
+    EXPECT_EQ(reference.get_reference().id, SZubSOI());
+    EXPECT_EQ(unregistered->get_heap_flags() & ZubScriptableObject::flag_registered, 1u);
+    rt.keep(unregistered);
+    rt.heap.create_object_value(nullptr, reference, zvt_object);
+    EXPECT_EQ(reference.get_type(), zvt_null);
+}
+
 TEST_F(ConversionTest, ToNumber)
 {
     struct Case
@@ -136,6 +177,11 @@ TEST_F(ConversionTest, ToNumber)
             EXPECT_EQ(got, c.value) << c.text;
     }
     EXPECT_TRUE(std::signbit(to_number(string("-x"))));
+    // Other encodings read the same; invalid sequences are not numbers and do not throw.
+    EXPECT_EQ(ZubInterpretHeap::text_to_number(u8(" -12.5 ").converted(ZubEnc::utf16_le, true)), -12.5);
+    const std::uint8_t lone_surrogate[] = {'1', 0, 0xDA, 0xDA};
+    EXPECT_TRUE(std::isnan(
+        ZubInterpretHeap::text_to_number(ZubDescStr(lone_surrogate, 4, ZubEnc::utf16_le))));
     EXPECT_TRUE(std::isnan(to_number(of_type(zvt_undefined))));
     EXPECT_TRUE(std::isnan(to_number(of_type(zvt_none))));
     EXPECT_EQ(to_number(of_type(zvt_null)), 0);

@@ -175,6 +175,14 @@ TEST(InterpretObjectTest, Prototypes)
     EXPECT_EQ(activation->get_prototype(rt.stack), nullptr);
     EXPECT_TRUE(activation->can_put(id_of("g"), rt.stack));
     EXPECT_FALSE(activation->can_put(proto, rt.stack));
+    // Even a name its prototype holds ReadOnly.
+    ZubInterpretObject* late = rt.object();
+    value.set_object(grand);
+    ASSERT_EQ(late->set_prototype(rt.stack, value), 0);
+    late->set_activation();
+    EXPECT_TRUE(late->can_put(id_of("g"), rt.stack));
+    EXPECT_EQ(late->set_state(id_of("g"), rt.stack, number(9)), 0);
+    EXPECT_EQ(read(rt, late, "g"), 9);
 }
 
 TEST(InterpretObjectTest, CallingAPlainObjectRaisesTypeError)
