@@ -38,7 +38,9 @@ public:
 
     // Registers an object (nothing for null or an object already registered): flag 1, its
     // `heap_action` (added), then the objects list. An object the list cannot take for
-    // lack of memory stays unregistered (scanned when reached, never released).
+    // lack of memory stays unregistered (scanned when reached, never released). A registered
+    // object stays listed until a collection releases it, so it must not be destroyed by
+    // anyone else while the heap lives (objects on the machine stack are never added).
     void add_object(ZubScriptableObject* object);
     // Appends a root (`add`), or removes its first entry (nothing when it is not listed).
     void register_root(ZubInterpretGarbageCollectable* root, bool add);

@@ -149,6 +149,31 @@ RuntimeError ZubInterpretStack::raise_error(int error_class, const ZubDescStr& m
     return sst_exception_pending;
 }
 
+RuntimeError ZubInterpretStack::call_native(ZubNativeImplementation function, std::uint32_t data,
+                                            ZubScriptableObject* this_object,
+                                            ZubInterpretStack& stack, ZubVariant& result,
+                                            bool as_constructor, const ZubVariant& v1,
+                                            const ZubVariant& v2, const ZubVariant& v3)
+{
+    const ZubVariant none;
+    return call_native(function, data, this_object, stack, result, as_constructor, v1, v2, v3,
+                       none, none, none);
+}
+
+RuntimeError ZubInterpretStack::call_native(ZubNativeImplementation function, std::uint32_t data,
+                                            ZubScriptableObject* this_object,
+                                            ZubInterpretStack& stack, ZubVariant& result,
+                                            bool as_constructor, const ZubVariant& v1,
+                                            const ZubVariant& v2, const ZubVariant& v3,
+                                            const ZubVariant& v4, const ZubVariant& v5,
+                                            const ZubVariant& v6)
+{
+    const ZubVariant* const values[] = {&v1, &v2, &v3, &v4, &v5, &v6};
+    return stack.call_with_values(values, 6, [&](std::uint32_t argc) {
+        return function(this_object, argc, stack, result, data, as_constructor);
+    });
+}
+
 RuntimeError ZubInterpretStack::get_length_property(ZubInterpretStack& stack,
                                                     ZubScriptableObject* object,
                                                     std::uint32_t& length)

@@ -11,6 +11,16 @@
 #include <cstdint>
 
 class ZubInterpretHeap;
+class ZubInterpretStack;
+
+// A natively implemented function: the this object (may be null), the number of arguments
+// on top of the stack (first argument deepest), the stack, the result it writes, the
+// selector that tells the functions sharing one implementation apart, and whether it runs
+// as a constructor.
+using ZubNativeImplementation = RuntimeError (*)(ZubScriptableObject* this_object,
+                                                 std::uint32_t argc, ZubInterpretStack& stack,
+                                                 ZubVariant& result, std::uint32_t selector,
+                                                 bool as_constructor);
 
 // What the evaluation stack needs of the scripting environment it is bound to; the
 // environment implements it.
@@ -109,6 +119,41 @@ public:
     {
         return check_object(get_parameter(i, n), object, message);
     }
+
+    // Pushes each of the `count` values whose kind is not none (absent values are skipped),
+    // then runs `call` with the number pushed and pops them again; a failed push pops what
+    // was pushed and returns its error.
+    template <class Call>
+    RuntimeError call_with_values(const ZubVariant* const* values, std::uint32_t count, Call call)
+    {
+        std::uint32_t pushed = 0;
+        for (std::uint32_t i = 0; i < count; ++i)
+        {
+            if (values[i]->get_type() == zvt_none)
+                continue;
+            const RuntimeError error = push(*values[i]);
+            if (error != 0)
+            {
+                pop(pushed);
+                return error;
+            }
+            ++pushed;
+        }
+        const RuntimeError result = call(pushed);
+        pop(pushed);
+        return result;
+    }
+    // A bare native function called with up to three or six optional values, as the
+    // optional-value `ZubScriptableObject::execute`.
+    static RuntimeError call_native(ZubNativeImplementation function, std::uint32_t data,
+                                    ZubScriptableObject* this_object, ZubInterpretStack& stack,
+                                    ZubVariant& result, bool as_constructor, const ZubVariant& v1,
+                                    const ZubVariant& v2, const ZubVariant& v3);
+    static RuntimeError call_native(ZubNativeImplementation function, std::uint32_t data,
+                                    ZubScriptableObject* this_object, ZubInterpretStack& stack,
+                                    ZubVariant& result, bool as_constructor, const ZubVariant& v1,
+                                    const ZubVariant& v2, const ZubVariant& v3, const ZubVariant& v4,
+                                    const ZubVariant& v5, const ZubVariant& v6);
 
     // Reads "length" of `object` and clamps its number to 0..4294967295 (NaN gives 0,
     // fractions are truncated); the first error of the read and the conversion is returned.

@@ -81,22 +81,10 @@ RuntimeError ZubScriptableObject::execute(ZubScriptableObject* this_object, ZubI
                                           const ZubVariant& v3, const ZubVariant& v4,
                                           const ZubVariant& v5, const ZubVariant& v6)
 {
-    std::uint32_t pushed = 0;
-    for (const ZubVariant* value : {&v1, &v2, &v3, &v4, &v5, &v6})
-    {
-        if (value->get_type() == zvt_none)
-            continue;
-        const RuntimeError error = stack.push(*value);
-        if (error != 0)
-        {
-            stack.pop(pushed);
-            return error;
-        }
-        ++pushed;
-    }
-    const RuntimeError result_code = execute(this_object, pushed, stack, result, as_constructor);
-    stack.pop(pushed);
-    return result_code;
+    const ZubVariant* const values[] = {&v1, &v2, &v3, &v4, &v5, &v6};
+    return stack.call_with_values(values, 6, [&](std::uint32_t argc) {
+        return execute(this_object, argc, stack, result, as_constructor);
+    });
 }
 
 namespace

@@ -459,5 +459,19 @@ TEST_F(ConversionTest, MembersAsValuesAndCallsWithOptionalValues)
     EXPECT_EQ(callee->execute(object, rt.stack, result, false, none, none, none, none, none, number(6)), 0);
     EXPECT_EQ(seen, (std::vector<double>{6}));
     EXPECT_EQ(rt.stack.get_count(), 0u);
+
+    // A bare native function gets the pushed values, its data word and the flag.
+    const ZubNativeImplementation native = [](ZubScriptableObject* self, std::uint32_t argc,
+                                              ZubInterpretStack& stack, ZubVariant& out,
+                                              std::uint32_t selector, bool as_constructor) {
+        out.set_number(double(argc * 1000 + selector) + (as_constructor ? 0.5 : 0) +
+                       (self ? 0.25 : 0) + stack.get_parameter(0, argc).get_number() * 100);
+        return RuntimeError(0);
+    };
+    EXPECT_EQ(ZubInterpretStack::call_native(native, 7, object, rt.stack, result, true, none,
+                                             number(2), none),
+              0);
+    EXPECT_EQ(result.get_number(), 1000 + 7 + 0.5 + 0.25 + 200);
+    EXPECT_EQ(rt.stack.get_count(), 0u);
 }
 } // namespace
