@@ -146,6 +146,7 @@ TEST_F(ConversionTest, NumberTextsAndObjectValues)
     ASSERT_EQ(value.value.get_type(), zvt_object);
     EXPECT_EQ(value.value.get_object()->get_heap_flags() & ZubScriptableObject::flag_registered, 1u);
     ZubInterpretObject* unregistered = new ZubInterpretObject();
+    unregistered->create(nullptr, true); // owned by the heap it will be added to
     ZubVariant reference;
     rt.heap.create_object_value(unregistered, reference, zvt_reference);
     EXPECT_EQ(reference.get_reference().base, unregistered);
