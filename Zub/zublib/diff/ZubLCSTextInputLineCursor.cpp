@@ -5,6 +5,7 @@
 #include "Zub/zublib/core/ZubError.h"
 #include "Zub/zublib/core/ZubNumericSet.h"
 #include "Zub/zublib/diff/STextDiffSideOptions.h"
+#include "Zub/zublib/diff/ZubTextCharReader.h"
 #include "Zub/zublib/text/EEncoding.h"
 #include "Zub/zublib/text/IZubCPIteratorBase.h"
 #include "Zub/zublib/text/IZubCharacterProperties.h"
@@ -51,18 +52,8 @@ ZubLCSTextInput::LineCursor::LineCursor(const ZubDescStr& line, const STextDiffS
 
 std::uint32_t ZubLCSTextInput::LineCursor::read_slow(std::uint64_t at, std::uint32_t& length) const
 {
-    const std::uint64_t left = m_size - at;
-    const std::uint8_t* p = m_data + at;
-    if (m_table->get_lead_byte_offset() >= left ||
-        1 + static_cast<std::uint64_t>(m_table->get_trail_count_at(p)) > left)
-    {
-        length = std::uint32_t(left);
-        return ZUB_INVALID_CP;
-    }
-    const std::uint32_t c = m_table->iterator->safe_at(p, length);
-    if (length == 0 || length > left)
-        length = std::uint32_t(left);
-    return c;
+    // Lines are far below 4 GiB; a cut or malformed character reads as one code unit.
+    return ZubTextCharReader(m_table, m_data, std::uint32_t(m_size)).read(std::uint32_t(at), length);
 }
 
 std::uint64_t ZubLCSTextInput::LineCursor::skip_blanks(std::uint64_t from) const
