@@ -23,6 +23,30 @@ bool is_blank(std::uint32_t c)
     return c == 32 || c == 9;
 }
 
+// Removes the trailing CR and LF characters; true when there were some. Reads units, so a
+// malformed sequence before them (a lone surrogate) is no failure.
+bool trim_line_ends(ZubDescStr& line)
+{
+    const std::uint64_t bytes = line.get_byte_length();
+    if (bytes == 0)
+        return false;
+    const std::uint64_t unit = line.get_table()->code_unit_size;
+    const ZubTextCharReader reader(line);
+    std::uint64_t kept = bytes;
+    while (kept >= unit)
+    {
+        std::uint32_t length = 0;
+        const std::uint32_t c = reader.read(std::uint32_t(kept - unit), length);
+        if (c != CR && c != LF)
+            break;
+        kept -= unit;
+    }
+    if (kept == bytes)
+        return false;
+    line.assign_left(ZubDescStr(line), kept / unit);
+    return true;
+}
+
 // Encodings whose bytes below 0x80 are ASCII characters on their own.
 bool is_ascii_compatible(const ZubMbcsTable* table)
 {
@@ -352,8 +376,8 @@ int ZubLCSTextInput::compare_lines(ZubDescStr& line1, ZubDescStr& line2, const S
     bool e1 = false, e2 = false;
     if (!keep_line_ends && !options.match_line_endings)
     {
-        e1 = line1.trim_line_end();
-        e2 = line2.trim_line_end();
+        e1 = trim_line_ends(line1);
+        e2 = trim_line_ends(line2);
     }
     const bool detailed = !options.keeps_all_whitespace() || side1.ignored_column_count() != 0 ||
                           side1.has_active_lines_filter() || side2.ignored_column_count() != 0 ||
