@@ -477,8 +477,11 @@ ZubDescStr ZubLCSTextInput::get_significant_text(const ZubDescStr& line, const S
     bool reached_text_end = false;
     while (cursor.next_char(c, reached_text_end))
     {
-        // An invalid sequence of the line reads as the replacement character.
-        if (!text.concatc_char(c == ZUB_INVALID_CP ? 0xFFFDu : c, ZubEnc::utf32_le))
+        // A malformed sequence (or a lone surrogate) of the line reads as the replacement
+        // character, "?" where the line's encoding has none.
+        const bool valid = c != ZUB_INVALID_CP && (c < 0xD800 || c > 0xDFFF) && c <= 0x10FFFF;
+        if (!text.concatc_char(valid ? c : 0xFFFDu, ZubEnc::utf32_le) &&
+            !text.concatc_char('?', ZubEnc::utf32_le))
             throw ZubError(1024);
         if (cursor.at_end() || reached_text_end)
             break;
