@@ -12,6 +12,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev gettext unicode-data xvfb xauth
   # test peers
   diffutils patch libxml2-utils python3 perl tzdata strace file media-types shared-mime-info
+  findutils
 )
 
 missing=()
