@@ -49,7 +49,8 @@ struct SCharacter
 
 // The distinct characters of `text` except "*" and "?", ascending by code point, each
 // appended with its own units to an empty string of the text's encoding. A character cut
-// by the end of the text is left out.
+// by the end of the text, and an invalid sequence (one unit shorter than its lead claims),
+// are left out: the walk over the result steps by the lead's claim and must stay inside.
 ZubDescStr sorted_characters(const ZubDescStr& text)
 {
     const std::uint64_t length = text.get_length();
@@ -63,7 +64,10 @@ ZubDescStr sorted_characters(const ZubDescStr& text)
         const std::uint32_t code_point = text.get_char_at(position, &width);
         if (width <= 0)
             break;
-        if (code_point != '*' && code_point != '?')
+        ZubDescStr::Iterator step(text, position);
+        ++step;
+        const bool well_formed = step.get_unit_position() == position + static_cast<std::uint32_t>(width);
+        if (well_formed && code_point != '*' && code_point != '?')
             characters[count++] = {code_point, static_cast<std::uint32_t>(position),
                                    static_cast<std::uint32_t>(width)};
         position += static_cast<std::uint32_t>(width);

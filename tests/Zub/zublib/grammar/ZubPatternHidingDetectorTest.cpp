@@ -234,6 +234,21 @@ TEST(ZubPatternHidingDetectorTest, RecordsKeepTheirPatternsEncoding)
               "ab" + clef);
 }
 
+// Invalid sequences take no part in the character list, which is walked by each lead's
+// claimed length: a lone lead at its end would make that walk read past the text.
+TEST(ZubPatternHidingDetectorTest, InvalidSequencesStayOutOfTheCharacters)
+{
+    Detector detector;
+    EXPECT_EQ(utf8_of(detector.get_properties(in(ZubEnc::utf8, "b\xC3*a")).characters), "ab");
+    // A detection over such masks ends normally or with the expression's 1090, never past
+    // the characters.
+    for (const char* mask : {"\xC3*", "\xFF\xFE.c", "a\xE2\x82", "*\xC3", "\xC3x"})
+    {
+        const auto thrown = thrown_by([&] { detector.get_properties(in(ZubEnc::utf8, mask)); });
+        EXPECT_TRUE(thrown.code == 0 || thrown.code >= 1000) << thrown.code;
+    }
+}
+
 TEST(ZubPatternHidingDetectorTest, CacheFollowsTheLastRun)
 {
     CountingDetector detector;
