@@ -75,6 +75,21 @@ std::vector<ZubDescStr> chunk_strings(std::string_view text, size_t chunk_size, 
     return out;
 }
 
+std::vector<uint32_t> units_of(std::string_view bytes, EEncoding encoding)
+{
+    const size_t unit = ZubDescStr(encoding).get_unit_size();
+    const bool big_endian = encoding == ZubEnc::utf16_be || encoding == ZubEnc::utf32_be;
+    std::vector<uint32_t> units;
+    for (size_t i = 0; i + unit <= bytes.size(); i += unit)
+    {
+        uint32_t value = 0;
+        for (size_t k = 0; k < unit; ++k)
+            value = (value << 8) | uint8_t(bytes[i + (big_endian ? k : unit - 1 - k)]);
+        units.push_back(value);
+    }
+    return units;
+}
+
 ZubDescStr text_of(std::string_view bytes, EEncoding encoding)
 {
     return ZubDescStr(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), encoding);

@@ -59,6 +59,9 @@ std::vector<std::string_view> chunks(std::string_view text, size_t chunk_size);
 // size that is not a multiple of the unit size is rounded up to one.
 std::vector<ZubDescStr> chunk_strings(std::string_view text, size_t chunk_size, EEncoding encoding);
 
+// The code units of `bytes` in the unit size and byte order of `encoding`.
+std::vector<uint32_t> units_of(std::string_view bytes, EEncoding encoding);
+
 // A string owning a copy of `bytes`, tagged `encoding` (no conversion).
 ZubDescStr text_of(std::string_view bytes, EEncoding encoding);
 // The bytes of a string, whatever its tag.
