@@ -103,14 +103,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             {
                 const ULL q = any(length);
                 f.folds.expand_at(q);
-                ULL at = q;
-                for (const Model::Fold& fold : model.folds)
-                    if (fold.start <= q && q < fold.end)
-                        at = fold.start;
-                if (at < length)
-                    model.edit(at, 1, model.text.substr(at, 1));
-                else if (at != 0)
-                    model.edit(at - 1, 1, model.text.substr(at - 1, 1));
+                model.expand_at(q);
             }
             else
             {
