@@ -32,6 +32,9 @@ void CZUBFileMasks::AddMasks(const ZubDescStr& text, bool include)
     for (auto it = pieces.Begin(); it != pieces.End(); ++it)
     {
         ZubDescStr piece = *it;
+        // A piece that is not valid text of its encoding could never be matched: skipped.
+        if (!piece.check_encoding())
+            continue;
         piece.trim_spaces(true, true);
         if (piece.is_empty())
             continue;

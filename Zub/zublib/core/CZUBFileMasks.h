@@ -20,7 +20,8 @@
 // Threads: no locking. `Accepts` compiles the lists on first use, so one object is used
 // by one thread at a time.
 //
-// Failure: `AddMasks` reports nothing; a mask that does not compile surfaces when its
+// Failure: `AddMasks` reports nothing and skips a piece that is not valid text of its
+// encoding (such as Latin-1 bytes in a UTF-8 text); a mask that does not compile surfaces when its
 // list is first matched, as the ZubError thrown out of `Accepts`.
 class CZUBFileMasks
 {

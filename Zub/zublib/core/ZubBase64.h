@@ -1,5 +1,5 @@
-// ZubBase64: the base64 codec (RFC 4648 alphabet, "=" padding, no line breaks) over
-// LibTomCrypt. Stateless: build one around each use.
+// ZubBase64: the base64 codec (RFC 4648 alphabet, "=" padding, no line breaks).
+// Stateless: build one around each use.
 #pragma once
 
 #include "Zub/zublib/core/ZubDescStr.h"

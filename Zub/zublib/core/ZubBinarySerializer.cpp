@@ -3,8 +3,11 @@
 
 #include "Zub/zublib/core/ZubDescStr.h"
 #include "Zub/zublib/core/ZubError.h"
+#include "Zub/zublib/text/ZubEncodingNames.h"
+#include "Zub/zublib/text/ZubMbcsTool.h"
 #include "Zub/zublib/text/ZubLEB128.h"
 
+#include <algorithm>
 #include <limits>
 
 namespace
@@ -34,6 +37,34 @@ std::uint64_t partial_leb128(ZubByteStreamConstIter reader)
     }
     return value;
 }
+
+// An encoding number read from data names an encoding this library knows (one with a
+// name or a description, or one of its own numbers), or is the unset tag. Anything else
+// would be stored in the string's encoding word, where values from 0x20000 on are taken
+// for table addresses, and numbers never seen would each get a table of their own.
+bool is_known_encoding(std::uint64_t number)
+{
+    if (number >= ZUB_ENCODING_WORD_LIMIT)
+        return false;
+    const auto encoding = static_cast<EEncoding>(number);
+    switch (encoding)
+    {
+    case ZubEnc::unknown:
+    case ZubEnc::two_byte_default:
+    case ZubEnc::symbol:
+    case ZubEnc::wingdings:
+    case ZubEnc::raw_bytes:
+        return true;
+    default:
+        return ZubEncodingNames::find_first_row(encoding) >= 0 ||
+               ZubEncodingNames::find_description(encoding) != "unknown";
+    }
+}
+
+// A string read from a stream of unknown length reserves at most this much, or as much as
+// has arrived, ahead of the bytes that actually arrived: a corrupt length costs little
+// before the stream runs dry.
+constexpr std::uint64_t kStringReadStep = std::uint64_t(1) << 20;
 
 } // namespace
 
@@ -296,23 +327,73 @@ ZubBinarySerializer& ZubBinarySerializer::exchange(ZubDescStr& text)
     }
     unsigned int encoding = 0;
     unsigned int length = 0;
-    exchange(encoding).exchange(length);
+    exchange(encoding);
+    if (!failed && !is_known_encoding(encoding))
+    {
+        // Not this format: the string stays as it was.
+        fail_with_bad_data();
+        return *this;
+    }
+    exchange(length);
+    if (failed)
+    {
+        text.empty();
+        return *this;
+    }
+    const auto unit = static_cast<std::uint32_t>(
+        ZubMbcsTool::get_code_unit_size(static_cast<EEncoding>(encoding)));
+    const std::uint64_t byte_count = std::uint64_t(length) * unit;
+    // The block takes up to 4 GiB, with room for a terminating unit: a longer string was
+    // never written.
+    if (byte_count + 2 * unit > std::numeric_limits<std::uint32_t>::max())
+    {
+        fail_with_bad_data();
+        return *this;
+    }
     text.empty();
-    if (failed)
-        return *this;
     text.set_encoding(static_cast<EEncoding>(encoding));
-    const std::uint64_t byte_count = std::uint64_t(length) * text.get_unit_size();
-    // The block takes up to 4 GiB, with room for a terminating unit.
-    if (byte_count + 2 * text.get_unit_size() > std::numeric_limits<std::uint32_t>::max() ||
-        !text.reserve(length, static_cast<EEncoding>(encoding)))
-        throw ZubError(1024);
     if (byte_count == 0)
+    {
+        if (!text.reserve(0, static_cast<EEncoding>(encoding)))
+            throw ZubError(1024);
         return *this;
-    std::uint8_t* buffer = text.get_buffer(0, static_cast<std::uint32_t>(byte_count));
-    if (!buffer)
-        throw ZubError(1024);
-    exchange(buffer, byte_count);
-    if (failed)
-        text.clear();
+    }
+    // A length beyond what the stream still holds is a short stream: nothing is reserved.
+    std::uint64_t remaining = 0;
+    if (reader.get_remaining(remaining) && remaining < byte_count)
+    {
+        failed = true;
+        return *this;
+    }
+    // Where the stream cannot tell its length, the block grows only as bytes arrive.
+    std::uint64_t done = 0;
+    while (done < byte_count)
+    {
+        // Doubling: a long string is copied a few times, not once per step.
+        const std::uint64_t step = std::min(byte_count - done, std::max(done, kStringReadStep));
+        if (!text.reserve((done + step) / unit, static_cast<EEncoding>(encoding)))
+            throw ZubError(1024);
+        std::uint8_t* buffer = text.get_buffer(static_cast<std::uint32_t>(done),
+                                               static_cast<std::uint32_t>(step));
+        if (!buffer)
+            throw ZubError(1024);
+        exchange(buffer, step);
+        if (failed)
+        {
+            text.clear();
+            return *this;
+        }
+        done += step;
+    }
     return *this;
+}
+
+void ZubBinarySerializer::fail_with_bad_data()
+{
+    failed = true;
+    if (stream)
+    {
+        ZubError::clear_thread_description();
+        stream->note_error(ZubError(1090));
+    }
 }

@@ -21,8 +21,15 @@ class ZubDescStr;
 // fit the width's bit patterns ([0, 2^w); for signed widths the writer's pattern) sets
 // `failed` and yields 0. A bytes exchange keeps what arrived and sets `failed` unless all of
 // it did. Failure sticks: once failed, every later reading exchange yields 0 (strings:
-// empty) without touching the stream. Reading throws nothing except ZubError 1024 when a
-// string's memory cannot be reserved (a corrupt length shows so).
+// empty) without touching the stream.
+//
+// Strings read from data: an encoding number that names no known encoding (nor the unset
+// tag 0xFFFF), or a length whose bytes could not fit one string block (4 GiB), is not this
+// format: `failed` is set, the stream notes ZubError 1090 and the string stays as it was. A
+// length beyond the bytes the stream still holds (where it can tell its length) is a short
+// stream: `failed`, the string empty, nothing reserved; where the length is unknown the
+// string's block grows by at most 1 MiB ahead of the bytes that arrived. Reading throws
+// nothing except ZubError 1024 when a string's memory cannot be reserved.
 //
 // Writing never sets `failed`; write failures stay in the stream (its first failure sticks).
 //
@@ -78,6 +85,9 @@ private:
     // Fixed-width big-endian field of `width` bits.
     bool read_fixed(std::uint64_t& value, unsigned width);
     void write_fixed(std::uint64_t value, unsigned width);
+
+    // Reading met data that is not in this format: sets failed, the stream notes 1090.
+    void fail_with_bad_data();
 
     template <class T>
     ZubBinarySerializer& exchange_unsigned_as(T& value, unsigned width);

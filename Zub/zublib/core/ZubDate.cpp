@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <ctime>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <wx/datetime.h>
 #include <wx/log.h>
@@ -66,6 +67,82 @@ std::string_view view_of(const ZubDescStr& utf8)
 wxString wx_of(std::string_view utf8)
 {
     return wxString::FromUTF8(utf8.data(), utf8.size());
+}
+
+// Widest field a format may ask for: wider ones only pad (hundreds of millions of
+// characters for "%766666667d").
+constexpr std::uint64_t kMaxFormatWidth = 64;
+
+// The conversion letters a format may use: the C library's strftime letters and "%l"
+// (milliseconds). Anything else after "%" ("%-", "%+", "% ", the "E" and "O" modifiers)
+// sends wxWidgets' formatter into endless recursion for dates outside 1970..2038.
+bool is_format_letter(char c)
+{
+    return c != '\0' && std::string_view("aAbBcCdDeFgGhHIjlmMnprRStTuUVwWxXyYzZ%").find(c) !=
+                           std::string_view::npos;
+}
+
+// One conversion specifier of a format: "%", a width of up to 64 (optional), a letter.
+struct SFormatSpec
+{
+    std::uint64_t width = 0; // 0: none given
+    char letter = 0;
+    std::size_t end = 0; // just after the letter
+};
+
+// The specifier whose "%" is at `start`; false when the format ends inside it, the width
+// is above 64 or the letter is not one of is_format_letter.
+bool read_format_spec(std::string_view format, std::size_t start, SFormatSpec& spec)
+{
+    std::size_t i = start + 1;
+    spec.width = 0;
+    while (i < format.size() && format[i] >= '0' && format[i] <= '9')
+    {
+        spec.width = spec.width * 10 + std::uint64_t(format[i++] - '0');
+        if (spec.width > kMaxFormatWidth)
+            return false;
+    }
+    if (i == format.size() || !is_format_letter(format[i]))
+        return false;
+    spec.letter = format[i];
+    spec.end = i + 1;
+    return true;
+}
+
+// Every "%" of the format starts a valid specifier.
+bool is_valid_format(std::string_view format)
+{
+    for (std::size_t i = 0; i < format.size(); ++i)
+    {
+        if (format[i] != '%')
+            continue;
+        SFormatSpec spec;
+        if (!read_format_spec(format, i, spec))
+            return false;
+        i = spec.end - 1;
+    }
+    return true;
+}
+
+// "+HHMM" or "-HHMM" of an offset east of UTC in seconds (whole minutes shown).
+std::string offset_text(long offset)
+{
+    const long magnitude = offset < 0 ? -offset : offset;
+    char text[32];
+    std::snprintf(text, sizeof text, "%c%02ld%02ld", offset < 0 ? '-' : '+', magnitude / 3600,
+                  magnitude % 3600 / 60);
+    return text;
+}
+
+// The C library's abbreviation of the local zone at that instant ("CET", "EDT", "LMT").
+std::string local_zone_name(std::int64_t seconds)
+{
+    tzset();
+    const std::time_t t = seconds;
+    std::tm tm{};
+    if (!localtime_r(&t, &tm) || !tm.tm_zone)
+        return {};
+    return tm.tm_zone;
 }
 
 // A date and time read from text: the fields, the milliseconds and an optional offset of
@@ -205,9 +282,10 @@ public:
                 }
                 continue;
             }
+            // Widths were checked (at most 64) before reading.
             int width = 0;
             while (is_digit(format[++i]))
-                width = width * 10 + (format[i] - '0');
+                width = std::min(width * 10 + (format[i] - '0'), int(kMaxFormatWidth) + 1);
             const char letter = format[i];
             if (width == 0)
                 width = letter == 'Y' ? 4 : letter == 'l' ? 3 : 2;
@@ -366,7 +444,7 @@ bool looks_like_iso_date(std::string_view text)
 // parse_format on UTF-8 texts.
 int parse_format_utf8(ZubDate& date, std::string_view format, std::string_view text)
 {
-    if (NumericFormatReader::is_incomplete(format))
+    if (!is_valid_format(format))
         return kInvalidParameter;
     SParsedTime parsed = today_at_midnight();
     std::size_t position = 0;
@@ -480,37 +558,128 @@ ZubDate ZubDate::from_time_t(std::int64_t seconds, bool direct) noexcept
     return from_days(days_of_milliseconds(milliseconds));
 }
 
-ZubDescStr ZubDate::format(const ZubDescStr& format, bool utc, bool append_zone) const
+ZubDescStr ZubDate::format(const ZubDescStr& format, bool utc, bool append_zone, int* code) const
 {
+    if (code)
+        *code = 0;
+    // As for display: what does not convert is replaced, not refused.
+    ZubDescStr utf8_format = format;
+    utf8_format.convert_to_system(false);
+    const std::string_view pattern_in = view_of(utf8_format);
+    bool writes_offset = append_zone;
+    for (std::size_t i = 0; i < pattern_in.size(); ++i)
+    {
+        if (pattern_in[i] != '%')
+            continue;
+        SFormatSpec spec;
+        if (!read_format_spec(pattern_in, i, spec))
+        {
+            if (code)
+                *code = kInvalidParameter;
+            return ZubDescStr(ZubEnc::utf8);
+        }
+        writes_offset = writes_offset || spec.letter == 'z';
+        i = spec.end - 1;
+    }
     std::int64_t milliseconds = 0;
     if (!to_milliseconds(m_days, milliseconds))
         return ZubDescStr(ZubEnc::utf8);
+    const std::int64_t seconds = Calendar::floor_div(milliseconds, 1000);
     long offset = 0;
     if (!utc)
     {
         SCivilTime local;
-        if (!Calendar::to_local(Calendar::floor_div(milliseconds, 1000), local, offset))
+        if (!Calendar::to_local(seconds, local, offset))
             return ZubDescStr(ZubEnc::utf8);
-        // The suffix has whole minutes (zones of local mean time have seconds too).
-        if (append_zone)
+        // A written offset has whole minutes (zones of local mean time have seconds too):
+        // the wall time is shown with that offset, so the text denotes the instant exactly.
+        if (writes_offset)
             offset = offset / 60 * 60;
     }
     const std::int64_t shown = milliseconds + std::int64_t(offset) * 1000;
     if (shown < kFormatMinMilliseconds || shown > kFormatMaxMilliseconds)
         return ZubDescStr(ZubEnc::utf8);
 
-    wxString pattern = format.to_wx();
-    if (append_zone)
+    // "%z" and "%Z" are written here from the zone rules used above: wxWidgets would take
+    // them from its own model of the zone. The strftime letters that wxWidgets hands to
+    // the C library, which it can do only for dates of 1970..2038 (elsewhere it asserts
+    // and writes the letter), are spelt out in the letters it formats itself. The widths
+    // of all these are ignored.
+    const SCivilTime civil =
+        Calendar::civil_from_days(Calendar::floor_div(shown, std::int64_t(86400000)));
+    const auto literal = [](std::string_view text)
     {
-        const long magnitude = offset < 0 ? -offset : offset;
-        char suffix[32];
-        std::snprintf(suffix, sizeof suffix, " %c%02ld%02ld", offset < 0 ? '-' : '+',
-                      magnitude / 3600, magnitude % 3600 / 60);
-        pattern += suffix;
+        std::string out;
+        for (char c : text)
+            out += c == '%' ? std::string("%%") : std::string(1, c);
+        return out;
+    };
+    std::string pattern;
+    for (std::size_t i = 0; i < pattern_in.size(); ++i)
+    {
+        if (pattern_in[i] != '%')
+        {
+            pattern += pattern_in[i];
+            continue;
+        }
+        SFormatSpec spec;
+        read_format_spec(pattern_in, i, spec);
+        char number[32];
+        switch (spec.letter)
+        {
+        case 'z':
+            pattern += offset_text(offset);
+            break;
+        case 'Z':
+            pattern += literal(utc ? std::string("UTC") : local_zone_name(seconds));
+            break;
+        case 'C':
+            std::snprintf(number, sizeof number, "%02lld",
+                          static_cast<long long>(Calendar::floor_div(civil.year, 100)));
+            pattern += number;
+            break;
+        case 'e':
+            std::snprintf(number, sizeof number, "%2d", civil.day);
+            pattern += number;
+            break;
+        case 'u':
+            pattern += char('0' + (civil.weekday == 0 ? 7 : civil.weekday));
+            break;
+        case 'D':
+            pattern += "%m/%d/%y";
+            break;
+        case 'F':
+            pattern += "%Y-%m-%d";
+            break;
+        case 'h':
+            pattern += "%b";
+            break;
+        case 'n':
+            pattern += '\n';
+            break;
+        case 't':
+            pattern += '\t';
+            break;
+        case 'r':
+            pattern += "%I:%M:%S %p";
+            break;
+        case 'R':
+            pattern += "%H:%M";
+            break;
+        case 'T':
+            pattern += "%H:%M:%S";
+            break;
+        default:
+            pattern.append(pattern_in.substr(i, spec.end - i));
+            break;
+        }
+        i = spec.end - 1;
     }
+    if (append_zone)
+        pattern += " " + offset_text(offset);
     const wxDateTime date{wxLongLong(milliseconds)};
-    const wxString text = date.Format(pattern, utc ? wxDateTime::TimeZone(wxDateTime::UTC)
-                                                   : wxDateTime::TimeZone::Make(offset));
+    const wxString text = date.Format(wx_of(pattern), utc ? wxDateTime::TimeZone(wxDateTime::UTC)
+                                                          : wxDateTime::TimeZone::Make(offset));
     return ZubDescStr(text, ZubEnc::utf8);
 }
 

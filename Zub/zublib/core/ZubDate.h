@@ -117,13 +117,20 @@ public:
     // The date as text (UTF-8) through wxWidgets' strftime-like format (plus "%l" for
     // milliseconds), in UTC or in the local zone. With `append_zone` the format gets
     // " +0000" (UTC) or the local offset from UTC at that date, DST included, as " +HHMM"
-    // or " -HHMM"; the local wall time is then shown with that whole-minute offset, so the
+    // or " -HHMM". "%z" writes that offset and "%Z" the zone's abbreviation ("UTC", or the
+    // C library's, e.g. "CEST"), from the same zone rules as the conversion. Wherever an
+    // offset is written, the local wall time is shown with its whole-minute value, so the
     // text always denotes the instant exactly. Null, the infinities and dates outside
     // -4713-11-25 .. 275760-09-13 (what the toolkit can format) give the empty text.
-    // Throws ZubError 1024 when memory runs out.
-    ZubDescStr format(const ZubDescStr& format, bool utc, bool append_zone) const;
+    // A format with a "%" that does not start a specifier (a "%" at the end, a width above
+    // 64, a character other than a strftime letter, "l" or "%" after it) gives the empty
+    // text and `code` (optional) 1023; else `code` is 0. Throws ZubError 1024 when memory
+    // runs out.
+    ZubDescStr format(const ZubDescStr& format, bool utc, bool append_zone,
+                      int* code = nullptr) const;
 
-    // Parses `text` (converted to UTF-8 first) against `format`, wxWidgets' format letters.
+    // Parses `text` (converted to UTF-8 first) against `format`, wxWidgets' format letters;
+    // a format that `format` refuses gives 1023.
     // A prefix of the text that matches the whole format is enough. Fields the format does
     // not give come from today's local date at midnight; clock times are local unless the
     // format has "%z" (+HH, +HHMM, +HH:MM or Z). Formats made only of %Y %m %d %H %M %S %l

@@ -105,13 +105,41 @@ inline std::uint32_t decode(const Text& t, std::uint32_t position, std::uint32_t
     return t.table->iterator->at(p);
 }
 
-// Byte position of the start of the character that ends at `position` (> 0), by the
-// iterator's `dec` (throws as it does: 1005, 1023, 1101).
+// Byte position of the start of the character that ends at `position` (> 0). An invalid
+// UTF-8 or UTF-16 sequence steps back one code unit, as the forward walk steps over one:
+// a trail byte without its lead (or with a lead claiming another count), a lead byte
+// without its trail bytes, a lone surrogate. Never reads before the text's first byte.
+// Other encodings step by the iterator's `dec` (throws as it does: 1005, 1101).
 inline std::uint32_t step_back(const Text& t, std::uint32_t position)
 {
-    if (t.bytes_are_chars || (t.ascii_direct && t.data[position - 1] < 0x80))
+    const std::uint8_t* p = t.data;
+    if (t.bytes_are_chars || (t.ascii_direct && p[position - 1] < 0x80))
         return position - 1;
-    return t.table->iterator->dec(t.data, position);
+    const IZubCPIteratorBase* iterator = t.table->iterator;
+    if (iterator == &ZubUTF8Iterator::instance)
+    {
+        std::uint32_t start = position;
+        while (start > 0 && position - start < 3 && (p[start - 1] & 0xC0) == 0x80)
+            --start;
+        const std::uint32_t trail = position - start;
+        if (trail == 0 || start == 0)
+            return position - 1;
+        const std::uint8_t lead = p[start - 1];
+        const std::uint32_t claimed = lead < 0xC0 ? 0 : lead < 0xE0 ? 1 : lead < 0xF0 ? 2 : 3;
+        return claimed == trail ? start - 1 : position - 1;
+    }
+    if (iterator == &ZubUTF16Iterator::little_endian || iterator == &ZubUTF16Iterator::big_endian)
+    {
+        if (position < 2)
+            return 0;
+        const bool big = iterator == &ZubUTF16Iterator::big_endian;
+        auto high_byte = [&](std::uint32_t unit_end) { return p[unit_end - (big ? 2 : 1)]; };
+        if ((high_byte(position) & 0xFC) == 0xDC && position >= 4 &&
+            (high_byte(position - 2) & 0xFC) == 0xD8)
+            return position - 4;
+        return position - 2;
+    }
+    return iterator->dec(p, position);
 }
 
 // Compares s[s_pos, s_end) with t[t_pos, t_end) code point by code point under `mode`

@@ -280,7 +280,19 @@ ZubError ZubFtpListingParser::parse_line(const ZubDescStr& line, bool& entry_mad
     entry_made = false;
     clear_entry(entry);
     ZubDescStr work;
-    int code = make_readable(line, work) ? dispatch(work, entry_made, entry) : UNREADABLE;
+    int code = UNREADABLE;
+    try
+    {
+        if (make_readable(line, work))
+            code = dispatch(work, entry_made, entry);
+    }
+    catch (const ZubError&)
+    {
+        // Walking text that is not valid in its encoding: the line cannot be read.
+        code = UNREADABLE;
+    }
+    if (code == 0 && entry_made && !entry.name.check_encoding())
+        code = UNREADABLE;
     if (code == 0 && entry_made && is_unsafe_name(entry.name))
         entry_made = false;
     const std::uint32_t number = ++m_line_count;

@@ -21,9 +21,10 @@ class ZubTextStreamIter;
 // as seconds ("+" lines) or by MLSD facts (UTC by protocol) do not.
 //
 // Failure: no operation throws on bad listing text. Lines that no format recognises are
-// skipped with code 0; a recognised line that cannot be read to its name gives ZubError 1090
-// with the description "FTP listing line N not recognized:", a line break and the line.
-// The entry then holds what was read before the failure.
+// skipped with code 0; a recognised line that cannot be read to its name (a name that is
+// not valid text of the line's encoding included) gives ZubError 1090 with the
+// description "FTP listing line N not recognized:", a line break and the line. The entry
+// then holds what was read before the failure.
 //
 // Threads: a parser and the entries it fills belong to the one thread that reads the
 // listing; nothing is locked.

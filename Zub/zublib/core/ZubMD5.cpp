@@ -1,6 +1,7 @@
 // MD5 compression and the padding of the final block.
 #include "Zub/zublib/core/ZubMD5.h"
 
+#include <bit>
 #include <cstring>
 
 namespace
@@ -17,48 +18,53 @@ constexpr std::uint32_t sines[64] = {
 
 constexpr int shifts[4][4] = {{7, 12, 17, 22}, {5, 9, 14, 20}, {4, 11, 16, 23}, {6, 10, 15, 21}};
 
-inline std::uint32_t rotate_left(std::uint32_t value, int count)
+constexpr std::uint32_t rotate_left(std::uint32_t value, int count)
 {
     return (value << count) | (value >> (32 - count));
+}
+
+// Step `Step` of the 64, then the rest: each step's registers are the previous step's
+// rotated by one (a, b, c, d becomes d, a, b, c). Fully unrolled at compile time, so every
+// message index, constant and rotation is an immediate.
+template <int Step>
+[[gnu::always_inline]] inline void steps(std::uint32_t& a, std::uint32_t& b, std::uint32_t& c,
+                                         std::uint32_t& d, const std::uint32_t* words) noexcept
+{
+    constexpr int round = Step / 16;
+    constexpr int index = round == 0   ? Step
+                          : round == 1 ? (5 * Step + 1) % 16
+                          : round == 2 ? (3 * Step + 5) % 16
+                                       : (7 * Step) % 16;
+    // The constant and the message word do not wait for b, c and d.
+    std::uint32_t sum = a + sines[Step] + words[index];
+    if constexpr (round == 0)
+        sum += d ^ (b & (c ^ d));
+    else if constexpr (round == 1)
+    {
+        // (d & b) | (~d & c): the two halves share no bit, so they add, each on its own.
+        sum += ~d & c;
+        sum += d & b;
+    }
+    else if constexpr (round == 2)
+        sum += b ^ c ^ d;
+    else
+        sum += c ^ (b | ~d);
+    a = b + rotate_left(sum, shifts[round][Step % 4]);
+    if constexpr (Step < 63)
+        steps<Step + 1>(d, a, b, c, words);
 }
 
 void transform(std::uint32_t state[4], const std::uint8_t block[64]) noexcept
 {
     std::uint32_t words[16];
-    for (int i = 0; i < 16; ++i)
-        words[i] = std::uint32_t(block[4 * i]) | std::uint32_t(block[4 * i + 1]) << 8 |
-                   std::uint32_t(block[4 * i + 2]) << 16 | std::uint32_t(block[4 * i + 3]) << 24;
+    if constexpr (std::endian::native == std::endian::little)
+        std::memcpy(words, block, 64);
+    else
+        for (int i = 0; i < 16; ++i)
+            words[i] = std::uint32_t(block[4 * i]) | std::uint32_t(block[4 * i + 1]) << 8 |
+                       std::uint32_t(block[4 * i + 2]) << 16 | std::uint32_t(block[4 * i + 3]) << 24;
     std::uint32_t a = state[0], b = state[1], c = state[2], d = state[3];
-    for (int step = 0; step < 64; ++step)
-    {
-        std::uint32_t f;
-        int index;
-        switch (step / 16)
-        {
-        case 0:
-            f = (b & c) | (~b & d);
-            index = step;
-            break;
-        case 1:
-            f = (d & b) | (~d & c);
-            index = (5 * step + 1) % 16;
-            break;
-        case 2:
-            f = b ^ c ^ d;
-            index = (3 * step + 5) % 16;
-            break;
-        default:
-            f = c ^ (b | ~d);
-            index = (7 * step) % 16;
-            break;
-        }
-        const std::uint32_t rotated =
-            rotate_left(a + f + sines[step] + words[index], shifts[step / 16][step % 4]);
-        a = d;
-        d = c;
-        c = b;
-        b += rotated;
-    }
+    steps<0>(a, b, c, d, words);
     state[0] += a;
     state[1] += b;
     state[2] += c;

@@ -106,7 +106,98 @@ void FoldedPositions::notify_change(ULL start, ULL removed, ULL inserted)
             m_text_index, PositionArray::SReplacement<ULL>{start, removed, inserted});
 }
 
+template <class Change>
+void FoldedPositions::run_or_queue(const SRequest& request, Change&& change)
+{
+    if (m_changing)
+    {
+        m_queued.push_back(request);
+        m_queued.back().muted = m_fold_listener_muted;
+        return;
+    }
+    m_changing = true;
+    try
+    {
+        change();
+        while (!m_queued.empty())
+        {
+            const SRequest next = m_queued.front();
+            m_queued.pop_front();
+            run_queued(next);
+        }
+    }
+    catch (...)
+    {
+        m_queued.clear();
+        m_changing = false;
+        throw;
+    }
+    m_changing = false;
+}
+
+void FoldedPositions::run_queued(const SRequest& request)
+{
+    const bool muted = m_fold_listener_muted;
+    m_fold_listener_muted = request.muted;
+    try
+    {
+        switch (request.kind)
+        {
+        case SRequest::EKind::fold:
+            do_add_fold(request.range, request.length, request.fold_kind);
+            break;
+        case SRequest::EKind::expand_at:
+            do_expand_at(request.range.start);
+            break;
+        case SRequest::EKind::expand_all:
+            do_expand_all();
+            break;
+        case SRequest::EKind::clear:
+            do_clear_folds();
+            break;
+        case SRequest::EKind::placeholder_lengths:
+            do_set_placeholder_lengths(request.length);
+            break;
+        case SRequest::EKind::full_length:
+            do_set_full_length(request.length);
+            break;
+        case SRequest::EKind::splice:
+            apply_edit(request.range.start, request.range.length(), request.length);
+            break;
+        }
+    }
+    catch (...)
+    {
+        m_fold_listener_muted = muted;
+        throw;
+    }
+    m_fold_listener_muted = muted;
+}
+
+void FoldedPositions::move_queued(ULL s, ULL n, ULL k)
+{
+    const auto moved = [&](ULL p) { return p < s ? p : p >= s + n ? p - n + k : s; };
+    for (SRequest& request : m_queued)
+    {
+        if (request.kind != SRequest::EKind::fold && request.kind != SRequest::EKind::expand_at)
+            continue;
+        // An end at the edit point stays (as a fold's end does); an empty range moves as
+        // its start.
+        const ULL start = moved(request.range.start);
+        ULL end = request.range.end <= s ? request.range.end : moved(request.range.end);
+        if (request.range.is_empty() || end < start)
+            end = start;
+        request.range = Range(start, end);
+    }
+}
+
 void FoldedPositions::set_full_length(ULL length)
+{
+    SRequest request{SRequest::EKind::full_length, Range(0, 0), length};
+    run_or_queue(request, [&] { do_set_full_length(length); });
+}
+
+void FoldedPositions::do_set_full_length(ULL length)
 {
     ULL full = get_full_length();
     if (length > full)
@@ -116,6 +207,14 @@ void FoldedPositions::set_full_length(ULL length)
 }
 
 void FoldedPositions::add_fold(const Range& range, ULL placeholder_length, std::uint16_t kind)
+{
+    if (range.end < range.start || range.end > get_full_length())
+        throw ZubError(1003, "bad range in add_fold");
+    SRequest request{SRequest::EKind::fold, range, placeholder_length, kind};
+    run_or_queue(request, [&] { do_add_fold(range, placeholder_length, kind); });
+}
+
+void FoldedPositions::do_add_fold(const Range& range, ULL placeholder_length, std::uint16_t kind)
 {
     if (range.end < range.start || range.end > get_full_length())
         throw ZubError(1003, "bad range in add_fold");
@@ -204,18 +303,13 @@ void FoldedPositions::apply_edit(ULL s, ULL n, ULL k)
 
     if (a < b && m_fold_listener && !m_fold_listener_muted)
     {
+        // The folds may not change meanwhile: what the listener asks is queued.
         std::vector<ULL> starts;
         for (unsigned long i = a; i < b; ++i)
             starts.push_back(m_folds[i].start[0]);
-        {
-            MutedScope muted(*this);
-            for (ULL start : starts)
-                m_fold_listener->ch_expand(start);
-        }
-        // The listener may have changed the folds meanwhile.
-        if (s > get_full_length() || n > get_full_length() - s)
-            throw ZubError(1003, "bad range in a folded text edit");
-        bounds(a, b);
+        MutedScope muted(*this);
+        for (ULL start : starts)
+            m_fold_listener->ch_expand(start);
     }
 
     ULL w0 = s, w1 = s + n;
@@ -250,10 +344,17 @@ void FoldedPositions::apply_edit(ULL s, ULL n, ULL k)
             1, IChangeList::STextSplice{y0, y1 - y0, (long long)folded_inserted}, 2 * a, 2 * a);
     }
     set_totals(full - n + k, get_folded_length() - (y1 - y0) + folded_inserted);
+    move_queued(s, n, k);
     notify_change(y0, y1 - y0, folded_inserted);
 }
 
 void FoldedPositions::expand_at(ULL position)
+{
+    SRequest request{SRequest::EKind::expand_at, Range(position, position)};
+    run_or_queue(request, [&] { do_expand_at(position); });
+}
+
+void FoldedPositions::do_expand_at(ULL position)
 {
     ULL f = position;
     SLocation at = locate(0, position);
@@ -268,24 +369,40 @@ void FoldedPositions::expand_at(ULL position)
 
 void FoldedPositions::expand_all()
 {
+    run_or_queue(SRequest{SRequest::EKind::expand_all, Range(0, 0)}, [&] { do_expand_all(); });
+}
+
+void FoldedPositions::do_expand_all()
+{
+    // What the listeners ask meanwhile waits until every fold is gone.
     while (m_folds.nb_elem() != 0)
     {
         SChange first = m_folds[0];
         unsigned long count = m_folds.nb_elem();
-        expand_at(first.start[0]);
-        // A listener that folds again from its callback must not keep this loop going.
+        do_expand_at(first.start[0]);
         if (m_folds.nb_elem() >= count && m_folds[0].SRange2<ULL>::operator==(first))
-            break;
+            break; // cannot happen: an unfold removes its fold
     }
 }
 
 void FoldedPositions::clear_folds()
+{
+    run_or_queue(SRequest{SRequest::EKind::clear, Range(0, 0)}, [&] { do_clear_folds(); });
+}
+
+void FoldedPositions::do_clear_folds()
 {
     m_folds.clear();
     set_totals(0, 0);
 }
 
 void FoldedPositions::set_placeholder_lengths(ULL length)
+{
+    SRequest request{SRequest::EKind::placeholder_lengths, Range(0, 0), length};
+    run_or_queue(request, [&] { do_set_placeholder_lengths(length); });
+}
+
+void FoldedPositions::do_set_placeholder_lengths(ULL length)
 {
     std::vector<PositionArray::SReplacement<ULL>> changed;
     const unsigned long count = m_folds.nb_elem();
@@ -358,7 +475,9 @@ void FoldedPositions::tew_spliced(ZubWatcher<TextEditor>& watcher, const TextEdi
                                   std::uint64_t inserted_length)
 {
     (void)watcher;
-    apply_edit(range.start, range.length, inserted_length);
+    SRequest request{SRequest::EKind::splice, Range(range.start, range.start + range.length),
+                     inserted_length};
+    run_or_queue(request, [&] { apply_edit(range.start, range.length, inserted_length); });
 }
 
 void FoldedPositions::vw_destroyed(ZubWatcherBase* watcher)

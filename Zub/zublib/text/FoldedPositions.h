@@ -18,9 +18,24 @@
 // owned; they must outlive the store or be cleared (the editor watch ends by
 // itself when the editor is destroyed).
 //
-// Threads: main thread only; nothing is locked. Listeners may fold and unfold
-// the same text from their callbacks; the muted flag keeps the fold listener
-// from being called back while the store is inside such a call.
+// Threads: main thread only; nothing is locked.
+//
+// Re-entrance: listeners (and the placeholder provider) may fold, unfold, change
+// placeholder lengths, clear the folds, set the full length or edit the watched
+// text from their callbacks. Such a
+// request is queued and carried out after the change in progress is complete and
+// announced to both listeners, in the order asked, so store, editor and change
+// listener always agree. A queued request runs with the fold listener muted as
+// it was when the request was made (muted for requests from the fold listener's
+// own callbacks). Its positions are full positions of the store as the caller
+// saw it: the fold listener hears ch_expand before the edit is applied, so a
+// fold or unfold asked then is moved by that edit (and by any edit applied
+// before it runs): a position before the edit stays, one after the removed
+// start. A splice of the watched editor announced meanwhile (the text edited
+// from a callback) is queued the same way, in the editor's positions; until it
+// is applied the editor is ahead of the store, so the folded text should not be
+// read in between. A request that fails when it runs throws out of the change
+// that ran it and drops the requests still queued.
 #pragma once
 
 #include "Zub/zublib/core/ZubDescStr.h"
@@ -37,6 +52,7 @@
 #include "Zub/zublib/text/TextEditor.h"
 
 #include <cstdint>
+#include <deque>
 
 namespace Zub::Text
 {
@@ -154,6 +170,42 @@ public:
     void vw_destroyed(ZubWatcherBase* watcher) override;
 
 private:
+    // A change asked while another one is in progress.
+    struct SRequest
+    {
+        enum class EKind
+        {
+            fold,                // add_fold(range, length, fold_kind)
+            expand_at,           // expand_at(range.start)
+            expand_all,          // expand_all()
+            clear,               // clear_folds()
+            placeholder_lengths, // set_placeholder_lengths(length)
+            full_length,         // set_full_length(length)
+            splice,              // the editor replaced range by length units
+        };
+        EKind kind;
+        Range range;
+        unsigned long long length = 0;
+        std::uint16_t fold_kind = 0;
+        bool muted = false; // the fold listener's muted flag when it was asked
+    };
+
+    // Runs `change` unless a change is in progress, in which case `request` is queued;
+    // then carries out the requests that the change queued.
+    template <class Change>
+    void run_or_queue(const SRequest& request, Change&& change);
+    void run_queued(const SRequest& request);
+    // Moves the positions of the queued folds and unfolds by an applied edit.
+    void move_queued(unsigned long long start, unsigned long long removed,
+                     unsigned long long inserted);
+
+    void do_add_fold(const Range& range, unsigned long long placeholder_length,
+                     std::uint16_t kind);
+    void do_expand_at(unsigned long long position);
+    void do_expand_all();
+    void do_clear_folds();
+    void do_set_placeholder_lengths(unsigned long long length);
+    void do_set_full_length(unsigned long long length);
     // Replaces full [start, start + removed) by `inserted` units.
     void apply_edit(unsigned long long start, unsigned long long removed,
                     unsigned long long inserted);
@@ -170,6 +222,9 @@ private:
     bool m_fold_listener_muted = false;
     ContractionsHandler* m_fold_listener = nullptr;
     ZubWatcher<TextEditor> m_editor_watcher;
+    // A change is in progress (its listeners may be running).
+    bool m_changing = false;
+    std::deque<SRequest> m_queued;
 };
 
 } // namespace Zub::Text

@@ -36,7 +36,18 @@ int run_chain(const Chain& chain, ZubDescStr& mime, Recognizer::EConfidence* con
             continue;
         Recognizer::EConfidence answer = Recognizer::NotRecognized;
         ZubDescStr answer_mime;
-        if (ask(*recognizer, answer, answer_mime) >= 1000)
+        int code;
+        try
+        {
+            code = ask(*recognizer, answer, answer_mime);
+        }
+        catch (const ZubError& error)
+        {
+            // Text the recogniser cannot walk (a name that is not valid in its encoding):
+            // no answer, like any other failure.
+            code = error.code() >= 1000 ? error.code() : 1001;
+        }
+        if (code >= 1000)
             continue;
         if (answer == Recognizer::Certain)
         {

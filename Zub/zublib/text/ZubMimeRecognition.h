@@ -22,7 +22,7 @@ using Chain = CZUBList<ZubSmartPtr<Recognizer>>;
 // Threads: the chain is only read; concurrent calls over one chain are safe.
 
 // Asks every recogniser `recognize_name` on `path` converted to the system encoding.
-// Failing answers are passed over; a certain answer returns at once; otherwise the
+// Failing answers (thrown ones included) are passed over; a certain answer returns at once; otherwise the
 // lowest confidence wins.
 int recognize_by_name(const Chain& chain, const CZUBFileName& path, const SHints& hints,
                       ZubDescStr& mime, Recognizer::EConfidence* confidence = nullptr);

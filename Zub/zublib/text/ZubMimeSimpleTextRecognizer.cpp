@@ -1,5 +1,6 @@
 #include "Zub/zublib/text/ZubMimeSimpleTextRecognizer.h"
 
+#include "Zub/zublib/text/ZubCPIterators.h"
 #include "Zub/zublib/text/ZubMbcsTool.h"
 #include "Zub/zublib/text/ZubMimeTextSample.h"
 
@@ -24,13 +25,14 @@ bool is_space(std::uint32_t c, bool unicode)
 
 // Up to `capacity` code points of `text` after its leading white space, ASCII letters
 // lowered. Characters are decoded in the text's encoding when it is a Unicode form or a
-// single-byte code page, else as US-ASCII (one byte each). Returns the count stored;
-// decoding stops at an incomplete or invalid character.
+// single-byte code page that has a decoder, else (UTF-7 among them) as US-ASCII (one byte
+// each). Returns the count stored; decoding stops at an incomplete or invalid character.
 std::size_t leading_chars(const ZubDescStr& text, std::uint32_t* out, std::size_t capacity)
 {
     const EEncoding encoding = text.get_encoding();
     const bool unicode = ZubMbcsTool::is_unicode_encoding(encoding);
-    const bool decoded = unicode || ZubMbcsTool::get_max_char_bytes(encoding) == 1;
+    const bool decoded = (unicode || ZubMbcsTool::get_max_char_bytes(encoding) == 1) &&
+                         text.get_table()->iterator != &ZubUnknownMBCSIterator::instance;
     const std::uint8_t* data = text.get_data();
     const std::uint32_t length = text.get_byte_length();
     if (data == nullptr || length == 0)

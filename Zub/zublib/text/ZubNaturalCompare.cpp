@@ -52,6 +52,8 @@ public:
     }
 
     bool at_end() const { return m_it.position() >= m_end; }
+    // Every text can be walked by code points.
+    static constexpr bool failed() { return false; }
     std::uint32_t position() const { return std::min(m_it.position(), m_end); }
     void set_position(std::uint32_t position) { m_it.set_position(position); }
     std::uint32_t unit_position() const
@@ -111,11 +113,74 @@ private:
     const IZubCharacterProperties* m_properties;
 };
 
+// Encodings whose ASCII bytes are ASCII characters, one unit each, folded as ASCII folds
+// in modes 1 and 2 and read as digits '0'..'9' only: UTF-8 and the single-byte sets with
+// the Unicode, Windows-1252 or US-ASCII properties. Decided by number, with no table
+// look-up, so that most comparisons take the byte walk at once.
+bool has_ascii_bytes(EEncoding encoding)
+{
+    return encoding == ZubEnc::utf8 || encoding == ZubEnc::us_ascii ||
+           encoding == ZubEnc::windows_1252;
+}
+
+// The answer of the byte walk when it meets a byte of 0x80 or above.
+constexpr int kNotAscii = 2;
+
+// Byte cursor over a text of an encoding with ASCII bytes, reading ASCII exactly as Walk
+// does; it fails at the first byte of 0x80 or above (which may be a letter or a digit of
+// another script), and the comparison is then made by Walk from the start.
+class AsciiWalk
+{
+public:
+    explicit AsciiWalk(const ZubDescStr& text)
+        : m_data(text.get_data()), m_end(text.get_byte_length())
+    {
+    }
+
+    bool at_end() const { return m_position >= m_end; }
+    std::uint32_t position() const { return m_position; }
+    void set_position(std::uint32_t position) { m_position = position; }
+    std::uint32_t unit_position() const { return m_position; }
+    bool failed() const { return m_failed; }
+
+    std::uint32_t next()
+    {
+        const std::uint8_t c = m_data[m_position++];
+        m_failed |= c >= 0x80;
+        return c;
+    }
+    static int digit(std::uint32_t c) { return c >= '0' && c <= '9' ? int(c - '0') : -1; }
+    static std::uint32_t map(std::uint32_t c, int) { return c >= 'A' && c <= 'Z' ? c + 0x20 : c; }
+
+    double number_at(std::uint32_t position)
+    {
+        double value = 0;
+        for (; position < m_end; ++position)
+        {
+            const std::uint8_t c = m_data[position];
+            m_failed |= c >= 0x80;
+            if (digit(c) < 0)
+                break;
+            value = value * 10 + (c - '0');
+        }
+        return value;
+    }
+
+private:
+    const std::uint8_t* m_data;
+    std::uint32_t m_end;
+    std::uint32_t m_position = 0;
+    bool m_failed = false;
+};
+
+// The comparison over two walkers of one kind (Walk, or AsciiWalk which may answer
+// kNotAscii).
+template <class Walker>
 int compare_walk(bool numbers, const ZubDescStr& first, const ZubDescStr& second, int mode,
                  bool prefix, std::uint64_t* match_length)
 {
-    Walk a(first);
-    Walk b(second);
+    Walker a(first);
+    Walker b(second);
     // Start of the run of digit pairs shared by both texts just before the walk's
     // position; kNoPosition when the last equal pair is not a digit in both.
     std::uint32_t run_a = kNoPosition;
@@ -128,6 +193,8 @@ int compare_walk(bool numbers, const ZubDescStr& first, const ZubDescStr& second
         const std::uint32_t at_b = b.position();
         const std::uint32_t ca = a.next();
         const std::uint32_t cb = b.next();
+        if (a.failed() || b.failed())
+            return kNotAscii;
         std::uint32_t ma = ca;
         std::uint32_t mb = cb;
         if (ca != cb && mode != 0)
@@ -169,6 +236,8 @@ int compare_walk(bool numbers, const ZubDescStr& first, const ZubDescStr& second
             {
                 const double va = a.number_at(from_a);
                 const double vb = b.number_at(from_b);
+                if (a.failed() || b.failed())
+                    return kNotAscii;
                 if (va != vb)
                 {
                     result = va < vb ? -1 : 1;
@@ -206,6 +275,14 @@ int natural_compare(const Zub::StringTools::MixedNumbersComparator& options,
     const bool numbers = (options.numbers & 1) != 0;
     const EEncoding ea = first.get_encoding();
     const EEncoding eb = second.get_encoding();
+    if (has_ascii_bytes(ea) && (eb == ea || (ea != ZubEnc::windows_1252 && has_ascii_bytes(eb) &&
+                                             eb != ZubEnc::windows_1252)))
+    {
+        const int result =
+            compare_walk<AsciiWalk>(numbers, first, second, mode, prefix, match_length);
+        if (result != kNotAscii)
+            return result;
+    }
     if (!first.is_empty() && !second.is_empty() && !ZubMbcsTool::are_code_points_compatible(ea, eb))
     {
         const bool convert_first = !ZubMbcsTool::is_unicode_encoding(ea);
@@ -216,9 +293,9 @@ int natural_compare(const Zub::StringTools::MixedNumbersComparator& options,
         const ZubDescStr b = ZubMbcsTool::is_unicode_encoding(eb)
                                  ? second
                                  : second.converted(ZubEnc::utf16_le, false);
-        return compare_walk(numbers, a, b, mode, prefix, match_length);
+        return compare_walk<Walk>(numbers, a, b, mode, prefix, match_length);
     }
-    return compare_walk(numbers, first, second, mode, prefix, match_length);
+    return compare_walk<Walk>(numbers, first, second, mode, prefix, match_length);
 }
 
 namespace Zub::StringTools

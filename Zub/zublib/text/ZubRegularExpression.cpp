@@ -3,13 +3,18 @@
 #include "Zub/zublib/text/ZubRegularExpression.h"
 
 #include "Zub/zublib/core/ZubTranslate.h"
+#include "Zub/zublib/text/ZubCPIterators.h"
 #include "Zub/zublib/text/ZubDescStrTextEnumerator.h"
+#include "Zub/zublib/text/ZubSingleByteCodePage.h"
 #include "Zub/zublib/text/ZubTextEnumeratorIterationContext.h"
 
+#include <array>
 #include <boost/regex.hpp>
 #include <cstring>
 #include <exception>
 #include <locale>
+#include <map>
+#include <mutex>
 #include <new>
 #include <stdexcept>
 #include <string>
@@ -126,7 +131,258 @@ boost::regex_constants::match_flag_type engine_match_flags(std::uint16_t flags)
     return result;
 }
 
-void fill_ranges(const boost::match_results<Iterator>& results,
+// ---- Code points of single-byte code pages ------------------------------------------
+
+using CodePointTable = std::array<std::uint32_t, 256>;
+
+const CodePointTable& identity_table()
+{
+    static const CodePointTable table = []
+    {
+        CodePointTable t{};
+        for (std::uint32_t b = 0; b < 256; ++b)
+            t[b] = b;
+        return t;
+    }();
+    return table;
+}
+
+// The code point of every byte of a single-byte code page, so that a pattern (always
+// Unicode) finds the page's characters: "€" finds byte 80 of a Windows-1252 text. A byte
+// the page does not define stands for itself. Built once per encoding (any thread).
+const CodePointTable& code_point_table(EEncoding encoding)
+{
+    if (encoding == ZubEnc::us_ascii || encoding == ZubEnc::raw_bytes || encoding == 28591)
+        return identity_table();
+    static std::mutex lock;
+    static std::map<EEncoding, std::unique_ptr<CodePointTable>> tables;
+    const std::lock_guard<std::mutex> guard(lock);
+    std::unique_ptr<CodePointTable>& slot = tables[encoding];
+    if (slot)
+        return *slot;
+    auto table = std::make_unique<CodePointTable>(identity_table());
+    if (const ZubSingleByteCodePage* page = ZubSingleByteCodePage::find(encoding))
+    {
+        for (std::uint32_t b = 0; b < 256; ++b)
+            (*table)[b] = page->to_unicode(static_cast<std::uint8_t>(b));
+    }
+    else
+    {
+        for (std::uint32_t b = 0x80; b < 256; ++b)
+        {
+            const auto byte = static_cast<std::uint8_t>(b);
+            ZubDescStr one(&byte, 1, encoding);
+            if (one.convert_to(ZubEnc::utf32_le, true) == 0 && one.get_byte_length() == 4)
+            {
+                const std::uint8_t* p = one.get_data();
+                (*table)[b] = std::uint32_t{p[3]} << 24 | std::uint32_t{p[2]} << 16 |
+                              std::uint32_t{p[1]} << 8 | p[0];
+            }
+        }
+        ZubError::clear_thread_description();
+    }
+    slot = std::move(table);
+    return *slot;
+}
+
+// ---- Engine iterators ------------------------------------------------------------------
+
+// The bytes of one block of UTF-8 that a search runs on directly.
+struct SBlock
+{
+    const std::uint8_t* begin;
+    const std::uint8_t* end;
+};
+
+// Thrown by Utf8Cursor at a sequence it does not decode (anything not well-formed UTF-8):
+// the search is then run again over the general iterator, whose answer for such text
+// stands. Deliberately no std::exception, so that the engine's error mapping lets it by.
+struct SNotPlainUtf8
+{
+};
+
+// The iterator types of the engine's cursors: code points by value, bidirectional like
+// the general iterator, so that the engine works (and counts its complexity) exactly as
+// there.
+struct SCodePointCursor
+{
+    using iterator_category = std::bidirectional_iterator_tag;
+    using value_type = wchar_t;
+    using difference_type = std::ptrdiff_t;
+    using pointer = const wchar_t*;
+    using reference = wchar_t;
+};
+
+// Cursor over well-formed UTF-8 in one block.
+class Utf8Cursor : public SCodePointCursor
+{
+public:
+    Utf8Cursor() = default;
+    Utf8Cursor(const std::uint8_t* p, const SBlock* block) : m_p(p), m_block(block) {}
+
+    wchar_t operator*() const
+    {
+        if (m_p == m_block->end) [[unlikely]]
+            return 0;
+        if (*m_p < 0x80)
+            return static_cast<wchar_t>(*m_p);
+        std::uint32_t code_point;
+        decode(m_p, code_point);
+        return static_cast<wchar_t>(code_point);
+    }
+    Utf8Cursor& operator++()
+    {
+        if (*m_p < 0x80)
+        {
+            ++m_p;
+            return *this;
+        }
+        std::uint32_t code_point;
+        m_p += decode(m_p, code_point);
+        return *this;
+    }
+    Utf8Cursor operator++(int)
+    {
+        Utf8Cursor old = *this;
+        ++*this;
+        return old;
+    }
+    Utf8Cursor& operator--()
+    {
+        if (m_p == m_block->begin) [[unlikely]]
+            throw SNotPlainUtf8{};
+        const std::uint8_t* from = m_p;
+        --m_p;
+        if (*m_p < 0x80)
+            return *this;
+        while ((*m_p & 0xC0) == 0x80 && from - m_p < 4 && m_p > m_block->begin)
+            --m_p;
+        std::uint32_t code_point;
+        if (m_p + decode(m_p, code_point) != from)
+            throw SNotPlainUtf8{};
+        return *this;
+    }
+    Utf8Cursor operator--(int)
+    {
+        Utf8Cursor old = *this;
+        --*this;
+        return old;
+    }
+    bool operator==(const Utf8Cursor& other) const { return m_p == other.m_p; }
+    bool operator!=(const Utf8Cursor& other) const { return m_p != other.m_p; }
+
+    const std::uint8_t* bytes() const { return m_p; }
+
+private:
+    static bool is_trail(std::uint8_t b) { return (b & 0xC0) == 0x80; }
+
+    // Width of the well-formed multi-byte sequence at p (first byte 0x80 or above) with
+    // its code point; throws SNotPlainUtf8 for anything else, a sequence cut by the
+    // block's end included.
+    std::uint32_t decode(const std::uint8_t* p, std::uint32_t& code_point) const
+    {
+        const std::ptrdiff_t left = m_block->end - p;
+        const std::uint8_t b = p[0];
+        if (b >= 0xC2 && b <= 0xDF)
+        {
+            if (left >= 2 && is_trail(p[1]))
+            {
+                code_point = (b & 0x1Fu) << 6 | (p[1] & 0x3Fu);
+                return 2;
+            }
+        }
+        else if (b >= 0xE0 && b <= 0xEF)
+        {
+            if (left >= 3 && is_trail(p[1]) && is_trail(p[2]))
+            {
+                code_point = (b & 0x0Fu) << 12 | (p[1] & 0x3Fu) << 6 | (p[2] & 0x3Fu);
+                if (code_point >= 0x800 && (code_point < 0xD800 || code_point > 0xDFFF))
+                    return 3;
+            }
+        }
+        else if (b >= 0xF0 && b <= 0xF4)
+        {
+            if (left >= 4 && is_trail(p[1]) && is_trail(p[2]) && is_trail(p[3]))
+            {
+                code_point = (b & 0x07u) << 18 | (p[1] & 0x3Fu) << 12 | (p[2] & 0x3Fu) << 6 |
+                             (p[3] & 0x3Fu);
+                if (code_point >= 0x10000 && code_point <= 0x10FFFF)
+                    return 4;
+            }
+        }
+        throw SNotPlainUtf8{};
+    }
+
+    const std::uint8_t* m_p = nullptr;
+    const SBlock* m_block = nullptr;
+};
+
+// Reads each byte of a single-byte code page as the code point of the page's table.
+// `Base`: a pointer into one block, or the general iterator (which answers the raw byte)
+// for a text of several blocks.
+template <class Base>
+class MappedBytes : public SCodePointCursor
+{
+public:
+    MappedBytes() = default;
+    MappedBytes(const Base& base, const CodePointTable* table) : m_base(base), m_table(table) {}
+
+    wchar_t operator*() const
+    {
+        return static_cast<wchar_t>((*m_table)[static_cast<std::uint8_t>(*m_base)]);
+    }
+    MappedBytes& operator++()
+    {
+        ++m_base;
+        return *this;
+    }
+    MappedBytes operator++(int)
+    {
+        MappedBytes old = *this;
+        ++m_base;
+        return old;
+    }
+    MappedBytes& operator--()
+    {
+        --m_base;
+        return *this;
+    }
+    MappedBytes operator--(int)
+    {
+        MappedBytes old = *this;
+        --m_base;
+        return old;
+    }
+    bool operator==(const MappedBytes& other) const { return m_base == other.m_base; }
+    bool operator!=(const MappedBytes& other) const { return !(m_base == other.m_base); }
+
+    const Base& base() const { return m_base; }
+
+private:
+    Base m_base{};
+    const CodePointTable* m_table = nullptr;
+};
+using ByteCursor = MappedBytes<const std::uint8_t*>;
+using MappedIterator = MappedBytes<Iterator>;
+
+// Positions in code units of the iterators the engine ran on.
+struct SPositions
+{
+    const std::uint8_t* block_bytes = nullptr; // the cursors' block ...
+    std::uint64_t block_start = 0;             // ... and its first unit's position
+
+    std::uint64_t operator()(const Iterator& it) const { return it.get_position(); }
+    std::uint64_t operator()(const MappedIterator& it) const { return it.base().get_position(); }
+    std::uint64_t operator()(const ByteCursor& it) const { return at(it.base()); }
+    std::uint64_t operator()(const Utf8Cursor& it) const { return at(it.bytes()); }
+    std::uint64_t at(const std::uint8_t* p) const
+    {
+        return block_start + static_cast<std::uint64_t>(p - block_bytes);
+    }
+};
+
+template <class It>
+void fill_ranges(const boost::match_results<It>& results, const SPositions& position_of,
                  Zub::RegularExpression::Ranges& ranges)
 {
     const auto count = static_cast<std::uint32_t>(results.size());
@@ -140,9 +396,61 @@ void fill_ranges(const boost::match_results<Iterator>& results,
             ranges[i] = {ZUB_TEXT_NO_POSITION, ZUB_TEXT_NO_POSITION};
             continue;
         }
-        const std::uint64_t start = group.first.get_position();
-        ranges[i] = {start, group.second.get_position() - start};
+        const std::uint64_t start = position_of(group.first);
+        ranges[i] = {start, position_of(group.second) - start};
     }
+}
+
+// One run of the engine over [begin, end) (`base`: where the text seen starts, searches
+// only).
+template <class It>
+bool run_engine(bool search, const boost::wregex& expression, const It& begin, const It& end,
+                const It* base, boost::regex_constants::match_flag_type flags,
+                Zub::RegularExpression::Ranges* ranges, const SPositions& position_of)
+{
+    if (!ranges && !base)
+        return search ? boost::regex_search(begin, end, expression, flags)
+                      : boost::regex_match(begin, end, expression, flags);
+    // The results hold iterators, and so pin buffers, until this scope ends.
+    boost::match_results<It> results;
+    bool found;
+    if (base)
+        found = boost::regex_search(begin, end, results, expression, flags, *base);
+    else
+        found = search ? boost::regex_search(begin, end, results, expression, flags)
+                       : boost::regex_match(begin, end, results, expression, flags);
+    if (found && ranges)
+        fill_ranges(results, position_of, *ranges);
+    return found;
+}
+
+// The literal text every match of a pattern starts with, as ASCII bytes (empty when there
+// is none or it cannot be told): the pattern's leading plain characters, without one
+// that a quantifier follows; nothing for case-insensitive patterns or patterns with an
+// alternative anywhere.
+std::string literal_prefix(const std::wstring& pattern, unsigned flags)
+{
+    flags &= 0xFF;
+    std::string prefix;
+    const bool literal = (flags & Zub::RegularExpression::literal) != 0;
+    if (!literal && ((flags & Zub::RegularExpression::case_insensitive) ||
+                     pattern.find(L'|') != std::wstring::npos))
+        return prefix;
+    static constexpr char special[] = "\\^$.|?*+()[]{}";
+    std::size_t i = 0;
+    for (; i < pattern.size(); ++i)
+    {
+        const wchar_t c = pattern[i];
+        if (c < 0x20 || c > 0x7E ||
+            (!literal && std::strchr(special, static_cast<char>(c)) != nullptr))
+            break;
+        prefix.push_back(static_cast<char>(c));
+    }
+    const bool quantified = i < pattern.size() && (pattern[i] == L'?' || pattern[i] == L'*' ||
+                                                   pattern[i] == L'+' || pattern[i] == L'{');
+    if (!literal && quantified && !prefix.empty())
+        prefix.pop_back();
+    return prefix;
 }
 } // namespace
 
@@ -151,14 +459,17 @@ namespace Zub
 RegularExpression::RegularExpression() : m_expression(std::make_unique<Expression>()) {}
 
 RegularExpression::RegularExpression(const RegularExpression& other)
-    : m_expression(std::make_unique<Expression>(*other.m_expression))
+    : m_expression(std::make_unique<Expression>(*other.m_expression)), m_prefix(other.m_prefix)
 {
 }
 
 RegularExpression& RegularExpression::operator=(const RegularExpression& other)
 {
     if (this != &other)
+    {
         *m_expression = *other.m_expression;
+        m_prefix = other.m_prefix;
+    }
     return *this;
 }
 
@@ -196,6 +507,7 @@ ZubError RegularExpression::compile(const ZubDescStr& pattern, unsigned flags)
                 compiled.assign(characters.data(), characters.data() + characters.size(),
                                 syntax_options(flags));
                 m_expression->swap(compiled);
+                m_prefix = literal_prefix(characters, flags);
             });
         return ZubError(0);
     }
@@ -221,30 +533,89 @@ bool RegularExpression::run(EAlgorithm algorithm, const Iterator& begin, const I
     // The engine dereferences the state of a never-compiled expression.
     if (m_expression->empty())
         throw ZubError(1007, "in Zub::RegularExpression, the expression was never compiled");
-    const auto flags = engine_match_flags(match_flags);
     bool found = false;
-    call_engine(
-        [&]
-        {
-            if (!ranges && !base)
-            {
-                found = algorithm == EAlgorithm::search
-                            ? boost::regex_search(begin, end, *m_expression, flags)
-                            : boost::regex_match(begin, end, *m_expression, flags);
-                return;
-            }
-            // The results hold iterators, and so pin buffers, until this scope ends.
-            boost::match_results<Iterator> results;
-            if (base)
-                found = boost::regex_search(begin, end, results, *m_expression, flags, *base);
-            else
-                found = algorithm == EAlgorithm::search
-                            ? boost::regex_search(begin, end, results, *m_expression, flags)
-                            : boost::regex_match(begin, end, results, *m_expression, flags);
-            if (found && ranges)
-                fill_ranges(results, *ranges);
-        });
+    call_engine([&] { found = run_engine_on(algorithm, begin, end, ranges, match_flags, base); });
     return found;
+}
+
+bool RegularExpression::run_engine_on(EAlgorithm algorithm, const Iterator& begin,
+                                      const Iterator& end, Ranges* ranges,
+                                      std::uint16_t match_flags, const Iterator* base) const
+{
+    const bool search = algorithm == EAlgorithm::search;
+    const auto flags = engine_match_flags(match_flags);
+    const ZubMbcsTable* table = begin.get_table();
+    const IZubCPIteratorBase* decoder = table ? table->iterator : nullptr;
+    const bool utf8 = decoder == &ZubUTF8Iterator::instance;
+    const bool single_byte = decoder == &ZubSingleByteIterator::instance;
+    const CodePointTable* code_points =
+        single_byte ? &code_point_table(table->encoding) : nullptr;
+
+    // A range inside one block of a byte-oriented text runs on the block's bytes.
+    const std::uint8_t* bytes = nullptr;
+    std::uint32_t byte_length = 0;
+    SPositions position_of;
+    if ((utf8 || single_byte) && begin.get_block(bytes, byte_length, position_of.block_start))
+    {
+        position_of.block_bytes = bytes;
+        const std::uint64_t block_end = position_of.block_start + byte_length;
+        const std::uint64_t from = begin.get_position();
+        const std::uint64_t to = end.get_position();
+        const std::uint64_t low = base ? base->get_position() : from;
+        // The code point before the range, when it may be looked at, must lie in the block.
+        const bool before_ok = !(match_flags & previous_avail) || low > position_of.block_start;
+        if (end.get_context() == begin.get_context() && from <= to && to <= block_end &&
+            low >= position_of.block_start && low <= from && before_ok)
+        {
+            const SBlock block{bytes, bytes + byte_length};
+            const std::uint8_t* first = bytes + (from - position_of.block_start);
+            const std::uint8_t* last = bytes + (to - position_of.block_start);
+            const std::uint8_t* backstop = bytes + (low - position_of.block_start);
+            if (single_byte)
+            {
+                const ByteCursor origin(backstop, code_points);
+                return run_engine(search, *m_expression, ByteCursor(first, code_points),
+                                  ByteCursor(last, code_points), base ? &origin : nullptr, flags,
+                                  ranges, position_of);
+            }
+            try
+            {
+                const Utf8Cursor origin(base ? backstop : first, &block);
+                bool rebased = base != nullptr;
+                // Every match starts with the literal prefix: skip to its first occurrence.
+                if (search && !m_prefix.empty() && !(match_flags & continuous))
+                {
+                    const void* hit = memmem(first, static_cast<std::size_t>(last - first),
+                                             m_prefix.data(), m_prefix.size());
+                    if (!hit)
+                        return false;
+                    const auto* at = static_cast<const std::uint8_t*>(hit);
+                    if (at != first)
+                    {
+                        // With the range's start as the engine's base, the skipped text
+                        // stays the context of every position, as in an unskipped run.
+                        first = at;
+                        rebased = true;
+                    }
+                }
+                return run_engine(search, *m_expression, Utf8Cursor(first, &block),
+                                  Utf8Cursor(last, &block), rebased ? &origin : nullptr, flags,
+                                  ranges, position_of);
+            }
+            catch (const SNotPlainUtf8&)
+            {
+                // Not well-formed UTF-8: the general iterator's answer holds.
+            }
+        }
+    }
+    if (single_byte)
+    {
+        const MappedIterator origin(base ? *base : begin, code_points);
+        return run_engine(search, *m_expression, MappedIterator(begin, code_points),
+                          MappedIterator(end, code_points), base ? &origin : nullptr, flags, ranges,
+                          position_of);
+    }
+    return run_engine(search, *m_expression, begin, end, base, flags, ranges, position_of);
 }
 
 bool RegularExpression::run_on_string(EAlgorithm algorithm, const ZubDescStr& text, Ranges* ranges,
@@ -301,6 +672,23 @@ bool RegularExpression::search_backward(const Iterator& begin, const Iterator& e
     if (last <= first)
         return false;
 
+    // One forward search first. It reports the engine's complexity error as the forward
+    // search does (anchored attempts each start the engine's count afresh, so they would
+    // grind on and answer "not found"); it answers at once when no position matches; and
+    // the first start it finds bounds the attempts, which never need to go below it.
+    Ranges leftmost;
+    if (!run(EAlgorithm::search, start, stop, &leftmost, match_flags, breaker) ||
+        leftmost[0].start >= last)
+    {
+        // No start matches (an empty match at the end itself is never tried). The steps
+        // back over the range are still taken, so that an invalid sequence in it raises
+        // its error as it does when attempts are made.
+        for (Iterator cursor = stop; cursor.get_position() > first;)
+            --cursor;
+        return false;
+    }
+    const std::uint64_t lowest = leftmost[0].start;
+
     // Each attempt starts at the cursor and sees the text back to the begin: ^ (without
     // multi-line), \A and look-behinds then see the real context, as \b does through the
     // code point before the cursor.
@@ -308,6 +696,18 @@ bool RegularExpression::search_backward(const Iterator& begin, const Iterator& e
     for (;;)
     {
         --cursor;
+        if (cursor.get_position() <= lowest)
+        {
+            // The attempt there is the forward search's match.
+            if (ranges)
+            {
+                if (!ranges->allocate(leftmost.nb_elem()))
+                    throw ZubError(1024, "in Zub::RegularExpression, group ranges");
+                for (std::uint32_t i = 0; i < leftmost.nb_elem(); ++i)
+                    (*ranges)[i] = leftmost[i];
+            }
+            return true;
+        }
         const bool at_begin = cursor.get_position() <= first;
         std::uint16_t flags = match_flags | continuous;
         if (!at_begin)

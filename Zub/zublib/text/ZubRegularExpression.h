@@ -6,6 +6,13 @@
 // Units: every position and length handed out counts code units of the searched text
 // (of the string, or of the iterators' enumerator), never bytes or characters.
 //
+// Characters: a text of a single-byte code page is matched by its characters, each byte
+// read as the code point of the page's table ("€" finds byte 80 of a Windows-1252 text);
+// the code-point iterator itself keeps answering raw bytes to its other users. A range that
+// lies in one block of UTF-8 or of a single-byte code page is searched on the block's bytes
+// (skipping ahead to a literal start of the pattern); every other range, and UTF-8 that is
+// not well formed, through the code-point iterator. Both give the same answers.
+//
 // Failures: `compile` returns its failure code with the calling thread's description
 // pending; search, match and backward search throw ZubError. Engine failures are mapped:
 // 1090 "could not parse regular expression, because of error: $0 at position $1" for the
@@ -30,6 +37,7 @@
 #include <boost/regex_fwd.hpp>
 #include <cstdint>
 #include <memory>
+#include <string>
 
 namespace Zub
 {
@@ -93,13 +101,15 @@ public:
     bool match(const ZubDescStr& text, Ranges* ranges = nullptr, std::uint16_t match_flags = 0,
                CZUBIODesc::Breaker* breaker = nullptr) const;
 
-    // The match that starts last inside [begin, end): one anchored attempt per code point,
-    // from the last code point before the end back to the begin (an empty match at the end
-    // itself is never tried), each seeing the code point before it except at the begin.
-    // Quadratic in the worst case. Runs its own iteration context of 4 buffers over the
-    // begin iterator's enumerator; the breaker is asked before every attempt. Unplaced
-    // iterators raise 1023. A backward
-    // step over an invalid UTF-8 or UTF-16 sequence raises 1023.
+    // The match that starts last inside [begin, end): one forward search over the range
+    // first (no match answers false; the engine's complexity error is raised as `search`
+    // raises it), then one anchored attempt per code point, from the last code point before
+    // the end back to the first match found (an empty match at the end itself is never
+    // tried), each seeing the code point before it except at the begin. Quadratic in the
+    // worst case. Runs its own iteration context of 4 buffers over the begin iterator's
+    // enumerator; the breaker is asked before the forward search and before every attempt.
+    // Unplaced iterators raise 1023. A backward step over an invalid UTF-8 or UTF-16
+    // sequence raises 1023 (the steps over the range are taken when nothing matches too).
     bool search_backward(const ZubTextEnumerator::Iterator& begin,
                          const ZubTextEnumerator::Iterator& end, Ranges* ranges = nullptr,
                          std::uint16_t match_flags = 0,
@@ -130,9 +140,17 @@ private:
     bool run(EAlgorithm algorithm, const ZubTextEnumerator::Iterator& begin,
              const ZubTextEnumerator::Iterator& end, Ranges* ranges, std::uint16_t match_flags,
              CZUBIODesc::Breaker* breaker, const ZubTextEnumerator::Iterator* base = nullptr) const;
+    // The engine over the iterators, over the bytes of their block when the range lies in
+    // one block of UTF-8 or of a single-byte code page; exceptions of the engine unmapped.
+    bool run_engine_on(EAlgorithm algorithm, const ZubTextEnumerator::Iterator& begin,
+                       const ZubTextEnumerator::Iterator& end, Ranges* ranges,
+                       std::uint16_t match_flags, const ZubTextEnumerator::Iterator* base) const;
     bool run_on_string(EAlgorithm algorithm, const ZubDescStr& text, Ranges* ranges,
                        std::uint16_t match_flags, CZUBIODesc::Breaker* breaker) const;
 
     std::unique_ptr<Expression> m_expression; // never null
+    // ASCII text every match starts with (may be empty), so that searches over bytes can
+    // skip ahead to it.
+    std::string m_prefix;
 };
 } // namespace Zub

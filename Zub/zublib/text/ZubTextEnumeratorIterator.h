@@ -195,6 +195,19 @@ public:
     IterationContext* get_context() const { return m_buffer ? m_buffer->context : nullptr; }
     // Table of the text under the iterator (null when unplaced).
     const ZubMbcsTable* get_table() const { return m_cursor.table(); }
+    // The block the iterator stands on: its bytes [bytes, bytes + byte_length) and the
+    // position (code units) of its first unit; false when unplaced. For searches that run
+    // on the bytes of one block directly.
+    bool get_block(const std::uint8_t*& bytes, std::uint32_t& byte_length,
+                   std::uint64_t& start) const
+    {
+        if (!m_buffer)
+            return false;
+        bytes = m_cursor.buffer();
+        byte_length = m_length;
+        start = m_buffer->start;
+        return true;
+    }
 
 private:
     friend class IterationContext;

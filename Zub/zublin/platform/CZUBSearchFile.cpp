@@ -31,7 +31,7 @@ CZUBSearchFile::~CZUBSearchFile()
 
 CZUBSearchFile::CZUBSearchFile(CZUBSearchFile&& other) noexcept
     : m_folder(std::exchange(other.m_folder, nullptr)), m_prefix(std::move(other.m_prefix)),
-      m_mask(std::move(other.m_mask)), m_pattern(std::move(other.m_pattern))
+      m_mask(std::move(other.m_mask)), m_match_all(other.m_match_all), m_pattern(std::move(other.m_pattern))
 {
 }
 
@@ -43,6 +43,7 @@ CZUBSearchFile& CZUBSearchFile::operator=(CZUBSearchFile&& other) noexcept
         m_folder = std::exchange(other.m_folder, nullptr);
         m_prefix = std::move(other.m_prefix);
         m_mask = std::move(other.m_mask);
+        m_match_all = other.m_match_all;
         m_pattern = std::move(other.m_pattern);
     }
     return *this;
@@ -109,6 +110,8 @@ ZubError CZUBSearchFile::FindFirst(const CZUBFileName& pattern, ALFindFileData& 
     m_folder = folder;
     m_prefix = std::move(prefix);
     m_mask = std::move(mask);
+    // "*" matches every name (no special rule for a leading ".").
+    m_match_all = m_mask.empty() || m_mask == "*";
     m_pattern = pattern;
     return read_next(record);
 }
@@ -146,30 +149,29 @@ ZubError CZUBSearchFile::read_next(ALFindFileData& record)
         const char* name = entry->d_name;
         if (is_special_entry(name))
             continue;
-        if (!m_mask.empty() && ::fnmatch(m_mask.c_str(), name, FNM_NOESCAPE) != 0)
+        if (!m_match_all && ::fnmatch(m_mask.c_str(), name, FNM_NOESCAPE) != 0)
             continue;
 
-        // The entry's path: folder prefix and name, byte for byte, tagged 65001.
-        const std::size_t name_length = std::strlen(name);
+        const int code =
+            ZubFileSystem::get_metadata_at(::dirfd(m_folder), name, entry->d_type, record);
+        // The entry vanished between listing and inspection: it still counts, with the
+        // default metadata filled in.
+        if (code == 0)
+            return ZubError(0);
+        if (code == kNotFound)
+        {
+            ZubError::clear_thread_description();
+            return ZubError(0);
+        }
+        // The entry's path, folder prefix and name byte for byte, describes the failure.
         ZubDescStr path;
         if (!path.set_raw(m_prefix.data(), m_prefix.size(), ZubEnc::utf8) ||
-            !path.concatc_raw(name, name_length, ZubEnc::utf8))
+            !path.concatc_raw(name, std::strlen(name), ZubEnc::utf8))
         {
             ZubError::clear_thread_description();
             return ZubError(kOutOfMemory);
         }
         path.set_encoding(ZubEnc::utf8);
-        ZubError result = ZubFileSystem::get_item_metadata(path, record);
-        // The entry vanished between listing and inspection: it still counts, with the
-        // default metadata that get_item_metadata filled in.
-        if (result.code() == kNotFound)
-        {
-            ZubError::clear_thread_description();
-            result = ZubError(0);
-        }
-        // The name is the entry's own, whatever the metadata took as last component.
-        if (!result.is_failure())
-            record.name.assign_from(path, m_prefix.size());
-        return result;
+        return ZubError::from_system_error(code, path);
     }
 }

@@ -67,6 +67,8 @@ private:
     std::string m_prefix;
     // The file mask (last component of the pattern) in UTF-8 bytes.
     std::string m_mask;
+    // The mask matches every name: no fnmatch call.
+    bool m_match_all = true;
     // The pattern as given: the item of folder failures.
     CZUBFileName m_pattern;
 };

@@ -14,71 +14,14 @@
 #include <unistd.h>
 #include <vector>
 #include <wx/datetime.h>
-#include <wx/filefn.h>
-#include <wx/filename.h>
 #include <wx/log.h>
+#include <wx/filename.h>
 #include <wx/stdpaths.h>
-#include <wx/thread.h>
 
 namespace
 {
 
 constexpr double one_second = 1.0 / 86400.0;
-
-// Collects what the toolkit logs, one message per line.
-class CapturingLog final : public wxLog
-{
-public:
-    const wxString& get_text() const { return m_text; }
-    void clear() { m_text.clear(); }
-
-protected:
-    void DoLogTextAtLevel(wxLogLevel, const wxString& message) override
-    {
-        if (!m_text.empty())
-            m_text += '\n';
-        m_text += message;
-    }
-
-private:
-    wxString m_text;
-};
-
-// Routes the calling thread's log messages into a CapturingLog for its lifetime and puts
-// the previous target (and the thread's logging switch) back on every path.
-class ScopedLogCapture
-{
-public:
-    ScopedLogCapture() : m_main(wxThread::IsMain())
-    {
-        m_previous = m_main ? wxLog::SetActiveTarget(&m_log) : wxLog::SetThreadActiveTarget(&m_log);
-        m_was_enabled = wxLog::EnableLogging(true);
-    }
-    ~ScopedLogCapture()
-    {
-        wxLog::EnableLogging(m_was_enabled);
-        if (m_main)
-            wxLog::SetActiveTarget(m_previous);
-        else
-            wxLog::SetThreadActiveTarget(m_previous);
-    }
-    ScopedLogCapture(const ScopedLogCapture&) = delete;
-    ScopedLogCapture& operator=(const ScopedLogCapture&) = delete;
-
-    // The text logged since the last call, which then starts afresh.
-    wxString take_text()
-    {
-        wxString text = m_log.get_text();
-        m_log.clear();
-        return text;
-    }
-
-private:
-    CapturingLog m_log;
-    wxLog* m_previous = nullptr;
-    bool m_main;
-    bool m_was_enabled = true;
-};
 
 ZubDescStr utf8_text(const char* text)
 {
@@ -169,10 +112,10 @@ bool paths_overlap(const std::string& a, const std::string& b)
 }
 
 ZubError copy_item(const ZubDescStr& source, const ZubDescStr& destination, bool overwrite,
-                   bool merge, int kind, ZubRunnableBreaker* breaker, ScopedLogCapture& capture);
+                   bool merge, int kind, ZubRunnableBreaker* breaker);
 
 ZubError copy_folder(const ZubDescStr& source, const ZubDescStr& destination, bool overwrite,
-                     bool merge, ZubRunnableBreaker* breaker, ScopedLogCapture& capture)
+                     bool merge, ZubRunnableBreaker* breaker)
 {
     if (overwrite)
     {
@@ -203,31 +146,22 @@ ZubError copy_folder(const ZubDescStr& source, const ZubDescStr& destination, bo
         const int entry_kind = (entry.attributes & ZubFileSystem::attribute_folder) != 0 ? 1 : 0;
         const ZubError copied =
             copy_item(joined(source, entry.name), joined(destination, entry.name), overwrite, merge,
-                      entry_kind, breaker, capture);
+                      entry_kind, breaker);
         if (copied.is_failure())
             return copied;
     }
 }
 
-ZubError copy_file(const ZubDescStr& source, const ZubDescStr& destination, bool overwrite,
-                   ScopedLogCapture& capture)
+ZubError copy_file(const ZubDescStr& source, const ZubDescStr& destination, bool overwrite)
 {
-    capture.take_text();
-    if (!wxCopyFile(source.to_wx(), destination.to_wx(), overwrite))
-    {
-        const wxString logged = capture.take_text();
-        if (logged.empty())
-            return ZubError(1001);
-        return ZubError(1001, ZubDescStr(logged, ZubEnc::utf8));
-    }
-    ALFindFileData data;
-    if (!ZubFileSystem::get_item_metadata(source, data).is_failure())
-        ZubSetModificationDate(destination, data.modification_date);
-    return 0;
+    if (!ZubFileSystem::copy_file(source, destination, overwrite, true).is_failure())
+        return 0;
+    // The system's own words for the item that failed.
+    return ZubError(1001, ZubError::get_thread_description().message);
 }
 
 ZubError copy_item(const ZubDescStr& source, const ZubDescStr& destination, bool overwrite,
-                   bool merge, int kind, ZubRunnableBreaker* breaker, ScopedLogCapture& capture)
+                   bool merge, int kind, ZubRunnableBreaker* breaker)
 {
     if (kind == 2)
     {
@@ -238,8 +172,8 @@ ZubError copy_item(const ZubDescStr& source, const ZubDescStr& destination, bool
         kind = folder ? 1 : 0;
     }
     if (kind == 1)
-        return copy_folder(source, destination, overwrite, merge, breaker, capture);
-    return copy_file(source, destination, overwrite, capture);
+        return copy_folder(source, destination, overwrite, merge, breaker);
+    return copy_file(source, destination, overwrite);
 }
 
 const char* const method_names[] = {"", "exact", "fixed-diff", "any-multiple-diff"};
@@ -260,8 +194,7 @@ ZubError ZubCopyFileSystemItem(const ZubDescStr& source, const ZubDescStr& desti
     if (paths_overlap(resolved_path(source_bytes), resolved_path(destination_bytes)))
         return ZubError(1014);
 
-    ScopedLogCapture capture;
-    return copy_item(source, destination, overwrite, merge_folders, kind, breaker, capture);
+    return copy_item(source, destination, overwrite, merge_folders, kind, breaker);
 }
 
 ZubError ZubSetFileDates(const ZubDescStr& path, const ZubDate* creation,

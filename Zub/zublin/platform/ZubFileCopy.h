@@ -26,12 +26,13 @@ enum EDateComparisonMethod : std::int32_t
 // source (links followed). Folders: with `overwrite` an existing destination is removed
 // first, unless it is a folder and `merge_folders` is set; then every entry is copied by
 // the same rules, the breaker (optional) asked before each one (false ends with 1004).
-// Files: replaced only with `overwrite`; the copy gets the source's modification date.
-// The first failure stops the copy and is returned (what was copied stays); a file copy
-// that fails gives 1001 described by the text the toolkit logged. A destination that is
-// the source, lies inside it or contains it (absolute paths, links of their existing
-// parts resolved) is refused with 1014 before anything is removed. The toolkit's log
-// messages are captured for the calling thread only, so this may run on a worker thread.
+// Files (ZubFileSystem::copy_file): replaced only with `overwrite`, and then only by a
+// complete copy, so a failed or killed copy never loses an existing destination; the copy
+// gets the source's permission bits and modification date. The first failure stops the
+// copy and is returned (what was copied stays); a file copy that fails gives 1001
+// described by the system's words for the item that failed. A destination that is the
+// source, lies inside it or contains it (absolute paths, links of their existing parts
+// resolved) is refused with 1014 before anything is removed. May run on a worker thread.
 ZubError ZubCopyFileSystemItem(const ZubDescStr& source, const ZubDescStr& destination,
                                bool overwrite, bool merge_folders, int kind,
                                ZubRunnableBreaker* breaker);

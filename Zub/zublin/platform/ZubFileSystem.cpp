@@ -13,9 +13,12 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <memory>
+#include <new>
 #include <pwd.h>
 #include <string>
 #include <string_view>
+#include <sys/sendfile.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -172,9 +175,129 @@ int write_all(int fd, const char* data, std::size_t count)
     return 0;
 }
 
-// Moves a regular file to another file system: copies it into a new file beside the
-// destination, renames that into place and removes the source. The destination is never
-// left half-written. 0 or the errno.
+// Why the kernel refuses to copy between two descriptors, so that a slower way is taken.
+bool unsupported_pair(int error_number)
+{
+    return error_number == EXDEV || error_number == EINVAL || error_number == ENOSYS ||
+           error_number == EOPNOTSUPP || error_number == ENOTSUP || error_number == EBADF;
+}
+
+// Copies with `step` (a kernel copy between `in` and `out`, answering like
+// copy_file_range) until the end of `in`: 0 when done, -1 when the kernel cannot copy
+// between these two files and nothing was copied, else the errno.
+template <typename Step> int kernel_copy(Step step)
+{
+    bool copied_any = false;
+    for (;;)
+    {
+        const ssize_t copied = step();
+        if (copied > 0)
+            copied_any = true;
+        else if (copied == 0)
+            // A first step that copies nothing may mean the kernel cannot read the file
+            // this way: the slower way finds out.
+            return copied_any ? 0 : -1;
+        else if (errno != EINTR)
+            return !copied_any && unsupported_pair(errno) ? -1 : errno;
+    }
+}
+
+// The rest of `in` appended to `out`, both from their current offsets: in the kernel
+// (copy_file_range, then sendfile) for a regular file with content, else through a 1 MiB
+// buffer. 0 or the errno; `reading` tells that reading the source failed.
+int copy_content(int in, int out, const struct stat& status, bool& reading)
+{
+    reading = false;
+    constexpr std::size_t piece = std::size_t(1) << 30;
+    // Files that claim no size (those of /proc) have content only for read.
+    if (S_ISREG(status.st_mode) && status.st_size > 0)
+    {
+        int result = kernel_copy([&] { return copy_file_range(in, nullptr, out, nullptr, piece, 0); });
+        if (result < 0)
+            result = kernel_copy([&] { return sendfile(out, in, nullptr, piece); });
+        if (result >= 0)
+            return result;
+    }
+    constexpr std::size_t buffer_size = std::size_t(1) << 20;
+    std::unique_ptr<char[]> buffer(new (std::nothrow) char[buffer_size]);
+    if (!buffer)
+        return ENOMEM;
+    for (;;)
+    {
+        const ssize_t got = read(in, buffer.get(), buffer_size);
+        if (got == 0)
+            return 0;
+        if (got < 0)
+        {
+            if (errno == EINTR)
+                continue;
+            reading = true;
+            return errno;
+        }
+        const int error_number = write_all(out, buffer.get(), static_cast<std::size_t>(got));
+        if (error_number != 0)
+            return error_number;
+    }
+}
+
+// The outcome of a copy: 0 or the errno, and whether it concerns the source.
+struct SCopyOutcome
+{
+    int error_number = 0;
+    bool source = false;
+};
+
+// Copies the open file `in` (whose status is `status`) to `destination` with the source's
+// permission bits and, with `keep_date`, its modification date, written with mode 0600
+// until complete. A destination that does not exist is created exclusively and written in
+// place. An existing one (with `overwrite`; else EEXIST before anything is written) is
+// replaced by a new file beside it, flushed to disk and renamed over it only once
+// complete, so that neither a failure nor a kill loses it. A failure removes the new file.
+SCopyOutcome copy_into(int in, const struct stat& status, const std::string& destination,
+                       bool overwrite, bool keep_date)
+{
+    // A destination that does not exist yet is written in place: created exclusively, it
+    // replaces nothing, and a failure removes it.
+    int out = open(destination.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    const bool replacing = out < 0 && errno == EEXIST;
+    if (out < 0 && !replacing)
+        return {errno, false};
+    if (replacing && !overwrite)
+        return {EEXIST, false};
+    std::string scratch;
+    if (replacing)
+    {
+        scratch = parent_of(destination);
+        if (scratch.empty() && !destination.empty() && destination.front() != '/')
+            scratch = ".";
+        scratch += "/.zubXXXXXX";
+        out = mkostemp(scratch.data(), O_CLOEXEC);
+        if (out < 0)
+            return {errno, false};
+    }
+    SCopyOutcome outcome;
+    outcome.error_number = copy_content(in, out, status, outcome.source);
+    if (outcome.error_number == 0 && fchmod(out, status.st_mode & 07777) != 0)
+        outcome.error_number = errno;
+    if (outcome.error_number == 0 && keep_date)
+    {
+        const timespec dates[2] = {{0, UTIME_OMIT}, status.st_mtim};
+        if (futimens(out, dates) != 0)
+            outcome.error_number = errno;
+    }
+    if (outcome.error_number == 0 && replacing && fsync(out) != 0)
+        outcome.error_number = errno;
+    if (close(out) != 0 && outcome.error_number == 0)
+        outcome.error_number = errno;
+    if (outcome.error_number == 0 && replacing)
+        outcome.error_number = rename_item(scratch.c_str(), destination.c_str(), true);
+    if (outcome.error_number != 0)
+        unlink(replacing ? scratch.c_str() : destination.c_str());
+    return outcome;
+}
+
+// Moves a regular file to another file system: copies it into place as `copy_into` does
+// and removes the source. 0 or the errno.
 int copy_and_remove(const char* source, const std::string& destination, bool overwrite)
 {
     const int in = open(source, O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
@@ -187,42 +310,10 @@ int copy_and_remove(const char* source, const std::string& destination, bool ove
         close(in);
         return error_number;
     }
-    std::string scratch = parent_of(destination);
-    if (scratch.empty() && !destination.empty() && destination.front() != '/')
-        scratch = ".";
-    scratch += "/.zubXXXXXX";
-    const int out = mkostemp(scratch.data(), O_CLOEXEC);
-    if (out < 0)
-    {
-        const int error_number = errno;
-        close(in);
-        return error_number;
-    }
-    int error_number = fchmod(out, status.st_mode & 07777) == 0 ? 0 : errno;
-    std::vector<char> buffer(1 << 20);
-    while (error_number == 0)
-    {
-        const ssize_t got = read(in, buffer.data(), buffer.size());
-        if (got < 0)
-        {
-            if (errno != EINTR)
-                error_number = errno;
-            continue;
-        }
-        if (got == 0)
-            break;
-        error_number = write_all(out, buffer.data(), static_cast<std::size_t>(got));
-    }
+    const int error_number = copy_into(in, status, destination, overwrite, false).error_number;
     close(in);
-    if (close(out) != 0 && error_number == 0)
-        error_number = errno;
-    if (error_number == 0)
-        error_number = rename_item(scratch.c_str(), destination.c_str(), overwrite);
     if (error_number != 0)
-    {
-        unlink(scratch.c_str());
         return error_number;
-    }
     return unlink(source) == 0 ? 0 : errno;
 }
 
@@ -430,28 +521,45 @@ ZubError ZubFileSystem::get_changeable_attributes(std::uint32_t& mask)
     return 0;
 }
 
-ZubError ZubFileSystem::get_item_metadata(const ZubDescStr& path, ALFindFileData& data)
+int ZubFileSystem::get_metadata_at(int folder, const char* name, unsigned char type,
+                                   ALFindFileData& data)
 {
-    wxLogNull no_log;
-    std::string bytes;
-    const int conversion = system_path(path, bytes);
-    if (conversion >= 1000)
-        return ZubError::from_system_error(conversion, path);
-    const std::string_view name = last_component(bytes);
-
-    struct stat link_status;
-    const bool is_link = lstat(bytes.c_str(), &link_status) == 0 && S_ISLNK(link_status.st_mode);
+    const std::string_view component = last_component(name);
     struct stat status;
-    if (stat(bytes.c_str(), &status) == 0)
+    int error_number = 0;
+    if (type != DT_LNK && type != DT_UNKNOWN)
     {
-        fill_record(data, status, name, false);
+        // Listed as no link: one call, following a link that may have been put there since.
+        if (fstatat(folder, name, &status, 0) == 0)
+        {
+            fill_record(data, status, component, false);
+            return 0;
+        }
+        error_number = errno;
+        // Gone, or replaced by a link whose target is missing.
+        struct stat link_status;
+        if (fstatat(folder, name, &link_status, AT_SYMLINK_NOFOLLOW) == 0 &&
+            S_ISLNK(link_status.st_mode))
+        {
+            fill_record(data, link_status, component, true);
+            return 0;
+        }
+    }
+    else if (fstatat(folder, name, &status, AT_SYMLINK_NOFOLLOW) != 0)
+        error_number = errno;
+    else if (!S_ISLNK(status.st_mode))
+    {
+        fill_record(data, status, component, false);
         return 0;
     }
-    const int error_number = errno;
-    if (is_link)
+    else
     {
-        // The target is missing: the link describes itself.
-        fill_record(data, link_status, name, true);
+        // A link is described by its target, or by itself when the target is missing.
+        struct stat target_status;
+        if (fstatat(folder, name, &target_status, 0) == 0)
+            fill_record(data, target_status, component, false);
+        else
+            fill_record(data, status, component, true);
         return 0;
     }
     const int code = ZubSystem::map_system_error(error_number);
@@ -463,8 +571,21 @@ ZubError ZubFileSystem::get_item_metadata(const ZubDescStr& path, ALFindFileData
         data.modification_date = epoch;
         data.creation_date = epoch;
         data.access_date = epoch;
-        data.name = system_text(name);
+        data.name = system_text(component);
     }
+    return code;
+}
+
+ZubError ZubFileSystem::get_item_metadata(const ZubDescStr& path, ALFindFileData& data)
+{
+    wxLogNull no_log;
+    std::string bytes;
+    const int conversion = system_path(path, bytes);
+    if (conversion >= 1000)
+        return ZubError::from_system_error(conversion, path);
+    const int code = get_metadata_at(AT_FDCWD, bytes.c_str(), DT_UNKNOWN, data);
+    if (code == 0)
+        return 0;
     return ZubError::from_system_error(code, path);
 }
 
@@ -546,6 +667,35 @@ ZubError ZubFileSystem::move(const ZubDescStr& source, const ZubDescStr& destina
     if (error_number == 0)
         return 0;
     return move_failure(ZubSystem::map_system_error(error_number), source, destination);
+}
+
+ZubError ZubFileSystem::copy_file(const ZubDescStr& source, const ZubDescStr& destination,
+                                  bool overwrite, bool keep_date)
+{
+    wxLogNull no_log;
+    std::string from;
+    std::string to;
+    int conversion = system_path(source, from);
+    if (conversion >= 1000)
+        return ZubError::from_system_error(conversion, source);
+    conversion = system_path(destination, to);
+    if (conversion >= 1000)
+        return ZubError::from_system_error(conversion, destination);
+    const int in = open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0)
+        return ZubSystem::from_errno(errno, source);
+    struct stat status;
+    if (fstat(in, &status) != 0 || S_ISDIR(status.st_mode))
+    {
+        const int error_number = S_ISDIR(status.st_mode) ? EISDIR : errno;
+        close(in);
+        return ZubSystem::from_errno(error_number, source);
+    }
+    const SCopyOutcome outcome = copy_into(in, status, to, overwrite, keep_date);
+    close(in);
+    if (outcome.error_number == 0)
+        return 0;
+    return ZubSystem::from_errno(outcome.error_number, outcome.source ? source : destination);
 }
 
 ZubError ZubFileSystem::remove(const ZubDescStr& path, bool is_folder, bool recursive,

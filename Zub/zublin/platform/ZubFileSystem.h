@@ -67,6 +67,12 @@ public:
     // and yet fills the name, attributes 0, size 0 and three dates of day 25569; any other
     // failure is described for the path and leaves `data` as it was.
     static ZubError get_item_metadata(const ZubDescStr& path, ALFindFileData& data);
+    // `get_item_metadata` for `name` relative to the open folder `folder` (a descriptor, or
+    // AT_FDCWD), whose file type a folder listing gave as `type` (a dirent DT_ value,
+    // DT_UNKNOWN when not known): one status call, and one more only for a symbolic link.
+    // Returns 0 or the mapped code (1064 fills the defaults as above); no description.
+    static int get_metadata_at(int folder, const char* name, unsigned char type,
+                               ALFindFileData& data);
     // The item's size in bytes through `get_item_metadata` (its failure returned).
     static ZubError get_size(const ZubDescStr& path, std::uint64_t& size);
     // Whether the item is a folder (links followed) through `get_item_metadata`; the code
@@ -84,6 +90,18 @@ public:
     // `overwrite` an existing destination of any kind gives 1049. Every failure is
     // described "Move of $0 to $1 failed because of system error ($2).".
     static ZubError move(const ZubDescStr& source, const ZubDescStr& destination, bool overwrite);
+    // Copies the content of the file `source` (links followed) to `destination` with the
+    // source's permission bits and, with `keep_date`, its modification date (to the
+    // nanosecond; the access date is the copy's own). The copy has mode 0600 until it is
+    // complete. A destination that does not exist is created exclusively and written in
+    // place (a failure removes it). An existing destination is replaced only with
+    // `overwrite` (else 1049 before anything is written), and then by a new file in its
+    // folder, flushed to disk and renamed over it once complete: a failure, a full disk or a
+    // kill in mid-copy leaves it as it was, and a failure leaves no new file behind. A
+    // folder as source gives 1040. Failures: the system error for the source (opening or
+    // reading it) or for the destination (everything else).
+    static ZubError copy_file(const ZubDescStr& source, const ZubDescStr& destination,
+                              bool overwrite, bool keep_date);
     // Removes the item. A folder with `recursive` is emptied first, entry by entry in
     // listing order; symbolic links are removed as links and never followed, so nothing
     // outside the tree is touched. `breaker` (optional) is asked before each entry is

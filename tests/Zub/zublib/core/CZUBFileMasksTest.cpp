@@ -60,6 +60,28 @@ TEST(CZUBFileMasksTest, AddMasksSortsPiecesByKindAndScope)
               Strings{"a/b.c"});
 }
 
+// A piece that is not valid UTF-8 cannot be used as a mask: it is skipped, never thrown
+// about, and the valid pieces around it are kept.
+TEST(CZUBFileMasksTest, InvalidPiecesAreSkipped)
+{
+    CZUBFileMasks alone;
+    EXPECT_EQ(0, thrown_by([&] { alone.AddMasks(vindle_test::raw("\xC5"), true); }).code);
+    EXPECT_TRUE(alone.IsEmpty(CZUBFileMasks::EFiles));
+    EXPECT_TRUE(alone.IsEmpty(CZUBFileMasks::EFolders));
+
+    CZUBFileMasks masks;
+    EXPECT_EQ(0, thrown_by([&]
+                           { masks.AddMasks(vindle_test::raw("*.txt;\xC5;a\x80/;b/;\x80/x"), true); })
+                     .code);
+    EXPECT_EQ(masks_of(masks, CZUBFileMasks::EFiles, CZUBFileMasks::EIncludeByName),
+              Strings{"*.txt"});
+    EXPECT_EQ(masks_of(masks, CZUBFileMasks::EFolders, CZUBFileMasks::EIncludeByName),
+              Strings{"b"});
+    EXPECT_TRUE(masks_of(masks, CZUBFileMasks::EFiles, CZUBFileMasks::EIncludeByPath).empty());
+    EXPECT_TRUE(masks.Accepts(CZUBFileMasks::EFiles, utf8("notes.txt")));
+    EXPECT_FALSE(masks.Accepts(CZUBFileMasks::EFiles, vindle_test::raw("\xC5")));
+}
+
 TEST(CZUBFileMasksTest, ListsTakeTheirModesAndAnchoring)
 {
     CZUBFileMasks masks(1, false);

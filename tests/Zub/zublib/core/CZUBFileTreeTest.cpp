@@ -19,6 +19,14 @@
 namespace
 {
 using vindle_test::bytes_of;
+
+// This test program's own path, to run it again under strace.
+std::string fs_self()
+{
+    char self[4096];
+    const ssize_t length = ::readlink("/proc/self/exe", self, sizeof self - 1);
+    return std::string(self, length > 0 ? static_cast<std::size_t>(length) : 0);
+}
 using vindle_test::shell_quoted;
 using vindle_test::utf8;
 
@@ -311,3 +319,63 @@ TEST(CZUBFileTreeFilterTest, WildcardAgreesWithFnmatch)
     EXPECT_EQ(out, expected);
 }
 } // namespace
+
+// A scan makes one status call per entry, relative to the open folder, and one more only
+// for a symbolic link (besides the one with which each opened folder is read). Counted by
+// strace on a tree of 10,000 entries against the same run on an empty folder.
+TEST_F(CZUBFileTreeTest, ScanMakesOneStatusCallPerEntryUnderStrace)
+{
+    if (const char* target = std::getenv("CZUBFILETREE_STRACE_TARGET"))
+    {
+        // Run by the parent below under strace.
+        CZUBFileTree tree(CZUBFileName(utf8(target)));
+        ASSERT_EQ(tree.Scan(0xFFFFFFFFu).code(), 0);
+        return;
+    }
+    const std::string root = path("tree");
+    const std::string empty = path("empty");
+    ASSERT_EQ(::mkdir(root.c_str(), 0755), 0);
+    ASSERT_EQ(::mkdir(empty.c_str(), 0755), 0);
+    constexpr int folders = 9, files_per_folder = 1100, live_links = 40, dangling_links = 20;
+    int entries = 0;
+    for (int f = 0; f < folders; ++f)
+    {
+        const std::string sub = root + "/d" + std::to_string(f);
+        ASSERT_EQ(::mkdir(sub.c_str(), 0755), 0);
+        ++entries;
+        for (int i = 0; i < files_per_folder; ++i, ++entries)
+            make_file(sub + "/f" + std::to_string(i), 0);
+    }
+    for (int i = 0; i < live_links + dangling_links; ++i, ++entries)
+        ASSERT_EQ(::symlink(i < live_links ? "d0/f0" : "missing",
+                            (root + "/l" + std::to_string(i)).c_str()),
+                  0);
+    for (; entries < 10000; ++entries)
+        make_file(root + "/r" + std::to_string(entries), 0);
+
+    const std::string self = fs_self();
+    auto status_calls = [&](const std::string& target) -> long
+    {
+        const std::string log = path("strace.txt");
+        int status = -1;
+        vindle_test::run_command(
+            "CZUBFILETREE_STRACE_TARGET=" + shell_quoted(target) +
+                " strace -f -c -e trace=stat,lstat,fstat,newfstatat,statx -o " +
+                shell_quoted(log) + " " + shell_quoted(self) +
+                " --gtest_filter=CZUBFileTreeTest.ScanMakesOneStatusCallPerEntryUnderStrace >/dev/null 2>&1",
+            &status);
+        if (status != 0)
+            return -1;
+        const std::string total = vindle_test::run("awk '$NF == \"total\" { print $4 }' " +
+                                                   shell_quoted(log));
+        return total.empty() ? 0 : std::stol(total);
+    };
+    const long baseline = status_calls(empty);
+    if (baseline < 0)
+        GTEST_SKIP() << "strace cannot trace here";
+    const long calls = status_calls(root) - baseline;
+    const long links = live_links + dangling_links;
+    EXPECT_GE(calls, entries);
+    // Each folder opened beyond the baseline's one reads its own status once.
+    EXPECT_LE(calls, entries + links + folders) << "status calls for " << entries << " entries";
+}

@@ -168,3 +168,44 @@ TEST(ZubBase64, DecodeIsStrictLikePeer)
         }
     }
 }
+
+TEST(ZubBase64, FailedDecodeWritesNothing)
+{
+    // Valid groups before the invalid byte must not reach the array either.
+    const std::string texts[] = {std::string("/TTTTT\0\xFF", 8), "QUJDREVG*A==", "QUJDREVGQ*==",
+                                 "QUJDREVG===="};
+    for (const std::string& text : texts)
+    {
+        Bytes array(16, 0xA5);
+        std::uint64_t count = 7;
+        EXPECT_EQ(ZubBase64().decode(ascii(text), array, count).code(), 1090) << text;
+        EXPECT_EQ(count, 0u);
+        EXPECT_EQ(array, Bytes(16, 0xA5)) << text;
+    }
+}
+
+TEST(ZubBase64, LongTextsRoundTripAgainstPeer)
+{
+    // Lengths around the sixteen-byte steps of the check and every padding.
+    for (std::size_t length : {47u, 48u, 49u, 50u, 1000u, 65537u})
+    {
+        Bytes input(length);
+        for (std::size_t i = 0; i < length; ++i)
+            input[i] = static_cast<std::uint8_t>(i * 7919 + (i >> 8));
+        const std::string text = encoded(input);
+        Bytes array(length, 0);
+        std::uint64_t count = 0;
+        ASSERT_EQ(ZubBase64().decode(ascii(text), array, count).code(), 0) << length;
+        EXPECT_EQ(count, length);
+        EXPECT_EQ(array, input) << length;
+        // One byte outside the alphabet anywhere: refused, array untouched.
+        for (std::size_t at : {std::size_t(0), text.size() / 2, text.size() - 3})
+        {
+            std::string broken = text;
+            broken[at] = static_cast<char>(0xC3);
+            Bytes untouched(length, 0x11);
+            EXPECT_EQ(ZubBase64().decode(ascii(broken), untouched, count).code(), 1090);
+            EXPECT_EQ(untouched, Bytes(length, 0x11));
+        }
+    }
+}

@@ -7,8 +7,10 @@
 #include "Zub/zublib/core/ZubDescStr.h"
 #include "Zub/zublib/core/ZubError.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <gtest/gtest.h>
 #include <limits>
@@ -162,20 +164,138 @@ TEST(ZubBinarySerializerTest, StringsAndBytes)
     EXPECT_EQ(hex(written(true, [&](ZubBinarySerializer& c) { c.exchange(raw, 3); })), "01 02 03");
 }
 
-TEST(ZubBinarySerializerTest, StringWithCorruptLengthThrows1024)
+// A sequential descriptor over bytes in memory: the stream cannot tell its length.
+class SequentialDesc : public CZUBIODesc
 {
-    Reader reader({0x00, 0x00, 0xFD, 0xE9, 0xFF, 0xFF, 0xFF, 0xFF}, false);
-    ZubDescStr text;
-    int code = 0;
-    try
+public:
+    explicit SequentialDesc(Bytes bytes) : m_bytes(std::move(bytes)) {}
+    bool IsSeekable() const override { return false; }
+    ZubError Read(void* buffer, std::uint64_t count, std::uint64_t* read) override
     {
-        reader.context.exchange(text);
+        const std::uint64_t n = std::min<std::uint64_t>(count, m_bytes.size() - m_position);
+        if (n)
+            std::memcpy(buffer, m_bytes.data() + m_position, n);
+        m_position += n;
+        if (read)
+            *read = n;
+        return n == 0 ? ZubError(1) : ZubError(0);
     }
-    catch (const ZubError& error)
+    ZubError Close() override { return 0; }
+
+private:
+    Bytes m_bytes;
+    std::uint64_t m_position = 0;
+};
+
+// Encoding numbers and lengths read from data are checked before they are used: an
+// encoding that names nothing known is not this format (1090, the string untouched), and a
+// length beyond the stream's bytes fails like any short stream, before memory is reserved.
+TEST(ZubBinarySerializerTest, StringHeadersFromDataAreCheckedBeforeUse)
+{
+    struct Case
     {
-        code = error.code();
+        const char* name;
+        Bytes bytes;
+        bool packed;
+        int stream_error;   // what the stream notes: 1090 for data not in this format
+        bool left_as_it_was; // else emptied
+    };
+    const Case cases[] = {
+        // Taken for a table address once stored in the encoding word.
+        {"encoding 0x00030000", {0x00, 0x03, 0x00, 0x00, 0x00, 0x00, 0x00, 0x01, 0x41}, false,
+         1090, true},
+        {"encoding 0x20000 packed", {0x80, 0x80, 0x08, 0x01, 0x41}, true, 1090, true},
+        {"encoding 12345 (no such code page)", {0x00, 0x00, 0x30, 0x39, 0x00, 0x00, 0x00, 0x00},
+         false, 1090, true},
+        // 4 GiB asked by 8 bytes: encoding 43 names nothing.
+        {"encoding 43, length F7F4090D", {0x00, 0x00, 0x00, 0x2B, 0xF7, 0xF4, 0x09, 0x0D}, false,
+         1090, true},
+        {"UTF-8, length F7F4090D, no data", {0x00, 0x00, 0xFD, 0xE9, 0xF7, 0xF4, 0x09, 0x0D},
+         false, 0, false},
+        // No string block holds 4 GiB and a terminator.
+        {"UTF-8, length FFFFFFFF", {0x00, 0x00, 0xFD, 0xE9, 0xFF, 0xFF, 0xFF, 0xFF}, false, 1090,
+         true},
+        {"UTF-8, length 4, 3 bytes", {0x00, 0x00, 0xFD, 0xE9, 0x00, 0x00, 0x00, 0x04, 1, 2, 3},
+         false, 0, false},
+        // 2^30 UTF-32 units need 4 GiB: no string block holds them.
+        {"UTF-32, length 2^30", {0x00, 0x01, 0x00, 0x1D, 0x40, 0x00, 0x00, 0x00}, false, 1090,
+         true},
+        {"packed UTF-16, length 2^31", {0x9B, 0x80, 0x04, 0x80, 0x80, 0x80, 0x80, 0x08}, true,
+         1090, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Reader reader(c.bytes, c.packed);
+        ZubDescStr text("old", 3, ZubEnc::windows_1252);
+        EXPECT_NO_THROW(reader.context.exchange(text));
+        EXPECT_TRUE(reader.context.has_failed());
+        EXPECT_FALSE(reader.context.is_ok());
+        EXPECT_EQ(reader.stream.get_error().code(), c.stream_error);
+        if (c.left_as_it_was)
+        {
+            EXPECT_EQ(text.get_encoding(), ZubEnc::windows_1252);
+            EXPECT_TRUE(text.is_same(ZubDescStr("old", 3, ZubEnc::windows_1252)));
+        }
+        else
+        {
+            EXPECT_TRUE(text.is_empty());
+            // Nothing was reserved for the length the data claimed.
+            EXPECT_LE(text.get_capacity(), 64u);
+        }
+        // The failure sticks.
+        std::uint8_t next = 9;
+        reader.context.exchange(next);
+        EXPECT_EQ(next, 0u);
     }
-    EXPECT_EQ(code, 1024);
+
+    // The known encodings and the unset tag still read back.
+    for (EEncoding encoding : {ZubEnc::unknown, ZubEnc::utf8, ZubEnc::utf16_be, ZubEnc::raw_bytes,
+                               EEncoding(1251), EEncoding(28605), ZubEnc::two_byte_default})
+    {
+        SCOPED_TRACE(encoding);
+        ZubDescStr text(encoding);
+        const Bytes bytes = written(true, [&](ZubBinarySerializer& c) { c.exchange(text); });
+        Reader reader(bytes, true);
+        ZubDescStr back("old", 3, ZubEnc::windows_1252);
+        reader.context.exchange(back);
+        EXPECT_TRUE(reader.context.is_ok());
+        EXPECT_EQ(back.get_encoding(), encoding);
+    }
+}
+
+// A stream that cannot tell its length: the string's block grows with the bytes that
+// arrive, so a corrupt length costs at most a step ahead of them.
+TEST(ZubBinarySerializerTest, StringOfUnknownLengthStreamIsReadInBoundedSteps)
+{
+    Bytes header = {0x00, 0x00, 0xFD, 0xE9, 0xF7, 0xF4, 0x09, 0x0D};
+    for (std::size_t body : {0u, 5u, 3000u, 1500000u})
+    {
+        SCOPED_TRACE(body);
+        Bytes bytes = header;
+        bytes.resize(header.size() + body, 'x');
+        SequentialDesc desc(bytes);
+        ZubByteStream stream(&desc, false);
+        ZubBinarySerializer context;
+        ASSERT_TRUE(context.start(&stream, false));
+        ZubDescStr text("old", 3, ZubEnc::windows_1252);
+        EXPECT_NO_THROW(context.exchange(text));
+        EXPECT_TRUE(context.has_failed());
+        EXPECT_TRUE(text.is_empty());
+        EXPECT_LE(text.get_capacity(), 2 * body + (2u << 20));
+    }
+
+    // A whole string arrives through the same steps, longer than one of them.
+    ZubDescStr long_text(std::string(3u << 20, 'q').c_str(), 3u << 20, ZubEnc::utf8);
+    const Bytes bytes = written(false, [&](ZubBinarySerializer& c) { c.exchange(long_text); });
+    SequentialDesc desc(bytes);
+    ZubByteStream stream(&desc, false);
+    ZubBinarySerializer context;
+    ASSERT_TRUE(context.start(&stream, false));
+    ZubDescStr back;
+    context.exchange(back);
+    EXPECT_TRUE(context.is_ok());
+    EXPECT_TRUE(back.is_same(long_text));
 }
 
 TEST(ZubBinarySerializerTest, ReadingFailuresYieldZeroAndStick)

@@ -70,6 +70,12 @@ std::int64_t utc_ms(int year, int month, int day, int hour = 0, int minute = 0, 
 
 const ZubDescStr kXmlFormat = u8("%Y-%m-%d %H:%M:%S.%l");
 
+// Whole seconds (towards -infinity) of milliseconds since 1970.
+std::int64_t vindle_test_floor_seconds(std::int64_t ms)
+{
+    return ms >= 0 ? ms / 1000 : -((-ms + 999) / 1000);
+}
+
 std::string utc_text(const ZubDate& date)
 {
     return text_of(date.format(kXmlFormat, true, false));
@@ -472,6 +478,192 @@ TEST(ZubDateTest, ParseFormat)
     EXPECT_TRUE(local == std::string(day_before) + " 10:20:00.000" ||
                 local == std::string(day_after) + " 10:20:00.000")
         << local;
+}
+
+// Formats are checked before they reach wxWidgets, whose formatter recurses without end on
+// a stray "%" for dates outside 1970..2038 and pads to any width it is given.
+TEST(ZubDateTest, MalformedFormatsGive1023AndNothing)
+{
+    ScopedZone zone("Europe/Berlin");
+    const ZubDate dates[] = {internal(0.0), at_ms(utc_ms(2014, 3, 1, 9, 20, 30)),
+                             at_ms(utc_ms(2200, 3, 1))};
+    for (const char* format : {"%", "%-", "%5", "%5+", "%766666667d", "%65d",
+                               "%99999999999999999999999d", "ab%", "%Y-%m-%d %", "% d", "%+",
+                               "%Ey", "%Oy", "%q", "%k", "%s", "%5%%"})
+    {
+        for (const ZubDate& date : dates)
+        {
+            for (bool utc : {true, false})
+            {
+                SCOPED_TRACE(std::string(format) + " " + std::to_string(date.to_double()) +
+                             (utc ? " utc" : " local"));
+                int code = 0;
+                const ZubDescStr text = date.format(u8(format), utc, true, &code);
+                EXPECT_EQ(code, 1023);
+                EXPECT_EQ(text_of(text), "");
+                EXPECT_EQ(text.get_encoding(), ZubEnc::utf8);
+            }
+        }
+    }
+    // Widths up to 64 and every strftime letter still work, on any date.
+    int code = -1;
+    EXPECT_EQ(text_of(internal(0.0).format(u8("%64d|%%|%%z|%j"), true, false, &code)),
+              std::string(62, ' ') + "30|%|%z|364");
+    EXPECT_EQ(code, 0);
+    for (char letter : std::string("aAbBcCdDeFgGhHIjlmMnprRStTuUVwWxXyYzZ%"))
+    {
+        const std::string format = std::string("[%") + letter + "]";
+        for (const ZubDate& date : dates)
+        {
+            code = -1;
+            const std::string text = text_of(date.format(u8(format.c_str()), false, false, &code));
+            EXPECT_EQ(code, 0) << format;
+            EXPECT_TRUE(text.size() >= 2 && text.front() == '[' && text.back() == ']') << format;
+        }
+    }
+    // The C library's letters read the same on every date (the toolkit passes them to
+    // strftime only within 1970..2038).
+    const char* compound = "%C|%D|%e|%F|%h|%r|%R|%T|%u|%t|%n";
+    EXPECT_EQ(text_of(at_ms(utc_ms(2014, 3, 1, 9, 20, 30)).format(u8(compound), true, false)),
+              "20|03/01/14| 1|2014-03-01|Mar|09:20:30 AM|09:20|09:20:30|6|\t|\n");
+    EXPECT_EQ(text_of(at_ms(utc_ms(2204, 3, 9, 19, 2, 3)).format(u8(compound), true, false)),
+              "22|03/09/04| 9|2204-03-09|Mar|07:02:03 PM|19:02|19:02:03|5|\t|\n");
+    EXPECT_EQ(text_of(internal(0.0).format(u8(compound), true, false)),
+              "18|12/30/99|30|1899-12-30|Dec|12:00:00 AM|00:00|00:00:00|6|\t|\n");
+}
+
+// Widths are read with an overflow check when parsing too; wxWidgets' parser gets only
+// formats that the formatter accepts.
+TEST(ZubDateTest, MalformedParseFormatsGive1023)
+{
+    ScopedZone zone("Europe/Berlin");
+    struct Case
+    {
+        const char* format;
+        const char* text;
+    } cases[] = {
+        {"%9999999999Y", "2014"},
+        {"%99999999999999999999999Y", "2014"},
+        {"%65Y", "2014"},
+        {"%Y-%m-%d %5+", "2014-01-10 1"},
+        {"%d %b %Y %", "01 Mar 2014 %"},
+        {"%d %b %-Y", "01 Mar 2014"},
+        {"%d %b %999999999999Y", "01 Mar 2014"},
+    };
+    for (const Case& c : cases)
+    {
+        ZubDate date(25569.0);
+        EXPECT_EQ(ZubDate::parse_format(date, u8(c.format), u8(c.text)), 1023) << c.format;
+        EXPECT_EQ(date.to_double(), 25569.0) << c.format;
+    }
+    ZubDate date;
+    ASSERT_EQ(ZubDate::parse_format(date, u8("%64Y-%m-%d"), u8("2014-03-01")), 0);
+    EXPECT_EQ(ms_of(date), utc_ms(2014, 2, 28, 23));
+}
+
+// "%z" and "%Z" follow the zone rules of the conversion (the C library's, on 64-bit
+// seconds): formatting with them and parsing back gives the instant, for dates across the
+// calendar in three zones, against python3's zoneinfo.
+TEST(ZubDateTest, ZoneLettersRoundTripInEveryZone)
+{
+    const ZubDescStr zoned_format = u8("%Y-%m-%d %H:%M:%S %z");
+    // The reported case: 2200000000 s in UTC, first date operation of a fresh process.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    for (const char* name : {"UTC", "Europe/Berlin", "America/New_York"})
+    {
+        SCOPED_TRACE(name);
+        EXPECT_EXIT(
+            {
+                ScopedZone zone(name);
+                const ZubDate date = ZubDate::from_time_t(2200000000, true);
+                ZubDate back;
+                const std::string text = text_of(date.format(zoned_format, false, false));
+                const int code = ZubDate::parse(back, u8(text.c_str()));
+                std::exit(code == 0 && back.to_time_t(true) == 2200000000 ? 0 : 1);
+            },
+            ::testing::ExitedWithCode(0), "");
+    }
+    {
+        ScopedZone zone("UTC");
+        EXPECT_EQ(text_of(ZubDate::from_time_t(2200000000, true).format(zoned_format, false, false)),
+                  "2039-09-18 23:06:40 +0000");
+    }
+
+    std::mt19937_64 random(2026);
+    std::uniform_int_distribution<std::int64_t> spread(utc_ms(1, 1, 1), utc_ms(9999, 12, 31));
+    std::vector<std::int64_t> seconds;
+    // DST changes in Berlin and New York, before 1970, in 2014 and after 2038.
+    for (std::int64_t s : {std::int64_t(-1700000000), std::int64_t(1396141200),
+                           std::int64_t(1414285200), std::int64_t(1394348400),
+                           std::int64_t(1414890000), std::int64_t(2216250000),
+                           std::int64_t(2235603600), std::int64_t(4102444800)})
+        for (int delta : {-3601, -1, 0, 1, 3600})
+            seconds.push_back(s + delta);
+    for (int i = 0; i < 1500; ++i)
+        seconds.push_back(vindle_test_floor_seconds(spread(random)));
+
+    char folder_pattern[] = "/tmp/vindle-date-zone-XXXXXX";
+    ASSERT_TRUE(mkdtemp(folder_pattern));
+    const std::string folder = folder_pattern;
+    {
+        std::ofstream script(folder + "/zones.py");
+        script << "import sys\n"
+                  "from datetime import datetime, timedelta, timezone\n"
+                  "from zoneinfo import ZoneInfo\n"
+                  "zone = ZoneInfo(sys.argv[1])\n"
+                  "epoch = datetime(1970, 1, 1, tzinfo=timezone.utc)\n"
+                  "for line in open(sys.argv[2]):\n"
+                  "    local = (epoch + timedelta(seconds=int(line))).astimezone(zone)\n"
+                  "    offset = int(local.utcoffset().total_seconds())\n"
+                  "    print(offset, local.tzname())\n";
+        std::ofstream input(folder + "/seconds.txt");
+        for (std::int64_t s : seconds)
+            input << s << "\n";
+    }
+    for (const char* name : {"UTC", "Europe/Berlin", "America/New_York"})
+    {
+        SCOPED_TRACE(name);
+        int status = -1;
+        std::istringstream output(vindle_test::run_command(
+            "python3 " + folder + "/zones.py " + name + " " + folder + "/seconds.txt", &status));
+        ASSERT_EQ(status, 0);
+        ScopedZone zone(name);
+        std::size_t index = 0;
+        for (std::string line; std::getline(output, line); ++index)
+        {
+            ASSERT_LT(index, seconds.size());
+            const std::int64_t s = seconds[index];
+            std::istringstream fields(line);
+            long offset = 0;
+            std::string abbreviation;
+            fields >> offset >> abbreviation;
+            const ZubDate date = ZubDate::from_time_t(s, true);
+            // The wall time shown with the whole-minute offset, written the same way.
+            const long minutes = offset / 60 * 60;
+            char expected_offset[32];
+            std::snprintf(expected_offset, sizeof expected_offset, "%c%02ld%02ld",
+                          minutes < 0 ? '-' : '+', std::labs(minutes) / 3600,
+                          std::labs(minutes) % 3600 / 60);
+            const std::string text = text_of(date.format(u8("%Y-%m-%d %H:%M:%S %z|%Z"), false, false));
+            const std::string wall =
+                text_of(ZubDate::from_time_t(s + minutes, true).format(u8("%Y-%m-%d %H:%M:%S"), true,
+                                                                        false));
+            ASSERT_EQ(text, wall + " " + expected_offset + "|" + abbreviation) << s;
+            for (bool utc : {false, true})
+            {
+                const std::string zoned = text_of(date.format(zoned_format, utc, false));
+                ZubDate back;
+                ASSERT_EQ(ZubDate::parse(back, u8(zoned.c_str())), 0) << zoned;
+                EXPECT_EQ(back.to_time_t(true), s) << zoned;
+                ASSERT_EQ(ZubDate::parse_format(back, zoned_format, u8(zoned.c_str())), 0)
+                    << zoned;
+                EXPECT_EQ(back.to_time_t(true), s) << zoned;
+            }
+            EXPECT_EQ(text_of(date.format(u8("%Z %z"), true, false)), "UTC +0000");
+        }
+        EXPECT_EQ(index, seconds.size());
+    }
+    std::filesystem::remove_all(folder);
 }
 
 TEST(ZubDateTest, ParseTimeOfDayAndFreeForm)

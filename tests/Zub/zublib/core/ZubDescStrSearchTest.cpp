@@ -301,6 +301,58 @@ TEST(ZubDescStrSearch, FindFirstAndLastOfASet)
     EXPECT_EQ(member, 1u);
 }
 
+// The backward searches step over an invalid sequence as one unit, as the forward ones
+// do: a lead byte without its trail bytes, trail bytes without their lead (at position 0
+// too), a lone surrogate. File names in Latin-1 read as UTF-8 are the everyday case.
+TEST(ZubDescStrSearch, BackwardSearchesStepOverInvalidSequences)
+{
+    struct Case
+    {
+        std::string bytes;
+        EEncoding encoding;
+        std::uint32_t wanted;
+        bool found;
+        std::uint64_t position;
+    };
+    const Case cases[] = {
+        {"a\xC5.", ZubEnc::utf8, '.', true, 2},
+        {"a\xC5.", ZubEnc::utf8, 'a', true, 0},
+        {"\xC5", ZubEnc::utf8, '/', false, 0},
+        {"\x80", ZubEnc::utf8, '/', false, 0},
+        {"\x80\x80/", ZubEnc::utf8, '/', true, 2},
+        {"/\x80\x80", ZubEnc::utf8, '/', true, 0},
+        {"/\xE2\x82x", ZubEnc::utf8, '/', true, 0},
+        {"caf\xE9.txt", ZubEnc::utf8, '.', true, 4},
+        {"caf\xE9.txt", ZubEnc::utf8, 'f', true, 2},
+        {"\xC3\xA9\xC3\xA9/", ZubEnc::utf8, 0xE9, true, 2},
+        {std::string("a\0\0\xDC/\0", 6), ZubEnc::utf16_le, 'a', true, 0},
+        {std::string("\0\xDC", 2), ZubEnc::utf16_le, 'a', false, 0},
+        {std::string("\0a\xDC\0", 4), ZubEnc::utf16_be, 'a', true, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.bytes);
+        const ZubDescStr text = raw(c.bytes, c.encoding);
+        const std::uint32_t set[] = {c.wanted};
+        std::uint64_t position = 99;
+        const auto thrown = str_peer::thrown_by(
+            [&]
+            {
+                EXPECT_EQ(text.find_last_of(set, 1, position), c.found);
+                if (c.found)
+                {
+                    EXPECT_EQ(position, c.position);
+                }
+                EXPECT_EQ(text.rfind_char(c.wanted, position), c.found);
+                if (c.found)
+                {
+                    EXPECT_EQ(position, c.position);
+                }
+            });
+        EXPECT_EQ(thrown.code, 0);
+    }
+}
+
 TEST(ZubDescStrSearch, Count)
 {
     struct CountCase
@@ -417,23 +469,18 @@ TEST(ZubDescStrSearch, CharAtAndUnitOfChar)
 // step back, which reports the invalid sequence (1023).
 TEST(ZubDescStrSearch, CutTextsAreNeverReadPastTheirEnd)
 {
-    struct CutCase
-    {
-        str_peer::Borrowed text;
-        bool step_back_fails;
-    };
-    const CutCase cases[] = {
-        {{"ab\xE2\x82", ZubEnc::utf8}, true},
-        {{"ab\xF0", ZubEnc::utf8}, true},
-        {{std::string("a\0\x3D\xD8", 4), ZubEnc::utf16_le}, true},
-        {{std::string("\0a\xD8", 3), ZubEnc::utf16_be}, false},
-        {{std::string("a\0\0\0\x62\0", 6), ZubEnc::utf32_le}, false},
+    const str_peer::Borrowed cases[] = {
+        {"ab\xE2\x82", ZubEnc::utf8},
+        {"ab\xF0", ZubEnc::utf8},
+        {std::string("a\0\x3D\xD8", 4), ZubEnc::utf16_le},
+        {std::string("\0a\xD8", 3), ZubEnc::utf16_be},
+        {std::string("a\0\0\0\x62\0", 6), ZubEnc::utf32_le},
     };
     const std::uint32_t set[] = {0x20AC, 0x1D11E, 'z'};
     const ZubDescStr euro = in("\xE2\x82\xAC", ZubEnc::utf16_le);
     for (std::size_t i = 0; i < std::size(cases); ++i)
     {
-        const ZubDescStr& text = cases[i].text.text;
+        const ZubDescStr& text = cases[i].text;
         const std::string what = "text " + std::to_string(i);
         std::uint64_t position = 0;
         EXPECT_FALSE(text.find_char(0x20AC, position)) << what;
@@ -452,7 +499,9 @@ TEST(ZubDescStrSearch, CutTextsAreNeverReadPastTheirEnd)
         EXPECT_TRUE(text.get_unit_of_char(1, position)) << what;
         EXPECT_FALSE(text.ends_with(in("\xE2\x82\xAC"), 1)) << what;
 
-        const int expected = cases[i].step_back_fails ? 1023 : 0;
+        // Backward searches step over the cut character one unit at a time, as the
+        // forward ones do, instead of throwing.
+        const int expected = 0;
         EXPECT_EQ(
             str_peer::thrown_by([&] { EXPECT_FALSE(text.rfind_char(0x1D11E, position)); }).code,
             expected)

@@ -546,6 +546,36 @@ TEST(ZubFtpListingParser, LinesInOtherEncodings)
     EXPECT_EQ("caf\xC3\xA9", utf8_of(entry.name));
 }
 
+// A name that is not valid UTF-8 makes the line unreadable (1090), never a thrown error,
+// whether the line is parsed alone or fed.
+TEST(ZubFtpListingParser, InvalidUtf8LinesGive1090)
+{
+    const std::string lines[] = {"type=file; \xC5", "type=file; \x80/"};
+    for (const std::string& line : lines)
+    {
+        SCOPED_TRACE(line);
+        ZubFtpListingParser parser;
+        parser.set_format(4);
+        bool made = true;
+        E entry;
+        int code = -1;
+        EXPECT_EQ(0, vindle_test::thrown_by(
+                         [&] { code = parser.parse_line(vindle_test::raw(line), made, entry).code(); })
+                         .code);
+        EXPECT_EQ(1090, code);
+        EXPECT_FALSE(made);
+
+        ZubFtpListingParser fed;
+        fed.set_format(4);
+        Fed result;
+        EXPECT_EQ(0, vindle_test::thrown_by(
+                         [&] { result = feed_chunks(fed, {line + "\r\ntype=file; ok\r\n"}); })
+                         .code);
+        EXPECT_EQ(std::vector<int>{1}, result.failures);
+        EXPECT_EQ(std::vector<std::string>{"ok"}, result.names);
+    }
+}
+
 TEST(ZubFtpListingParser, FeedJoinsChunksAndKeepsFragments)
 {
     ZubFtpListingParser parser;

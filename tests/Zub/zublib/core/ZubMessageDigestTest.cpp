@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <memory>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -142,6 +144,44 @@ TEST(ZubMD5, LengthsAgreeWithHashlib)
             pieces.update(bytes.data() + at, std::min(step, n - at));
         pieces.finalize();
         EXPECT_EQ(hex(pieces.get_digest(), 16), line) << n;
+    }
+}
+
+TEST(ZubMD5, RandomLengthsAgreeWithMd5sum)
+{
+    // Random bytes of random lengths up to 10,000, each fed whole and in random pieces;
+    // md5sum digests all the files in one run.
+    std::mt19937 random(20251218);
+    std::vector<std::string> inputs;
+    std::vector<std::unique_ptr<vindle_test::TempFile>> files;
+    std::string command = "md5sum";
+    for (std::size_t length : {std::size_t(0), std::size_t(10000)})
+        inputs.emplace_back(length, '\0');
+    while (inputs.size() < 60)
+        inputs.emplace_back(std::uniform_int_distribution<std::size_t>(0, 10000)(random), '\0');
+    for (std::string& input : inputs)
+    {
+        for (char& c : input)
+            c = static_cast<char>(random());
+        files.push_back(std::make_unique<vindle_test::TempFile>(input));
+        command += " " + vindle_test::shell_quoted(files.back()->path);
+    }
+    std::istringstream expected(vindle_test::run(command));
+    for (const std::string& input : inputs)
+    {
+        std::string line;
+        std::getline(expected, line);
+        EXPECT_EQ(md5_of(input), line.substr(0, 32)) << input.size();
+        ZubMessageDigest pieces;
+        for (std::size_t at = 0; at < input.size();)
+        {
+            const std::size_t step = std::min<std::size_t>(
+                std::uniform_int_distribution<std::size_t>(0, 300)(random), input.size() - at);
+            pieces.update(input.data() + at, step);
+            at += step;
+        }
+        pieces.finalize();
+        EXPECT_EQ(hex(pieces.get_digest(), 16), line.substr(0, 32)) << input.size();
     }
 }
 

@@ -326,6 +326,48 @@ TEST(ZubMimeRecognition, ContentAnswerReplacesALessCertainNameAnswer)
     }
 }
 
+// Names that are not valid UTF-8 (an ordinary Latin-1 name on disk) never throw: the name
+// pass has no answer and the content decides. A UTF-7 signature is text, not a fault.
+TEST(ZubMimeRecognition, InvalidNamesAndUtf7FallBackToContent)
+{
+    TempDir dir;
+    ZubMime::Chain with_system;
+    ZubMime::add_default_recognizers(with_system);
+    const ZubMime::Chain chain = chain_without_system();
+    for (const ZubMime::Chain* each : {static_cast<const ZubMime::Chain*>(&with_system), &chain})
+    {
+        ZubDescStr mime;
+        int code = -1;
+        EXPECT_EQ(thrown_by([&] { code = ZubMime::recognize_by_name(*each, raw("a\xC5."), {}, mime); })
+                      .code,
+                  0);
+        EXPECT_TRUE(code == 0 || code == 1111) << code;
+    }
+
+    struct SCase
+    {
+        const char* name;
+        std::string bytes;
+        const char* mime;
+    };
+    const SCase cases[] = {
+        {"caf\xE9.txt", "<?xml version=\"1.0\"?><r/>", "text/xml"},
+        {"caf\xE9", "plain words", "text/plain"},
+        {"utf7", "+/v8-hello", "text/plain"},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        SAnswer answer;
+        const CZUBFileName path = dir.write(c.name, c.bytes);
+        EXPECT_EQ(thrown_by([&] { answer = recognize_file(chain, path); }).code, 0);
+        EXPECT_EQ(answer.code, 0);
+        EXPECT_EQ(answer.mime, c.mime);
+        EXPECT_EQ(thrown_by([&] { answer = recognize_file(with_system, path); }).code, 0);
+        EXPECT_EQ(answer.code, 0);
+    }
+}
+
 TEST(ZubMimeRecognition, SpecialItemsAreNotRead)
 {
     TempDir dir;

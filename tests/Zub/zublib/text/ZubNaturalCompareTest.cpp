@@ -7,6 +7,7 @@
 #include "tests/support/TestProcess.h"
 #include "tests/support/Utf8Text.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -215,6 +216,65 @@ TEST(NaturalCompareTest, AgreesWithVersionSortOnPlainNames)
     for (const ZubDescStr& item : items)
         ours += utf8_text(item) + '\n';
     EXPECT_EQ(ours, peer);
+}
+
+// Random names compared as UTF-8 (the byte walk while both hold ASCII) and as UTF-16 LE
+// copies (the code-point walk): the same answers in every mode, with and without numbers
+// and the prefix flag, and the same stopping place for ASCII names. Non-ASCII letters and
+// digits of another script (U+0663) make the byte walk hand over mid-way.
+TEST(NaturalCompareTest, ByteWalkAgreesWithCodePointWalk)
+{
+    const std::vector<std::string> pieces = {"a", "b", "Z", "z", "_", ".", " ", "0", "1", "2", "9",
+                                             "10", "007", "\xC3\xA9", "\xC3\x89", "\xD9\xA3",
+                                             "~", "A"};
+    std::mt19937 rng(4711);
+    auto name = [&]
+    {
+        std::string out;
+        for (std::uint32_t n = rng() % 7; n > 0; --n)
+            out += pieces[rng() % pieces.size()];
+        return out;
+    };
+    for (int round = 0; round < 4000; ++round)
+    {
+        std::string a = name();
+        std::string b = rng() % 3 == 0 ? a + name() : name();
+        if (rng() % 2)
+            std::swap(a, b);
+        const bool ascii = std::all_of(a.begin(), a.end(), [](char c) { return c > 0; }) &&
+                           std::all_of(b.begin(), b.end(), [](char c) { return c > 0; });
+        const ZubDescStr a8 = u8(a);
+        const ZubDescStr b8 = u8(b);
+        const ZubDescStr a16 = in(ZubEnc::utf16_le, a);
+        const ZubDescStr b16 = in(ZubEnc::utf16_le, b);
+        for (int mode = 0; mode <= 2; ++mode)
+        {
+            for (const bool numbers : {false, true})
+            {
+                for (const bool prefix : {false, true})
+                {
+                    SCOPED_TRACE("'" + a + "' vs '" + b + "' mode " + std::to_string(mode) +
+                                 (numbers ? " numbers" : "") + (prefix ? " prefix" : ""));
+                    const MixedNumbersComparator options(numbers, mode, prefix);
+                    std::uint64_t length8 = 0;
+                    std::uint64_t length16 = 0;
+                    const int bytes = natural_compare(options, a8, b8, mode, prefix, &length8);
+                    const int units = natural_compare(options, a16, b16, mode, prefix, &length16);
+                    ASSERT_EQ(bytes, units);
+                    if (ascii)
+                    {
+                        ASSERT_EQ(length8, length16);
+                    }
+                    // Windows-1252 takes the byte walk too.
+                    if (ascii)
+                    {
+                        ASSERT_EQ(natural_compare(options, in(1252, a), in(1252, b), mode, prefix),
+                                  bytes);
+                    }
+                }
+            }
+        }
+    }
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "Zub/zublib/core/ZubByteStream.h"
 #include "Zub/zublib/core/ZubError.h"
 #include "Zub/zublib/text/ZubDescStrTextEnumerator.h"
+#include "Zub/zublib/text/ZubTextAutoAlignEnumerator.h"
 #include "Zub/zublib/text/ZubTextEnumeratorIterationContext.h"
 #include "Zub/zublib/text/ZubTextEnumeratorIterator.h"
 #include "Zub/zublib/text/ZubTextStreamEnumerator.h"
@@ -179,6 +180,18 @@ TEST(ZubRegularExpression, EngineLimitsEndAsMappedErrors)
         << t.message;
 }
 
+// The backward search stops with the engine's complexity error as the forward search
+// does, instead of answering "not found" after every anchored attempt.
+TEST(ZubRegularExpression, BackwardSearchReportsTheEngineLimitAsForward)
+{
+    const RegularExpression re = compiled("(a|aa)*c");
+    const ZubDescStr text = utf8(std::string(50000, 'a'));
+    const vindle_test::Thrown t = thrown_by([&] { re.search_backward(text); });
+    EXPECT_EQ(t.code, 1090);
+    EXPECT_EQ(t.message.rfind("could not parse regular expression, because of error: ", 0), 0u)
+        << t.message;
+}
+
 // ---- Group ranges ------------------------------------------------------------------------
 
 TEST(ZubRegularExpression, RangesCountCodeUnits)
@@ -331,13 +344,17 @@ TEST(ZubRegularExpression, RefusingBreakerStopsBeforeTheEngine)
     // The backward search places its own iterators first, then asks before its attempt.
     EXPECT_EQ(thrown_by([&] { re.search_backward(begin, end, nullptr, 0, &refusing); }).code, 1004);
     EXPECT_EQ(refusing.calls, 4);
-    // A willing breaker is asked once per search, and before every backward attempt.
+    // A willing breaker is asked once per search; the backward search asks before its
+    // forward search and before every attempt above the first match that one finds.
     CountingBreaker willing(true);
     EXPECT_TRUE(re.search(begin, end, nullptr, 0, &willing));
     EXPECT_EQ(willing.calls, 1);
     willing.calls = 0;
     EXPECT_FALSE(compiled("z").search_backward(begin, end, nullptr, 0, &willing));
-    EXPECT_EQ(willing.calls, 6);
+    EXPECT_EQ(willing.calls, 1);
+    willing.calls = 0;
+    EXPECT_TRUE(compiled("a").search_backward(begin, end, nullptr, 0, &willing));
+    EXPECT_EQ(willing.calls, 4); // the forward search, then attempts at 5, 4 and 3
 }
 
 // ---- Backward search ---------------------------------------------------------------------
@@ -763,5 +780,214 @@ TEST(ZubRegularExpression, AgreesWithGrepP)
         ++compared;
     }
     EXPECT_GT(compared, 50);
+}
+
+// ---- Single-byte code pages and the paths over one block ----------------------------------
+
+// The text of `bytes` as a multi-block enumerator (blocks of `block` units), so that a
+// search over the whole text runs on the general iterator.
+ZubTextEnumerator* blocks_of(const std::string& bytes, EEncoding encoding, std::uint32_t block)
+{
+    return new ZubTextAutoAlignEnumerator(
+        new vindle_test::BytesEnumerator(bytes, encoding, 1, false), encoding, block);
+}
+
+// A pattern (always Unicode) finds the characters of a single-byte code page, whose bytes
+// are read through the page's table while matching, on both paths and backwards.
+TEST(ZubRegularExpression, SingleByteCodePagesMatchTheirCharacters)
+{
+    struct Case
+    {
+        EEncoding encoding;
+        const char* pattern; // UTF-8
+        unsigned flags;
+        std::string bytes;
+        std::uint64_t position;
+    };
+    const Case cases[] = {
+        {1252, "\xE2\x82\xAC", 0, "price 10\x80 or 12\x80", 15},
+        {1251, "\xD0\x90", 0, "x\xC0y\xC0", 3},
+        {1251, "\xD0\xB0", RegularExpression::case_insensitive, "x\xC0y\xC0", 3},
+        {28605, "\xE2\x82\xAC", 0, "5\xA4 6\xA4", 4},
+        {28605, "[\xE2\x82\xAC]\\d", 0, "\xA4" "1 \xA4" "2 ", 3},
+        {28591, "\xC3\xA9", 0, "caf\xE9 caf\xE9", 8},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.pattern);
+        const RegularExpression re = compiled(c.pattern, c.flags);
+        const ZubDescStr text = raw(c.bytes, c.encoding);
+        Ranges ranges;
+        ASSERT_TRUE(re.search_backward(text, &ranges));
+        EXPECT_EQ(ranges[0].start, c.position);
+        ASSERT_TRUE(re.search(text, &ranges));
+        const Range first = ranges[0];
+        EXPECT_LT(first.start, c.position);
+
+        Walk walk(blocks_of(c.bytes, c.encoding, 2));
+        const std::uint64_t length = c.bytes.size();
+        ASSERT_TRUE(re.search(walk.at(0), walk.at(length), &ranges));
+        EXPECT_EQ(copy_of(ranges)[0], first);
+        ASSERT_TRUE(re.search_backward(walk.at(0), walk.at(length), &ranges));
+        EXPECT_EQ(ranges[0].start, c.position);
+    }
+    // The raw byte is no longer what a pattern finds.
+    EXPECT_FALSE(compiled("\\x{80}").search(raw("10\x80", 1252)));
+}
+
+// Random patterns over random texts: the search over the bytes of one block (a string)
+// answers as the general iterator over many small blocks, forwards, backwards, anchored
+// and whole, in UTF-8 and in Windows-1252.
+TEST(ZubRegularExpression, OneBlockPathAgreesWithTheIterator)
+{
+    const std::vector<std::uint32_t> alphabet = {'a', 'b', 'c', ' ', '\n', '1', 0xE9, 0xC9,
+                                                 0x20AC, 0x4E2D, 0x1F600, 'x', '.'};
+    const std::vector<std::string> atoms = {
+        "a", "b", "c", "ab", "abc", "ba", " ", "\\n", "1", ".", "\xC3\xA9", "\xE2\x82\xAC",
+        "\xE4\xB8\xAD", "\xF0\x9F\x98\x80", "[a-c]", "[^a]", "\\w", "\\W", "\\s", "\\d",
+        "\\b", "\\B", "^", "$", "\\A", "\\z", "(?<=a)", "(?<!b)", "(?=c)", "x", "\\.",
+    };
+    const std::vector<std::string> quantifiers = {"", "", "", "*", "+", "?", "{1,2}", "*?"};
+    std::mt19937 random(2512);
+    auto pick = [&](std::size_t n) { return static_cast<std::size_t>(random() % n); };
+
+    auto random_pattern = [&]
+    {
+        std::string pattern;
+        const std::size_t pieces = 1 + pick(4);
+        for (std::size_t i = 0; i < pieces; ++i)
+        {
+            const std::size_t kind = pick(10);
+            if (kind == 0)
+                pattern += "(" + atoms[pick(atoms.size())] + "|" + atoms[pick(atoms.size())] + ")";
+            else if (kind == 1)
+                pattern += "(" + atoms[pick(atoms.size())] + atoms[pick(atoms.size())] + ")";
+            else
+                pattern += atoms[pick(atoms.size())];
+            pattern += quantifiers[pick(quantifiers.size())];
+        }
+        return pattern;
+    };
+
+    int compared = 0;
+    for (int round = 0; round < 400; ++round)
+    {
+        const std::string pattern = random_pattern();
+        const unsigned flags = static_cast<unsigned>(pick(4)); // multi-line, case-insensitive
+        RegularExpression re;
+        if (re.compile(utf8(pattern), flags) != 0)
+            continue;
+        const std::uint16_t match_flags =
+            static_cast<std::uint16_t>(pick(2) | (pick(4) == 0 ? RegularExpression::not_bol : 0) |
+                                       (pick(4) == 0 ? RegularExpression::not_eow : 0));
+        std::vector<std::uint32_t> code_points(18 + pick(30));
+        for (std::uint32_t& c : code_points)
+            c = alphabet[pick(alphabet.size())];
+        for (const EEncoding encoding : {ZubEnc::utf8, EEncoding(1252)})
+        {
+            std::vector<std::uint32_t> in_page = code_points;
+            if (encoding == 1252)
+            {
+                // Windows-1252 holds é, É and €, each one byte.
+                for (std::uint32_t& c : in_page)
+                    c = c == 0x20AC ? 0x80 : c > 0xFF ? 'z' : c;
+            }
+            const std::string bytes = vindle_test::encode(in_page, encoding);
+            SCOPED_TRACE(pattern + " flags " + std::to_string(flags) + "/" +
+                         std::to_string(match_flags) + " over " + bytes);
+            const ZubDescStr text = raw(bytes, encoding);
+            Walk walk(blocks_of(bytes, encoding, 9));
+            const std::uint64_t length = bytes.size();
+
+            Ranges one;
+            Ranges many;
+            const bool found_one = re.search(text, &one, match_flags);
+            const bool found_many = re.search(walk.at(0), walk.at(length), &many, match_flags);
+            ASSERT_EQ(found_one, found_many);
+            if (found_one)
+            {
+                EXPECT_EQ(copy_of(one), copy_of(many));
+            }
+            const bool back_one = re.search_backward(text, &one, match_flags);
+            const bool back_many =
+                re.search_backward(walk.at(0), walk.at(length), &many, match_flags);
+            ASSERT_EQ(back_one, back_many);
+            if (back_one)
+            {
+                EXPECT_EQ(copy_of(one), copy_of(many));
+            }
+            EXPECT_EQ(re.match(text, nullptr, match_flags),
+                      re.match(walk.at(0), walk.at(length), nullptr, match_flags));
+            // From inside the text, with the code point before the start in view.
+            const std::uint64_t from = pick(static_cast<std::size_t>(length));
+            Walk whole(new ZubDescStrTextEnumerator(text));
+            Iterator start = whole.at(0);
+            for (std::uint64_t p = 0; p < from; p = start.get_position())
+                ++start;
+            const std::uint64_t at = start.get_position();
+            const std::uint16_t inside = match_flags | (at > 0 ? RegularExpression::previous_avail : 0);
+            const bool inside_one = re.search(start, whole.at(length), &one, inside);
+            const bool inside_many = re.search(walk.at(at), walk.at(length), &many, inside);
+            ASSERT_EQ(inside_one, inside_many) << "from " << at;
+            if (inside_one)
+            {
+                EXPECT_EQ(copy_of(one), copy_of(many)) << "from " << at;
+            }
+            ++compared;
+        }
+    }
+    EXPECT_GT(compared, 400);
+}
+
+// A search that skips ahead to the pattern's literal start still sees the text before
+// that start: look-behinds, \b, ^ and \A answer as at any other position.
+TEST(ZubRegularExpression, LiteralStartKeepsTheContextBeforeIt)
+{
+    struct Case
+    {
+        const char* pattern;
+        unsigned flags;
+        const char* text;
+        std::uint16_t match_flags;
+        std::uint64_t position; // ALL: none
+    };
+    const Case cases[] = {
+        {"foo(?<=xfoo)", 0, "afoo xfoo", 0, 6},
+        {"foo(?<=^foo)", 0, "afoo foo", 0, ALL},
+        {"foo(?<=^foo)", RegularExpression::multi_line, "afoo\nfoo", 0, 5},
+        {"foo\\b", 0, "foox foo.", 0, 5},
+        {"ab(?<=\\Aab)", 0, "ab ab", 0, 0},
+        {"ab(?<=\\Aab)", 0, "x ab", 0, ALL},
+        {"ab(?<=\\bab)", 0, "xab ab", RegularExpression::not_bow, 4},
+        {"literal.text", RegularExpression::literal, "literal text literal.text", 0, 13},
+        {"caf\xC3\xA9", 0, "cafe caf\xC3\xA9", 0, 5},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.pattern) + " over " + c.text);
+        const RegularExpression re = compiled(c.pattern, c.flags);
+        Ranges ranges;
+        const bool found = re.search(utf8(c.text), &ranges, c.match_flags);
+        EXPECT_EQ(found ? ranges[0].start : ALL, c.position);
+        // The same over many small blocks, on the general iterator.
+        const std::string bytes = c.text;
+        Walk walk(blocks_of(bytes, ZubEnc::utf8, 9));
+        const bool found_many = re.search(walk.at(0), walk.at(bytes.size()), &ranges, c.match_flags);
+        EXPECT_EQ(found_many ? ranges[0].start : ALL, c.position);
+    }
+}
+
+// Text that is not well-formed UTF-8 is searched by the general iterator: the answers
+// are those of a text whose bad bytes the iterator reads one by one.
+TEST(ZubRegularExpression, MalformedUtf8FallsBackToTheIterator)
+{
+    Ranges ranges;
+    ASSERT_TRUE(compiled("b").search(raw("a\x80 b"), &ranges));
+    EXPECT_EQ(copy_of(ranges), (std::vector<Range>{{3, 1}}));
+    ASSERT_TRUE(compiled("ab").search(raw("\xBF" "ab" "\xBF" "ab"), &ranges));
+    EXPECT_EQ(copy_of(ranges), (std::vector<Range>{{1, 2}}));
+    // A well-formed start is found before the bad byte is met.
+    ASSERT_TRUE(compiled("a").search(raw("xa\xFF"), &ranges));
+    EXPECT_EQ(copy_of(ranges), (std::vector<Range>{{1, 1}}));
 }
 } // namespace

@@ -308,10 +308,10 @@ TEST_F(CZUBSearchFileTest, VanishedEntriesCountWithDefaultMetadata)
 }
 
 // A metadata failure other than "not found" is returned and the listing goes on.
-TEST_F(CZUBSearchFileTest, MetadataFailureIsReturnedAndListingContinues)
+TEST_F(CZUBSearchFileTest, EntriesBeyondPathMaxAreInspectedThroughTheFolder)
 {
-    // A folder whose path nearly fills PATH_MAX: its long-named entry cannot be inspected
-    // (ENAMETOOLONG), its short-named one can.
+    // A folder whose path nearly fills PATH_MAX: its long-named entry's full path is too
+    // long for the system, yet the entry is inspected relative to the open folder.
     int fd = ::open(m_folder.c_str(), O_RDONLY | O_DIRECTORY);
     ASSERT_GE(fd, 0);
     std::string deep = m_folder;
@@ -342,18 +342,14 @@ TEST_F(CZUBSearchFileTest, MetadataFailureIsReturnedAndListingContinues)
     for (int guard = 0; code != 1123 && guard < 10; ++guard)
     {
         codes.push_back(code);
-        if (code == 0)
-            names.push_back(bytes_of(record.name));
-        else
-            EXPECT_EQ(utf8_text(ZubError::get_thread_description().message),
-                      "System error (" + utf8_text(ZubError::get_message(1035)) + ") for item " +
-                          deep + "/" + long_name);
+        names.push_back(bytes_of(record.name));
         record = ALFindFileData();
         code = search.FindNext(record);
     }
     std::multiset<int> sorted(codes.begin(), codes.end());
-    EXPECT_EQ(sorted, (std::multiset<int>{0, 1035}));
-    EXPECT_EQ(names, std::vector<std::string>{"a"});
+    EXPECT_EQ(sorted, (std::multiset<int>{0, 0}));
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"a", long_name}));
 }
 
 TEST_F(CZUBSearchFileTest, FolderFailuresAreDescribedForThePattern)

@@ -3,12 +3,19 @@
 #include "Zub/zublib/core/ZubRunnableBreaker.h"
 #include "tests/support/TestProcess.h"
 
+#include <csignal>
 #include <cstdlib>
+#include <dirent.h>
+#include <fcntl.h>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <random>
 #include <string>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
+#include <vector>
 #include <wx/string.h>
 
 using vindle_test::run;
@@ -58,6 +65,49 @@ struct CopyFixture : ::testing::Test
     std::string path(const std::string& relative) const { return root + "/" + relative; }
 };
 
+// The names in a folder that the copy may leave: its scratch files begin with ".zub".
+std::vector<std::string> scratch_files(const std::string& folder)
+{
+    std::vector<std::string> names;
+    if (DIR* listing = opendir(folder.c_str()))
+    {
+        while (const dirent* entry = readdir(listing))
+            if (std::string(entry->d_name).rfind(".zub", 0) == 0)
+                names.push_back(entry->d_name);
+        closedir(listing);
+    }
+    return names;
+}
+
+std::string random_bytes(std::size_t size, unsigned seed)
+{
+    std::mt19937 random(seed);
+    std::string bytes(size, '\0');
+    for (char& c : bytes)
+        c = static_cast<char>(random());
+    return bytes;
+}
+
+// This test program's own path, to run a copy in a child process.
+std::string self_path()
+{
+    char self[4096];
+    const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
+    return std::string(self, length > 0 ? static_cast<std::size_t>(length) : 0);
+}
+
+constexpr const char* child_variable = "ZUBFILECOPY_CHILD";
+constexpr const char* child_filter = "--gtest_filter=CopyChild.CopiesWhatTheParentAsks";
+
+// The command line of a child that copies `source` over `destination` (overwrite set),
+// run through `runner` (such as prlimit with its options).
+std::string child_command(const std::string& source, const std::string& destination,
+                          const std::string& runner = "")
+{
+    return std::string(child_variable) + "=" + shell_quoted(source + "\n" + destination) + " " +
+           runner + " " + shell_quoted(self_path()) + " " + child_filter;
+}
+
 class RefusingBreaker final : public ZubRunnableBreaker
 {
 public:
@@ -65,6 +115,150 @@ public:
 };
 
 } // namespace
+
+// Run in a child process by the tests below: copies the file named on the first line of
+// the variable over the one on the second and prints the code. Does nothing otherwise.
+TEST(CopyChild, CopiesWhatTheParentAsks)
+{
+    const char* job = std::getenv(child_variable);
+    if (job == nullptr)
+        return;
+    const std::string text = job;
+    const std::size_t line = text.find('\n');
+    const int code = ZubCopyFileSystemItem(u8(text.substr(0, line)), u8(text.substr(line + 1)),
+                                           true, false, 0, nullptr)
+                         .code();
+    std::printf("code %d\n", code);
+    std::fflush(stdout);
+}
+
+TEST_F(CopyFixture, CopiesAreByteIdenticalWithTheSourcesModeAndDate)
+{
+    struct Case
+    {
+        std::size_t size;
+        const char* mode;
+        bool existing; // an older destination is there to be replaced
+    } cases[] = {
+        {0, "644", false},         {1, "600", true},         {4095, "755", false},
+        {1 << 20, "444", true},    {(1 << 20) + 3, "640", false}, {5'000'001, "4755", true},
+    };
+    unsigned seed = 1;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.size);
+        const std::string source = path("src/file");
+        const std::string destination = path("dst/file");
+        write_file(source, random_bytes(c.size, seed++));
+        run("chmod " + std::string(c.mode) + " " + shell_quoted(source) +
+            " && touch -d '2003-04-05 06:07:08.123456789 UTC' " + shell_quoted(source));
+        run("rm -f " + shell_quoted(destination));
+        if (c.existing)
+            write_file(destination, "older content");
+        ASSERT_EQ(ZubCopyFileSystemItem(u8(source), u8(destination), true, false, 0, nullptr).code(),
+                  0);
+        EXPECT_EQ(run("cmp " + shell_quoted(source) + " " + shell_quoted(destination) +
+                      " && echo same"),
+                  "same");
+        EXPECT_EQ(run("stat -c '%a %y' " + shell_quoted(destination)),
+                  run("stat -c '%a %y' " + shell_quoted(source)));
+        EXPECT_TRUE(scratch_files(path("dst")).empty());
+        run("chmod 644 " + shell_quoted(source));
+    }
+    // A file that tells no size has its content read all the same.
+    ASSERT_EQ(
+        ZubCopyFileSystemItem(u8("/proc/version"), u8(path("dst/version")), true, false, 0, nullptr)
+            .code(),
+        0);
+    EXPECT_EQ(read_file(path("dst/version")), read_file("/proc/version"));
+    EXPECT_FALSE(read_file("/proc/version").empty());
+}
+
+TEST_F(CopyFixture, FailedCopyKeepsTheOldDestinationAndLeavesNoScratchFile)
+{
+    if (std::getenv(child_variable) != nullptr)
+        GTEST_SKIP();
+    const std::string source = path("src/big");
+    const std::string destination = path("dst/old");
+    write_file(source, random_bytes(3 << 20, 7));
+    const std::string old = random_bytes(1000, 8);
+    write_file(destination, old);
+    run("chmod 640 " + shell_quoted(destination));
+    // The copy may write 1 MiB only: with SIGXFSZ ignored the write fails (EFBIG).
+    const std::string failing = run("trap '' XFSZ; " +
+                                    child_command(source, destination, "prlimit --fsize=1048576") +
+                                    " | grep '^code'");
+    EXPECT_EQ(failing, "code 1001");
+    EXPECT_EQ(read_file(destination), old);
+    EXPECT_EQ(run("stat -c %a " + shell_quoted(destination)), "640");
+    EXPECT_TRUE(scratch_files(path("dst")).empty());
+    // A new destination that fails half-way is removed.
+    EXPECT_EQ(run("trap '' XFSZ; " +
+                  child_command(source, path("dst/new"), "prlimit --fsize=1048576") +
+                  " | grep '^code'"),
+              "code 1001");
+    EXPECT_FALSE(exists(path("dst/new")));
+
+    // With SIGXFSZ in force the child is killed in mid-copy: the old destination stays.
+    int status = 0;
+    vindle_test::run_command(child_command(source, destination, "prlimit --fsize=1048576") +
+                                 " >/dev/null 2>&1",
+                             &status);
+    EXPECT_NE(status, 0);
+    EXPECT_EQ(read_file(destination), old);
+
+    // Without a limit the same copy replaces it.
+    EXPECT_EQ(run(child_command(source, destination) + " | grep '^code'"), "code 0");
+    EXPECT_EQ(run("cmp " + shell_quoted(source) + " " + shell_quoted(destination) + " && echo same"),
+              "same");
+}
+
+TEST_F(CopyFixture, KilledCopyKeepsTheOldDestination)
+{
+    if (std::getenv(child_variable) != nullptr)
+        GTEST_SKIP();
+    // The source is a pipe: the child copies what the test writes into it and waits for
+    // more, so it is killed surely in mid-copy.
+    const std::string source = path("src/pipe");
+    const std::string destination = path("dst/old");
+    ASSERT_EQ(mkfifo(source.c_str(), 0644), 0);
+    const std::string old = random_bytes(5000, 9);
+    write_file(destination, old);
+    const std::string self = self_path();
+    const std::string job = source + "\n" + destination;
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+    {
+        setenv(child_variable, job.c_str(), 1);
+        execl(self.c_str(), self.c_str(), child_filter, static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    const int pipe = open(source.c_str(), O_WRONLY);
+    ASSERT_GE(pipe, 0);
+    const std::string sent = random_bytes(100000, 10);
+    ASSERT_EQ(write(pipe, sent.data(), sent.size()), static_cast<ssize_t>(sent.size()));
+    // Wait until the child's scratch file holds what was sent.
+    bool in_mid_copy = false;
+    for (int attempt = 0; attempt < 2000 && !in_mid_copy; ++attempt)
+    {
+        for (const std::string& name : scratch_files(path("dst")))
+        {
+            struct stat status;
+            in_mid_copy |= stat(path("dst/" + name).c_str(), &status) == 0 &&
+                           status.st_size == static_cast<off_t>(sent.size());
+        }
+        if (!in_mid_copy)
+            usleep(5000);
+    }
+    kill(child, SIGKILL);
+    int status = 0;
+    waitpid(child, &status, 0);
+    close(pipe);
+    EXPECT_TRUE(in_mid_copy);
+    EXPECT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(read_file(destination), old);
+}
 
 TEST_F(CopyFixture, FolderMergeKeepsTheDestinationsOtherFilesAndOverwriteWithoutMergeRemovesThem)
 {
@@ -94,13 +288,16 @@ TEST_F(CopyFixture, CopiedFileKeepsTheSourceModificationTime)
     EXPECT_EQ(run("stat -c %Y " + shell_quoted(path("copy/sub/b.txt"))), "981173106");
 }
 
-TEST_F(CopyFixture, FileOntoExistingFileWithoutOverwriteFailsWithTheToolkitsMessage)
+TEST_F(CopyFixture, FileOntoExistingFileWithoutOverwriteFailsDescribedForTheDestination)
 {
     write_file(path("dst/a.txt"), "old");
     const ZubError code = ZubCopyFileSystemItem(u8(path("src/a.txt")), u8(path("dst/a.txt")), false,
                                                 false, 0, nullptr);
     EXPECT_EQ(code.code(), 1001);
-    EXPECT_FALSE(ZubError::get_thread_description().message.is_empty());
+    const wxString description = ZubError::get_thread_description().message.to_wx();
+    EXPECT_NE(description.Find(wxString::FromUTF8(path("dst/a.txt"))), wxNOT_FOUND) << description;
+    EXPECT_NE(description.Find(ZubError::get_message(1049).to_wx()), wxNOT_FOUND) << description;
+    EXPECT_TRUE(scratch_files(path("dst")).empty());
     EXPECT_EQ(read_file(path("dst/a.txt")), "old");
 
     EXPECT_EQ(
