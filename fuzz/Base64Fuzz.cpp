@@ -10,6 +10,9 @@
 #include "Zub/zublib/core/ZubBase64.h"
 #include "Zub/zublib/core/ZubBlowfish.h"
 
+// LibTomCrypt defines a function-like macro `byte`, which would hide the input reader's.
+#undef byte
+
 #include <algorithm>
 #include <vector>
 
@@ -89,7 +92,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     vindle_fuzz::InputScope scope;
     vindle_fuzz::Input input(data, size);
     const bool password = input.flag();
-    const size_t room = input.u8();
+    const size_t room = input.byte();
     const ZubDescStr text = vindle_fuzz::text_of(input.rest(), ZubEnc::us_ascii);
     if (password)
         check_password(text);

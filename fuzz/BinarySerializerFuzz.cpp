@@ -107,7 +107,7 @@ void check_serializer(vindle_fuzz::Input& input, bool packed)
     bool any_packed = packed;
     for (SSlot& slot : slots)
     {
-        slot.op = input.u8();
+        slot.op = input.byte();
         any_packed = any_packed || slot.op % 13 == 12;
     }
     const std::string_view data = input.rest();

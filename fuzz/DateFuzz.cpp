@@ -87,7 +87,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         case 2:
         {
             const int64_t seconds = seconds_of(input);
-            const uint8_t flags = input.u8();
+            const uint8_t flags = input.byte();
             check_format(seconds, flags & 1, flags & 2, input.rest());
             break;
         }

@@ -85,7 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                                            ZubEnc::windows_1252};
     const EEncoding encoding = kEncodings[input.pick(4)];
     const uint32_t unit = ZubDescStr(encoding).get_unit_size();
-    std::string model(input.take(size_t(input.u8()) * unit));
+    std::string model(input.take(size_t(input.byte()) * unit));
     model.resize(model.size() / unit * unit);
 
     ZubSmartPtr<ZubTextEnumerator> keep;
@@ -110,11 +110,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     while (!input.at_end())
     {
         uint64_t start = input.u16();
-        uint64_t length = input.u8();
-        std::string inserted(input.take(size_t(input.u8() % 64) * unit));
+        uint64_t length = input.byte();
+        std::string inserted(input.take(size_t(input.byte() % 64) * unit));
         inserted.resize(inserted.size() / unit * unit);
-        const uint64_t read_position = input.u8();
-        const uint32_t read_count = input.u8() % 64;
+        const uint64_t read_position = input.byte();
+        const uint32_t read_count = input.byte() % 64;
 
         const uint64_t units = model.size() / unit;
         start %= units + 3;

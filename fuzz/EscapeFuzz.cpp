@@ -106,7 +106,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     vindle_fuzz::Input input(data, size);
     const size_t mode = input.pick(3);
     const EEncoding encoding = vindle_fuzz::pick_encoding(input, vindle_fuzz::all_encodings);
-    const uint8_t options = input.u8();
+    const uint8_t options = input.byte();
     const ZubDescStr text = vindle_fuzz::text_of(input.rest(), encoding);
     if (mode == 0)
         check_decoding(text);

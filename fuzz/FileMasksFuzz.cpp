@@ -34,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     vindle_fuzz::InputScope scope;
     vindle_fuzz::Input input(data, size);
-    const uint8_t flags = input.u8();
+    const uint8_t flags = input.byte();
     const int mode = int(input.pick(4));
     const EEncoding encoding = vindle_fuzz::pick_encoding(input, vindle_fuzz::all_encodings);
     const bool include = flags & 1;
@@ -43,9 +43,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     CZUBFileMasks masks(mode, flags & 2);
     try
     {
-        masks.AddMasks(vindle_fuzz::text_of(input.take(input.u8()), encoding), include);
+        masks.AddMasks(vindle_fuzz::text_of(input.take(input.byte()), encoding), include);
         if (flags & 8)
-            masks.AddMasks(vindle_fuzz::text_of(input.take(input.u8()), encoding), !include);
+            masks.AddMasks(vindle_fuzz::text_of(input.take(input.byte()), encoding), !include);
     }
     catch (const ZubError& error)
     {

@@ -43,9 +43,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     vindle_fuzz::InputScope scope;
     vindle_fuzz::Input input(data, size);
-    const uint8_t flags = input.u8();
+    const uint8_t flags = input.byte();
     const bool reentrant = flags & 3;
-    FoldedFixture f(fold_test::digits(input.u8()));
+    FoldedFixture f(fold_test::digits(input.byte()));
     Model model{fold_test::digits(f.folds.get_full_length()), {}};
 
     // Re-entrant listeners act once per step, on arguments read from the input in advance.
@@ -75,27 +75,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const std::string before = vindle_fuzz::read_all(*f.folded);
         f.log = {};
         acted = false;
-        again_start = input.u8();
-        again_end = input.u8();
-        again_unfold = input.u8();
+        again_start = input.byte();
+        again_end = input.byte();
+        again_unfold = input.byte();
         const ULL length = model.text.size();
-        auto any = [&](ULL n) { return n == 0 ? 0 : ULL(input.u8()) % (n + 1); };
-        const int op = input.u8() % 10;
+        auto any = [&](ULL n) { return n == 0 ? 0 : ULL(input.byte()) % (n + 1); };
+        const int op = input.byte() % 10;
         try
         {
             if (op < 4)
             {
                 const ULL s = any(length);
-                const ULL n = std::min<ULL>(input.u8() % 7, length - s);
-                const std::string inserted(input.u8() % 4, char('a' + input.u8() % 26));
+                const ULL n = std::min<ULL>(input.byte() % 7, length - s);
+                const std::string inserted(input.byte() % 4, char('a' + input.byte() % 26));
                 f.editor->splice({s, n}, vindle_test::utf8(inserted));
                 model.edit(s, n, inserted);
             }
             else if (op < 8)
             {
                 const ULL a = any(length);
-                const ULL b = std::min<ULL>(length, a + input.u8() % 21);
-                const ULL placeholder = input.u8() % 5;
+                const ULL b = std::min<ULL>(length, a + input.byte() % 21);
+                const ULL placeholder = input.byte() % 5;
                 f.folds.add_fold({a, b}, placeholder, 0);
                 model.add_fold(a, b, placeholder);
             }
@@ -107,7 +107,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             }
             else
             {
-                const ULL placeholder = input.u8() % 4;
+                const ULL placeholder = input.byte() % 4;
                 f.folds.set_placeholder_lengths(placeholder);
                 for (Model::Fold& fold : model.folds)
                     fold.length = placeholder;

@@ -14,15 +14,15 @@
 
 namespace vindle_fuzz
 {
-uint8_t Input::u8()
+uint8_t Input::byte()
 {
     return m_pos < m_size ? m_data[m_pos++] : 0;
 }
 
 uint16_t Input::u16()
 {
-    uint16_t low = u8();
-    return uint16_t(low | (u8() << 8));
+    uint16_t low = byte();
+    return uint16_t(low | (byte() << 8));
 }
 
 uint32_t Input::u32()

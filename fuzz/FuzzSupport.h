@@ -28,10 +28,10 @@ public:
     Input(const uint8_t* data, size_t size) : m_data(data), m_size(size) {}
 
     // The next byte, or 0 past the end.
-    uint8_t u8();
+    uint8_t byte();
     // The next byte reduced to [0, count); count must be at least 1.
-    size_t pick(size_t count) { return u8() % count; }
-    bool flag() { return (u8() & 1) != 0; }
+    size_t pick(size_t count) { return byte() % count; }
+    bool flag() { return (byte() & 1) != 0; }
     // The next two or four bytes, little-endian.
     uint16_t u16();
     uint32_t u32();

@@ -73,8 +73,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     vindle_fuzz::Input input(data, size);
     const size_t mode = input.pick(3);
     const size_t choice = input.pick(vindle_fuzz::all_encodings.size() + 1);
-    const uint8_t flags = input.u8();
-    const std::string_view name = input.take(input.u8());
+    const uint8_t flags = input.byte();
+    const std::string_view name = input.take(input.byte());
     const std::string_view content = input.rest();
 
     ZubMime::SHints hints;

@@ -107,7 +107,7 @@ void check_placeholders(vindle_fuzz::Input& input, EEncoding encoding)
     bool all_utf8 = true;
     for (size_t i = 0; i < count; ++i)
     {
-        const std::string_view bytes = input.take(input.u8() % 32);
+        const std::string_view bytes = input.take(input.byte() % 32);
         all_utf8 = all_utf8 && vindle_fuzz::is_strict_utf8(bytes);
         parameters.push_back(vindle_fuzz::text_of(bytes, ZubEnc::utf8));
         parameter_bytes.emplace_back(bytes);

@@ -88,17 +88,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     vindle_fuzz::InputScope scope;
     vindle_fuzz::Input input(data, size);
     const EEncoding encoding = vindle_fuzz::pick_encoding(input, vindle_fuzz::aligned_encodings);
-    const unsigned compile_flags = input.u8() & 7;
+    const unsigned compile_flags = input.byte() & 7;
     static const uint16_t kMatchFlags[] = {
         RegularExpression::dot_matches_newline, RegularExpression::not_bol, RegularExpression::not_eol,
         RegularExpression::not_bow,             RegularExpression::not_eow, RegularExpression::no_subs};
-    const uint8_t match_bits = input.u8();
+    const uint8_t match_bits = input.byte();
     uint16_t match_flags = 0;
     for (int i = 0; i < 6; ++i)
         if (match_bits & (1 << i))
             match_flags |= kMatchFlags[i];
     const uint32_t block_size = uint32_t(margin_of(encoding) + 1 + int(input.pick(56)));
-    const ZubDescStr pattern = vindle_fuzz::text_of(input.take(input.u8()), ZubEnc::utf8);
+    const ZubDescStr pattern = vindle_fuzz::text_of(input.take(input.byte()), ZubEnc::utf8);
     const ZubDescStr text = vindle_fuzz::text_of(input.rest(), encoding);
 
     RegularExpression re;

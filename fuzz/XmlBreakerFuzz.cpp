@@ -125,12 +125,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     vindle_fuzz::Input input(data, size);
     const EEncoding encoding = vindle_fuzz::pick_encoding(input, vindle_fuzz::aligned_encodings);
     const size_t chunk_size = 1 + input.pick(64);
-    const uint8_t flags = input.u8();
+    const uint8_t flags = input.byte();
     SFilterOptions options;
     options.pretty = flags & 1;
     options.honour = flags & 2;
     options.no_indent = flags & 4;
-    options.tags = vindle_fuzz::text_of(input.take(input.u8()), ZubEnc::utf8);
+    options.tags = vindle_fuzz::text_of(input.take(input.byte()), ZubEnc::utf8);
     const std::string_view bytes = input.rest();
     const ZubDescStr text = vindle_fuzz::text_of(bytes, encoding);
     const std::vector<ZubDescStr> pieces = vindle_fuzz::chunk_strings(bytes, chunk_size, encoding);
