@@ -8,8 +8,9 @@
 // Checks after every step: the store follows the editor (same full length), the folded text
 // read through the enumerator is the editor's text with the store's folds replaced by their
 // placeholders, the folds lie inside the text in order, and the replacements told to the
-// change listener turn the previous folded text into the new one; nothing throws. With
-// plain listeners the folds and the folded text are also those of a naive model.
+// change listener lie inside the folded text and add up to its new length; nothing throws.
+// With plain listeners the replacements turn the previous folded text into the new one, and
+// the folds and the folded text are those of a naive model.
 #include "fuzz/FuzzSupport.h"
 
 #include "Zub/zublib/core/ZubError.h"
@@ -122,8 +123,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         check(f.folds.get_full_length() == f.editor->get_length(), "the store follows the editor");
         check(f.folded->get_length() == f.folds.get_folded_length(), "the folded text has the store's length");
         check(after == folded_by_store(f), "the folded text is the text with the store's folds");
-        check(fold_test::replay(before, f.log.replacements, after) == after,
-              "the replacements told turn the folded text into the new one");
+        // A queued change replaces text that an earlier change of the same step inserted, which
+        // the final text no longer shows: with re-entrant listeners only the lengths replay.
+        ULL folded_length = before.size();
+        for (const fold_test::Replacement& r : f.log.replacements)
+        {
+            check(r.start + r.old_length <= folded_length, "a replacement lies inside the folded text");
+            folded_length += r.new_length - r.old_length;
+        }
+        check(folded_length == after.size(), "the replacements told give the new folded length");
+        if (!reentrant)
+            check(fold_test::replay(before, f.log.replacements, after) == after,
+                  "the replacements told turn the folded text into the new one");
         check(!f.folds.is_fold_listener_muted(), "the fold listener is not left muted");
         if (!reentrant)
         {
