@@ -131,7 +131,8 @@ void check_serializer(vindle_fuzz::Input& input, bool packed)
     check(run(sink, true, packed, written), "values read write back");
     const std::vector<uint8_t> bytes = content(sink);
     if (!any_packed)
-        check(bytes.size() <= data.size() && std::memcmp(bytes.data(), data.data(), bytes.size()) == 0,
+        check(bytes.size() <= data.size() &&
+                  (bytes.empty() || std::memcmp(bytes.data(), data.data(), bytes.size()) == 0),
               "fixed-mode values write back to the bytes read");
 
     std::vector<SSlot> again(count);

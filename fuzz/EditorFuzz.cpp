@@ -20,6 +20,7 @@
 #include "Zub/zublib/text/ZubDescStrTextEnumerator.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -62,7 +63,7 @@ void check_reads(ZubTextEnumerator& text, const std::string& model, uint32_t uni
     uint32_t read = 0;
     text.get_data_at_position(position, buffer.data(), count, read);
     check(read == std::min<uint64_t>(count, length - position), "a bounded read copies what is there");
-    check(std::equal(buffer.begin(), buffer.begin() + size_t(read) * unit, model.begin() + position * unit),
+    check(std::memcmp(buffer.data(), model.data() + position * unit, size_t(read) * unit) == 0,
           "a bounded read copies the model's units");
     check(buffer[size_t(count) * unit] == 0xA5, "a bounded read writes no more than asked");
 
