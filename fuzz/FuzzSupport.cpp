@@ -75,6 +75,12 @@ std::vector<ZubDescStr> chunk_strings(std::string_view text, size_t chunk_size, 
     return out;
 }
 
+std::string_view whole_units(std::string_view bytes, EEncoding encoding)
+{
+    const size_t unit = ZubDescStr(encoding).get_unit_size();
+    return bytes.substr(0, bytes.size() / unit * unit);
+}
+
 std::vector<uint32_t> units_of(std::string_view bytes, EEncoding encoding)
 {
     const size_t unit = ZubDescStr(encoding).get_unit_size();

@@ -59,6 +59,10 @@ std::vector<std::string_view> chunks(std::string_view text, size_t chunk_size);
 // size that is not a multiple of the unit size is rounded up to one.
 std::vector<ZubDescStr> chunk_strings(std::string_view text, size_t chunk_size, EEncoding encoding);
 
+// `bytes` without a last code unit that they hold only in part (texts of whole code units,
+// as readers deliver them).
+std::string_view whole_units(std::string_view bytes, EEncoding encoding);
+
 // The code units of `bytes` in the unit size and byte order of `encoding`.
 std::vector<uint32_t> units_of(std::string_view bytes, EEncoding encoding);
 

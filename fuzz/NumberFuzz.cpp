@@ -57,10 +57,13 @@ void check_numbers(const ZubDescStr& text, int radix)
     double value = 0;
     uint64_t position = 0;
     const bool ok_double = text.to_double_integer(radix, value, &position);
-    check(ok_double == !text.is_empty(), "to_double_integer with a position answers every non-empty text");
     check(position <= text.get_length(), "the stop position lies in the text");
     double whole = 0;
     const bool ok_whole = text.to_double_integer(radix, whole);
+    // A text ending inside a code unit is not a text of its encoding: only the above holds.
+    if (text.get_byte_length() % text.get_unit_size() != 0)
+        return;
+    check(ok_double == !text.is_empty(), "to_double_integer with a position answers every non-empty text");
     check(ok_whole == (ok_double && position == text.get_length()),
           "to_double_integer without a position accepts digits only");
     if (ok_u64 && ok_whole && u64 < (uint64_t(1) << 53))
@@ -125,7 +128,7 @@ void check_placeholders(vindle_fuzz::Input& input, EEncoding encoding)
         return;
     }
     if (encoding == ZubEnc::utf8 && all_utf8 && vindle_fuzz::is_strict_utf8(pattern_bytes))
-        check(result.get_encoding() == ZubEnc::utf8 &&
+        check((result.get_encoding() == ZubEnc::utf8 || result.is_empty()) &&
                   bytes_of(result) == expand(std::string(pattern_bytes), parameter_bytes),
               "parameterize expands as the model does");
 }

@@ -4,7 +4,7 @@
 // Input: byte 0 = encoding of the text (index into aligned_encodings); byte 1 = compile flags
 // (low 3 bits); byte 2 = match flags (bits 0..5 pick dot_matches_newline, not_bol, not_eol,
 // not_bow, not_eow, no_subs); byte 3 = block size of the enumerator (margin + 1 .. + 56
-// units); byte 4 = length of the pattern; the pattern (UTF-8); the rest = the text.
+// units); byte 4 = length of the pattern; the pattern (UTF-8); the rest = the text (cut to whole code units).
 // Checks: compile never throws; the forward and the backward search give the same outcome
 // (match and groups, or the same failure) in the string and through the enumerator, whatever
 // the block size; a text in a single-byte code page matches as its characters do (the same
@@ -99,7 +99,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             match_flags |= kMatchFlags[i];
     const uint32_t block_size = uint32_t(margin_of(encoding) + 1 + int(input.pick(56)));
     const ZubDescStr pattern = vindle_fuzz::text_of(input.take(input.byte()), ZubEnc::utf8);
-    const ZubDescStr text = vindle_fuzz::text_of(input.rest(), encoding);
+    const ZubDescStr text = vindle_fuzz::text_of(vindle_fuzz::whole_units(input.rest(), encoding), encoding);
 
     RegularExpression re;
     try

@@ -2,7 +2,7 @@
 // and walked with their code-point iterator.
 // Input: byte 0 = encoding (index into aligned_encodings); byte 1 = chunk size (1..64
 // bytes, rounded up to whole code units); byte 2 bit 0 = breaker without the final empty
-// line; the rest = the text.
+// line; the rest = the text (cut to whole code units).
 // Checks: the breaker gives the lines a plain model finds (line ends LF, CR LF or a lone CR,
 // seen in code units whatever surrounds them), the same whole and in chunks; the array holds
 // those lines whole and in chunks; its iterator walks forward to the end and back to the
@@ -98,7 +98,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const EEncoding encoding = vindle_fuzz::pick_encoding(input, vindle_fuzz::aligned_encodings);
     const size_t chunk_size = 1 + input.pick(64);
     const bool final_empty_line = !input.flag();
-    const std::string_view bytes = input.rest();
+    const std::string_view bytes = vindle_fuzz::whole_units(input.rest(), encoding);
     const ZubDescStr text = vindle_fuzz::text_of(bytes, encoding);
     const std::vector<ZubDescStr> pieces = vindle_fuzz::chunk_strings(bytes, chunk_size, encoding);
 

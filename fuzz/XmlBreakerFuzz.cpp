@@ -3,7 +3,7 @@
 // Input: byte 0 = encoding (index into aligned_encodings); byte 1 = chunk size (1..64 bytes,
 // rounded up to whole code units); byte 2 = filter flags: bit 0 pretty print (else
 // compact), bit 1 honour the tag list, bit 2 do not indent; byte 3 = length of the tag list;
-// the tag list (UTF-8); the rest = the XML text.
+// the tag list (UTF-8); the rest = the XML text (cut to whole code units).
 // Checks: the breaker's items cover the text contiguously with types 0..3 and are the same
 // whole and in chunks; the filter gives the same packets (texts, identical flags)
 // and the same answer whole and in chunks, its packets join to build_output, it changes
@@ -131,7 +131,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     options.honour = flags & 2;
     options.no_indent = flags & 4;
     options.tags = vindle_fuzz::text_of(input.take(input.byte()), ZubEnc::utf8);
-    const std::string_view bytes = input.rest();
+    const std::string_view bytes = vindle_fuzz::whole_units(input.rest(), encoding);
     const ZubDescStr text = vindle_fuzz::text_of(bytes, encoding);
     const std::vector<ZubDescStr> pieces = vindle_fuzz::chunk_strings(bytes, chunk_size, encoding);
 
