@@ -7,7 +7,7 @@
 // units); byte 4 = length of the pattern; the pattern (UTF-8); the rest = the text (cut to whole code units).
 // Checks: compile never throws; the forward and the backward search give the same outcome
 // (match and groups, or the same failure) in the string and through the enumerator, whatever
-// the block size; a text in a single-byte code page matches as its characters do (the same
+// the block size, unless the engine gave up on one of them (1090); a text in a single-byte code page matches as its characters do (the same
 // search over its UTF-32 conversion gives the same ranges).
 #include "fuzz/FuzzSupport.h"
 
@@ -32,6 +32,18 @@ struct SOutcome
     std::vector<RegularExpression::Range> ranges;
     bool operator==(const SOutcome&) const = default;
 };
+
+// The engine gave up (its complexity or stack limit): another way of running the same
+// search may finish, or give up elsewhere, so such outcomes are not compared.
+bool gave_up(const SOutcome& outcome)
+{
+    return outcome.error == 1090;
+}
+
+bool agree(const SOutcome& a, const SOutcome& b)
+{
+    return a == b || gave_up(a) || gave_up(b);
+}
 
 template <class Search>
 SOutcome outcome_of(Search search)
@@ -119,14 +131,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const SOutcome in_blocks = outcome_of(
         [&](RegularExpression::Ranges& r)
         { return re.search(walk.at(0), walk.at(length), &r, match_flags); });
-    check(in_string == in_blocks, "a search finds the same in a string and in blocks");
+    check(agree(in_string, in_blocks), "a search finds the same in a string and in blocks");
 
     const SOutcome back_in_string = outcome_of(
         [&](RegularExpression::Ranges& r) { return re.search_backward(text, &r, match_flags); });
     const SOutcome back_in_blocks = outcome_of(
         [&](RegularExpression::Ranges& r)
         { return re.search_backward(walk.at(0), walk.at(length), &r, match_flags); });
-    check(back_in_string == back_in_blocks, "a backward search finds the same in a string and in blocks");
+    check(agree(back_in_string, back_in_blocks), "a backward search finds the same in a string and in blocks");
 
     if (is_single_byte(encoding) && in_string.error == 0)
     {
@@ -135,7 +147,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         {
             const SOutcome as_characters = outcome_of(
                 [&](RegularExpression::Ranges& r) { return re.search(wide, &r, match_flags); });
-            check(as_characters == in_string, "a single-byte text matches as its characters do");
+            check(agree(as_characters, in_string), "a single-byte text matches as its characters do");
         }
     }
     return 0;
