@@ -2,7 +2,8 @@
 // Input: byte 0 = encoding (0 = not chosen: detect; else index - 1 into all_encodings);
 // byte 1 = flags: bit 0 look for a signature; the rest = the stream's bytes.
 // Checks: nothing throws; every read loop ends; lines with their delimiters join to the
-// text that read_text gives; characters, lines and the text all stop at the end of the data.
+// text that read_text gives (which leaves out a last partial code unit), in the same
+// encoding; characters, lines and the text all stop at the end of the data.
 #include "fuzz/FuzzSupport.h"
 
 #include "Zub/zublib/core/ZubByteStream.h"
@@ -27,11 +28,12 @@ std::string read_text(ZubByteStream& stream, const SSettings& settings, EEncodin
     ZubTextStreamReader reader(&stream, 0, settings.encoding, settings.signature);
     ZubDescStr text;
     reader.read_text(text);
-    decided = reader.get_encoding();
+    decided = text.get_encoding();
     return bytes_of(text);
 }
 
-std::string read_lines(ZubByteStream& stream, const SSettings& settings, size_t size)
+std::string read_lines(ZubByteStream& stream, const SSettings& settings, size_t size,
+                       EEncoding& decided)
 {
     ZubTextStreamReader reader(&stream, 0, settings.encoding, settings.signature);
     std::string joined;
@@ -42,6 +44,7 @@ std::string read_lines(ZubByteStream& stream, const SSettings& settings, size_t 
         const uint64_t before = reader.get_position();
         const bool more = reader.get_line(line, true);
         joined += bytes_of(line);
+        decided = line.get_encoding();
         if (!more)
             break;
         check(reader.get_position() > before, "a line read advances");
@@ -76,8 +79,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         EEncoding decided = ZubEnc::unknown;
         const std::string text = read_text(stream, settings, decided);
         check(text.size() <= bytes.size(), "the text is no longer than the data");
-        const std::string lines = read_lines(stream, settings, bytes.size());
-        check(lines == text, "lines with their delimiters join to the text");
+        EEncoding line_encoding = ZubEnc::unknown;
+        const std::string lines = read_lines(stream, settings, bytes.size(), line_encoding);
+        check(line_encoding == decided, "lines and the text are read in the same encoding");
+        // read_text stops at the last whole code unit; a line may hold a part of one.
+        check(lines.compare(0, text.size(), text) == 0 &&
+                  lines.size() - text.size() < ZubDescStr(decided).get_unit_size(),
+              "lines with their delimiters join to the text");
         read_chars(stream, settings, bytes.size());
         const EEncoding guessed =
             ZubTextStreamReader::guess_unicode_encoding(reinterpret_cast<const uint8_t*>(bytes.data()),
