@@ -3,8 +3,10 @@
 // loads must save and load back to the same values.
 //
 // Input: the whole input is the XML text; the lists are the elements "t", "u", "e" and "s"
-// of the document (items "item"), the dictionary the element "d" (key "k", value "v").
+// of the document (items "item"), the dictionary the element "d" (key "k", value "v"), and
+// keyed configurations (numbered and GUID-indexed, or named) the element "c".
 #include "fuzz/FuzzSupport.h"
+#include "pallwick/common/src/config/ZPConfig.h"
 #include "pallwick/common/src/config/ZPXmlDictionary.h"
 #include "pallwick/common/src/config/ZPXmlList.h"
 #include "pallwick/common/src/config/ZPXmlValues.h"
@@ -88,6 +90,23 @@ void round_trip_dictionary(XmlSerializer& xml)
                            "a dictionary entry keeps its value");
     }
 }
+// Loads the configuration "c" (normalising the parsed items); when that succeeds, saves it
+// in report mode, and the reloaded copy must compare equal.
+void round_trip_configuration(XmlSerializer& xml, bool numbered, bool guid_indexed)
+{
+    ZPConfig config(numbered, guid_indexed);
+    if (config.load_from_xml(xml, utf8("c"), nullptr) >= 1000)
+        return;
+    XmlSerializer saved;
+    vindle_fuzz::check(config.save_to_xml(saved, utf8("c"), nullptr, 1) == 0,
+                       "a loaded configuration saves");
+    XmlSerializer reread;
+    vindle_fuzz::check(reread.Parse(saved.GetXML()) == 0, "a saved configuration parses");
+    ZPConfig back(numbered, guid_indexed);
+    vindle_fuzz::check(back.load_from_xml(reread, utf8("c"), nullptr) == 0,
+                       "a saved configuration loads");
+    vindle_fuzz::check(back.equals(config), "a configuration keeps its members");
+}
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -101,5 +120,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     round_trip_list<ZubDescriptiveError>(xml, "e");
     round_trip_list<wxSize>(xml, "s");
     round_trip_dictionary(xml);
+    round_trip_configuration(xml, true, true);
+    round_trip_configuration(xml, false, false);
     return 0;
 }
