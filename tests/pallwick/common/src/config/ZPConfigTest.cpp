@@ -528,3 +528,66 @@ TEST(ZPConfigXml, RoundTripInBothModes)
         }
     }
 }
+
+// ---- Transfer between documents, swaps, partial comparison ---------------------------
+
+TEST(ZPConfig, DocToDocTransferKeepsThisSidesObjects)
+{
+    ZPConfig named(false, true), other(false, true);
+    ZPTestRecord* mine = rec(1);
+    named.set_member(u8("a"), mine);
+    named.set_member(u8("only_here"), rec(7));
+    other.set_member(u8("a"), rec(2));
+    other.set_member(u8("b"), rec(3));
+    other.set_member(u8("holder"), nullptr);
+    named.doc_to_doc_transfer(other);
+    EXPECT_EQ(mine, named.get_member(u8("a"), false).pointer()); // transferred in place
+    EXPECT_EQ(2, mine->value);
+    EXPECT_EQ(3, value_of(named, "b"));
+    EXPECT_NE(other.get_member(u8("b"), false).pointer(), named.get_member(u8("b"), false).pointer());
+    EXPECT_EQ(7, value_of(named, "only_here"));
+    // An existing member takes the other side's GUID; a new one stays unmapped.
+    EXPECT_TRUE(named.get_guid(u8("a")) == other.get_guid(u8("a")));
+    EXPECT_EQ("a", str(named.get_key_by_guid(other.get_guid(u8("a")))));
+    EXPECT_TRUE(named.get_guid(u8("b")) == ZubGuid());
+
+    // Numbered: recreated from the other side, with its GUIDs mapped.
+    ZPConfig numbered(true, true), source(true, true);
+    numbered.set_member(u8("0"), rec(0));
+    numbered.set_member(u8("4"), rec(4));
+    source.set_member(u8("0"), rec(10));
+    source.set_member(u8("1"), rec(11));
+    numbered.doc_to_doc_transfer(source);
+    EXPECT_EQ("0=10 1=11", numbered_dump(numbered));
+    EXPECT_EQ(2u, numbered.next_number());
+    EXPECT_EQ("1", str(numbered.get_key_by_guid(source.get_guid(u8("1")))));
+}
+
+TEST(ZPConfig, SwapRenameAndSubpartEquality)
+{
+    ZPConfig c(false, true);
+    c.set_member(u8("a"), rec(1));
+    c.set_member(u8("b"), rec(2));
+    c.set_member_class(u8("a"), wxCLASSINFO(ZPTestRecord));
+    const ZubGuid ga = c.get_guid(u8("a"));
+    c.swap_members(u8("a"), u8("b"));
+    EXPECT_EQ(2, value_of(c, "a"));
+    EXPECT_EQ(1, value_of(c, "b"));
+    EXPECT_TRUE(c.get_guid(u8("b")) == ga);
+    EXPECT_EQ(wxCLASSINFO(ZPTestRecord), c.get_member_class(u8("a")));
+
+    c.rename_member(u8("a"), u8("z"));
+    EXPECT_FALSE(c.has_member(u8("a")));
+    EXPECT_EQ(nullptr, c.get_member_class(u8("z")));
+    EXPECT_EQ(2, value_of(c, "z"));
+
+    ZPConfig types, same;
+    types.set_member(u8("t"), new ZPTestFileType("T", "*.t", true));
+    same.set_member(u8("t"), new ZPTestFileType("T", "*.t", false));
+    EXPECT_TRUE(types.is_subpart_equal(same, 1));
+    EXPECT_FALSE(types == same);
+    same.set_member(u8("u"), nullptr);
+    EXPECT_FALSE(types.is_subpart_equal(same, 1));
+    ZPTestRecord record;
+    EXPECT_FALSE(types.is_subpart_equal(record, 1));
+}
