@@ -34,6 +34,20 @@ int save_item(XmlSerializer& s, XmlSerializer::Element element, const ZubDescStr
     }
     return object.save_to_xml(s, value_element, item, mode);
 }
+
+// The key in wide text, or the failure of its conversion (file content may not convert).
+int wide_key(const ZubDescStr& text, ZPConfig::Key& key)
+{
+    try
+    {
+        key = ZPConfig::Key(text);
+    }
+    catch (const ZubError& error)
+    {
+        return error.code();
+    }
+    return 0;
+}
 } // namespace
 
 int ZPConfig::save_to_xml(XmlSerializer& serializer, const ZubDescStr& name, Element parent,
@@ -114,11 +128,13 @@ int ZPConfig::load_from_xml(XmlSerializer& serializer, const ZubDescStr& name, E
         }
         Element value = nullptr;
         ZubDescStr class_name;
+        Key wide;
         if (has_key && !m_value_element.is_empty() &&
             serializer.GetElement(item, m_value_element, value) == 0 &&
             serializer.ReadString(value, class_attribute, class_name) != 0)
         {
-            const wxClassInfo* info = get_member_class(key);
+            const SMember* member = wide_key(key, wide) < 1000 ? find(wide) : nullptr;
+            const wxClassInfo* info = member ? member->member_class : nullptr;
             if (!info && m_constrained)
                 info = m_default_class;
             serializer.SetAttribute(value, class_attribute,
@@ -144,7 +160,11 @@ int ZPConfig::load_from_xml(XmlSerializer& serializer, const ZubDescStr& name, E
         int code = serializer.ReadString(item, m_key_attribute, key);
         if (code >= 1000)
             return code;
-        SMember& member = find_always(Key(key));
+        Key wide;
+        code = wide_key(key, wide);
+        if (code >= 1000)
+            return code;
+        SMember& member = find_always(wide);
         code = member.object.load_from_xml(serializer, m_value_element, item);
         if (code >= 1000)
             return code;

@@ -591,3 +591,17 @@ TEST(ZPConfig, SwapRenameAndSubpartEquality)
     ZPTestRecord record;
     EXPECT_FALSE(types.is_subpart_equal(record, 1));
 }
+
+// A key that cannot be converted to wide text fails the load instead of throwing.
+TEST(ZPConfigXml, UnconvertibleKeyFailsTheLoad)
+{
+    for (bool numbered : {false, true})
+    {
+        ZPConfig c(numbered, false);
+        XmlSerializer xml;
+        int code = 0;
+        EXPECT_NO_THROW(code = load(c, xml, "<config><item key=\"\xC0\"><value class=\"ZPTestRecord\" "
+                                            "value=\"1\"/></item></config>"));
+        EXPECT_GE(code, 1000);
+    }
+}
