@@ -3,7 +3,7 @@
 // atomic reference count; and the same pointer over URLs.
 #include "pallwick/common/src/config/IZPConfigurationObject.h"
 #include "pallwick/common/src/vfs/IZPDCVFSUrl.h"
-#include "tests/pallwick/common/src/config/ConfigTestSupport.h"
+#include "tests/pallwick/common/src/config/ZPTestRecord.h"
 
 #include <gtest/gtest.h>
 #include <thread>

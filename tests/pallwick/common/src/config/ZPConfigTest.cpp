@@ -1,7 +1,7 @@
 // The keyed configuration: numbered and GUID-indexed members, member classes, comparison,
 // assignment, transfers, merging with unique names, and read-only state.
 #include "pallwick/common/src/config/ZPConfig.h"
-#include "tests/pallwick/common/src/config/ConfigTestSupport.h"
+#include "tests/pallwick/common/src/config/ZPTestRecord.h"
 
 #include <gtest/gtest.h>
 #include <map>

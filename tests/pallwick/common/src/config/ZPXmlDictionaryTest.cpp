@@ -1,7 +1,7 @@
 // Dictionaries in XML: sorted keys in report mode, table order otherwise, filters,
 // replace and merge loads, repeated and missing keys; checked with xmllint and ElementTree.
 #include "pallwick/common/src/config/ZPXmlDictionary.h"
-#include "tests/pallwick/common/src/config/ConfigTestSupport.h"
+#include "tests/pallwick/common/src/config/ZPTestRecord.h"
 
 #include <gtest/gtest.h>
 #include <set>

@@ -2,7 +2,7 @@
 // object and value items, and item failures; documents checked by xmllint and ElementTree.
 #include "pallwick/common/src/config/ZPXmlList.h"
 #include "pallwick/common/src/config/ZPXmlValues.h"
-#include "tests/pallwick/common/src/config/ConfigTestSupport.h"
+#include "tests/pallwick/common/src/config/ZPTestRecord.h"
 
 #include <gtest/gtest.h>
 #include <vector>
