@@ -46,7 +46,13 @@ template <class K>
 int make_key(const ZubDescStr& text, K& key)
 {
     if constexpr (std::is_same_v<K, ZubDescStr>)
+    {
         key = text;
+        // The serializer's texts are UTF-8, but an attribute without a value reads untagged,
+        // and an untagged empty key would not meet the same key read elsewhere.
+        if (key.get_encoding() == ZubEnc::unknown)
+            key.set_encoding(ZubEnc::utf8);
+    }
     else
     {
         try

@@ -154,3 +154,15 @@ TEST(ZPXmlDictionary, ObjectValuesAndEncodedKeys)
     EXPECT_EQ(ZubEnc::wide, it.GetKey().get_encoding());
     EXPECT_TRUE(**it == *r);
 }
+
+// A key attribute without a value reads as the empty key, found as any other "".
+TEST(ZPXmlDictionary, ValuelessKeyAttributeIsTheEmptyKey)
+{
+    XmlSerializer xml;
+    ASSERT_EQ(0, xml.Parse(u8("<dict><item key value=\"x\"/></dict>")));
+    TextDictionary d;
+    ASSERT_EQ(0, LoadDictionaryFromXML(xml, nullptr, u8("dict"), d, u8("value"), u8("key"), true));
+    auto it = d.Find(u8(""));
+    ASSERT_TRUE(it != d.End());
+    EXPECT_EQ("x", str(*it));
+}
