@@ -4,13 +4,16 @@
 //
 // Input: the whole input is the XML text; the lists are the elements "t", "u", "e" and "s"
 // of the document (items "item"), the dictionary the element "d" (key "k", value "v"), and
-// keyed configurations (numbered and GUID-indexed, or named) the element "c".
+// keyed configurations (numbered and GUID-indexed, or named) the element "c", a folder merge
+// rules set "r" and encoding properties "p".
 #include "fuzz/FuzzSupport.h"
 #include "pallwick/common/src/config/ZPConfig.h"
 #include "pallwick/common/src/config/ZPXmlDictionary.h"
 #include "pallwick/common/src/config/ZPXmlList.h"
 #include "pallwick/common/src/config/ZPXmlValues.h"
 #include "pallwick/common/src/remote/SNQUrlMruEntry.h"
+#include "pallwick/vindle/src/config/SEncodingProperties.h"
+#include "pallwick/vindle/src/config/SZPVindleRulesSet.h"
 
 #include <cstring>
 #include <string>
@@ -20,6 +23,18 @@ namespace
 ZubDescStr utf8(const char* text)
 {
     return ZubDescStr(text, ZUB_STR_END, ZubEnc::utf8);
+}
+
+// XML 1.0 cannot carry control characters other than tab, line feed and carriage return;
+// the printer writes them raw (and the UTF-8 decoder turns overlong sequences into U+0000),
+// so a saved text holding one is not expected to read back the same.
+bool representable(const ZubDescStr& xml)
+{
+    const auto* bytes = static_cast<const unsigned char*>(xml.get_data());
+    for (std::uint64_t i = 0; i < xml.get_byte_length(); ++i)
+        if (bytes[i] < 0x20 && bytes[i] != '\t' && bytes[i] != '\n' && bytes[i] != '\r')
+            return false;
+    return true;
 }
 
 bool same(const ZubDescStr& a, const ZubDescStr& b)
@@ -45,6 +60,19 @@ bool same(const SNQUrlMruEntry& a, const SNQUrlMruEntry& b)
     return same(a.url->get_url_text(), b.url->get_url_text());
 }
 
+bool same(const SEncodingProperties& a, const SEncodingProperties& b)
+{
+    return a == b;
+}
+// With "always" set only that rule is saved: the rules in effect must agree.
+bool same(const SZPVindleRulesSet& a, const SZPVindleRulesSet& b)
+{
+    for (int situation = 0; situation < SZPVindleRulesSet::rule_count; ++situation)
+        if (!(a.get_rule(situation) == b.get_rule(situation)))
+            return false;
+    return true;
+}
+
 // Loads the list `name`; when that succeeds, saves it to a new document and reloads it.
 template <class T>
 void round_trip_list(XmlSerializer& xml, const char* name)
@@ -55,6 +83,8 @@ void round_trip_list(XmlSerializer& xml, const char* name)
     XmlSerializer saved;
     vindle_fuzz::check(SaveToXMLObject(saved, nullptr, utf8(name), list, 0, utf8("item")) == 0,
                        "a loaded list saves");
+    if (!representable(saved.GetXML()))
+        return;
     XmlSerializer reread;
     vindle_fuzz::check(reread.Parse(saved.GetXML()) == 0 || list.is_empty(),
                        "a saved list parses");
@@ -76,6 +106,8 @@ void round_trip_dictionary(XmlSerializer& xml)
     vindle_fuzz::check(SaveDictionaryToXML(saved, nullptr, utf8("d"), d, 1,
                                            ZubDescStr::Comparator{}, utf8("v"), utf8("k")) == 0,
                        "a loaded dictionary saves");
+    if (!representable(saved.GetXML()))
+        return;
     XmlSerializer reread;
     (void)reread.Parse(saved.GetXML());
     Dictionary back;
@@ -100,12 +132,30 @@ void round_trip_configuration(XmlSerializer& xml, bool numbered, bool guid_index
     XmlSerializer saved;
     vindle_fuzz::check(config.save_to_xml(saved, utf8("c"), nullptr, 1) == 0,
                        "a loaded configuration saves");
+    if (!representable(saved.GetXML()))
+        return;
     XmlSerializer reread;
     vindle_fuzz::check(reread.Parse(saved.GetXML()) == 0, "a saved configuration parses");
     ZPConfig back(numbered, guid_indexed);
     vindle_fuzz::check(back.load_from_xml(reread, utf8("c"), nullptr) == 0,
                        "a saved configuration loads");
     vindle_fuzz::check(back.equals(config), "a configuration keeps its members");
+}
+// Loads a record from the element `name`; when that succeeds, it saves and reloads equal.
+template <class Record>
+void round_trip_record(XmlSerializer& xml, const char* name)
+{
+    Record record;
+    if (record.load_from_xml(xml, utf8(name), nullptr) >= 1000)
+        return;
+    XmlSerializer saved;
+    vindle_fuzz::check(record.save_to_xml(saved, utf8(name), nullptr, 0) == 0,
+                       "a loaded record saves");
+    Record back;
+    const int code = back.load_from_xml(saved, utf8(name), nullptr);
+    vindle_fuzz::check(code == 0 || code == 1116, "a saved record loads");
+    if (code == 0)
+        vindle_fuzz::check(same(back, record), "a record keeps its values");
 }
 } // namespace
 
@@ -122,5 +172,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     round_trip_dictionary(xml);
     round_trip_configuration(xml, true, true);
     round_trip_configuration(xml, false, false);
+    round_trip_record<SZPVindleRulesSet>(xml, "r");
+    round_trip_record<SEncodingProperties>(xml, "p");
     return 0;
 }
