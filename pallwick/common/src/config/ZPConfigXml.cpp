@@ -94,7 +94,10 @@ int ZPConfig::load_from_xml(XmlSerializer& serializer, const ZubDescStr& name, E
 {
     if (m_numbered)
     {
+        // The members go, and with them their GUID index entries, which would otherwise
+        // lead to whatever member the file puts under the same number.
         m_members.Empty();
+        m_guid_index.Empty();
         m_next_number = 0;
     }
     else

@@ -605,3 +605,17 @@ TEST(ZPConfigXml, UnconvertibleKeyFailsTheLoad)
         EXPECT_GE(code, 1000);
     }
 }
+
+// Loading a numbered configuration drops the GUIDs of the members it removes.
+TEST(ZPConfigXml, NumberedLoadForgetsRemovedMembersGuids)
+{
+    ZPConfig c(true, true);
+    c.set_member(u8("0"), rec(1));
+    const ZubGuid old = c.get_guid(u8("0"));
+    XmlSerializer xml;
+    ASSERT_EQ(0, load(c, xml, "<config><item key=\"0\"><value class=\"ZPTestRecord\" value=\"2\"/>"
+                              "</item></config>"));
+    EXPECT_EQ(2, value_of(c, "0"));
+    EXPECT_FALSE(c.get_member_by_guid(old));
+    EXPECT_TRUE(c.get_member_by_guid(c.get_guid(u8("0"))));
+}
