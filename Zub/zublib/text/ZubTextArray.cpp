@@ -11,6 +11,25 @@
 namespace
 {
 constexpr std::uint64_t MAX_UNITS = 0xFFFFFFFFu; // longest text an array holds
+
+// Signed LEB128 of `value` into `out` (room for ZUB_LEB128_MAX_BYTES); the byte count. The
+// one- and two-byte forms that line and word lengths take are written here, the rest by
+// the general encoder.
+inline std::uint32_t encode_sleb128(std::uint8_t* out, std::int64_t value)
+{
+    if (value >= -64 && value < 64)
+    {
+        out[0] = static_cast<std::uint8_t>(value & 0x7F);
+        return 1;
+    }
+    if (value >= -8192 && value < 8192)
+    {
+        out[0] = static_cast<std::uint8_t>((value & 0x7F) | 0x80);
+        out[1] = static_cast<std::uint8_t>((value >> 7) & 0x7F);
+        return 2;
+    }
+    return fnEncodeSignedLEB128(out, value);
+}
 constexpr std::uint32_t DELTA_BLOCK = 1u << 14;  // bytes per block of the delta stream
 
 [[noreturn]] void throw_past_end()
@@ -176,11 +195,12 @@ bool ZubTextArray::append_token(std::uint32_t start, std::uint32_t end, std::uin
         }
         else if (!m_contiguous)
         {
-            n += fnEncodeSignedLEB128(bytes, std::int64_t(start) - std::int64_t(m_last_end));
+            n += encode_sleb128(bytes, std::int64_t(start) - std::int64_t(m_last_end));
         }
-        n += fnEncodeSignedLEB128(bytes + n, std::int64_t(end) - std::int64_t(start));
+        n += encode_sleb128(bytes + n, std::int64_t(end) - std::int64_t(start));
         const std::uint32_t size = m_deltas.nb_elem();
-        if (std::uint64_t(size) + n > MAX_UNITS || !m_deltas.extends_to(size + n))
+        if (std::uint64_t(size) + n > MAX_UNITS ||
+            (size + n > m_deltas.capacity() && !m_deltas.extends_to(size + n)))
             return false;
         if (opens_group)
         {

@@ -4,6 +4,7 @@
 #include "Zub/zublib/core/ZubTranslate.h"
 #include "Zub/zublib/text/ZubSystemEncoding.h"
 #include "Zub/zublib/text/ZubUnitScan.h"
+#include "Zub/zublin/platform/ZubSystem.h"
 
 #include <algorithm>
 #include <cstring>
@@ -13,6 +14,9 @@ namespace
 // Bytes of a block of `get_line`, and of a step of `read_text` over an unknown length.
 constexpr std::uint64_t LINE_BLOCK = 512;
 constexpr std::uint64_t UNKNOWN_LENGTH_BLOCK = 1024;
+// From this many bytes read at once, the text's fresh memory is asked to come in huge
+// pages: faulting in 4 KiB pages costs more than reading the file.
+constexpr std::uint64_t HUGE_PAGE_READ = std::uint64_t(8) << 20;
 
 // Reads up to `count` bytes at `position`, going on after short reads; `got` receives the
 // bytes delivered. False when the stream holds a failure.
@@ -507,6 +511,8 @@ bool ZubTextStreamReader::read_into(ZubDescStr& text, std::uint64_t count, std::
         set_error(ZubDescriptiveError(1024, zub_translate("in ZubByteStream")));
         return false;
     }
+    if (count >= HUGE_PAGE_READ)
+        fnAdviseHugePages(buffer, count);
     const bool ok = read_fully(*stream, get_position(), buffer, count, got);
     text.assign_sub(text, 0, std::uint32_t(old_length + got));
     m_position.set_position(get_position() + got);
