@@ -8,12 +8,16 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 namespace
 {
 // Bytes of a block of `get_line`, and of a step of `read_text` over an unknown length.
 constexpr std::uint64_t LINE_BLOCK = 512;
 constexpr std::uint64_t UNKNOWN_LENGTH_BLOCK = 1024;
+// Bytes `get_line` reads ahead from a descriptor in one call (the stream's window holds
+// 2048: a read call per 40 lines of typical text).
+constexpr std::uint64_t READ_AHEAD = 64 * 1024;
 // From this many bytes read at once, the text's fresh memory is asked to come in huge
 // pages: faulting in 4 KiB pages costs more than reading the file.
 constexpr std::uint64_t HUGE_PAGE_READ = std::uint64_t(8) << 20;
@@ -208,6 +212,7 @@ ZubTextStreamReader& ZubTextStreamReader::operator=(const ZubTextStreamReader& o
         m_tool = other.m_tool;
         m_assembler = ZubMbcsTool::CPAssembler(m_tool);
         m_position = other.m_position;
+        drop_read_ahead();
     }
     return *this;
 }
@@ -216,6 +221,7 @@ void ZubTextStreamReader::set_position(std::uint64_t position)
 {
     m_position.set_position(position);
     m_assembler.clear();
+    drop_read_ahead();
 }
 
 void ZubTextStreamReader::set_encoding(EEncoding encoding)
@@ -232,6 +238,7 @@ std::uint32_t ZubTextStreamReader::get_code_unit_size() const
 
 void ZubTextStreamReader::detect_signature(EEncoding fallback)
 {
+    drop_read_ahead();
     m_signature_checked = true;
     ZubByteStream* stream = get_stream();
     std::uint8_t bytes[5] = {};
@@ -299,6 +306,7 @@ void ZubTextStreamReader::set_error(const ZubDescriptiveError& error)
 bool ZubTextStreamReader::read_bytes(void* buffer, std::uint64_t count, std::uint64_t& got)
 {
     got = 0;
+    drop_read_ahead();
     check_signature_when_due();
     ZubByteStream* stream = get_stream();
     if (stream == nullptr)
@@ -318,6 +326,7 @@ bool ZubTextStreamReader::read_bytes(void* buffer, std::uint64_t count, std::uin
 
 bool ZubTextStreamReader::get_char(std::uint32_t& code_point)
 {
+    drop_read_ahead();
     check_signature_when_due();
     ZubByteStream* stream = get_stream();
     if (stream == nullptr || has_error())
@@ -411,14 +420,20 @@ bool ZubTextStreamReader::get_line(ZubDescStr& line, bool with_delimiter, int* d
         // The bytes lying in the stream's memory when they hold a unit (no copy), else a
         // copy, which also completes a unit cut by the edge of the stream's window.
         std::uint64_t got = 0;
-        const std::uint8_t* data = stream->get_chunk(get_position(), got);
-        if (data == nullptr || got < unit)
+        const std::uint8_t* data = nullptr;
+        if (stream->get_io() != nullptr)
+            data = line_bytes(*stream, unit, got);
+        else
         {
-            data = block;
-            if (!read_fully(*stream, get_position(), block, LINE_BLOCK, got))
-                return false;
+            data = stream->get_chunk(get_position(), got);
+            if (data == nullptr || got < unit)
+            {
+                data = block;
+                if (!read_fully(*stream, get_position(), block, LINE_BLOCK, got))
+                    return false;
+            }
         }
-        if (!stream->is_ok())
+        if (data == nullptr || !stream->is_ok())
             return false;
         got &= ~std::uint64_t(unit - 1); // a unit cut by the end of the data is left unread
         if (got == 0)
@@ -484,6 +499,46 @@ bool ZubTextStreamReader::get_line(ZubDescStr& line, bool with_delimiter, int* d
     return found != ELineEndNone;
 }
 
+const std::uint8_t* ZubTextStreamReader::line_bytes(ZubByteStream& stream, std::uint32_t unit,
+                                                    std::uint64_t& got)
+{
+    const std::uint64_t position = get_position();
+    got = 0;
+    if (position >= m_ahead_start && position - m_ahead_start < m_ahead_length)
+    {
+        const std::uint64_t offset = position - m_ahead_start;
+        got = m_ahead_length - offset;
+        if (got >= unit)
+            return m_ahead.get() + offset;
+        // A unit cut by the end of the read-ahead: kept, and completed by the next read.
+        std::memmove(m_ahead.get(), m_ahead.get() + offset, got);
+    }
+    if (!m_ahead)
+    {
+        m_ahead.reset(new (std::nothrow) std::uint8_t[READ_AHEAD]);
+        if (!m_ahead)
+        {
+            set_error(ZubDescriptiveError(1024, zub_translate("in ZubByteStream")));
+            return nullptr;
+        }
+    }
+    m_ahead_start = position;
+    m_ahead_length = got;
+    // One read call each: a pipe hands out what it holds, and a line that is there is
+    // returned without waiting for more.
+    while (m_ahead_length < unit)
+    {
+        std::uint64_t n = 0;
+        if (!stream.read_some(position + m_ahead_length, m_ahead.get() + m_ahead_length,
+                              READ_AHEAD - m_ahead_length, n) ||
+            n == 0)
+            break;
+        m_ahead_length += n;
+    }
+    got = m_ahead_length;
+    return m_ahead.get();
+}
+
 bool ZubTextStreamReader::read_into(ZubDescStr& text, std::uint64_t count, std::uint64_t& got)
 {
     got = 0;
@@ -521,6 +576,7 @@ bool ZubTextStreamReader::read_into(ZubDescStr& text, std::uint64_t count, std::
 
 bool ZubTextStreamReader::read_text(ZubDescStr& text, std::uint64_t limit)
 {
+    drop_read_ahead();
     check_signature_when_due();
     text = ZubDescStr(m_encoding);
     ZubByteStream* stream = get_stream();

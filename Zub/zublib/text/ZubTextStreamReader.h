@@ -12,6 +12,13 @@
 // Ownership and threads: the stream is borrowed and must outlive the reader and its
 // copies; a reader belongs to one thread at a time. Copies are independent readers over
 // the same stream (each with its own position, encoding state and error).
+//
+// Read-ahead: `get_line` over a stream with a descriptor reads up to 64 KiB at once and
+// keeps what follows the line for the next calls. While a reader reads lines it owns the
+// stream and its file: bytes changed in the file, or written through the stream, after
+// they were read ahead are not seen until `set_position`, `read_text`, `read_bytes`,
+// `get_char` or `detect_signature` drop the read-ahead (each of them reads afresh).
+// Memory streams are read in place and have no read-ahead. Copies start without one.
 #pragma once
 
 #include "Zub/zublib/core/ZubByteStream.h"
@@ -21,6 +28,7 @@
 #include "Zub/zublib/text/ZubMbcsTool.h"
 
 #include <cstdint>
+#include <memory>
 
 class ZubTextStreamReader
 {
@@ -145,4 +153,15 @@ private:
     ZubMbcsTool m_tool;
     ZubMbcsTool::CPAssembler m_assembler;
     ZubByteStreamConstIter m_position;
+
+    // The bytes at the position for `get_line`, at least one code unit unless the data
+    // ends (`got` 0) or the stream fails: read ahead from a descriptor, in place in memory.
+    const std::uint8_t* line_bytes(ZubByteStream& stream, std::uint32_t unit, std::uint64_t& got);
+    void drop_read_ahead() { m_ahead_length = 0; }
+
+    // `get_line`'s read-ahead: bytes [m_ahead_start, m_ahead_start + m_ahead_length) of
+    // the stream, in a block of READ_AHEAD bytes allocated on first use.
+    std::unique_ptr<std::uint8_t[]> m_ahead;
+    std::uint64_t m_ahead_start = 0;
+    std::uint64_t m_ahead_length = 0;
 };

@@ -10,6 +10,8 @@
 #include "tests/support/ZubTestText.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstring>
 #include <cstdint>
 #include <gtest/gtest.h>
 #include <random>
@@ -255,6 +257,99 @@ TEST(LineBreakingDifferentialTest, GetLineMatchesTheReference)
             }
         }
     }
+}
+
+// A sequential descriptor that hands out the bytes in random pieces of 1 to 9000 bytes
+// per call, as a pipe might: pieces cut code units and line ends anywhere.
+class PipeDesc : public CZUBIODesc
+{
+public:
+    PipeDesc(std::string bytes, std::uint32_t seed) : m_bytes(std::move(bytes)), m_random(seed) {}
+
+    bool IsSeekable() const override { return false; }
+    std::uint64_t Length() override { return 0; }
+    ZubError Seek(std::int64_t, CFileSeekMode, std::uint64_t*) override { return ZubError(1091); }
+    ZubError Read(void* buffer, std::uint64_t count, std::uint64_t* read) override
+    {
+        std::uint64_t n = std::min<std::uint64_t>(count, m_bytes.size() - m_position);
+        n = std::min<std::uint64_t>(n, 1 + m_random() % 9000);
+        std::memcpy(buffer, m_bytes.data() + m_position, n);
+        m_position += n;
+        if (read)
+            *read = n;
+        return n == 0 ? ZubError(1) : ZubError(0);
+    }
+    ZubError Write(const void*, std::uint64_t, std::uint64_t*) override { return ZubError(1003); }
+
+private:
+    std::string m_bytes;
+    std::uint64_t m_position = 0;
+    std::mt19937 m_random;
+};
+
+TEST(LineBreakingDifferentialTest, GetLineMatchesTheReferenceAcrossReadAheadBlocks)
+{
+    // get_line reads a file 64 KiB at a time: CRs on the last unit before the block edges,
+    // a line longer than a block, and a pipe that cuts units and CR LF pairs anywhere.
+    std::mt19937 random(27);
+    const std::vector<std::size_t> edges = {65536, 131072, 196608};
+    for (const Form& form : FORMS)
+    {
+        SCOPED_TRACE(form.encoding);
+        for (int round = 0; round < 2; ++round)
+        {
+            std::string bytes = random_text(form, 150000 / form.unit, random, {});
+            if (round == 1)
+            {
+                std::string long_line;
+                for (int i = 0; i < 70000; ++i)
+                    long_line += unit_bytes(form, 'a' + i % 26);
+                bytes.insert(bytes.size() / form.unit / 3 * form.unit, long_line);
+            }
+            for (std::size_t edge : edges)
+            {
+                if (edge <= bytes.size())
+                    bytes.replace(edge - form.unit, form.unit, unit_bytes(form, '\r'));
+            }
+            for (bool with_delimiter : {false, true})
+            {
+                const std::vector<Line> expected = reference_get_line(form, bytes, with_delimiter);
+                vindle_test::TempFile file(bytes);
+                ZubByteStream stream;
+                ASSERT_EQ(stream.open_file(raw(file.path), 0x221).code(), 0);
+                EXPECT_EQ(read_lines(stream, form, with_delimiter), expected);
+
+                ZubByteStream pipe(new PipeDesc(bytes, 28 + round), true, ZubByteStream::NO_LIMIT);
+                EXPECT_EQ(read_lines(pipe, form, with_delimiter), expected);
+            }
+        }
+    }
+}
+
+TEST(LineBreakingDifferentialTest, RepositioningDropsTheReadAhead)
+{
+    // Bytes read ahead are the reader's until it is repositioned: then it reads afresh.
+    vindle_test::TempFile file("one\ntwo\nthree\n");
+    ZubByteStream stream;
+    ASSERT_EQ(stream.open_file(raw(file.path), 0x221).code(), 0);
+    ZubTextStreamReader reader(&stream, 0, ZubEnc::utf8, false);
+    ZubDescStr line;
+    ASSERT_TRUE(reader.get_line(line));
+    EXPECT_EQ(bytes_of(line), "one");
+    {
+        FILE* out = std::fopen(file.path.c_str(), "r+b");
+        ASSERT_NE(out, nullptr);
+        std::fseek(out, 4, SEEK_SET);
+        std::fputs("TWO\nTHREE\n", out);
+        std::fclose(out);
+    }
+    reader.set_position(reader.get_position());
+    ASSERT_TRUE(reader.get_line(line));
+    EXPECT_EQ(bytes_of(line), "TWO");
+    ASSERT_TRUE(reader.get_line(line));
+    EXPECT_EQ(bytes_of(line), "THREE");
+    EXPECT_FALSE(reader.get_line(line));
+    EXPECT_FALSE(reader.has_error());
 }
 } // namespace
 
