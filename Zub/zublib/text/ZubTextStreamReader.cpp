@@ -4,7 +4,6 @@
 #include "Zub/zublib/core/ZubTranslate.h"
 #include "Zub/zublib/text/ZubSystemEncoding.h"
 #include "Zub/zublib/text/ZubUnitScan.h"
-#include "Zub/zublin/platform/ZubSystem.h"
 
 #include <algorithm>
 #include <cstring>
@@ -18,9 +17,6 @@ constexpr std::uint64_t UNKNOWN_LENGTH_BLOCK = 1024;
 // Bytes `get_line` reads ahead from a descriptor in one call (the stream's window holds
 // 2048: a read call per 40 lines of typical text).
 constexpr std::uint64_t READ_AHEAD = 64 * 1024;
-// From this many bytes read at once, the text's fresh memory is asked to come in huge
-// pages: faulting in 4 KiB pages costs more than reading the file.
-constexpr std::uint64_t HUGE_PAGE_READ = std::uint64_t(8) << 20;
 
 // Reads up to `count` bytes at `position`, going on after short reads; `got` receives the
 // bytes delivered. False when the stream holds a failure.
@@ -566,8 +562,6 @@ bool ZubTextStreamReader::read_into(ZubDescStr& text, std::uint64_t count, std::
         set_error(ZubDescriptiveError(1024, zub_translate("in ZubByteStream")));
         return false;
     }
-    if (count >= HUGE_PAGE_READ)
-        fnAdviseHugePages(buffer, count);
     const bool ok = read_fully(*stream, get_position(), buffer, count, got);
     text.assign_sub(text, 0, std::uint32_t(old_length + got));
     m_position.set_position(get_position() + got);

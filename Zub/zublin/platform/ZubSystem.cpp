@@ -13,7 +13,6 @@
 #include <net/if.h>
 #include <netinet/in.h>
 #include <string>
-#include <sys/mman.h>
 #include <time.h>
 #include <unicode/unorm2.h>
 #include <unicode/ustring.h>
@@ -390,19 +389,4 @@ void fnFillMemory(void* buffer, int value, std::size_t length)
 {
     if (length)
         std::memset(buffer, value, length);
-}
-
-void fnAdviseHugePages(void* buffer, std::size_t length) noexcept
-{
-#if defined(MADV_HUGEPAGE)
-    constexpr std::uintptr_t huge = std::uintptr_t(2) << 20;
-    const auto start = reinterpret_cast<std::uintptr_t>(buffer);
-    const std::uintptr_t from = (start + huge - 1) & ~(huge - 1);
-    const std::uintptr_t to = (start + length) & ~(huge - 1);
-    if (to > from)
-        madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE); // a hint: result unused
-#else
-    (void)buffer;
-    (void)length;
-#endif
 }

@@ -109,8 +109,3 @@ void fnSleepMilliseconds(std::uint32_t milliseconds);
 bool fnYieldEvents();
 // `memset` of `length` bytes of `buffer` with `value`.
 void fnFillMemory(void* buffer, int value, std::size_t length);
-// Advises the system to back the whole 2 MiB pages inside the `length` bytes at `buffer`
-// (memory about to be filled, e.g. a whole file read at once) with huge pages: the
-// kernel then zeroes and maps 2 MiB per fault instead of 4 KiB. Only a hint: contents
-// and ownership do not change, and nothing happens where it is not supported.
-void fnAdviseHugePages(void* buffer, std::size_t length) noexcept;
