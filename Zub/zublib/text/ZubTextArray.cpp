@@ -3,10 +3,14 @@
 #include "Zub/zublib/text/ZubTextArray.h"
 
 #include "Zub/zublib/diff/ZubTextBreakingLineAlgorithm.h"
+#include "Zub/zublib/text/ZubCPIterators.h"
 #include "Zub/zublib/text/ZubLEB128.h"
+#include "Zub/zublib/text/ZubUnitScan.h"
 
 #include <algorithm>
 #include <new>
+#include <typeinfo>
+#include <vector>
 
 namespace
 {
@@ -224,6 +228,17 @@ ZubError ZubTextArray::break_chunks()
     const std::uint32_t chunk_count = m_chunks ? m_chunks->nb_elem() : 0;
     std::uint32_t next_chunk = 0;
     bool end_added = false;
+    std::uint64_t handover = 0;
+    if (!append_leading_lines(handover))
+        return bare(1024);
+    if (handover != 0)
+    {
+        // The breaker goes on from the start of the first chunk's last line, as if it had
+        // cut the lines before: it ends in the same state.
+        m_algorithm->reset(handover);
+        m_algorithm->continue_with_chunk((*m_chunks)[0].mid(handover));
+        next_chunk = 1;
+    }
     for (;;)
     {
         std::uint64_t start = 0;
@@ -260,6 +275,123 @@ ZubError ZubTextArray::break_chunks()
             return ZubError(result);
         }
     }
+}
+
+namespace
+{
+// Calls `line(start, end)` (bytes) for the lines of [0, length) that a line end closes (LF,
+// CR LF, or a CR followed by another character), as the line breaker cuts them: it finds
+// line ends by their units, and decodes only the character at a chunk's start and the one
+// after a CR. `decodes_to_line_end(p, left)` tells whether the character at p is not an
+// ASCII unit yet decodes to CR or LF (an overlong UTF-8 form), which the breaker then
+// takes for a line end. The scan stops before a CR followed by such a character and
+// before a CR at the end; `last_start` receives the start (bytes) of the first line left
+// to the breaker, which begins there as at a chunk's start: never on such a character
+// (lines after the last good start are held back and left to the breaker). Stops with
+// false when `line` does.
+template <std::uint32_t Unit, class Line, class Odd>
+bool for_each_closed_line(const std::uint8_t* data, std::size_t length, std::uint32_t cr,
+                          std::uint32_t lf, std::size_t& last_start, Line line,
+                          Odd decodes_to_line_end)
+{
+    const std::uint32_t ends[2] = {cr, lf};
+    length -= length % Unit;
+    last_start = 0;
+    if (decodes_to_line_end(data, length))
+        return true; // the breaker decodes the first character too: all its
+    std::size_t start = 0;
+    std::vector<std::size_t> held; // ends of the lines after last_start
+    for (;;)
+    {
+        const std::size_t at = zub_unit_scan::find<Unit, 2>(data, start, length, ends);
+        if (at == length)
+            break;
+        std::size_t end = at + Unit;
+        if (zub_native_unit(data + at, Unit) == cr)
+        {
+            if (end == length)
+                break; // a CR at the end: the breaker's
+            if (zub_native_unit(data + end, Unit) == lf)
+                end += Unit;
+            else if (decodes_to_line_end(data + end, length - end))
+                break;
+        }
+        if (decodes_to_line_end(data + end, length - end))
+            held.push_back(end);
+        else
+        {
+            std::size_t from = last_start;
+            for (std::size_t h : held)
+            {
+                if (!line(from, h))
+                    return false;
+                from = h;
+            }
+            held.clear();
+            if (!line(from, end))
+                return false;
+            last_start = end;
+        }
+        start = end;
+    }
+    return true;
+}
+} // namespace
+
+bool ZubTextArray::append_leading_lines(std::uint64_t& handover)
+{
+    handover = 0;
+    if (!m_chunks || m_chunks->nb_elem() == 0 || !m_algorithm ||
+        typeid(*m_algorithm) != typeid(ZubTextBreaking::LineAlgorithm))
+        return true;
+    const ZubDescStr& chunk = (*m_chunks)[0];
+    if (chunk.get_byte_length() == 0)
+        return true;
+    const IZubCPIteratorBase* iterator = chunk.get_table()->iterator;
+    std::uint32_t unit = 1;
+    bool big_endian = false;
+    if (iterator == &ZubUTF16Iterator::little_endian || iterator == &ZubUTF16Iterator::big_endian)
+        unit = 2, big_endian = iterator == &ZubUTF16Iterator::big_endian;
+    else if (iterator == &ZubUTF32Iterator::little_endian ||
+             iterator == &ZubUTF32Iterator::big_endian)
+        unit = 4, big_endian = iterator == &ZubUTF32Iterator::big_endian;
+    else if (iterator != &ZubUTF8Iterator::instance)
+        return true;
+    const std::uint32_t shift = unit == 4 ? 2 : unit == 2 ? 1 : 0;
+    const std::uint32_t cr = zub_native_unit_of(0x0D, unit, big_endian);
+    const std::uint32_t lf = zub_native_unit_of(0x0A, unit, big_endian);
+    auto line = [&](std::size_t start, std::size_t end)
+    {
+        return append_token(static_cast<std::uint32_t>(start >> shift),
+                            static_cast<std::uint32_t>(end >> shift), 0);
+    };
+    auto decodes_to_line_end = [&](const std::uint8_t* p, std::size_t left)
+    {
+        if (left < unit)
+            return false;
+        // The unit's value in its byte order: an ASCII unit is read as it is.
+        std::uint32_t value = 0;
+        for (std::uint32_t i = 0; i < unit; ++i)
+            value |= std::uint32_t(p[big_endian ? unit - 1 - i : i]) << (8 * i);
+        if (value < 0x80)
+            return false;
+        std::uint32_t used = 0;
+        const std::uint32_t c = iterator->at_within(
+            p, static_cast<std::uint32_t>(std::min<std::size_t>(left, 0xFFFFFFFFu)), used);
+        return c == 0x0D || c == 0x0A;
+    };
+    std::size_t last_start = 0;
+    const std::uint8_t* data = chunk.get_data();
+    const std::size_t length = chunk.get_byte_length();
+    bool ok;
+    if (unit == 1)
+        ok = for_each_closed_line<1>(data, length, cr, lf, last_start, line, decodes_to_line_end);
+    else if (unit == 2)
+        ok = for_each_closed_line<2>(data, length, cr, lf, last_start, line, decodes_to_line_end);
+    else
+        ok = for_each_closed_line<4>(data, length, cr, lf, last_start, line, decodes_to_line_end);
+    handover = last_start >> shift;
+    return ok;
 }
 
 ZubError ZubTextArray::index_chunks(bool tokens)

@@ -3,6 +3,7 @@
 // file, with and without delimiters) in UTF-8, UTF-16LE/BE and 1252, with CR, LF and
 // CR LF mixed, invalid bytes, and CRs at the end of every block the reader uses.
 #include "Zub/zublib/core/ZubByteStream.h"
+#include "Zub/zublib/diff/ZubTextBreakingLineAlgorithm.h"
 #include "Zub/zublib/text/ZubTextArray.h"
 #include "Zub/zublib/text/ZubTextStreamReader.h"
 #include "tests/support/TempFile.h"
@@ -221,6 +222,88 @@ TEST(LineBreakingDifferentialTest, TextArrayTokensMatchTheReference)
             ASSERT_EQ(chunked.add_chunk(raw("", form.encoding)).code(), 0);
             ASSERT_EQ(chunked.rebreak().code(), 0);
             ASSERT_EQ(tokens_of(chunked), expected) << hex_of(bytes);
+        }
+    }
+}
+
+// The line breaker under another type: the text array runs it as it is, with no short cut.
+class PlainLineBreaker : public ZubTextBreaking::LineAlgorithm
+{
+public:
+    using LineAlgorithm::LineAlgorithm;
+};
+
+// One code unit of `unit` bytes holding `value`, in the given byte order.
+std::string unit_of(std::uint32_t value, std::uint32_t unit, bool big_endian)
+{
+    std::string out(unit, '\0');
+    for (std::uint32_t i = 0; i < unit; ++i)
+        out[big_endian ? unit - 1 - i : i] = static_cast<char>(value >> (8 * i));
+    return out;
+}
+
+TEST(LineBreakingDifferentialTest, WholeTextLinesMatchTheBreaker)
+{
+    // A whole text's lines up to its last line end are cut by scanning the units; the
+    // breaker takes over from there. Against the breaker run over the whole text: random
+    // texts in UTF-8, UTF-16 and UTF-32 of both orders with CR, LF and CR LF, overlong and
+    // invalid forms of CR and LF, stray units, at the start, after line ends and at the
+    // end; with and without the final empty line; both breakers end with no more items.
+    struct Wide
+    {
+        EEncoding encoding;
+        std::uint32_t unit;
+        bool big_endian;
+        std::vector<std::uint32_t> odd; // unusual unit values
+    };
+    const Wide forms[] = {
+        {ZubEnc::utf16_le, 2, false, {0xD800, 0xDC00, 0x0A0D, 0x0D0A, 0x0A00, 0x2028, 0x85}},
+        {ZubEnc::utf16_be, 2, true, {0xD800, 0xDC00, 0x0A0D, 0x0D0A, 0x0A00, 0x2028, 0x85}},
+        {ZubEnc::utf32_le, 4, false, {0x0A000000, 0x110000, 0xD800, 0x0D0A, 0x10000A, 0x85}},
+        {ZubEnc::utf32_be, 4, true, {0x0A000000, 0x110000, 0xD800, 0x0D0A, 0x10000A, 0x85}},
+        {ZubEnc::utf8, 1, false, {}},
+    };
+    const char* odd_utf8[] = {"\xC0\x8A", "\xC0\x8D", "\xE0\x80\x8A", "\xF0\x80\x80\x8A",
+                              "\xC3", "\x80", "\xC2\x85", "\xED\xA0\x80", "\xC3\xA9", "\xFF"};
+    std::mt19937 random(29);
+    for (const Wide& form : forms)
+    {
+        SCOPED_TRACE(form.encoding);
+        auto unit = [&](std::uint32_t value) { return unit_of(value, form.unit, form.big_endian); };
+        for (int round = 0; round < 300; ++round)
+        {
+            std::string bytes;
+            const int pieces = static_cast<int>(random() % 40);
+            for (int i = 0; i < pieces; ++i)
+            {
+                const unsigned pick = random() % 10;
+                if (pick < 2)
+                    bytes += unit('\r');
+                else if (pick < 4)
+                    bytes += unit('\n');
+                else if (pick < 5)
+                    bytes += unit('\r') + unit('\n');
+                else if (pick < 7)
+                    bytes += form.unit == 1 ? std::string(odd_utf8[random() % 10])
+                                            : unit(form.odd[random() % form.odd.size()]);
+                else
+                    bytes += unit("ab z"[random() % 4]);
+            }
+            for (bool final_empty_line : {true, false})
+            {
+                ZubTextArray fast;
+                fast.set_algorithm(new ZubTextBreaking::LineAlgorithm(final_empty_line));
+                ASSERT_EQ(fast.set_text(raw(bytes, form.encoding)).code(), 0);
+                ZubTextArray plain;
+                plain.set_algorithm(new PlainLineBreaker(final_empty_line));
+                ASSERT_EQ(plain.set_text(raw(bytes, form.encoding)).code(), 0);
+                ASSERT_EQ(tokens_of(fast), tokens_of(plain)) << hex_of(bytes);
+                std::uint64_t start = 0;
+                std::uint64_t end = 0;
+                std::uint8_t type = 0;
+                EXPECT_EQ(fast.get_algorithm()->get_next_item(start, end, type), 1);
+                EXPECT_EQ(plain.get_algorithm()->get_next_item(start, end, type), 1);
+            }
         }
     }
 }
