@@ -294,27 +294,30 @@ bool for_each_closed_line(const std::uint8_t* data, std::size_t length, std::uin
                           std::uint32_t lf, std::size_t& last_start, Line line,
                           Odd decodes_to_line_end)
 {
-    const std::uint32_t ends[2] = {cr, lf};
     length -= length % Unit;
     last_start = 0;
     if (decodes_to_line_end(data, length))
         return true; // the breaker decodes the first character too: all its
-    std::size_t start = 0;
+    std::size_t start = 0;         // of the line being scanned
     std::vector<std::size_t> held; // ends of the lines after last_start
-    for (;;)
+    enum Step
     {
-        const std::size_t at = zub_unit_scan::find<Unit, 2>(data, start, length, ends);
-        if (at == length)
-            break;
+        go_on,
+        stop,
+        failed
+    };
+    // The CR or LF unit at byte `at`, at or after `start`.
+    auto line_end_at = [&](std::size_t at) -> Step
+    {
         std::size_t end = at + Unit;
         if (zub_native_unit(data + at, Unit) == cr)
         {
             if (end == length)
-                break; // a CR at the end: the breaker's
+                return stop; // a CR at the end: the breaker's
             if (zub_native_unit(data + end, Unit) == lf)
                 end += Unit;
             else if (decodes_to_line_end(data + end, length - end))
-                break;
+                return stop;
         }
         if (decodes_to_line_end(data + end, length - end))
             held.push_back(end);
@@ -324,15 +327,57 @@ bool for_each_closed_line(const std::uint8_t* data, std::size_t length, std::uin
             for (std::size_t h : held)
             {
                 if (!line(from, h))
-                    return false;
+                    return failed;
                 from = h;
             }
             held.clear();
             if (!line(from, end))
-                return false;
+                return failed;
             last_start = end;
         }
         start = end;
+        return go_on;
+    };
+    // Blocks of 16 bytes: a bit per CR or LF unit, taken in order (the LF of a CR LF,
+    // already consumed, lies before `start`).
+    for (std::size_t block = 0; block < length; block += 16)
+    {
+        std::uint32_t mask = 0;
+#if defined(__SSE2__)
+        if (length - block >= 16)
+        {
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + block));
+            const __m128i hits =
+                _mm_or_si128(zub_unit_scan::equal<Unit>(bytes, zub_unit_scan::splat<Unit>(cr)),
+                             zub_unit_scan::equal<Unit>(bytes, zub_unit_scan::splat<Unit>(lf)));
+            mask = static_cast<std::uint32_t>(_mm_movemask_epi8(hits));
+            if constexpr (Unit == 2)
+                mask &= 0x5555u;
+            else if constexpr (Unit == 4)
+                mask &= 0x1111u;
+        }
+        else
+#endif
+        {
+            for (std::size_t k = 0; k < 16 && block + k < length; k += Unit)
+            {
+                const std::uint32_t value = zub_native_unit(data + block + k, Unit);
+                if (value == cr || value == lf)
+                    mask |= 1u << k;
+            }
+        }
+        while (mask != 0)
+        {
+            const std::size_t at = block + static_cast<std::size_t>(__builtin_ctz(mask));
+            mask &= mask - 1;
+            if (at < start)
+                continue;
+            const Step step = line_end_at(at);
+            if (step == stop)
+                return true;
+            if (step == failed)
+                return false;
+        }
     }
     return true;
 }
