@@ -6,6 +6,9 @@
 #include "Zub/zublib/text/ZubUnitScan.h"
 
 #include <algorithm>
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 #include <cstring>
 #include <new>
 
@@ -35,8 +38,9 @@ bool read_fully(ZubByteStream& stream, std::uint64_t position, void* buffer, std
     return stream.is_ok();
 }
 
-// UTF-8 walk: 0 failed, 1 plain ASCII, 2 at least one character of several bytes.
-int walk_utf8(const std::uint8_t* p, std::uint64_t length)
+// UTF-8 walk, a character at a time: 0 failed, 1 plain ASCII, 2 at least one character
+// of several bytes.
+int walk_utf8_scalar(const std::uint8_t* p, std::uint64_t length)
 {
     bool multibyte = false;
     std::uint64_t i = 0;
@@ -110,6 +114,112 @@ int walk_utf8(const std::uint8_t* p, std::uint64_t length)
         i += trail + 1;
     }
     return multibyte ? 2 : 1;
+}
+
+#if defined(__x86_64__)
+// Whole UTF-8 checking of 16-byte blocks (the lookup method of Keiser and Lemire): each
+// byte is checked with the three before it by three table lookups on nibbles, so a block
+// costs the same whatever it holds. Bits of the error classes:
+constexpr std::uint8_t TOO_SHORT = 1 << 0;      // a lead not followed by a continuation
+constexpr std::uint8_t TOO_LONG = 1 << 1;       // a continuation after ASCII
+constexpr std::uint8_t OVERLONG_3 = 1 << 2;     // E0 80..9F
+constexpr std::uint8_t TOO_LARGE = 1 << 3;      // F4 90..BF, F5.. 90..BF
+constexpr std::uint8_t SURROGATE = 1 << 4;      // ED A0..BF
+constexpr std::uint8_t OVERLONG_2 = 1 << 5;     // C0, C1
+constexpr std::uint8_t TOO_LARGE_1000 = 1 << 6; // F5.. 80..8F
+constexpr std::uint8_t OVERLONG_4 = 1 << 6;     // F0 80..8F
+constexpr std::uint8_t TWO_CONTS = 1 << 7;      // a continuation after a continuation
+constexpr std::uint8_t CARRY = TOO_SHORT | TOO_LONG | TWO_CONTS;
+
+// Whether the `blocks` blocks of 16 bytes at p are valid UTF-8 without NUL, a character
+// cut at the last block's end aside (its bytes so far are checked); `non_ascii` tells
+// whether a byte of 0x80 or above was met.
+__attribute__((target("ssse3"))) bool utf8_blocks_valid(const std::uint8_t* p, std::uint64_t blocks,
+                                                         bool& non_ascii)
+{
+    const auto c = [](std::uint8_t v) { return static_cast<char>(v); };
+    const __m128i byte_1_high = _mm_setr_epi8(
+        c(TOO_LONG), c(TOO_LONG), c(TOO_LONG), c(TOO_LONG), c(TOO_LONG), c(TOO_LONG),
+        c(TOO_LONG), c(TOO_LONG), c(TWO_CONTS), c(TWO_CONTS), c(TWO_CONTS), c(TWO_CONTS),
+        c(TOO_SHORT | OVERLONG_2), c(TOO_SHORT), c(TOO_SHORT | OVERLONG_3 | SURROGATE),
+        c(TOO_SHORT | TOO_LARGE | TOO_LARGE_1000 | OVERLONG_4));
+    const std::uint8_t large = CARRY | TOO_LARGE | TOO_LARGE_1000;
+    const __m128i byte_1_low =
+        _mm_setr_epi8(c(CARRY | OVERLONG_3 | OVERLONG_2 | OVERLONG_4), c(CARRY | OVERLONG_2),
+                      c(CARRY), c(CARRY), c(CARRY | TOO_LARGE), c(large), c(large), c(large),
+                      c(large), c(large), c(large), c(large), c(large), c(large | SURROGATE),
+                      c(large), c(large));
+    const std::uint8_t cont = TOO_LONG | OVERLONG_2 | TWO_CONTS;
+    const __m128i byte_2_high = _mm_setr_epi8(
+        c(TOO_SHORT), c(TOO_SHORT), c(TOO_SHORT), c(TOO_SHORT), c(TOO_SHORT), c(TOO_SHORT),
+        c(TOO_SHORT), c(TOO_SHORT), c(cont | OVERLONG_3 | TOO_LARGE_1000 | OVERLONG_4),
+        c(cont | OVERLONG_3 | TOO_LARGE), c(cont | SURROGATE | TOO_LARGE),
+        c(cont | SURROGATE | TOO_LARGE), c(TOO_SHORT), c(TOO_SHORT), c(TOO_SHORT), c(TOO_SHORT));
+    const __m128i nibble = _mm_set1_epi8(0x0F);
+    const __m128i zero = _mm_setzero_si128();
+    __m128i previous = zero;
+    __m128i error = zero;
+    __m128i any = zero;
+    for (std::uint64_t b = 0; b < blocks; ++b)
+    {
+        const __m128i input = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * b));
+        any = _mm_or_si128(any, input);
+        error = _mm_or_si128(error, _mm_cmpeq_epi8(input, zero));
+        const __m128i prev1 = _mm_alignr_epi8(input, previous, 15);
+        const __m128i high1 = _mm_and_si128(_mm_srli_epi16(prev1, 4), nibble);
+        const __m128i low1 = _mm_and_si128(prev1, nibble);
+        const __m128i high2 = _mm_and_si128(_mm_srli_epi16(input, 4), nibble);
+        const __m128i special =
+            _mm_and_si128(_mm_and_si128(_mm_shuffle_epi8(byte_1_high, high1),
+                                        _mm_shuffle_epi8(byte_1_low, low1)),
+                          _mm_shuffle_epi8(byte_2_high, high2));
+        // Bytes that must be the second or third continuation of a three- or four-byte form.
+        const __m128i prev2 = _mm_alignr_epi8(input, previous, 14);
+        const __m128i prev3 = _mm_alignr_epi8(input, previous, 13);
+        const __m128i must = _mm_and_si128(_mm_or_si128(_mm_subs_epu8(prev2, _mm_set1_epi8(0x60)),
+                                                        _mm_subs_epu8(prev3, _mm_set1_epi8(0x70))),
+                                           _mm_set1_epi8(c(0x80)));
+        error = _mm_or_si128(error, _mm_xor_si128(must, special));
+        previous = input;
+    }
+    non_ascii = _mm_movemask_epi8(any) != 0;
+    return _mm_movemask_epi8(_mm_cmpeq_epi8(error, zero)) == 0xFFFF;
+}
+#endif
+
+// UTF-8 walk: 0 failed, 1 plain ASCII, 2 at least one character of several bytes. Where
+// the processor allows, whole blocks are checked first up to a few bytes before the end;
+// the walk a character at a time then goes on from the last character begun in them.
+int walk_utf8(const std::uint8_t* p, std::uint64_t length)
+{
+#if defined(__x86_64__)
+    static const bool ssse3 = __builtin_cpu_supports("ssse3");
+    // A character begun before the last checked byte has all its bytes in the text (up to
+    // four): the walk a character at a time judges it exactly as from the start.
+    const std::uint64_t blocks = length >= 36 ? (length - 4) / 16 : 0;
+    if (ssse3 && blocks > 1)
+    {
+        bool non_ascii = false;
+        if (!utf8_blocks_valid(p, blocks, non_ascii))
+            return 0;
+        // The last byte in the blocks that starts a character: the characters before it
+        // are whole (a cut one would have failed at its next byte).
+        std::uint64_t restart = blocks * 16;
+        int back = 0;
+        do
+        {
+            --restart;
+            ++back;
+        } while (back < 4 && (p[restart] & 0xC0) == 0x80);
+        if ((p[restart] & 0xC0) == 0x80)
+            return 0; // four continuation bytes in a row
+        const int rest = walk_utf8_scalar(p + restart, length - restart);
+        if (rest == 0)
+            return 0;
+        return non_ascii || rest == 2 ? 2 : 1;
+    }
+#endif
+    return walk_utf8_scalar(p, length);
 }
 
 std::uint32_t load16(const std::uint8_t* p, bool big_endian)
