@@ -194,7 +194,8 @@ bool ZubTextArray::append_token(std::uint32_t start, std::uint32_t end, std::uin
         const bool opens_group = k == m_next_group_token;
         if (opens_group)
         {
-            if (!m_checkpoints.extends_to(k / m_token_stride + 1))
+            // Tokens come in order from 0: the group's checkpoint is the next one.
+            if (!m_checkpoints.extends_to(m_checkpoints.nb_elem() + 1))
                 return false;
         }
         else if (!m_contiguous)
@@ -208,7 +209,7 @@ bool ZubTextArray::append_token(std::uint32_t start, std::uint32_t end, std::uin
             return false;
         if (opens_group)
         {
-            m_checkpoints[k / m_token_stride] = SPositionIndexEntry{start, size};
+            m_checkpoints[m_checkpoints.nb_elem()] = SPositionIndexEntry{start, size};
             m_next_group_token = k + m_token_stride;
         }
         for (std::uint32_t i = 0; i < n; ++i)
