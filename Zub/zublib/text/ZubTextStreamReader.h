@@ -154,8 +154,10 @@ private:
     ZubMbcsTool::CPAssembler m_assembler;
     ZubByteStreamConstIter m_position;
 
-    // The bytes at the position for `get_line`, at least one code unit unless the data
-    // ends (`got` 0) or the stream fails: read ahead from a descriptor, in place in memory.
+    // `get_line`'s bytes at the position over a descriptor, from the read-ahead (refilled
+    // by one read call when it holds less than a code unit there): `got` bytes, at least
+    // one unit unless the data ends (0) or the stream fails; null when no block of
+    // READ_AHEAD bytes could be allocated (1024 recorded).
     const std::uint8_t* line_bytes(ZubByteStream& stream, std::uint32_t unit, std::uint64_t& got);
     void drop_read_ahead() { m_ahead_length = 0; }
 
