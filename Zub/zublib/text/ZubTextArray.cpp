@@ -15,6 +15,7 @@
 namespace
 {
 constexpr std::uint64_t MAX_UNITS = 0xFFFFFFFFu; // longest text an array holds
+constexpr std::uint32_t DELTA_BLOCK = 1u << 14;  // bytes per block of the delta stream
 
 // Signed LEB128 of `value` into `out` (room for ZUB_LEB128_MAX_BYTES); the byte count. The
 // one- and two-byte forms that line and word lengths take are written here, the rest by
@@ -34,7 +35,6 @@ inline std::uint32_t encode_sleb128(std::uint8_t* out, std::int64_t value)
     }
     return fnEncodeSignedLEB128(out, value);
 }
-constexpr std::uint32_t DELTA_BLOCK = 1u << 14;  // bytes per block of the delta stream
 
 [[noreturn]] void throw_past_end()
 {
@@ -234,8 +234,8 @@ ZubError ZubTextArray::break_chunks()
         return bare(1024);
     if (handover != 0)
     {
-        // The breaker goes on from the start of the first chunk's last line, as if it had
-        // cut the lines before: it ends in the same state.
+        // The breaker goes on from the first line left to it, as if it had cut the lines
+        // before: it meets the same characters and ends in the same state.
         m_algorithm->reset(handover);
         m_algorithm->continue_with_chunk((*m_chunks)[0].mid(handover));
         next_chunk = 1;
