@@ -58,6 +58,8 @@ for f in utf8 utf16le; do
     "$DRIVER array $D/text-$f.txt" "wc -l $D/text-$f.txt"
   peer_compare "$f: get_line, vs wc -l" "$RUNS" \
     "$DRIVER lines $D/text-$f.txt" "wc -l $D/text-$f.txt"
+  peer_compare "$f: (kernel floor: fresh memory, one read), vs wc -l" "$RUNS" \
+    "$DRIVER floor $D/text-$f.txt" "wc -l $D/text-$f.txt"
 done
 
 convert_job() {  # NAME FROM_NUMBER FROM_NAME FILE
