@@ -94,8 +94,10 @@ int count_floor(const char* path)
     if (bytes == nullptr || got != size)
         return 2;
     unsigned long long lines = 0;
-    for (std::size_t i = 0; i < size; ++i)
-        lines += bytes[i] == '\n';
+    for (const char* at = bytes; (at = static_cast<const char*>(
+                                      std::memchr(at, '\n', size - std::size_t(at - bytes)))) != nullptr;
+         ++at)
+        ++lines;
     std::free(bytes);
     std::printf("%llu\n", lines);
     return 0;
