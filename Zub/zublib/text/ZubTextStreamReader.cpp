@@ -327,7 +327,7 @@ void ZubTextStreamReader::set_position(std::uint64_t position)
 {
     m_position.set_position(position);
     m_assembler.clear();
-    drop_read_ahead();
+    settle_read_ahead();
 }
 
 void ZubTextStreamReader::set_encoding(EEncoding encoding)
@@ -344,13 +344,13 @@ std::uint32_t ZubTextStreamReader::get_code_unit_size() const
 
 void ZubTextStreamReader::detect_signature(EEncoding fallback)
 {
-    drop_read_ahead();
+    settle_read_ahead();
     m_signature_checked = true;
     ZubByteStream* stream = get_stream();
     std::uint8_t bytes[5] = {};
     std::uint64_t got = 0;
     if (stream != nullptr)
-        read_fully(*stream, get_position(), bytes, sizeof bytes, got);
+        read_here(*stream, bytes, sizeof bytes, got);
     EEncoding found = ZubEnc::unknown;
     std::uint64_t length = 0;
     if (got >= 2 && bytes[0] == 0xFF && bytes[1] == 0xFE)
@@ -412,7 +412,7 @@ void ZubTextStreamReader::set_error(const ZubDescriptiveError& error)
 bool ZubTextStreamReader::read_bytes(void* buffer, std::uint64_t count, std::uint64_t& got)
 {
     got = 0;
-    drop_read_ahead();
+    settle_read_ahead();
     check_signature_when_due();
     ZubByteStream* stream = get_stream();
     if (stream == nullptr)
@@ -424,7 +424,7 @@ bool ZubTextStreamReader::read_bytes(void* buffer, std::uint64_t count, std::uin
         return false;
     const std::uint32_t unit = get_code_unit_size();
     count -= count % unit;
-    const bool ok = read_fully(*stream, get_position(), buffer, count, got);
+    const bool ok = read_here(*stream, buffer, count, got);
     got -= got % unit;
     set_position(get_position() + got);
     return ok;
@@ -432,7 +432,7 @@ bool ZubTextStreamReader::read_bytes(void* buffer, std::uint64_t count, std::uin
 
 bool ZubTextStreamReader::get_char(std::uint32_t& code_point)
 {
-    drop_read_ahead();
+    settle_read_ahead();
     check_signature_when_due();
     ZubByteStream* stream = get_stream();
     if (stream == nullptr || has_error())
@@ -447,7 +447,7 @@ bool ZubTextStreamReader::get_char(std::uint32_t& code_point)
     while (!m_assembler.is_complete())
     {
         std::uint64_t got = 0;
-        if (!read_fully(*stream, get_position(), bytes, unit, got) || got < unit)
+        if (!read_here(*stream, bytes, unit, got) || got < unit)
         {
             if (!has_error())
                 set_error(ZubDescriptiveError(1, nullptr));
@@ -605,6 +605,31 @@ bool ZubTextStreamReader::get_line(ZubDescStr& line, bool with_delimiter, int* d
     return found != ELineEndNone;
 }
 
+void ZubTextStreamReader::settle_read_ahead()
+{
+    const ZubByteStream* stream = get_stream();
+    if (stream == nullptr || stream->IsSeekable())
+        drop_read_ahead();
+}
+
+bool ZubTextStreamReader::read_here(ZubByteStream& stream, void* buffer, std::uint64_t count,
+                                    std::uint64_t& got)
+{
+    got = 0;
+    const std::uint64_t position = get_position();
+    if (position >= m_ahead_start && position - m_ahead_start < m_ahead_length)
+    {
+        const std::uint64_t offset = position - m_ahead_start;
+        got = std::min(count, m_ahead_length - offset);
+        std::memcpy(buffer, m_ahead.get() + offset, got);
+    }
+    std::uint64_t more = 0;
+    const bool ok =
+        read_fully(stream, position + got, static_cast<std::uint8_t*>(buffer) + got, count - got, more);
+    got += more;
+    return ok;
+}
+
 const std::uint8_t* ZubTextStreamReader::line_bytes(ZubByteStream& stream, std::uint32_t unit,
                                                     std::uint64_t& got)
 {
@@ -672,7 +697,7 @@ bool ZubTextStreamReader::read_into(ZubDescStr& text, std::uint64_t count, std::
         set_error(ZubDescriptiveError(1024, zub_translate("in ZubByteStream")));
         return false;
     }
-    const bool ok = read_fully(*stream, get_position(), buffer, count, got);
+    const bool ok = read_here(*stream, buffer, count, got);
     text.assign_sub(text, 0, std::uint32_t(old_length + got));
     m_position.set_position(get_position() + got);
     return ok;
@@ -680,7 +705,7 @@ bool ZubTextStreamReader::read_into(ZubDescStr& text, std::uint64_t count, std::
 
 bool ZubTextStreamReader::read_text(ZubDescStr& text, std::uint64_t limit)
 {
-    drop_read_ahead();
+    settle_read_ahead();
     check_signature_when_due();
     text = ZubDescStr(m_encoding);
     ZubByteStream* stream = get_stream();

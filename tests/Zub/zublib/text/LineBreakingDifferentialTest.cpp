@@ -342,16 +342,31 @@ TEST(LineBreakingDifferentialTest, GetLineMatchesTheReference)
     }
 }
 
-// A sequential descriptor that hands out the bytes in random pieces of 1 to 9000 bytes
-// per call, as a pipe might: pieces cut code units and line ends anywhere.
-class PipeDesc : public CZUBIODesc
+// A descriptor that hands out the bytes in random pieces of 1 to 9000 bytes per call, as a
+// pipe or a network file system might: pieces cut code units and line ends anywhere.
+// Seekable or sequential.
+class ShortReadDesc : public CZUBIODesc
 {
 public:
-    PipeDesc(std::string bytes, std::uint32_t seed) : m_bytes(std::move(bytes)), m_random(seed) {}
+    ShortReadDesc(std::string bytes, std::uint32_t seed, bool seekable)
+        : m_bytes(std::move(bytes)), m_random(seed), m_seekable(seekable)
+    {
+    }
 
-    bool IsSeekable() const override { return false; }
-    std::uint64_t Length() override { return 0; }
-    ZubError Seek(std::int64_t, CFileSeekMode, std::uint64_t*) override { return ZubError(1091); }
+    bool IsSeekable() const override { return m_seekable; }
+    std::uint64_t Length() override { return m_bytes.size(); }
+    ZubError Seek(std::int64_t offset, CFileSeekMode mode, std::uint64_t* position) override
+    {
+        const std::int64_t base = mode == CFileSeekFromCurrent ? std::int64_t(m_position)
+                                  : mode == CFileSeekFromEnd   ? std::int64_t(m_bytes.size())
+                                                               : 0;
+        if (!m_seekable || base + offset < 0)
+            return ZubError(1091);
+        m_position = std::min<std::uint64_t>(std::uint64_t(base + offset), m_bytes.size());
+        if (position)
+            *position = m_position;
+        return ZubError(0);
+    }
     ZubError Read(void* buffer, std::uint64_t count, std::uint64_t* read) override
     {
         std::uint64_t n = std::min<std::uint64_t>(count, m_bytes.size() - m_position);
@@ -368,6 +383,7 @@ private:
     std::string m_bytes;
     std::uint64_t m_position = 0;
     std::mt19937 m_random;
+    bool m_seekable;
 };
 
 TEST(LineBreakingDifferentialTest, GetLineMatchesTheReferenceAcrossReadAheadBlocks)
@@ -402,10 +418,36 @@ TEST(LineBreakingDifferentialTest, GetLineMatchesTheReferenceAcrossReadAheadBloc
                 ASSERT_EQ(stream.open_file(raw(file.path), 0x221).code(), 0);
                 EXPECT_EQ(read_lines(stream, form, with_delimiter), expected);
 
-                ZubByteStream pipe(new PipeDesc(bytes, 28 + round), true, ZubByteStream::NO_LIMIT);
-                EXPECT_EQ(read_lines(pipe, form, with_delimiter), expected);
+                for (bool seekable : {true, false})
+                {
+                    ZubByteStream pieces(new ShortReadDesc(bytes, 28 + round, seekable), true,
+                                         ZubByteStream::NO_LIMIT);
+                    EXPECT_EQ(read_lines(pieces, form, with_delimiter), expected) << seekable;
+                }
             }
         }
+    }
+}
+
+TEST(LineBreakingDifferentialTest, OtherReadsGoOnWhereTheLinesEnded)
+{
+    // After lines, the other reads start at the reader's position: from a file (the
+    // read-ahead is dropped) and from a pipe (no read-ahead, the stream's window goes on).
+    const std::string bytes = "one\ntwo\n" + std::string(5000, 'x') + "\nlast";
+    for (bool seekable : {true, false})
+    {
+        ZubByteStream stream(new ShortReadDesc(bytes, 31, seekable), true, ZubByteStream::NO_LIMIT);
+        ZubTextStreamReader reader(&stream, 0, ZubEnc::utf8, false);
+        ZubDescStr line;
+        ASSERT_TRUE(reader.get_line(line));
+        ASSERT_TRUE(reader.get_line(line));
+        EXPECT_EQ(bytes_of(line), "two");
+        std::uint32_t c = 0;
+        ASSERT_TRUE(reader.get_char(c));
+        EXPECT_EQ(c, std::uint32_t('x'));
+        ZubDescStr rest;
+        EXPECT_TRUE(reader.read_text(rest)) << seekable;
+        EXPECT_EQ(bytes_of(rest), bytes.substr(9)) << seekable;
     }
 }
 
