@@ -9,6 +9,9 @@
 #include <cctype>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -121,13 +124,20 @@ TEST(MSWordParser, Loading)
 {
     ScratchFolder folder;
     write_file(folder / "plain.doc", "This is plain text, no compound document at all.\n");
-    const std::string twelve = make_case(folder, "class2");
+    // A LibreOffice document marked encrypted, its CLX moved past the table stream's end:
+    // no table is read after the FIB.
+    const std::string encrypted = folder / "encrypted.doc";
+    std::filesystem::copy_file(k_corpus + "/doc/plain-odf.doc", encrypted);
+    vindle_test::run("/usr/bin/python3 " + shell_quoted(k_tests + "/word_dump.py") + " --encrypt " +
+                     shell_quoted(encrypted));
     const struct
     {
         std::string path;
         int expected;
     } cases[] = {
         {folder / "plain.doc", 1039},
+        {make_case(folder, "short-fib"), 1039},
+        {encrypted, 1002},
         {make_case(folder, "encrypted-past"), 1002},
         {make_case(folder, "only-0table"), 0},
         {make_case(folder, "no-table"), 1064},
@@ -342,5 +352,129 @@ TEST(MSWordParser, WriterFilesReadByAntiword)
                                      folder.path.string());
         EXPECT_EQ(0, run.status) << c.name << run.err;
         EXPECT_NE(std::string::npos, run.out.find(c.text)) << c.name << ": " << run.out;
+    }
+}
+
+// Grpprls of the CLX applied one by one to a chosen starting record (class 2, then the
+// one-byte sprm codes of class 1).
+TEST(MSWordParser, Sprms)
+{
+    ScratchFolder folder;
+    Loaded loaded(make_case(folder, "grpprls"));
+    ASSERT_EQ(0, loaded.result.code());
+    const auto& prcs = loaded.parser.get_grpprls();
+    ASSERT_EQ(7u, prcs.size());
+    const auto apply = [&](std::size_t i, std::uint16_t pap_istd, Parser::SProperties& record)
+    {
+        record = Parser::SProperties();
+        record.pap.istd = pap_istd;
+        try
+        {
+            loaded.parser.apply_table_grpprl(record, prcs[i].position, prcs[i].size);
+            return 0;
+        }
+        catch (const ZubError& error)
+        {
+            return error.code();
+        }
+    };
+    Parser::SProperties record;
+    // 0xD608 with cb 300 takes 301 bytes, 0xC615 with s = 255 its two lists: the 0x0855
+    // that follows each is read.
+    EXPECT_EQ(0, apply(0, 4095, record));
+    EXPECT_TRUE(record.chp.is_special());
+    EXPECT_EQ(0, apply(1, 4095, record));
+    EXPECT_TRUE(record.chp.is_special());
+    EXPECT_EQ(1003, apply(2, 4095, record));
+    EXPECT_EQ(0, apply(3, 3, record));
+    EXPECT_EQ(2, record.pap.istd);
+    EXPECT_EQ(0, apply(3, 12, record));
+    EXPECT_EQ(12, record.pap.istd);
+    EXPECT_EQ(0, apply(4, 4095, record));
+    EXPECT_EQ(3, record.chp.symbol_font);
+    EXPECT_EQ(0xF061, record.chp.symbol_char);
+    EXPECT_TRUE(record.chp.is_special());
+    EXPECT_EQ(0, apply(5, 4095, record));
+    EXPECT_FALSE(record.chp.is_special());
+    EXPECT_EQ(0, apply(6, 2, record));
+    EXPECT_EQ(8, record.pap.istd);
+
+    Loaded word6(make_case(folder, "grpprls1"));
+    ASSERT_EQ(0, word6.result.code());
+    ASSERT_EQ(1, word6.parser.get_version_class());
+    const auto& prcs1 = word6.parser.get_grpprls();
+    ASSERT_EQ(2u, prcs1.size());
+    Parser::SProperties r;
+    word6.parser.apply_table_grpprl(r, prcs1[0].position, prcs1[0].size);
+    EXPECT_EQ(3, r.chp.symbol_font);
+    EXPECT_EQ(0xF061, r.chp.symbol_char);
+    r = Parser::SProperties();
+    word6.parser.apply_table_grpprl(r, prcs1[1].position, prcs1[1].size);
+    EXPECT_TRUE(r.chp.is_special());
+    EXPECT_EQ(1251, r.chp.chs);
+    EXPECT_NE(0, r.chp.flags & CHP::FLAG_CHS_DIFF);
+    RecordingHandler handler;
+    ASSERT_EQ(0, word6.parser.parse(handler, 0).code());
+    EXPECT_EQ("Word six\r", handler.text());
+}
+
+// A character run starts from the character properties its paragraph style built.
+TEST(MSWordParser, StyleProperties)
+{
+    ScratchFolder folder;
+    Loaded loaded(make_case(folder, "style-font"));
+    ASSERT_EQ(0, loaded.result.code());
+    RecordingHandler handler;
+    ASSERT_EQ(0, loaded.parser.parse(handler, 0).code());
+    ASSERT_EQ(1u, handler.run_chps.size());
+    EXPECT_EQ(2, handler.run_chps[0].font_ascii);
+}
+
+// Damaged documents fail with their code in a child process whose address space is limited
+// to what it had plus 256 MiB: nothing is allocated by the file's say-so, nothing loops.
+TEST(MSWordParser, DamagedInputs)
+{
+    ScratchFolder folder;
+    const struct
+    {
+        const char* name;
+        int expected;
+    } cases[] = {
+        {"damaged-pcdt-lcb", 1039},      {"damaged-bin-cpn", 1039},
+        {"damaged-latent", 1039},        {"damaged-crun", 1003},
+        {"damaged-chpx-offset", 1003},   {"damaged-cps-backwards", 1023},
+        {"ccp-beyond", 1023},            {"damaged-clx-no-pcdt", 1039},
+    };
+    for (const auto& c : cases)
+    {
+        const std::string path = make_case(folder, c.name);
+        const pid_t child = fork();
+        ASSERT_NE(-1, child);
+        if (child == 0)
+        {
+#if !defined(__SANITIZE_ADDRESS__)
+            long pages = 0;
+            std::ifstream("/proc/self/statm") >> pages;
+            const rlim_t limit = rlim_t(pages) * sysconf(_SC_PAGESIZE) + (rlim_t(256) << 20);
+            const rlimit rl{limit, limit};
+            setrlimit(RLIMIT_AS, &rl);
+#endif
+            alarm(20);
+            int code = 0;
+            {
+                Loaded loaded(path);
+                code = loaded.result.code();
+                if (code == 0)
+                {
+                    Zub::MSWord::ContentHandler discard;
+                    code = loaded.parser.parse(discard, Zub::MSWord::ESubDocumentAll).code();
+                }
+            }
+            _exit(code == c.expected ? 0 : 1 + code % 200);
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status)) << c.name << " ended by a signal";
+        EXPECT_EQ(0, WEXITSTATUS(status)) << c.name;
     }
 }

@@ -3,11 +3,23 @@
 struct: "nFib flags ccpText pieces" then one "cp fc" line per piece and the end CP (fc 0).
 
   word_dump.py DOCUMENT
+  word_dump.py --encrypt DOCUMENT     sets fEncrypted in place and moves fcClx past the end
+                                      of the table stream
 """
 import struct
 import sys
 
 import olefile
+
+if sys.argv[1] == '--encrypt':
+    ole = olefile.OleFileIO(sys.argv[2], write_mode=True)
+    word = bytearray(ole.openstream('WordDocument').read())
+    flags, = struct.unpack_from('<H', word, 0x0A)
+    struct.pack_into('<H', word, 0x0A, flags | 0x0100)
+    struct.pack_into('<I', word, 0x1A2, 0x7FFFFFF0)
+    ole.write_stream('WordDocument', bytes(word))
+    ole.close()
+    sys.exit(0)
 
 ole = olefile.OleFileIO(sys.argv[1])
 word = ole.openstream('WordDocument').read()

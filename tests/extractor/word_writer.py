@@ -106,7 +106,8 @@ def papx(cls, istd, grpprl=b''):
 def document(cls=2, pieces=(('Hello world\r', False),), nfib=None, flags=0, chs=0,
              chs_tables=0, prms=None, prcs=(), chp_runs=None, pap_runs=None, styles=None,
              fonts=('Times New Roman', 'Symbol', 'Wingdings'), fonts_extended=False,
-             table_name=None, ccp=None, extra_streams=None, clx_override=None):
+             table_name=None, ccp=None, extra_streams=None, clx_override=None,
+             stsh_override=None, fib_patch=(), damage=None):
     """The file's bytes. pieces: (text, unicode); chp_runs/pap_runs: lists of (first CP, end
     CP, bytes of CHPX grpprl / (istd, PAPX grpprl)) in CP terms of a one-piece text."""
     nfib = nfib or (257 if cls == 2 else 104)
@@ -166,7 +167,7 @@ def document(cls=2, pieces=(('Hello world\r', False),), nfib=None, flags=0, chs=
     def put(key, data):
         locations[key] = (len(table), len(data))
         table.extend(data)
-    put('stsh', style_sheet(cls, styles))
+    put('stsh', style_sheet(cls, styles) if stsh_override is None else stsh_override)
     pn = '<I' if cls == 2 else '<H'
     put('chpx', struct.pack('<II', chp_fc[0][0], chp_fc[-1][1]) + struct.pack(pn, pn_chp))
     put('papx', struct.pack('<II', pap_fc[0][0], pap_fc[-1][1]) + struct.pack(pn, pn_pap))
@@ -202,7 +203,11 @@ def document(cls=2, pieces=(('Hello world\r', False),), nfib=None, flags=0, chs=
         struct.pack_into('<H', fib, 0x3E, 22)
         struct.pack_into('<I', fib, 0x40, 0x400 + len(word))
         struct.pack_into('<H', fib, 0x98, 0x5D)
+    for offset, fmt, value in fib_patch:
+        struct.pack_into(fmt, fib, offset, value)
     word[0:0x400] = fib
+    if damage is not None:
+        damage(word, pn_chp, pn_pap)
     # Word keeps WordDocument out of the mini stream (antiword reads it only there).
     word += b'\0' * max(0, 4608 - len(word))
     tree = {'WordDocument': bytes(word)}
@@ -214,7 +219,48 @@ def document(cls=2, pieces=(('Hello world\r', False),), nfib=None, flags=0, chs=
 
 S = struct.pack
 
+def set_bytes(offset_of, data, page_offset=None, page_data=b''):
+    """A damage: `data` at offset_of(pn_chp, pn_pap), `page_data` at page_offset of the
+    CHPX page."""
+    def damage(word, pn_chp, pn_pap):
+        at = offset_of(pn_chp, pn_pap)
+        word[at:at + len(data)] = data
+        if page_offset is not None:
+            word[pn_chp * 512 + page_offset:pn_chp * 512 + page_offset + len(page_data)] = page_data
+    return damage
+
+
+def pcdt(cps, fcs):
+    plc = b''.join(S('<I', cp) for cp in cps) + b''.join(S('<HIH', 0, fc, 0) for fc in fcs)
+    return b'\x02' + S('<I', len(plc)) + plc
+
+
+GRPPRLS = [
+    S('<HH', 0xD608, 300) + bytes(299) + S('<HB', 0x0855, 1),
+    S('<HBB', 0xC615, 255, 2) + bytes(16) + bytes([1]) + bytes(5) + S('<HB', 0x0855, 1),
+    S('<HB', 0xC601, 5) + bytes(5),
+    S('<Hb', 0x2602, -1),
+    S('<HHH', 0x6A09, 3, 0xF061),
+    S('<HI', 0x6645, 0),
+    S('<HBBBHH', 0xC601, 10, 0, 0, 1, 3) + S('<HH', 7, 8),
+]
+GRPPRLS1 = [bytes([0x4A, 0, 3, 0, 0x61]), bytes([0x75, 1]) + bytes([0x49, 1]) + S('<H', 1251)]
+
 CASES = {
+    'grpprls': lambda: document(prcs=GRPPRLS),
+    'grpprls1': lambda: document(cls=1, flags=4, prcs=GRPPRLS1, pieces=(('Word six\r', False),)),
+    'style-font': lambda: document(styles=[{'stk': 1, 'base': 0xFFF, 'name': 'Normal',
+                                            'upx': [S('<H', 0), S('<HH', 0x4A4F, 2)]}]),
+    'short-fib': lambda: cfb_writer.write({'WordDocument': b'\xec\xa5' + bytes(29)})[0],
+    'damaged-pcdt-lcb': lambda: document(clx_override=b'\x02' + S('<I', 0xFFFFFFF0) + bytes(16)),
+    'damaged-bin-cpn': lambda: document(fib_patch=[(0x74, '<I', 0x7FFFFFFF)]),
+    'damaged-latent': lambda: document(stsh_override=S('<H', 22) + S('<HHHHHH3HHH', 1, 10, 1, 0xFFFF, 0, 0, 0, 0, 0, 0, 0xFFFF) + bytes(16)),
+    'damaged-crun': lambda: document(damage=set_bytes(lambda c, p: c * 512 + 511, b'\xff')),
+    'damaged-chpx-offset': lambda: document(chp_runs=[(0, 12, S('<HB', 0x0855, 1))],
+                                            damage=set_bytes(lambda c, p: c * 512 + 8, b'\xff', 510, b'\x05')),
+    'damaged-cps-backwards': lambda: document(pieces=(('abcdef', False), ('ghijk\r', False)),
+                                              clx_override=pcdt([0, 10, 5], [0x40000800, 0x40001000])),
+    'damaged-clx-no-pcdt': lambda: document(clx_override=b'\x01\x02\x00ab\x03'),
     'class2': lambda: document(),
     'class1': lambda: document(cls=1, pieces=(('Word six text\r', False),)),
     'class1-e9': lambda: document(cls=1, pieces=(('caf\u00e9\r', False),)),
