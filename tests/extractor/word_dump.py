@@ -5,18 +5,22 @@ struct: "nFib flags ccpText pieces" then one "cp fc" line per piece and the end 
   word_dump.py DOCUMENT
   word_dump.py --encrypt DOCUMENT     sets fEncrypted in place and moves fcClx past the end
                                       of the table stream
+  word_dump.py --complex DOCUMENT     sets fComplex in place
 """
 import struct
 import sys
 
 import olefile
 
-if sys.argv[1] == '--encrypt':
+if sys.argv[1] in ('--encrypt', '--complex'):
     ole = olefile.OleFileIO(sys.argv[2], write_mode=True)
     word = bytearray(ole.openstream('WordDocument').read())
     flags, = struct.unpack_from('<H', word, 0x0A)
-    struct.pack_into('<H', word, 0x0A, flags | 0x0100)
-    struct.pack_into('<I', word, 0x1A2, 0x7FFFFFF0)
+    if sys.argv[1] == '--encrypt':
+        struct.pack_into('<H', word, 0x0A, flags | 0x0100)
+        struct.pack_into('<I', word, 0x1A2, 0x7FFFFFF0)
+    else:
+        struct.pack_into('<H', word, 0x0A, flags | 0x0004)
     ole.write_stream('WordDocument', bytes(word))
     ole.close()
     sys.exit(0)

@@ -4,6 +4,12 @@ compound-file writer, for what LibreOffice cannot produce: chosen pieces, prms, 
 grpprls, sprms, styles and fonts.
 
   word_writer.py CASE OUTPUT     writes the test document CASE (see CASES) to OUTPUT
+  word_writer.py text OUTPUT TEXT [CLASS [CHS]]
+                                 one 8-bit piece of TEXT (Python escapes), class 2 or 1
+  word_writer.py sym OUTPUT FONT CHAR
+                                 "a(b\r" whose "(" is the symbol CHAR (hex) of font FONT
+  word_writer.py fontrun OUTPUT FONT TEXT
+                                 one UTF-16 piece of TEXT in font FONT (other-text font)
 
 Layout of the WordDocument stream: the FIB in the first 0x400 bytes, each piece's text at
 the next 0x400-aligned offset from 0x400, then one CHPX and one PAPX page. The style
@@ -288,6 +294,24 @@ CASES = {
 }
 
 
+def from_command_line(args):
+    kind = args[0]
+    if kind == 'text':
+        text = args[2].encode('latin-1').decode('unicode_escape')
+        cls = int(args[3]) if len(args) > 3 else 2
+        chs = int(args[4]) if len(args) > 4 else 0
+        return document(cls=cls, chs=chs, pieces=((text, False),))
+    if kind == 'sym':
+        font, char = int(args[2]), int(args[3], 16)
+        return document(pieces=(('a(b\r', False),),
+                        chp_runs=[(0, 1, None), (1, 2, S('<HHH', 0x6A09, font, char)), (2, 4, None)])
+    if kind == 'fontrun':
+        text = args[3].encode('latin-1').decode('unicode_escape')
+        return document(pieces=((text, True),), chp_runs=[(0, len(text), S('<HH', 0x4A51, int(args[2])))])
+    return CASES[kind]()
+
+
 if __name__ == '__main__':
+    data = from_command_line(sys.argv[1:])
     with open(sys.argv[2], 'wb') as out:
-        out.write(CASES[sys.argv[1]]())
+        out.write(data)
