@@ -168,10 +168,18 @@ TEST(MSOfficeDocExtractor, FormatsAndDestinations)
     EXPECT_EQ(k_bom + "Hello world\n", read_file(folder / "beyond.txt"));
 }
 
-// LibreOffice's .doc files: the seeds' text (white space aside), and antiword's text.
-TEST(MSOfficeDocExtractor, LibreOfficeCorpusAndAntiword)
+// LibreOffice's .doc files (no lists, fields or symbols): the seeds' text, LibreOffice's own
+// text export, antiword's and catdoc's texts equal ours, white space aside.
+TEST(MSOfficeDocExtractor, LibreOfficeCorpusAndPeers)
 {
     ScratchFolder folder;
+    const std::string exported = folder / "exported";
+    std::string command = "soffice -env:UserInstallation=file://" + folder / "profile" +
+                          " --headless --norestore --convert-to 'txt:Text (encoded):UTF8' --outdir " +
+                          shell_quoted(exported);
+    for (const auto& item : std::filesystem::directory_iterator(std::filesystem::path(k_corpus) / "doc"))
+        command += " " + shell_quoted(item.path().string());
+    run_program(command + " >/dev/null", folder.path.string(), "HOME=" + folder / "profile");
     int seen = 0;
     int compared = 0;
     for (const auto& item : std::filesystem::directory_iterator(std::filesystem::path(k_corpus) / "doc"))
@@ -188,6 +196,18 @@ TEST(MSOfficeDocExtractor, LibreOfficeCorpusAndAntiword)
         if (seed == "plain")
             expected += "cell 0.0cell 0.1cell 1.0cell 1.1";
         EXPECT_EQ(without_space(k_bom + expected), without_space(text));
+        const std::string own_export = read_file(exported + "/" + stem + ".txt");
+        EXPECT_FALSE(own_export.empty());
+        EXPECT_EQ(without_space(own_export), without_space(text));
+        // catdoc leaves out the table of one of the "plain" files (LibreOffice and antiword
+        // keep it): it is compared on the seeds without tables.
+        if (seed != "plain")
+        {
+            const SRun catdoc = run_program("/usr/bin/catdoc -w -d utf-8 " + shell_quoted(path),
+                                            folder.path.string());
+            EXPECT_EQ(0, catdoc.status) << catdoc.err;
+            EXPECT_EQ(without_space(k_bom + catdoc.out), without_space(text));
+        }
         const SRun peer = run_program("/usr/bin/antiword -m UTF-8.txt -w 0 " + shell_quoted(path),
                                       folder.path.string());
         ++seen;
