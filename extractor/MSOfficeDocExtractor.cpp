@@ -199,6 +199,19 @@ void MSOfficeDocExtractor::WordContentHandler::write_symbol(std::string& out) co
     append_utf8(out, c);
 }
 
+bool MSOfficeDocExtractor::WordContentHandler::field_mark(char byte)
+{
+    // The code of a field lies between its begin (0x13) and its separator (0x14); its
+    // result between the separator and its end (0x15). One flag serves nested fields.
+    if (byte == 0x13)
+        m_in_field_code = true;
+    else if (byte == 0x14 || byte == 0x15)
+        m_in_field_code = false;
+    else
+        return false;
+    return true;
+}
+
 void MSOfficeDocExtractor::WordContentHandler::characters(const ZubDescStr& text)
 {
     const std::string bytes = to_utf8(text, kind_of(m_chp.font_other));
@@ -206,24 +219,8 @@ void MSOfficeDocExtractor::WordContentHandler::characters(const ZubDescStr& text
     if (m_chp.is_special())
     {
         for (const char byte : bytes)
-        {
-            switch (byte)
-            {
-            case 0x13:
-                m_in_field_code = true;
-                break;
-            case 0x14:
-            case 0x15:
-                m_in_field_code = false;
-                break;
-            case 0x28:
-                if (!m_in_field_code)
-                    write_symbol(out);
-                break;
-            default:
-                break;
-            }
-        }
+            if (!field_mark(byte) && byte == 0x28 && !m_in_field_code)
+                write_symbol(out);
     }
     else
     {
@@ -250,14 +247,8 @@ void MSOfficeDocExtractor::WordContentHandler::characters(const ZubDescStr& text
             case 0x0E:
                 line_feeds = "\n\n";
                 break;
-            case 0x13:
-                m_in_field_code = true;
-                break;
-            case 0x14:
-            case 0x15:
-                m_in_field_code = false;
-                break;
             default:
+                field_mark(bytes[end]);
                 break;
             }
             if (!m_in_field_code)

@@ -53,6 +53,8 @@ private:
     // `text` as UTF-8 bytes, symbol-font characters of UTF-16 text mapped.
     std::string to_utf8(const ZubDescStr& text, EEncoding kind) const;
     void write_symbol(std::string& out) const;
+    // Field begin, separator and end update the field-code flag: true for those bytes.
+    bool field_mark(char byte);
 
     ZubTextStreamIter& m_writer;
     std::vector<EEncoding> m_font_kinds;

@@ -4,6 +4,7 @@
 #include "extractor/MSOfficeDocExtractor.h"
 
 #include "tests/extractor/ExtractorTestSupport.h"
+#include "tests/extractor/WordTestSupport.h"
 #include "tests/support/ZubTestText.h"
 
 #include <filesystem>
@@ -40,15 +41,6 @@ SRun extract(const ScratchFolder& folder, const std::string& input, const std::s
     return run_program(shell_quoted(k_program) + " " + options + " -o " + shell_quoted(output) +
                            " " + shell_quoted(input),
                        folder.path.string());
-}
-
-std::string without_space(const std::string& text)
-{
-    std::string out;
-    for (unsigned char c : text)
-        if (c > 0x20 && c != 0x7F)
-            out += static_cast<char>(c);
-    return out;
 }
 } // namespace
 

@@ -3,6 +3,7 @@
 #include "extractor/ZubMSWordParser.h"
 
 #include "tests/extractor/ExtractorTestSupport.h"
+#include "tests/extractor/WordTestSupport.h"
 #include "tests/support/ZubTestText.h"
 
 #include <algorithm>
@@ -90,15 +91,6 @@ std::string make_case(const ScratchFolder& folder, const std::string& name)
     vindle_test::run("/usr/bin/python3 " + shell_quoted(k_tests + "/word_writer.py") + " " + name +
                      " " + shell_quoted(path));
     return path;
-}
-
-std::string without_space(const std::string& text)
-{
-    std::string out;
-    for (unsigned char c : text)
-        if (c > 0x20 && c != 0x7F)
-            out += static_cast<char>(c);
-    return out;
 }
 } // namespace
 
