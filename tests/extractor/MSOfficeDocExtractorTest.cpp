@@ -229,3 +229,28 @@ TEST(MSOfficeDocExtractor, Word6AgainstAntiword)
     ASSERT_EQ(0, peer.status) << peer.err;
     EXPECT_EQ(without_space(k_bom + peer.out), without_space(read_file(folder / "six.txt")));
 }
+
+// antiword drops field codes and maps Symbol-font text as we do. (It prints a 0x6A09
+// symbol character as the "(" that stands for it, where we write the symbol.)
+TEST(MSOfficeDocExtractor, FieldsAndSymbolFontAgainstAntiword)
+{
+    ScratchFolder folder;
+    const std::vector<std::string> cases[] = {
+        {"text", "Page \\x13 PAGE \\x143\\x15\\r"},
+        {"text", "\\x13 HYPERLINK \"http://example.org/\" \\x14shown text\\x15 after\\r"},
+        {"fontrun", "1", "\\uf061\\uf062 and \\uf067\\r"},
+    };
+    int n = 0;
+    for (const auto& c : cases)
+    {
+        const std::string name = "peer" + std::to_string(n++);
+        const std::string input = write_doc(folder, name + ".doc", c);
+        const SRun run = extract(folder, input, folder / (name + ".txt"));
+        ASSERT_EQ(0, run.status) << run.err;
+        const SRun peer = run_program("/usr/bin/antiword -m UTF-8.txt -w 0 " + shell_quoted(input),
+                                      folder.path.string());
+        ASSERT_EQ(0, peer.status) << peer.err;
+        EXPECT_EQ(without_space(k_bom + peer.out), without_space(read_file(folder / (name + ".txt"))))
+            << c.back();
+    }
+}
