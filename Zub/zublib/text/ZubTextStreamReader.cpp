@@ -300,7 +300,8 @@ ZubTextStreamReader::ZubTextStreamReader(const ZubByteStreamConstIter& position,
 ZubTextStreamReader::ZubTextStreamReader(const ZubTextStreamReader& other)
     : m_error(other.m_error), m_detect_signature(other.m_detect_signature),
       m_signature_found(other.m_signature_found), m_encoding_decided(other.m_encoding_decided),
-      m_signature_checked(other.m_signature_checked), m_encoding(other.m_encoding),
+      m_signature_checked(other.m_signature_checked), m_guessed_ahead(other.m_guessed_ahead),
+      m_encoding(other.m_encoding),
       m_tool(other.m_tool), m_assembler(m_tool), m_position(other.m_position)
 {
 }
@@ -314,6 +315,7 @@ ZubTextStreamReader& ZubTextStreamReader::operator=(const ZubTextStreamReader& o
         m_signature_found = other.m_signature_found;
         m_encoding_decided = other.m_encoding_decided;
         m_signature_checked = other.m_signature_checked;
+        m_guessed_ahead = other.m_guessed_ahead;
         m_encoding = other.m_encoding;
         m_tool = other.m_tool;
         m_assembler = ZubMbcsTool::CPAssembler(m_tool);
@@ -434,6 +436,7 @@ bool ZubTextStreamReader::get_char(std::uint32_t& code_point)
 {
     settle_read_ahead();
     check_signature_when_due();
+    guess_ahead_when_due();
     ZubByteStream* stream = get_stream();
     if (stream == nullptr || has_error())
     {
@@ -475,6 +478,7 @@ bool ZubTextStreamReader::get_char(std::uint32_t& code_point)
 bool ZubTextStreamReader::get_line(ZubDescStr& line, bool with_delimiter, int* delimiter)
 {
     check_signature_when_due();
+    guess_ahead_when_due();
     // The line's block is kept: once it has grown, reading a line allocates nothing.
     line.clear();
     line.set_encoding(m_encoding);
@@ -756,6 +760,36 @@ void ZubTextStreamReader::guess_when_due(const ZubDescStr& text)
         return;
     set_encoding(guessed);
     m_encoding_decided = true;
+}
+
+void ZubTextStreamReader::guess_ahead_when_due()
+{
+    if (!m_detect_signature || m_encoding_decided || m_guessed_ahead)
+        return;
+    m_guessed_ahead = true;
+    ZubByteStream* stream = get_stream();
+    if (stream == nullptr || has_error())
+        return;
+    const std::uint64_t start = get_position();
+    std::uint64_t remaining = 0;
+    std::uint64_t available = 0;
+    const std::uint8_t* bytes = m_position.get_remaining(remaining)
+                                    ? stream->get_chunk(start, available)
+                                    : nullptr;
+    if (bytes != nullptr && available >= remaining)
+    {
+        // The rest lies in memory: guessed where it lies.
+        const EEncoding guessed = guess_unicode_encoding(bytes, remaining, m_encoding);
+        if (guessed != ZubEnc::unknown)
+        {
+            set_encoding(guessed);
+            m_encoding_decided = true;
+        }
+        return;
+    }
+    ZubDescStr rest;
+    read_text(rest);
+    set_position(start);
 }
 
 bool ZubTextStreamReader::get_length_in_units(std::uint64_t& length)

@@ -92,6 +92,8 @@ public:
 
     // ---- Reading -------------------------------------------------------------------
 
+    // Characters and lines are read in the encoding that the signature or, without one, the
+    // Unicode guess over the data from the first read on decides (as `read_text` guesses).
     // The next code point; false at the end of the data (the reader's error becomes the
     // warning 1) or on failure (1038 recorded for an encoding without a decoder). An
     // invalid sequence gives its `safe_at` value.
@@ -145,12 +147,18 @@ private:
     bool read_into(ZubDescStr& text, std::uint64_t count, std::uint64_t& got);
     // Runs the guess over `text` when due and takes its result as the encoding.
     void guess_when_due(const ZubDescStr& text);
+    // Before the first character or line is read: the guess over the rest of the data, as
+    // `read_text` would run it, so that lines and characters come in the encoding that the
+    // whole text gets. The position stays.
+    void guess_ahead_when_due();
 
     ZubDescriptiveError m_error;
     bool m_detect_signature = true;
     bool m_signature_found = false;
     bool m_encoding_decided = false;
     bool m_signature_checked = false;
+    // `guess_ahead_when_due` has run.
+    bool m_guessed_ahead = false;
     EEncoding m_encoding = ZubEnc::unknown;
     ZubMbcsTool m_tool;
     ZubMbcsTool::CPAssembler m_assembler;

@@ -129,6 +129,10 @@ TEST(ZubTextStreamReader, GuessesUnicodeWithoutSignature)
         {"\0\0\0A\0\0\0B"s, 1252, ZubEnc::utf32_be, true},
         // Bytes that fit no candidate.
         {"\xFF\xFF\xFF\xFF\0\0\0\0"s, 1252, 1252, false},
+        // Found by fuzzing: lines were read in the fallback, the text as UTF-16.
+        {"\x01\0a"s, 1252, ZubEnc::utf16_le, true},
+        // The guess sees all of the data, not only the first line.
+        {"a\nb\n\xC3\xA9", 1252, ZubEnc::utf8, true},
     };
     for (const Case& c : cases)
     {
@@ -140,6 +144,26 @@ TEST(ZubTextStreamReader, GuessesUnicodeWithoutSignature)
         EXPECT_EQ(c.expected, reader.get_encoding());
         EXPECT_EQ(c.expected, text.get_encoding());
         EXPECT_EQ(c.decided, reader.is_encoding_decided());
+
+        // Lines and characters come in the encoding the whole text gets, and the lines
+        // join to the text.
+        ZubTextStreamReader by_line(&source.stream, 0, c.fallback, true);
+        std::string joined;
+        ZubDescStr line;
+        for (int guard = 0; guard < 100; ++guard)
+        {
+            const bool more = by_line.get_line(line, true);
+            EXPECT_EQ(c.expected, line.get_encoding());
+            joined += bytes_of(line);
+            if (!more)
+                break;
+        }
+        EXPECT_EQ(hex_of(bytes_of(text)), hex_of(joined.substr(0, text.get_byte_length())));
+        EXPECT_EQ(c.decided, by_line.is_encoding_decided());
+        ZubTextStreamReader by_char(&source.stream, 0, c.fallback, true);
+        std::uint32_t code_point = 0;
+        by_char.get_char(code_point);
+        EXPECT_EQ(c.expected, by_char.get_encoding());
     }
     // A NUL byte: never UTF-8, also with UTF-8 as the fallback.
     Source nul("ab\0cd"s);
