@@ -63,24 +63,60 @@ bool is_white_space(std::uint32_t c)
            c == 0x205F || c == 0x3000;
 }
 
-// The code point at unit `index` and its width in units (0 at the end or for a character
-// cut by the end).
-std::uint32_t char_at(const ZubDescStr& text, std::uint64_t index, std::uint64_t& width)
+} // namespace
+
+// A text read character by character: code points with their widths in units. UTF-8 and
+// US-ASCII bytes below 0x80 are read directly (the common case of markup), everything else
+// through the string's decoder.
+class TextView
 {
-    std::int32_t w = -1;
-    const std::uint32_t c = text.get_char_at(index, &w);
-    width = w > 0 ? static_cast<std::uint64_t>(w) : 0;
-    return c;
-}
+public:
+    TextView(const ZubDescStr& text)
+        : m_text(text), m_data(static_cast<const std::uint8_t*>(text.get_data())),
+          m_length(text.get_length()),
+          m_direct(text.get_encoding() == ZubEnc::utf8 || text.get_encoding() == ZubEnc::us_ascii)
+    {
+    }
+
+    // The code point at unit `index` and its width in units (0 at the end or for a
+    // character cut by the end).
+    std::uint32_t at(std::uint64_t index, std::uint64_t& width) const
+    {
+        if (index >= m_length)
+        {
+            width = 0;
+            return 0;
+        }
+        if (m_direct && m_data[index] < 0x80)
+        {
+            width = 1;
+            return m_data[index];
+        }
+        std::int32_t w = -1;
+        const std::uint32_t c = m_text.get_char_at(index, &w);
+        width = w > 0 ? static_cast<std::uint64_t>(w) : 0;
+        return c;
+    }
+    std::uint64_t length() const { return m_length; }
+
+private:
+    const ZubDescStr& m_text;
+    const std::uint8_t* m_data;
+    std::uint64_t m_length;
+    bool m_direct;
+};
+
+namespace
+{
 
 // The unit position after the name that starts at `index` (equal to it for an empty name).
-std::uint64_t name_end(const ZubDescStr& text, std::uint64_t index)
+std::uint64_t name_end(const TextView& text, std::uint64_t index)
 {
     bool started = false;
     for (;;)
     {
         std::uint64_t width = 0;
-        const std::uint32_t c = char_at(text, index, width);
+        const std::uint32_t c = text.at(index, width);
         if (width == 0)
             return index;
         if (is_name_start(c))
@@ -91,12 +127,12 @@ std::uint64_t name_end(const ZubDescStr& text, std::uint64_t index)
     }
 }
 
-std::uint64_t skip_white_space(const ZubDescStr& text, std::uint64_t index)
+std::uint64_t skip_white_space(const TextView& text, std::uint64_t index)
 {
     for (;;)
     {
         std::uint64_t width = 0;
-        const std::uint32_t c = char_at(text, index, width);
+        const std::uint32_t c = text.at(index, width);
         if (width == 0 || !is_white_space(c))
             return index;
         index += width;
@@ -105,13 +141,13 @@ std::uint64_t skip_white_space(const ZubDescStr& text, std::uint64_t index)
 
 // True when the units from `index` spell the ASCII `prefix` (ignoring ASCII letter case
 // with `any_case`).
-bool has_ascii_at(const ZubDescStr& text, std::uint64_t index, const char* prefix,
+bool has_ascii_at(const TextView& text, std::uint64_t index, const char* prefix,
                   bool any_case = false)
 {
     for (; *prefix; ++prefix, ++index)
     {
         std::uint64_t width = 0;
-        std::uint32_t c = char_at(text, index, width);
+        std::uint32_t c = text.at(index, width);
         std::uint32_t p = static_cast<unsigned char>(*prefix);
         if (width != 1)
             return false;
@@ -126,10 +162,10 @@ bool has_ascii_at(const ZubDescStr& text, std::uint64_t index, const char* prefi
 }
 
 // True when the text's last units spell the ASCII `suffix`.
-bool ends_with_ascii(const ZubDescStr& text, const char* suffix)
+bool ends_with_ascii(const TextView& text, const char* suffix)
 {
     const std::uint64_t n = std::char_traits<char>::length(suffix);
-    const std::uint64_t length = text.get_length();
+    const std::uint64_t length = text.length();
     return length >= n && has_ascii_at(text, length - n, suffix);
 }
 
@@ -167,7 +203,7 @@ bool append_code_point(ZubDescStr& out, std::uint32_t c)
 
 // The value of a numeric reference's digits [start, end) in `base`; false when empty, not
 // all digits of the base, or above 32 bits.
-bool read_number(const ZubDescStr& text, std::uint64_t start, std::uint64_t end, unsigned base,
+bool read_number(const TextView& text, std::uint64_t start, std::uint64_t end, unsigned base,
                  std::uint32_t& value)
 {
     if (start >= end)
@@ -176,7 +212,7 @@ bool read_number(const ZubDescStr& text, std::uint64_t start, std::uint64_t end,
     for (std::uint64_t i = start; i < end;)
     {
         std::uint64_t width = 0;
-        const std::uint32_t c = char_at(text, i, width);
+        const std::uint32_t c = text.at(i, width);
         if (width == 0)
             return false;
         unsigned digit = 16;
@@ -440,23 +476,24 @@ void XMLReader::handle_markup(std::uint64_t start, std::uint64_t end)
 {
     m_item = copy_item_text(start, end);
     m_stream_position = end;
-    if (has_ascii_at(m_item, 0, "</"))
-        handle_end_tag();
-    else if (has_ascii_at(m_item, 0, "]"))
+    const TextView view(m_item);
+    if (has_ascii_at(view, 0, "</"))
+        handle_end_tag(view);
+    else if (has_ascii_at(view, 0, "]"))
         --m_skip_depth;
-    else if (has_ascii_at(m_item, 0, "<?"))
-        handle_processing_instruction();
-    else if (has_ascii_at(m_item, 0, "<!"))
+    else if (has_ascii_at(view, 0, "<?"))
+        handle_processing_instruction(view);
+    else if (has_ascii_at(view, 0, "<!"))
     {
-        if (has_ascii_at(m_item, 0, "<![") ||
-            (has_ascii_at(m_item, 0, "<!DOCTYPE") && ends_with_ascii(m_item, "[")))
+        if (has_ascii_at(view, 0, "<![") ||
+            (has_ascii_at(view, 0, "<!DOCTYPE") && ends_with_ascii(view, "[")))
             ++m_skip_depth;
     }
     else
-        handle_start_tag();
+        handle_start_tag(view);
 }
 
-void XMLReader::handle_end_tag()
+void XMLReader::handle_end_tag(const TextView& view)
 {
     if (m_untracked_depth != 0)
     {
@@ -466,7 +503,7 @@ void XMLReader::handle_end_tag()
     if (m_elements.is_empty())
         return;
     ZubDescStr name;
-    name.assign_range(m_item, 2, name_end(m_item, 2));
+    name.assign_range(m_item, 2, name_end(view, 2));
     const std::uint32_t top = m_elements.nb_elem() - 1;
     // A mismatched end tag closes the innermost element without a report.
     ZubDescStr open = m_elements[top];
@@ -475,18 +512,18 @@ void XMLReader::handle_end_tag()
         m_content->endElement(ZubDescStr(), ZubDescStr(), open);
 }
 
-void XMLReader::handle_processing_instruction()
+void XMLReader::handle_processing_instruction(const TextView& view)
 {
-    if (has_ascii_at(m_item, 0, "<?xml", true))
+    if (has_ascii_at(view, 0, "<?xml", true))
         return;
-    const std::uint64_t target_end = name_end(m_item, 2);
+    const std::uint64_t target_end = name_end(view, 2);
     ZubDescStr target;
     target.assign_range(m_item, 2, target_end);
-    const std::uint64_t data_start = skip_white_space(m_item, target_end);
-    std::uint64_t data_end = m_item.get_length();
-    if (ends_with_ascii(m_item, "?>"))
+    const std::uint64_t data_start = skip_white_space(view, target_end);
+    std::uint64_t data_end = view.length();
+    if (ends_with_ascii(view, "?>"))
         data_end -= 2;
-    else if (ends_with_ascii(m_item, ">"))
+    else if (ends_with_ascii(view, ">"))
         data_end -= 1;
     ZubDescStr data(m_item.get_encoding());
     if (data_start < data_end)
@@ -494,11 +531,11 @@ void XMLReader::handle_processing_instruction()
     m_content->processingInstruction(target, data);
 }
 
-void XMLReader::handle_start_tag()
+void XMLReader::handle_start_tag(const TextView& view)
 {
-    const bool empty_element = ends_with_ascii(m_item, "/>");
+    const bool empty_element = ends_with_ascii(view, "/>");
     ZubDescStr name;
-    name.assign_range(m_item, 1, name_end(m_item, 1));
+    name.assign_range(m_item, 1, name_end(view, 1));
     // A copy of its own, so that the open elements do not keep whole tags alive.
     ZubDescStr kept(m_item.get_encoding());
     kept.concatc_units(name, 0, name.get_length());
@@ -552,29 +589,30 @@ void XMLReader::parse_attributes()
     m_attributes_parsed = true;
     m_attributes.empty();
     const ZubDescStr& item = m_item;
-    const std::uint64_t length = item.get_length();
-    std::uint64_t at = skip_white_space(item, name_end(item, 1));
+    const TextView view(item);
+    const std::uint64_t length = view.length();
+    std::uint64_t at = skip_white_space(view, name_end(view, 1));
     while (at < length)
     {
-        const std::uint64_t after_name = name_end(item, at);
+        const std::uint64_t after_name = name_end(view, at);
         if (after_name == at)
         {
-            if (!has_ascii_at(item, at, "/") && !has_ascii_at(item, at, ">"))
+            if (!has_ascii_at(view, at, "/") && !has_ascii_at(view, at, ">"))
                 report_error(ascii("missing attribute name"));
             return;
         }
         ZubDescStr name;
         name.assign_range(item, at, after_name);
-        if (!has_ascii_at(item, after_name, "="))
+        if (!has_ascii_at(view, after_name, "="))
         {
             report_error(ascii("name not followed by '='"));
             return;
         }
         const std::uint64_t quote_at = after_name + 1;
-        const bool apostrophe = has_ascii_at(item, quote_at, "'");
+        const bool apostrophe = has_ascii_at(view, quote_at, "'");
         std::uint64_t close = 0;
         std::uint64_t less = 0;
-        if ((!apostrophe && !has_ascii_at(item, quote_at, "\"")) ||
+        if ((!apostrophe && !has_ascii_at(view, quote_at, "\"")) ||
             !item.find_char(apostrophe ? '\'' : '"', close, quote_at + 1) ||
             item.find_char('<', less, quote_at + 1, close))
         {
@@ -591,7 +629,7 @@ void XMLReader::parse_attributes()
         }
         if (m_attributes.push(CZUBPair<ZubDescStr, ZubDescStr>(name, value)) < 0)
             throw ZubError(1024);
-        at = skip_white_space(item, close + 1);
+        at = skip_white_space(view, close + 1);
     }
 }
 

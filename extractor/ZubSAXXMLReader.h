@@ -21,6 +21,8 @@
 namespace Zub::SAX
 {
 
+class TextView;
+
 // The feature identifiers the reader knows (exact, case-sensitive).
 extern const char* const kFeatureNamespacePrefixes; // always false
 extern const char* const kFeatureNamespaces;        // always true
@@ -82,9 +84,9 @@ private:
     void handle_text(std::uint64_t start, std::uint64_t end);
     void handle_cdata(std::uint64_t start, std::uint64_t end);
     void handle_markup(std::uint64_t start, std::uint64_t end);
-    void handle_end_tag();
-    void handle_processing_instruction();
-    void handle_start_tag();
+    void handle_end_tag(const TextView& item);
+    void handle_processing_instruction(const TextView& item);
+    void handle_start_tag(const TextView& item);
     // Output source, then drops the blocks that end at or before `end`.
     void finish_item(std::uint64_t start, std::uint64_t end);
     void parse_attributes();
