@@ -2,6 +2,7 @@
 #include "extractor/ZubRTFParser.h"
 
 #include "Zub/zublib/core/ZubError.h"
+#include "extractor/NQUtf8.h"
 
 #include <algorithm>
 #include <cstring>
@@ -519,27 +520,7 @@ void RTFParser::emit_code_point(std::uint32_t code_point)
         m_scratch = ZubDescStr(ZubEnc::utf8);
     const std::uint64_t start = m_scratch.get_length();
     char bytes[4];
-    std::uint64_t n = 0;
-    if (code_point < 0x80)
-        bytes[n++] = static_cast<char>(code_point);
-    else if (code_point < 0x800)
-    {
-        bytes[n++] = static_cast<char>(0xC0 | (code_point >> 6));
-        bytes[n++] = static_cast<char>(0x80 | (code_point & 0x3F));
-    }
-    else if (code_point < 0x10000)
-    {
-        bytes[n++] = static_cast<char>(0xE0 | (code_point >> 12));
-        bytes[n++] = static_cast<char>(0x80 | ((code_point >> 6) & 0x3F));
-        bytes[n++] = static_cast<char>(0x80 | (code_point & 0x3F));
-    }
-    else
-    {
-        bytes[n++] = static_cast<char>(0xF0 | (code_point >> 18));
-        bytes[n++] = static_cast<char>(0x80 | ((code_point >> 12) & 0x3F));
-        bytes[n++] = static_cast<char>(0x80 | ((code_point >> 6) & 0x3F));
-        bytes[n++] = static_cast<char>(0x80 | (code_point & 0x3F));
-    }
+    const std::uint32_t n = nq_encode_utf8(code_point, bytes);
     if (!m_scratch.concatc_raw(bytes, n, ZubEnc::utf8))
         throw ZubError(1024);
     ZubDescStr produced;

@@ -4,6 +4,7 @@
 
 #include "Zub/zublib/core/ZubError.h"
 #include "Zub/zublib/diff/ZubTextBreakingXmlAlgorithm.h"
+#include "extractor/NQUtf8.h"
 
 #include <string>
 
@@ -175,28 +176,7 @@ bool append_code_point(ZubDescStr& out, std::uint32_t c)
     if (out.get_encoding() == ZubEnc::utf8)
     {
         char bytes[4];
-        std::uint64_t n = 0;
-        if (c < 0x80)
-            bytes[n++] = static_cast<char>(c);
-        else if (c < 0x800)
-        {
-            bytes[n++] = static_cast<char>(0xC0 | (c >> 6));
-            bytes[n++] = static_cast<char>(0x80 | (c & 0x3F));
-        }
-        else if (c < 0x10000)
-        {
-            bytes[n++] = static_cast<char>(0xE0 | (c >> 12));
-            bytes[n++] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            bytes[n++] = static_cast<char>(0x80 | (c & 0x3F));
-        }
-        else
-        {
-            bytes[n++] = static_cast<char>(0xF0 | (c >> 18));
-            bytes[n++] = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-            bytes[n++] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            bytes[n++] = static_cast<char>(0x80 | (c & 0x3F));
-        }
-        return out.concatc_raw(bytes, n, ZubEnc::utf8);
+        return out.concatc_raw(bytes, nq_encode_utf8(c, bytes), ZubEnc::utf8);
     }
     return out.concatc_char(c, ZubEnc::wide);
 }
