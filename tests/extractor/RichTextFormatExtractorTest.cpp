@@ -429,4 +429,25 @@ TEST(RichTextFormatExtractorPeerTest, TextAgreesWithLibreOfficeAndPandoc)
     }
 }
 
+// unrtf on the ASCII seeds (it writes other letters in Latin-1), its header lines ("###")
+// rule and information lines ("AUTHOR:", from the info group we skip) left out.
+TEST(RichTextFormatExtractorPeerTest, UnrtfAgreesOnAsciiSeeds)
+{
+    ScratchFolder folder;
+    for (const char* seed : {"plain-odf", "long-odf", "plain-ooxml"})
+    {
+        const std::string input = std::string(EXTRACTOR_CORPUS_DIR) + "/rtf/" + seed + ".rtf";
+        const std::string text = vindle_test::run_command(
+            "unrtf --text " + vindle_test::shell_quoted(input) + " 2>/dev/null | grep -v '^###' | "
+            "grep -v '^-----------------$' | grep -v '^AUTHOR:'");
+        RichTextFormatExtractor extractor;
+        const std::string out = folder / (std::string(seed) + ".txt");
+        ASSERT_EQ(extractor.extract(ZubDescStr(input.c_str()), ZubDescStr(out.c_str()), false,
+                                    EExtractorFormatText)
+                      .code(),
+                  0);
+        EXPECT_EQ(without_space(read_file(out)), without_space(text)) << seed;
+    }
+}
+
 } // namespace
