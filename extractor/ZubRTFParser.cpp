@@ -104,6 +104,16 @@ const std::uint16_t k_symbol[224] = {
     0x0000, 0x232A, 0x222B, 0x2320, 0x23AE, 0x2321, 0x239E, 0x239F, 0x23A0, 0x23A4, 0x23A5, 0x23A6, 0x23AB, 0x23AC, 0x23AD, 0x0000,
 };
 
+// True when the document's `code_page` can tag escaped bytes: a number of a byte-wise
+// encoding. Larger numbers would be read as table addresses, and texts of the wide
+// encodings need whole units; words naming anything else are ignored.
+bool usable_code_page(std::int32_t code_page)
+{
+    return code_page > 0 && code_page < 0xFFFF && code_page != 1200 && code_page != 1201 &&
+           code_page != 12000 && code_page != 12001 &&
+           ZubMbcsTool::get_code_unit_size(static_cast<EEncoding>(code_page)) == 1;
+}
+
 bool is_name(const ZubDescStr& name, const char* expected)
 {
     return name.compare(expected, ZUB_STR_END, ZubEnc::us_ascii) == 0;
@@ -381,8 +391,12 @@ void RTFParser::dispatch()
             m_star = true;
         break;
     case SYM::code_page:
-        top().code_page = no_parameter ? sym->value : parameter;
+    {
+        const std::int32_t code_page = no_parameter ? sym->value : parameter;
+        if (usable_code_page(code_page))
+            top().code_page = code_page;
         break;
+    }
     default:
         control_word(name, sym, no_parameter, parameter);
         break;
@@ -439,7 +453,10 @@ void RTFParser::track_font(const ZubDescStr& name, bool first, bool no_parameter
         m_fonts.emplace(parameter, 0xFFFF);
     }
     else if (is_name(name, "cpg"))
-        m_fonts[m_current_font] = parameter;
+    {
+        if (usable_code_page(parameter))
+            m_fonts[m_current_font] = parameter;
+    }
     else if (is_name(name, "fcharset"))
     {
         const std::int32_t code_page = charset_code_page(parameter);

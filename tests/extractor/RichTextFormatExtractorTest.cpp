@@ -155,6 +155,9 @@ TEST(RTFParser, TextAndCodePages)
         {"{\\fonttbl{\\f1\\fcharset128 MS;}}{\\f1 \\'82\\'a0}",
          {"{", "first fonttbl skip", "}", "{", "first f 1", "text 932 <82><A0>", "}"}},
         {"\\ansicpg1251 \\'c0", {"text 1251 <C0>"}},
+        // Numbers that name no byte-wise encoding leave the code page as it was.
+        {"\\ansicpg1251 \\ansicpg700000 \\ansicpg-3 \\ansicpg65563 \\ansicpg1200 \\ansicpg \\'c0",
+         {"text 1251 <C0>"}},
         {"{\\mac \\'80}{\\pc \\'80}{\\pca \\'80}",
          {"{", "text 10000 <80>", "}", "{", "text 437 <80>", "}", "{", "text 850 <80>", "}"}},
         {"{\\fonttbl{\\f2\\cpg1253 G;}{\\f3\\fcharset300 X;}}{\\f2 \\'e1}{\\f3 \\'e1}",
