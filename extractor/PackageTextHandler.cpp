@@ -49,6 +49,14 @@ void PackageTextHandler::write_indentation(std::uint64_t count)
 
 bool PackageTextHandler::is(const ZubDescStr& name, const char* expected)
 {
+    // Names of the UTF-8 members are compared as bytes: this runs for every element.
+    const EEncoding encoding = name.get_encoding();
+    if (encoding == ZubEnc::utf8 || encoding == ZubEnc::us_ascii)
+    {
+        const std::size_t length = std::strlen(expected);
+        return name.get_byte_length() == length &&
+               std::memcmp(name.get_data(), expected, length) == 0;
+    }
     return name.compare(expected, ZUB_STR_END, ZubEnc::us_ascii) == 0;
 }
 
