@@ -406,4 +406,32 @@ TEST(PackageXmlExtractorPeerTest, CorpusTextAgreesWithPeers)
     }
 }
 
+// An OpenOffice 1.x writer file made by python's zipfile: odt2txt and we agree on its text.
+TEST(PackageXmlExtractorPeerTest, Odt2txtAgreesOnAWriterFile)
+{
+    ScratchFolder folder;
+    vindle_test::run_command(
+        "/usr/bin/python3 -c \"import sys, zipfile\n"
+        "content = ('<?xml version=\\\"1.0\\\" encoding=\\\"UTF-8\\\"?>'\n"
+        "  '<office:document-content xmlns:office=\\\"http://openoffice.org/2000/office\\\" '\n"
+        "  'xmlns:text=\\\"http://openoffice.org/2000/text\\\" xmlns:table=\\\"http://openoffice.org/2000/table\\\">'\n"
+        "  '<office:body><text:p>First paragraph of the writer file.</text:p>'\n"
+        "  '<text:p>Caf\\u00e9 <text:span>cr\\u00e8me</text:span> &amp; more</text:p>'\n"
+        "  '<table:table><table:table-row><table:table-cell><text:p>cell one</text:p></table:table-cell>'\n"
+        "  '<table:table-cell><text:p>cell two</text:p></table:table-cell></table:table-row></table:table>'\n"
+        "  '</office:body></office:document-content>')\n"
+        "with zipfile.ZipFile(sys.argv[1], 'w', zipfile.ZIP_DEFLATED) as z:\n"
+        "    z.writestr(zipfile.ZipInfo('mimetype'), 'application/vnd.sun.xml.writer')\n"
+        "    z.writestr('content.xml', content.encode())\n"
+        "\" " + vindle_test::shell_quoted(folder / "w.sxw"));
+    OpenOfficeExtractor extractor;
+    const SResult ours = run(extractor, folder / "w.sxw", folder / "w.txt");
+    ASSERT_EQ(ours.code, 0) << ours.description;
+    EXPECT_EQ(ours.output, bom + "First paragraph of the writer file.\r\nCaf\xC3\xA9 cr\xC3\xA8me & more\r\n"
+                                 "cell one\r\ncell two\r\n");
+    const std::string peer = vindle_test::run_command(
+        "odt2txt --encoding=UTF-8 " + vindle_test::shell_quoted(folder / "w.sxw"));
+    EXPECT_EQ(without_space(ours.output), without_space(peer));
+}
+
 } // namespace
