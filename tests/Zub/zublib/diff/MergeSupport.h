@@ -6,6 +6,7 @@
 #include "tests/support/LCSInputs.h"
 
 #include <array>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -94,5 +95,24 @@ inline Lines render(const CombStorage<Segment>& output, const Lines texts[3],
             out.push_back(texts[s.side][size_t(s.start + k)]);
     }
     return out;
+}
+// The conflicts of a merged text: its lines that start with "<<<<<<<".
+inline size_t count_conflicts(const std::string& merged)
+{
+    size_t count = 0;
+    std::istringstream in(merged);
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind("<<<<<<<", 0) == 0)
+            ++count;
+    return count;
+}
+
+inline std::string joined(const Lines& lines)
+{
+    std::string text;
+    for (const auto& line : lines)
+        text += line + "\n";
+    return text;
 }
 } // namespace vindle_test

@@ -58,25 +58,6 @@ std::vector<Range6> diff3_blocks(const std::string& output)
     return blocks;
 }
 
-size_t count_conflicts(const std::string& merged)
-{
-    size_t count = 0;
-    std::istringstream in(merged);
-    std::string line;
-    while (std::getline(in, line))
-        if (line.rfind("<<<<<<<", 0) == 0)
-            ++count;
-    return count;
-}
-
-std::string joined(const Lines& lines)
-{
-    std::string text;
-    for (const auto& line : lines)
-        text += line + "\n";
-    return text;
-}
-
 struct SFiles
 {
     explicit SFiles(const SThreeWayFamily& family)
@@ -133,7 +114,9 @@ void check_family(const SThreeWayFamily& family, bool clean)
                                 {"||||||| B", "<<<<<<< L", "", "=======", "", ">>>>>>> R"});
     EXPECT_TRUE(joined(merged) == git) << "merged text differs from git merge-file --diff3";
     if (!clean)
+    {
         EXPECT_GE(blocks.nb_elem(), 10u);
+    }
     if (clean)
     {
         EXPECT_EQ(0u, blocks.nb_elem());
