@@ -291,3 +291,45 @@ TEST(ZubTextDiffMerge, ReadersOfAFinishedComparison)
     EXPECT_EQ(0u, c.texts[1].get_token_count());
     EXPECT_EQ(1u, c.changes[2].nb_elem());
 }
+
+TEST(ZubTextDiffMerge, EditsAtTheEndAgreeOnCompressedTexts)
+{
+    // About 32 MB of short lines: the text arrays keep their tokens compressed.
+    std::string large;
+    const int32_t large_lines = 3600000;
+    large.reserve(size_t(large_lines) * 9);
+    char line[16];
+    for (int32_t i = 0; i < large_lines; ++i)
+    {
+        std::snprintf(line, sizeof line, "l%07d\n", i);
+        large += line;
+    }
+    const std::string small = "p\n";
+    struct SEdit
+    {
+        std::string a, b;
+    };
+    // The last word changed without a final line end; the final line end removed.
+    const SEdit edits[] = {{"alpha beta", "alpha gamma"}, {"alpha beta\n", "alpha beta"}};
+    for (const auto& edit : edits)
+    {
+        Merge reference, big;
+        ASSERT_EQ(0, diff(reference, small + edit.a, small + edit.b, 1));
+        ASSERT_EQ(0, diff(big, large + edit.a, large + edit.b, 1));
+        ASSERT_TRUE(big.get_context()->texts[1].is_compressed());
+        ChangeList expected = changes_of(reference.get_context()->changes[2]);
+        for (auto& c : expected)
+        {
+            c.line0 += large_lines - 1;
+            c.line1 += large_lines - 1;
+        }
+        EXPECT_EQ(expected, changes_of(big.get_context()->changes[2])) << edit.b;
+        auto expected_records = records_of(records(reference));
+        for (auto& r : expected_records)
+        {
+            r.range.line0 += large_lines - 1;
+            r.range.line1 += large_lines - 1;
+        }
+        EXPECT_EQ(expected_records, records_of(records(big))) << edit.b;
+    }
+}
