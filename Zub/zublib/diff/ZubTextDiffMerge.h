@@ -16,6 +16,7 @@
 
 #include "Zub/zublib/core/CZUBList.h"
 #include "Zub/zublib/core/CombStorage.h"
+#include "Zub/zublib/core/SZubRange.h"
 #include "Zub/zublib/core/ZubDescStr.h"
 #include "Zub/zublib/core/ZubSmartPtr.h"
 #include "Zub/zublib/diff/SLCSTextDiffOptions.h"
@@ -68,6 +69,19 @@ public:
             return !(*this == other);
         }
     };
+
+    // The parameters of one merged-text request.
+    struct SMergedTextOutputOptions : public SInclusiveLookNFeelOutputOptions
+    {
+        int32_t line_delimiter_kind = 100; // 100: each line keeps its own line end
+        bool allow_unresolved_conflicts = false;
+        bool inclusive = false; // the inclusive outputs: unresolved blocks between markers
+        // When given, receives the {start, length} output ranges (output lines, markers
+        // included) of each run of changed segments.
+        CombStorage<SZubRange<int, int>>* output_ranges = nullptr;
+        int32_t selected_change = -1; // a rebuilt two-way output shows only this change
+    };
+    using PieceList = CZUBList<ZubDescStr>;
 
     // One group of inline changes refining one line change: the group's line range
     // (root lines), the index of the refined line change (all bits set while the line level
@@ -240,6 +254,27 @@ public:
     static bool is_change_ignored(const STextDiffSideOptions* const options[2],
                                   const ZubLCSDiff::SChange& change,
                                   const ZubTextArray* const texts[2], SIgnoreScanState& state);
+
+    // ---- Merged text (ZubTextDiffMergeOutput.cpp) ------------------------------------
+    // The merged text as one UTF-8 string (empty without lines). 1003 without a
+    // comparison, 1088 when unresolved blocks remain and neither `inclusive` nor
+    // `allow_unresolved_conflicts` is set, else the failures of the builders and the join.
+    int get_merged_text(ZubDescStr& text, const SMergedTextOutputOptions* options);
+    // The merged text as pieces (lines with their own line ends and marker lines).
+    int build_merged_lines(PieceList& pieces, bool& unterminated,
+                           const SMergedTextOutputOptions* options);
+    // Appends the lines of `segments` (kind 2: sides 0 and 1 read the left and the right
+    // text; kind 3: ancestor, left, right) with marker lines in the text's line end.
+    static int emit_output_lines(const CombStorage<ZubLCSDiff::SOutput>& segments, int kind,
+                                 const ZubTextArray* const texts[3], PieceList& pieces,
+                                 bool& unterminated, const SMergedTextOutputOptions& options);
+    // The text of block `block_index` of `conflicts` under resolution kind `kind` (0 and 1:
+    // 1088; 2, 3: the pieces emptied; 4: 1023; 5 left, 6 right, 7 ancestor, 8 left then
+    // right, 9 right then left, 10 the sides with conflict markers; 11 to 15, the inline
+    // merges, answer 1091 here; above 15 nothing).
+    int get_conflict_lines(ZubRunnableBreaker* breaker, uint32_t block_index, int kind,
+                           PieceList& pieces, bool& unterminated,
+                           const SMergedTextOutputOptions* options);
 
     int get_mode() const { return m_mode; }
     SLCSMergeContext* get_context() const { return m_context.get(); }

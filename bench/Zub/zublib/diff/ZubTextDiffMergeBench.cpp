@@ -3,7 +3,8 @@
 // generator's optimum; multi-level comparisons (mode 1) with lines, words and characters;
 // every line changed (20,000 lines in mode 1, where the word-level comparison of the one
 // replaced block dominates); the half-edited and handful-of-lines families; the one 620 KB
-// line; and three-way merges of the three-way family in both modes. Reports
+// line; three-way merges of the three-way family in both modes; and the merged text of a
+// line-level merge (plain, inclusive, and of the family's clean variant) in bytes per second. Reports
 // lines per second and, as counters, edit counts, inline changes and unresolved blocks.
 #include "Zub/zublib/diff/ZubTextDiffMerge.h"
 
@@ -181,6 +182,45 @@ void merge3(benchmark::State& state, int mode)
     state.counters["inline"] = double(inline_count(merge, 0) + inline_count(merge, 1));
 }
 
+// The merged text after a line-level merge of the three-way family (or of its clean
+// variant): plain with unresolved blocks allowed, and inclusive.
+void merged_text(benchmark::State& state, bool clean, bool inclusive)
+{
+    static const vindle_test::SThreeWayFamily families[2] = {
+        vindle_test::three_way_family(35, 1000000, 5000, 100, 100),
+        vindle_test::three_way_family(36, 1000000, 5000, 0, 100, true)};
+    const auto& family = families[clean ? 1 : 0];
+    ZubTextDiffMerge merge;
+    const int code = merge.realize_3ways_merge(utf8(joined(family.ancestor)),
+                                               utf8(joined(family.left)),
+                                               utf8(joined(family.right)), 0,
+                                               SLCSTextDiffOptions(), nullptr, nullptr, nullptr);
+    if (code != 0 && code != 1088)
+    {
+        state.SkipWithError("merge failed");
+        return;
+    }
+    ZubTextDiffMerge::SMergedTextOutputOptions options;
+    options.allow_unresolved_conflicts = true;
+    options.inclusive = inclusive;
+    ZubDescStr text;
+    for (auto _ : state)
+    {
+        if (merge.get_merged_text(text, &options) != 0)
+        {
+            state.SkipWithError("merged text failed");
+            return;
+        }
+        benchmark::DoNotOptimize(text.get_byte_length());
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.get_byte_length()));
+    state.counters["unresolved"] = double(merge.get_context()->conflicts.nb_elem());
+}
+
+void BM_TextDiff_MergedTextPlain(benchmark::State& state) { merged_text(state, false, false); }
+void BM_TextDiff_MergedTextInclusive(benchmark::State& state) { merged_text(state, false, true); }
+void BM_TextDiff_MergedTextClean(benchmark::State& state) { merged_text(state, true, false); }
+
 void BM_TextDiff_OnePercentLines(benchmark::State& state) { compare(state, one_percent(), 0); }
 void BM_TextDiff_WordEditsAllLevels(benchmark::State& state) { compare(state, words(), 1); }
 void BM_TextDiff_EveryLineChangedLines(benchmark::State& state)
@@ -209,5 +249,8 @@ BENCHMARK(BM_TextDiff_HalfEditedAllLevels)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TextDiff_HandfulLines)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TextDiff_HandfulAllLevels)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TextDiff_LongLineAllLevels)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TextDiff_MergedTextPlain)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TextDiff_MergedTextInclusive)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TextDiff_MergedTextClean)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TextDiff_ThreeWayLines)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TextDiff_ThreeWayAllLevels)->Unit(benchmark::kMillisecond);
