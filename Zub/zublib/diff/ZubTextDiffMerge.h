@@ -270,11 +270,38 @@ public:
                                  bool& unterminated, const SMergedTextOutputOptions& options);
     // The text of block `block_index` of `conflicts` under resolution kind `kind` (0 and 1:
     // 1088; 2, 3: the pieces emptied; 4: 1023; 5 left, 6 right, 7 ancestor, 8 left then
-    // right, 9 right then left, 10 the sides with conflict markers; 11 to 15, the inline
-    // merges, answer 1091 here; above 15 nothing).
+    // right, 9 right then left, 10 the sides with conflict markers; 11 to 15 the inline
+    // merges of all sides, left, right, left then right, right then left; above 15
+    // nothing).
     int get_conflict_lines(ZubRunnableBreaker* breaker, uint32_t block_index, int kind,
                            PieceList& pieces, bool& unterminated,
                            const SMergedTextOutputOptions* options);
+
+    // ---- Inline merges (ZubTextDiffMergeInline.cpp) ----------------------------------
+    // The character-level merge of `block` (a block of `conflicts`, or one covering whole
+    // texts) as pieces: the sides' regions merged, unresolved runs between inline markers.
+    // `order` lists roles (0 left, 1 right, 2 ancestor, 3 the after-marker side).
+    int merge_block_inline(ZubRunnableBreaker* breaker, const int* order, int order_count,
+                           const ZubLCSDiff::SConflict& block, PieceList& pieces,
+                           bool& unterminated, const SMergedTextOutputOptions* options);
+    // merge_block_inline over every line of every side.
+    int merge_all_inline(ZubRunnableBreaker* breaker, const int* order, int order_count,
+                         PieceList& pieces, bool& unterminated,
+                         const SMergedTextOutputOptions* options);
+    // The raw-position changes of the couple inside `block`, relative to the sides' raw
+    // starts `bases`, into `record` (its range from the block).
+    int get_block_detailed_changes(const ZubLCSDiff::SConflict& block, const uint64_t bases[2],
+                                   int couple, SInlineChanges& record,
+                                   ZubRunnableBreaker* breaker);
+    // Appends to `target`'s changes the changes of the line changes inside its line range:
+    // the inline changes where a record exists, whole lines (ignored bit copied)
+    // elsewhere; raw positions minus `bases`. `line_changes` ascend; the optional cursors
+    // resume where a previous call stopped.
+    static void collect_detailed_changes(const ZubTextArray* const texts[2],
+                                         const CombStorage<ZubLCSDiff::SChange>& line_changes,
+                                         const InlineList& records, const uint64_t bases[2],
+                                         SInlineChanges& target, uint32_t* change_cursor,
+                                         uint32_t* record_cursor);
 
     int get_mode() const { return m_mode; }
     SLCSMergeContext* get_context() const { return m_context.get(); }

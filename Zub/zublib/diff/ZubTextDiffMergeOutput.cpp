@@ -255,7 +255,6 @@ int ZubTextDiffMerge::get_conflict_lines(ZubRunnableBreaker* breaker, uint32_t b
                                          int kind, PieceList& pieces, bool& unterminated,
                                          const SMergedTextOutputOptions* options)
 {
-    (void)breaker; // polled by the comparisons of the inline merges
     unterminated = false;
     if (!m_context || block_index >= m_context->conflicts.nb_elem())
         return 1003;
@@ -279,7 +278,25 @@ int ZubTextDiffMerge::get_conflict_lines(ZubRunnableBreaker* breaker, uint32_t b
         break;
     }
     if (kind >= 11 && kind <= 15)
-        return ZubError(1091, "inline merges of a block are not available");
+    {
+        // Orders of roles (0 left, 1 right, 2 ancestor).
+        static const int all3[3] = {0, 2, 1}, all2[2] = {0, 1}, left[1] = {0}, right[1] = {1},
+                         left_right[2] = {0, 1}, right_left[2] = {1, 0};
+        switch (kind)
+        {
+        case 11:
+            return three_way ? merge_block_inline(breaker, all3, 3, block, pieces, unterminated, &o)
+                             : merge_block_inline(breaker, all2, 2, block, pieces, unterminated, &o);
+        case 12:
+            return merge_block_inline(breaker, left, 1, block, pieces, unterminated, &o);
+        case 13:
+            return merge_block_inline(breaker, right, 1, block, pieces, unterminated, &o);
+        case 14:
+            return merge_block_inline(breaker, left_right, 2, block, pieces, unterminated, &o);
+        default:
+            return merge_block_inline(breaker, right_left, 2, block, pieces, unterminated, &o);
+        }
+    }
     if (kind > 15)
         return 0;
     return run_returning_code([&] {

@@ -233,3 +233,59 @@ TEST(ZubTextDiffMergeOutput, ConflictLinesByKind)
                   sixteen_right + "\r\n",
               pieces_text(last));
 }
+
+TEST(ZubTextDiffMergeOutput, InlineMerges)
+{
+    for (int mode : {0, 1})
+    {
+        Merge merge;
+        ASSERT_EQ(1088, merge.realize_3ways_merge(utf8("abcdefg\n"), utf8("abcXefg\n"),
+                                                  utf8("abcYefg\n"), mode, SLCSTextDiffOptions(),
+                                                  nullptr, nullptr, nullptr));
+        struct SCase
+        {
+            int kind;
+            std::string text;
+        };
+        // Markers 1 (before left) and 5 (after right) of the default flags stay with
+        // their sides in every order.
+        const SCase cases[] = {{11, "abc <<< X ||| d ||| Y >>> efg\n"},
+                               {12, "abc <<< Xefg\n"},
+                               {13, "abcY >>> efg\n"},
+                               {14, "abc <<< XY >>> efg\n"},
+                               {15, "abcY >>>  <<< Xefg\n"}};
+        for (const auto& c : cases)
+        {
+            Merge::PieceList pieces;
+            bool unterminated = true;
+            ASSERT_EQ(0, merge.get_conflict_lines(nullptr, 0, c.kind, pieces, unterminated, nullptr))
+                << c.kind;
+            EXPECT_EQ(c.text, pieces_text(pieces)) << c.kind << " mode " << mode;
+            EXPECT_FALSE(unterminated);
+        }
+        // Escaped side text, markers as they are; touching character changes form one block.
+        Options escaped;
+        escaped.text_escapement = 1;
+        ASSERT_EQ(1088, merge.realize_3ways_merge(utf8("a<b\n"), utf8("a&b\n"), utf8("a<c\n"), mode,
+                                                  SLCSTextDiffOptions(), nullptr, nullptr,
+                                                  nullptr));
+        Merge::PieceList pieces;
+        bool unterminated = false;
+        const int all[3] = {0, 2, 1};
+        ASSERT_EQ(0, merge.merge_all_inline(nullptr, all, 3, pieces, unterminated, &escaped));
+        EXPECT_EQ("a <<< &amp;b ||| &lt;b ||| &lt;c >>> \n", pieces_text(pieces));
+    }
+    // Changes of different characters are both taken.
+    Merge merge;
+    ASSERT_EQ(1088, merge3(merge, "abcdefgh\n", "Xbcdefgh\n", "abcdefgY\n"));
+    Merge::PieceList pieces;
+    bool unterminated = true;
+    ASSERT_EQ(0, merge.get_conflict_lines(nullptr, 0, 11, pieces, unterminated, nullptr));
+    EXPECT_EQ("XbcdefgY\n", pieces_text(pieces));
+    // Two-way: left and right between markers.
+    ASSERT_EQ(0, merge.realize_diff(utf8("abcdefg\n"), utf8("abcXefg\n"), 0, SLCSTextDiffOptions(),
+                                    nullptr, {}, {}, {}));
+    pieces.Empty();
+    ASSERT_EQ(0, merge.get_conflict_lines(nullptr, 0, 11, pieces, unterminated, nullptr));
+    EXPECT_EQ("abc <<< d <<<  >>> X >>> efg\n", pieces_text(pieces));
+}
