@@ -303,6 +303,21 @@ public:
                                          SInlineChanges& target, uint32_t* change_cursor,
                                          uint32_t* record_cursor);
 
+    // ---- Detailed changes (ZubTextDiffMergeDetails.cpp) --------------------------------
+    // Empties `output` and fills it with `line_changes` where each change that has inline
+    // records is replaced by the finer changes of build_line_associations (`line_changes`
+    // and `records` ascend; texts are sides A and B). Throws ZubError 1024.
+    static void expand_detailed_changes(const CombStorage<ZubLCSDiff::SChange>& line_changes,
+                                        const InlineList& records,
+                                        const ZubTextArray* const texts[2],
+                                        CombStorage<ZubLCSDiff::SChange>& output);
+    // Appends the line changes of one record after pairing its lines that share more than
+    // half of their text (or, failing that, the pairs with the most common text that keep
+    // the order of the pairs made), in root lines. Throws ZubError 1024.
+    static void build_line_associations(const SInlineChanges& record,
+                                        const ZubTextArray* const texts[2],
+                                        CombStorage<ZubLCSDiff::SChange>& output);
+
     int get_mode() const { return m_mode; }
     SLCSMergeContext* get_context() const { return m_context.get(); }
     SMultiLevelLCSMergeContext* get_multi_level_context() const { return m_multi_level_context; }

@@ -333,3 +333,59 @@ TEST(ZubTextDiffMerge, EditsAtTheEndAgreeOnCompressedTexts)
         EXPECT_EQ(expected_records, records_of(records(big))) << edit.b;
     }
 }
+
+TEST(ZubTextDiffMerge, ExpandDetailedChanges)
+{
+    struct SCase
+    {
+        const char* what;
+        std::string a, b;
+        ChangeList expected;
+    };
+    const SCase cases[] = {
+        {"lightly edited lines", "x\none two three four\nfive six seven eight\ny\n",
+         "x\none two THREE four\nfive six seven EIGHT\ny\n", {}},
+        {"second of three lines edited", "x\nalpha beta gamma\ndelta epsilon zeta\neta theta iota\n",
+         "x\ndelta epsilon ZETA\n", {ch(0, 1, 1, 1), ch(0, 1, 3, 2)}},
+        {"no detail: pure insertion", "x\n", "x\nnew\n", {ch(1, 0, 1, 1)}},
+        // Both right lines share text with the left line, neither more than half: the
+        // greater amount wins it and the other right line stays unpaired.
+        {"two candidates for one line", "q\nabcd efgh ijkl mnop qrst\n",
+         "q\nabcd efgh XXXX YYYY ZZZZ\nabcd WWWW VVVV UUUU TTTT\n", {ch(1, 0, 2, 2)}},
+    };
+    for (const auto& c : cases)
+    {
+        Merge merge;
+        ASSERT_EQ(0, diff(merge, c.a, c.b, 1, levels(true, true, false))) << c.what;
+        const auto& context = *merge.get_multi_level_context();
+        CombStorage<Change> out;
+        const ZubTextArray* const texts[2] = {&context.texts[1], &context.texts[2]};
+        Merge::expand_detailed_changes(context.changes[2], context.inline_changes[2], texts, out);
+        EXPECT_EQ(c.expected, to_vector(out)) << c.what;
+    }
+}
+
+TEST(ZubTextDiffMerge, CollectDetailedChangesResumes)
+{
+    Merge merge;
+    ASSERT_EQ(0, diff(merge, "aa bb\nkeep\nxx\nkeep2\ncc dd\n", "aa XX\nkeep\nkeep2\ncc YY\n", 1,
+                      levels(true, true, false)));
+    const auto& context = *merge.get_multi_level_context();
+    const ZubTextArray* const texts[2] = {&context.texts[1], &context.texts[2]};
+    const uint64_t bases[2] = {0, 0};
+    Merge::SInlineChanges target;
+    target.line0 = 0;
+    target.deleted = 3;
+    uint32_t change_cursor = 0, record_cursor = 0;
+    Merge::collect_detailed_changes(texts, context.changes[2], context.inline_changes[2], bases,
+                                    target, &change_cursor, &record_cursor);
+    // The word change of line 0, then line 2 deleted whole.
+    EXPECT_EQ((ChangeList{ch(2, 2, 3, 3), ch(0, 3, 11, 11)}), to_vector(target.changes));
+    Merge::SInlineChanges rest;
+    rest.line0 = 4;
+    rest.deleted = 1;
+    const uint64_t later[2] = {20, 17}; // the raw starts of "cc dd" and "cc YY"
+    Merge::collect_detailed_changes(texts, context.changes[2], context.inline_changes[2], later,
+                                    rest, &change_cursor, &record_cursor);
+    EXPECT_EQ((ChangeList{ch(2, 2, 3, 3)}), to_vector(rest.changes));
+}
