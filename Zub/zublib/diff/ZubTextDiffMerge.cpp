@@ -28,8 +28,15 @@ int ZubTextDiffMerge::SInlineChanges::compare_line_change_index(const SInlineCha
     return a.line_change_index < index ? -1 : a.line_change_index == index ? 0 : 1;
 }
 
+void ZubTextDiffMerge::forget_details()
+{
+    for (auto& details : m_details)
+        details.reset();
+}
+
 void ZubTextDiffMerge::clear()
 {
+    forget_details();
     m_context.reset();
     m_multi_level_context = nullptr;
 }
@@ -40,6 +47,8 @@ void ZubTextDiffMerge::take_from(ZubTextDiffMerge& other)
         return;
     clear();
     m_mode = other.m_mode;
+    for (int k = 0; k < 3; ++k)
+        m_details[k] = std::move(other.m_details[k]);
     m_context = std::move(other.m_context);
     m_multi_level_context = std::exchange(other.m_multi_level_context, nullptr);
 }
@@ -257,6 +266,7 @@ void ZubTextDiffMerge::release_texts()
 {
     if (!m_context || (m_mode != 0 && m_mode != 1))
         return;
+    forget_details();
     for (ZubTextArray& text : m_context->texts)
         text.clear();
 }

@@ -30,6 +30,7 @@
 #include <memory>
 
 class ZubRunnableBreaker;
+class ZubTextStreamIter;
 
 class ZubTextDiffMerge
 {
@@ -277,6 +278,15 @@ public:
                            PieceList& pieces, bool& unterminated,
                            const SMergedTextOutputOptions* options);
 
+    // Writes the merged lines through `writer`, each piece unchanged; the codes of
+    // build_merged_lines, or the writer's conversion failure.
+    int write_merged_lines(ZubTextStreamIter& writer, const SMergedTextOutputOptions* options);
+    // Writes the merged lines to the file `name` opened with `open_flags` and write access,
+    // in `encoding` (0xFFFF: the encoding of the right text's first line), with a signature
+    // when asked. The open failure, a writing failure or the stream's close failure.
+    int write_merged_text_file(const ZubDescStr& name, uint32_t open_flags, EEncoding encoding,
+                               bool signature, const SMergedTextOutputOptions* options);
+
     // ---- Inline merges (ZubTextDiffMergeInline.cpp) ----------------------------------
     // The character-level merge of `block` (a block of `conflicts`, or one covering whole
     // texts) as pieces: the sides' regions merged, unresolved runs between inline markers.
@@ -323,6 +333,16 @@ public:
     SMultiLevelLCSMergeContext* get_multi_level_context() const { return m_multi_level_context; }
 
 private:
+    // The whole-text multi-level comparison of a couple that inline merges of a single-level
+    // comparison run, kept until the texts change (the next realize, exchange or release).
+    struct SDetailCache
+    {
+        CombStorage<ZubLCSDiff::SChange> line_changes;
+        InlineList records;
+    };
+    void forget_details();
+
+    std::unique_ptr<SDetailCache> m_details[3];
     int m_mode = 0;
     std::unique_ptr<SLCSMergeContext> m_context;
     SMultiLevelLCSMergeContext* m_multi_level_context = nullptr;

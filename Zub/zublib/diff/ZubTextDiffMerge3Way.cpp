@@ -129,6 +129,7 @@ int ZubTextDiffMerge::exchange_sides(int a, int b, ZubRunnableBreaker* breaker)
     if (!m_context || low < 0 || high > 2)
         return 0;
     SLCSMergeContext& c = *m_context;
+    forget_details();
     ZubTextArray temporary;
     temporary.move_from(c.texts[low]);
     c.texts[low].move_from(c.texts[high]);

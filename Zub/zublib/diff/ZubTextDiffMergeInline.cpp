@@ -105,8 +105,6 @@ int ZubTextDiffMerge::get_block_detailed_changes(const ZubLCSDiff::SConflict& bl
     const int a = couple_sides[couple][0], b = couple_sides[couple][1];
     const CombStorage<Change>* line_changes = nullptr;
     const InlineList* records = nullptr;
-    CombStorage<Change> own_changes;
-    InlineList own_records;
     const auto* addendum = dynamic_cast<const SMultiLevelAddendum*>(c.addenda[couple].pointer());
     if (m_mode == 1 && m_multi_level_context && addendum &&
         (addendum->level_enabled[1] || addendum->level_enabled[2]))
@@ -119,13 +117,20 @@ int ZubTextDiffMerge::get_block_detailed_changes(const ZubLCSDiff::SConflict& bl
     }
     else
     {
-        const int code = multi_level_differentiate(c.texts[a], c.texts[b], nullptr,
-                                                   c.line_options, nullptr, nullptr, breaker,
-                                                   own_changes, own_records);
-        if (code >= 1000)
-            return code;
-        line_changes = &own_changes;
-        records = &own_records;
+        // Computed once per couple and kept while the texts stay, so that the inline
+        // merges of many blocks do not compare the whole texts again for each.
+        if (!m_details[couple])
+        {
+            auto details = std::make_unique<SDetailCache>();
+            const int code = multi_level_differentiate(c.texts[a], c.texts[b], nullptr,
+                                                       c.line_options, nullptr, nullptr, breaker,
+                                                       details->line_changes, details->records);
+            if (code >= 1000)
+                return code;
+            m_details[couple] = std::move(details);
+        }
+        line_changes = &m_details[couple]->line_changes;
+        records = &m_details[couple]->records;
     }
     return run_returning_code([&] {
         Change range;

@@ -360,3 +360,56 @@ int ZubTextDiffMerge::get_conflict_lines(ZubRunnableBreaker* breaker, uint32_t b
         marker(32, o.conflict_after_right);
     });
 }
+
+namespace
+{
+int write_pieces(ZubTextStreamIter& writer, const PieceList& pieces)
+{
+    return run_returning_code([&] {
+        for (auto it = pieces.Begin(); it != pieces.End(); ++it)
+            writer.write(*it);
+    });
+}
+} // namespace
+
+int ZubTextDiffMerge::write_merged_lines(ZubTextStreamIter& writer,
+                                         const SMergedTextOutputOptions* options)
+{
+    PieceList pieces;
+    bool unterminated = false;
+    const int code = build_merged_lines(pieces, unterminated, options);
+    if (code >= 1000)
+        return code;
+    return write_pieces(writer, pieces);
+}
+
+int ZubTextDiffMerge::write_merged_text_file(const ZubDescStr& name, uint32_t open_flags,
+                                             EEncoding encoding, bool signature,
+                                             const SMergedTextOutputOptions* options)
+{
+    // The lines are built before the file is opened, so that a refused merge leaves the
+    // file as it was.
+    PieceList pieces;
+    bool unterminated = false;
+    int code = build_merged_lines(pieces, unterminated, options);
+    if (code >= 1000)
+        return code;
+    if (encoding == ZubEnc::unknown)
+    {
+        ZubTextArray::UsageCtxt cursor;
+        ZubDescStr first_line;
+        run_returning_code([&] { m_context->texts[2].get_token_text(cursor, 0, first_line); });
+        encoding = first_line.get_encoding();
+    }
+    ZubByteStream stream;
+    code = stream.open_file(name, open_flags | 2);
+    if (code >= 1000)
+        return code;
+    ZubByteStreamIter output(&stream);
+    ZubTextStreamIter writer(&output, encoding, signature);
+    code = write_pieces(writer, pieces);
+    const int closed = stream.close_io();
+    if (code >= 1000)
+        return code;
+    return closed >= 1000 ? closed : 0;
+}

@@ -4,7 +4,8 @@
 // every line changed (20,000 lines in mode 1, where the word-level comparison of the one
 // replaced block dominates); the half-edited and handful-of-lines families; the one 620 KB
 // line; three-way merges of the three-way family in both modes; and the merged text of a
-// line-level merge (plain, inclusive, and of the family's clean variant) in bytes per second. Reports
+// line-level merge (plain, inclusive, and of the family's clean variant) and inline merges
+// (1,000 one-line conflicts one by one, the 620 KB line whole) in bytes per second. Reports
 // lines per second and, as counters, edit counts, inline changes and unresolved blocks.
 #include "Zub/zublib/diff/ZubTextDiffMerge.h"
 
@@ -221,6 +222,86 @@ void BM_TextDiff_MergedTextPlain(benchmark::State& state) { merged_text(state, f
 void BM_TextDiff_MergedTextInclusive(benchmark::State& state) { merged_text(state, false, true); }
 void BM_TextDiff_MergedTextClean(benchmark::State& state) { merged_text(state, true, false); }
 
+// Inline merges: every block of a file with 1,000 one-line conflicts, one at a time, and the
+// one 620 KB line edited differently on both sides, merged whole.
+void BM_TextDiff_InlineBlocks(benchmark::State& state)
+{
+    std::mt19937_64 rng(37);
+    Lines base, left, right;
+    for (size_t i = 0; i < 20000; ++i)
+    {
+        base.push_back(vindle_test::random_line(rng, i));
+        left.push_back(base.back());
+        right.push_back(base.back());
+        if (i % 20 == 10)
+        {
+            left.back()[5] = 'L';
+            right.back()[6] = 'R';
+            right.back()[5] = 'X';
+        }
+    }
+    ZubTextDiffMerge merge;
+    if (merge.realize_3ways_merge(utf8(joined(base)), utf8(joined(left)), utf8(joined(right)), 0,
+                                  SLCSTextDiffOptions(), nullptr, nullptr, nullptr) != 1088)
+    {
+        state.SkipWithError("merge failed");
+        return;
+    }
+    const auto& conflicts = merge.get_context()->conflicts;
+    const int order[3] = {0, 2, 1};
+    uint64_t bytes = 0;
+    for (auto _ : state)
+    {
+        bytes = 0;
+        for (uint32_t b = 0; b < conflicts.nb_elem(); ++b)
+        {
+            ZubTextDiffMerge::PieceList pieces;
+            bool unterminated = false;
+            if (merge.merge_block_inline(nullptr, order, 3, conflicts[b], pieces, unterminated,
+                                         nullptr) != 0)
+            {
+                state.SkipWithError("inline merge failed");
+                return;
+            }
+            for (auto it = pieces.Begin(); it != pieces.End(); ++it)
+                bytes += it->get_byte_length();
+        }
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes));
+    state.counters["conflicts"] = double(conflicts.nb_elem());
+}
+
+void BM_TextDiff_InlineLongLine(benchmark::State& state)
+{
+    const auto pair = vindle_test::long_line_family(5, 200000, 20, 200);
+    const auto other = vindle_test::long_line_family(5, 200000, 20, 400);
+    ZubTextDiffMerge merge;
+    const int code = merge.realize_3ways_merge(utf8(pair.first), utf8(pair.second),
+                                               utf8(other.second), 0, SLCSTextDiffOptions(),
+                                               nullptr, nullptr, nullptr);
+    if (code != 0 && code != 1088)
+    {
+        state.SkipWithError("merge failed");
+        return;
+    }
+    const int order[3] = {0, 2, 1};
+    uint64_t bytes = 0;
+    for (auto _ : state)
+    {
+        ZubTextDiffMerge::PieceList pieces;
+        bool unterminated = false;
+        if (merge.merge_all_inline(nullptr, order, 3, pieces, unterminated, nullptr) != 0)
+        {
+            state.SkipWithError("inline merge failed");
+            return;
+        }
+        bytes = 0;
+        for (auto it = pieces.Begin(); it != pieces.End(); ++it)
+            bytes += it->get_byte_length();
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes));
+}
+
 void BM_TextDiff_OnePercentLines(benchmark::State& state) { compare(state, one_percent(), 0); }
 void BM_TextDiff_WordEditsAllLevels(benchmark::State& state) { compare(state, words(), 1); }
 void BM_TextDiff_EveryLineChangedLines(benchmark::State& state)
@@ -252,5 +333,7 @@ BENCHMARK(BM_TextDiff_LongLineAllLevels)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TextDiff_MergedTextPlain)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TextDiff_MergedTextInclusive)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TextDiff_MergedTextClean)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TextDiff_InlineBlocks)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TextDiff_InlineLongLine)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TextDiff_ThreeWayLines)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TextDiff_ThreeWayAllLevels)->Unit(benchmark::kMillisecond);

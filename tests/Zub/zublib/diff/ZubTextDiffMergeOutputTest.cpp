@@ -8,7 +8,12 @@
 #include "tests/support/ThreeWayFamily.h"
 #include "tests/support/ZubTestText.h"
 
+#include "Zub/zublin/platform/CZUBFile.h"
+
 #include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
 
 using namespace vindle_test;
 using Merge = ZubTextDiffMerge;
@@ -288,4 +293,25 @@ TEST(ZubTextDiffMergeOutput, InlineMerges)
     pieces.Empty();
     ASSERT_EQ(0, merge.get_conflict_lines(nullptr, 0, 11, pieces, unterminated, nullptr));
     EXPECT_EQ("abc <<< d <<<  >>> X >>> efg\n", pieces_text(pieces));
+}
+
+TEST(ZubTextDiffMergeOutput, WritesTheMergedTextToAFile)
+{
+    Merge merge;
+    ASSERT_EQ(1088, merge3(merge, "a\nb\nc\n", "a\nL\nc\n", "a\nR\nc\n"));
+    TempDir dir;
+    const std::string path = dir.path + "/merged.txt";
+    const Options options = git_markers();
+    ASSERT_EQ(0, merge.write_merged_text_file(utf8(path), CZUBFile::flag_create_always | 1,
+                                              ZubEnc::unknown, false, &options));
+    std::ifstream in(path, std::ios::binary);
+    const std::string written((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(merged(merge, options), written);
+    EXPECT_EQ("a\n<<<<<<< L\nL\n||||||| B\nb\n=======\nR\n>>>>>>> R\nc\n", written);
+    // Unresolved blocks without inclusive output: the file is left as it was.
+    EXPECT_EQ(1088, merge.write_merged_text_file(utf8(path), CZUBFile::flag_create_always | 1,
+                                                 ZubEnc::unknown, false, nullptr));
+    std::ifstream again(path, std::ios::binary);
+    EXPECT_EQ(written, std::string((std::istreambuf_iterator<char>(again)),
+                                   std::istreambuf_iterator<char>()));
 }
