@@ -3,6 +3,7 @@
 #include "Zub/zublib/diff/ZubLCSDiff.h"
 
 #include "Zub/zublib/core/ZubError.h"
+#include "Zub/zublib/diff/ZubDiffCodes.h"
 #include "Zub/zublib/core/ZubTranslate.h"
 #include "Zub/zublib/diff/ZubLCSDiffWalk.h"
 
@@ -29,25 +30,6 @@ bool all_ignored(const CombStorage<ZubLCSDiff::SChange>& list, int32_t first, in
     return ZubLCSDiff::are_all_changes_ignored(list, uint32_t(first), uint32_t(end), 1);
 }
 
-// Runs `body` and turns what it throws into a code.
-template <class Body>
-int run_returning_code(Body&& body)
-{
-    try
-    {
-        body();
-    }
-    catch (const ZubError& error)
-    {
-        return error.code();
-    }
-    catch (const std::bad_alloc&)
-    {
-        ZubError::clear_thread_description();
-        return 1024;
-    }
-    return 0;
-}
 
 void emit_unchanged(int32_t ancestor_target, int32_t left_target, int32_t right_target,
                     int32_t& ancestor_position, int side, CombStorage<ZubLCSDiff::SOutput>& output,
@@ -197,7 +179,7 @@ int ZubLCSDiff::make_choices(const CombStorage<SChange>* const lists[2], Input* 
     FixedStorageS<bool> ambiguous;
     if (proximity > 0 && n != 0 && !ambiguous.allocate(n))
         return ZubError(1024, zub_translate("in ZubLCSDiff::make_choices", "nordtafel-zub"));
-    return run_returning_code([&] {
+    return Zub::Diff::code_of([&] {
         ZubSmartPtr<Input::Iterator> left = inputs[1]->create_iterator();
         ZubSmartPtr<Input::Iterator> right = inputs[2]->create_iterator();
         for (uint32_t i = 0; i < n; ++i)
@@ -292,7 +274,7 @@ int ZubLCSDiff::emit_unchanged_lines(int32_t ancestor_target, int32_t left_targe
                                      int32_t right_target, int32_t& ancestor_position, int side,
                                      CombStorage<SOutput>& output, int32_t& output_line)
 {
-    return run_returning_code([&] {
+    return Zub::Diff::code_of([&] {
         emit_unchanged(ancestor_target, left_target, right_target, ancestor_position, side,
                        output, output_line, "in ZubLCSDiff::emit_unchanged_lines");
     });
@@ -306,7 +288,7 @@ int ZubLCSDiff::build_merge_output(const CombStorage<SChange>* const lists[2],
 {
     static const char* const context = "in ZubLCSDiff::build_merge_output";
     output.set_nb_elem(0);
-    const int code = run_returning_code([&] {
+    const int code = Zub::Diff::code_of([&] {
         int32_t position = 0, line = 0;
         const uint32_t n =
             choices.nb_elem() < blocks.nb_elem() ? choices.nb_elem() : blocks.nb_elem();

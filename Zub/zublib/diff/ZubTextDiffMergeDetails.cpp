@@ -124,12 +124,9 @@ public:
 private:
     uint64_t raw_start(int side, int32_t line)
     {
-        const ZubTextArray& text = *m_texts[side];
-        if (uint32_t(line) >= text.get_token_count())
-            return text.get_length();
         uint64_t start = 0, end = 0;
-        uint8_t type = 0;
-        text.get_token_raw_positions(m_cursors[side], uint32_t(line), start, end, type);
+        m_texts[side]->get_tokens_raw_range(m_cursors[side], uint32_t(line), uint32_t(line), start,
+                                            end);
         return start;
     }
 

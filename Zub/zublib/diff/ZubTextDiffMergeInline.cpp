@@ -4,21 +4,19 @@
 #include "Zub/zublib/diff/ZubTextDiffMerge.h"
 
 #include "Zub/zublib/core/ZubError.h"
+#include "Zub/zublib/diff/ZubDiffCodes.h"
 #include "Zub/zublib/diff/ZubTextBreakingNoBreakAlgorithm.h"
 
-#include <new>
 
 namespace
 {
 using Change = ZubLCSDiff::SChange;
 
+// Raw start of `line`; the token count stands for the end of the text.
 uint64_t line_start(const ZubTextArray& text, ZubTextArray::UsageCtxt& cursor, uint32_t line)
 {
-    if (line >= text.get_token_count())
-        return text.get_length();
     uint64_t start = 0, end = 0;
-    uint8_t type = 0;
-    text.get_token_raw_positions(cursor, line, start, end, type);
+    text.get_tokens_raw_range(cursor, line, line, start, end);
     return start;
 }
 
@@ -27,23 +25,6 @@ bool is_line_end(uint32_t c)
     return c == '\r' || c == '\n';
 }
 
-template <class Body>
-int run_returning_code(Body&& body)
-{
-    try
-    {
-        return body();
-    }
-    catch (const ZubError& error)
-    {
-        return error.code();
-    }
-    catch (const std::bad_alloc&)
-    {
-        ZubError::clear_thread_description();
-        return 1024;
-    }
-}
 } // namespace
 
 void ZubTextDiffMerge::collect_detailed_changes(const ZubTextArray* const texts[2],
@@ -132,7 +113,7 @@ int ZubTextDiffMerge::get_block_detailed_changes(const ZubLCSDiff::SConflict& bl
         line_changes = &m_details[couple]->line_changes;
         records = &m_details[couple]->records;
     }
-    return run_returning_code([&] {
+    return Zub::Diff::code_of([&] {
         Change range;
         get_couple_range(couple, block, range);
         record.inserted = range.inserted;
@@ -158,7 +139,7 @@ int ZubTextDiffMerge::merge_block_inline(ZubRunnableBreaker* breaker, const int*
     const SMergedTextOutputOptions& o = options ? *options : defaults;
     SLCSMergeContext& c = *m_context;
     const bool three_way = c.kind == 3;
-    return run_returning_code([&]() -> int {
+    return Zub::Diff::code_of([&]() -> int {
         // The sides of the comparison (three-way: ancestor, left, right; two-way: left,
         // right) and their regions.
         const int first_side = three_way ? 0 : 1;

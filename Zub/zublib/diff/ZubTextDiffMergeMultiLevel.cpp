@@ -37,11 +37,8 @@ struct SLevelContext
 // Raw start of `token`; the token count stands for the end of the text.
 uint64_t token_start(const ZubTextArray& text, ZubTextArray::UsageCtxt& cursor, uint32_t token)
 {
-    if (token >= text.get_token_count())
-        return text.get_length();
     uint64_t start = 0, end = 0;
-    uint8_t type = 0;
-    text.get_token_raw_positions(cursor, token, start, end, type);
+    text.get_tokens_raw_range(cursor, token, token, start, end);
     return start;
 }
 

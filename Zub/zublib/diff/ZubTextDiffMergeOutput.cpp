@@ -4,9 +4,9 @@
 #include "Zub/zublib/diff/ZubTextDiffMerge.h"
 
 #include "Zub/zublib/core/ZubError.h"
+#include "Zub/zublib/diff/ZubDiffCodes.h"
 #include "Zub/zublib/text/ZubTextStreamIter.h"
 
-#include <new>
 
 namespace
 {
@@ -129,24 +129,6 @@ struct SRangeCollector
     }
 };
 
-template <class Body>
-int run_returning_code(Body&& body)
-{
-    try
-    {
-        body();
-    }
-    catch (const ZubError& error)
-    {
-        return error.code();
-    }
-    catch (const std::bad_alloc&)
-    {
-        ZubError::clear_thread_description();
-        return 1024;
-    }
-    return 0;
-}
 } // namespace
 
 int ZubTextDiffMerge::emit_output_lines(const CombStorage<ZubLCSDiff::SOutput>& segments,
@@ -158,7 +140,7 @@ int ZubTextDiffMerge::emit_output_lines(const CombStorage<ZubLCSDiff::SOutput>& 
     static const int two_way[3] = {1, 2, 0};
     static const int three_way[3] = {0, 1, 2};
     const int* side_of = kind == 2 ? two_way : three_way;
-    return run_returning_code([&] {
+    return Zub::Diff::code_of([&] {
         MarkerLineEnd finder;
         for (uint32_t i = 0; i < segments.nb_elem() && !finder.found(); ++i)
         {
@@ -248,7 +230,7 @@ int ZubTextDiffMerge::get_merged_text(ZubDescStr& text, const SMergedTextOutputO
         text = ZubDescStr(ZubEnc::utf8);
         return 0;
     }
-    return run_returning_code([&] { text = ZubDescStr::join(pieces, ZubDescStr(), ZubEnc::utf8); });
+    return Zub::Diff::code_of([&] { text = ZubDescStr::join(pieces, ZubDescStr(), ZubEnc::utf8); });
 }
 
 int ZubTextDiffMerge::get_conflict_lines(ZubRunnableBreaker* breaker, uint32_t block_index,
@@ -299,7 +281,7 @@ int ZubTextDiffMerge::get_conflict_lines(ZubRunnableBreaker* breaker, uint32_t b
     }
     if (kind > 15)
         return 0;
-    return run_returning_code([&] {
+    return Zub::Diff::code_of([&] {
         auto side_lines = [&](int side) {
             ZubDescStr text;
             get_side_text(side, block, text, o.text_escapement);
@@ -365,7 +347,7 @@ namespace
 {
 int write_pieces(ZubTextStreamIter& writer, const PieceList& pieces)
 {
-    return run_returning_code([&] {
+    return Zub::Diff::code_of([&] {
         for (auto it = pieces.Begin(); it != pieces.End(); ++it)
             writer.write(*it);
     });
@@ -398,7 +380,7 @@ int ZubTextDiffMerge::write_merged_text_file(const ZubDescStr& name, uint32_t op
     {
         ZubTextArray::UsageCtxt cursor;
         ZubDescStr first_line;
-        run_returning_code([&] { m_context->texts[2].get_token_text(cursor, 0, first_line); });
+        Zub::Diff::code_of([&] { m_context->texts[2].get_token_text(cursor, 0, first_line); });
         encoding = first_line.get_encoding();
     }
     ZubByteStream stream;
