@@ -14,14 +14,15 @@ constexpr std::int32_t kSpinCount = 500;
 } // namespace
 
 ZubInternTable::ZubInternTable(EEncoding encoding, int initial_size)
-    : m_encoding(encoding), m_dictionary(false, initial_size, 1), m_pool(kPoolBlockSize, true)
+    : m_encoding(encoding), m_dictionary(0, initial_size, 1), m_pool(kPoolBlockSize, true)
 {
 }
 
-const ZubDescStr* ZubInternTable::intern(const ZubDescStr& text, bool pack)
+const ZubDescStr* ZubInternTable::intern(const ZubDescStr& text, bool pack,
+                                         std::uint64_t* sequence)
 {
     if (text.get_encoding() != m_encoding)
-        return intern(text.converted(m_encoding, true), pack);
+        return intern(text.converted(m_encoding, true), pack, sequence);
 
     ZubLocker locker(&m_lock);
     const int state = locker.lock(-1, kSpinCount);
@@ -32,7 +33,11 @@ const ZubDescStr* ZubInternTable::intern(const ZubDescStr& text, bool pack)
     }
     Dictionary::Iterator found = m_dictionary.Find(text);
     if (found != m_dictionary.End())
+    {
+        if (sequence)
+            *sequence = *found;
         return &found.GetKey();
+    }
 
     ZubDescStr copy(text);
     if (pack)
@@ -46,7 +51,11 @@ const ZubDescStr* ZubInternTable::intern(const ZubDescStr& text, bool pack)
     }
     try
     {
-        return &m_dictionary.FindAlways(copy).GetKey();
+        Dictionary::Iterator added = m_dictionary.FindAlways(copy);
+        *added = ++m_last_sequence;
+        if (sequence)
+            *sequence = *added;
+        return &added.GetKey();
     }
     catch (const std::bad_alloc&)
     {

@@ -27,20 +27,26 @@ public:
     // address for the table's whole life; equal texts give the same pointer. With `pack`
     // a new copy's bytes go into the table's 512-byte pool blocks, zero-terminated (a text
     // larger than a block keeps its own buffer); without it the copy shares the caller's
-    // bytes (borrowed bytes are copied). Throws the conversion error (1000 or more) of a
-    // text that cannot be converted, and ZubError 1024 when memory runs out.
-    const ZubDescStr* intern(const ZubDescStr& text, bool pack = true);
+    // bytes (borrowed bytes are copied). `sequence`, when given, receives the text's
+    // sequence number: 1 for the first text this table interned, 2 for the second, and so
+    // on, fixed when the text is first interned (a total order of the texts that is the
+    // same in every run doing the same interning). Throws the conversion error (1000 or
+    // more) of a text that cannot be converted, and ZubError 1024 when memory runs out.
+    const ZubDescStr* intern(const ZubDescStr& text, bool pack = true,
+                             std::uint64_t* sequence = nullptr);
 
     EEncoding get_encoding() const { return m_encoding; }
     // Texts interned so far (under the lock).
     int count();
 
 private:
-    // Texts are the keys; the value is unused.
-    using Dictionary = CZUBDictionary<ZubDescStr, bool>;
+    // Texts are the keys; the value is the text's sequence number.
+    using Dictionary = CZUBDictionary<ZubDescStr, std::uint64_t>;
 
     EEncoding m_encoding;
     ZubCriticalSection m_lock;
     Dictionary m_dictionary;
     ZubDescStrPool m_pool;
+    // The sequence number of the last text added (under the lock).
+    std::uint64_t m_last_sequence = 0;
 };

@@ -37,6 +37,27 @@ TEST(InternTableTest, EqualTextsShareOneCopy)
     EXPECT_EQ(table.count(), 4);
 }
 
+TEST(InternTableTest, SequenceNumbersFollowTheFirstInterning)
+{
+    ZubInternTable table(ZubEnc::utf8, 100);
+    std::uint64_t first = 0, second = 0, again = 0, converted = 0;
+    const ZubDescStr* zeta = table.intern(u8("zeta"), true, &first);
+    table.intern(u8("alpha"), false, &second);
+    EXPECT_EQ(first, 1u);
+    EXPECT_EQ(second, 2u);
+    // Interning again, in any encoding, gives the number of the first interning.
+    EXPECT_EQ(table.intern(u8("zeta"), true, &again), zeta);
+    EXPECT_EQ(again, 1u);
+    table.intern(u8("alpha").converted(ZubEnc::utf16_le, true), true, &converted);
+    EXPECT_EQ(converted, 2u);
+    std::uint64_t third = 0;
+    table.intern(u8("Alpha"), true, &third);
+    EXPECT_EQ(third, 3u);
+    table.intern(u8("beta"));
+    EXPECT_EQ(table.intern(u8("beta"), true, &third), table.intern(u8("beta")));
+    EXPECT_EQ(third, 4u);
+}
+
 TEST(InternTableTest, CopiesOutliveTheCallersText)
 {
     ZubInternTable table(ZubEnc::utf8, 100);

@@ -1,0 +1,110 @@
+// SZubSOI: making member ids from texts, their names, and sorting lists of them.
+#include "Zub/zublib/script/SZubSOI.h"
+
+#include "Zub/zublib/core/ZubSort.h"
+#include "Zub/zublib/text/ZubInternTable.h"
+
+namespace
+{
+constexpr std::int64_t kLargestIndex = 4294967294LL;
+
+// The index a text of decimal digits stands for, or -1 when it is no canonical index.
+// Texts of ASCII bytes are read here directly (the common case); others through the
+// string's own digit reader.
+std::int64_t canonical_index(const ZubDescStr& text)
+{
+    if (text.is_empty())
+        return -1;
+    const EEncoding encoding = text.get_encoding();
+    if (encoding == ZubEnc::utf8 || encoding == ZubEnc::us_ascii)
+    {
+        const std::uint8_t* bytes = text.get_data();
+        const std::uint32_t length = text.get_byte_length();
+        if (bytes[0] < '0' || bytes[0] > '9')
+            return -1;
+        std::int64_t value = 0;
+        for (std::uint32_t i = 0; i < length; ++i)
+        {
+            const unsigned digit = unsigned(bytes[i]) - '0';
+            if (digit > 9)
+                return -1;
+            value = value * 10 + digit;
+            if (value > kLargestIndex)
+                return -1;
+        }
+        return value != 0 && bytes[0] == '0' ? -1 : value;
+    }
+    const std::uint32_t first = text.get_char_at(0);
+    if (first < '0' || first > '9')
+        return -1;
+    std::int64_t value = 0;
+    if (!text.to_int64(10, value) || value > kLargestIndex)
+        return -1;
+    return value != 0 && first == '0' ? -1 : value;
+}
+} // namespace
+
+ZubInternTable& zub_script_intern_table()
+{
+    // Never destroyed: ids held by objects that outlive static destruction keep pointing
+    // into it.
+    static ZubInternTable* const table = new ZubInternTable(ZubEnc::utf8, 10000);
+    return *table;
+}
+
+void SZubSOI::assign(const ZubDescStr& text)
+{
+    const std::int64_t value = canonical_index(text);
+    if (value >= 0)
+        assign_index(std::uint32_t(value));
+    else
+        assign_name(text);
+}
+
+void SZubSOI::assign_name(const ZubDescStr& text)
+{
+    // Interned names are never removed: scripts that compute member names (o["k" + i]) grow
+    // the table for the life of the process.
+    std::uint64_t number = 0;
+    name = *zub_script_intern_table().intern(text, true, &number);
+    index = named_index;
+    sequence = number;
+}
+
+bool SZubSOI::get_name(ZubDescStr& text) const
+{
+    if (index == named_index)
+    {
+        text = name;
+        return true;
+    }
+    text = ZubDescStr(ZubEnc::utf8);
+    return text.concat_unsigned(index, 10);
+}
+
+ZubDescStr SZubSOI::get_name() const
+{
+    ZubDescStr text;
+    get_name(text);
+    return text;
+}
+
+void SZubSOI::sort_unique(CombStorage<SZubSOI>& list)
+{
+    const std::uint32_t count = list.nb_elem();
+    if (count == 0)
+        return;
+    quick_sort(list, int(count), Comparator(), ZubExchanger<SZubSOI>());
+    const Comparator order;
+    std::uint32_t kept = 1;
+    for (std::uint32_t i = 1; i < count; ++i)
+    {
+        if (order(list[i], list[kept - 1]) != 0)
+        {
+            if (i != kept)
+                list[kept] = std::move(list[i]);
+            ++kept;
+        }
+    }
+    list.remove(kept, count - kept);
+}

@@ -1,0 +1,84 @@
+// ZubInterpretScopeChain: scopes, the variables object and name resolution.
+#include "Zub/zublib/script/ZubInterpretScopeChain.h"
+
+#include "Zub/zublib/script/ZubInterpretHeap.h"
+#include "Zub/zublib/script/ZubScriptableObject.h"
+
+ZubInterpretScopeChain::ZubInterpretScopeChain() : m_scopes(2, 4, 4)
+{
+}
+
+void ZubInterpretScopeChain::set_binding(ZubInterpretHeap* heap, ZubInterpretStack* stack)
+{
+    m_heap = heap;
+    m_stack = stack;
+}
+
+void ZubInterpretScopeChain::clear()
+{
+    m_scopes.set_nb_elem(0);
+}
+
+RuntimeError ZubInterpretScopeChain::push(ZubScriptableObject* object, bool variables)
+{
+    const long index = m_scopes.push(object);
+    if (index < 0)
+        return 1024;
+    if (m_heap)
+        m_heap->add_object(object);
+    if (variables)
+        m_variables = std::int32_t(index);
+    return 0;
+}
+
+RuntimeError ZubInterpretScopeChain::pop()
+{
+    const std::uint32_t count = m_scopes.nb_elem();
+    if (count == 0 || std::int32_t(count - 1) == m_variables)
+        return sst_scope_underflow;
+    m_scopes.set_nb_elem(count - 1);
+    return 0;
+}
+
+ZubScriptableObject* ZubInterpretScopeChain::top() const
+{
+    return m_scopes[m_scopes.nb_elem() - 1];
+}
+
+RuntimeError ZubInterpretScopeChain::resolve(const SZubSOI& id, ZubVariant& value)
+{
+    ZubScriptableObject* base = nullptr;
+    for (std::uint32_t i = m_scopes.nb_elem(); i-- > 0 && m_stack;)
+    {
+        if (m_scopes[i]->has_property(id, *m_stack, false, nullptr))
+        {
+            base = m_scopes[i];
+            break;
+        }
+    }
+    value.set_reference(base, id);
+    return 0;
+}
+
+RuntimeError ZubInterpretScopeChain::copy_from(const ZubInterpretScopeChain& other)
+{
+    if (&other == this)
+        return 0;
+    clear();
+    m_variables = other.m_variables;
+    m_heap = other.m_heap;
+    m_stack = other.m_stack;
+    for (std::uint32_t i = 0; i < other.m_scopes.nb_elem(); ++i)
+    {
+        if (m_scopes.push(other.m_scopes[i]) < 0)
+            return 1024;
+    }
+    return 0;
+}
+
+void ZubInterpretScopeChain::gc_mark_used(ZubInterpretHeap& heap) const
+{
+    ZubInterpretGarbageCollectorRoot::gc_mark_used(heap);
+    for (std::uint32_t i = 0; i < m_scopes.nb_elem(); ++i)
+        heap.mark_used(m_scopes[i]);
+}

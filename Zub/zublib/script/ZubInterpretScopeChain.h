@@ -1,0 +1,54 @@
+// ZubInterpretScopeChain: the objects whose members are the variables visible at a point of
+// a script, from the global object (outermost) to the innermost scope.
+#pragma once
+
+#include "Zub/zublib/core/CombStorage.h"
+#include "Zub/zublib/script/ZubInterpretGC.h"
+#include "Zub/zublib/script/ZubScriptErrors.h"
+
+#include <cstdint>
+
+class ZubInterpretHeap;
+class ZubInterpretStack;
+class ZubScriptableObject;
+struct SZubSOI;
+
+// A root: marks its holders and every scope object, but only while its owner registered it
+// with the heap. Does not own the scope objects (the heap does). One thread.
+class ZubInterpretScopeChain : public ZubInterpretGarbageCollectorRoot
+{
+public:
+    ZubInterpretScopeChain();
+    ~ZubInterpretScopeChain() override = default;
+
+    // The heap that pushed scopes are added to and the stack that name look-ups use (the
+    // scripting environment's); null for none.
+    void set_binding(ZubInterpretHeap* heap, ZubInterpretStack* stack);
+    // Removes every scope; the variables index and the binding stay.
+    void clear();
+    // Appends the innermost scope and adds it to the heap; with `variables` it becomes the
+    // variables object (declarations go there). 1024 when the list cannot grow.
+    RuntimeError push(ZubScriptableObject* object, bool variables);
+    // Removes the innermost scope; 2016 (nothing changed) when the chain is empty or the
+    // innermost scope is the variables object.
+    RuntimeError pop();
+    // The innermost scope; the chain must not be empty.
+    ZubScriptableObject* top() const;
+    std::uint32_t get_count() const { return m_scopes.nb_elem(); }
+    ZubScriptableObject* get_scope(std::uint32_t i) const { return m_scopes[i]; }
+    std::int32_t get_variables_index() const { return m_variables; }
+    // A reference value to the member `id` of the innermost scope that has it (its
+    // prototype chain included), or with a null base when none has; always 0.
+    RuntimeError resolve(const SZubSOI& id, ZubVariant& value);
+    // Becomes a copy of `other` (scopes, variables index, binding); 1024 when the copy
+    // cannot be made.
+    RuntimeError copy_from(const ZubInterpretScopeChain& other);
+
+    void gc_mark_used(ZubInterpretHeap& heap) const override;
+
+private:
+    CombStorage<ZubScriptableObject*> m_scopes;
+    std::int32_t m_variables = -1;
+    ZubInterpretHeap* m_heap = nullptr;
+    ZubInterpretStack* m_stack = nullptr;
+};

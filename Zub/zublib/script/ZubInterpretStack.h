@@ -1,0 +1,173 @@
+// ZubInterpretStack: the evaluation stack of script runs: values, the pending exception,
+// and the raising of script errors.
+#pragma once
+
+#include "Zub/zublib/core/CombStorage.h"
+#include "Zub/zublib/script/ZubInterpretGC.h"
+#include "Zub/zublib/script/ZubScriptErrors.h"
+#include "Zub/zublib/script/ZubScriptableObject.h"
+#include "Zub/zublib/script/ZubVariant.h"
+
+#include <cstdint>
+
+class ZubInterpretHeap;
+class ZubInterpretStack;
+
+// A natively implemented function: the this object (may be null), the number of arguments
+// on top of the stack (first argument deepest), the stack, the result it writes, the
+// selector that tells the functions sharing one implementation apart, and whether it runs
+// as a constructor.
+using ZubNativeImplementation = RuntimeError (*)(ZubScriptableObject* this_object,
+                                                 std::uint32_t argc, ZubInterpretStack& stack,
+                                                 ZubVariant& result, std::uint32_t selector,
+                                                 bool as_constructor);
+
+// What the evaluation stack needs of the scripting environment it is bound to; the
+// environment implements it.
+class IZubScriptEnvironmentLink
+{
+public:
+    virtual ~IZubScriptEnvironmentLink() = default;
+    // The prototype registered for a built-in class name ("Number", "Boolean", "String"...),
+    // null when there is none.
+    virtual ZubScriptableObject* get_class_prototype(const ZubDescStr& class_name) = 0;
+    // The value of the global object (the this value of calls without a base).
+    virtual const ZubVariant& get_global_value() = 0;
+};
+
+// The values of a run: the top is the last element; a call's arguments lie on top, first
+// argument deepest. Elements above the count are dead: neither read nor marked. As a root
+// registered with its heap it marks its holder chain, every live value and the pending
+// exception. One thread.
+class ZubInterpretStack : public ZubInterpretGarbageCollectorRoot
+{
+public:
+    // Makes the script exception of a built-in error class (224 to 230) with a message and
+    // leaves it pending on the stack; returns 2017 (or its own failure). Installed by the
+    // scripting environment; without one the pending value is the message as a string.
+    using ErrorRaiser = RuntimeError (*)(ZubInterpretStack& stack, int error_class,
+                                         const ZubDescStr& message);
+
+    ZubInterpretStack();
+    ~ZubInterpretStack() override;
+
+    // Leaves the roots of the current heap (when bound) and joins those of `heap` (none
+    // for null). The scripting environment binds its stack this way.
+    void set_heap(ZubInterpretHeap* heap);
+    ZubInterpretHeap* get_heap() const { return m_heap; }
+    // The environment's side (null while unbound); not owned.
+    void set_environment_link(IZubScriptEnvironmentLink* link) { m_environment = link; }
+    IZubScriptEnvironmentLink* get_environment_link() const { return m_environment; }
+
+    // ---- Values -------------------------------------------------------------------------
+
+    // Appends a copy; 1024 (nothing pushed) when the storage cannot grow.
+    RuntimeError push(const ZubVariant& value);
+    // Appends the value and leaves `value` with kind none, also when the push fails.
+    RuntimeError push_moved(ZubVariant& value);
+    RuntimeError push_string(const ZubDescStr& text);
+    RuntimeError push_number(double number);
+    // Removes `count` values (the caller guarantees they are there). With `holders` (an
+    // array of `count`), the top value goes to the last holder, the next to the one before,
+    // each holder relinked as first holder of this stack's chain before it gets its value.
+    void pop(std::uint32_t count, ZubIGCVariant* holders = nullptr);
+    // The i-th (from 0) of the `n` arguments on top, or the undefined value for i >= n;
+    // valid until the stack changes.
+    const ZubVariant& get_parameter(std::uint32_t i, std::uint32_t n) const;
+    // The value at `depth` from the top (0 the top); the stack must hold depth + 1 values.
+    ZubVariant& peek(std::uint32_t depth = 0);
+    std::uint32_t get_count() const { return m_values.nb_elem(); }
+    // True when at least `n` values are there; otherwise false and `error` becomes 2010
+    // unless it already holds an error.
+    bool check_depth(std::uint32_t n, RuntimeError& error) const;
+    // Exchanges the values at depths a and b; 2010 (nothing exchanged) when the stack holds
+    // fewer than max (a, b) + 1 values.
+    RuntimeError swap(std::uint32_t a, std::uint32_t b);
+    // Replaces each of the n top values, top first, by `ZubInterpretHeap::dereference`; 2010
+    // when fewer than n; all n are processed and the first error returned.
+    RuntimeError dereference_top(std::uint32_t n);
+    // Removes every value.
+    void clear();
+
+    // ---- Script errors --------------------------------------------------------------------
+
+    // Raises a script exception of `error_class` with `message` through the installed
+    // raiser; 2017 once it is pending.
+    RuntimeError raise_error(int error_class, const ZubDescStr& message = ZubDescStr());
+    void set_error_raiser(ErrorRaiser raiser) { m_raiser = raiser; }
+    // The value being thrown (kind none when nothing is pending) and, for an exception
+    // raised by class without an installed raiser, that class (0 otherwise).
+    const ZubVariant& get_pending_exception() const { return m_pending; }
+    int get_pending_error_class() const { return m_pending_class; }
+    void set_pending_exception(const ZubVariant& value, int error_class = 0)
+    {
+        m_pending = value;
+        m_pending_class = error_class;
+    }
+    void clear_pending_exception() { set_pending_exception(ZubVariant()); }
+
+    // As `ZubVariant::as_object` on the value (or the i-th of n arguments); on failure raises
+    // TypeError with `message` (2017).
+    template <class T>
+    RuntimeError check_object(const ZubVariant& value, T*& object, const ZubDescStr& message)
+    {
+        return value.as_object(object) ? 0 : raise_error(sec_type_error, message);
+    }
+    template <class T>
+    RuntimeError check_parameter_object(std::uint32_t i, std::uint32_t n, T*& object,
+                                        const ZubDescStr& message)
+    {
+        return check_object(get_parameter(i, n), object, message);
+    }
+
+    // Pushes each of the `count` values whose kind is not none (absent values are skipped),
+    // then runs `call` with the number pushed and pops them again; a failed push pops what
+    // was pushed and returns its error.
+    template <class Call>
+    RuntimeError call_with_values(const ZubVariant* const* values, std::uint32_t count, Call call)
+    {
+        std::uint32_t pushed = 0;
+        for (std::uint32_t i = 0; i < count; ++i)
+        {
+            if (values[i]->get_type() == zvt_none)
+                continue;
+            const RuntimeError error = push(*values[i]);
+            if (error != 0)
+            {
+                pop(pushed);
+                return error;
+            }
+            ++pushed;
+        }
+        const RuntimeError result = call(pushed);
+        pop(pushed);
+        return result;
+    }
+    // A bare native function called with up to three or six optional values, as the
+    // optional-value `ZubScriptableObject::execute`.
+    static RuntimeError call_native(ZubNativeImplementation function, std::uint32_t data,
+                                    ZubScriptableObject* this_object, ZubInterpretStack& stack,
+                                    ZubVariant& result, bool as_constructor, const ZubVariant& v1,
+                                    const ZubVariant& v2, const ZubVariant& v3);
+    static RuntimeError call_native(ZubNativeImplementation function, std::uint32_t data,
+                                    ZubScriptableObject* this_object, ZubInterpretStack& stack,
+                                    ZubVariant& result, bool as_constructor, const ZubVariant& v1,
+                                    const ZubVariant& v2, const ZubVariant& v3, const ZubVariant& v4,
+                                    const ZubVariant& v5, const ZubVariant& v6);
+
+    // Reads "length" of `object` and clamps its number to 0..4294967295 (NaN gives 0,
+    // fractions are truncated); the first error of the read and the conversion is returned.
+    static RuntimeError get_length_property(ZubInterpretStack& stack, ZubScriptableObject* object,
+                                            std::uint32_t& length);
+
+    void gc_mark_used(ZubInterpretHeap& heap) const override;
+
+private:
+    CombStorage<ZubVariant> m_values;
+    ZubVariant m_undefined;
+    ZubVariant m_pending;
+    int m_pending_class = 0;
+    ZubInterpretHeap* m_heap = nullptr;
+    IZubScriptEnvironmentLink* m_environment = nullptr;
+    ErrorRaiser m_raiser = nullptr;
+};

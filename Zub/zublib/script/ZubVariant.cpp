@@ -1,0 +1,66 @@
+// ZubVariant: kinds, payload operations, copying and moving.
+#include "Zub/zublib/script/ZubVariant.h"
+
+void ZubVariant::construct_payload()
+{
+    if (m_type == zvt_string)
+        new (&m_string) ZubDescStr();
+    else if (m_type == zvt_reference)
+        new (&m_reference) SReference();
+}
+
+void ZubVariant::destroy_payload()
+{
+    if (m_type == zvt_string)
+        m_string.~ZubDescStr();
+    else if (m_type == zvt_reference)
+        m_reference.~SReference();
+}
+
+void ZubVariant::copy_payload(ZubVariant& target, const ZubVariant& source)
+{
+    switch (source.m_type)
+    {
+    case zvt_string: target.m_string = source.m_string; break;
+    case zvt_reference: target.m_reference = source.m_reference; break;
+    case zvt_number: target.m_number = source.m_number; break;
+    case zvt_integer: target.m_integer = source.m_integer; break;
+    case zvt_boolean: target.m_boolean = source.m_boolean; break;
+    case zvt_object: target.m_object = source.m_object; break;
+    default: break;
+    }
+}
+
+void ZubVariant::switch_type(EZubVariantType type)
+{
+    if (m_type == type)
+        return;
+    destroy_payload();
+    m_type = type;
+    construct_payload();
+}
+
+void ZubVariant::assign(const ZubVariant& other)
+{
+    if (&other == this)
+        return;
+    switch_type(EZubVariantType(other.m_type));
+    copy_payload(*this, other);
+}
+
+void ZubVariant::take(ZubVariant& other) noexcept
+{
+    if (&other == this)
+        return;
+    switch_type(EZubVariantType(other.m_type));
+    if (m_type == zvt_string)
+        m_string = std::move(other.m_string);
+    else if (m_type == zvt_reference)
+    {
+        m_reference.base = other.m_reference.base;
+        m_reference.id = std::move(other.m_reference.id);
+    }
+    else
+        copy_payload(*this, other);
+    other.switch_type(zvt_none);
+}
