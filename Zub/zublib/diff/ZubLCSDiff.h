@@ -17,12 +17,15 @@
 #pragma once
 
 #include "Zub/zublib/core/CombStorage.h"
+#include "Zub/zublib/core/CombStorageS.h"
 #include "Zub/zublib/core/FixedStorageS.h"
 #include "Zub/zublib/core/ZubSmartPtr.h"
 
 #include <cstdint>
 
+class ZubDescStr;
 class ZubRunnableBreaker;
+class ZubTextArray;
 
 class ZubLCSDiff
 {
@@ -184,6 +187,104 @@ public:
                                   int32_t len1, CombStorage<SChange>& output, bool forward);
     // Exchanges `inserted` with `deleted` and `line0` with `line1` in every change.
     static void swap_change_sides(CombStorage<SChange>& list);
+
+    // ---- Three-way blocks, choices and merge output (ZubLCSDiffMerge.cpp) ----------------
+    // List A turns the ancestor into the left text, list B into the right text; either list
+    // may be forward or reverse and is walked in ascending line order. Inputs are indexed
+    // 0 ancestor, 1 left, 2 right. Choices: -1 unresolved, 0 ancestor, 1 left, 2 right.
+    // Marker flags: bit k asks for marker k before side k's lines, bit k + 3 for marker
+    // k + 3 after them. Codes: 0, or 1024 (description set) when an append fails.
+
+    // Empties `blocks` and fills it with the blocks of the two lists (touching changes
+    // joined); change index ranges come out ascending and half-open in their own list.
+    static int compute_conflicts(const CombStorage<SChange>& list_a,
+                                 const CombStorage<SChange>& list_b,
+                                 CombStorage<SConflict>& blocks, bool inclusive);
+    // One choice per block into `choices` (resized to the block count). `proximity` > 0
+    // groups one-sided or unresolved blocks closer than that many ancestor lines, -1 makes
+    // one-sided blocks unresolved, -2 every block; `fallback` >= 0 replaces every -1.
+    static int make_choices(const CombStorage<SChange>* const lists[2], Input* const inputs[3],
+                            const CombStorage<SConflict>& blocks, int default_choice,
+                            int proximity, int fallback, CombStorageS<int>& choices);
+    // Empties `output` and assembles the merged text: unchanged stretches from
+    // `common_side`, each block as chosen, an unresolved one as the sides of `order`
+    // (`order_count` side numbers) with their markers. Fills each block's `output_start`
+    // and `output_count` (output lines); `compact` then keeps the unresolved blocks only.
+    static int build_merge_output(const CombStorage<SChange>* const lists[2],
+                                  Input* const inputs[3], CombStorage<SConflict>& blocks,
+                                  const CombStorageS<int>& choices, CombStorage<SOutput>& output,
+                                  int common_side, int32_t order_count, const int32_t* order,
+                                  int marker_flags, bool compact);
+    // compute_conflicts, make_choices (fallback -1) and build_merge_output (the default
+    // choice as common side, compacted): `blocks` ends with the unresolved blocks only.
+    // Returns the first failure; a failed make_choices leaves `output` as it was.
+    static int compute_3ways_merge(const CombStorage<SChange>* const lists[2],
+                                   Input* const inputs[3], CombStorage<SOutput>& output,
+                                   CombStorage<SConflict>& blocks, int default_choice,
+                                   int proximity, bool inclusive, int32_t order_count,
+                                   const int32_t* order, int marker_flags);
+    // Keeps the blocks whose choice is -1, in order; `choices` is left as it is.
+    static void keep_unresolved_conflicts(CombStorage<SConflict>& blocks,
+                                          const CombStorageS<int>& choices);
+    // Appends the unchanged lines from `ancestor_position` up to `ancestor_target` as one
+    // segment of `side`, ending at that side's target (left for 1, right for 2, else the
+    // ancestor's); both counters grow by the count. 0, or 1024 when the append fails.
+    static int emit_unchanged_lines(int32_t ancestor_target, int32_t left_target,
+                                    int32_t right_target, int32_t& ancestor_position, int side,
+                                    CombStorage<SOutput>& output, int32_t& output_line);
+
+    // ---- Side outputs and common line numbering (ZubLCSDiffSideOutput.cpp) --------------
+    // Empties `output` (and `blocks`, when given) and splices the main side's unchanged
+    // lines with the changed lines of the sides listed in `sides` (side numbers 0 and 1),
+    // with markers. `blocks` gets one block per change processed. `selected` -1 processes
+    // every change; k processes only the k-th change not skipped for being ignored, with
+    // no unchanged line. Returns 0, or 1024 when an append fails.
+    static int build_side_output(const CombStorage<SChange>& changes, int32_t line_count0,
+                                 int32_t line_count1, CombStorage<SOutput>& output,
+                                 int main_side, int32_t side_count, const int32_t* sides,
+                                 int marker_flags, CombStorage<SConflict>* blocks,
+                                 bool include_ignored, int32_t selected);
+    // The same with side 0 listed when `with_side0`, then side 1 when `with_side1`.
+    static int build_side_output(const CombStorage<SChange>& changes, int32_t line_count0,
+                                 int32_t line_count1, CombStorage<SOutput>& output,
+                                 int main_side, bool with_side0, bool with_side1,
+                                 int marker_flags, CombStorage<SConflict>* blocks,
+                                 bool include_ignored, int32_t selected);
+    // Empties `output` and lists the filler lines that align the two sides of `changes`.
+    // Throws ZubError 1024 when an append fails.
+    static void get_common_line_numbering(const CombStorage<SChange>& changes,
+                                          CombStorage<SOutput>& output, bool aligned,
+                                          bool inclusive);
+    // Appends the filler lines that align ancestor, left and right. Both lists must be
+    // forward: else throws ZubError 1091 and appends nothing. Throws 1024 when an append
+    // fails.
+    static void get_common_line_numbering(const CombStorage<SChange>& list_a,
+                                          const CombStorage<SChange>& list_b,
+                                          CombStorage<SOutput>& output, bool inclusive);
+    // The next point after `ancestor_position` where the three sides line up again:
+    // `out` receives ancestor, left and right lines (ancestor 2147483647 when none).
+    // `cursors` index the two forward lists and advance.
+    static void find_next_sync_point(int32_t ancestor_position, uint32_t cursors[2],
+                                     const CombStorage<SChange>* const lists[2],
+                                     int32_t out[3]);
+    // Appends each segment (of side 0 to 2) to its side's list; throws ZubError 1024 when
+    // an append fails.
+    static void split_output_by_side(const CombStorage<SOutput>& output,
+                                     CombStorage<SOutput>* const sides[3]);
+    // The sum of the segments' counts.
+    static int get_output_line_count(const CombStorage<SOutput>& output);
+
+    // ---- Composing texts from output pieces (ZubLCSDiffCompose.cpp) ----------------------
+    // Empties `lines` and appends the text of every token the pieces name (a piece's
+    // `start` and `count` are token indexes of `texts[side]`), line ends included. Throws
+    // ZubError 1003 for a side outside [0, side_count) (lines appended so far stay), 1024
+    // when memory runs out.
+    static void compose(int32_t side_count, const ZubTextArray* const* texts,
+                        const CombStorage<SOutput>& pieces, CombStorage<ZubDescStr>& lines);
+    // Appends the tokens of every piece of `side` to `lines` and points the piece at them
+    // (its `start` becomes their first index in `lines`); other pieces stay. Throws 1024.
+    static void collect_side_outputs(int32_t side, CombStorage<SOutput>& pieces,
+                                     const ZubTextArray& text, CombStorage<ZubDescStr>& lines);
 
     // Sizes the engine derives from line counts (exposed for tests and tuning).
     // Buckets of the hashing table for `total_lines` lines over both sides.
