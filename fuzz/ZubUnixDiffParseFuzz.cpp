@@ -1,7 +1,8 @@
 // The patch parser and applier over arbitrary bytes: parsing ends with 0 or a "Patch
-// parsing error" (1090), never a crash or a hang; what it reads is consistent (starts and
-// counts not negative, counts equal to the stored lines); applying each patch read to a
-// text gives 0 with pieces that stay inside the text and the inserted lines, in order.
+// parsing error" (1090), never a crash or a hang; what it reads without error is
+// consistent (starts and counts not negative, counts equal to the stored lines); applying
+// each patch read to a text gives 0 with pieces that stay inside the text and the inserted
+// lines, in order.
 //
 // Input: byte 0 the encoding (Latin-1, UTF-8, UTF-16LE) and the direction switches, byte 1
 // the window and the fuzz; then the patch text up to the first 0xFF byte, then the text.
@@ -86,7 +87,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         vindle_fuzz::check(starts_with_parse_error(ZubError::get_thread_description().message),
                            "parse error without its message");
     vindle_fuzz::check(information[0] >= 0 && information[0] <= 4, "format out of range");
-    for (auto p = patches.Begin(); p != patches.End(); ++p)
+    // After an error the last patch may be incomplete; the applier must cope with it.
+    for (auto p = patches.Begin(); code == 0 && p != patches.End(); ++p)
         for (uint32_t i = 0; i < p->items.nb_elem(); ++i)
             for (const auto& side : p->items[i].sides)
                 vindle_fuzz::check(side.start >= 0 && side.count >= 0 &&

@@ -3,6 +3,7 @@
 #include "Zub/zublib/diff/ZubUnixDiff.h"
 
 #include "Zub/zublib/core/ZubError.h"
+#include "Zub/zublib/diff/ZubTextCharReader.h"
 #include "Zub/zublib/text/ZubTextArray.h"
 
 #include <string>
@@ -86,17 +87,22 @@ void make_key(const ZubDescStr& line, SKey& key)
         return;
     }
     key.storage.clear();
-    const uint64_t bytes = line.get_byte_length();
-    ZubDescStr::Iterator it(line);
-    while (it.get_byte_position() < bytes)
+    if (line.is_empty())
     {
-        key.units.push_back(uint32_t(it.get_unit_position()));
-        const uint32_t c = *it;
+        key.units.push_back(0);
+        key.chars = key.storage;
+        return;
+    }
+    // A character cut by the end or malformed reads as one invalid code unit.
+    const ZubTextCharReader reader(line);
+    const uint32_t unit_size = line.get_unit_size();
+    for (uint32_t at = 0; at < reader.end;)
+    {
+        key.units.push_back(at / unit_size);
+        uint32_t length = 0;
+        const uint32_t c = reader.read(at, length);
         key.storage.push_back(c < 0x80 ? char(c) : char(0x80));
-        const uint32_t before = it.get_byte_position();
-        ++it;
-        if (it.get_byte_position() <= before)
-            break;
+        at += length ? length : 1;
     }
     key.units.push_back(uint32_t(line.get_length()));
     key.chars = key.storage;
