@@ -390,17 +390,26 @@ private:
         return m_patch->items.new_top();
     }
 
+    // The two header lines from line i into the patch's names and dates.
+    int read_headers(size_t i, char left, char right, const char* format)
+    {
+        const std::string message = std::string("could not parse ") + format + " patch header line";
+        if (!header(i, left, m_patch->left_name, m_patch->left_date))
+            return fail_at(i, message);
+        if (i + 1 >= m_lines.size())
+            return fail_at(i, message);
+        if (!header(i + 1, right, m_patch->right_name, m_patch->right_date))
+            return fail_at(i + 1, message);
+        return 0;
+    }
+
     // ---- Unified ----------------------------------------------------------------------
 
     int read_unified(size_t& i)
     {
         const size_t n = m_lines.size();
-        if (!header(i, '-', m_patch->left_name, m_patch->left_date))
-            return fail_at(i, "could not parse unified patch header line");
-        if (i + 1 >= n)
-            return fail_at(i, "could not parse unified patch header line");
-        if (!header(i + 1, '+', m_patch->right_name, m_patch->right_date))
-            return fail_at(i + 1, "could not parse unified patch header line");
+        if (const int code = read_headers(i, '-', '+', "unified"))
+            return code;
         size_t k = i + 2;
         while (k < n && begins_with(key(k), "@@"))
         {
@@ -668,12 +677,8 @@ private:
     int read_context(size_t& i)
     {
         const size_t n = m_lines.size();
-        if (!header(i, '*', m_patch->left_name, m_patch->left_date))
-            return fail_at(i, "could not parse contextual patch header line");
-        if (i + 1 >= n)
-            return fail_at(i, "could not parse contextual patch header line");
-        if (!header(i + 1, '-', m_patch->right_name, m_patch->right_date))
-            return fail_at(i + 1, "could not parse contextual patch header line");
+        if (const int code = read_headers(i, '*', '-', "contextual"))
+            return code;
         size_t k = i + 2;
         for (;;)
         {

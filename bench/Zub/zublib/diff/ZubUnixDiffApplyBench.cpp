@@ -6,11 +6,11 @@
 // (items) and megabytes of patch per second; a text built from the pieces that differs from
 // the expected one stops the run with an error. With VINDLE_PATCH_BENCH_DIR set, each
 // family's old and new files and patch are written there for the whole-process peers.
-#include "Zub/zublib/diff/ZubLCSTextArrayInput.h"
 #include "Zub/zublib/diff/ZubUnixDiff.h"
 #include "Zub/zublib/text/ZubTextArray.h"
 
 #include "tests/support/LCSInputs.h"
+#include "tests/support/TextArrayChanges.h"
 
 #include <benchmark/benchmark.h>
 
@@ -47,18 +47,8 @@ std::unique_ptr<SFamily> make_family(const char* name, const vindle_test::SGener
     ZubTextArray old_text, new_text;
     old_text.set_text(utf8(family->a));
     new_text.set_text(utf8(family->b));
-    ZubSmartPtr<ZubLCSTextArrayInput::Comparator> lines(
-        new ZubLineComparator(ZubLCSTextInput::SOptions()));
-    ZubSmartPtr<ZubLCSTextArrayInput> left(new ZubLCSTextArrayInput), right(new ZubLCSTextArrayInput);
-    left->set_array(&old_text, false, false);
-    right->set_array(&new_text, false, false);
-    left->comparator = lines;
-    right->comparator = lines;
-    left->side_options.prepare();
-    right->side_options.prepare();
-    ZubLCSDiff engine;
     CombStorage<ZubLCSDiff::SChange> changes;
-    engine.compute_difference(*left, *right, changes);
+    vindle_test::compute_line_changes(old_text, new_text, ZubLCSTextInput::SOptions(), changes);
     const ZubUnixDiff::SWriterOptions options{ZubUnixDiff::format_unified, 3};
     ZubUnixDiff::SPatch patch;
     ZubUnixDiff::prepare_patch(old_text, new_text, changes, options, false, patch.items);

@@ -2,9 +2,9 @@
 // parsing with the message of a failure, and the text an application's pieces describe.
 #pragma once
 
-#include "Zub/zublib/diff/ZubLCSTextArrayInput.h"
 #include "Zub/zublib/diff/ZubUnixDiff.h"
 #include "Zub/zublib/text/ZubTextArray.h"
+#include "tests/support/TextArrayChanges.h"
 #include "tests/support/Utf8Text.h"
 
 #include <gtest/gtest.h>
@@ -42,17 +42,8 @@ inline ZubUnixDiff::SPatch prepared(const std::string& a, const std::string& b, 
     new_text.set_text(bytes(b, encoding));
     ZubLCSTextInput::SOptions exact;
     exact.match_line_endings = true;
-    ZubSmartPtr<ZubLCSTextArrayInput::Comparator> lines(new ZubLineComparator(exact));
-    ZubSmartPtr<ZubLCSTextArrayInput> left(new ZubLCSTextArrayInput), right(new ZubLCSTextArrayInput);
-    left->set_array(&old_text, false, false);
-    right->set_array(&new_text, false, false);
-    left->comparator = lines;
-    right->comparator = lines;
-    left->side_options.prepare();
-    right->side_options.prepare();
-    ZubLCSDiff engine;
     CombStorage<ZubLCSDiff::SChange> changes;
-    EXPECT_EQ(0, engine.compute_difference(*left, *right, changes));
+    EXPECT_EQ(0, vindle_test::compute_line_changes(old_text, new_text, exact, changes));
     ZubUnixDiff::SPatch patch;
     EXPECT_EQ(0, ZubUnixDiff::prepare_patch(old_text, new_text, changes,
                                             ZubUnixDiff::SWriterOptions{format, context}, false,

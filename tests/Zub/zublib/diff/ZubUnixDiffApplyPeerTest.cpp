@@ -108,6 +108,14 @@ TEST(ZubUnixDiffApplyPeer, GnuDiffAndGitOutputsApply)
             const std::string out = run_command("diff " + std::string(options) + " " + files);
             EXPECT_EQ(b, parse_and_apply(out, a)) << "diff " << options << "\n" << out;
         }
+        if (a != b)
+        {
+            // diff's dates carry nanoseconds and the zone.
+            auto p = parsed(run_command("diff -u " + files));
+            ASSERT_EQ(1, p->patches.Count());
+            EXPECT_FALSE(p->patch().left_date.is_null());
+            EXPECT_FALSE(p->patch().right_date.is_null());
+        }
         std::string names;
         const std::string git =
             run_command("cd " + shell_quoted(dir.path) + " && git diff --no-index --no-color a b");
