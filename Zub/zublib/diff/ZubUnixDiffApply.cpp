@@ -29,7 +29,8 @@ class Matcher
 public:
     Matcher(const ZubTextArray& text, const ZubLCSTextInput::SOptions* options,
             const STextDiffSideOptions* text_side, const STextDiffSideOptions* patch_side)
-        : m_options(options ? *options : exact_options())
+        : m_text(text), m_options(options ? *options : exact_options()),
+          m_count(int64_t(text.get_token_count()))
     {
         if (text_side)
             m_text_side = *text_side;
@@ -37,14 +38,9 @@ public:
             m_patch_side = *patch_side;
         m_text_side.prepare();
         m_patch_side.prepare();
-        const uint32_t count = text.get_token_count();
-        m_lines.resize(count);
-        ZubTextArray::UsageCtxt cursor;
-        for (uint32_t t = 0; t < count; ++t)
-            text.get_token_text(cursor, t, m_lines[t]);
     }
 
-    int64_t line_count() const { return int64_t(m_lines.size()); }
+    int64_t line_count() const { return m_count; }
 
     // `side` found with the rules of locate_item; `offset` from its start.
     bool locate(const SSide& side, int32_t window, int32_t fuzz, int32_t base,
@@ -93,9 +89,24 @@ public:
         return false;
     }
 
-    ZubDescStr& line(int64_t index) { return m_lines[size_t(index)]; }
-
 private:
+    // Text line `index`, read when first compared (mostly in increasing order, which the
+    // cursor reads at one step per line).
+    const ZubDescStr& line(int64_t index)
+    {
+        if (m_lines.empty())
+        {
+            m_lines.resize(size_t(m_count));
+            m_read.resize(size_t(m_count), false);
+        }
+        if (!m_read[size_t(index)])
+        {
+            m_text.get_token_text(m_cursor, uint32_t(index), m_lines[size_t(index)]);
+            m_read[size_t(index)] = true;
+        }
+        return m_lines[size_t(index)];
+    }
+
     // Context lines kept at fuzz level u: at least one at an end that has context when the
     // side changes no line.
     static int64_t kept(int64_t context, int32_t u, int64_t changed)
@@ -115,7 +126,7 @@ private:
 
     bool same(int64_t text_line, const ZubDescStr& patch_line)
     {
-        ZubDescStr a(m_lines[size_t(text_line)]), b(patch_line);
+        ZubDescStr a(line(text_line)), b(patch_line);
         return ZubLCSTextInput::compare_lines(a, b, m_options, m_text_side, m_patch_side) == 0;
     }
 
@@ -135,7 +146,11 @@ private:
         return true;
     }
 
+    const ZubTextArray& m_text;
     ZubLCSTextInput::SOptions m_options;
+    int64_t m_count; // tokens of the text, the final empty one included
+    ZubTextArray::UsageCtxt m_cursor;
+    std::vector<bool> m_read;
     STextDiffSideOptions m_text_side;
     STextDiffSideOptions m_patch_side;
     std::vector<ZubDescStr> m_lines;
