@@ -157,7 +157,9 @@ public:
     // `try_both_directions` switches direction while nothing was applied. Without
     // `options` every switch is on but `blank_lines_as_empty_lines`. Items not placed go to
     // `rejected` (indices); without it the first one stops the application with 1079.
-    // `offsets` receives one offset per item. Returns 0 (also with rejected items), 1079.
+    // `offsets` receives one offset per item. An item with a negative start or count, or a
+    // count other than its number of lines, is never placed. Returns 0 (also with rejected
+    // items), 1079 (the pieces built so far stay), 1024 when memory runs out.
     static int apply_patch(const ZubTextArray& text, const CombStorage<SPatchItem>& items,
                            CombStorage<ZubLCSDiff::SOutput>& output,
                            CombStorage<ZubDescStr>& inserted, int32_t line_end_kind,
