@@ -5,6 +5,13 @@
 # git apply rewrites its image once per run, which takes minutes on the thousands of runs
 # of the 1 % and half-edited families: it is measured on the other two only.
 # Usage: bench/peers/patch.sh [RUNS]   (build first)
+#
+# Last measured on the team machine (5 paired runs, under load from other builds; library
+# time / peer time, whole processes reading, parsing, applying and writing):
+#   1 % family (10,000 runs, 56 MB)           vs patch 1.09, displaced by 5 lines 1.08
+#   every line changed (one run, 114 MB)      vs patch 0.96, displaced 1.04; vs git apply 0.79
+#   half edited (200,000 lines)               vs patch 1.83 (1.1 to 1.6 in quieter runs)
+#   handful (20,000 edits close together)     vs patch 1.27, displaced 0.93; vs git apply 0.01
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 RUNS=${1:-5}
 DRIVER=$PEERS_BIN/PatchDriver
