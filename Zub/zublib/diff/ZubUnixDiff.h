@@ -110,6 +110,74 @@ public:
     static int write_patch_items(const SWriterOptions& options, const SPatch& patch,
                                  uint32_t first, uint32_t end, CZUBList<ZubDescStr>& output);
 
+    // ---- Reading patches (ZubUnixDiffParse.cpp) ----------------------------------------
+    // Line numbers in messages are 1-based; ranges are read as written (1-based).
+
+    // A range as written: the first number and, after a comma, the last one (which keeps
+    // the caller's value without a comma).
+    struct SRange
+    {
+        int32_t first = 0;
+        int32_t last = -1;
+    };
+
+    // Appends every patch of `text` (normal, context and unified patches in any mixture,
+    // with unrelated lines around them) to `patches`; patches already there stay.
+    // `information` (optional) receives the format of the last patch found (4 when none)
+    // and the largest context length of any item in the list. Returns 0; the text's
+    // loading code when 1000 or more (nothing appended); 1090 with a "Patch parsing error"
+    // message as the thread's description (the list keeps what was read); 1024 when memory
+    // runs out. File names are stored as read: callers that map them to files confine them.
+    static int parse_patch(const ZubDescStr& text, CZUBList<SPatch>& patches,
+                           int32_t* information = nullptr);
+    // "---"/"***"/"+++" header line with marker `marker` ('-', '*' or '+'): the name up to
+    // the first TAB (else blank), then a date when one parses (else unset).
+    static bool parse_file_header_line(const ZubDescStr& line, char marker, ZubDescStr& name,
+                                       ZubDate& date);
+    // Digits, optionally a comma and digits, from the start of `text`; `characters_read` in
+    // characters. False without digits before a comma or at the end, at a second comma,
+    // and for a number above 2147483647.
+    static bool parse_range(const ZubDescStr& text, uint32_t& characters_read, bool& comma_seen,
+                            SRange& range);
+    // "@@ -a,b +c,d @@..." into the two ranges (first = 1-based start, last = count; a single
+    // number is a count of 1).
+    static bool parse_unified_run_header(const ZubDescStr& line, SRange& left, SRange& right);
+    // A normal command "range letter range" ('a', 'c' or 'd'), nothing after it.
+    static bool parse_normal_command(const ZubDescStr& line, SRange& left, SRange& right,
+                                     char& letter);
+
+    // ---- Applying patches (ZubUnixDiffApply.cpp) --------------------------------------
+
+    // Describes `text` patched by `items` as `output` pieces (side 0: lines of the text,
+    // side 1: lines of `inserted`; 0-based line starts and counts, the text's final empty
+    // token included), each item searched within `window` lines of its place (the previous
+    // item's offset carried) and with up to `fuzz` outer context lines unmatched.
+    // `line_end_kind` 1 to 4 gives inserted lines that end with CR or LF that line end
+    // (0 and 100 keep them). `reversed` finds side 1 and puts side 0 in its place;
+    // `try_both_directions` switches direction while nothing was applied. Without
+    // `options` every switch is on but `blank_lines_as_empty_lines`. Items not placed go to
+    // `rejected` (indices); without it the first one stops the application with 1079.
+    // `offsets` receives one offset per item. An item with a negative start or count, or a
+    // count other than its number of lines, is never placed. Returns 0 (also with rejected
+    // items), 1079 (the pieces built so far stay), 1024 when memory runs out.
+    static int apply_patch(const ZubTextArray& text, const CombStorage<SPatchItem>& items,
+                           CombStorage<ZubLCSDiff::SOutput>& output,
+                           CombStorage<ZubDescStr>& inserted, int32_t line_end_kind,
+                           bool reversed, bool try_both_directions, int32_t window, int32_t fuzz,
+                           CombStorage<unsigned long>* rejected = nullptr,
+                           const ZubLCSTextInput::SOptions* options = nullptr,
+                           const STextDiffSideOptions* text_side_options = nullptr,
+                           const STextDiffSideOptions* patch_side_options = nullptr,
+                           CombStorage<int>* offsets = nullptr);
+    // True when `side`'s lines are found in `text` at or after line `first_free_line`
+    // (0-based), with `offset` from the side's start to that place.
+    static bool locate_item(const ZubTextArray& text, const SPatchItem::SSide& side,
+                            int32_t window, int32_t fuzz, int32_t base_offset,
+                            int32_t first_free_line, int32_t& offset,
+                            const ZubLCSTextInput::SOptions* options = nullptr,
+                            const STextDiffSideOptions* text_side_options = nullptr,
+                            const STextDiffSideOptions* patch_side_options = nullptr);
+
     // "unix-diff-normal", "unix-diff-context", "unix-diff-unified"; empty for other numbers.
     static ZubDescStr get_format_script_name(int32_t format);
     static bool find_format_by_script_name(const ZubDescStr& name, int32_t& format);
