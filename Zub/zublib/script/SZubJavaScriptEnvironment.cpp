@@ -1,6 +1,7 @@
 // The per-thread scripting environment and its thread slot.
 #include "Zub/zublib/script/SZubJavaScriptEnvironment.h"
 
+#include "Zub/zublib/core/ZubDescriptiveError.h"
 #include "Zub/zublib/core/ZubThreadData.h"
 #include "Zub/zublib/script/SZubSOI.h"
 #include "Zub/zublib/script/ZubInterpretObject.h"
@@ -21,6 +22,18 @@ void make_thread_key()
     thread_key_made = pthread_key_create(&thread_key, free) == 0;
     zub_set_interpreter_thread_cleanup(&SZubJavaScriptEnvironment::release_thread_environment);
 }
+// The stack's raiser: an error object built by the environment becomes the pending
+// exception.
+RuntimeError raise_through_environment(ZubInterpretStack& stack, int error_class,
+                                       const ZubDescStr& message)
+{
+    auto* environment = static_cast<SZubJavaScriptEnvironment*>(stack.get_environment_link());
+    ZubIGCVariant error(&stack);
+    const RuntimeError status = environment->create_error(error_class, message, error.value);
+    if (status != 0)
+        return status;
+    return stack.set_pending_exception(error.value);
+}
 } // namespace
 
 SZubJavaScriptEnvironment::SZubJavaScriptEnvironment(ZubInterpretHeap* heap_) : heap(heap_)
@@ -28,6 +41,7 @@ SZubJavaScriptEnvironment::SZubJavaScriptEnvironment(ZubInterpretHeap* heap_) : 
     scope_chain.set_binding(heap, &stack);
     heap->register_root(&scope_chain, true);
     stack.set_environment_link(this);
+    stack.set_error_raiser(&raise_through_environment);
     stack.set_heap(heap);
     fallback.set_null();
     registry.link_to(&stack);
@@ -143,4 +157,44 @@ ZubScriptableObject* SZubJavaScriptEnvironment::get_class_prototype(const ZubDes
     ZubScriptableObject* object = nullptr;
     const ZubVariant value = get_global(class_name);
     return value.as_object(object) ? object : nullptr;
+}
+
+bool SZubJavaScriptEnvironment::set_class_constructor(int class_id,
+                                                      ZubNativeImplementation construct)
+{
+    if (class_id < 216 || class_id > 231 || class_id == 217)
+        return false;
+    class_constructors[class_id - 216] = construct;
+    return true;
+}
+
+RuntimeError SZubJavaScriptEnvironment::create_error(int class_id, const ZubDescStr& message,
+                                                     ZubVariant& result)
+{
+    if (class_id < 216 || class_id > 231 || class_constructors[class_id - 216] == nullptr)
+        return sst_internal_state;
+    ZubDescStr dump;
+    stack.dump_frames(dump);
+    RuntimeError status = stack.push_string(message);
+    if (status != 0)
+        return status;
+    status = stack.push_string(dump);
+    if (status != 0)
+    {
+        stack.pop(1);
+        return status;
+    }
+    ZubScriptableObject* global = nullptr;
+    global_object.as_object(global);
+    status =
+        class_constructors[class_id - 216](global, 2, stack, result, std::uint32_t(class_id), true);
+    stack.pop(2);
+    return status;
+}
+
+RuntimeError SZubJavaScriptEnvironment::create_error_from(const ZubDescriptiveError& error,
+                                                          ZubVariant& result)
+{
+    return create_error(error.code() == 1029 ? sec_type_error : sec_error, error.get_full_text(),
+                        result);
 }

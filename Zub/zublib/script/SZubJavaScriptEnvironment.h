@@ -86,6 +86,18 @@ struct SZubJavaScriptEnvironment : public IZubScriptEnvironmentLink
         return ui_provider ? ui_provider(ui_data) : nullptr;
     }
 
+    // The construct function of a built-in constructor class (216 Array, 218 Number, 219
+    // String, 220 Boolean, 221 RegExp, 222 Function, 223 Date, 224 to 230 the Error family,
+    // 231 Object), set when the built-ins are installed; false for another number.
+    bool set_class_constructor(int class_id, ZubNativeImplementation construct);
+    // The error object of constructor class `class_id` for `message`: the message and the
+    // joined frames dump are pushed as two string arguments, the class's construct function
+    // is called as constructor (this: the global object, selector: the class number), and
+    // the two values are popped. 2015 for a class without construct function.
+    RuntimeError create_error(int class_id, const ZubDescStr& message, ZubVariant& result);
+    // `create_error` with the error's full text: class 229 for code 1029, else 224.
+    RuntimeError create_error_from(const ZubDescriptiveError& error, ZubVariant& result);
+
     // IZubScriptEnvironmentLink.
     ZubScriptableObject* get_class_prototype(const ZubDescStr& class_name) override;
     const ZubVariant& get_global_value() override { return global_object; }
@@ -103,6 +115,8 @@ struct SZubJavaScriptEnvironment : public IZubScriptEnvironmentLink
     ZubIGCVariant registry;
     // Null; what `get_global` gives for an empty name.
     ZubVariant fallback;
+    // Indexed by class number - 216.
+    ZubNativeImplementation class_constructors[16] = {};
 };
 
 // The per-thread pair, in one block: the heap first, so that it outlives the environment.

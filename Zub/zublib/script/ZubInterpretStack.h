@@ -14,6 +14,7 @@
 #include <memory>
 #include <vector>
 
+class ZubDescriptiveError;
 class ZubInterpretHeap;
 class ZubInterpretStack;
 
@@ -95,20 +96,56 @@ public:
 
     // ---- Script errors --------------------------------------------------------------------
 
-    // Raises a script exception of `error_class` with `message` through the installed
-    // raiser; 2017 once it is pending.
-    RuntimeError raise_error(int error_class, const ZubDescStr& message = ZubDescStr());
+    // Raises a script exception of the built-in error class `error_class` (224 to 230; the
+    // constructor classes 216 to 231 are accepted) with `message`: through the installed
+    // raiser (the environment builds an Error object carrying the message and the frames
+    // dump; 2015 for a class it has no constructor of, the building failure's code; nothing
+    // pending then); without one the pending value is the message as a string. 2017 once
+    // it is pending.
+    RuntimeError throw_error(int error_class, const ZubDescStr& message = ZubDescStr());
+    // The same; the name the value operations use.
+    RuntimeError raise_error(int error_class, const ZubDescStr& message = ZubDescStr())
+    {
+        return throw_error(error_class, message);
+    }
+    // `throw_error` with `format`'s "$0" to "$3" replaced by the four texts.
+    RuntimeError throw_parameterized_error(int error_class, const ZubDescStr& format,
+                                           const ZubDescStr& p0,
+                                           const ZubDescStr& p1 = ZubDescStr(),
+                                           const ZubDescStr& p2 = ZubDescStr(),
+                                           const ZubDescStr& p3 = ZubDescStr());
+    // A program error as a script exception: nothing (0) below 1000; else TypeError (229)
+    // for 1029 and Error (224) for any other code, the message being the error's full text.
+    RuntimeError throw_error_from(const ZubDescriptiveError& error);
     void set_error_raiser(ErrorRaiser raiser) { m_raiser = raiser; }
     // The value being thrown (kind none when nothing is pending) and, for an exception
     // raised by class without an installed raiser, that class (0 otherwise).
     const ZubVariant& get_pending_exception() const { return m_pending; }
     int get_pending_error_class() const { return m_pending_class; }
-    void set_pending_exception(const ZubVariant& value, int error_class = 0)
+    // Stores the value as the pending exception and answers 2017; while the frames are
+    // being dumped nothing is stored (the exception being raised stays pending).
+    RuntimeError set_pending_exception(const ZubVariant& value, int error_class = 0)
     {
-        m_pending = value;
-        m_pending_class = error_class;
+        if (!m_dumping)
+        {
+            m_pending = value;
+            m_pending_class = error_class;
+        }
+        return sst_exception_pending;
     }
-    void clear_pending_exception() { set_pending_exception(ZubVariant()); }
+    void clear_pending_exception()
+    {
+        m_pending = ZubVariant();
+        m_pending_class = 0;
+    }
+    // Appends to `text` the report of the running frames, outer to inner (see the .cpp);
+    // nothing while a dump is already being made (argument conversions may run scripts).
+    void dump_frames(ZubDescStr& text);
+    bool is_dumping() const { return m_dumping; }
+    // The report of a failed run: 0 for code 0; otherwise a ZubError of `code` whose
+    // description is "In JavaScript: " with the code's message, a line feed and the text of
+    // the pending exception ("undefined" when none), which is cleared.
+    ZubError take_error(RuntimeError code);
 
     // As `ZubVariant::as_object` on the value (or the i-th of n arguments); on failure raises
     // TypeError with `message` (2017).
@@ -244,4 +281,5 @@ private:
     CombStorageS<SZubInterpretScope> m_blocks;
     std::vector<std::unique_ptr<SZubInterpretExceptionHS>> m_handlers;
     std::uint32_t m_handler_count = 0;
+    bool m_dumping = false;
 };
