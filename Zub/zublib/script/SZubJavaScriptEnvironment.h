@@ -14,6 +14,15 @@
 #include <cstdint>
 
 class ZubDescriptiveError;
+class ZubInterpretNativeFunction;
+class ZubInterpretObject;
+namespace ZubInterpreter
+{
+struct SClassDesc;
+struct SConstantDesc;
+struct SModuleDesc;
+struct SObjectDesc;
+} // namespace ZubInterpreter
 class ZubPrototypedScriptableObject;
 class ZubRunnableBreaker;
 
@@ -85,6 +94,32 @@ struct SZubJavaScriptEnvironment : public IZubScriptEnvironmentLink
     {
         return ui_provider ? ui_provider(ui_data) : nullptr;
     }
+
+    // ---- Module registration (descriptions: ZubInterpreterModule.h) ---------------------
+    // Statuses: the first non-zero status of the steps, which all run.
+
+    // The module's classes, then its objects defined on `parent` (no owner).
+    RuntimeError register_module(const ZubInterpreter::SModuleDesc& module,
+                                 ZubInterpretObject* parent);
+    // Creates every class's prototype through its factory and registers it, then links each
+    // to its parent's prototype (so a parent may come later in the table) and defines its
+    // members. 1024 at once for a factory that is missing, not of a `ZubInterpretObject`
+    // class, or gives nothing. Throws ZubError 1024 when the working array cannot be made.
+    RuntimeError register_classes(const ZubInterpreter::SClassDesc* classes, std::uint32_t count);
+    // Defines each named entry on `parent` (owner: the name of the listing description, may
+    // be null); after a failure later entries are still defined, without their members and
+    // constants.
+    RuntimeError define_objects(const ZubInterpreter::SObjectDesc* objects, std::uint32_t count,
+                                ZubInterpretObject* parent, const ZubStaticStrS* owner);
+    // One native function (or the factory class's object): its "prototype" member from the
+    // class name (DontEnum, DontDelete, ReadOnly), the prototype's "constructor" back to it
+    // when it constructs (DontEnum), and parent.<name> := it (DontEnum).
+    RuntimeError define_object(const ZubInterpreter::SObjectDesc& object,
+                               ZubInterpretObject* parent, const ZubStaticStrS* owner,
+                               ZubInterpretNativeFunction*& created);
+    // object.<name> := value, DontEnum, DontDelete and ReadOnly when `read_only`.
+    RuntimeError define_constants(const ZubInterpreter::SConstantDesc* constants,
+                                  std::uint32_t count, ZubInterpretObject* object, bool read_only);
 
     // The construct function of a built-in constructor class (216 Array, 218 Number, 219
     // String, 220 Boolean, 221 RegExp, 222 Function, 223 Date, 224 to 230 the Error family,

@@ -7,6 +7,7 @@
 #include "tests/Zub/zublib/script/ScriptTestSupport.h"
 
 #include <gtest/gtest.h>
+#include <memory>
 #include <thread>
 
 namespace
@@ -37,8 +38,9 @@ TEST(SZubJavaScriptEnvironmentTest, OnePairPerThread)
 
 TEST(SZubJavaScriptEnvironmentTest, Registry)
 {
-    SZubJavaScriptEnvironment& env =
-        SZubJavaScriptEnvironment::get_thread_environment()->environment;
+    // A pair of its own: the thread's pair is shared with the other tests.
+    const auto pair = std::make_unique<SZubThreadScripting>();
+    SZubJavaScriptEnvironment& env = pair->environment;
     EXPECT_EQ(env.get_global_object(), nullptr);
     EXPECT_EQ(env.language_features, 0xFFFFFFFFu);
     ZubIGCVariant first(&env.stack), second(&env.stack);

@@ -24,31 +24,7 @@ std::string str(const ZubDescStr& text)
 
 std::string member(ZubInterpretStack& stack, const ZubVariant& value, const char* name)
 {
-    ZubScriptableObject* object = nullptr;
-    if (!value.as_object(object))
-        return "(not an object)";
-    ZubDescStr text;
-    ZubScriptableObject::get_member_as_string(object, script_test::id_of(name), stack, text, false);
-    return str(text);
-}
-
-// Stands in for the Error family's construct function: name, message and stack_dump.
-RuntimeError fake_error_constructor(ZubScriptableObject*, std::uint32_t argc,
-                                    ZubInterpretStack& stack, ZubVariant& result,
-                                    std::uint32_t selector, bool)
-{
-    static const char* const names[] = {"Error",       "EvalError", "RangeError", "ReferenceError",
-                                        "SyntaxError", "TypeError", "URIError"};
-    auto* object = new ZubInterpretObject(stack.get_heap());
-    result.set_object(object);
-    ZubVariant name;
-    name.set_string(u8(names[selector - 224]));
-    ZubScriptableObject::put_member(object, script_test::id_of("name"), stack, name);
-    ZubScriptableObject::put_member(object, script_test::id_of("message"), stack,
-                                    stack.get_parameter(0, argc));
-    ZubScriptableObject::put_member(object, script_test::id_of("stack_dump"), stack,
-                                    stack.get_parameter(1, argc));
-    return 0;
+    return script_test::member_text(stack, value, name);
 }
 
 const char* const header = "Script stack frames when error occured (outer frame to inner frame):\n";
@@ -62,7 +38,7 @@ struct Fixture
     Fixture()
     {
         for (int uid = 224; uid <= 230; ++uid)
-            env.set_class_constructor(uid, fake_error_constructor);
+            env.set_class_constructor(uid, script_test::fake_error_constructor);
     }
 };
 
