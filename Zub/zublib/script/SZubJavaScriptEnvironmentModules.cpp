@@ -11,17 +11,11 @@
 
 namespace
 {
-ZubDescStr text_of(const ZubStaticStrS& literal)
-{
-    ZubDescStr text;
-    text = literal;
-    return text;
-}
 
 SZubSOI id_of(const ZubStaticStrS& literal)
 {
     SZubSOI id;
-    id.assign_name(text_of(literal));
+    id.assign_name(ZubInterpreter::name_text(literal));
     return id;
 }
 
@@ -63,13 +57,15 @@ RuntimeError SZubJavaScriptEnvironment::register_classes(const ZubInterpreter::S
             return 1024;
         prototype->create(heap, true);
         prototypes.push_back(prototype);
-        const RuntimeError status = register_prototype(text_of(classes[i].name), prototype);
+        const RuntimeError status =
+            register_prototype(ZubInterpreter::name_text(classes[i].name), prototype);
         if (status != 0)
             return status;
     }
     for (std::uint32_t i = 0; i < count; ++i)
     {
-        prototypes[i]->set_prototype(stack, get_global(text_of(classes[i].parent_name)));
+        prototypes[i]->set_prototype(stack,
+                                     get_global(ZubInterpreter::name_text(classes[i].parent_name)));
         const RuntimeError status = define_objects(classes[i].members, classes[i].member_count,
                                                    prototypes[i], &classes[i].name);
         if (status != 0)
@@ -108,7 +104,7 @@ RuntimeError SZubJavaScriptEnvironment::define_object(const ZubInterpreter::SObj
                                                       ZubInterpretNativeFunction*& created)
 {
     created = nullptr;
-    const ZubVariant prototype = get_global(text_of(entry.class_name));
+    const ZubVariant prototype = get_global(ZubInterpreter::name_text(entry.class_name));
     ZubInterpretNativeFunction* function = nullptr;
     if (entry.factory_class != nullptr)
     {

@@ -19,12 +19,6 @@ const SZubSOI& length_id()
     return zub_script_common_names().ids[cmi_length];
 }
 
-ZubDescStr text_of(const ZubStaticStrS& literal)
-{
-    ZubDescStr text;
-    text = literal;
-    return text;
-}
 } // namespace
 
 void ZubInterpretNativeFunction::initialize(ZubInterpretStack& stack, wxClassInfo* this_class,
@@ -62,7 +56,7 @@ ZubDescStr ZubInterpretNativeFunction::get_class() const
 
 ZubDescStr ZubInterpretNativeFunction::get_name() const
 {
-    return m_own ? text_of(m_own->name) : ZubDescStr();
+    return m_own ? ZubInterpreter::name_text(m_own->name) : ZubDescStr();
 }
 
 RuntimeError ZubInterpretNativeFunction::execute(ZubScriptableObject* this_object,
@@ -89,8 +83,8 @@ RuntimeError ZubInterpretNativeFunction::execute(ZubScriptableObject* this_objec
     }
     if (m_this_class != nullptr && (this_object == nullptr || !this_object->IsKindOf(m_this_class)))
     {
-        const ZubDescStr parent =
-            m_parent_name ? text_of(*m_parent_name) : ascii("(probable inconsistency)");
+        const ZubDescStr parent = m_parent_name ? ZubInterpreter::name_text(*m_parent_name)
+                                                : ascii("(probable inconsistency)");
         return stack.throw_error(
             sec_type_error, ascii("'this' object not of expected type $0").parameterize(parent));
     }

@@ -4,6 +4,7 @@
 // (`zub_static_str`), UTF-8.
 #pragma once
 
+#include "Zub/zublib/core/ZubDescStr.h"
 #include "Zub/zublib/core/ZubStaticStrS.h"
 #include "Zub/zublib/script/ZubInterpretStack.h"
 
@@ -13,6 +14,14 @@
 namespace ZubInterpreter
 {
 struct SConstantDesc;
+
+// A description's name as a text borrowing the literal.
+inline ZubDescStr name_text(const ZubStaticStrS& literal)
+{
+    ZubDescStr text;
+    text = literal;
+    return text;
+}
 
 // One script-visible object, as a rule a function. An entry with an empty name is skipped
 // (tables may end with one).
