@@ -1,10 +1,12 @@
 # Helpers that turn the layer folders into targets. Sources are found by glob, one
 # folder per subsystem, so adding a file to a subsystem folder needs no CMake edit.
 
-# vindle_add_layer_library(<target> DIRS <dir>... LIBS <lib>...)
+# vindle_add_layer_library(<target> DIRS <dir>... LIBS <lib>... [HEADLESS])
 # A static library of every .cpp in the subsystem folders below each DIR.
+# HEADLESS compiles it and everything that uses it with wxUSE_GUI=0, as wxWidgets' own
+# base-only configuration does, so that a GUI header or class in headless code fails to build.
 function(vindle_add_layer_library target)
-  cmake_parse_arguments(ARG "" "" "DIRS;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "HEADLESS" "" "DIRS;LIBS" ${ARGN})
   set(sources "")
   foreach(dir IN LISTS ARG_DIRS)
     file(GLOB_RECURSE found CONFIGURE_DEPENDS "${dir}/*.cpp")
@@ -20,6 +22,9 @@ function(vindle_add_layer_library target)
   endif()
   target_include_directories(${target} ${scope} "${PROJECT_SOURCE_DIR}")
   target_link_libraries(${target} ${scope} ${ARG_LIBS})
+  if(ARG_HEADLESS)
+    target_compile_definitions(${target} ${scope} wxUSE_GUI=0)
+  endif()
 endfunction()
 
 # vindle_add_test_dir(<target> DIR <dir> LIBS <lib>... [GUI] [FIXTURES <name>])

@@ -2,6 +2,10 @@
 // folders and files named on the command line to the target's entry point, once each,
 // folders in name order. Exits non-zero when an argument does not exist or an input lets
 // an exception escape; a broken invariant aborts the process.
+//
+// As libFuzzer's memory limit does, the address space is capped (outside sanitizer builds,
+// which reserve far more than they use), so that an input making the code reserve
+// gigabytes fails at once instead of paging.
 #include "Zub/zublib/core/ZubError.h"
 
 #include <algorithm>
@@ -11,7 +15,16 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <sys/resource.h>
 #include <vector>
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define VINDLE_REPLAY_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define VINDLE_REPLAY_SANITIZED 1
+#endif
+#endif
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv);
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
@@ -27,6 +40,11 @@ std::string read_file(const std::filesystem::path& path)
 
 int main(int argc, char** argv)
 {
+#ifndef VINDLE_REPLAY_SANITIZED
+    constexpr rlim_t kAddressSpace = rlim_t(1) << 30;
+    const rlimit limit{kAddressSpace, kAddressSpace};
+    setrlimit(RLIMIT_AS, &limit);
+#endif
     LLVMFuzzerInitialize(&argc, &argv);
     namespace fs = std::filesystem;
     std::vector<fs::path> inputs;

@@ -5,7 +5,8 @@
 # given) for SECONDS (default 60) over a copy of its seeds tests/data/fuzz/<Name>/. Every
 # crash, timeout or out-of-memory input found is copied into tests/data/fuzz/<Name>/ as
 # regress-<hash>, where the replay test of the normal build then keeps it.
-# FUZZ_PARALLEL (default 1) runs that many targets at once.
+# FUZZ_PARALLEL (default 1) runs that many targets at once; FUZZ_BUILD_JOBS (default: every
+# core) bounds the build.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build="${VINDLE_FUZZ_BUILD_DIR:-$root/build-fuzz}"
@@ -33,7 +34,7 @@ if [[ ! -f "$build/build.ninja" ]]; then
   CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja \
     -DVINDLE_FUZZ=ON -DVINDLE_BUILD_BENCHMARKS=OFF
 fi
-cmake --build "$build" --target vindle_fuzz_targets --parallel "$(nproc)"
+cmake --build "$build" --target vindle_fuzz_targets --parallel "${FUZZ_BUILD_JOBS:-$(nproc)}"
 
 names=("$@")
 if (( ${#names[@]} == 0 )); then

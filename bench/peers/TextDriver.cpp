@@ -4,6 +4,9 @@
 //                                  lines with a text array; prints the line ends counted
 //   TextDriver lines FILE          read the file line by line with get_line; prints the
 //                                  lines that ended with a delimiter
+//   TextDriver floor FILE          without the library: reads the file whole into fresh
+//                                  memory with one read call and counts its LF bytes (what
+//                                  the kernel alone costs the whole-text job)
 //   TextDriver convert FROM TO IN OUT
 //                                  read IN whole in encoding FROM (a number), convert it
 //                                  strictly to TO and write it to OUT
@@ -19,6 +22,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -68,6 +74,35 @@ int count_lines(const char* path)
     return 0;
 }
 
+int count_floor(const char* path)
+{
+    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    struct stat status;
+    if (fd < 0 || ::fstat(fd, &status) != 0)
+        return 2;
+    const auto size = static_cast<std::size_t>(status.st_size);
+    char* bytes = static_cast<char*>(std::malloc(size + 1));
+    std::size_t got = 0;
+    while (bytes != nullptr && got < size)
+    {
+        const ssize_t n = ::read(fd, bytes + got, size - got);
+        if (n <= 0)
+            break;
+        got += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
+    if (bytes == nullptr || got != size)
+        return 2;
+    unsigned long long lines = 0;
+    for (const char* at = bytes; (at = static_cast<const char*>(
+                                      std::memchr(at, '\n', size - std::size_t(at - bytes)))) != nullptr;
+         ++at)
+        ++lines;
+    std::free(bytes);
+    std::printf("%llu\n", lines);
+    return 0;
+}
+
 int convert(const char* from, const char* to, const char* in, const char* out)
 {
     const auto source = static_cast<EEncoding>(std::strtoul(from, nullptr, 10));
@@ -87,8 +122,10 @@ int main(int argc, char** argv)
         return count_array(argv[2]);
     if (argc == 3 && std::strcmp(argv[1], "lines") == 0)
         return count_lines(argv[2]);
+    if (argc == 3 && std::strcmp(argv[1], "floor") == 0)
+        return count_floor(argv[2]);
     if (argc == 6 && std::strcmp(argv[1], "convert") == 0)
         return convert(argv[2], argv[3], argv[4], argv[5]);
-    std::fprintf(stderr, "usage: TextDriver array FILE | lines FILE | convert FROM TO IN OUT\n");
+    std::fprintf(stderr, "usage: TextDriver array FILE | lines FILE | floor FILE | convert FROM TO IN OUT\n");
     return 1;
 }

@@ -11,6 +11,7 @@
 #include <vector>
 #include <wx/crt.h>
 #include <wx/msgout.h>
+#include <wx/utils.h>
 
 wxIMPLEMENT_APP_NO_MAIN(NQExtractorApp);
 

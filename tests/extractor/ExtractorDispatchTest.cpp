@@ -144,6 +144,7 @@ TEST(ExtractorDispatch, ChoosesByExtension)
         {"dir.bbb/report.aaa", "", 'a'},
         {"report.aaa.mine", "", 'a'},
         {"report.aaa.r1234", "", 'a'},
+        {"report.aaa;3", "", 'a'},
         {"report.aaa.working", "", 'a'},
         {"report.aaa~1", "", 'a'},
         {"report.aaa.12", "", 'a'},

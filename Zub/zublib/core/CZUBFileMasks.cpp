@@ -2,6 +2,7 @@
 
 #include "Zub/zublib/core/CZUBFileName.h"
 #include "Zub/zublib/core/CZUBList.h"
+#include "Zub/zublib/core/ZubDescStrWalk.h"
 #include "Zub/zublib/core/ZubError.h"
 
 namespace
@@ -27,8 +28,14 @@ CZUBFileMasks::CZUBFileMasks(int comparison_mode, bool anchored)
 
 void CZUBFileMasks::AddMasks(const ZubDescStr& text, bool include)
 {
+    ZubDescStr walkable = text;
+    // Text of an encoding without a decoder is walked as UTF-8 (masks are matched as Unicode
+    // anyway); text that does not convert holds no usable mask.
+    if (!zub_str_walk::is_decodable(walkable.get_table()) &&
+        walkable.convert_to(ZubEnc::utf8, true) >= 1000)
+        return;
     CZUBList<ZubDescStr> pieces;
-    text.split_on_chars(pieces, kPieceBreaks, sizeof kPieceBreaks / sizeof kPieceBreaks[0]);
+    walkable.split_on_chars(pieces, kPieceBreaks, sizeof kPieceBreaks / sizeof kPieceBreaks[0]);
     for (auto it = pieces.Begin(); it != pieces.End(); ++it)
     {
         ZubDescStr piece = *it;

@@ -21,8 +21,10 @@
 // by one thread at a time.
 //
 // Failure: `AddMasks` reports nothing and skips a piece that is not valid text of its
-// encoding (such as Latin-1 bytes in a UTF-8 text); a mask that does not compile surfaces when its
-// list is first matched, as the ZubError thrown out of `Accepts`.
+// encoding (such as Latin-1 bytes in a UTF-8 text); a text in an encoding without a
+// decoder is converted to UTF-8 first, and skipped whole when it does not convert; a mask
+// that does not compile surfaces when its list is first matched, as the ZubError thrown
+// out of `Accepts`.
 class CZUBFileMasks
 {
 public:

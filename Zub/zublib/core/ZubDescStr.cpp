@@ -410,9 +410,7 @@ int ZubDescStr::convert_to(EEncoding encoding, bool strict)
     const EEncoding source = get_encoding();
     if (source == encoding)
         return 0;
-    if ((source == ZubEnc::us_ascii && ZubMbcsTool::get_code_unit_size(encoding) == 1 &&
-         ZubMbcsTool::is_ascii_compatible(encoding)) ||
-        m_length == 0)
+    if ((source == ZubEnc::us_ascii && ZubMbcsTool::is_subset_of(source, encoding)) || m_length == 0)
     {
         // A strict conversion refuses what US-ASCII cannot hold instead of retagging it.
         if (strict && m_length != 0 && zub_ascii_prefix(get_data(), m_length) != m_length)

@@ -174,8 +174,9 @@ public:
     // measuring and converting passes disagree, and the conversion context's mapped
     // statuses. Strict conversions refuse with 1098 what the source encoding cannot hold
     // (over-long UTF-8 forms, surrogates, values above U+10FFFF, bytes above 7F in
-    // US-ASCII). Equal tags, an empty text and US-ASCII into a single-byte
-    // ASCII-compatible encoding only retag (after that check when strict). A failure
+    // US-ASCII). Equal tags, an empty text and US-ASCII into an encoding that holds its
+    // bytes unchanged (`ZubMbcsTool::is_subset_of`) only retag (after that check when
+    // strict). A failure
     // leaves text and tag unchanged. Does not throw.
     int convert_to(EEncoding encoding, bool strict);
     // `convert_to` (65001, the encoding of file names and system calls).

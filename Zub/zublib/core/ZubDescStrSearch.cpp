@@ -25,9 +25,10 @@ Path choose_path(const ZubDescStr& text, const ZubDescStr& needle, int mode)
     const EEncoding n = needle.get_encoding();
     if (mode == 0 && ZubMbcsTool::are_bytes_compatible(n, t))
         return Path::bytes;
-    // A needle that cannot be walked in its own encoding is converted to the text's.
+    // A needle that cannot be walked in its own encoding is converted to the text's, as is
+    // one searched for in a text that cannot be walked (then found by its bytes).
     if (ZubMbcsTool::are_code_points_compatible(n, t) &&
-        (n == t || is_decodable(needle.get_table())))
+        (n == t || (is_decodable(needle.get_table()) && is_decodable(text.get_table()))))
         return Path::code_points;
     return Path::convert;
 }

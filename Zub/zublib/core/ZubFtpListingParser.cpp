@@ -243,9 +243,32 @@ ZubError ZubFtpListingParser::feed(ZubTextStreamReader& reader, bool more_may_fo
 {
     entry_made = false;
     ZubDescStr line;
-    const bool delimited = reader.get_line(line);
+    int delimiter = ZubTextStreamReader::ELineEndNone;
+    bool delimited = reader.get_line(line, true, &delimiter);
     if (reader.has_error())
         return ZubError(reader.get_first_error());
+    // A lone CR may end one chunk with its LF at the start of the next: that LF completes
+    // the delimiter read before instead of ending an empty line.
+    if (m_after_cr && delimiter == ZubTextStreamReader::ELineEndSingle && line.get_length() == 1 &&
+        bytes_of(line).find('\n') != std::string_view::npos)
+    {
+        m_after_cr = false;
+        delimited = reader.get_line(line, true, &delimiter);
+        if (reader.has_error())
+            return ZubError(reader.get_first_error());
+    }
+    if (delimited || !line.is_empty())
+    {
+        // The delimiter's last unit holds the byte 0D for a CR, 0A for an LF.
+        const std::uint64_t units = delimiter == ZubTextStreamReader::ELineEndCrLf ? 2
+                                    : delimiter == ZubTextStreamReader::ELineEndSingle ? 1
+                                                                                       : 0;
+        m_after_cr = delimiter == ZubTextStreamReader::ELineEndSingle &&
+                     bytes_of(line).substr(bytes_of(line).size() - line.get_unit_size()).find('\r') !=
+                         std::string_view::npos;
+        if (units != 0)
+            line.assign_left(line, line.get_length() - units);
+    }
     if (!m_pending_line.is_empty())
     {
         // The pending fragment goes in front before anything else, so that a line spread

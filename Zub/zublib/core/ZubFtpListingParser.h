@@ -110,5 +110,8 @@ private:
     std::uint32_t m_line_count = 0;
     // The incomplete last line of the data fed so far.
     ZubDescStr m_pending_line;
+    // The last line read ended with a lone CR: an LF at the start of the next data belongs
+    // to that delimiter.
+    bool m_after_cr = false;
     ZubDescStrPool m_pool;
 };

@@ -5,6 +5,7 @@
 #include "Zub/zublib/core/ZubError.h"
 #include "Zub/zublib/core/ZubNumericSet.h"
 #include "Zub/zublib/diff/STextDiffSideOptions.h"
+#include "Zub/zublib/diff/ZubTextCharReader.h"
 #include "Zub/zublib/text/EEncoding.h"
 #include "Zub/zublib/text/IZubCPIteratorBase.h"
 #include "Zub/zublib/text/IZubCharacterProperties.h"
@@ -20,6 +21,30 @@ constexpr std::uint32_t LF = 10;
 bool is_blank(std::uint32_t c)
 {
     return c == 32 || c == 9;
+}
+
+// Removes the trailing CR and LF characters; true when there were some. Reads units, so a
+// malformed sequence before them (a lone surrogate) is no failure.
+bool trim_line_ends(ZubDescStr& line)
+{
+    const std::uint64_t bytes = line.get_byte_length();
+    if (bytes == 0)
+        return false;
+    const std::uint64_t unit = line.get_table()->code_unit_size;
+    const ZubTextCharReader reader(line);
+    std::uint64_t kept = bytes;
+    while (kept >= unit)
+    {
+        std::uint32_t length = 0;
+        const std::uint32_t c = reader.read(std::uint32_t(kept - unit), length);
+        if (c != CR && c != LF)
+            break;
+        kept -= unit;
+    }
+    if (kept == bytes)
+        return false;
+    line.assign_left(ZubDescStr(line), kept / unit);
+    return true;
 }
 
 // Encodings whose bytes below 0x80 are ASCII characters on their own.
@@ -51,18 +76,8 @@ ZubLCSTextInput::LineCursor::LineCursor(const ZubDescStr& line, const STextDiffS
 
 std::uint32_t ZubLCSTextInput::LineCursor::read_slow(std::uint64_t at, std::uint32_t& length) const
 {
-    const std::uint64_t left = m_size - at;
-    const std::uint8_t* p = m_data + at;
-    if (m_table->get_lead_byte_offset() >= left ||
-        1 + static_cast<std::uint64_t>(m_table->get_trail_count_at(p)) > left)
-    {
-        length = std::uint32_t(left);
-        return ZUB_INVALID_CP;
-    }
-    const std::uint32_t c = m_table->iterator->safe_at(p, length);
-    if (length == 0 || length > left)
-        length = std::uint32_t(left);
-    return c;
+    // Lines are far below 4 GiB; a cut or malformed character reads as one code unit.
+    return ZubTextCharReader(m_table, m_data, std::uint32_t(m_size)).read(std::uint32_t(at), length);
 }
 
 std::uint64_t ZubLCSTextInput::LineCursor::skip_blanks(std::uint64_t from) const
@@ -361,8 +376,8 @@ int ZubLCSTextInput::compare_lines(ZubDescStr& line1, ZubDescStr& line2, const S
     bool e1 = false, e2 = false;
     if (!keep_line_ends && !options.match_line_endings)
     {
-        e1 = line1.trim_line_end();
-        e2 = line2.trim_line_end();
+        e1 = trim_line_ends(line1);
+        e2 = trim_line_ends(line2);
     }
     const bool detailed = !options.keeps_all_whitespace() || side1.ignored_column_count() != 0 ||
                           side1.has_active_lines_filter() || side2.ignored_column_count() != 0 ||
@@ -462,8 +477,11 @@ ZubDescStr ZubLCSTextInput::get_significant_text(const ZubDescStr& line, const S
     bool reached_text_end = false;
     while (cursor.next_char(c, reached_text_end))
     {
-        // An invalid sequence of the line reads as the replacement character.
-        if (!text.concatc_char(c == ZUB_INVALID_CP ? 0xFFFDu : c, ZubEnc::utf32_le))
+        // A malformed sequence (or a lone surrogate) of the line reads as the replacement
+        // character, "?" where the line's encoding has none.
+        const bool valid = c != ZUB_INVALID_CP && (c < 0xD800 || c > 0xDFFF) && c <= 0x10FFFF;
+        if (!text.concatc_char(valid ? c : 0xFFFDu, ZubEnc::utf32_le) &&
+            !text.concatc_char('?', ZubEnc::utf32_le))
             throw ZubError(1024);
         if (cursor.at_end() || reached_text_end)
             break;

@@ -174,6 +174,8 @@ bool is_octal(std::uint32_t c)
 
 bool decode_escape_sequences(const ZubDescStr& source, ZubDescStr& destination)
 {
+    if (!source.is_empty() && !has_decoder(source))
+        return false;
     std::uint64_t first = 0;
     if (source.is_empty() || !source.find_char('\\', first))
     {
@@ -258,6 +260,8 @@ bool encode_escape_sequences(const ZubDescStr& source, ZubDescStr& destination,
         destination = source;
         return true;
     }
+    if (!has_decoder(source))
+        return false;
     const EEncoding encoding =
         source.get_encoding() == ZubEnc::unknown ? ZubEnc::us_ascii : source.get_encoding();
     ZubDescStr out(encoding);
@@ -289,10 +293,15 @@ bool encode_escape_sequences(const ZubDescStr& source, ZubDescStr& destination,
         const bool quote_like = c == '\'' || c == '"' || c == '\\';
         if (was_after_hex && c < 0x80 && hex_value(c) >= 0)
         {
-            // A digit would extend the escape for a C reader.
+            // Written plainly, a digit would extend the escape for a C reader; after a
+            // backslash it would read as an octal escape ("\\0".."\\7") or a control letter
+            // ("\\b", "\\f"). An escape of its own reads back as the digit everywhere.
             flush(kept, at);
-            emit("\\", 1);
-            kept = at;
+            const char digit[4] = {'\\', 'x', hex_digit(static_cast<int>(c >> 4)),
+                                   hex_digit(static_cast<int>(c))};
+            emit(digit, 4);
+            kept = walk.position();
+            after_hex = true;
             continue;
         }
         if (c >= 32 && c <= 127 && !quote_like)

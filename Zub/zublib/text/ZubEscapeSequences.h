@@ -31,19 +31,22 @@ struct SZubEscapeOptions
 // itself; any other escaped character gives that character. A text without a backslash
 // is shared. False, with `destination` unchanged, for a final lone backslash, an octal
 // value above 0x10FFFF, or a result that cannot be converted to UTF-32 LE. Escapes are
-// recognised in ASCII-compatible and Unicode encodings. Throws ZubError 1024 when memory
-// runs out. Threads: works on its arguments only.
+// recognised in ASCII-compatible and Unicode encodings; a non-empty text of a multi-byte set
+// without a decoder of its own gives false. Throws ZubError 1024 when memory runs out.
+// Threads: works on its arguments only.
 bool decode_escape_sequences(const ZubDescStr& source, ZubDescStr& destination);
 
 // Escapes `source` into `destination` (which may be `source`), in the source's encoding:
 // characters 32..127 other than the apostrophe, the double quote and the backslash are
 // copied, and so are those three without `options.quotes`; other characters are escaped
 // as `options` allow (see SZubEscapeOptions): octal escapes are padded to three digits
-// when an octal digit follows, and a hexadecimal digit after a hexadecimal escape gets a
-// backslash. Hexadecimal escapes carry all the digits of the value, so \x escapes above
-// 0xFF are for C-like readers only (`decode_escape_sequences` reads two digits). False,
-// with `destination` unchanged, when a character (or an invalid sequence) cannot be
-// escaped under the options. Throws ZubError 1024 when memory runs out. Threads: works
-// on its arguments only.
+// when an octal digit follows, and a hexadecimal digit after a hexadecimal escape is
+// written as \x and its two digits (a backslash before it would make "\0".."\7" or "\b"
+// and "\f" of it). Hexadecimal escapes carry all the digits of the value, so \x escapes
+// of one digit or above 0xFF are for C-like readers only (`decode_escape_sequences` reads
+// two digits). False, with `destination` unchanged, when a character (or an invalid
+// sequence) cannot be escaped under the options, and for a non-empty text of a multi-byte
+// set without a decoder of its own. Throws ZubError 1024 when memory runs out. Threads:
+// works on its arguments only.
 bool encode_escape_sequences(const ZubDescStr& source, ZubDescStr& destination,
                              const SZubEscapeOptions& options);

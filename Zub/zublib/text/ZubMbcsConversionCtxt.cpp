@@ -2,6 +2,8 @@
 // status-to-error table.
 #include "Zub/zublib/text/ZubMbcsConversionCtxt.h"
 
+#include <cstring>
+
 int conversion_status_to_error(int status)
 {
     switch (status)
@@ -41,12 +43,17 @@ int ZubMbcsConversionCtxt::convert_all(const std::uint8_t* input, std::size_t in
     reset();
     approximations = 0;
 
-    // Measuring writes into a scratch buffer over and over and only counts.
+    // Measuring writes into a scratch buffer over and over and only counts. A step that
+    // finds the output's remaining room too small goes on through the scratch buffer and
+    // its bytes are copied over while they fit: a library may ask for more room than it
+    // finally writes (glibc's transliteration does), and the bytes written must be the
+    // bytes measured.
     std::uint8_t scratch[1024];
     bool measuring = size == 0;
+    bool spilling = false;
     bool overflowed = false;
-    std::uint8_t* out = measuring ? scratch : output;
-    std::size_t room = measuring ? sizeof scratch : size;
+    std::uint8_t* next = output; // the next byte of `output` to write
+    std::size_t next_room = measuring ? 0 : size;
     std::size_t total = 0;
 
     const std::uint8_t* in = input;
@@ -57,6 +64,9 @@ int ZubMbcsConversionCtxt::convert_all(const std::uint8_t* input, std::size_t in
         // Once the input is used up, one more step with a null input flushes the shift
         // state (the closing escape of a stateful encoding).
         const bool flushing = in_left == 0;
+        const bool direct = !measuring && !spilling;
+        std::uint8_t* out = direct ? next : scratch;
+        std::size_t room = direct ? next_room : sizeof scratch;
         const std::uint8_t* step_in = flushing ? nullptr : in;
         const std::size_t in_before = in_left;
         const std::size_t room_before = room;
@@ -67,26 +77,35 @@ int ZubMbcsConversionCtxt::convert_all(const std::uint8_t* input, std::size_t in
         const std::size_t produced = room_before - room;
         total += produced;
         approximations += step_approximations;
+        if (direct)
+        {
+            next += produced;
+            next_room -= produced;
+        }
+        else if (!measuring)
+        {
+            const std::size_t copied = produced < next_room ? produced : next_room;
+            if (copied != 0)
+                std::memcpy(next, scratch, copied);
+            next += copied;
+            next_room -= copied;
+            if (copied < produced)
+            {
+                // The output is full: count the rest.
+                measuring = true;
+                overflowed = true;
+            }
+        }
 
         if (status != ZUB_CONV_DONE && status != ZUB_CONV_OUTPUT_FULL)
             return status;
         if (status == ZUB_CONV_OUTPUT_FULL)
         {
-            if (measuring && produced == 0 && in_left == in_before)
+            if (!direct && produced == 0 && in_left == in_before)
                 return ZUB_CONV_LIBRARY_FAILURE; // no progress into an empty scratch buffer
-            if (!measuring)
-            {
-                measuring = true;
-                overflowed = true;
-            }
-            out = scratch;
-            room = sizeof scratch;
+            if (direct)
+                spilling = true;
             continue; // the same step again (the flush too) with fresh room
-        }
-        if (measuring)
-        {
-            out = scratch;
-            room = sizeof scratch;
         }
         if (flushing)
             flushed = true;

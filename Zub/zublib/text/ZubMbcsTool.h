@@ -111,6 +111,25 @@ public:
         return !is_ebcdic_encoding(encoding);
     }
 
+    // The US-ASCII characters keep their code points: not EBCDIC, nor the font sets Symbol
+    // and Wingdings, whose bytes 20..7F are other characters.
+    static constexpr bool has_ascii_code_points(EEncoding encoding)
+    {
+        return !is_ebcdic_encoding(encoding) && encoding != ZubEnc::symbol &&
+               encoding != ZubEnc::wingdings;
+    }
+
+    // The US-ASCII characters keep their code points and their single bytes: not with
+    // units wider than one byte (UTF-16/32, UCS-2, UCS-4), nor in UTF-7, whose "+" opens a
+    // shifted form.
+    static constexpr bool has_ascii_bytes(EEncoding encoding)
+    {
+        return has_ascii_code_points(encoding) && get_code_unit_size(encoding) == 1 &&
+               encoding != ZubEnc::ucs2_le && encoding != ZubEnc::ucs2_be &&
+               encoding != ZubEnc::ucs4_le && encoding != ZubEnc::ucs4_be &&
+               encoding != ZubEnc::utf7;
+    }
+
     // Most bytes one character may take: 1 for the known single-byte sets, 6 for UTF-7,
     // 4 for UTF-8/16/32, else 2 (a conservative bound for every other code page).
     static constexpr int get_max_char_bytes(EEncoding encoding)
@@ -157,8 +176,8 @@ public:
     // Code points of a text in a mean the same characters in b.
     static constexpr bool are_code_points_compatible(EEncoding a, EEncoding b)
     {
-        return a == b || (a == ZubEnc::us_ascii && !is_ebcdic_encoding(b)) ||
-               (b == ZubEnc::us_ascii && !is_ebcdic_encoding(a)) ||
+        return a == b || (a == ZubEnc::us_ascii && has_ascii_code_points(b)) ||
+               (b == ZubEnc::us_ascii && has_ascii_code_points(a)) ||
                (is_unicode_encoding(a) && is_unicode_encoding(b));
     }
 
@@ -166,8 +185,8 @@ public:
     static constexpr bool are_bytes_compatible(EEncoding a, EEncoding b)
     {
         return are_code_points_compatible(a, b) &&
-               (a == b || (a == ZubEnc::us_ascii && get_code_unit_size(b) == 1) ||
-                (b == ZubEnc::us_ascii && get_code_unit_size(a) == 1));
+               (a == b || (a == ZubEnc::us_ascii && has_ascii_bytes(b)) ||
+                (b == ZubEnc::us_ascii && has_ascii_bytes(a)));
     }
 
     // A text in a can be taken as b without conversion.

@@ -117,6 +117,22 @@ bool is_revision(const std::u32string& text)
 
 } // namespace
 
+namespace
+{
+// ";" followed by one or more decimal digits up to the end of `extension`, from `from`.
+bool is_version_number(const std::u32string& extension, std::size_t from)
+{
+    if (extension[from] != U';' || from + 1 == extension.size())
+        return false;
+    for (std::size_t i = from + 1; i < extension.size(); ++i)
+    {
+        if (extension[i] < U'0' || extension[i] > U'9')
+            return false;
+    }
+    return true;
+}
+} // namespace
+
 CZUBFileName strip_version_control_suffixes(const CZUBFileName& path)
 {
     Name name(path);
@@ -138,7 +154,10 @@ CZUBFileName strip_version_control_suffixes(const CZUBFileName& path)
             name.cut(dot);
             continue;
         }
-        if (run < extension.size() && extension[run] == U'~')
+        // What follows the run is a decoration when it is a backup mark ("~1") or a
+        // version number (";3"); anything else (";v=1", "=x") belongs to the name.
+        if (run < extension.size() &&
+            (extension[run] == U'~' || is_version_number(extension, run)))
             name.cut(name.advance(dot + 1, run));
         break;
     }

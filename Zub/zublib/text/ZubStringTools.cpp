@@ -3,6 +3,7 @@
 #include "Zub/zublib/text/ZubStringTools.h"
 
 #include "Zub/zublib/core/ZubError.h"
+#include "Zub/zublib/text/ZubCPIterators.h"
 
 #include <algorithm>
 #include <cstring>
@@ -103,6 +104,8 @@ std::int64_t read_hex(const ZubDescStr& text, Sink&& sink)
 {
     if (text.is_empty())
         return 0;
+    if (!has_decoder(text))
+        return -1;
     CharWalk walk(text);
     std::int64_t count = 0;
     while (!walk.at_end())
@@ -120,6 +123,11 @@ std::int64_t read_hex(const ZubDescStr& text, Sink&& sink)
     return count;
 }
 } // namespace
+
+bool has_decoder(const ZubDescStr& text) noexcept
+{
+    return text.get_table()->iterator != &ZubUnknownMBCSIterator::instance;
+}
 
 ZubDescStr encode_hexadecimal(const ZubDescStr& text)
 {
@@ -186,7 +194,7 @@ bool decode_hexadecimal_into(const ZubDescStr& text, std::uint8_t* output,
     }
     catch (const ZubError&)
     {
-        return false; // an encoding without a decoder
+        return false; // a walking error
     }
 }
 

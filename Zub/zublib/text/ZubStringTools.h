@@ -17,6 +17,10 @@
 
 // 0..15 for '0'..'9', 'A'..'F' and 'a'..'f'; -1 for any other code point.
 int hex_value(std::uint32_t code_point) noexcept;
+// True when the code points of `text` can be walked: its encoding has a decoder of its own
+// (texts of the other multi-byte sets are converted before they are walked).
+bool has_decoder(const ZubDescStr& text) noexcept;
+
 // The upper-case digit '0'..'9', 'A'..'F' of `value` (0..15; higher bits are ignored).
 char hex_digit(int value) noexcept;
 
@@ -29,8 +33,9 @@ bool encode_hexadecimal_into(const ZubDescStr& text, char* output, std::uint64_t
 
 // The bytes that the text's digit pairs describe (first digit high), tagged raw bytes
 // (65568). The text is read by character in its own encoding. False, with `output`
-// unchanged, when a character is not a hexadecimal digit or the number of characters is
-// odd; an empty text gives an empty result and true.
+// unchanged, when a character is not a hexadecimal digit, the number of characters is odd
+// or the encoding has no decoder (`has_decoder`); an empty text gives an empty result and
+// true.
 bool decode_hexadecimal(const ZubDescStr& text, ZubDescStr& output);
 // The same bytes into `output`; `size` (bytes) must be exactly half the number of
 // characters. False for any other size, an odd count or a character that is not a digit;

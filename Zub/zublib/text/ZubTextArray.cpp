@@ -3,15 +3,38 @@
 #include "Zub/zublib/text/ZubTextArray.h"
 
 #include "Zub/zublib/diff/ZubTextBreakingLineAlgorithm.h"
+#include "Zub/zublib/text/ZubCPIterators.h"
 #include "Zub/zublib/text/ZubLEB128.h"
+#include "Zub/zublib/text/ZubUnitScan.h"
 
 #include <algorithm>
 #include <new>
+#include <typeinfo>
+#include <vector>
 
 namespace
 {
 constexpr std::uint64_t MAX_UNITS = 0xFFFFFFFFu; // longest text an array holds
 constexpr std::uint32_t DELTA_BLOCK = 1u << 14;  // bytes per block of the delta stream
+
+// Signed LEB128 of `value` into `out` (room for ZUB_LEB128_MAX_BYTES); the byte count. The
+// one- and two-byte forms that line and word lengths take are written here, the rest by
+// the general encoder.
+inline std::uint32_t encode_sleb128(std::uint8_t* out, std::int64_t value)
+{
+    if (value >= -64 && value < 64)
+    {
+        out[0] = static_cast<std::uint8_t>(value & 0x7F);
+        return 1;
+    }
+    if (value >= -8192 && value < 8192)
+    {
+        out[0] = static_cast<std::uint8_t>((value & 0x7F) | 0x80);
+        out[1] = static_cast<std::uint8_t>((value >> 7) & 0x7F);
+        return 2;
+    }
+    return fnEncodeSignedLEB128(out, value);
+}
 
 [[noreturn]] void throw_past_end()
 {
@@ -171,20 +194,22 @@ bool ZubTextArray::append_token(std::uint32_t start, std::uint32_t end, std::uin
         const bool opens_group = k == m_next_group_token;
         if (opens_group)
         {
-            if (!m_checkpoints.extends_to(k / m_token_stride + 1))
+            // Tokens come in order from 0: the group's checkpoint is the next one.
+            if (!m_checkpoints.extends_to(m_checkpoints.nb_elem() + 1))
                 return false;
         }
         else if (!m_contiguous)
         {
-            n += fnEncodeSignedLEB128(bytes, std::int64_t(start) - std::int64_t(m_last_end));
+            n += encode_sleb128(bytes, std::int64_t(start) - std::int64_t(m_last_end));
         }
-        n += fnEncodeSignedLEB128(bytes + n, std::int64_t(end) - std::int64_t(start));
+        n += encode_sleb128(bytes + n, std::int64_t(end) - std::int64_t(start));
         const std::uint32_t size = m_deltas.nb_elem();
-        if (std::uint64_t(size) + n > MAX_UNITS || !m_deltas.extends_to(size + n))
+        if (std::uint64_t(size) + n > MAX_UNITS ||
+            (size + n > m_deltas.capacity() && !m_deltas.extends_to(size + n)))
             return false;
         if (opens_group)
         {
-            m_checkpoints[k / m_token_stride] = SPositionIndexEntry{start, size};
+            m_checkpoints[m_checkpoints.nb_elem()] = SPositionIndexEntry{start, size};
             m_next_group_token = k + m_token_stride;
         }
         for (std::uint32_t i = 0; i < n; ++i)
@@ -204,6 +229,17 @@ ZubError ZubTextArray::break_chunks()
     const std::uint32_t chunk_count = m_chunks ? m_chunks->nb_elem() : 0;
     std::uint32_t next_chunk = 0;
     bool end_added = false;
+    std::uint64_t handover = 0;
+    if (!append_leading_lines(handover))
+        return bare(1024);
+    if (handover != 0)
+    {
+        // The breaker goes on from the first line left to it, as if it had cut the lines
+        // before: it meets the same characters and ends in the same state.
+        m_algorithm->reset(handover);
+        m_algorithm->continue_with_chunk((*m_chunks)[0].mid(handover));
+        next_chunk = 1;
+    }
     for (;;)
     {
         std::uint64_t start = 0;
@@ -240,6 +276,168 @@ ZubError ZubTextArray::break_chunks()
             return ZubError(result);
         }
     }
+}
+
+namespace
+{
+// Calls `line(start, end)` (bytes) for the lines of [0, length) that a line end closes (LF,
+// CR LF, or a CR followed by another character), as the line breaker cuts them: it finds
+// line ends by their units, and decodes only the character at a chunk's start and the one
+// after a CR. `decodes_to_line_end(p, left)` tells whether the character at p is not an
+// ASCII unit yet decodes to CR or LF (an overlong UTF-8 form), which the breaker then
+// takes for a line end. The scan stops before a CR followed by such a character and
+// before a CR at the end; `last_start` receives the start (bytes) of the first line left
+// to the breaker, which begins there as at a chunk's start: never on such a character
+// (lines after the last good start are held back and left to the breaker). Stops with
+// false when `line` does.
+template <std::uint32_t Unit, class Line, class Odd>
+bool for_each_closed_line(const std::uint8_t* data, std::size_t length, std::uint32_t cr,
+                          std::uint32_t lf, std::size_t& last_start, Line line,
+                          Odd decodes_to_line_end)
+{
+    length -= length % Unit;
+    last_start = 0;
+    if (decodes_to_line_end(data, length))
+        return true; // the breaker decodes the first character too: all its
+    std::size_t start = 0;         // of the line being scanned
+    std::vector<std::size_t> held; // ends of the lines after last_start
+    enum Step
+    {
+        go_on,
+        stop,
+        failed
+    };
+    // The CR or LF unit at byte `at`, at or after `start`.
+    auto line_end_at = [&](std::size_t at) -> Step
+    {
+        std::size_t end = at + Unit;
+        if (zub_native_unit(data + at, Unit) == cr)
+        {
+            if (end == length)
+                return stop; // a CR at the end: the breaker's
+            if (zub_native_unit(data + end, Unit) == lf)
+                end += Unit;
+            else if (decodes_to_line_end(data + end, length - end))
+                return stop;
+        }
+        if (decodes_to_line_end(data + end, length - end))
+            held.push_back(end);
+        else
+        {
+            std::size_t from = last_start;
+            for (std::size_t h : held)
+            {
+                if (!line(from, h))
+                    return failed;
+                from = h;
+            }
+            held.clear();
+            if (!line(from, end))
+                return failed;
+            last_start = end;
+        }
+        start = end;
+        return go_on;
+    };
+    // Blocks of 16 bytes: a bit per CR or LF unit, taken in order (the LF of a CR LF,
+    // already consumed, lies before `start`).
+    for (std::size_t block = 0; block < length; block += 16)
+    {
+        std::uint32_t mask = 0;
+#if defined(__SSE2__)
+        if (length - block >= 16)
+        {
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + block));
+            const __m128i hits =
+                _mm_or_si128(zub_unit_scan::equal<Unit>(bytes, zub_unit_scan::splat<Unit>(cr)),
+                             zub_unit_scan::equal<Unit>(bytes, zub_unit_scan::splat<Unit>(lf)));
+            mask = static_cast<std::uint32_t>(_mm_movemask_epi8(hits));
+            if constexpr (Unit == 2)
+                mask &= 0x5555u;
+            else if constexpr (Unit == 4)
+                mask &= 0x1111u;
+        }
+        else
+#endif
+        {
+            for (std::size_t k = 0; k < 16 && block + k < length; k += Unit)
+            {
+                const std::uint32_t value = zub_native_unit(data + block + k, Unit);
+                if (value == cr || value == lf)
+                    mask |= 1u << k;
+            }
+        }
+        while (mask != 0)
+        {
+            const std::size_t at = block + static_cast<std::size_t>(__builtin_ctz(mask));
+            mask &= mask - 1;
+            if (at < start)
+                continue;
+            const Step step = line_end_at(at);
+            if (step == stop)
+                return true;
+            if (step == failed)
+                return false;
+        }
+    }
+    return true;
+}
+} // namespace
+
+bool ZubTextArray::append_leading_lines(std::uint64_t& handover)
+{
+    handover = 0;
+    if (!m_chunks || m_chunks->nb_elem() == 0 || !m_algorithm ||
+        typeid(*m_algorithm) != typeid(ZubTextBreaking::LineAlgorithm))
+        return true;
+    const ZubDescStr& chunk = (*m_chunks)[0];
+    if (chunk.get_byte_length() == 0)
+        return true;
+    const IZubCPIteratorBase* iterator = chunk.get_table()->iterator;
+    std::uint32_t unit = 1;
+    bool big_endian = false;
+    if (iterator == &ZubUTF16Iterator::little_endian || iterator == &ZubUTF16Iterator::big_endian)
+        unit = 2, big_endian = iterator == &ZubUTF16Iterator::big_endian;
+    else if (iterator == &ZubUTF32Iterator::little_endian ||
+             iterator == &ZubUTF32Iterator::big_endian)
+        unit = 4, big_endian = iterator == &ZubUTF32Iterator::big_endian;
+    else if (iterator != &ZubUTF8Iterator::instance)
+        return true;
+    const std::uint32_t shift = unit == 4 ? 2 : unit == 2 ? 1 : 0;
+    const std::uint32_t cr = zub_native_unit_of(0x0D, unit, big_endian);
+    const std::uint32_t lf = zub_native_unit_of(0x0A, unit, big_endian);
+    auto line = [&](std::size_t start, std::size_t end)
+    {
+        return append_token(static_cast<std::uint32_t>(start >> shift),
+                            static_cast<std::uint32_t>(end >> shift), 0);
+    };
+    auto decodes_to_line_end = [&](const std::uint8_t* p, std::size_t left)
+    {
+        if (left < unit)
+            return false;
+        // The unit's value in its byte order: an ASCII unit is read as it is.
+        std::uint32_t value = 0;
+        for (std::uint32_t i = 0; i < unit; ++i)
+            value |= std::uint32_t(p[big_endian ? unit - 1 - i : i]) << (8 * i);
+        if (value < 0x80)
+            return false;
+        std::uint32_t used = 0;
+        const std::uint32_t c = iterator->at_within(
+            p, static_cast<std::uint32_t>(std::min<std::size_t>(left, 0xFFFFFFFFu)), used);
+        return c == 0x0D || c == 0x0A;
+    };
+    std::size_t last_start = 0;
+    const std::uint8_t* data = chunk.get_data();
+    const std::size_t length = chunk.get_byte_length();
+    bool ok;
+    if (unit == 1)
+        ok = for_each_closed_line<1>(data, length, cr, lf, last_start, line, decodes_to_line_end);
+    else if (unit == 2)
+        ok = for_each_closed_line<2>(data, length, cr, lf, last_start, line, decodes_to_line_end);
+    else
+        ok = for_each_closed_line<4>(data, length, cr, lf, last_start, line, decodes_to_line_end);
+    handover = last_start >> shift;
+    return ok;
 }
 
 ZubError ZubTextArray::index_chunks(bool tokens)

@@ -103,6 +103,27 @@ std::uint32_t ZubTextEnumerator::Iterator::code_point_at_buffer_end() const
     return static_cast<std::uint32_t>(*next);
 }
 
+std::uint32_t ZubTextEnumerator::Iterator::code_point_cut_by_buffer_end(const std::uint8_t* p,
+                                                                       std::uint32_t available) const
+{
+    IterationContext* context = m_buffer->context;
+    const std::uint64_t next_start = m_buffer->start + (m_length >> m_shift);
+    if (next_start < context->get_end_position())
+    {
+        Iterator next;
+        context->get_buffer(next_start, next, false);
+        const std::uint32_t offset = next.m_cursor.position();
+        const std::uint8_t* q = next.m_cursor.buffer() + offset;
+        const std::uint32_t missing = utf8_length(p[0]) - available;
+        for (std::uint32_t i = 0; i < missing && offset + i < next.m_length; ++i)
+        {
+            if ((q[i] & 0xC0) != 0x80)
+                return ZUB_INVALID_CP;
+        }
+    }
+    return decode_utf8(p);
+}
+
 bool ZubTextEnumerator::Iterator::find_any_of(bool backward, const std::uint32_t* code_points,
                                               std::size_t count)
 {

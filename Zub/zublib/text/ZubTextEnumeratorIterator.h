@@ -10,8 +10,10 @@
 // (no virtual call per code point); other encodings go through the table's iterator.
 // A malformed character (a UTF-8 lead byte followed by a byte that is not a continuation
 // byte, a high surrogate followed by a unit that is not a low surrogate) is one code unit
-// and reads as ZUB_INVALID_CP, so what follows it is always seen. A character cut by the
-// buffer's end decodes against the zeros that follow every buffer and keeps its width. Decrement validates as the encoding iterator's `dec` does: stepping back over
+// and reads as ZUB_INVALID_CP, so what follows it is always seen, also when its next
+// byte starts the next block (as it reads in one string). Another character cut by the
+// buffer's end decodes against the zeros that follow every buffer and keeps its width.
+// Decrement validates as the encoding iterator's `dec` does: stepping back over
 // an invalid UTF-8 or UTF-16 sequence throws ZubError 1023, and stepping back from
 // position 0 throws 1005; stepping forward from the end position throws 1005.
 //
@@ -54,9 +56,11 @@ public:
         case EKind::utf8:
             if (p[0] < 0xC0)
                 return static_cast<wchar_t>(p[0]);
-            return static_cast<wchar_t>(zub_utf8_is_malformed(p, m_length - offset)
-                                            ? ZUB_INVALID_CP
-                                            : decode_utf8(p));
+            if (zub_utf8_is_malformed(p, m_length - offset))
+                return static_cast<wchar_t>(ZUB_INVALID_CP);
+            if (utf8_length(p[0]) > m_length - offset) [[unlikely]]
+                return static_cast<wchar_t>(code_point_cut_by_buffer_end(p, m_length - offset));
+            return static_cast<wchar_t>(decode_utf8(p));
         case EKind::utf16_le:
             return static_cast<wchar_t>(decode_utf16(p[1] << 8 | p[0], p, m_length - offset, false));
         case EKind::utf16_be:
@@ -279,6 +283,10 @@ private:
     void step_from_buffer_end();
     void step_to_previous_buffer();
     std::uint32_t code_point_at_buffer_end() const;
+    // The UTF-8 character at `p` whose claimed bytes pass the buffer's end (`available`
+    // bytes left): ZUB_INVALID_CP when the next block goes on with a byte that is not a
+    // continuation byte, else decoded against the zeros after the buffer.
+    std::uint32_t code_point_cut_by_buffer_end(const std::uint8_t* p, std::uint32_t available) const;
 
     ZubSmartPtr<IterationContext::SBuffer> m_buffer;
     ZubMbcsTool::CPIterator m_cursor; // table, the buffer's bytes, byte offset

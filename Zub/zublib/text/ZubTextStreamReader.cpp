@@ -6,13 +6,20 @@
 #include "Zub/zublib/text/ZubUnitScan.h"
 
 #include <algorithm>
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 #include <cstring>
+#include <new>
 
 namespace
 {
 // Bytes of a block of `get_line`, and of a step of `read_text` over an unknown length.
 constexpr std::uint64_t LINE_BLOCK = 512;
 constexpr std::uint64_t UNKNOWN_LENGTH_BLOCK = 1024;
+// Bytes `get_line` reads ahead from a descriptor in one call (the stream's window holds
+// 2048: a read call per 40 lines of typical text).
+constexpr std::uint64_t READ_AHEAD = 64 * 1024;
 
 // Reads up to `count` bytes at `position`, going on after short reads; `got` receives the
 // bytes delivered. False when the stream holds a failure.
@@ -31,8 +38,9 @@ bool read_fully(ZubByteStream& stream, std::uint64_t position, void* buffer, std
     return stream.is_ok();
 }
 
-// UTF-8 walk: 0 failed, 1 plain ASCII, 2 at least one character of several bytes.
-int walk_utf8(const std::uint8_t* p, std::uint64_t length)
+// UTF-8 walk, a character at a time: 0 failed, 1 plain ASCII, 2 at least one character
+// of several bytes.
+int walk_utf8_scalar(const std::uint8_t* p, std::uint64_t length)
 {
     bool multibyte = false;
     std::uint64_t i = 0;
@@ -106,6 +114,112 @@ int walk_utf8(const std::uint8_t* p, std::uint64_t length)
         i += trail + 1;
     }
     return multibyte ? 2 : 1;
+}
+
+#if defined(__x86_64__)
+// Whole UTF-8 checking of 16-byte blocks (the lookup method of Keiser and Lemire): each
+// byte is checked with the three before it by three table lookups on nibbles, so a block
+// costs the same whatever it holds. Bits of the error classes:
+constexpr std::uint8_t TOO_SHORT = 1 << 0;      // a lead not followed by a continuation
+constexpr std::uint8_t TOO_LONG = 1 << 1;       // a continuation after ASCII
+constexpr std::uint8_t OVERLONG_3 = 1 << 2;     // E0 80..9F
+constexpr std::uint8_t TOO_LARGE = 1 << 3;      // F4 90..BF, F5.. 90..BF
+constexpr std::uint8_t SURROGATE = 1 << 4;      // ED A0..BF
+constexpr std::uint8_t OVERLONG_2 = 1 << 5;     // C0, C1
+constexpr std::uint8_t TOO_LARGE_1000 = 1 << 6; // F5.. 80..8F
+constexpr std::uint8_t OVERLONG_4 = 1 << 6;     // F0 80..8F
+constexpr std::uint8_t TWO_CONTS = 1 << 7;      // a continuation after a continuation
+constexpr std::uint8_t CARRY = TOO_SHORT | TOO_LONG | TWO_CONTS;
+
+// Whether the `blocks` blocks of 16 bytes at p are valid UTF-8 without NUL, a character
+// cut at the last block's end aside (its bytes so far are checked); `non_ascii` tells
+// whether a byte of 0x80 or above was met.
+__attribute__((target("ssse3"))) bool utf8_blocks_valid(const std::uint8_t* p, std::uint64_t blocks,
+                                                         bool& non_ascii)
+{
+    const auto c = [](std::uint8_t v) { return static_cast<char>(v); };
+    const __m128i byte_1_high = _mm_setr_epi8(
+        c(TOO_LONG), c(TOO_LONG), c(TOO_LONG), c(TOO_LONG), c(TOO_LONG), c(TOO_LONG),
+        c(TOO_LONG), c(TOO_LONG), c(TWO_CONTS), c(TWO_CONTS), c(TWO_CONTS), c(TWO_CONTS),
+        c(TOO_SHORT | OVERLONG_2), c(TOO_SHORT), c(TOO_SHORT | OVERLONG_3 | SURROGATE),
+        c(TOO_SHORT | TOO_LARGE | TOO_LARGE_1000 | OVERLONG_4));
+    const std::uint8_t large = CARRY | TOO_LARGE | TOO_LARGE_1000;
+    const __m128i byte_1_low =
+        _mm_setr_epi8(c(CARRY | OVERLONG_3 | OVERLONG_2 | OVERLONG_4), c(CARRY | OVERLONG_2),
+                      c(CARRY), c(CARRY), c(CARRY | TOO_LARGE), c(large), c(large), c(large),
+                      c(large), c(large), c(large), c(large), c(large), c(large | SURROGATE),
+                      c(large), c(large));
+    const std::uint8_t cont = TOO_LONG | OVERLONG_2 | TWO_CONTS;
+    const __m128i byte_2_high = _mm_setr_epi8(
+        c(TOO_SHORT), c(TOO_SHORT), c(TOO_SHORT), c(TOO_SHORT), c(TOO_SHORT), c(TOO_SHORT),
+        c(TOO_SHORT), c(TOO_SHORT), c(cont | OVERLONG_3 | TOO_LARGE_1000 | OVERLONG_4),
+        c(cont | OVERLONG_3 | TOO_LARGE), c(cont | SURROGATE | TOO_LARGE),
+        c(cont | SURROGATE | TOO_LARGE), c(TOO_SHORT), c(TOO_SHORT), c(TOO_SHORT), c(TOO_SHORT));
+    const __m128i nibble = _mm_set1_epi8(0x0F);
+    const __m128i zero = _mm_setzero_si128();
+    __m128i previous = zero;
+    __m128i error = zero;
+    __m128i any = zero;
+    for (std::uint64_t b = 0; b < blocks; ++b)
+    {
+        const __m128i input = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * b));
+        any = _mm_or_si128(any, input);
+        error = _mm_or_si128(error, _mm_cmpeq_epi8(input, zero));
+        const __m128i prev1 = _mm_alignr_epi8(input, previous, 15);
+        const __m128i high1 = _mm_and_si128(_mm_srli_epi16(prev1, 4), nibble);
+        const __m128i low1 = _mm_and_si128(prev1, nibble);
+        const __m128i high2 = _mm_and_si128(_mm_srli_epi16(input, 4), nibble);
+        const __m128i special =
+            _mm_and_si128(_mm_and_si128(_mm_shuffle_epi8(byte_1_high, high1),
+                                        _mm_shuffle_epi8(byte_1_low, low1)),
+                          _mm_shuffle_epi8(byte_2_high, high2));
+        // Bytes that must be the second or third continuation of a three- or four-byte form.
+        const __m128i prev2 = _mm_alignr_epi8(input, previous, 14);
+        const __m128i prev3 = _mm_alignr_epi8(input, previous, 13);
+        const __m128i must = _mm_and_si128(_mm_or_si128(_mm_subs_epu8(prev2, _mm_set1_epi8(0x60)),
+                                                        _mm_subs_epu8(prev3, _mm_set1_epi8(0x70))),
+                                           _mm_set1_epi8(c(0x80)));
+        error = _mm_or_si128(error, _mm_xor_si128(must, special));
+        previous = input;
+    }
+    non_ascii = _mm_movemask_epi8(any) != 0;
+    return _mm_movemask_epi8(_mm_cmpeq_epi8(error, zero)) == 0xFFFF;
+}
+#endif
+
+// UTF-8 walk: 0 failed, 1 plain ASCII, 2 at least one character of several bytes. Where
+// the processor allows, whole blocks are checked first up to a few bytes before the end;
+// the walk a character at a time then goes on from the last character begun in them.
+int walk_utf8(const std::uint8_t* p, std::uint64_t length)
+{
+#if defined(__x86_64__)
+    static const bool ssse3 = __builtin_cpu_supports("ssse3");
+    // A character begun before the last checked byte has all its bytes in the text (up to
+    // four): the walk a character at a time judges it exactly as from the start.
+    const std::uint64_t blocks = length >= 36 ? (length - 4) / 16 : 0;
+    if (ssse3 && blocks > 1)
+    {
+        bool non_ascii = false;
+        if (!utf8_blocks_valid(p, blocks, non_ascii))
+            return 0;
+        // The last byte in the blocks that starts a character: the characters before it
+        // are whole (a cut one would have failed at its next byte).
+        std::uint64_t restart = blocks * 16;
+        int back = 0;
+        do
+        {
+            --restart;
+            ++back;
+        } while (back < 4 && (p[restart] & 0xC0) == 0x80);
+        if ((p[restart] & 0xC0) == 0x80)
+            return 0; // four continuation bytes in a row
+        const int rest = walk_utf8_scalar(p + restart, length - restart);
+        if (rest == 0)
+            return 0;
+        return non_ascii || rest == 2 ? 2 : 1;
+    }
+#endif
+    return walk_utf8_scalar(p, length);
 }
 
 std::uint32_t load16(const std::uint8_t* p, bool big_endian)
@@ -186,7 +300,8 @@ ZubTextStreamReader::ZubTextStreamReader(const ZubByteStreamConstIter& position,
 ZubTextStreamReader::ZubTextStreamReader(const ZubTextStreamReader& other)
     : m_error(other.m_error), m_detect_signature(other.m_detect_signature),
       m_signature_found(other.m_signature_found), m_encoding_decided(other.m_encoding_decided),
-      m_signature_checked(other.m_signature_checked), m_encoding(other.m_encoding),
+      m_signature_checked(other.m_signature_checked), m_guessed_ahead(other.m_guessed_ahead),
+      m_encoding(other.m_encoding),
       m_tool(other.m_tool), m_assembler(m_tool), m_position(other.m_position)
 {
 }
@@ -200,10 +315,12 @@ ZubTextStreamReader& ZubTextStreamReader::operator=(const ZubTextStreamReader& o
         m_signature_found = other.m_signature_found;
         m_encoding_decided = other.m_encoding_decided;
         m_signature_checked = other.m_signature_checked;
+        m_guessed_ahead = other.m_guessed_ahead;
         m_encoding = other.m_encoding;
         m_tool = other.m_tool;
         m_assembler = ZubMbcsTool::CPAssembler(m_tool);
         m_position = other.m_position;
+        drop_read_ahead();
     }
     return *this;
 }
@@ -212,6 +329,7 @@ void ZubTextStreamReader::set_position(std::uint64_t position)
 {
     m_position.set_position(position);
     m_assembler.clear();
+    settle_read_ahead();
 }
 
 void ZubTextStreamReader::set_encoding(EEncoding encoding)
@@ -228,12 +346,13 @@ std::uint32_t ZubTextStreamReader::get_code_unit_size() const
 
 void ZubTextStreamReader::detect_signature(EEncoding fallback)
 {
+    settle_read_ahead();
     m_signature_checked = true;
     ZubByteStream* stream = get_stream();
     std::uint8_t bytes[5] = {};
     std::uint64_t got = 0;
     if (stream != nullptr)
-        read_fully(*stream, get_position(), bytes, sizeof bytes, got);
+        read_here(*stream, bytes, sizeof bytes, got);
     EEncoding found = ZubEnc::unknown;
     std::uint64_t length = 0;
     if (got >= 2 && bytes[0] == 0xFF && bytes[1] == 0xFE)
@@ -295,6 +414,7 @@ void ZubTextStreamReader::set_error(const ZubDescriptiveError& error)
 bool ZubTextStreamReader::read_bytes(void* buffer, std::uint64_t count, std::uint64_t& got)
 {
     got = 0;
+    settle_read_ahead();
     check_signature_when_due();
     ZubByteStream* stream = get_stream();
     if (stream == nullptr)
@@ -306,7 +426,7 @@ bool ZubTextStreamReader::read_bytes(void* buffer, std::uint64_t count, std::uin
         return false;
     const std::uint32_t unit = get_code_unit_size();
     count -= count % unit;
-    const bool ok = read_fully(*stream, get_position(), buffer, count, got);
+    const bool ok = read_here(*stream, buffer, count, got);
     got -= got % unit;
     set_position(get_position() + got);
     return ok;
@@ -314,7 +434,9 @@ bool ZubTextStreamReader::read_bytes(void* buffer, std::uint64_t count, std::uin
 
 bool ZubTextStreamReader::get_char(std::uint32_t& code_point)
 {
+    settle_read_ahead();
     check_signature_when_due();
+    guess_ahead_when_due();
     ZubByteStream* stream = get_stream();
     if (stream == nullptr || has_error())
     {
@@ -328,7 +450,7 @@ bool ZubTextStreamReader::get_char(std::uint32_t& code_point)
     while (!m_assembler.is_complete())
     {
         std::uint64_t got = 0;
-        if (!read_fully(*stream, get_position(), bytes, unit, got) || got < unit)
+        if (!read_here(*stream, bytes, unit, got) || got < unit)
         {
             if (!has_error())
                 set_error(ZubDescriptiveError(1, nullptr));
@@ -356,6 +478,7 @@ bool ZubTextStreamReader::get_char(std::uint32_t& code_point)
 bool ZubTextStreamReader::get_line(ZubDescStr& line, bool with_delimiter, int* delimiter)
 {
     check_signature_when_due();
+    guess_ahead_when_due();
     // The line's block is kept: once it has grown, reading a line allocates nothing.
     line.clear();
     line.set_encoding(m_encoding);
@@ -407,14 +530,20 @@ bool ZubTextStreamReader::get_line(ZubDescStr& line, bool with_delimiter, int* d
         // The bytes lying in the stream's memory when they hold a unit (no copy), else a
         // copy, which also completes a unit cut by the edge of the stream's window.
         std::uint64_t got = 0;
-        const std::uint8_t* data = stream->get_chunk(get_position(), got);
-        if (data == nullptr || got < unit)
+        const std::uint8_t* data = nullptr;
+        if (stream->get_io() != nullptr)
+            data = line_bytes(*stream, unit, got);
+        else
         {
-            data = block;
-            if (!read_fully(*stream, get_position(), block, LINE_BLOCK, got))
-                return false;
+            data = stream->get_chunk(get_position(), got);
+            if (data == nullptr || got < unit)
+            {
+                data = block;
+                if (!read_fully(*stream, get_position(), block, LINE_BLOCK, got))
+                    return false;
+            }
         }
-        if (!stream->is_ok())
+        if (data == nullptr || !stream->is_ok())
             return false;
         got &= ~std::uint64_t(unit - 1); // a unit cut by the end of the data is left unread
         if (got == 0)
@@ -480,6 +609,71 @@ bool ZubTextStreamReader::get_line(ZubDescStr& line, bool with_delimiter, int* d
     return found != ELineEndNone;
 }
 
+void ZubTextStreamReader::settle_read_ahead()
+{
+    const ZubByteStream* stream = get_stream();
+    if (stream == nullptr || stream->IsSeekable())
+        drop_read_ahead();
+}
+
+bool ZubTextStreamReader::read_here(ZubByteStream& stream, void* buffer, std::uint64_t count,
+                                    std::uint64_t& got)
+{
+    got = 0;
+    const std::uint64_t position = get_position();
+    if (position >= m_ahead_start && position - m_ahead_start < m_ahead_length)
+    {
+        const std::uint64_t offset = position - m_ahead_start;
+        got = std::min(count, m_ahead_length - offset);
+        std::memcpy(buffer, m_ahead.get() + offset, got);
+    }
+    std::uint64_t more = 0;
+    const bool ok =
+        read_fully(stream, position + got, static_cast<std::uint8_t*>(buffer) + got, count - got, more);
+    got += more;
+    return ok;
+}
+
+const std::uint8_t* ZubTextStreamReader::line_bytes(ZubByteStream& stream, std::uint32_t unit,
+                                                    std::uint64_t& got)
+{
+    const std::uint64_t position = get_position();
+    got = 0;
+    if (position >= m_ahead_start && position - m_ahead_start < m_ahead_length)
+    {
+        const std::uint64_t offset = position - m_ahead_start;
+        got = m_ahead_length - offset;
+        if (got >= unit)
+            return m_ahead.get() + offset;
+        // A unit cut by the end of the read-ahead: kept, and completed by the next read.
+        std::memmove(m_ahead.get(), m_ahead.get() + offset, got);
+    }
+    if (!m_ahead)
+    {
+        m_ahead.reset(new (std::nothrow) std::uint8_t[READ_AHEAD]);
+        if (!m_ahead)
+        {
+            set_error(ZubDescriptiveError(1024, zub_translate("in ZubByteStream")));
+            return nullptr;
+        }
+    }
+    m_ahead_start = position;
+    m_ahead_length = got;
+    // One read call each: a pipe hands out what it holds, and a line that is there is
+    // returned without waiting for more.
+    while (m_ahead_length < unit)
+    {
+        std::uint64_t n = 0;
+        if (!stream.read_some(position + m_ahead_length, m_ahead.get() + m_ahead_length,
+                              READ_AHEAD - m_ahead_length, n) ||
+            n == 0)
+            break;
+        m_ahead_length += n;
+    }
+    got = m_ahead_length;
+    return m_ahead.get();
+}
+
 bool ZubTextStreamReader::read_into(ZubDescStr& text, std::uint64_t count, std::uint64_t& got)
 {
     got = 0;
@@ -507,7 +701,7 @@ bool ZubTextStreamReader::read_into(ZubDescStr& text, std::uint64_t count, std::
         set_error(ZubDescriptiveError(1024, zub_translate("in ZubByteStream")));
         return false;
     }
-    const bool ok = read_fully(*stream, get_position(), buffer, count, got);
+    const bool ok = read_here(*stream, buffer, count, got);
     text.assign_sub(text, 0, std::uint32_t(old_length + got));
     m_position.set_position(get_position() + got);
     return ok;
@@ -515,6 +709,7 @@ bool ZubTextStreamReader::read_into(ZubDescStr& text, std::uint64_t count, std::
 
 bool ZubTextStreamReader::read_text(ZubDescStr& text, std::uint64_t limit)
 {
+    settle_read_ahead();
     check_signature_when_due();
     text = ZubDescStr(m_encoding);
     ZubByteStream* stream = get_stream();
@@ -565,6 +760,36 @@ void ZubTextStreamReader::guess_when_due(const ZubDescStr& text)
         return;
     set_encoding(guessed);
     m_encoding_decided = true;
+}
+
+void ZubTextStreamReader::guess_ahead_when_due()
+{
+    if (!m_detect_signature || m_encoding_decided || m_guessed_ahead)
+        return;
+    m_guessed_ahead = true;
+    ZubByteStream* stream = get_stream();
+    if (stream == nullptr || has_error())
+        return;
+    const std::uint64_t start = get_position();
+    std::uint64_t remaining = 0;
+    std::uint64_t available = 0;
+    const std::uint8_t* bytes = m_position.get_remaining(remaining)
+                                    ? stream->get_chunk(start, available)
+                                    : nullptr;
+    if (bytes != nullptr && available >= remaining)
+    {
+        // The rest lies in memory: guessed where it lies.
+        const EEncoding guessed = guess_unicode_encoding(bytes, remaining, m_encoding);
+        if (guessed != ZubEnc::unknown)
+        {
+            set_encoding(guessed);
+            m_encoding_decided = true;
+        }
+        return;
+    }
+    ZubDescStr rest;
+    read_text(rest);
+    set_position(start);
 }
 
 bool ZubTextStreamReader::get_length_in_units(std::uint64_t& length)

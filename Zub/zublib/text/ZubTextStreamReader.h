@@ -12,6 +12,15 @@
 // Ownership and threads: the stream is borrowed and must outlive the reader and its
 // copies; a reader belongs to one thread at a time. Copies are independent readers over
 // the same stream (each with its own position, encoding state and error).
+//
+// Read-ahead: `get_line` over a stream with a descriptor reads up to 64 KiB at once and
+// keeps what follows the line for the next calls. While a reader reads lines it owns the
+// stream and its file: bytes changed in the file, or written through the stream, after
+// they were read ahead are not seen until `set_position`, `read_text`, `read_bytes`,
+// `get_char` or `detect_signature` drop the read-ahead of a seekable descriptor (each of
+// them reads afresh from the position). A sequential descriptor (a pipe) cannot give the
+// bytes again: those reads take them from the read-ahead first. Memory streams are read
+// in place and have no read-ahead. Copies start without one.
 #pragma once
 
 #include "Zub/zublib/core/ZubByteStream.h"
@@ -21,6 +30,7 @@
 #include "Zub/zublib/text/ZubMbcsTool.h"
 
 #include <cstdint>
+#include <memory>
 
 class ZubTextStreamReader
 {
@@ -82,6 +92,8 @@ public:
 
     // ---- Reading -------------------------------------------------------------------
 
+    // Characters and lines are read in the encoding that the signature or, without one, the
+    // Unicode guess over the data from the first read on decides (as `read_text` guesses).
     // The next code point; false at the end of the data (the reader's error becomes the
     // warning 1) or on failure (1038 recorded for an encoding without a decoder). An
     // invalid sequence gives its `safe_at` value.
@@ -135,14 +147,38 @@ private:
     bool read_into(ZubDescStr& text, std::uint64_t count, std::uint64_t& got);
     // Runs the guess over `text` when due and takes its result as the encoding.
     void guess_when_due(const ZubDescStr& text);
+    // Before the first character or line is read: the guess over the rest of the data, as
+    // `read_text` would run it, so that lines and characters come in the encoding that the
+    // whole text gets. The position stays.
+    void guess_ahead_when_due();
 
     ZubDescriptiveError m_error;
     bool m_detect_signature = true;
     bool m_signature_found = false;
     bool m_encoding_decided = false;
     bool m_signature_checked = false;
+    // `guess_ahead_when_due` has run.
+    bool m_guessed_ahead = false;
     EEncoding m_encoding = ZubEnc::unknown;
     ZubMbcsTool m_tool;
     ZubMbcsTool::CPAssembler m_assembler;
     ZubByteStreamConstIter m_position;
+
+    // `get_line`'s bytes at the position over a descriptor, from the read-ahead (refilled
+    // by one read call when it holds less than a code unit there): `got` bytes, at least
+    // one unit unless the data ends (0) or the stream fails; null when no block of
+    // READ_AHEAD bytes could be allocated (1024 recorded).
+    const std::uint8_t* line_bytes(ZubByteStream& stream, std::uint32_t unit, std::uint64_t& got);
+    void drop_read_ahead() { m_ahead_length = 0; }
+    // Before another kind of read or a move: drops the read-ahead over a seekable stream.
+    void settle_read_ahead();
+    // Up to `count` bytes at the position, the read-ahead's first, then the stream's (as
+    // `read_fully`: going on after short reads); false when the stream holds a failure.
+    bool read_here(ZubByteStream& stream, void* buffer, std::uint64_t count, std::uint64_t& got);
+
+    // `get_line`'s read-ahead: bytes [m_ahead_start, m_ahead_start + m_ahead_length) of
+    // the stream, in a block of READ_AHEAD bytes allocated on first use.
+    std::unique_ptr<std::uint8_t[]> m_ahead;
+    std::uint64_t m_ahead_start = 0;
+    std::uint64_t m_ahead_length = 0;
 };

@@ -82,6 +82,43 @@ TEST(CZUBFileMasksTest, InvalidPiecesAreSkipped)
     EXPECT_FALSE(masks.Accepts(CZUBFileMasks::EFiles, vindle_test::raw("\xC5")));
 }
 
+// Found by fuzzing: masks in an encoding without a decoder of its own threw 1038 or 1101.
+// Such text is converted to UTF-8 first; text that does not convert is skipped.
+TEST(CZUBFileMasksTest, MasksWithoutDecoderAreConvertedOrSkipped)
+{
+    struct Case
+    {
+        EEncoding encoding;
+        std::string bytes;
+        Strings file_names;
+        Strings folder_names;
+    };
+    const Case cases[] = {
+        {20866, "\x03", {"\x03"}, {}},                          // KOI8-R, the fuzz input
+        {ZubEnc::ucs4_be, "B!", {}, {}},                       // half a unit: skipped
+        {20866, "*.txt;\xC4\xC1/", {"*.txt"}, {"\xD0\xB4\xD0\xB0"}}, // "да/"
+        {ZubEnc::ucs4_be, std::string("\0\0\0*\0\0\0.\0\0\0c\0\0\0;\0\0\0d\0\0\0/", 24),
+         {"*.c"}, {"d"}},
+        {ZubEnc::utf7, "+AOk-/", {}, {"\xC3\xA9"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.encoding);
+        CZUBFileMasks masks;
+        EXPECT_EQ(0, thrown_by([&] { masks.AddMasks(vindle_test::raw(c.bytes, c.encoding), false); })
+                         .code);
+        EXPECT_EQ(masks_of(masks, CZUBFileMasks::EFiles, CZUBFileMasks::EExcludeByName),
+                  c.file_names);
+        EXPECT_EQ(masks_of(masks, CZUBFileMasks::EFolders, CZUBFileMasks::EExcludeByName),
+                  c.folder_names);
+    }
+
+    CZUBFileMasks masks;
+    masks.AddMasks(vindle_test::raw("*.txt", 20866), true);
+    EXPECT_TRUE(masks.Accepts(CZUBFileMasks::EFiles, utf8("notes.txt")));
+    EXPECT_FALSE(masks.Accepts(CZUBFileMasks::EFiles, utf8("notes.c")));
+}
+
 TEST(CZUBFileMasksTest, ListsTakeTheirModesAndAnchoring)
 {
     CZUBFileMasks masks(1, false);

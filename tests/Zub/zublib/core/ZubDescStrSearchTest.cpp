@@ -194,6 +194,13 @@ TEST(ZubDescStrSearch, WideTextsAndConvertedNeedles)
     // A needle that cannot be walked in its own encoding (UTF-7) is converted as well.
     ASSERT_TRUE(in("x\xC3\xA9y").find(raw("+AOk-", ZubEnc::utf7), position, 1));
     EXPECT_EQ(position, 1u);
+    // US-ASCII needles in UCS-2 texts (which cannot be walked) are found by their UCS-2
+    // bytes: the byte 41 inside U+4100 is no "A".
+    const ZubDescStr ucs2 = raw(std::string("\0\x41\x42\0\x41\0", 6), ZubEnc::ucs2_le);
+    ASSERT_TRUE(ucs2.find(raw("A", ZubEnc::us_ascii), position));
+    EXPECT_EQ(position, 4u);
+    ASSERT_TRUE(ucs2.find(raw("B", ZubEnc::us_ascii), position));
+    EXPECT_EQ(position, 2u);
 }
 
 TEST(ZubDescStrSearch, FindCharByEncoding)

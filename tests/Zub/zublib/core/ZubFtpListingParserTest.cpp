@@ -617,6 +617,47 @@ TEST(ZubFtpListingParser, FeedJoinsChunksAndKeepsFragments)
     EXPECT_EQ(4u, second.get_line_count());
 }
 
+TEST(ZubFtpListingParser, CrLfSplitBetweenChunksIsOneDelimiter)
+{
+    // Found by fuzzing: a CR ending one chunk and its LF starting the next were read as an
+    // extra empty line, which MLSD refuses (a false 1090).
+    const std::string listing =
+        "type=file;size=1024;modify=20261218020000;perm=r; notes.txt\r\n"
+        "type=dir;modify=20200101000000; src\r\ntype=cdir; .\r\ntype=file; ../escape\r\n";
+    ZubFtpListingParser whole_parser;
+    whole_parser.set_format(4);
+    const Fed whole = feed_chunks(whole_parser, {listing});
+    EXPECT_TRUE(whole.failures.empty());
+    EXPECT_EQ((std::vector<std::string>{"notes.txt", "src", "escape"}), whole.names);
+    for (std::size_t n = 1; n < listing.size(); ++n)
+    {
+        SCOPED_TRACE(n);
+        ZubFtpListingParser parser;
+        parser.set_format(4);
+        const Fed fed = feed_chunks(parser, split_every(listing, n));
+        EXPECT_EQ(whole.failures, fed.failures);
+        EXPECT_EQ(whole.names, fed.names);
+        EXPECT_EQ(whole.folders, fed.folders);
+        EXPECT_EQ(whole_parser.get_line_count(), parser.get_line_count());
+    }
+
+    // A lone CR, CR CR LF and an empty line across chunk ends keep their lines.
+    const std::string unix_lines = "-rw-r--r-- 1 u g 1 Mar 5 2010 a\r"
+                                   "-rw-r--r-- 1 u g 1 Mar 5 2010 b\r\r\n\n"
+                                   "-rw-r--r-- 1 u g 1 Mar 5 2010 c\n";
+    ZubFtpListingParser unix_whole;
+    const Fed expected = feed_chunks(unix_whole, {unix_lines});
+    EXPECT_EQ((std::vector<std::string>{"a", "b", "c"}), expected.names);
+    for (std::size_t n = 1; n < unix_lines.size(); ++n)
+    {
+        SCOPED_TRACE(n);
+        ZubFtpListingParser parser;
+        const Fed fed = feed_chunks(parser, split_every(unix_lines, n));
+        EXPECT_EQ(expected.names, fed.names);
+        EXPECT_EQ(unix_whole.get_line_count(), parser.get_line_count());
+    }
+}
+
 TEST(ZubFtpListingParser, RecursiveFixtureInSmallChunks)
 {
     const std::string text =

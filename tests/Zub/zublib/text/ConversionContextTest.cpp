@@ -682,3 +682,28 @@ TEST(PairedConversion, ConvertsWholeBuffersOnly)
 }
 
 } // namespace
+
+// Found by fuzzing: UTF-16 to EUC-JP of U+08FF, lenient, measured fewer bytes than the
+// conversion then needed. Whatever the replacement, measuring and converting agree, into
+// a buffer of the measured size and into a larger one.
+TEST(IconvConversion, MeasuringAgreesWithConvertingForReplacements)
+{
+    const Ctxt context = get_conversion_context(ZubEnc::utf16_le, 51932, false, 0);
+    ASSERT_TRUE(context);
+    for (const Bytes& input : {bytes("FF 08"), bytes("41 00 FF 08 42 00")})
+    {
+        SCOPED_TRACE(hex(input));
+        std::size_t measured = 0;
+        ASSERT_EQ(context->get_converted_size(input.data(), input.size(), measured), 0);
+        for (const std::size_t extra : {0, 1, 7})
+        {
+            Bytes out(measured + extra);
+            std::size_t size = out.size();
+            std::size_t approximations = 0;
+            EXPECT_EQ(context->convert_all(input.data(), input.size(), out.data(), size,
+                                           approximations),
+                      0);
+            EXPECT_EQ(size, measured);
+        }
+    }
+}

@@ -405,14 +405,7 @@ TEST(FoldedPositions, SeededRunAgreesWithNaiveModel)
                 ULL q = any(length);
                 what = "expand_at " + std::to_string(q);
                 f.folds.expand_at(q);
-                ULL fpos = q;
-                for (const auto& fold : model.folds)
-                    if (fold.start <= q && q < fold.end)
-                        fpos = fold.start;
-                if (fpos < length)
-                    model.edit(fpos, 1, model.text.substr(fpos, 1));
-                else if (fpos != 0)
-                    model.edit(fpos - 1, 1, model.text.substr(fpos - 1, 1));
+                model.expand_at(q);
             }
             else
             {

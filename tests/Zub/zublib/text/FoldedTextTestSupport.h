@@ -185,6 +185,19 @@ struct Model
         folds = kept;
         text.replace(s, n, inserted);
     }
+    // The store's expand_at: the edit {f, 1} replaced by the same unit at the start f of the
+    // fold holding q (or at q itself), the last unit at the text's end.
+    void expand_at(ULL q)
+    {
+        ULL at = q;
+        for (const Fold& fold : folds)
+            if (fold.start <= q && q < fold.end)
+                at = fold.start;
+        if (at < text.size())
+            edit(at, 1, text.substr(at, 1));
+        else if (at != 0)
+            edit(at - 1, 1, text.substr(at - 1, 1));
+    }
     void add_fold(ULL r0, ULL r1, ULL length)
     {
         ULL w0 = r0, w1 = r1;

@@ -3,6 +3,7 @@
 // file, with and without delimiters) in UTF-8, UTF-16LE/BE and 1252, with CR, LF and
 // CR LF mixed, invalid bytes, and CRs at the end of every block the reader uses.
 #include "Zub/zublib/core/ZubByteStream.h"
+#include "Zub/zublib/diff/ZubTextBreakingLineAlgorithm.h"
 #include "Zub/zublib/text/ZubTextArray.h"
 #include "Zub/zublib/text/ZubTextStreamReader.h"
 #include "tests/support/TempFile.h"
@@ -10,6 +11,8 @@
 #include "tests/support/ZubTestText.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstring>
 #include <cstdint>
 #include <gtest/gtest.h>
 #include <random>
@@ -223,6 +226,88 @@ TEST(LineBreakingDifferentialTest, TextArrayTokensMatchTheReference)
     }
 }
 
+// The line breaker under another type: the text array runs it as it is, with no short cut.
+class PlainLineBreaker : public ZubTextBreaking::LineAlgorithm
+{
+public:
+    using LineAlgorithm::LineAlgorithm;
+};
+
+// One code unit of `unit` bytes holding `value`, in the given byte order.
+std::string unit_of(std::uint32_t value, std::uint32_t unit, bool big_endian)
+{
+    std::string out(unit, '\0');
+    for (std::uint32_t i = 0; i < unit; ++i)
+        out[big_endian ? unit - 1 - i : i] = static_cast<char>(value >> (8 * i));
+    return out;
+}
+
+TEST(LineBreakingDifferentialTest, WholeTextLinesMatchTheBreaker)
+{
+    // A whole text's lines up to its last line end are cut by scanning the units; the
+    // breaker takes over from there. Against the breaker run over the whole text: random
+    // texts in UTF-8, UTF-16 and UTF-32 of both orders with CR, LF and CR LF, overlong and
+    // invalid forms of CR and LF, stray units, at the start, after line ends and at the
+    // end; with and without the final empty line; both breakers end with no more items.
+    struct Wide
+    {
+        EEncoding encoding;
+        std::uint32_t unit;
+        bool big_endian;
+        std::vector<std::uint32_t> odd; // unusual unit values
+    };
+    const Wide forms[] = {
+        {ZubEnc::utf16_le, 2, false, {0xD800, 0xDC00, 0x0A0D, 0x0D0A, 0x0A00, 0x2028, 0x85}},
+        {ZubEnc::utf16_be, 2, true, {0xD800, 0xDC00, 0x0A0D, 0x0D0A, 0x0A00, 0x2028, 0x85}},
+        {ZubEnc::utf32_le, 4, false, {0x0A000000, 0x110000, 0xD800, 0x0D0A, 0x10000A, 0x85}},
+        {ZubEnc::utf32_be, 4, true, {0x0A000000, 0x110000, 0xD800, 0x0D0A, 0x10000A, 0x85}},
+        {ZubEnc::utf8, 1, false, {}},
+    };
+    const char* odd_utf8[] = {"\xC0\x8A", "\xC0\x8D", "\xE0\x80\x8A", "\xF0\x80\x80\x8A",
+                              "\xC3", "\x80", "\xC2\x85", "\xED\xA0\x80", "\xC3\xA9", "\xFF"};
+    std::mt19937 random(29);
+    for (const Wide& form : forms)
+    {
+        SCOPED_TRACE(form.encoding);
+        auto unit = [&](std::uint32_t value) { return unit_of(value, form.unit, form.big_endian); };
+        for (int round = 0; round < 300; ++round)
+        {
+            std::string bytes;
+            const int pieces = static_cast<int>(random() % 40);
+            for (int i = 0; i < pieces; ++i)
+            {
+                const unsigned pick = random() % 10;
+                if (pick < 2)
+                    bytes += unit('\r');
+                else if (pick < 4)
+                    bytes += unit('\n');
+                else if (pick < 5)
+                    bytes += unit('\r') + unit('\n');
+                else if (pick < 7)
+                    bytes += form.unit == 1 ? std::string(odd_utf8[random() % 10])
+                                            : unit(form.odd[random() % form.odd.size()]);
+                else
+                    bytes += unit("ab z"[random() % 4]);
+            }
+            for (bool final_empty_line : {true, false})
+            {
+                ZubTextArray fast;
+                fast.set_algorithm(new ZubTextBreaking::LineAlgorithm(final_empty_line));
+                ASSERT_EQ(fast.set_text(raw(bytes, form.encoding)).code(), 0);
+                ZubTextArray plain;
+                plain.set_algorithm(new PlainLineBreaker(final_empty_line));
+                ASSERT_EQ(plain.set_text(raw(bytes, form.encoding)).code(), 0);
+                ASSERT_EQ(tokens_of(fast), tokens_of(plain)) << hex_of(bytes);
+                std::uint64_t start = 0;
+                std::uint64_t end = 0;
+                std::uint8_t type = 0;
+                EXPECT_EQ(fast.get_algorithm()->get_next_item(start, end, type), 1);
+                EXPECT_EQ(plain.get_algorithm()->get_next_item(start, end, type), 1);
+            }
+        }
+    }
+}
+
 TEST(LineBreakingDifferentialTest, GetLineMatchesTheReference)
 {
     std::mt19937 random(26);
@@ -255,6 +340,141 @@ TEST(LineBreakingDifferentialTest, GetLineMatchesTheReference)
             }
         }
     }
+}
+
+// A descriptor that hands out the bytes in random pieces of 1 to 9000 bytes per call, as a
+// pipe or a network file system might: pieces cut code units and line ends anywhere.
+// Seekable or sequential.
+class ShortReadDesc : public CZUBIODesc
+{
+public:
+    ShortReadDesc(std::string bytes, std::uint32_t seed, bool seekable)
+        : m_bytes(std::move(bytes)), m_random(seed), m_seekable(seekable)
+    {
+    }
+
+    bool IsSeekable() const override { return m_seekable; }
+    std::uint64_t Length() override { return m_bytes.size(); }
+    ZubError Seek(std::int64_t offset, CFileSeekMode mode, std::uint64_t* position) override
+    {
+        const std::int64_t base = mode == CFileSeekFromCurrent ? std::int64_t(m_position)
+                                  : mode == CFileSeekFromEnd   ? std::int64_t(m_bytes.size())
+                                                               : 0;
+        if (!m_seekable || base + offset < 0)
+            return ZubError(1091);
+        m_position = std::min<std::uint64_t>(std::uint64_t(base + offset), m_bytes.size());
+        if (position)
+            *position = m_position;
+        return ZubError(0);
+    }
+    ZubError Read(void* buffer, std::uint64_t count, std::uint64_t* read) override
+    {
+        std::uint64_t n = std::min<std::uint64_t>(count, m_bytes.size() - m_position);
+        n = std::min<std::uint64_t>(n, 1 + m_random() % 9000);
+        std::memcpy(buffer, m_bytes.data() + m_position, n);
+        m_position += n;
+        if (read)
+            *read = n;
+        return n == 0 ? ZubError(1) : ZubError(0);
+    }
+    ZubError Write(const void*, std::uint64_t, std::uint64_t*) override { return ZubError(1003); }
+
+private:
+    std::string m_bytes;
+    std::uint64_t m_position = 0;
+    std::mt19937 m_random;
+    bool m_seekable;
+};
+
+TEST(LineBreakingDifferentialTest, GetLineMatchesTheReferenceAcrossReadAheadBlocks)
+{
+    // get_line reads a file 64 KiB at a time: CRs on the last unit before the block edges,
+    // a line longer than a block, and a pipe that cuts units and CR LF pairs anywhere.
+    std::mt19937 random(27);
+    const std::vector<std::size_t> edges = {65536, 131072, 196608};
+    for (const Form& form : FORMS)
+    {
+        SCOPED_TRACE(form.encoding);
+        for (int round = 0; round < 2; ++round)
+        {
+            std::string bytes = random_text(form, 150000 / form.unit, random, {});
+            if (round == 1)
+            {
+                std::string long_line;
+                for (int i = 0; i < 70000; ++i)
+                    long_line += unit_bytes(form, 'a' + i % 26);
+                bytes.insert(bytes.size() / form.unit / 3 * form.unit, long_line);
+            }
+            for (std::size_t edge : edges)
+            {
+                if (edge <= bytes.size())
+                    bytes.replace(edge - form.unit, form.unit, unit_bytes(form, '\r'));
+            }
+            for (bool with_delimiter : {false, true})
+            {
+                const std::vector<Line> expected = reference_get_line(form, bytes, with_delimiter);
+                vindle_test::TempFile file(bytes);
+                ZubByteStream stream;
+                ASSERT_EQ(stream.open_file(raw(file.path), 0x221).code(), 0);
+                EXPECT_EQ(read_lines(stream, form, with_delimiter), expected);
+
+                for (bool seekable : {true, false})
+                {
+                    ZubByteStream pieces(new ShortReadDesc(bytes, 28 + round, seekable), true,
+                                         ZubByteStream::NO_LIMIT);
+                    EXPECT_EQ(read_lines(pieces, form, with_delimiter), expected) << seekable;
+                }
+            }
+        }
+    }
+}
+
+TEST(LineBreakingDifferentialTest, OtherReadsGoOnWhereTheLinesEnded)
+{
+    // After lines, the other reads start at the reader's position: from a file (the
+    // read-ahead is dropped) and from a pipe (no read-ahead, the stream's window goes on).
+    const std::string bytes = "one\ntwo\n" + std::string(5000, 'x') + "\nlast";
+    for (bool seekable : {true, false})
+    {
+        ZubByteStream stream(new ShortReadDesc(bytes, 31, seekable), true, ZubByteStream::NO_LIMIT);
+        ZubTextStreamReader reader(&stream, 0, ZubEnc::utf8, false);
+        ZubDescStr line;
+        ASSERT_TRUE(reader.get_line(line));
+        ASSERT_TRUE(reader.get_line(line));
+        EXPECT_EQ(bytes_of(line), "two");
+        std::uint32_t c = 0;
+        ASSERT_TRUE(reader.get_char(c));
+        EXPECT_EQ(c, std::uint32_t('x'));
+        ZubDescStr rest;
+        EXPECT_TRUE(reader.read_text(rest)) << seekable;
+        EXPECT_EQ(bytes_of(rest), bytes.substr(9)) << seekable;
+    }
+}
+
+TEST(LineBreakingDifferentialTest, RepositioningDropsTheReadAhead)
+{
+    // Bytes read ahead are the reader's until it is repositioned: then it reads afresh.
+    vindle_test::TempFile file("one\ntwo\nthree\n");
+    ZubByteStream stream;
+    ASSERT_EQ(stream.open_file(raw(file.path), 0x221).code(), 0);
+    ZubTextStreamReader reader(&stream, 0, ZubEnc::utf8, false);
+    ZubDescStr line;
+    ASSERT_TRUE(reader.get_line(line));
+    EXPECT_EQ(bytes_of(line), "one");
+    {
+        FILE* out = std::fopen(file.path.c_str(), "r+b");
+        ASSERT_NE(out, nullptr);
+        std::fseek(out, 4, SEEK_SET);
+        std::fputs("TWO\nTHREE\n", out);
+        std::fclose(out);
+    }
+    reader.set_position(reader.get_position());
+    ASSERT_TRUE(reader.get_line(line));
+    EXPECT_EQ(bytes_of(line), "TWO");
+    ASSERT_TRUE(reader.get_line(line));
+    EXPECT_EQ(bytes_of(line), "THREE");
+    EXPECT_FALSE(reader.get_line(line));
+    EXPECT_FALSE(reader.has_error());
 }
 } // namespace
 

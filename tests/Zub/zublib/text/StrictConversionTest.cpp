@@ -66,6 +66,46 @@ TEST(StrictConversionTest, RefusesWhatTheSourceCannotHold)
     }
 }
 
+// Found by fuzzing: US-ASCII text was only retagged for UCS-2, UCS-4, UTF-7 and Symbol,
+// whose bytes for the same characters differ; it is converted (iconv gives the same bytes).
+TEST(StrictConversionTest, UsAsciiIsConvertedWhereTheBytesDiffer)
+{
+    struct Case
+    {
+        EEncoding to;
+        std::string input;
+        std::string output;
+    };
+    const Case cases[] = {
+        {1200, "41", "4\0" "1\0"s},
+        {1201, "A", "\0A"s},
+        {12000, "A", "A\0\0\0"s},
+        {12001, "A", "\0\0\0A"s},
+        {ZubEnc::utf7, "a+b", "a+-b"},
+        {ZubEnc::symbol, "1=", "1="},
+        {ZubEnc::utf8, "a+b", "a+b"},
+        {ZubEnc::windows_1252, "a+b", "a+b"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.to);
+        for (const bool strict : {false, true})
+        {
+            ZubDescStr text = raw(c.input, ZubEnc::us_ascii);
+            EXPECT_EQ(0, text.convert_to(c.to, strict));
+            EXPECT_EQ(hex_of(bytes_of(text)), hex_of(c.output));
+            EXPECT_EQ(text.get_encoding(), c.to);
+        }
+    }
+    // Symbol has no Latin capital A: a strict conversion refuses it, a lenient one does
+    // not keep the byte 41 (the Greek capital Alpha in Symbol).
+    ZubDescStr alpha = raw("A", ZubEnc::us_ascii);
+    EXPECT_GE(alpha.convert_to(ZubEnc::symbol, true), 1000);
+    EXPECT_EQ(ZubEnc::us_ascii, alpha.get_encoding());
+    EXPECT_EQ(0, alpha.convert_to(ZubEnc::symbol, false) / 1000);
+    EXPECT_NE("41", hex_of(bytes_of(alpha)));
+}
+
 TEST(StrictConversionTest, StrictUtf8AcceptsExactlyWhatPythonDecodes)
 {
     // Random byte strings close to UTF-8 (lead bytes, continuation bytes, ASCII, the

@@ -24,6 +24,7 @@ namespace
 using vindle_test::bytes_of;
 using vindle_test::hex_of;
 using vindle_test::in;
+using vindle_test::raw;
 using vindle_test::utf8;
 
 SZubEscapeOptions options(bool letters, bool quotes, bool octal, bool hexadecimal)
@@ -153,7 +154,12 @@ TEST(EscapeSequencesTest, EncodesUnderTheOptions)
         {utf8("\xE2\x82\xAC"), options(false, false, true, true), true, "\\x20AC"},
         {utf8("\x01"
               "Az"),
-         options(false, false, false, true), true, "\\x1\\Az"},
+         options(false, false, false, true), true, "\\x1\\x41z"},
+        // A digit after a hexadecimal escape gets an escape of its own: after a bare
+        // backslash "0" would read as an octal escape and "b" as a backspace.
+        {utf8("\xC3\xA9"
+              "0b7"),
+         options(false, true, false, true), true, "\\xE9\\x30\\x62\\x37"},
         {utf8("\x01g"), options(false, false, false, true), true, "\\x1g"},
         {utf8("'\"\\"), options(false, true, false, false), true, "\\'\\\"\\\\"},
         {utf8("'\"\\"), options(false, false, false, false), true, "'\"\\"},
@@ -167,6 +173,12 @@ TEST(EscapeSequencesTest, EncodesUnderTheOptions)
         EXPECT_EQ(encode_escape_sequences(c.text, out, c.options), c.ok) << c.expected;
         EXPECT_EQ(bytes_of(out), c.ok ? c.expected : "untouched") << c.expected;
     }
+
+    // A text of a multi-byte set without a decoder of its own cannot be walked.
+    ZubDescStr refused = utf8("untouched");
+    EXPECT_FALSE(encode_escape_sequences(raw("a\x82\xA0", 932), refused, options(1, 1, 1, 1)));
+    EXPECT_FALSE(decode_escape_sequences(raw("a\\t\x82\xA0", 932), refused));
+    EXPECT_EQ(bytes_of(refused), "untouched");
 
     // A UTF-16 text keeps its encoding.
     ZubDescStr out;

@@ -130,6 +130,12 @@ TEST(ZubMbcsTool, Compatibility)
         {20127, 1047, false, false, false}, {1252, 1252, true, true, true},
         {1252, 28591, false, false, false}, {20127, 1252, true, true, true},
         {65563, 65563, true, true, true},   {65000, 65566, true, false, false},
+        // ASCII's characters in wider units, in UTF-7 (shifted forms) and in the font sets.
+        {20127, 1200, true, false, false},  {1201, 20127, true, false, false},
+        {20127, 12000, true, false, false}, {12001, 20127, true, false, false},
+        {20127, 65000, true, false, false}, {65000, 20127, true, false, false},
+        {20127, 42, false, false, false},   {65567, 20127, false, false, false},
+        {20127, 65568, true, true, true},   {20127, 932, true, true, true},
     };
     for (const Case& c : cases)
     {

@@ -21,10 +21,12 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <gtest/gtest.h>
 #include <random>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace
@@ -989,5 +991,57 @@ TEST(ZubRegularExpression, MalformedUtf8FallsBackToTheIterator)
     // A well-formed start is found before the bad byte is met.
     ASSERT_TRUE(compiled("a").search(raw("xa\xFF"), &ranges));
     EXPECT_EQ(copy_of(ranges), (std::vector<Range>{{1, 1}}));
+}
+
+// Found by fuzzing: over invalid UTF-8 the string and the blocks found different things.
+// An invalid sequence is one invalid unit on both paths, forwards and backwards, whatever
+// the block size.
+TEST(ZubRegularExpression, InvalidUtf8SearchesTheSameInAStringAndInBlocks)
+{
+    struct Case
+    {
+        const char* pattern;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"(\\w+)@(\\w+)egex_",
+         "errorE\x82\xCF\x80\xB8\xD0\xB5\xD0\xB2\xD1\x82\xCF\xF0\xE8\xE2\xE5\xF2\\.commail bobm"},
+        {"\\w+", "ab\xCF\xF0\xE8\xE2\xE5\xF2" "cd"},
+        {"\\W", "ab\xCF\xF0" "cd"},
+        {".", "\xE8\xE2"},
+        {"\\w\\W\\w", "e\xCF\xF0x"},
+    };
+    // The failure thrown (0 none), whether a match was found, and its ranges.
+    using Outcome = std::tuple<int, bool, std::vector<Range>>;
+    auto outcome_of = [](const std::function<bool(Ranges&)>& search)
+    {
+        Ranges ranges;
+        bool found = false;
+        const int code = thrown_by([&] { found = search(ranges); }).code;
+        return Outcome(code, found, code == 0 && found ? copy_of(ranges) : std::vector<Range>{});
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.pattern) + " over " + vindle_test::hex_of(c.bytes));
+        RegularExpression re = compiled(c.pattern);
+        const ZubDescStr text = raw(c.bytes);
+        const std::uint64_t length = text.get_length();
+        for (const bool backward : {false, true})
+        {
+            const Outcome in_string = outcome_of(
+                [&](Ranges& r) { return backward ? re.search_backward(text, &r) : re.search(text, &r); });
+            for (const std::uint32_t block : {9u, 10u, 13u, 25u, 64u})
+            {
+                SCOPED_TRACE(std::to_string(block) + (backward ? " backward" : " forward"));
+                Walk walk(blocks_of(c.bytes, ZubEnc::utf8, block));
+                EXPECT_EQ(in_string, outcome_of(
+                                         [&](Ranges& r)
+                                         {
+                                             return backward ? re.search_backward(walk.at(0), walk.at(length), &r)
+                                                             : re.search(walk.at(0), walk.at(length), &r);
+                                         }));
+            }
+        }
+    }
 }
 } // namespace

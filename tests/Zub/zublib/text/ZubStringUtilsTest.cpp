@@ -106,6 +106,7 @@ TEST(StringToolsTest, DecodesHexDigitPairs)
         {utf8("\xC3\xA9"), false, ""},         // one character, not hexadecimal
         {utf8("4\xFF"), false, ""},            // an invalid sequence
         {utf8("\xEF\xBC\x91\x31"), false, ""}, // a full-width digit
+        {vindle_test::raw("4142", 932), false, ""}, // Shift_JIS: no decoder to walk it
     };
     for (const Case& c : cases)
     {

@@ -8,6 +8,7 @@
 #include "Zub/zublib/core/ZubError.h"
 #include "Zub/zublib/text/ZubDescStrTextEnumerator.h"
 #include "Zub/zublib/text/ZubTextEnumeratorIterationContext.h"
+#include "Zub/zublib/text/ZubTextAutoAlignEnumerator.h"
 #include "tests/Zub/zublib/text/TextEnumeratorTestSupport.h"
 #include "tests/support/ZubTestText.h"
 
@@ -275,6 +276,35 @@ TEST(ZubTextEnumeratorIteratorTest, CutCharacterAtTheEndOfTheTextStaysInsideTheT
     EXPECT_EQ(it.get_position(), 3u);
     EXPECT_TRUE(it == at(context, 3));
     EXPECT_EQ(error_code_of([&] { ++it; }), 1005);
+}
+
+// A lead byte whose next byte, in the next block, is no continuation byte is one invalid
+// unit, as in one string; only the end of the text leaves a character cut (found by
+// fuzzing the regular expressions, which matched the lead bits as a letter).
+TEST(ZubTextEnumeratorIteratorTest, LeadByteAtABlockEdgeReadsAsInOneString)
+{
+    const std::string bytes = "abcdefgh\xCF\xF0\xCF\x80\xE8\xE2" "bcdefghij";
+    auto code_points = [&](ZubTextEnumerator* enumerator)
+    {
+        ZubSmartPtr<ZubTextEnumerator> text(enumerator);
+        Context context(text.pointer(), 4);
+        std::vector<std::pair<std::uint64_t, std::uint32_t>> out;
+        for (Iterator it = at(context, 0); it.get_position() < bytes.size(); ++it)
+            out.emplace_back(it.get_position(), static_cast<std::uint32_t>(*it));
+        return out;
+    };
+    const auto whole = code_points(new BytesEnumerator(bytes, ZubEnc::utf8, 0x4000, false));
+    ASSERT_EQ(whole.size(), 22u);
+    EXPECT_EQ(whole[8], (std::pair<std::uint64_t, std::uint32_t>{8, ZUB_INVALID_CP}));
+    EXPECT_EQ(whole[10], (std::pair<std::uint64_t, std::uint32_t>{10, 0x3C0}));
+    EXPECT_EQ(whole[11], (std::pair<std::uint64_t, std::uint32_t>{12, ZUB_INVALID_CP}));
+    // Block edges after each of the lead bytes: the same characters.
+    for (std::uint32_t block = 9; block <= 16; ++block)
+    {
+        SCOPED_TRACE(block);
+        EXPECT_EQ(whole, code_points(new ZubTextAutoAlignEnumerator(
+                             new BytesEnumerator(bytes, ZubEnc::utf8, 1, false), ZubEnc::utf8, block)));
+    }
 }
 
 struct Progress : Context::ProgressReceiver

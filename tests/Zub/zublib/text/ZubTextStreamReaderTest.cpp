@@ -8,7 +8,9 @@
 #include "tests/support/TestProcess.h"
 #include "tests/support/ZubTestText.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -127,6 +129,10 @@ TEST(ZubTextStreamReader, GuessesUnicodeWithoutSignature)
         {"\0\0\0A\0\0\0B"s, 1252, ZubEnc::utf32_be, true},
         // Bytes that fit no candidate.
         {"\xFF\xFF\xFF\xFF\0\0\0\0"s, 1252, 1252, false},
+        // Found by fuzzing: lines were read in the fallback, the text as UTF-16.
+        {"\x01\0a"s, 1252, ZubEnc::utf16_le, true},
+        // The guess sees all of the data, not only the first line.
+        {"a\nb\n\xC3\xA9", 1252, ZubEnc::utf8, true},
     };
     for (const Case& c : cases)
     {
@@ -138,6 +144,26 @@ TEST(ZubTextStreamReader, GuessesUnicodeWithoutSignature)
         EXPECT_EQ(c.expected, reader.get_encoding());
         EXPECT_EQ(c.expected, text.get_encoding());
         EXPECT_EQ(c.decided, reader.is_encoding_decided());
+
+        // Lines and characters come in the encoding the whole text gets, and the lines
+        // join to the text.
+        ZubTextStreamReader by_line(&source.stream, 0, c.fallback, true);
+        std::string joined;
+        ZubDescStr line;
+        for (int guard = 0; guard < 100; ++guard)
+        {
+            const bool more = by_line.get_line(line, true);
+            EXPECT_EQ(c.expected, line.get_encoding());
+            joined += bytes_of(line);
+            if (!more)
+                break;
+        }
+        EXPECT_EQ(hex_of(bytes_of(text)), hex_of(joined.substr(0, text.get_byte_length())));
+        EXPECT_EQ(c.decided, by_line.is_encoding_decided());
+        ZubTextStreamReader by_char(&source.stream, 0, c.fallback, true);
+        std::uint32_t code_point = 0;
+        by_char.get_char(code_point);
+        EXPECT_EQ(c.expected, by_char.get_encoding());
     }
     // A NUL byte: never UTF-8, also with UTF-8 as the fallback.
     Source nul("ab\0cd"s);
@@ -435,5 +461,93 @@ TEST(ZubTextStreamReader, GuessAgreesWithFileWhereBothDecide)
         ZubDescStr text;
         EXPECT_TRUE(reader.read_text(text));
         EXPECT_EQ(s.expected, reader.get_encoding());
+    }
+}
+
+namespace
+{
+// The UTF-8 step of the guess as written: a character at a time; 0 a fault, 1 plain ASCII,
+// 2 a character of several bytes met; a character cut by the end is no fault.
+int reference_utf8_walk(const std::string& bytes)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    const std::size_t n = bytes.size();
+    bool multibyte = false;
+    for (std::size_t i = 0; i < n;)
+    {
+        const unsigned lead = p[i];
+        if (lead == 0)
+            return 0;
+        if (lead < 0x80)
+        {
+            ++i;
+            continue;
+        }
+        if (lead < 0xC0 || lead >= 0xF8)
+            return 0;
+        const std::size_t trail = lead < 0xE0 ? 1 : lead < 0xF0 ? 2 : 3;
+        const std::uint32_t minimum[] = {0, 0x80, 0x800, 0x10000};
+        std::uint32_t code_point = lead & (0x3Fu >> trail);
+        const std::size_t available = std::min(trail, n - i - 1);
+        for (std::size_t k = 1; k <= available; ++k)
+        {
+            if ((p[i + k] & 0xC0) != 0x80)
+                return 0;
+            code_point = code_point << 6 | (p[i + k] & 0x3F);
+        }
+        if (available < trail)
+            break;
+        if (code_point < minimum[trail] || code_point > 0x10FFFF ||
+            (code_point >= 0xD800 && code_point <= 0xDFFF))
+            return 0;
+        multibyte = true;
+        i += trail + 1;
+    }
+    return multibyte ? 2 : 1;
+}
+} // namespace
+
+TEST(ZubTextStreamReader, Utf8GuessMatchesACharacterAtATimeWalk)
+{
+    // Mostly valid texts of many lengths (the blocks checked at once end a few bytes
+    // before the end) with one or two faults or cut characters anywhere: boundary code
+    // points, overlong forms, surrogates, values past U+10FFFF, stray and missing
+    // continuations, NUL, invalid leads.
+    const char* pieces[] = {"a", "bc d", "\xC2\x80", "\xDF\xBF", "\xE0\xA0\x80", "\xEF\xBF\xBF",
+                            "\xF0\x90\x80\x80", "\xF4\x8F\xBF\xBF", "\xC3\xA9", "\xE2\x82\xAC",
+                            "\xED\x9F\xBF", "\xEE\x80\x80"};
+    const char* faults[] = {"\xC0\x80", "\xC1\xBF", "\xE0\x9F\xBF", "\xED\xA0\x80", "\xED\xBF\xBF",
+                            "\xF0\x8F\xBF\xBF", "\xF4\x90\x80\x80", "\xF5\x80\x80\x80", "\xF8",
+                            "\xFF", "\x80", "\xBF", "\xC3", "\xE2\x82", "\xF0\x90\x80",
+                            std::string(1, '\0').c_str(), "\xC3\xA9\x80", "\xE2\x41"};
+    std::mt19937 random(30);
+    for (int round = 0; round < 20000; ++round)
+    {
+        std::string bytes;
+        const std::size_t length = round % 10 == 0 ? 200 + random() % 3000 : random() % 120;
+        while (bytes.size() < length)
+            bytes += random() % 3 == 0 ? pieces[random() % 12] : pieces[random() % 2];
+        const int fault_count = static_cast<int>(random() % 3);
+        for (int f = 0; f < fault_count; ++f)
+        {
+            const std::size_t at = bytes.empty() ? 0 : random() % (bytes.size() + 1);
+            const std::size_t pick = random() % 18;
+            bytes.insert(at, pick == 15 ? std::string(1, '\0') : std::string(faults[pick]));
+        }
+        if (random() % 4 == 0 && !bytes.empty())
+            bytes.resize(bytes.size() - random() % std::min<std::size_t>(bytes.size(), 4));
+        const int walk = reference_utf8_walk(bytes);
+        const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
+        for (EEncoding fallback : {ZubEnc::utf8, EEncoding(1252)})
+        {
+            const EEncoding guessed =
+                ZubTextStreamReader::guess_unicode_encoding(data, bytes.size(), fallback);
+            if (walk == 2 || (walk == 1 && fallback == ZubEnc::utf8))
+                ASSERT_EQ(guessed, ZubEnc::utf8) << hex_of(bytes);
+            else if (walk == 1)
+                ASSERT_EQ(guessed, ZubEnc::unknown) << hex_of(bytes);
+            else
+                ASSERT_NE(guessed, ZubEnc::utf8) << hex_of(bytes);
+        }
     }
 }

@@ -1,0 +1,99 @@
+// IZPSerializableObject: the abstract base of every object that scripts can see, that counts
+// its references and that saves itself to and loads itself from an XML element; and
+// ZPCounted, the atomic reference count every concrete class takes on.
+#pragma once
+
+#include "Zub/zublib/script/ZubStructuredObject.h"
+#include "Zub/zublib/xml/XmlSerializer.h"
+
+#include <atomic>
+#include <cstdint>
+
+class ZubInterpretHeap;
+
+// Threads: the reference count changes atomically on any thread; everything else runs on
+// the thread that owns the object (as a rule the main thread).
+class IZPSerializableObject : public ZubInterpreter::StructuredObject
+{
+public:
+    using Element = XmlSerializer::Element;
+
+    IZPSerializableObject() = default;
+    // A copy starts registered on no heap.
+    IZPSerializableObject(const IZPSerializableObject& other) : StructuredObject(other) {}
+    IZPSerializableObject& operator=(const IZPSerializableObject&) { return *this; }
+
+    // "SerializableObject".
+    ZubDescStr get_class() const override;
+
+    // Reference counting; the int argument is ignored. `release` returns true exactly when
+    // it destroyed the object.
+    virtual void add_ref(int n = 0) = 0;
+    virtual bool release(int n = 0) = 0;
+    virtual std::int32_t get_ref_count(int n = 0) const = 0;
+
+    // Writes the members into the element `name` under parent (an empty name: parent
+    // itself). Mode 0 leaves out values equal to their defaults; mode is passed on to the
+    // members. A ZubError code.
+    virtual int save_to_xml(XmlSerializer& serializer, const ZubDescStr& name, Element parent,
+                            int mode) const = 0;
+    // Reads the members from the element `name` under parent (an empty name: parent itself).
+    // A ZubError code; 1116 when the element is absent.
+    virtual int load_from_xml(XmlSerializer& serializer, const ZubDescStr& name,
+                              Element parent) = 0;
+
+    // The member table scripts reach the members through, and the structure it describes;
+    // none by default.
+    virtual const ZubInterpreter::SNativeTypeDesc* get_native_type_description() const
+    {
+        return nullptr;
+    }
+    virtual void* get_native_type_ptr() const { return nullptr; }
+
+    // The script heap the object is registered on (null when none); not owned.
+    ZubInterpretHeap* heap() const { return m_heap; }
+
+protected:
+    ZubInterpretHeap* m_heap = nullptr;
+
+    wxDECLARE_ABSTRACT_CLASS(IZPSerializableObject);
+};
+
+// The reference count of a concrete class: `class ZPX : public ZPCounted<IZPConfigurationObject>`.
+// A new or copied object counts 0; assignment keeps the target's own count; the release
+// that brings the count to 0 deletes the object.
+template <class Base>
+class ZPCounted : public Base
+{
+public:
+    ZPCounted() = default;
+    ZPCounted(const ZPCounted& other) : Base(other) {}
+    ZPCounted& operator=(const ZPCounted& other)
+    {
+        Base::operator=(other);
+        return *this;
+    }
+    using Base::operator=;
+
+    void add_ref(int n = 0) override
+    {
+        (void)n;
+        m_ref_count.fetch_add(1, std::memory_order_relaxed);
+    }
+    bool release(int n = 0) override
+    {
+        (void)n;
+        if (m_ref_count.fetch_sub(1, std::memory_order_acq_rel) != 1)
+            return false;
+        delete this;
+        return true;
+    }
+    std::int32_t get_ref_count(int n = 0) const override
+    {
+        (void)n;
+        return m_ref_count.load(std::memory_order_acquire);
+    }
+
+private:
+    std::atomic<std::int32_t> m_ref_count{0};
+};

@@ -1,0 +1,36 @@
+// SSourceDescription: where one side of a comparison comes from and how it is read and
+// written. Until the document framework lands this holds what the configuration needs: the
+// URL, the file-type identifier, a title, the output flag and the loading and saving encoding
+// properties, with typed assignment and equality.
+#pragma once
+
+#include "Zub/zublib/core/ZubGuid.h"
+#include "pallwick/common/src/vfs/IZPDCVFSUrl.h"
+#include "pallwick/vindle/src/config/SEncodingProperties.h"
+
+class SSourceDescription : public ZPCounted<IZPConfigurationObject>
+{
+public:
+    ZPUrlPtr url;
+    // All bits set: unset; all zero: none.
+    ZubGuid file_type;
+    ZubDescStr title;
+    bool output = false;
+    ZubSmartValue<SEncodingProperties> loading_encoding;
+    ZubSmartValue<SEncodingProperties> saving_encoding;
+
+    SSourceDescription() = default;
+    SSourceDescription(const SSourceDescription& other);
+    SSourceDescription& operator=(const SSourceDescription& other);
+
+    // Throw ZubError 1029 for another class. The URL is shared; the encodings are copied.
+    bool operator==(const IZPConfigurationObject& other) const override;
+    IZPConfigurationObject& operator=(const IZPConfigurationObject& other) override;
+
+    // The XML form belongs to the document framework: 1002 until it lands.
+    int save_to_xml(XmlSerializer& serializer, const ZubDescStr& name, Element parent,
+                    int mode) const override;
+    int load_from_xml(XmlSerializer& serializer, const ZubDescStr& name, Element parent) override;
+
+    wxDECLARE_DYNAMIC_CLASS(SSourceDescription);
+};

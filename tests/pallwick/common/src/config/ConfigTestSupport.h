@@ -1,0 +1,49 @@
+// Helpers of the configuration tests: UTF-8 texts, and the saved document checked by xmllint
+// and dumped by python3's ElementTree.
+#pragma once
+
+#include "pallwick/common/src/config/IZPConfigurationObject.h"
+#include "tests/support/TempFile.h"
+#include "tests/support/TestProcess.h"
+
+#include <gtest/gtest.h>
+#include <string>
+
+namespace vindle_test
+{
+inline ZubDescStr u8(const std::string& text)
+{
+    return ZubDescStr(text.data(), text.size(), ZubEnc::utf8);
+}
+
+inline std::string str(const ZubDescStr& text)
+{
+    ZubDescStr utf8 = text.converted(ZubEnc::utf8, false);
+    return std::string(reinterpret_cast<const char*>(utf8.get_data()), utf8.get_byte_length());
+}
+
+// One line per element in document order: indentation by depth, the tag, the attributes in
+// document order as name=value, and the text content in quotes when there is one.
+const char* const ET_DUMP = R"(import sys, xml.etree.ElementTree as E
+def walk(e, depth):
+    line = '  ' * depth + e.tag + ''.join(' %s=%s' % kv for kv in e.attrib.items())
+    if e.text:
+        line += ' "%s"' % e.text
+    print(line)
+    for c in e:
+        walk(c, depth + 1)
+walk(E.parse(sys.argv[1]).getroot(), 0)
+)";
+
+// The document's text checked by `xmllint --noout` (which must accept it) and dumped by
+// ElementTree.
+inline std::string peer_dump(const std::string& document)
+{
+    TempFile file(document);
+    TempFile program(ET_DUMP);
+    int status = -1;
+    const std::string complaints = run_command("xmllint --noout " + file.path + " 2>&1", &status);
+    EXPECT_EQ(0, status) << complaints << document;
+    return run("python3 " + program.path + " " + file.path);
+}
+} // namespace vindle_test
