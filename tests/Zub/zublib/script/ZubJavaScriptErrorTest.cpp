@@ -6,6 +6,7 @@
 #include "Zub/zublib/core/ZubDescriptiveError.h"
 #include "Zub/zublib/script/SZubJavaScriptEnvironment.h"
 #include "Zub/zublib/script/ZubInterpreterModule.h"
+#include "Zub/zublib/script/ZubJavaScriptWrappers.h"
 #include "tests/Zub/zublib/script/ScriptTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -178,5 +179,68 @@ TEST(ZubJavaScriptErrorTest, InterpreterRaisedErrors)
                   .rfind("In JavaScript: Error: exception not handled\nTypeError: x\n", 0),
               0u)
         << str(report.description()->message);
+}
+} // namespace
+
+namespace
+{
+const ZubInterpreter::SClassDesc number_class[] = {
+    {zub_static_str("Number"), zub_static_str("Object"), wxCLASSINFO(ZubJavaScriptNumber), nullptr,
+     0},
+};
+
+// The conversions that need the environment: wrappers get the registered prototypes, an
+// unresolved name raises a real ReferenceError, calls without base get the global object.
+TEST(ZubJavaScriptErrorTest, EnvironmentConversions)
+{
+    Fixture f;
+    ASSERT_EQ(f.env.register_classes(number_class, 1), 0);
+    f.env.global_object.set_object(f.global_object);
+    ZubInterpretHeap& heap = *f.env.heap;
+
+    ZubIGCVariant value(&f.stack);
+    value.value.set_integer(5);
+    ASSERT_EQ(heap.to_object(f.stack, value.value), 0);
+    ZubJavaScriptNumber* number = nullptr;
+    ASSERT_TRUE(value.value.as_object(number));
+    EXPECT_EQ(number->get_value(), 5);
+    EXPECT_EQ(number->get_prototype(f.stack), f.env.get_class_prototype(u8("Number")));
+
+    for (bool null_value : {false, true})
+    {
+        ZubVariant nothing;
+        if (null_value)
+            nothing.set_null();
+        else
+            nothing.set_undefined();
+        EXPECT_EQ(heap.to_object(f.stack, nothing), sst_exception_pending);
+        EXPECT_EQ(member_text(f.stack, f.stack.get_pending_exception(), "name"), "TypeError");
+        EXPECT_EQ(member_text(f.stack, f.stack.get_pending_exception(), "message"), "");
+        f.stack.clear_pending_exception();
+    }
+
+    ZubVariant unresolved;
+    unresolved.set_reference(nullptr, id_of("x"));
+    EXPECT_EQ(heap.dereference(f.stack, unresolved), sst_exception_pending);
+    EXPECT_EQ(member_text(f.stack, f.stack.get_pending_exception(), "name"), "ReferenceError");
+    EXPECT_EQ(member_text(f.stack, f.stack.get_pending_exception(), "message"),
+              "unknown variable: x");
+    f.stack.clear_pending_exception();
+
+    auto* activation = new ZubInterpretObject(f.env.heap);
+    activation->set_activation();
+    ZubIGCVariant held(&f.stack);
+    held.value.set_object(activation);
+    ZubVariant through_activation;
+    through_activation.set_reference(activation, id_of("f"));
+    ZubVariant without_base;
+    without_base.set_reference(nullptr, id_of("f"));
+    ZubVariant plain;
+    plain.set_number(1);
+    for (ZubVariant* v : {&through_activation, &without_base, &plain})
+    {
+        heap.get_this(f.stack, *v);
+        EXPECT_EQ(v->get_object(), f.global_object);
+    }
 }
 } // namespace
