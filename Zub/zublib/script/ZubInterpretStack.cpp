@@ -139,7 +139,7 @@ void ZubInterpretStack::clear()
     m_values.set_nb_elem(0);
 }
 
-RuntimeError ZubInterpretStack::raise_error(int error_class, const ZubDescStr& message)
+RuntimeError ZubInterpretStack::throw_error(int error_class, const ZubDescStr& message)
 {
     if (m_raiser)
         return m_raiser(*this, error_class, message);

@@ -3,13 +3,18 @@
 #pragma once
 
 #include "Zub/zublib/core/CombStorage.h"
+#include "Zub/zublib/core/CombStorageS.h"
+#include "Zub/zublib/script/ZubInterpretFrames.h"
 #include "Zub/zublib/script/ZubInterpretGC.h"
 #include "Zub/zublib/script/ZubScriptErrors.h"
 #include "Zub/zublib/script/ZubScriptableObject.h"
 #include "Zub/zublib/script/ZubVariant.h"
 
 #include <cstdint>
+#include <memory>
+#include <vector>
 
+class ZubDescriptiveError;
 class ZubInterpretHeap;
 class ZubInterpretStack;
 
@@ -91,20 +96,56 @@ public:
 
     // ---- Script errors --------------------------------------------------------------------
 
-    // Raises a script exception of `error_class` with `message` through the installed
-    // raiser; 2017 once it is pending.
-    RuntimeError raise_error(int error_class, const ZubDescStr& message = ZubDescStr());
+    // Raises a script exception of the built-in error class `error_class` (224 to 230; the
+    // constructor classes 216 to 231 are accepted) with `message`: through the installed
+    // raiser (the environment builds an Error object carrying the message and the frames
+    // dump; 2015 for a class it has no constructor of, the building failure's code; nothing
+    // pending then); without one the pending value is the message as a string. 2017 once
+    // it is pending.
+    RuntimeError throw_error(int error_class, const ZubDescStr& message = ZubDescStr());
+    // The same; the name the value operations use.
+    RuntimeError raise_error(int error_class, const ZubDescStr& message = ZubDescStr())
+    {
+        return throw_error(error_class, message);
+    }
+    // `throw_error` with `format`'s "$0" to "$3" replaced by the four texts.
+    RuntimeError throw_parameterized_error(int error_class, const ZubDescStr& format,
+                                           const ZubDescStr& p0,
+                                           const ZubDescStr& p1 = ZubDescStr(),
+                                           const ZubDescStr& p2 = ZubDescStr(),
+                                           const ZubDescStr& p3 = ZubDescStr());
+    // A program error as a script exception: nothing (0) below 1000; else TypeError (229)
+    // for 1029 and Error (224) for any other code, the message being the error's full text.
+    RuntimeError throw_error_from(const ZubDescriptiveError& error);
     void set_error_raiser(ErrorRaiser raiser) { m_raiser = raiser; }
     // The value being thrown (kind none when nothing is pending) and, for an exception
     // raised by class without an installed raiser, that class (0 otherwise).
     const ZubVariant& get_pending_exception() const { return m_pending; }
     int get_pending_error_class() const { return m_pending_class; }
-    void set_pending_exception(const ZubVariant& value, int error_class = 0)
+    // Stores the value as the pending exception and answers 2017; while the frames are
+    // being dumped nothing is stored (the exception being raised stays pending).
+    RuntimeError set_pending_exception(const ZubVariant& value, int error_class = 0)
     {
-        m_pending = value;
-        m_pending_class = error_class;
+        if (!m_dumping)
+        {
+            m_pending = value;
+            m_pending_class = error_class;
+        }
+        return sst_exception_pending;
     }
-    void clear_pending_exception() { set_pending_exception(ZubVariant()); }
+    void clear_pending_exception()
+    {
+        m_pending = ZubVariant();
+        m_pending_class = 0;
+    }
+    // Appends to `text` the report of the running frames, outer to inner (see the .cpp);
+    // nothing while a dump is already being made (argument conversions may run scripts).
+    void dump_frames(ZubDescStr& text);
+    bool is_dumping() const { return m_dumping; }
+    // The report of a failed run: 0 for code 0; otherwise a ZubError of `code` whose
+    // description is "In JavaScript: " with the code's message, a line feed and the text of
+    // the pending exception ("undefined" when none), which is cleared.
+    ZubError take_error(RuntimeError code);
 
     // As `ZubVariant::as_object` on the value (or the i-th of n arguments); on failure raises
     // TypeError with `message` (2017).
@@ -152,13 +193,76 @@ public:
     static RuntimeError call_native(ZubNativeImplementation function, std::uint32_t data,
                                     ZubScriptableObject* this_object, ZubInterpretStack& stack,
                                     ZubVariant& result, bool as_constructor, const ZubVariant& v1,
-                                    const ZubVariant& v2, const ZubVariant& v3, const ZubVariant& v4,
-                                    const ZubVariant& v5, const ZubVariant& v6);
+                                    const ZubVariant& v2, const ZubVariant& v3,
+                                    const ZubVariant& v4, const ZubVariant& v5,
+                                    const ZubVariant& v6);
 
     // Reads "length" of `object` and clamps its number to 0..4294967295 (NaN gives 0,
     // fractions are truncated); the first error of the read and the conversion is returned.
     static RuntimeError get_length_property(ZubInterpretStack& stack, ZubScriptableObject* object,
                                             std::uint32_t& length);
+
+    // ---- Frames, blocks and handlers ------------------------------------------------------
+    // Code positions are 0-based code-word indexes of the top frame's script, compared
+    // unsigned; counts are element counts.
+
+    static constexpr std::uint32_t max_states = 4096;
+    static constexpr std::uint32_t max_native_depth = 512;
+
+    // Prepares a new top frame (the caller fills script, position, end, reference, argument
+    // count, this value, scope chain, name and flags) with the three counts at entry. 2007
+    // when 4096 frames are open, 1024 when no slot can be made; nothing pushed then.
+    RuntimeError push_state(SZubInterpretES*& state);
+    // A native frame: 2007 when 512 are open, else `push_state` with native set, the name,
+    // the owner text (borrowed, may be null) and the argument count.
+    RuntimeError enter_native(const ZubStaticStrS* description, const ZubDescStr& name,
+                              std::int32_t argument_count);
+    // Clears and removes the top (native) frame; the values are not touched.
+    void leave_native();
+    // Leaves the top frame `state`: restores the value, block and handler counts at its
+    // entry; for a frame other than an entry frame also removes its arguments and the
+    // function value below them and pushes `result` (moved). `state` becomes the new top
+    // frame, or null after an entry frame or the last frame. False when no frame is open.
+    bool pop_state(SZubInterpretES*& state, ZubVariant& result);
+    // Pops frames until `state` is null (the entry frame has been left).
+    void pop_states(SZubInterpretES*& state);
+    // The top frame, or null.
+    SZubInterpretES* top_state() const
+    {
+        return m_state_count == 0 ? nullptr : m_states[m_state_count - 1].get();
+    }
+    std::uint32_t get_state_count() const { return m_state_count; }
+    SZubInterpretES* get_state(std::uint32_t i) const { return m_states[i].get(); }
+    std::uint32_t get_native_depth() const { return m_native_depth; }
+
+    // A block over [start, end) whose exit restores the value count minus `kept_values`
+    // and, with `with_object`, pops the frame's innermost scope. 1024 when it cannot grow.
+    RuntimeError push_block(std::uint32_t start, std::uint32_t end, bool with_object,
+                            std::uint32_t kept_values);
+    // 2010 when there is no block.
+    RuntimeError pop_block();
+    std::uint32_t get_block_count() const { return m_blocks.nb_elem(); }
+    const SZubInterpretScope& get_block(std::uint32_t i) const { return m_blocks[i]; }
+    // Control moves to `position` in the top frame: removes the frame's blocks, then its
+    // handlers, from the top down to the first whose range holds the position.
+    void leave_blocks(std::uint32_t position);
+
+    // Pushes a copy of `handler` with the current value count as its depth (its saved
+    // completion linked beside the source's, or to this stack when the source is
+    // unlinked). 1024 when no slot can be made.
+    RuntimeError push_handler(const SZubInterpretExceptionHS& handler);
+    // Empties the top handler's saved completion and removes it; 2010 when none.
+    RuntimeError pop_handler();
+    std::uint32_t get_handler_count() const { return m_handler_count; }
+    SZubInterpretExceptionHS& get_handler(std::uint32_t i) const { return *m_handlers[i]; }
+    // Where `completion` (kind 1 to 3) continues within the top frame, whose position the
+    // caller stored: true, the frame goes on at its (possibly changed) position; false, a
+    // throw leaves the frame with the exception still pending.
+    bool find_handler(ZubESVariant& completion);
+    // Moves the pending exception into `value`; none stays pending.
+    void take_pending_exception(ZubVariant& value);
+    // Removes values down to `count` (nothing when there are not more).
+    void set_value_count(std::uint32_t count);
 
     void gc_mark_used(ZubInterpretHeap& heap) const override;
 
@@ -170,4 +274,12 @@ private:
     ZubInterpretHeap* m_heap = nullptr;
     IZubScriptEnvironmentLink* m_environment = nullptr;
     ErrorRaiser m_raiser = nullptr;
+    // Slots are never moved nor destroyed before the stack: counts say which are in use.
+    std::vector<std::unique_ptr<SZubInterpretES>> m_states;
+    std::uint32_t m_state_count = 0;
+    std::uint32_t m_native_depth = 0;
+    CombStorageS<SZubInterpretScope> m_blocks;
+    std::vector<std::unique_ptr<SZubInterpretExceptionHS>> m_handlers;
+    std::uint32_t m_handler_count = 0;
+    bool m_dumping = false;
 };

@@ -12,13 +12,14 @@ using RuntimeError = std::int32_t;
 // The codes the interpreter's operations give (messages in ZubScriptErrors.cpp).
 enum EScriptStatus : RuntimeError
 {
-    sst_unknown_member = 2000,    // the object has no such member
-    sst_no_value = 2001,          // the member gives no value (treated as absent)
-    sst_proto_as_local = 2002,    // "__proto__" written on an activation object
+    sst_unknown_member = 2000, // the object has no such member
+    sst_no_value = 2001,       // the member gives no value (treated as absent)
+    sst_proto_as_local = 2002, // "__proto__" written on an activation object
     sst_prototype_loop = 2005,
     sst_stack_overflow = 2007,
     sst_stack_underflow = 2010,
-    sst_heap_invalid = 2014,      // a value of a kind the operation does not take
+    sst_heap_invalid = 2014,   // a value of a kind the operation does not take
+    sst_internal_state = 2015, // not a class the environment can build
     sst_scope_underflow = 2016,
     sst_exception_pending = 2017, // a script exception waits on the stack
     sst_first_syntax = 2018,

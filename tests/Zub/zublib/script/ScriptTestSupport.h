@@ -63,7 +63,10 @@ class TestFunction : public ZubInterpretObject
 public:
     using Body = std::function<RuntimeError(ZubScriptableObject*, ZubInterpretStack&, ZubVariant&)>;
 
-    TestFunction(ZubInterpretHeap* heap, Body body) : ZubInterpretObject(heap), m_body(std::move(body)) {}
+    TestFunction(ZubInterpretHeap* heap, Body body)
+        : ZubInterpretObject(heap), m_body(std::move(body))
+    {
+    }
 
     RuntimeError execute(ZubScriptableObject* this_object, std::uint32_t, ZubInterpretStack& stack,
                          ZubVariant& result, bool) override
@@ -78,11 +81,47 @@ private:
     Body m_body;
 };
 
+// Stands in for the Error family's construct function until the built-ins exist: an object
+// with "name" (the class's name by its number, 224 to 230), "message" and "stack_dump" from
+// the two arguments.
+inline RuntimeError fake_error_constructor(ZubScriptableObject*, std::uint32_t argc,
+                                           ZubInterpretStack& stack, ZubVariant& result,
+                                           std::uint32_t selector, bool)
+{
+    static const char* const names[] = {"Error",       "EvalError", "RangeError", "ReferenceError",
+                                        "SyntaxError", "TypeError", "URIError"};
+    auto* object = new ZubInterpretObject(stack.get_heap());
+    result.set_object(object);
+    ZubVariant name;
+    name.set_string(u8(selector >= 224 && selector <= 230 ? names[selector - 224] : "?"));
+    ZubScriptableObject::put_member(object, id_of("name"), stack, name);
+    ZubScriptableObject::put_member(object, id_of("message"), stack, stack.get_parameter(0, argc));
+    ZubScriptableObject::put_member(object, id_of("stack_dump"), stack,
+                                    stack.get_parameter(1, argc));
+    return 0;
+}
+
+// A member of an object value as text ("(not an object)" for another value).
+inline std::string member_text(ZubInterpretStack& stack, const ZubVariant& value, const char* name)
+{
+    ZubScriptableObject* object = nullptr;
+    if (!value.as_object(object))
+        return "(not an object)";
+    ZubDescStr text;
+    ZubScriptableObject::get_member_as_string(object, id_of(name), stack, text, false);
+    const ZubDescStr utf8 = text.is_empty() ? text : text.converted(ZubEnc::utf8, false);
+    return utf8.is_empty() ? std::string()
+                           : std::string(reinterpret_cast<const char*>(utf8.get_data()),
+                                         utf8.get_byte_length());
+}
+
 // A plain object whose class name is given.
 class NamedObject : public ZubInterpretObject
 {
 public:
-    NamedObject(ZubInterpretHeap* heap, const char* name) : ZubInterpretObject(heap), m_name(name) {}
+    NamedObject(ZubInterpretHeap* heap, const char* name) : ZubInterpretObject(heap), m_name(name)
+    {
+    }
     ZubDescStr get_class() const override { return u8(m_name); }
 
 private:

@@ -1,0 +1,266 @@
+// The compiled script: emission, labels and the fix-up.
+#include "Zub/zublib/script/ZubInterpretText.h"
+
+#include "Zub/zublib/core/ZubError.h"
+#include "Zub/zublib/script/SZubSOI.h"
+#include "Zub/zublib/text/ZubInternTable.h"
+
+#include <cstring>
+#include <new>
+
+ZubInterpretText::ZubInterpretText(ZubInterpretHeap* owner) : m_owner(owner) {}
+
+ZubInterpretText::~ZubInterpretText() = default;
+
+void ZubInterpretText::add_ref(int)
+{
+    m_ref_count.fetch_add(1, std::memory_order_relaxed);
+}
+
+bool ZubInterpretText::release(int)
+{
+    if (m_ref_count.fetch_sub(1, std::memory_order_acq_rel) != 1)
+        return false;
+    delete this;
+    return true;
+}
+
+ZubSmartPtr<ZubInterpretText, 0> ZubInterpretText::get_function_range(std::uint32_t function,
+                                                                      std::uint32_t& start,
+                                                                      std::uint32_t& end)
+{
+    if (function == none)
+    {
+        start = 0;
+        end = m_code.nb_elem();
+    }
+    else if (function < m_functions.nb_elem())
+    {
+        start = m_functions[function].start;
+        end = m_functions[function].end;
+    }
+    else
+    {
+        return {};
+    }
+    return ZubSmartPtr<ZubInterpretText, 0>(this);
+}
+
+// ---- Emission ------------------------------------------------------------------------
+
+void ZubInterpretText::push_code(std::uint32_t word)
+{
+    if (m_code.push(word) < 0)
+        m_error = true;
+}
+
+void ZubInterpretText::append_instruction(std::uint32_t opcode, std::uint32_t operand_count)
+{
+    push_code((opcode & 0xFFFFFFu) | (operand_count << 24));
+    m_last_was_line = opcode == op_line;
+}
+
+void ZubInterpretText::append_operand(std::uint32_t word)
+{
+    push_code(word);
+}
+
+void ZubInterpretText::append_byte_operand(std::uint32_t value)
+{
+    push_code(value & 0xFFu);
+}
+
+void ZubInterpretText::append_double_operand(double value)
+{
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    push_code(std::uint32_t(bits));
+    push_code(std::uint32_t(bits >> 32));
+}
+
+std::uint32_t ZubInterpretText::add_string(const ZubDescStr& text, bool intern)
+{
+    try
+    {
+        long index = -1;
+        if (intern)
+        {
+            const ZubDescStr utf8 = text.converted(ZubEnc::utf8, true);
+            index = m_strings.push(*zub_script_intern_table().intern(utf8));
+        }
+        else
+        {
+            index = m_strings.push(text);
+        }
+        if (index >= 0)
+            return std::uint32_t(index);
+    }
+    catch (const ZubError&)
+    {
+    }
+    catch (const std::bad_alloc&)
+    {
+    }
+    m_error = true;
+    return none;
+}
+
+void ZubInterpretText::append_string_operand(const ZubDescStr& text, bool intern)
+{
+    push_code(add_string(text, intern));
+}
+
+std::uint32_t ZubInterpretText::new_label()
+{
+    const long label = m_labels.push(none);
+    if (label < 0)
+    {
+        m_error = true;
+        return none;
+    }
+    return std::uint32_t(label);
+}
+
+void ZubInterpretText::bind_label(std::uint32_t label)
+{
+    if (label >= m_labels.nb_elem())
+    {
+        m_error = true;
+        return;
+    }
+    const std::uint32_t count = m_code.nb_elem();
+    m_labels[label] = m_last_was_line && count >= 2 ? count - 2 : count;
+}
+
+std::uint32_t ZubInterpretText::new_bound_label()
+{
+    const std::uint32_t label = new_label();
+    if (label != none)
+        bind_label(label);
+    return label;
+}
+
+// ---- Functions and declarations -------------------------------------------------------
+
+ZubInterpretText::SFunctionDesc& ZubInterpretText::innermost()
+{
+    const std::uint32_t depth = m_nesting.nb_elem();
+    return depth == 0 ? m_top_level : m_functions[m_nesting[depth - 1]];
+}
+
+std::uint32_t ZubInterpretText::begin_function()
+{
+    const SFunctionDesc desc = {m_code.nb_elem(), 0, 0, none, none};
+    const long index = m_functions.push(desc);
+    if (index < 0 || m_nesting.push(std::uint32_t(index)) < 0)
+    {
+        m_error = true;
+        return none;
+    }
+    return std::uint32_t(index);
+}
+
+void ZubInterpretText::set_function_start()
+{
+    innermost().start = m_code.nb_elem();
+}
+
+void ZubInterpretText::end_function()
+{
+    innermost().end = m_code.nb_elem();
+    const std::uint32_t depth = m_nesting.nb_elem();
+    if (depth != 0)
+        m_nesting.set_nb_elem(depth - 1);
+}
+
+std::uint32_t ZubInterpretText::add_declaration(std::uint32_t kind, std::uint32_t name,
+                                                std::uint32_t function)
+{
+    // The owner is chosen before a kind-2 declaration opens its own function.
+    const std::uint32_t depth = m_nesting.nb_elem();
+    const std::uint32_t owner = depth == 0 ? none : m_nesting[depth - 1];
+    if (kind == decl_function)
+    {
+        function = begin_function();
+        if (function == none)
+            return none;
+    }
+    const SDeclaration declaration = {kind, name, function, none};
+    const long index = m_declarations.push(declaration);
+    if (index < 0)
+    {
+        m_error = true;
+        return none;
+    }
+    SFunctionDesc& desc = owner == none ? m_top_level : m_functions[owner];
+    if (kind == decl_parameter)
+        ++desc.parameter_count;
+    if (desc.last_declaration != none)
+        m_declarations[desc.last_declaration].next = std::uint32_t(index);
+    else
+        desc.first_declaration = std::uint32_t(index);
+    desc.last_declaration = std::uint32_t(index);
+    return std::uint32_t(index);
+}
+
+// ---- Fix-up --------------------------------------------------------------------------
+
+bool ZubInterpretText::resolve_operand(std::uint32_t position, bool required)
+{
+    const std::uint32_t label = m_code[position];
+    if (label >= m_labels.nb_elem())
+        return false;
+    const std::uint32_t target = m_labels[label];
+    if (target == none && !required)
+    {
+        m_code[position] = none;
+        return true;
+    }
+    if (target > m_code.nb_elem())
+        return false;
+    m_code[position] = target;
+    return true;
+}
+
+void ZubInterpretText::resolve_labels()
+{
+    if (m_error)
+        return;
+    const std::uint32_t count = m_code.nb_elem();
+    for (std::uint32_t position = 0; position < count;)
+    {
+        const std::uint32_t word = m_code[position];
+        const std::uint32_t operands = operand_count_of(word);
+        // Only a fault of the code generator leaves an instruction cut by the end.
+        if (operands != 0 && std::uint64_t(position) + operands >= count)
+        {
+            m_error = true;
+            break;
+        }
+        bool ok = true;
+        switch (opcode_of(word))
+        {
+        case op_enter_with:
+        case op_enter_block:
+        case op_jump:
+        case op_jump_other:
+        case op_jump_if_false:
+        case op_jump_if_true:
+            ok = operands >= 1 && resolve_operand(position + 1, true);
+            break;
+        case op_try:
+            ok = operands >= 4 && resolve_operand(position + 1, false) &&
+                 resolve_operand(position + 2, false) && resolve_operand(position + 3, true) &&
+                 resolve_operand(position + 4, true);
+            break;
+        default:
+            break;
+        }
+        if (!ok)
+            m_error = true;
+        position += 1 + operands;
+    }
+    m_labels.empty();
+    m_top_level.end = count;
+    m_top_level.parameter_count = 0;
+}
