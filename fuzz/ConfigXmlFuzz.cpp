@@ -6,7 +6,8 @@
 // of the document (items "item"), the dictionary the element "d" (key "k", value "v"), and
 // keyed configurations (numbered and GUID-indexed, or named) the element "c", a folder merge
 // rules set "r", encoding properties "p", display options "o", a syntax-colouring style "y"
-// and the small application records "k", "w", "l" and "h". The whole input is also read as a
+// the small application records "k", "w", "l" and "h", binary comparison options "b" and
+// binary file-type options "f". The whole input is also read as a
 // syntax-colouring file, whose queries must answer.
 #include "fuzz/FuzzSupport.h"
 #include "pallwick/common/src/config/ZPConfig.h"
@@ -18,6 +19,7 @@
 #include "pallwick/vindle/src/config/SZPVindleDisplayOptions.h"
 #include "pallwick/vindle/src/config/SZPVindleRulesSet.h"
 #include "pallwick/vindle/src/config/ZPSyntaxColouringOptions.h"
+#include "pallwick/vindle/src/config/ZPVDBinaryOptions.h"
 #include "pallwick/vindle/src/config/ZPVindleAppRecords.h"
 
 #include <cstring>
@@ -191,6 +193,28 @@ void round_trip_plain(XmlSerializer& xml, const char* name,
     vindle_fuzz::check(same(again.GetXML(), saved.GetXML()), "a record keeps its values");
 }
 
+// The same for a configuration object.
+template <class Object>
+void round_trip_object(XmlSerializer& xml, const char* name)
+{
+    Object object;
+    if (object.load_from_xml(xml, utf8(name), nullptr) >= 1000)
+        return;
+    XmlSerializer report;
+    vindle_fuzz::check(object.save_to_xml(report, utf8(name), nullptr, 1) == 0, "an object reports");
+    XmlSerializer saved;
+    vindle_fuzz::check(object.save_to_xml(saved, utf8(name), nullptr, 0) == 0, "an object saves");
+    if (!representable(saved.GetXML()))
+        return;
+    XmlSerializer reread;
+    vindle_fuzz::check(reread.Parse(saved.GetXML()) == 0, "a saved object parses");
+    Object back;
+    vindle_fuzz::check(back.load_from_xml(reread, utf8(name), nullptr) == 0, "a saved object loads");
+    XmlSerializer again;
+    vindle_fuzz::check(back.save_to_xml(again, utf8(name), nullptr, 0) == 0, "a reloaded object saves");
+    vindle_fuzz::check(same(again.GetXML(), saved.GetXML()), "an object keeps its values");
+}
+
 // The input as a syntax-colouring file; every query answers without fault.
 void query_syntax_colouring(const uint8_t* data, size_t size)
 {
@@ -244,6 +268,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                                             LoadAppLayoutWindowFromXML);
     round_trip_plain<SZPVindleOptionsHandling>(xml, "h", SaveOptionsHandlingToXML,
                                                LoadOptionsHandlingFromXML);
+    round_trip_object<ZPVDBinaryDiffOptions>(xml, "b");
+    round_trip_object<ZPVDBinaryFileTypeOptions>(xml, "f");
     query_syntax_colouring(data, size);
     return 0;
 }
