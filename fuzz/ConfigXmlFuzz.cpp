@@ -7,7 +7,8 @@
 // keyed configurations (numbered and GUID-indexed, or named) the element "c", a folder merge
 // rules set "r", encoding properties "p", display options "o", a syntax-colouring style "y"
 // the small application records "k", "w", "l" and "h", binary comparison options "b" and
-// binary file-type options "f". The whole input is also read as a
+// binary file-type options "f", a user file type "v", shared documents options "g" and a
+// site "x". The whole input is also read as a
 // syntax-colouring file, whose queries must answer.
 #include "fuzz/FuzzSupport.h"
 #include "pallwick/common/src/config/ZPConfig.h"
@@ -18,6 +19,8 @@
 #include "pallwick/vindle/src/config/SEncodingProperties.h"
 #include "pallwick/vindle/src/config/SZPVindleDisplayOptions.h"
 #include "pallwick/vindle/src/config/SZPVindleRulesSet.h"
+#include "pallwick/vindle/src/config/SZPVindleSharedDocumentsOptions.h"
+#include "pallwick/vindle/src/config/SZPVindleSite.h"
 #include "pallwick/vindle/src/config/ZPSyntaxColouringOptions.h"
 #include "pallwick/vindle/src/config/ZPVDBinaryOptions.h"
 #include "pallwick/vindle/src/config/ZPVindleAppRecords.h"
@@ -270,6 +273,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                                                LoadOptionsHandlingFromXML);
     round_trip_object<ZPVDBinaryDiffOptions>(xml, "b");
     round_trip_object<ZPVDBinaryFileTypeOptions>(xml, "f");
+    round_trip_object<SZPVindleFileTypesOptions>(xml, "v");
+    round_trip_object<SZPVindleSharedDocumentsOptions>(xml, "g");
+    round_trip_object<SZPVindleSite>(xml, "x");
     query_syntax_colouring(data, size);
     return 0;
 }
