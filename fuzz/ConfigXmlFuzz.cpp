@@ -5,11 +5,11 @@
 // Input: the whole input is the XML text; the lists are the elements "t", "u", "e" and "s"
 // of the document (items "item"), the dictionary the element "d" (key "k", value "v"), and
 // keyed configurations (numbered and GUID-indexed, or named) the element "c", a folder merge
-// rules set "r", encoding properties "p", display options "o", a syntax-colouring style "y"
-// the small application records "k", "w", "l" and "h", binary comparison options "b" and
+// rules set "r", encoding properties "p", display options "o", a syntax-colouring style "y",
+// the small application records "k", "w", "l" and "h", binary comparison options "b",
 // binary file-type options "f", a user file type "v", shared documents options "g" and a
-// site "x". The whole input is also read as a
-// syntax-colouring file, whose queries must answer.
+// site "x". The whole input is also read as a syntax-colouring file, whose queries must
+// answer, and as a configuration-object file of a user file type.
 #include "fuzz/FuzzSupport.h"
 #include "pallwick/common/src/config/ZPConfig.h"
 #include "pallwick/common/src/config/ZPXmlDictionary.h"
@@ -21,6 +21,7 @@
 #include "pallwick/vindle/src/config/SZPVindleRulesSet.h"
 #include "pallwick/vindle/src/config/SZPVindleSharedDocumentsOptions.h"
 #include "pallwick/vindle/src/config/SZPVindleSite.h"
+#include "pallwick/vindle/src/config/ZPConfigurationObjectFile.h"
 #include "pallwick/vindle/src/config/ZPSyntaxColouringOptions.h"
 #include "pallwick/vindle/src/config/ZPVDBinaryOptions.h"
 #include "pallwick/vindle/src/config/ZPVindleAppRecords.h"
@@ -242,6 +243,18 @@ void query_syntax_colouring(const uint8_t* data, size_t size)
     options.get_named_styles_list(named, ZubDescStr());
     options.get_languages_per_filename(utf8("a.cpp"), found);
 }
+
+// The input as a configuration-object file holding a user file type.
+void load_file_type(const uint8_t* data, size_t size)
+{
+    ZPConfigurationObjectPtr object;
+    if (!load_configuration_object_text(
+            ZubDescStr(reinterpret_cast<const char*>(data), size, ZubEnc::utf8),
+            wxCLASSINFO(SZPVindleFileTypesOptions), object))
+        return;
+    vindle_fuzz::check(dynamic_cast<SZPVindleFileTypesOptions*>(object.pointer()) != nullptr,
+                       "an imported file type is one");
+}
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -277,5 +290,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     round_trip_object<SZPVindleSharedDocumentsOptions>(xml, "g");
     round_trip_object<SZPVindleSite>(xml, "x");
     query_syntax_colouring(data, size);
+    load_file_type(data, size);
     return 0;
 }
