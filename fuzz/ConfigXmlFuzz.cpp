@@ -197,7 +197,7 @@ void round_trip_plain(XmlSerializer& xml, const char* name,
     vindle_fuzz::check(same(again.GetXML(), saved.GetXML()), "a record keeps its values");
 }
 
-// The same for a configuration object.
+// The same for a configuration object, compared with its own equality.
 template <class Object>
 void round_trip_object(XmlSerializer& xml, const char* name)
 {
@@ -214,9 +214,9 @@ void round_trip_object(XmlSerializer& xml, const char* name)
     vindle_fuzz::check(reread.Parse(saved.GetXML()) == 0, "a saved object parses");
     Object back;
     vindle_fuzz::check(back.load_from_xml(reread, utf8(name), nullptr) == 0, "a saved object loads");
-    XmlSerializer again;
-    vindle_fuzz::check(back.save_to_xml(again, utf8(name), nullptr, 0) == 0, "a reloaded object saves");
-    vindle_fuzz::check(same(again.GetXML(), saved.GetXML()), "an object keeps its values");
+    // Compared as values: the order of a configuration's members may change.
+    vindle_fuzz::check(back == static_cast<const IZPConfigurationObject&>(object),
+                       "an object keeps its values");
 }
 
 // The input as a syntax-colouring file; every query answers without fault.

@@ -12,6 +12,86 @@ using ZPXmlItem::chain;
 using ZPXmlItem::required;
 using ZPXmlItem::utf8;
 
+// Every member of `target` takes the activation of the member of `source` with its GUID.
+template <class Object, class Copy>
+void copy_activation(ZPConfig& target, const ZPConfig& source, Copy&& copy)
+{
+    CZUBList<ZubDescStr> keys;
+    target.get_keys(keys);
+    for (auto it = keys.Begin(); it != keys.End(); ++it)
+    {
+        auto* mine = dynamic_cast<Object*>(target.get_member(*it, false).pointer());
+        const ZubDescStr theirs_key = source.get_key_by_guid(target.get_guid(*it));
+        if (!mine || theirs_key.is_empty())
+            continue;
+        if (auto* theirs = dynamic_cast<Object*>(source.get_member(theirs_key, false).pointer()))
+            copy(*mine, *theirs);
+    }
+}
+
+// Merges source's members into target, matched by the text `name_of` gives; added members
+// are inactive clones.
+template <class Object, class Name, class SetName, class Active, class Deactivate>
+void merge_by_name(ZPConfig& target, ZPConfig& source, bool mark_temporary, Name&& name_of,
+                   SetName&& set_name, Active&& active, Deactivate&& deactivate)
+{
+    target.merge_members(
+        source, mark_temporary,
+        [&](ZPConfig&, const ZubDescStr&, IZPConfigurationObject* object) -> IZPConfigurationObject*
+        {
+            if (!object)
+                return nullptr;
+            IZPConfigurationObject* copy = ZPConfig::clone_object(*object);
+            if (auto* typed = dynamic_cast<Object*>(copy))
+                deactivate(*typed);
+            return copy;
+        },
+        [&](const ZPConfig&, const ZubDescStr&, IZPConfigurationObject* object)
+        {
+            auto* typed = dynamic_cast<Object*>(object);
+            return ZPConfig::Key(typed ? name_of(*typed) : ZubDescStr(ZubEnc::utf8));
+        },
+        [&](ZPConfig&, const ZubDescStr&, IZPConfigurationObject* object, const ZubDescStr& name)
+        {
+            if (auto* typed = dynamic_cast<Object*>(object))
+                set_name(*typed, name);
+        },
+        [&](ZPConfig&, const ZubDescStr&, IZPConfigurationObject* object)
+        {
+            auto* typed = dynamic_cast<Object*>(object);
+            return typed && active(*typed);
+        },
+        1);
+}
+
+void copy_filter_activation(ZPVindleFilterOptions& mine, const ZPVindleFilterOptions& theirs)
+{
+    mine.set_active(theirs.is_active());
+}
+
+void merge_filters(ZPConfig& target, ZPConfig& source, bool mark_temporary)
+{
+    merge_by_name<ZPVindleFilterOptions>(
+        target, source, mark_temporary, [](const ZPVindleFilterOptions& f) { return f.get_name(); },
+        [](ZPVindleFilterOptions& f, const ZubDescStr& name) { f.set_name(name); },
+        [](const ZPVindleFilterOptions& f) { return f.is_active(); },
+        [](ZPVindleFilterOptions& f) { f.set_active(false); });
+}
+
+// The active filters of a numbered configuration, in number order.
+CZUBList<ZPVindleFilterOptions*> active_filters(const ZPConfig& filters)
+{
+    CZUBList<ZPVindleFilterOptions*> out;
+    for (std::uint32_t n = 0; n < filters.next_number(); ++n)
+    {
+        auto* filter = dynamic_cast<ZPVindleFilterOptions*>(
+            filters.get_member(utf8(std::to_string(n).c_str()), false).pointer());
+        if (filter && filter->is_active())
+            out.AddTail(filter);
+    }
+    return out;
+}
+
 void numbered_with_guids(ZPConfig& configuration)
 {
     configuration.set_numbered(true);
@@ -65,6 +145,63 @@ bool SZPVindleFilters::is_subpart_equal(const SZPVindleFilters& other, int part)
            saving.is_subpart_equal(other.saving, part);
 }
 
+ZPVindleFilterOptions* SZPVindleFilters::find_filter(const ZubDescStr& name,
+                                                     bool loading_filters) const
+{
+    const Configuration& filters = loading_filters ? loading : saving;
+    for (std::uint32_t n = 0; n < filters.next_number(); ++n)
+    {
+        auto* filter = dynamic_cast<ZPVindleFilterOptions*>(
+            filters.get_member(utf8(std::to_string(n).c_str()), false).pointer());
+        if (filter && filter->get_name().compare(name) == 0)
+            return filter;
+    }
+    return nullptr;
+}
+
+void SZPVindleFilters::ensure_xml_filters()
+{
+    struct SBuiltIn
+    {
+        const char* name;
+        std::int32_t kind;
+        Configuration& filters;
+    } built_in[] = {{"pretty-print-xml", ZPVindleXmlFilterOptions::kind_pretty_print, loading},
+                    {"compact-xml", ZPVindleXmlFilterOptions::kind_compact, saving}};
+    for (const SBuiltIn& b : built_in)
+    {
+        if (find_filter(utf8(b.name), &b.filters == &loading))
+            continue;
+        const ZubDescStr key = utf8(std::to_string(b.filters.next_number()).c_str());
+        b.filters.set_member(key, new ZPVindleXmlFilterOptions(b.kind, utf8(b.name), 0, false, true),
+                             ZubGuid(ZubGuid::ENone));
+    }
+}
+
+bool SZPVindleFilters::loading_filters_differ(const SZPVindleFilters& other) const
+{
+    const CZUBList<ZPVindleFilterOptions*> mine = active_filters(loading);
+    const CZUBList<ZPVindleFilterOptions*> theirs = active_filters(other.loading);
+    if (mine.Count() != theirs.Count())
+        return true;
+    for (auto a = mine.Begin(), b = theirs.Begin(); a != mine.End(); ++a, ++b)
+        if (!(**a == **b))
+            return true;
+    return false;
+}
+
+std::int32_t find_applicable_filter(const ZPConfig& filters, std::uint32_t start, int stage)
+{
+    for (std::uint32_t n = start; n < filters.next_number(); ++n)
+    {
+        auto* filter = dynamic_cast<ZPVindleFilterOptions*>(
+            filters.get_member(utf8(std::to_string(n).c_str()), false).pointer());
+        if (filter && filter->should_apply(stage))
+            return static_cast<std::int32_t>(n);
+    }
+    return -1;
+}
+
 // ---- Shared documents options --------------------------------------------------------
 
 SZPVindleSharedDocumentsOptions::SZPVindleSharedDocumentsOptions()
@@ -98,6 +235,54 @@ void SZPVindleSharedDocumentsOptions::move_from(SZPVindleSharedDocumentsOptions&
     filters = std::move(other.filters);
     file_types_options = other.file_types_options;
     other.file_types_options.clear();
+}
+
+void SZPVindleSharedDocumentsOptions::refresh_from(const SZPVindleSharedDocumentsOptions& master,
+                                                   const SIsolation& isolation)
+{
+    SZPVindleSharedDocumentsOptions kept;
+    kept.move_from(*this);
+    if (!isolation.file_types_options)
+    {
+        file_types_options = master.file_types_options;
+        copy_activation<SZPVindleFileTypesOptions>(
+            file_types_options, kept.file_types_options,
+            [](SZPVindleFileTypesOptions& mine, const SZPVindleFileTypesOptions& theirs)
+            { mine.active = theirs.active; });
+    }
+    else
+        file_types_options = kept.file_types_options;
+    if (isolation.filters)
+        filters = std::move(kept.filters);
+    else
+    {
+        filters = master.filters;
+        copy_activation<ZPVindleFilterOptions>(filters.loading, kept.filters.loading,
+                                               copy_filter_activation);
+        copy_activation<ZPVindleFilterOptions>(filters.saving, kept.filters.saving,
+                                               copy_filter_activation);
+    }
+}
+
+void SZPVindleSharedDocumentsOptions::enrich_from(SZPVindleSharedDocumentsOptions& other,
+                                                  bool mark_temporary)
+{
+    merge_by_name<SZPVindleFileTypesOptions>(
+        file_types_options, other.file_types_options, mark_temporary,
+        [](const SZPVindleFileTypesOptions& t) { return t.label; },
+        [](SZPVindleFileTypesOptions& t, const ZubDescStr& label) { t.label = label; },
+        [](const SZPVindleFileTypesOptions& t) { return t.active; },
+        [](SZPVindleFileTypesOptions& t) { t.active = false; });
+    merge_filters(filters.loading, other.filters.loading, mark_temporary);
+    merge_filters(filters.saving, other.filters.saving, mark_temporary);
+}
+
+void SZPVindleSharedDocumentsOptions::compute_isolation(const SZPVindleSharedDocumentsOptions& master,
+                                                        SIsolation& isolation) const
+{
+    isolation.filters = !filters.is_subpart_equal(master.filters, 1);
+    isolation.file_types_options =
+        !file_types_options.is_subpart_equal(master.file_types_options, 1);
 }
 
 bool SZPVindleSharedDocumentsOptions::operator==(const IZPConfigurationObject& object) const

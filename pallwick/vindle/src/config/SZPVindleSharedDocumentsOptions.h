@@ -56,7 +56,20 @@ struct SZPVindleFilters
 
     bool operator==(const SZPVindleFilters& other) const;
     bool is_subpart_equal(const SZPVindleFilters& other, int part) const;
+
+    // The first filter of that name (exact) in number order among the loading (or saving)
+    // filters; null when none.
+    ZPVindleFilterOptions* find_filter(const ZubDescStr& name, bool loading_filters) const;
+    // Adds "pretty-print-xml" to the loading and "compact-xml" to the saving filters, each
+    // under the next free number with a new GUID, unless a filter of that name exists.
+    void ensure_xml_filters();
+    // Whether the active loading filters, in number order, differ.
+    bool loading_filters_differ(const SZPVindleFilters& other) const;
 };
+
+// The number of the first filter from `start` up to the configuration's next free number
+// minus one that exists and applies at `stage`; -1 when none.
+std::int32_t find_applicable_filter(const ZPConfig& filters, std::uint32_t start, int stage);
 
 class SZPVindleSharedDocumentsOptions : public ZPCounted<IZPConfigurationObject>
 {
@@ -88,6 +101,18 @@ public:
     void clear();
     // Takes filters and file types, emptying the source's.
     void move_from(SZPVindleSharedDocumentsOptions& other);
+
+    // Refreshes an options set's cache from the configuration's master copy: the members the
+    // isolation does not keep apart become the master's, each keeping the activation it had
+    // in the cache (matched by GUID); new ones take the master's.
+    void refresh_from(const SZPVindleSharedDocumentsOptions& master, const SIsolation& isolation);
+    // Merges the other record's file types (matched by label), loading and saving filters
+    // (matched by name) into this one; added members are inactive, marked temporary with
+    // `mark_temporary`.
+    void enrich_from(SZPVindleSharedDocumentsOptions& other, bool mark_temporary);
+    // Each member kind is isolated when it differs from the master's, activation ignored.
+    void compute_isolation(const SZPVindleSharedDocumentsOptions& master,
+                           SIsolation& isolation) const;
 
     // Throw ZubError 1029 for another class.
     bool operator==(const IZPConfigurationObject& other) const override;

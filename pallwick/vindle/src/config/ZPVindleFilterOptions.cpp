@@ -4,6 +4,7 @@
 #include "pallwick/common/src/config/ZPXmlValues.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(ZPVindleFilterOptions, IZPConfigurationObject);
+wxIMPLEMENT_DYNAMIC_CLASS(ZPVindleXmlFilterOptions, ZPVindleFilterOptions);
 
 using ZPXmlItem::chain;
 using ZPXmlItem::required;
@@ -50,5 +51,39 @@ int ZPVindleFilterOptions::load_from_xml(XmlSerializer& s, const ZubDescStr& nam
         {
             return chain([&] { return required(s.ReadString(e, utf8("name"), m_name)); },
                          [&] { return required(s.ReadBool(e, utf8("active"), m_active)); });
+        });
+}
+
+bool ZPVindleXmlFilterOptions::operator==(const IZPConfigurationObject& object) const
+{
+    const ZPVindleXmlFilterOptions& other = of_class<ZPVindleXmlFilterOptions>(object);
+    return m_kind == other.m_kind && ZPVindleFilterOptions::operator==(object);
+}
+
+IZPConfigurationObject& ZPVindleXmlFilterOptions::operator=(const IZPConfigurationObject& object)
+{
+    m_kind = of_class<ZPVindleXmlFilterOptions>(object).m_kind;
+    return ZPVindleFilterOptions::operator=(object);
+}
+
+int ZPVindleXmlFilterOptions::save_to_xml(XmlSerializer& s, const ZubDescStr& name,
+                                          Element parent, int mode) const
+{
+    Element e = nullptr;
+    const int code = s.CreateElement(parent, name, e);
+    return chain([&] { return code; },
+                 [&] { return s.WriteInt(e, utf8("kind"), m_kind, mode); },
+                 [&] { return ZPVindleFilterOptions::save_to_xml(s, ZubDescStr(), e, mode); });
+}
+
+int ZPVindleXmlFilterOptions::load_from_xml(XmlSerializer& s, const ZubDescStr& name,
+                                            Element parent)
+{
+    return ZPXmlItem::load_record(
+        s, parent, name,
+        [&](Element e)
+        {
+            return chain([&] { return required(s.ReadInt(e, utf8("kind"), m_kind)); },
+                         [&] { return ZPVindleFilterOptions::load_from_xml(s, ZubDescStr(), e); });
         });
 }

@@ -8,6 +8,8 @@
 
 #include "pallwick/common/src/config/IZPConfigurationObject.h"
 
+#include <cstdint>
+
 class ZPVindleFilterOptions : public ZPCounted<IZPConfigurationObject>
 {
 public:
@@ -45,4 +47,42 @@ public:
 private:
     ZubDescStr m_name;
     bool m_active = true;
+};
+
+// The built-in XML filters: kind 0 pretty-prints XML sources when they are loaded, kind 1
+// compacts XML outputs when they are saved.
+class ZPVindleXmlFilterOptions : public ZPVindleFilterOptions
+{
+public:
+    enum EKind : std::int32_t
+    {
+        kind_pretty_print = 0,
+        kind_compact = 1
+    };
+
+    ZPVindleXmlFilterOptions() = default;
+    // The three further values are those the options sets pass (0, false, true); the
+    // document framework gives them their meaning.
+    ZPVindleXmlFilterOptions(std::int32_t kind, const ZubDescStr& name, std::int32_t value0,
+                             bool value1, bool value2)
+        : ZPVindleFilterOptions(name), m_kind(kind)
+    {
+        (void)value0;
+        (void)value1;
+        (void)value2;
+    }
+
+    std::int32_t get_kind() const { return m_kind; }
+
+    bool operator==(const IZPConfigurationObject& other) const override;
+    IZPConfigurationObject& operator=(const IZPConfigurationObject& other) override;
+    // The filter's attributes, then "kind" (required).
+    int save_to_xml(XmlSerializer& serializer, const ZubDescStr& name, Element parent,
+                    int mode) const override;
+    int load_from_xml(XmlSerializer& serializer, const ZubDescStr& name, Element parent) override;
+
+    wxDECLARE_DYNAMIC_CLASS(ZPVindleXmlFilterOptions);
+
+private:
+    std::int32_t m_kind = kind_pretty_print;
 };
