@@ -5,7 +5,11 @@
 // Input: the whole input is the XML text; the lists are the elements "t", "u", "e" and "s"
 // of the document (items "item"), the dictionary the element "d" (key "k", value "v"), and
 // keyed configurations (numbered and GUID-indexed, or named) the element "c", a folder merge
-// rules set "r" and encoding properties "p".
+// rules set "r", encoding properties "p", display options "o", a syntax-colouring style "y",
+// the small application records "k", "w", "l" and "h", binary comparison options "b",
+// binary file-type options "f", a user file type "v", shared documents options "g" and a
+// site "x". The whole input is also read as a syntax-colouring file, whose queries must
+// answer, and as a configuration-object file of a user file type.
 #include "fuzz/FuzzSupport.h"
 #include "pallwick/common/src/config/ZPConfig.h"
 #include "pallwick/common/src/config/ZPXmlDictionary.h"
@@ -13,7 +17,14 @@
 #include "pallwick/common/src/config/ZPXmlValues.h"
 #include "pallwick/common/src/remote/SNQUrlMruEntry.h"
 #include "pallwick/vindle/src/config/SEncodingProperties.h"
+#include "pallwick/vindle/src/config/SZPVindleDisplayOptions.h"
 #include "pallwick/vindle/src/config/SZPVindleRulesSet.h"
+#include "pallwick/vindle/src/config/SZPVindleSharedDocumentsOptions.h"
+#include "pallwick/vindle/src/config/SZPVindleSite.h"
+#include "pallwick/vindle/src/config/ZPConfigurationObjectFile.h"
+#include "pallwick/vindle/src/config/ZPSyntaxColouringOptions.h"
+#include "pallwick/vindle/src/config/ZPVDBinaryOptions.h"
+#include "pallwick/vindle/src/config/ZPVindleAppRecords.h"
 
 #include <cstring>
 #include <string>
@@ -157,6 +168,93 @@ void round_trip_record(XmlSerializer& xml, const char* name)
     if (code == 0)
         vindle_fuzz::check(same(back, record), "a record keeps its values");
 }
+
+// The same for a record saved and loaded by free functions: a loaded record saves in both
+// modes, and its storage form loads back to a record that saves the same text (an unset
+// colour, alpha 0, is not written, so the values themselves may differ).
+template <class Record>
+void round_trip_plain(XmlSerializer& xml, const char* name,
+                      int (*save)(XmlSerializer&, XmlSerializer::Element, const ZubDescStr&,
+                                  const Record&, int),
+                      int (*load)(XmlSerializer&, XmlSerializer::Element, const ZubDescStr&,
+                                  Record&))
+{
+    Record record;
+    if (load(xml, nullptr, utf8(name), record) >= 1000)
+        return;
+    XmlSerializer report;
+    vindle_fuzz::check(save(report, nullptr, utf8(name), record, 1) == 0, "a record reports");
+    XmlSerializer saved;
+    vindle_fuzz::check(save(saved, nullptr, utf8(name), record, 0) == 0, "a loaded record saves");
+    if (!representable(saved.GetXML()))
+        return;
+    XmlSerializer reread;
+    vindle_fuzz::check(reread.Parse(saved.GetXML()) == 0, "a saved record parses");
+    Record back;
+    vindle_fuzz::check(load(reread, nullptr, utf8(name), back) == 0, "a saved record loads");
+    XmlSerializer again;
+    vindle_fuzz::check(save(again, nullptr, utf8(name), back, 0) == 0, "a reloaded record saves");
+    vindle_fuzz::check(same(again.GetXML(), saved.GetXML()), "a record keeps its values");
+}
+
+// The same for a configuration object, compared with its own equality.
+template <class Object>
+void round_trip_object(XmlSerializer& xml, const char* name)
+{
+    Object object;
+    if (object.load_from_xml(xml, utf8(name), nullptr) >= 1000)
+        return;
+    XmlSerializer report;
+    vindle_fuzz::check(object.save_to_xml(report, utf8(name), nullptr, 1) == 0, "an object reports");
+    XmlSerializer saved;
+    vindle_fuzz::check(object.save_to_xml(saved, utf8(name), nullptr, 0) == 0, "an object saves");
+    if (!representable(saved.GetXML()))
+        return;
+    XmlSerializer reread;
+    vindle_fuzz::check(reread.Parse(saved.GetXML()) == 0, "a saved object parses");
+    Object back;
+    vindle_fuzz::check(back.load_from_xml(reread, utf8(name), nullptr) == 0, "a saved object loads");
+    // Compared as values: the order of a configuration's members may change.
+    vindle_fuzz::check(back == static_cast<const IZPConfigurationObject&>(object),
+                       "an object keeps its values");
+}
+
+// The input as a syntax-colouring file; every query answers without fault.
+void query_syntax_colouring(const uint8_t* data, size_t size)
+{
+    ZPSyntaxColouringOptions options;
+    if (options.load_text(ZubDescStr(reinterpret_cast<const char*>(data), size, ZubEnc::utf8))
+            .code() >= 1000)
+        return;
+    CZUBList<ZubDescStr> languages;
+    options.get_languages_list(languages);
+    CZUBList<ZubDescStr> found;
+    for (auto it = languages.Begin(); it != languages.End(); ++it)
+    {
+        const SZPSyntaxColouringStyleList* styles = nullptr;
+        options.get_styles_list(*it, styles);
+        vindle_fuzz::check(styles != nullptr, "a listed language has styles");
+        options.get_languages_per_filename(*it, found);
+        if (styles)
+            for (auto style = styles->Begin(); style != styles->End(); ++style)
+                (void)options.set_style(*style);
+    }
+    SZPSyntaxColouringStyleList named;
+    options.get_named_styles_list(named, ZubDescStr());
+    options.get_languages_per_filename(utf8("a.cpp"), found);
+}
+
+// The input as a configuration-object file holding a user file type.
+void load_file_type(const uint8_t* data, size_t size)
+{
+    ZPConfigurationObjectPtr object;
+    if (!load_configuration_object_text(
+            ZubDescStr(reinterpret_cast<const char*>(data), size, ZubEnc::utf8),
+            wxCLASSINFO(SZPVindleFileTypesOptions), object))
+        return;
+    vindle_fuzz::check(dynamic_cast<SZPVindleFileTypesOptions*>(object.pointer()) != nullptr,
+                       "an imported file type is one");
+}
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -174,5 +272,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     round_trip_configuration(xml, false, false);
     round_trip_record<SZPVindleRulesSet>(xml, "r");
     round_trip_record<SEncodingProperties>(xml, "p");
+    round_trip_plain<SZPVindleDisplayOptions>(xml, "o", SaveDisplayOptionsToXML,
+                                              LoadDisplayOptionsFromXML);
+    round_trip_plain<SZPSyntaxColouringStyle>(xml, "y", SaveSyntaxColouringStyleToXML,
+                                              LoadSyntaxColouringStyleFromXML);
+    round_trip_plain<SNQKeyboardShortcut>(xml, "k", SaveKeyboardShortcutToXML,
+                                          LoadKeyboardShortcutFromXML);
+    round_trip_plain<SNQSoftwareUpdateChecking>(xml, "w", SaveSoftwareUpdateCheckingToXML,
+                                                LoadSoftwareUpdateCheckingFromXML);
+    round_trip_plain<SZPVindleAppLayoutMRU>(xml, "l", SaveAppLayoutWindowToXML,
+                                            LoadAppLayoutWindowFromXML);
+    round_trip_plain<SZPVindleOptionsHandling>(xml, "h", SaveOptionsHandlingToXML,
+                                               LoadOptionsHandlingFromXML);
+    round_trip_object<ZPVDBinaryDiffOptions>(xml, "b");
+    round_trip_object<ZPVDBinaryFileTypeOptions>(xml, "f");
+    round_trip_object<SZPVindleFileTypesOptions>(xml, "v");
+    round_trip_object<SZPVindleSharedDocumentsOptions>(xml, "g");
+    round_trip_object<SZPVindleSite>(xml, "x");
+    query_syntax_colouring(data, size);
+    load_file_type(data, size);
     return 0;
 }

@@ -7,10 +7,7 @@ namespace
 {
 using Element = XmlSerializer::Element;
 
-ZubDescStr utf8(const char* text)
-{
-    return ZubDescStr(text, ZUB_STR_END, ZubEnc::utf8);
-}
+using ZPXmlItem::utf8;
 
 int read_int(XmlSerializer& s, Element e, const char* name, std::int32_t& out)
 {
@@ -20,33 +17,6 @@ int read_int(XmlSerializer& s, Element e, const char* name, std::int32_t& out)
 int read_text(XmlSerializer& s, Element e, const char* name, ZubDescStr& out)
 {
     return ZPXmlItem::required(s.ReadString(e, utf8(name), out));
-}
-
-// Creates the value's element, lets write (e) fill it and closes it; the first failure.
-template <class Write>
-int save_value(XmlSerializer& s, Element parent, const ZubDescStr& name, Write&& write)
-{
-    Element e = nullptr;
-    int code = s.CreateElement(parent, name, e);
-    if (code >= 1000)
-        return code;
-    code = write(e);
-    if (code >= 1000)
-        return code;
-    s.CloseElement(e);
-    return 0;
-}
-
-// Finds the value's element (its absence is returned) and lets read (e) read it.
-template <class Read>
-int load_value(XmlSerializer& s, Element parent, const ZubDescStr& name, Read&& read)
-{
-    Element e = nullptr;
-    int code = s.GetElement(parent, name, e);
-    if (code >= 1000)
-        return code;
-    code = read(e);
-    return code >= 1000 ? code : 0;
 }
 
 // Writes the three attributes of a description on e.
@@ -76,6 +46,19 @@ int read_description(XmlSerializer& s, Element e, ZubError::Description& descrip
 }
 } // namespace
 
+ZubDescStr ZPXmlItem::utf8(const char* text)
+{
+    return ZubDescStr(text, ZUB_STR_END, ZubEnc::utf8);
+}
+
+int ZPXmlItem::optional(int code)
+{
+    if (code != absent_code)
+        return code;
+    ZubError::clear_thread_description();
+    return 0;
+}
+
 int ZPXmlItem::required(int code)
 {
     if (code != absent_code)
@@ -87,7 +70,7 @@ int ZPXmlItem::required(int code)
 int SaveSizeToXML(XmlSerializer& serializer, Element parent, const ZubDescStr& name,
                   const wxSize& size, int mode)
 {
-    return save_value(serializer, parent, name,
+    return ZPXmlItem::save_record(serializer, parent, name,
                       [&](Element e)
                       {
                           const int code = serializer.WriteInt(e, utf8("x"), size.x, mode);
@@ -99,7 +82,7 @@ int SaveSizeToXML(XmlSerializer& serializer, Element parent, const ZubDescStr& n
 int LoadSizeFromXML(XmlSerializer& serializer, Element parent, const ZubDescStr& name,
                     wxSize& size)
 {
-    return load_value(serializer, parent, name,
+    return ZPXmlItem::load_record(serializer, parent, name,
                       [&](Element e)
                       {
                           const int code = read_int(serializer, e, "x", size.x);
@@ -110,14 +93,14 @@ int LoadSizeFromXML(XmlSerializer& serializer, Element parent, const ZubDescStr&
 int SaveErrorCodeToXML(XmlSerializer& serializer, Element parent, const ZubDescStr& name,
                        const ZubError& error, int mode)
 {
-    return save_value(serializer, parent, name, [&](Element e)
+    return ZPXmlItem::save_record(serializer, parent, name, [&](Element e)
                       { return serializer.WriteInt(e, utf8("code"), error.code(), mode); });
 }
 
 int LoadErrorCodeFromXML(XmlSerializer& serializer, Element parent, const ZubDescStr& name,
                          ZubError& error)
 {
-    return load_value(serializer, parent, name,
+    return ZPXmlItem::load_record(serializer, parent, name,
                       [&](Element e)
                       {
                           std::int32_t value = 0;
@@ -131,21 +114,21 @@ int LoadErrorCodeFromXML(XmlSerializer& serializer, Element parent, const ZubDes
 int SaveErrorDescriptionToXML(XmlSerializer& serializer, Element parent, const ZubDescStr& name,
                               const ZubError::Description& description, int mode)
 {
-    return save_value(serializer, parent, name, [&](Element e)
+    return ZPXmlItem::save_record(serializer, parent, name, [&](Element e)
                       { return write_description(serializer, e, description, mode); });
 }
 
 int LoadErrorDescriptionFromXML(XmlSerializer& serializer, Element parent, const ZubDescStr& name,
                                 ZubError::Description& description)
 {
-    return load_value(serializer, parent, name,
+    return ZPXmlItem::load_record(serializer, parent, name,
                       [&](Element e) { return read_description(serializer, e, description); });
 }
 
 int SaveDescriptiveErrorToXML(XmlSerializer& serializer, Element parent, const ZubDescStr& name,
                               const ZubDescriptiveError& error, int mode)
 {
-    return save_value(serializer, parent, name,
+    return ZPXmlItem::save_record(serializer, parent, name,
                       [&](Element e)
                       {
                           const int code = serializer.WriteInt(e, utf8("code"), error.code(), mode);
@@ -162,7 +145,7 @@ int SaveDescriptiveErrorToXML(XmlSerializer& serializer, Element parent, const Z
 int LoadDescriptiveErrorFromXML(XmlSerializer& serializer, Element parent, const ZubDescStr& name,
                                 ZubDescriptiveError& error)
 {
-    return load_value(
+    return ZPXmlItem::load_record(
         serializer, parent, name,
         [&](Element e)
         {

@@ -67,7 +67,52 @@ struct ZPXmlValueForm<ZubDescriptiveError>
 
 namespace ZPXmlItem
 {
+// A UTF-8 text from a literal (element and attribute names).
+ZubDescStr utf8(const char* text);
+
 // A present attribute read without default: its absence (1116) becomes 1090 with the
 // pending description cleared; other codes pass.
 int required(int code);
+// A member that keeps its value when absent: 1116 becomes 0 with the pending description
+// cleared; other codes pass.
+int optional(int code);
+
+// Runs the steps (each returning a ZubError code) in order until one fails (1000 or more),
+// whose code is returned; 0 when none fails.
+template <class... Steps>
+int chain(Steps&&... steps)
+{
+    int code = 0;
+    (void)((code = steps(), code < 1000) && ...);
+    return code >= 1000 ? code : 0;
+}
+
+// Creates the record's element `name` under parent (an empty name: parent itself), lets
+// write (e) fill it and closes it; the first failure.
+template <class Write>
+int save_record(XmlSerializer& s, Element parent, const ZubDescStr& name, Write&& write)
+{
+    Element e = nullptr;
+    int code = s.CreateElement(parent, name, e);
+    if (code >= 1000)
+        return code;
+    code = write(e);
+    if (code >= 1000)
+        return code;
+    s.CloseElement(e);
+    return 0;
+}
+
+// Finds the record's element (its absence, 1116, is returned for the caller to judge) and
+// lets read (e) read it; 0 or the first failure.
+template <class Read>
+int load_record(XmlSerializer& s, Element parent, const ZubDescStr& name, Read&& read)
+{
+    Element e = nullptr;
+    int code = s.GetElement(parent, name, e);
+    if (code >= 1000)
+        return code;
+    code = read(e);
+    return code >= 1000 ? code : 0;
+}
 } // namespace ZPXmlItem

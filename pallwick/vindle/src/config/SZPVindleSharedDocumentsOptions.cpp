@@ -1,0 +1,443 @@
+// Report options, isolation flags, filter pair and shared documents options.
+#include "pallwick/vindle/src/config/SZPVindleSharedDocumentsOptions.h"
+
+#include "pallwick/common/src/config/ZPXmlValues.h"
+
+wxIMPLEMENT_DYNAMIC_CLASS(SZPVindleSharedDocumentsOptions, IZPConfigurationObject);
+
+namespace
+{
+using Element = XmlSerializer::Element;
+using ZPXmlItem::chain;
+using ZPXmlItem::required;
+using ZPXmlItem::utf8;
+
+// Every member of `target` takes the activation of the member of `source` with its GUID.
+template <class Object, class Copy>
+void copy_activation(ZPConfig& target, const ZPConfig& source, Copy&& copy)
+{
+    CZUBList<ZubDescStr> keys;
+    target.get_keys(keys);
+    for (auto it = keys.Begin(); it != keys.End(); ++it)
+    {
+        auto* mine = dynamic_cast<Object*>(target.get_member(*it, false).pointer());
+        const ZubDescStr theirs_key = source.get_key_by_guid(target.get_guid(*it));
+        if (!mine || theirs_key.is_empty())
+            continue;
+        if (auto* theirs = dynamic_cast<Object*>(source.get_member(theirs_key, false).pointer()))
+            copy(*mine, *theirs);
+    }
+}
+
+// Merges source's members into target, matched by the text `name_of` gives; added members
+// are inactive clones.
+template <class Object, class Name, class SetName, class Active, class Deactivate>
+void merge_by_name(ZPConfig& target, ZPConfig& source, bool mark_temporary, Name&& name_of,
+                   SetName&& set_name, Active&& active, Deactivate&& deactivate)
+{
+    target.merge_members(
+        source, mark_temporary,
+        [&](ZPConfig&, const ZubDescStr&, IZPConfigurationObject* object) -> IZPConfigurationObject*
+        {
+            if (!object)
+                return nullptr;
+            IZPConfigurationObject* copy = ZPConfig::clone_object(*object);
+            if (auto* typed = dynamic_cast<Object*>(copy))
+                deactivate(*typed);
+            return copy;
+        },
+        [&](const ZPConfig&, const ZubDescStr&, IZPConfigurationObject* object)
+        {
+            auto* typed = dynamic_cast<Object*>(object);
+            return ZPConfig::Key(typed ? name_of(*typed) : ZubDescStr(ZubEnc::utf8));
+        },
+        [&](ZPConfig&, const ZubDescStr&, IZPConfigurationObject* object, const ZubDescStr& name)
+        {
+            if (auto* typed = dynamic_cast<Object*>(object))
+                set_name(*typed, name);
+        },
+        [&](ZPConfig&, const ZubDescStr&, IZPConfigurationObject* object)
+        {
+            auto* typed = dynamic_cast<Object*>(object);
+            return typed && active(*typed);
+        },
+        1);
+}
+
+void copy_filter_activation(ZPVindleFilterOptions& mine, const ZPVindleFilterOptions& theirs)
+{
+    mine.set_active(theirs.is_active());
+}
+
+void merge_filters(ZPConfig& target, ZPConfig& source, bool mark_temporary)
+{
+    merge_by_name<ZPVindleFilterOptions>(
+        target, source, mark_temporary, [](const ZPVindleFilterOptions& f) { return f.get_name(); },
+        [](ZPVindleFilterOptions& f, const ZubDescStr& name) { f.set_name(name); },
+        [](const ZPVindleFilterOptions& f) { return f.is_active(); },
+        [](ZPVindleFilterOptions& f) { f.set_active(false); });
+}
+
+// The active filters of a numbered configuration, in number order.
+CZUBList<ZPVindleFilterOptions*> active_filters(const ZPConfig& filters)
+{
+    CZUBList<ZPVindleFilterOptions*> out;
+    for (std::uint32_t n = 0; n < filters.next_number(); ++n)
+    {
+        auto* filter = dynamic_cast<ZPVindleFilterOptions*>(
+            filters.get_member(utf8(std::to_string(n).c_str()), false).pointer());
+        if (filter && filter->is_active())
+            out.AddTail(filter);
+    }
+    return out;
+}
+
+void numbered_with_guids(ZPConfig& configuration)
+{
+    configuration.set_numbered(true);
+    configuration.set_guid_indexed(true);
+    configuration.set_key_attribute(utf8("key"));
+}
+} // namespace
+
+// ---- Filters -------------------------------------------------------------------------
+
+SZPVindleFilters::SZPVindleFilters()
+{
+    numbered_with_guids(loading);
+    numbered_with_guids(saving);
+}
+
+SZPVindleFilters& SZPVindleFilters::operator=(const SZPVindleFilters& other)
+{
+    if (&other != this)
+    {
+        loading = other.loading;
+        saving = other.saving;
+    }
+    return *this;
+}
+
+SZPVindleFilters& SZPVindleFilters::operator=(SZPVindleFilters&& other)
+{
+    if (&other != this)
+    {
+        *this = static_cast<const SZPVindleFilters&>(other);
+        other.clear();
+    }
+    return *this;
+}
+
+void SZPVindleFilters::clear()
+{
+    loading.clear();
+    saving.clear();
+}
+
+bool SZPVindleFilters::operator==(const SZPVindleFilters& other) const
+{
+    return loading.equals(other.loading) && saving.equals(other.saving);
+}
+
+bool SZPVindleFilters::is_subpart_equal(const SZPVindleFilters& other, int part) const
+{
+    return loading.is_subpart_equal(other.loading, part) &&
+           saving.is_subpart_equal(other.saving, part);
+}
+
+ZPVindleFilterOptions* SZPVindleFilters::find_filter(const ZubDescStr& name,
+                                                     bool loading_filters) const
+{
+    const Configuration& filters = loading_filters ? loading : saving;
+    for (std::uint32_t n = 0; n < filters.next_number(); ++n)
+    {
+        auto* filter = dynamic_cast<ZPVindleFilterOptions*>(
+            filters.get_member(utf8(std::to_string(n).c_str()), false).pointer());
+        if (filter && filter->get_name().compare(name) == 0)
+            return filter;
+    }
+    return nullptr;
+}
+
+void SZPVindleFilters::ensure_xml_filters()
+{
+    struct SBuiltIn
+    {
+        const char* name;
+        std::int32_t kind;
+        Configuration& filters;
+    } built_in[] = {{"pretty-print-xml", ZPVindleXmlFilterOptions::kind_pretty_print, loading},
+                    {"compact-xml", ZPVindleXmlFilterOptions::kind_compact, saving}};
+    for (const SBuiltIn& b : built_in)
+    {
+        if (find_filter(utf8(b.name), &b.filters == &loading))
+            continue;
+        const ZubDescStr key = utf8(std::to_string(b.filters.next_number()).c_str());
+        b.filters.set_member(key, new ZPVindleXmlFilterOptions(b.kind, utf8(b.name), 0, false, true),
+                             ZubGuid(ZubGuid::ENone));
+    }
+}
+
+bool SZPVindleFilters::loading_filters_differ(const SZPVindleFilters& other) const
+{
+    const CZUBList<ZPVindleFilterOptions*> mine = active_filters(loading);
+    const CZUBList<ZPVindleFilterOptions*> theirs = active_filters(other.loading);
+    if (mine.Count() != theirs.Count())
+        return true;
+    for (auto a = mine.Begin(), b = theirs.Begin(); a != mine.End(); ++a, ++b)
+        if (!(**a == **b))
+            return true;
+    return false;
+}
+
+std::int32_t find_applicable_filter(const ZPConfig& filters, std::uint32_t start, int stage)
+{
+    for (std::uint32_t n = start; n < filters.next_number(); ++n)
+    {
+        auto* filter = dynamic_cast<ZPVindleFilterOptions*>(
+            filters.get_member(utf8(std::to_string(n).c_str()), false).pointer());
+        if (filter && filter->should_apply(stage))
+            return static_cast<std::int32_t>(n);
+    }
+    return -1;
+}
+
+// ---- Shared documents options --------------------------------------------------------
+
+SZPVindleSharedDocumentsOptions::SZPVindleSharedDocumentsOptions()
+{
+    numbered_with_guids(file_types_options);
+}
+
+void SZPVindleSharedDocumentsOptions::copy_from(const SZPVindleSharedDocumentsOptions& other)
+{
+    if (&other == this)
+        return;
+    filters = other.filters;
+    file_types_options = other.file_types_options;
+}
+
+bool SZPVindleSharedDocumentsOptions::equals(const SZPVindleSharedDocumentsOptions& other) const
+{
+    return filters == other.filters && file_types_options.equals(other.file_types_options);
+}
+
+void SZPVindleSharedDocumentsOptions::clear()
+{
+    filters.clear();
+    file_types_options.clear();
+}
+
+void SZPVindleSharedDocumentsOptions::move_from(SZPVindleSharedDocumentsOptions& other)
+{
+    if (&other == this)
+        return;
+    filters = std::move(other.filters);
+    file_types_options = other.file_types_options;
+    other.file_types_options.clear();
+}
+
+void SZPVindleSharedDocumentsOptions::refresh_from(const SZPVindleSharedDocumentsOptions& master,
+                                                   const SIsolation& isolation)
+{
+    SZPVindleSharedDocumentsOptions kept;
+    kept.move_from(*this);
+    if (!isolation.file_types_options)
+    {
+        file_types_options = master.file_types_options;
+        copy_activation<SZPVindleFileTypesOptions>(
+            file_types_options, kept.file_types_options,
+            [](SZPVindleFileTypesOptions& mine, const SZPVindleFileTypesOptions& theirs)
+            { mine.active = theirs.active; });
+    }
+    else
+        file_types_options = kept.file_types_options;
+    if (isolation.filters)
+        filters = std::move(kept.filters);
+    else
+    {
+        filters = master.filters;
+        copy_activation<ZPVindleFilterOptions>(filters.loading, kept.filters.loading,
+                                               copy_filter_activation);
+        copy_activation<ZPVindleFilterOptions>(filters.saving, kept.filters.saving,
+                                               copy_filter_activation);
+    }
+}
+
+void SZPVindleSharedDocumentsOptions::enrich_from(SZPVindleSharedDocumentsOptions& other,
+                                                  bool mark_temporary)
+{
+    merge_by_name<SZPVindleFileTypesOptions>(
+        file_types_options, other.file_types_options, mark_temporary,
+        [](const SZPVindleFileTypesOptions& t) { return t.label; },
+        [](SZPVindleFileTypesOptions& t, const ZubDescStr& label) { t.label = label; },
+        [](const SZPVindleFileTypesOptions& t) { return t.active; },
+        [](SZPVindleFileTypesOptions& t) { t.active = false; });
+    merge_filters(filters.loading, other.filters.loading, mark_temporary);
+    merge_filters(filters.saving, other.filters.saving, mark_temporary);
+}
+
+void SZPVindleSharedDocumentsOptions::compute_isolation(const SZPVindleSharedDocumentsOptions& master,
+                                                        SIsolation& isolation) const
+{
+    isolation.filters = !filters.is_subpart_equal(master.filters, 1);
+    isolation.file_types_options =
+        !file_types_options.is_subpart_equal(master.file_types_options, 1);
+}
+
+bool SZPVindleSharedDocumentsOptions::operator==(const IZPConfigurationObject& object) const
+{
+    return equals(of_class<SZPVindleSharedDocumentsOptions>(object));
+}
+
+IZPConfigurationObject& SZPVindleSharedDocumentsOptions::operator=(
+    const IZPConfigurationObject& object)
+{
+    copy_from(of_class<SZPVindleSharedDocumentsOptions>(object));
+    return IZPConfigurationObject::operator=(object);
+}
+
+bool SZPVindleSharedDocumentsOptions::is_subpart_equal(const IZPConfigurationObject& object,
+                                                       int part) const
+{
+    const SZPVindleSharedDocumentsOptions& other = of_class<SZPVindleSharedDocumentsOptions>(object);
+    if (part != 1)
+        return equals(other);
+    return filters.is_subpart_equal(other.filters, 1) &&
+           file_types_options.is_subpart_equal(other.file_types_options, 1);
+}
+
+int SZPVindleSharedDocumentsOptions::save_to_xml(XmlSerializer& serializer, const ZubDescStr& name,
+                                                 Element parent, int mode) const
+{
+    return SaveSharedDocumentsOptionsToXML(serializer, parent, name, *this, mode);
+}
+
+int SZPVindleSharedDocumentsOptions::load_from_xml(XmlSerializer& serializer,
+                                                   const ZubDescStr& name, Element parent)
+{
+    return LoadSharedDocumentsOptionsFromXML(serializer, parent, name, *this);
+}
+
+// ---- XML -----------------------------------------------------------------------------
+
+int SaveReportsOptionsToXML(XmlSerializer& s, Element parent, const ZubDescStr& name,
+                            const SZPVindleReportsOptions& r, int mode)
+{
+    return ZPXmlItem::save_record(
+        s, parent, name,
+        [&](Element e)
+        {
+            return chain([&] { return s.WriteBool(e, utf8("legend"), r.legend, mode); },
+                         [&] { return s.WriteInt(e, utf8("css"), r.css, mode); },
+                         [&] { return s.WriteString(e, utf8("css_path"), r.css_path, mode); },
+                         [&]
+                         {
+                             return s.WriteBool(e, utf8("generate_subdocuments_in_subfolder"),
+                                                r.generate_subdocuments_in_subfolder, mode);
+                         });
+        });
+}
+
+int LoadReportsOptionsFromXML(XmlSerializer& s, Element parent, const ZubDescStr& name,
+                              SZPVindleReportsOptions& r)
+{
+    return ZPXmlItem::load_record(
+        s, parent, name,
+        [&](Element e)
+        {
+            return chain([&] { return required(s.ReadBool(e, utf8("legend"), r.legend)); },
+                         [&]
+                         {
+                             std::int32_t css = 0;
+                             const int code = required(s.ReadInt(e, utf8("css"), css));
+                             if (code < 1000)
+                                 r.css = css;
+                             return code;
+                         },
+                         [&] { return required(s.ReadString(e, utf8("css_path"), r.css_path)); },
+                         [&]
+                         {
+                             return required(s.ReadBool(e, utf8("generate_subdocuments_in_subfolder"),
+                                                        r.generate_subdocuments_in_subfolder));
+                         });
+        });
+}
+
+int SaveIsolationToXML(XmlSerializer& s, Element parent, const ZubDescStr& name,
+                       const SZPVindleSharedDocumentsOptions::SIsolation& i, int mode)
+{
+    return ZPXmlItem::save_record(
+        s, parent, name,
+        [&](Element e)
+        {
+            return chain(
+                [&] { return s.WriteBool(e, utf8("file_types_options"), i.file_types_options, mode); },
+                [&] { return s.WriteBool(e, utf8("filters"), i.filters, mode); });
+        });
+}
+
+int LoadIsolationFromXML(XmlSerializer& s, Element parent, const ZubDescStr& name,
+                         SZPVindleSharedDocumentsOptions::SIsolation& i)
+{
+    return ZPXmlItem::load_record(
+        s, parent, name,
+        [&](Element e)
+        {
+            return chain(
+                [&]
+                { return required(s.ReadBool(e, utf8("file_types_options"), i.file_types_options)); },
+                [&] { return required(s.ReadBool(e, utf8("filters"), i.filters)); });
+        });
+}
+
+int SaveFiltersToXML(XmlSerializer& s, Element parent, const ZubDescStr& name,
+                     const SZPVindleFilters& f, int mode)
+{
+    return ZPXmlItem::save_record(
+        s, parent, name,
+        [&](Element e)
+        {
+            return chain([&] { return f.loading.save_to_xml(s, utf8("loading"), e, mode); },
+                         [&] { return f.saving.save_to_xml(s, utf8("saving"), e, mode); });
+        });
+}
+
+int LoadFiltersFromXML(XmlSerializer& s, Element parent, const ZubDescStr& name,
+                       SZPVindleFilters& f)
+{
+    return ZPXmlItem::load_record(
+        s, parent, name,
+        [&](Element e)
+        {
+            return chain([&] { return f.loading.load_from_xml(s, utf8("loading"), e); },
+                         [&] { return f.saving.load_from_xml(s, utf8("saving"), e); });
+        });
+}
+
+int SaveSharedDocumentsOptionsToXML(XmlSerializer& s, Element parent, const ZubDescStr& name,
+                                    const SZPVindleSharedDocumentsOptions& o, int mode)
+{
+    return ZPXmlItem::save_record(
+        s, parent, name,
+        [&](Element e)
+        {
+            return chain(
+                [&]
+                { return o.file_types_options.save_to_xml(s, utf8("file_types_options"), e, mode); },
+                [&] { return SaveFiltersToXML(s, e, utf8("filters"), o.filters, mode); });
+        });
+}
+
+int LoadSharedDocumentsOptionsFromXML(XmlSerializer& s, Element parent, const ZubDescStr& name,
+                                      SZPVindleSharedDocumentsOptions& o)
+{
+    return ZPXmlItem::load_record(
+        s, parent, name,
+        [&](Element e)
+        {
+            return chain(
+                [&] { return o.file_types_options.load_from_xml(s, utf8("file_types_options"), e); },
+                [&] { return required(LoadFiltersFromXML(s, e, utf8("filters"), o.filters)); });
+        });
+}

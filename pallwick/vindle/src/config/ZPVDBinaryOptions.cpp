@@ -1,0 +1,474 @@
+// Binary comparison and binary file-type options: construction, comparison and XML.
+#include "pallwick/vindle/src/config/ZPVDBinaryOptions.h"
+
+#include "pallwick/common/src/config/ZPXmlList.h"
+#include "pallwick/common/src/config/ZPXmlValues.h"
+
+wxIMPLEMENT_DYNAMIC_CLASS(ZPVDBinaryDiffOptions, IZPConfigurationObject);
+wxIMPLEMENT_DYNAMIC_CLASS(ZPVDBinaryFileTypeOptions, SZPVindleSpecificFileTypeOptions);
+wxIMPLEMENT_DYNAMIC_CLASS(ZPVDBinaryFileTypeOptions::SField, IZPConfigurationObject);
+
+namespace
+{
+using Element = XmlSerializer::Element;
+using ZPXmlItem::chain;
+using ZPXmlItem::optional;
+using ZPXmlItem::required;
+using ZPXmlItem::utf8;
+
+const std::uint32_t hexadecimal_offsets = 16;
+const bool yes = true;
+const bool no = false;
+const ZubDescStr empty_text;
+
+// The numbers-only code page of a presentation.
+constexpr EEncoding numbers_only = 65535;
+
+bool same_texts(const CZUBList<ZubDescStr>& a, const CZUBList<ZubDescStr>& b)
+{
+    if (a.Count() != b.Count())
+        return false;
+    for (auto x = a.Begin(), y = b.Begin(); x != a.End(); ++x, ++y)
+        if (x->compare(*y) != 0)
+            return false;
+    return true;
+}
+
+// Reads `record` through a copy, so that a nested record that fails stays as it was.
+template <class Record, class Load>
+int load_whole(Record& record, Load&& load)
+{
+    Record read = record;
+    const int code = load(read);
+    if (code < 1000)
+        record = read;
+    return code;
+}
+} // namespace
+
+// ---- Objects -------------------------------------------------------------------------
+
+ZPVDBinaryDiffOptions::ZPVDBinaryDiffOptions()
+{
+    for (NQBinary::SDataPresentation* p :
+         {&display.left_column_presentation, &display.right_column_presentation})
+    {
+        p->characters = -1;
+        p->text_encoding = numbers_only;
+        p->final = true;
+    }
+}
+
+bool ZPVDBinaryDiffOptions::SComparison::operator==(const SComparison& other) const
+{
+    return resync_after_change == other.resync_after_change &&
+           max_resync_distance == other.max_resync_distance &&
+           minimal_match == other.minimal_match &&
+           same_texts(fields_to_ignore, other.fields_to_ignore);
+}
+
+bool ZPVDBinaryDiffOptions::operator==(const IZPConfigurationObject& object) const
+{
+    const ZPVDBinaryDiffOptions& other = of_class<ZPVDBinaryDiffOptions>(object);
+    return comparison == other.comparison && display == other.display;
+}
+
+IZPConfigurationObject& ZPVDBinaryDiffOptions::operator=(const IZPConfigurationObject& object)
+{
+    *this = of_class<ZPVDBinaryDiffOptions>(object);
+    return IZPConfigurationObject::operator=(object);
+}
+
+int ZPVDBinaryDiffOptions::save_to_xml(XmlSerializer& serializer, const ZubDescStr& name,
+                                       Element parent, int mode) const
+{
+    return SaveBinaryDiffOptionsToXML(serializer, parent, name, *this, mode);
+}
+
+int ZPVDBinaryDiffOptions::load_from_xml(XmlSerializer& serializer, const ZubDescStr& name,
+                                         Element parent)
+{
+    return LoadBinaryDiffOptionsFromXML(serializer, parent, name, *this);
+}
+
+bool ZPVDBinaryFileTypeOptions::SField::operator==(const IZPConfigurationObject& object) const
+{
+    const SField& other = of_class<SField>(object);
+    return name.compare(other.name) == 0 && role.compare(other.role) == 0 &&
+           start == other.start && length == other.length && dynamic == other.dynamic;
+}
+
+IZPConfigurationObject& ZPVDBinaryFileTypeOptions::SField::operator=(
+    const IZPConfigurationObject& object)
+{
+    const SField& other = of_class<SField>(object);
+    name = other.name;
+    role = other.role;
+    start = other.start;
+    length = other.length;
+    dynamic = other.dynamic;
+    return IZPConfigurationObject::operator=(object);
+}
+
+int ZPVDBinaryFileTypeOptions::SField::save_to_xml(XmlSerializer& serializer,
+                                                   const ZubDescStr& name, Element parent,
+                                                   int mode) const
+{
+    return SaveBinaryFieldToXML(serializer, parent, name, *this, mode);
+}
+
+int ZPVDBinaryFileTypeOptions::SField::load_from_xml(XmlSerializer& serializer,
+                                                     const ZubDescStr& name, Element parent)
+{
+    return LoadBinaryFieldFromXML(serializer, parent, name, *this);
+}
+
+ZPVDBinaryFileTypeOptions::ZPVDBinaryFileTypeOptions()
+{
+    fields.set_numbered(true);
+}
+
+ZPVDBinaryFileTypeOptions::ZPVDBinaryFileTypeOptions(const ZPVDBinaryFileTypeOptions& other)
+    : ZPCounted<SZPVindleSpecificFileTypeOptions>(other), signature(other.signature),
+      dynamic_fields_script(other.dynamic_fields_script), fields(other.fields)
+{
+}
+
+ZubDescStr ZPVDBinaryFileTypeOptions::get_document_type_name() const
+{
+    return utf8("binaries");
+}
+
+bool ZPVDBinaryFileTypeOptions::operator==(const IZPConfigurationObject& object) const
+{
+    const ZPVDBinaryFileTypeOptions& other = of_class<ZPVDBinaryFileTypeOptions>(object);
+    return signature == other.signature &&
+           dynamic_fields_script.compare(other.dynamic_fields_script) == 0 &&
+           fields.equals(other.fields);
+}
+
+IZPConfigurationObject& ZPVDBinaryFileTypeOptions::operator=(const IZPConfigurationObject& object)
+{
+    const ZPVDBinaryFileTypeOptions& other = of_class<ZPVDBinaryFileTypeOptions>(object);
+    if (&other != this)
+    {
+        signature = other.signature;
+        dynamic_fields_script = other.dynamic_fields_script;
+        fields = other.fields;
+    }
+    return IZPConfigurationObject::operator=(object);
+}
+
+int ZPVDBinaryFileTypeOptions::save_to_xml(XmlSerializer& serializer, const ZubDescStr& name,
+                                           Element parent, int mode) const
+{
+    Element e = nullptr;
+    int code = serializer.CreateElement(parent, name, e);
+    if (code >= 1000)
+        return code;
+    code = chain([&] { return SaveBinaryFileTypeOptionsToXML(serializer, e, ZubDescStr(), *this, mode); },
+                 [&] { return fields.save_to_xml(serializer, utf8("fields"), e, mode); });
+    if (code >= 1000)
+        return code;
+    serializer.CloseElement(e);
+    return 0;
+}
+
+int ZPVDBinaryFileTypeOptions::load_from_xml(XmlSerializer& serializer, const ZubDescStr& name,
+                                             Element parent)
+{
+    return ZPXmlItem::load_record(
+        serializer, parent, name,
+        [&](Element e)
+        {
+            return chain(
+                [&] { return LoadBinaryFileTypeOptionsFromXML(serializer, e, ZubDescStr(), *this); },
+                [&] { return fields.load_from_xml(serializer, utf8("fields"), e); });
+        });
+}
+
+// ---- Records -------------------------------------------------------------------------
+
+int SaveDataPresentationToXML(XmlSerializer& s, Element parent, const ZubDescStr& name,
+                              const NQBinary::SDataPresentation& p, int mode)
+{
+    return ZPXmlItem::save_record(
+        s, parent, name,
+        [&](Element e)
+        {
+            return chain([&] { return s.WriteUInt(e, utf8("base"), p.base, mode); },
+                         [&] { return s.WriteBool(e, utf8("with_sign"), p.with_sign, mode); },
+                         [&] { return s.WriteBool(e, utf8("floating"), p.floating, mode); },
+                         [&] { return s.WriteBool(e, utf8("little_endian"), p.little_endian, mode); },
+                         [&] { return s.WriteUInt(e, utf8("unit"), p.unit, mode); },
+                         [&] { return s.WriteInt(e, utf8("characters"), p.characters, mode); },
+                         [&]
+                         { return s.WriteEncoding(e, utf8("text_encoding"), p.text_encoding, mode); });
+        });
+}
+
+int LoadDataPresentationFromXML(XmlSerializer& s, Element parent, const ZubDescStr& name,
+                                NQBinary::SDataPresentation& p)
+{
+    return ZPXmlItem::load_record(
+        s, parent, name,
+        [&](Element e)
+        {
+            return chain(
+                [&] { return required(s.ReadUInt(e, utf8("base"), p.base)); },
+                [&] { return required(s.ReadBool(e, utf8("with_sign"), p.with_sign)); },
+                [&] { return required(s.ReadBool(e, utf8("floating"), p.floating)); },
+                [&] { return required(s.ReadBool(e, utf8("little_endian"), p.little_endian)); },
+                [&] { return required(s.ReadUInt(e, utf8("unit"), p.unit)); },
+                [&] { return required(s.ReadInt(e, utf8("characters"), p.characters)); },
+                [&]
+                {
+                    std::int32_t encoding = 0;
+                    const int code = required(s.ReadInt(e, utf8("text_encoding"), encoding));
+                    if (code < 1000)
+                        p.text_encoding = static_cast<EEncoding>(encoding);
+                    return code;
+                });
+        });
+}
+
+int SaveBinaryDisplayOptionsToXML(XmlSerializer& s, Element parent, const ZubDescStr& name,
+                                  const ZPVDBinaryDiffOptions::SDisplay& d, int mode)
+{
+    return ZPXmlItem::save_record(
+        s, parent, name,
+        [&](Element e)
+        {
+            return chain(
+                [&] { return s.WriteInt(e, utf8("columns_fit_algo"), d.columns_fit_algo, mode); },
+                [&] { return s.WriteUInt(e, utf8("bytes_per_line"), d.bytes_per_line, mode); },
+                [&]
+                {
+                    return SaveDataPresentationToXML(s, e, utf8("left_column_presentiation"),
+                                                     d.left_column_presentation, mode);
+                },
+                [&]
+                {
+                    return SaveDataPresentationToXML(s, e, utf8("right_column_presentiation"),
+                                                     d.right_column_presentation, mode);
+                },
+                [&] { return s.WriteBool(e, utf8("show_right_column"), d.show_right_column, mode); },
+                [&]
+                {
+                    return s.WriteUInt(e, utf8("offsets_base"), d.offsets_base, mode,
+                                       &hexadecimal_offsets);
+                },
+                [&] { return s.WriteBool(e, utf8("show_offsets"), d.show_offsets, mode, &yes); });
+        });
+}
+
+int LoadBinaryDisplayOptionsFromXML(XmlSerializer& s, Element parent, const ZubDescStr& name,
+                                    ZPVDBinaryDiffOptions::SDisplay& d)
+{
+    return ZPXmlItem::load_record(
+        s, parent, name,
+        [&](Element e)
+        {
+            auto presentation = [&](const char* key, NQBinary::SDataPresentation& p)
+            {
+                return load_whole(p, [&](NQBinary::SDataPresentation& read)
+                                  { return required(LoadDataPresentationFromXML(s, e, utf8(key), read)); });
+            };
+            return chain(
+                [&] { return required(s.ReadInt(e, utf8("columns_fit_algo"), d.columns_fit_algo)); },
+                [&] { return required(s.ReadUInt(e, utf8("bytes_per_line"), d.bytes_per_line)); },
+                [&] { return presentation("left_column_presentiation", d.left_column_presentation); },
+                [&] { return presentation("right_column_presentiation", d.right_column_presentation); },
+                [&] { return required(s.ReadBool(e, utf8("show_right_column"), d.show_right_column)); },
+                [&]
+                {
+                    return s.ReadUInt(e, utf8("offsets_base"), d.offsets_base,
+                                      &hexadecimal_offsets);
+                },
+                [&] { return s.ReadBool(e, utf8("show_offsets"), d.show_offsets, &yes); });
+        });
+}
+
+int SaveBinaryComparisonOptionsToXML(XmlSerializer& s, Element parent, const ZubDescStr& name,
+                                     const ZPVDBinaryDiffOptions::SComparison& c, int mode)
+{
+    return ZPXmlItem::save_record(
+        s, parent, name,
+        [&](Element e)
+        {
+            return chain(
+                [&]
+                { return s.WriteBool(e, utf8("resync_after_change"), c.resync_after_change, mode); },
+                [&]
+                { return s.WriteUInt(e, utf8("max_resync_distance"), c.max_resync_distance, mode); },
+                [&] { return s.WriteUInt(e, utf8("minimal_match"), c.minimal_match, mode); },
+                [&]
+                {
+                    return SaveToXMLObject(s, e, utf8("fields_to_ignore"), c.fields_to_ignore, mode,
+                                           utf8("item"));
+                });
+        });
+}
+
+int LoadBinaryComparisonOptionsFromXML(XmlSerializer& s, Element parent, const ZubDescStr& name,
+                                       ZPVDBinaryDiffOptions::SComparison& c)
+{
+    return ZPXmlItem::load_record(
+        s, parent, name,
+        [&](Element e)
+        {
+            return chain(
+                [&]
+                { return required(s.ReadBool(e, utf8("resync_after_change"), c.resync_after_change)); },
+                [&]
+                { return required(s.ReadUInt(e, utf8("max_resync_distance"), c.max_resync_distance)); },
+                [&] { return required(s.ReadUInt(e, utf8("minimal_match"), c.minimal_match)); },
+                [&]
+                {
+                    return LoadFromXMLObject(s, e, utf8("fields_to_ignore"), c.fields_to_ignore,
+                                             utf8("item"));
+                });
+        });
+}
+
+int SaveBinaryDiffOptionsToXML(XmlSerializer& s, Element parent, const ZubDescStr& name,
+                               const ZPVDBinaryDiffOptions& o, int mode)
+{
+    return ZPXmlItem::save_record(
+        s, parent, name,
+        [&](Element e)
+        {
+            return chain(
+                [&] { return SaveBinaryDisplayOptionsToXML(s, e, utf8("display"), o.display, mode); },
+                [&]
+                {
+                    return SaveBinaryComparisonOptionsToXML(s, e, utf8("comparison"), o.comparison,
+                                                            mode);
+                });
+        });
+}
+
+int LoadBinaryDiffOptionsFromXML(XmlSerializer& s, Element parent, const ZubDescStr& name,
+                                 ZPVDBinaryDiffOptions& o)
+{
+    return ZPXmlItem::load_record(
+        s, parent, name,
+        [&](Element e)
+        {
+            return chain(
+                [&]
+                {
+                    return load_whole(o.display,
+                                      [&](ZPVDBinaryDiffOptions::SDisplay& read)
+                                      {
+                                          return optional(LoadBinaryDisplayOptionsFromXML(
+                                              s, e, utf8("display"), read));
+                                      });
+                },
+                [&]
+                {
+                    return load_whole(o.comparison,
+                                      [&](ZPVDBinaryDiffOptions::SComparison& read)
+                                      {
+                                          return optional(LoadBinaryComparisonOptionsFromXML(
+                                              s, e, utf8("comparison"), read));
+                                      });
+                });
+        });
+}
+
+int SaveBinarySignatureToXML(XmlSerializer& s, Element parent, const ZubDescStr& name,
+                             const ZPVDBinaryFileTypeOptions::SSignature& g, int mode)
+{
+    return ZPXmlItem::save_record(
+        s, parent, name,
+        [&](Element e)
+        {
+            return chain([&] { return s.WriteString(e, utf8("mask"), g.mask, mode); },
+                         [&] { return s.WriteString(e, utf8("signature"), g.signature, mode); },
+                         [&] { return s.WriteUInt(e, utf8("start"), g.start, mode); },
+                         [&] { return s.WriteUInt(e, utf8("end"), g.end, mode); });
+        });
+}
+
+int LoadBinarySignatureFromXML(XmlSerializer& s, Element parent, const ZubDescStr& name,
+                               ZPVDBinaryFileTypeOptions::SSignature& g)
+{
+    return ZPXmlItem::load_record(
+        s, parent, name,
+        [&](Element e)
+        {
+            return chain([&] { return required(s.ReadString(e, utf8("mask"), g.mask)); },
+                         [&] { return required(s.ReadString(e, utf8("signature"), g.signature)); },
+                         [&] { return required(s.ReadUInt(e, utf8("start"), g.start)); },
+                         [&] { return required(s.ReadUInt(e, utf8("end"), g.end)); });
+        });
+}
+
+int SaveBinaryFieldToXML(XmlSerializer& s, Element parent, const ZubDescStr& name,
+                         const ZPVDBinaryFileTypeOptions::SField& f, int mode)
+{
+    return ZPXmlItem::save_record(
+        s, parent, name,
+        [&](Element e)
+        {
+            return chain([&] { return s.WriteString(e, utf8("name"), f.name, mode); },
+                         [&] { return s.WriteString(e, utf8("role"), f.role, mode, &empty_text); },
+                         [&] { return s.WriteUInt(e, utf8("start"), f.start, mode); },
+                         [&] { return s.WriteUInt(e, utf8("length"), f.length, mode); },
+                         [&] { return s.WriteBool(e, utf8("dynamic"), f.dynamic, mode, &no); });
+        });
+}
+
+int LoadBinaryFieldFromXML(XmlSerializer& s, Element parent, const ZubDescStr& name,
+                           ZPVDBinaryFileTypeOptions::SField& f)
+{
+    return ZPXmlItem::load_record(
+        s, parent, name,
+        [&](Element e)
+        {
+            return chain([&] { return required(s.ReadString(e, utf8("name"), f.name)); },
+                         [&] { return s.ReadString(e, utf8("role"), f.role, &empty_text); },
+                         [&] { return required(s.ReadUInt(e, utf8("start"), f.start)); },
+                         [&] { return required(s.ReadUInt(e, utf8("length"), f.length)); },
+                         [&] { return s.ReadBool(e, utf8("dynamic"), f.dynamic, &no); });
+        });
+}
+
+int SaveBinaryFileTypeOptionsToXML(XmlSerializer& s, Element parent, const ZubDescStr& name,
+                                   const ZPVDBinaryFileTypeOptions& o, int mode)
+{
+    Element e = nullptr;
+    const int code = s.CreateElement(parent, name, e);
+    if (code >= 1000)
+        return code;
+    return chain(
+        [&] { return SaveBinarySignatureToXML(s, e, utf8("signature"), o.signature, mode); },
+        [&]
+        { return s.WriteString(e, utf8("dynamic_fields_script"), o.dynamic_fields_script, mode); });
+}
+
+int LoadBinaryFileTypeOptionsFromXML(XmlSerializer& s, Element parent, const ZubDescStr& name,
+                                     ZPVDBinaryFileTypeOptions& o)
+{
+    return ZPXmlItem::load_record(
+        s, parent, name,
+        [&](Element e)
+        {
+            return chain(
+                [&]
+                {
+                    return load_whole(o.signature,
+                                      [&](ZPVDBinaryFileTypeOptions::SSignature& read)
+                                      {
+                                          return required(LoadBinarySignatureFromXML(
+                                              s, e, utf8("signature"), read));
+                                      });
+                },
+                [&]
+                {
+                    return optional(s.ReadString(e, utf8("dynamic_fields_script"),
+                                                 o.dynamic_fields_script));
+                });
+        });
+}

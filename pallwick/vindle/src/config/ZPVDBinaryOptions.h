@@ -1,0 +1,189 @@
+// The binary comparison's options (display and comparison) and the binary options of a file
+// type (signature, dynamic-fields script, named fields), with their XML form.
+//
+// XML: each record's save (serializer, parent, name, record, mode) writes into the child
+// `name` of parent (an empty name: parent itself) and closes it; storage mode (0) skips the
+// members equal to their XML default ("offsets_base" 16, "show_offsets" yes, a field's empty
+// "role" and "dynamic" no); report mode (1) writes everything, code pages as "$0 ($1)". Each
+// load (serializer, parent, name, record) gives 1116 for an absent element, 1090 for an
+// absent required member; members read before a failure keep their new values.
+#pragma once
+
+#include "Zub/zublib/core/CZUBList.h"
+#include "Zub/zublib/core/NQBinaryDataPresentation.h"
+#include "pallwick/common/src/config/ZPConfig.h"
+#include "pallwick/vindle/src/config/SZPVindleSpecificFileTypeOptions.h"
+
+#include <cstdint>
+
+// The binary comparison options of an options set ("binaries").
+class ZPVDBinaryDiffOptions : public ZPCounted<IZPConfigurationObject>
+{
+public:
+    struct SDisplay
+    {
+        // 0 bytes_per_line, 1 the view's natural count, 2 its largest power of two, else 16.
+        std::int32_t columns_fit_algo = 2;
+        std::uint32_t bytes_per_line = 16;
+        NQBinary::SDataPresentation left_column_presentation;
+        NQBinary::SDataPresentation right_column_presentation;
+        bool show_right_column = true;
+        // 16 or 10.
+        std::uint32_t offsets_base = 16;
+        bool show_offsets = true;
+
+        bool operator==(const SDisplay& other) const = default;
+    };
+    struct SComparison
+    {
+        bool resync_after_change = true;
+        // Bytes.
+        std::uint32_t max_resync_distance = 16384;
+        std::uint32_t minimal_match = 4;
+        // Roles of the fields the comparison ignores.
+        CZUBList<ZubDescStr> fields_to_ignore;
+
+        bool operator==(const SComparison& other) const;
+    };
+
+    SComparison comparison;
+    SDisplay display;
+
+    // Both column presentations: characters -1 (computed), text encoding 65535 (numbers), the
+    // cell-widening flag on.
+    ZPVDBinaryDiffOptions();
+    ZPVDBinaryDiffOptions(const ZPVDBinaryDiffOptions& other)
+        : ZPCounted<IZPConfigurationObject>(other), comparison(other.comparison),
+          display(other.display)
+    {
+    }
+    ZPVDBinaryDiffOptions& operator=(const ZPVDBinaryDiffOptions& other)
+    {
+        comparison = other.comparison;
+        display = other.display;
+        return *this;
+    }
+
+    // Throw ZubError 1029 for another class.
+    bool operator==(const IZPConfigurationObject& other) const override;
+    IZPConfigurationObject& operator=(const IZPConfigurationObject& other) override;
+
+    int save_to_xml(XmlSerializer& serializer, const ZubDescStr& name, Element parent,
+                    int mode) const override;
+    int load_from_xml(XmlSerializer& serializer, const ZubDescStr& name, Element parent) override;
+
+    wxDECLARE_DYNAMIC_CLASS(ZPVDBinaryDiffOptions);
+};
+
+// The binary options of a user file type.
+class ZPVDBinaryFileTypeOptions : public ZPCounted<SZPVindleSpecificFileTypeOptions>
+{
+public:
+    // The bytes that recognise a file: texts of hexadecimal digits, two per byte.
+    struct SSignature
+    {
+        ZubDescStr mask;
+        ZubDescStr signature;
+        // File offsets (bytes) at which the signature may begin: start to end - 1.
+        std::uint32_t start = 0;
+        std::uint32_t end = 1;
+
+        bool operator==(const SSignature& other) const
+        {
+            return mask.compare(other.mask) == 0 && signature.compare(other.signature) == 0 &&
+                   start == other.start && end == other.end;
+        }
+    };
+
+    // A named field of the file's bytes.
+    class SField : public ZPCounted<IZPConfigurationObject>
+    {
+    public:
+        ZubDescStr name;
+        // The comparison ignores the fields whose role it lists.
+        ZubDescStr role;
+        // Bytes.
+        std::uint32_t start = 0;
+        std::uint32_t length = 0;
+        // Computed by the dynamic-fields script.
+        bool dynamic = false;
+
+        SField() = default;
+        SField(const SField& other)
+            : ZPCounted<IZPConfigurationObject>(other), name(other.name), role(other.role),
+              start(other.start), length(other.length), dynamic(other.dynamic)
+        {
+        }
+
+        bool operator==(const IZPConfigurationObject& other) const override;
+        IZPConfigurationObject& operator=(const IZPConfigurationObject& other) override;
+        int save_to_xml(XmlSerializer& serializer, const ZubDescStr& name, Element parent,
+                        int mode) const override;
+        int load_from_xml(XmlSerializer& serializer, const ZubDescStr& name,
+                          Element parent) override;
+
+        wxDECLARE_DYNAMIC_CLASS(SField);
+    };
+
+    SSignature signature;
+    ZubDescStr dynamic_fields_script;
+    // Numbered, without GUID index.
+    ZPConstrainedConfig<SField> fields;
+
+    ZPVDBinaryFileTypeOptions();
+    ZPVDBinaryFileTypeOptions(const ZPVDBinaryFileTypeOptions& other);
+
+    // "binaries".
+    ZubDescStr get_document_type_name() const override;
+
+    bool operator==(const IZPConfigurationObject& other) const override;
+    IZPConfigurationObject& operator=(const IZPConfigurationObject& other) override;
+    int save_to_xml(XmlSerializer& serializer, const ZubDescStr& name, Element parent,
+                    int mode) const override;
+    int load_from_xml(XmlSerializer& serializer, const ZubDescStr& name, Element parent) override;
+
+    wxDECLARE_DYNAMIC_CLASS(ZPVDBinaryFileTypeOptions);
+};
+
+int SaveDataPresentationToXML(XmlSerializer& serializer, XmlSerializer::Element parent,
+                              const ZubDescStr& name,
+                              const NQBinary::SDataPresentation& presentation, int mode);
+// The cell-widening flag is not stored and a load leaves it.
+int LoadDataPresentationFromXML(XmlSerializer& serializer, XmlSerializer::Element parent,
+                                const ZubDescStr& name, NQBinary::SDataPresentation& presentation);
+int SaveBinaryDisplayOptionsToXML(XmlSerializer& serializer, XmlSerializer::Element parent,
+                                  const ZubDescStr& name,
+                                  const ZPVDBinaryDiffOptions::SDisplay& display, int mode);
+int LoadBinaryDisplayOptionsFromXML(XmlSerializer& serializer, XmlSerializer::Element parent,
+                                    const ZubDescStr& name, ZPVDBinaryDiffOptions::SDisplay& display);
+int SaveBinaryComparisonOptionsToXML(XmlSerializer& serializer, XmlSerializer::Element parent,
+                                     const ZubDescStr& name,
+                                     const ZPVDBinaryDiffOptions::SComparison& comparison,
+                                     int mode);
+int LoadBinaryComparisonOptionsFromXML(XmlSerializer& serializer, XmlSerializer::Element parent,
+                                       const ZubDescStr& name,
+                                       ZPVDBinaryDiffOptions::SComparison& comparison);
+// "display" then "comparison"; each absent one keeps its values.
+int SaveBinaryDiffOptionsToXML(XmlSerializer& serializer, XmlSerializer::Element parent,
+                               const ZubDescStr& name, const ZPVDBinaryDiffOptions& options,
+                               int mode);
+int LoadBinaryDiffOptionsFromXML(XmlSerializer& serializer, XmlSerializer::Element parent,
+                                 const ZubDescStr& name, ZPVDBinaryDiffOptions& options);
+int SaveBinarySignatureToXML(XmlSerializer& serializer, XmlSerializer::Element parent,
+                             const ZubDescStr& name,
+                             const ZPVDBinaryFileTypeOptions::SSignature& signature, int mode);
+int LoadBinarySignatureFromXML(XmlSerializer& serializer, XmlSerializer::Element parent,
+                               const ZubDescStr& name,
+                               ZPVDBinaryFileTypeOptions::SSignature& signature);
+int SaveBinaryFieldToXML(XmlSerializer& serializer, XmlSerializer::Element parent,
+                         const ZubDescStr& name, const ZPVDBinaryFileTypeOptions::SField& field,
+                         int mode);
+int LoadBinaryFieldFromXML(XmlSerializer& serializer, XmlSerializer::Element parent,
+                           const ZubDescStr& name, ZPVDBinaryFileTypeOptions::SField& field);
+// The own members: the "signature" child, the "dynamic_fields_script" attribute (always
+// written; kept when absent). The element is not closed: the fields follow.
+int SaveBinaryFileTypeOptionsToXML(XmlSerializer& serializer, XmlSerializer::Element parent,
+                                   const ZubDescStr& name, const ZPVDBinaryFileTypeOptions& options,
+                                   int mode);
+int LoadBinaryFileTypeOptionsFromXML(XmlSerializer& serializer, XmlSerializer::Element parent,
+                                     const ZubDescStr& name, ZPVDBinaryFileTypeOptions& options);
