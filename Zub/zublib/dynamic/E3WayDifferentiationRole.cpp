@@ -51,3 +51,59 @@ ZubDescStr fnE3WayDifferentiationCouple_to_name(std::int32_t couple)
         return ZubDescStr(ZubEnc::utf8);
     return borrowed(couple_keys[couple]);
 }
+
+bool fnE3WayDifferentiationCouple_from_name(const ZubDescStr& text, E3WayDifferentiationCouple& couple)
+{
+    for (std::int32_t value = 0; value <= E3WayLeftRight; ++value)
+    {
+        if (text.compare(borrowed(couple_keys[value]), 0, false) == 0)
+        {
+            couple = static_cast<E3WayDifferentiationCouple>(value);
+            return true;
+        }
+    }
+    return false;
+}
+
+E3WayDifferentiationCouple fnE3WayDifferentiationCouple_from_roles(std::int32_t first,
+                                                                   std::int32_t second,
+                                                                   bool& reversed)
+{
+    // Each couple in its canonical order: first role, then second role.
+    static const struct
+    {
+        std::int32_t first, second;
+        E3WayDifferentiationCouple couple;
+    } couples[] = {
+        {E3WayAncestor, E3WayLeft, E3WayAncestorLeft},
+        {E3WayAncestor, E3WayRight, E3WayAncestorRight},
+        {E3WayLeft, E3WayRight, E3WayLeftRight},
+    };
+    for (const auto& c : couples)
+    {
+        if (first == c.first && second == c.second)
+        {
+            reversed = false;
+            return c.couple;
+        }
+        if (first == c.second && second == c.first)
+        {
+            reversed = true;
+            return c.couple;
+        }
+    }
+    return E3WayNoCouple;
+}
+
+E3WayDifferentiationRole fnE3WayDifferentiationCouple_get_role(std::int32_t role, std::int32_t couple)
+{
+    switch (couple)
+    {
+    case E3WayAncestorLeft:
+        return role == E3WayLeft ? E3WayAncestor : E3WayLeft;
+    case E3WayAncestorRight:
+        return role == E3WayRight ? E3WayAncestor : E3WayRight;
+    default:
+        return role == E3WayLeft ? E3WayRight : E3WayLeft;
+    }
+}

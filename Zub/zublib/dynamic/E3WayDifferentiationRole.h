@@ -1,5 +1,6 @@
 // Roles of compared sources and couples of roles, with their persistent keys (XML files,
-// saved comparisons, script arguments) and the roles' translated labels.
+// saved comparisons, script arguments), the roles' translated labels and the conversions
+// between roles and couples. Free functions without side effects, any thread.
 #pragma once
 
 #include "Zub/zublib/core/ZubDescStr.h"
@@ -37,3 +38,16 @@ bool fnE3WayDifferentiationRole_from_name(const ZubDescStr& text, E3WayDifferent
 ZubDescStr fnE3WayDifferentiationRole_to_label(std::int32_t role);
 // "ancestor-left", "ancestor-right", "left-right" for 0, 1, 2; empty otherwise.
 ZubDescStr fnE3WayDifferentiationCouple_to_name(std::int32_t couple);
+// True and `couple` set when `text` equals "ancestor-left", "ancestor-right" or "left-right"
+// exactly (case-sensitive); false leaves `couple` untouched.
+bool fnE3WayDifferentiationCouple_from_name(const ZubDescStr& text, E3WayDifferentiationCouple& couple);
+// The couple that two of left, right and ancestor form, with `reversed` set to whether
+// (first, second) is the opposite of the couple's canonical order (the order of its key).
+// Any other pair gives E3WayNoCouple and leaves `reversed` untouched.
+E3WayDifferentiationCouple fnE3WayDifferentiationCouple_from_roles(std::int32_t first,
+                                                                   std::int32_t second,
+                                                                   bool& reversed);
+// The role facing `role` in `couple`: the couple's other role when `role` is one of its
+// roles; otherwise its second role (ancestor-left and ancestor-right) or left (left-right
+// and any other couple value).
+E3WayDifferentiationRole fnE3WayDifferentiationCouple_get_role(std::int32_t role, std::int32_t couple);

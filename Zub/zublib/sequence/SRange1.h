@@ -1,13 +1,15 @@
-// Zub::SRange1: a stretch [start, end) on one side. The only definition of the
-// type; headers that merely name it forward-declare it. Plain value, any
-// thread.
+// Zub::SRange1: a stretch [start, end) on one side, SRangeMulti<T, 1>. The
+// only definition of the type; headers that merely name it forward-declare
+// it. Plain value, any thread.
 #pragma once
+
+#include "Zub/zublib/sequence/SRangeMultiOps.h"
 
 namespace Zub
 {
 
 template <class T>
-struct SRange1
+struct SRange1 : SRangeMultiOps<SRange1<T>, T, 1>
 {
     T start{};
     T end{};
@@ -44,7 +46,28 @@ struct SRange1
             end = other.end;
     }
 
+    // The coordinates as SRangeMultiOps reads them: one start, one end.
+    T* start_coords() { return &start; }
+    const T* start_coords() const { return &start; }
+    T* end_coords() { return &end; }
+    const T* end_coords() const { return &end; }
+
     bool operator==(const SRange1& other) const { return start == other.start && end == other.end; }
 };
+
+// The intersection of a and b when it is not empty or b is empty; otherwise
+// (b not empty and apart from a) the empty range at a's start when a lies at
+// or after b's end, else the empty range at a's end: the result then lies
+// within a.
+template <class T>
+SRange1<T> clipped_intersection(const SRange1<T>& a, const SRange1<T>& b)
+{
+    const SRange1<T> common = a.intersection(b);
+    if (!common.is_empty() || b.is_empty())
+        return common;
+    if (!(a.start < b.end))
+        return SRange1<T>(a.start, a.start);
+    return SRange1<T>(a.end, a.end);
+}
 
 } // namespace Zub
