@@ -27,12 +27,20 @@ ZubDescStr utf8_text(std::string_view text)
     return ZubDescStr(text.data(), text.size(), ZubEnc::utf8);
 }
 
-// The text's bytes in UTF-8 (a shared block when it already is).
-ZubDescStr as_utf8(const ZubDescStr& text)
+// The text's bytes in UTF-8 into `utf8`; the conversion's failure code when it fails.
+ZubError to_utf8(const ZubDescStr& text, ZubDescStr& utf8)
 {
     if (text.is_empty())
-        return ZubDescStr(ZubEnc::utf8);
-    return text.converted(ZubEnc::utf8, false);
+        return ZubError();
+    try
+    {
+        utf8 = text.converted(ZubEnc::utf8, false);
+    }
+    catch (const ZubError& error)
+    {
+        return error;
+    }
+    return ZubError();
 }
 
 std::string_view view_of(const ZubDescStr& utf8)
@@ -159,14 +167,8 @@ const SNQUserSettingsPrompt* SNQUserSettings::find_prompt_by_keyword(std::string
 ZubError SNQUserSettings::parse_keyword_list(const ZubDescStr& text, CZUBList<int>& numbers) const
 {
     ZubDescStr utf8;
-    try
-    {
-        utf8 = as_utf8(text);
-    }
-    catch (const ZubError& error)
-    {
-        return error;
-    }
+    if (const ZubError converted = to_utf8(text, utf8); converted.is_failure())
+        return converted;
     const std::string_view list = view_of(utf8);
     if (list.empty())
         return ZubError();
@@ -211,14 +213,8 @@ ZubError SNQUserSettings::set_answer_for_keywords(const ZubDescStr& text, ZubTri
 ZubError SNQUserSettings::set_answers_from_string(const ZubDescStr& text)
 {
     ZubDescStr utf8;
-    try
-    {
-        utf8 = as_utf8(text);
-    }
-    catch (const ZubError& error)
-    {
-        return error;
-    }
+    if (const ZubError converted = to_utf8(text, utf8); converted.is_failure())
+        return converted;
     const std::string_view answers = view_of(utf8);
     if (answers.empty())
         return ZubError();
