@@ -1,9 +1,11 @@
 // The script function object and Function.prototype.
 #include "Zub/zublib/script/ZubJavaScriptFunction.h"
 
+#include "Zub/zublib/script/ZubInterpretHeap.h"
 #include "Zub/zublib/script/ZubInterpretNativeFunction.h"
 #include "Zub/zublib/script/ZubInterpreterModule.h"
 #include "Zub/zublib/script/ZubScriptCommonNames.h"
+#include "Zub/zublib/script/ZubScriptErrors.h"
 
 #include <new>
 
@@ -16,10 +18,103 @@ const SZubSOI& length_id()
     return zub_script_common_names().ids[cmi_length];
 }
 
-// Function.prototype's methods (toString, toSource, apply, call) come with the evaluator.
-const ZubInterpreter::SClassDesc function_class = {zub_static_str("Function"),
-                                                   zub_static_str("Object"),
-                                                   wxCLASSINFO(ZubJavaScriptFunction), nullptr, 0};
+// The callee's this value for call and apply: the global value for a missing, undefined or
+// null argument, else the argument as an object.
+RuntimeError callee_this(ZubInterpretStack& stack, std::uint32_t argc, ZubIGCVariant& self)
+{
+    self.value = stack.get_parameter(0, argc);
+    const EZubVariantType kind = self.value.get_type();
+    if (kind == zvt_none || kind == zvt_undefined || kind == zvt_null)
+    {
+        IZubScriptEnvironmentLink* link = stack.get_environment_link();
+        if (link != nullptr)
+            self.value = link->get_global_value();
+        else
+            self.value.set_undefined();
+        return 0;
+    }
+    return stack.get_heap()->to_object(stack, self.value);
+}
+
+// apply: the members 0 to length - 1 of the argument array become the arguments.
+RuntimeError apply(ZubScriptableObject* function, ZubScriptableObject* self, std::uint32_t argc,
+                   ZubInterpretStack& stack, ZubVariant& result)
+{
+    const ZubVariant& list = stack.get_parameter(1, argc);
+    const EZubVariantType kind = list.get_type();
+    ZubScriptableObject* array = nullptr;
+    if (kind == zvt_none || kind == zvt_undefined || kind == zvt_null)
+        return function->execute(self, 0, stack, result, false);
+    if (kind != zvt_object || !list.as_object(array))
+        return stack.throw_error(sec_type_error,
+                                 ZubDescStr("apply() need an array-like object as second parameter",
+                                            ZUB_STR_END, ZubEnc::us_ascii));
+    std::uint32_t count = 0;
+    RuntimeError status = ZubInterpretStack::get_length_property(stack, array, count);
+    std::uint32_t pushed = 0;
+    for (; status == 0 && pushed < count; ++pushed)
+    {
+        SZubSOI index;
+        index.assign_index(pushed);
+        ZubVariant value;
+        status = ZubScriptableObject::get_member(array, index, stack, value);
+        if (status == 0)
+            status = stack.push(value);
+        if (status != 0)
+            break;
+    }
+    if (status == 0)
+        status = function->execute(self, count, stack, result, false);
+    stack.pop(pushed);
+    return status;
+}
+
+// Function.prototype's methods by selector: 99 toString and 100 toSource, 208 apply, 209 call.
+RuntimeError function_method(ZubScriptableObject* this_object, std::uint32_t argc,
+                             ZubInterpretStack& stack, ZubVariant& result, std::uint32_t selector,
+                             bool)
+{
+    if (selector == 99 || selector == 100)
+    {
+        const char* text =
+            dynamic_cast<ZubInterpretNativeFunction*>(this_object) != nullptr ? "[native function]"
+            : dynamic_cast<ZubJavaScriptFunction*>(this_object) != nullptr ? "function noname() { }"
+                                                                           : nullptr;
+        if (text == nullptr)
+            return stack.throw_error(sec_type_error);
+        result.set_string(ZubDescStr(text, ZUB_STR_END, ZubEnc::us_ascii));
+        return 0;
+    }
+    if (this_object == nullptr)
+        return stack.throw_error(sec_type_error);
+    ZubIGCVariant self(&stack);
+    const RuntimeError status = callee_this(stack, argc, self);
+    if (status != 0)
+        return status;
+    ZubScriptableObject* self_object = nullptr;
+    self.value.as_object(self_object);
+    if (selector == 208)
+        return apply(this_object, self_object, argc, stack, result);
+    return this_object->execute(self_object, argc < 2 ? 0 : argc - 1, stack, result, false);
+}
+
+constexpr ZubInterpreter::SObjectDesc method(const ZubStaticStrS& name, std::uint32_t selector,
+                                             std::uint32_t arity)
+{
+    return {name,    selector, 15, function_method, nullptr, arity,  zub_static_str(""),
+            nullptr, nullptr,  0,  nullptr,         0,       nullptr};
+}
+
+const ZubInterpreter::SObjectDesc function_methods[] = {
+    method(zub_static_str("toString"), 99, 0),
+    method(zub_static_str("toSource"), 100, 0),
+    method(zub_static_str("apply"), 208, 2),
+    method(zub_static_str("call"), 209, 1),
+};
+
+const ZubInterpreter::SClassDesc function_class = {
+    zub_static_str("Function"), zub_static_str("Object"), wxCLASSINFO(ZubJavaScriptFunction),
+    function_methods, 4};
 } // namespace
 
 void ZubJavaScriptFunction::create(ZubInterpretHeap* heap, bool owned)

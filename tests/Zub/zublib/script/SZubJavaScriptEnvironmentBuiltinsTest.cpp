@@ -360,6 +360,108 @@ TEST(SZubJavaScriptEnvironmentBuiltinsTest, GivenGlobalObject)
     EXPECT_EQ(f.pending(), "RangeError: r");
 }
 
+TEST(SZubJavaScriptEnvironmentBuiltinsTest, FunctionPrototypeMethods)
+{
+    Fixture f;
+    f.env.install_builtins();
+    ZubScriptableObject* function_prototype = f.prototype("Function");
+    ZubScriptableObject* to_string = f.member(function_prototype, "toString");
+    ZubScriptableObject* call = f.member(function_prototype, "call");
+    ZubScriptableObject* apply = f.member(function_prototype, "apply");
+    ASSERT_NE(to_string, nullptr);
+    EXPECT_EQ(f.number(call, "length"), 1);
+    EXPECT_EQ(f.number(apply, "length"), 2);
+    bool enumerable = true, writable = false;
+    EXPECT_TRUE(f.own(function_prototype, "call", enumerable, writable));
+    EXPECT_FALSE(enumerable);
+    EXPECT_TRUE(writable);
+
+    ZubVariant result;
+    ASSERT_EQ(to_string->execute(call, 0, f.stack, result, false), 0);
+    EXPECT_EQ(result.get_string(), u8("[native function]"));
+    ASSERT_EQ(to_string->execute(function_prototype, 0, f.stack, result, false), 0);
+    EXPECT_EQ(result.get_string(), u8("function noname() { }"));
+    EXPECT_EQ(to_string->execute(f.prototype("Object"), 0, f.stack, result, false),
+              sst_exception_pending);
+    EXPECT_EQ(f.pending(), "TypeError: ");
+
+    // A callee that records its this and arguments.
+    ZubScriptableObject* seen_this = nullptr;
+    std::vector<std::string> seen_arguments;
+    auto* callee = new script_test::TestFunction(
+        f.env.heap,
+        [&](ZubScriptableObject* self, ZubInterpretStack&, ZubVariant& out)
+        {
+            seen_this = self;
+            out.set_number(7);
+            return RuntimeError(0);
+        });
+    ZubIGCVariant held(&f.stack);
+    held.value.set_object(callee);
+    // The callee sees the argument count it is given; the values are the stack's top ones.
+    const auto run = [&](ZubScriptableObject* method, const std::vector<ZubVariant>& arguments)
+    {
+        for (const ZubVariant& a : arguments)
+            f.stack.push(a);
+        ZubVariant out;
+        const RuntimeError status =
+            method->execute(callee, std::uint32_t(arguments.size()), f.stack, out, false);
+        f.stack.pop(std::uint32_t(arguments.size()));
+        return status;
+    };
+    ZubVariant undefined, five, text;
+    undefined.set_undefined();
+    five.set_number(5);
+    text.set_string(u8("a"));
+    EXPECT_EQ(run(call, {}), 0);
+    EXPECT_EQ(seen_this, f.global());
+    EXPECT_EQ(run(call, {undefined, text}), 0);
+    EXPECT_EQ(seen_this, f.global());
+    EXPECT_EQ(run(call, {five, text}), 0);
+    ASSERT_NE(seen_this, nullptr);
+    EXPECT_EQ(seen_this->get_prototype(f.stack), f.prototype("Number"));
+    EXPECT_EQ(callee->calls, 3);
+
+    // apply over an array-like object: length 2, only member 0 present.
+    ZubVariant made;
+    ASSERT_EQ(f.member(f.global(), "Object")->execute(f.global(), 0, f.stack, made, true), 0);
+    ZubIGCVariant array(&f.stack);
+    array.value = made;
+    ZubScriptableObject* array_object = nullptr;
+    ASSERT_TRUE(made.as_object(array_object));
+    ZubVariant two, x;
+    two.set_number(2);
+    x.set_string(u8("x"));
+    ZubScriptableObject::put_member(array_object, id_of("length"), f.stack, two);
+    ZubScriptableObject::put_member(array_object, id_of("0"), f.stack, x);
+    const std::uint32_t depth = f.stack.get_count();
+    ZubVariant null_value;
+    null_value.set_null();
+    auto* recorder = new script_test::TestFunction(
+        f.env.heap,
+        [&](ZubScriptableObject*, ZubInterpretStack& stack, ZubVariant&)
+        {
+            seen_arguments.clear();
+            for (std::uint32_t i = 0; i < 2; ++i)
+            {
+                ZubDescStr t;
+                ZubVariant v = stack.get_parameter(i, 2);
+                f.env.heap->to_string(stack, v, t, false);
+                seen_arguments.push_back(
+                    std::string(reinterpret_cast<const char*>(t.get_data()), t.get_byte_length()));
+            }
+            return RuntimeError(0);
+        });
+    held.value.set_object(recorder);
+    callee = recorder;
+    EXPECT_EQ(run(apply, {null_value, array.value}), 0);
+    EXPECT_EQ(seen_arguments, (std::vector<std::string>{"x", "undefined"}));
+    EXPECT_EQ(f.stack.get_count(), depth);
+    EXPECT_EQ(run(apply, {null_value, five}), sst_exception_pending);
+    EXPECT_EQ(f.pending(), "TypeError: apply() need an array-like object as second parameter");
+    EXPECT_EQ(f.stack.get_count(), depth);
+}
+
 // Two threads build, install and release their environments at the same time (the check
 // ThreadSanitizer runs).
 TEST(SZubJavaScriptEnvironmentBuiltinsTest, ThreadsInstallAtTheSameTime)
