@@ -95,6 +95,20 @@ struct SZubJavaScriptEnvironment : public IZubScriptEnvironmentLink
         return ui_provider ? ui_provider(ui_data) : nullptr;
     }
 
+    // ---- Built-ins ---------------------------------------------------------------------
+    // The built-in classes, then, only when they all installed, the global object into
+    // `global_object`. The status is not reported: callers check `get_global_object`.
+    // `given` (may be null) becomes the global object instead of a new plain one.
+    void install_builtins(ZubInterpretObject* given = nullptr);
+    // `register_classes` over the 16 built-in class descriptions.
+    RuntimeError install_builtin_classes();
+    // The global object into `global_value` (`given`, or a new plain object under
+    // Object.prototype), its constructors (whose construct functions `create_error` then
+    // uses), Math with its constants, NaN, Infinity, undefined and the global functions;
+    // then it is pushed on the scope chain as variables object. Every step runs; the first
+    // non-zero status is returned.
+    RuntimeError install_global_object(ZubVariant& global_value, ZubInterpretObject* given);
+
     // ---- Module registration (descriptions: ZubInterpreterModule.h) ---------------------
     // Statuses: the first non-zero status of the steps, which all run.
 

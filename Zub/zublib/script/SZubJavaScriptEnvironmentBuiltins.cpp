@@ -1,0 +1,245 @@
+// The built-in tables of the language (classes, global constructors, Math constants, global
+// functions) and their installation into an environment.
+#include "Zub/zublib/script/SZubJavaScriptEnvironment.h"
+#include "Zub/zublib/script/ZubInterpretNativeFunction.h"
+#include "Zub/zublib/script/ZubInterpretObject.h"
+#include "Zub/zublib/script/ZubInterpreterModule.h"
+#include "Zub/zublib/script/ZubJavaScriptDataObjects.h"
+#include "Zub/zublib/script/ZubJavaScriptError.h"
+#include "Zub/zublib/script/ZubJavaScriptFunction.h"
+#include "Zub/zublib/script/ZubJavaScriptObjectBuiltins.h"
+#include "Zub/zublib/script/ZubJavaScriptWrappers.h"
+#include "Zub/zublib/script/ZubScriptErrors.h"
+
+#include <array>
+#include <limits>
+
+using ZubInterpreter::SClassDesc;
+using ZubInterpreter::SConstantDesc;
+using ZubInterpreter::SObjectDesc;
+
+namespace
+{
+constexpr double nan_value = std::numeric_limits<double>::quiet_NaN();
+constexpr double infinity = std::numeric_limits<double>::infinity();
+
+// Stands for the constructors and global functions whose built-in is not installed yet.
+RuntimeError not_yet_callable(ZubScriptableObject*, std::uint32_t, ZubInterpretStack& stack,
+                              ZubVariant&, std::uint32_t, bool)
+{
+    return stack.throw_error(sec_type_error,
+                             ZubDescStr("this constructor is not intended to be called directly",
+                                        ZUB_STR_END, ZubEnc::us_ascii));
+}
+
+// eval is performed by the evaluator, which recognises this function.
+RuntimeError eval_placeholder(ZubScriptableObject*, std::uint32_t, ZubInterpretStack&, ZubVariant&,
+                              std::uint32_t, bool)
+{
+    return sst_exception_pending;
+}
+
+constexpr SObjectDesc plain_function(const ZubStaticStrS& name, std::uint32_t selector,
+                                     std::uint32_t arity, ZubNativeImplementation call)
+{
+    return {name,    selector, 15, call,    nullptr, arity,  zub_static_str(""),
+            nullptr, nullptr,  0,  nullptr, 0,       nullptr};
+}
+
+constexpr SObjectDesc constructor(const ZubStaticStrS& name, std::uint32_t selector,
+                                  std::uint32_t arity, const SObjectDesc* members,
+                                  std::uint32_t member_count, const SConstantDesc* constants,
+                                  std::uint32_t constant_count)
+{
+    return {name,    selector, 15,           not_yet_callable, not_yet_callable, arity,  name,
+            nullptr, members,  member_count, constants,        constant_count,   nullptr};
+}
+
+const SConstantDesc number_constants[] = {
+    {zub_static_str("MAX_VALUE"), 1.7976931348623157e308},
+    {zub_static_str("MIN_VALUE"), 5e-324},
+    {zub_static_str("NaN"), nan_value},
+    {zub_static_str("NEGATIVE_INFINITY"), -infinity},
+    {zub_static_str("POSITIVE_INFINITY"), infinity},
+};
+
+const SObjectDesc string_members[] = {
+    plain_function(zub_static_str("fromCharCode"), 114, 1, not_yet_callable)};
+const SObjectDesc regexp_members[] = {
+    plain_function(zub_static_str("format"), 0, 1, not_yet_callable)};
+const SObjectDesc date_members[] = {
+    plain_function(zub_static_str("UTC"), 153, 7, not_yet_callable),
+    plain_function(zub_static_str("parse"), 154, 1, not_yet_callable),
+};
+
+// The global constructors before the Error family and Object.
+const SObjectDesc leading_constructors[] = {
+    constructor(zub_static_str("Array"), 216, 1, nullptr, 0, nullptr, 0),
+    constructor(zub_static_str("Number"), 218, 1, nullptr, 0, number_constants, 5),
+    constructor(zub_static_str("String"), 219, 1, string_members, 1, nullptr, 0),
+    constructor(zub_static_str("Boolean"), 220, 1, nullptr, 0, nullptr, 0),
+    constructor(zub_static_str("RegExp"), 221, 1, regexp_members, 1, nullptr, 0),
+    constructor(zub_static_str("Function"), 222, 1, nullptr, 0, nullptr, 0),
+    constructor(zub_static_str("Date"), 223, 0, date_members, 2, nullptr, 0),
+};
+constexpr std::size_t leading_count = std::size(leading_constructors);
+
+// The classes before the Error family and Object. Their methods come with each built-in.
+const SClassDesc leading_classes[] = {
+    {zub_static_str("Array"), zub_static_str("Object"), wxCLASSINFO(ZubJavaScriptArray), nullptr,
+     0},
+    {zub_static_str("Math"), zub_static_str("Object"), wxCLASSINFO(ZubJavaScriptMath), nullptr, 0},
+    {zub_static_str("Number"), zub_static_str("Object"), wxCLASSINFO(ZubJavaScriptNumber), nullptr,
+     0},
+    {zub_static_str("String"), zub_static_str("Object"), wxCLASSINFO(ZubJavaScriptString), nullptr,
+     0},
+    {zub_static_str("Boolean"), zub_static_str("Object"), wxCLASSINFO(ZubJavaScriptBoolean),
+     nullptr, 0},
+    {zub_static_str("RegExp"), zub_static_str("Object"), wxCLASSINFO(ZubJavaScriptRegExp), nullptr,
+     0},
+};
+
+const SConstantDesc math_constants[] = {
+    {zub_static_str("E"), 2.718281828459045},        {zub_static_str("LN10"), 2.302585092994046},
+    {zub_static_str("LN2"), 0.6931471805599453},     {zub_static_str("LOG10E"), 0.4342944819032518},
+    {zub_static_str("LOG2E"), 1.4426950408889634},   {zub_static_str("PI"), 3.141592653589793},
+    {zub_static_str("SQRT1_2"), 0.7071067811865476}, {zub_static_str("SQRT2"), 1.4142135623730951},
+};
+
+const ZubStaticStrS global_owner = zub_static_str("global");
+
+const SObjectDesc global_functions[] = {
+    plain_function(zub_static_str("parseInt"), 121, 2, not_yet_callable),
+    plain_function(zub_static_str("parseFloat"), 122, 1, not_yet_callable),
+    plain_function(zub_static_str("isNaN"), 123, 1, not_yet_callable),
+    plain_function(zub_static_str("isFinite"), 124, 1, not_yet_callable),
+    plain_function(zub_static_str("decodeURI"), 127, 1, not_yet_callable),
+    plain_function(zub_static_str("decodeURIComponent"), 128, 1, not_yet_callable),
+    plain_function(zub_static_str("unescape"), 129, 1, not_yet_callable),
+    plain_function(zub_static_str("encodeURI"), 130, 1, not_yet_callable),
+    plain_function(zub_static_str("encodeURIComponent"), 131, 1, not_yet_callable),
+    plain_function(zub_static_str("escape"), 132, 1, not_yet_callable),
+    plain_function(zub_static_str("eval"), 120, 1, eval_placeholder),
+};
+
+constexpr std::size_t builtin_count = 16;
+
+// The tables joined in installation order, made once (thread-safe) and read-only after.
+const std::array<SClassDesc, builtin_count>& builtin_classes()
+{
+    static const std::array<SClassDesc, builtin_count> table = []
+    {
+        std::array<SClassDesc, builtin_count> classes{};
+        std::size_t n = 0;
+        for (const SClassDesc& entry : leading_classes)
+            classes[n++] = entry;
+        classes[n++] = ZubJavaScriptFunction::class_description();
+        classes[n++] = {zub_static_str("Date"), zub_static_str("Object"),
+                        wxCLASSINFO(ZubJavaScriptDate), nullptr, 0};
+        for (std::uint32_t i = 0; i < ZubJavaScriptError::description_count; ++i)
+            classes[n++] = ZubJavaScriptError::class_descriptions()[i];
+        classes[n++] = ZubJavaScriptObjectBuiltins::class_description();
+        return classes;
+    }();
+    return table;
+}
+
+// 15 constructors and an empty entry.
+const std::array<SObjectDesc, builtin_count>& global_constructors()
+{
+    static const std::array<SObjectDesc, builtin_count> table = []
+    {
+        std::array<SObjectDesc, builtin_count> objects{};
+        std::size_t n = 0;
+        for (const SObjectDesc& entry : leading_constructors)
+            objects[n++] = entry;
+        for (std::uint32_t i = 0; i < ZubJavaScriptError::description_count; ++i)
+            objects[n++] = ZubJavaScriptError::constructor_descriptions()[i];
+        objects[n++] = ZubJavaScriptObjectBuiltins::constructor_description();
+        objects[n] = plain_function(zub_static_str(""), 0, 0, nullptr);
+        return objects;
+    }();
+    return table;
+}
+
+SZubSOI id_of(const char* name)
+{
+    SZubSOI id;
+    id.assign_name(ZubDescStr(name, ZUB_STR_END, ZubEnc::us_ascii));
+    return id;
+}
+
+RuntimeError first_error(RuntimeError result, RuntimeError status)
+{
+    return result != 0 ? result : status;
+}
+} // namespace
+
+void SZubJavaScriptEnvironment::install_builtins(ZubInterpretObject* given)
+{
+    if (install_builtin_classes() == 0)
+        install_global_object(global_object, given);
+}
+
+RuntimeError SZubJavaScriptEnvironment::install_builtin_classes()
+{
+    return register_classes(builtin_classes().data(), builtin_count);
+}
+
+RuntimeError SZubJavaScriptEnvironment::install_global_object(ZubVariant& global_value,
+                                                              ZubInterpretObject* given)
+{
+    RuntimeError result = 0;
+    // Held until the scope chain holds it: every definition below may collect.
+    ZubIGCVariant held(&stack);
+    if (given != nullptr)
+    {
+        held.value.set_object(given);
+        heap->add_object(given);
+    }
+    else
+    {
+        result = heap->create_object(held.value);
+        if (result != 0)
+            return result;
+        ZubScriptableObject* created = nullptr;
+        held.value.as_object(created);
+        created->set_prototype(stack, get_global(ZubInterpreter::name_text(
+                                          ZubJavaScriptObjectBuiltins::class_description().name)));
+    }
+    global_value = held.value;
+    ZubInterpretObject* global = nullptr;
+    global_value.as_object(global);
+
+    const auto& constructors = global_constructors();
+    result =
+        first_error(result, define_objects(constructors.data(), builtin_count, global, nullptr));
+    // The error objects that native code raises are made by these.
+    for (const SObjectDesc& entry : constructors)
+        if (entry.construct != nullptr && entry.construct != not_yet_callable)
+            set_class_constructor(int(entry.call_selector), entry.construct);
+
+    const ZubVariant math = get_global(ZubDescStr("Math", ZUB_STR_END, ZubEnc::us_ascii));
+    result =
+        first_error(result, ZubScriptableObject::put_member(global, id_of("Math"), stack, math));
+    ZubInterpretObject* math_object = nullptr;
+    if (math.as_object(math_object))
+        result = first_error(
+            result, define_constants(math_constants, std::size(math_constants), math_object, true));
+
+    ZubVariant value;
+    value.set_number(nan_value);
+    result = first_error(
+        result, ZubInterpretObject::define(global, id_of("NaN"), value, true, true, false));
+    value.set_number(infinity);
+    result = first_error(
+        result, ZubInterpretObject::define(global, id_of("Infinity"), value, true, true, false));
+    value.set_undefined();
+    result = first_error(
+        result, ZubInterpretObject::define(global, id_of("undefined"), value, true, true, false));
+
+    result = first_error(result, define_objects(global_functions, std::size(global_functions),
+                                                global, &global_owner));
+    result = first_error(result, scope_chain.push(global, true));
+    return result;
+}
