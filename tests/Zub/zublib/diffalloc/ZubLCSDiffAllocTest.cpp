@@ -8,6 +8,7 @@
 #include "Zub/zublib/diff/ZubLCSDiff.h"
 
 #include "Zub/zublib/core/ZubError.h"
+#include "tests/support/FailingAllocations.h"
 #include "tests/support/LCSInputs.h"
 #include "tests/support/Utf8Text.h"
 
@@ -18,46 +19,7 @@
 #include <set>
 #include <string>
 
-namespace
-{
-// Allocations left before the one that fails; negative: none fails.
-std::atomic<long> g_fail_countdown{-1};
-
-bool fails_now() noexcept
-{
-    return g_fail_countdown.load(std::memory_order_relaxed) >= 0 &&
-           g_fail_countdown.fetch_sub(1, std::memory_order_relaxed) == 0;
-}
-} // namespace
-
-// Otherwise the ordinary operators allocate, so that the ordinary delete releases the
-// blocks as usual.
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept
-{
-    if (fails_now())
-        return nullptr;
-    try
-    {
-        return ::operator new(size);
-    }
-    catch (...)
-    {
-        return nullptr;
-    }
-}
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept
-{
-    if (fails_now())
-        return nullptr;
-    try
-    {
-        return ::operator new[](size);
-    }
-    catch (...)
-    {
-        return nullptr;
-    }
-}
+using vindle_test::g_fail_countdown;
 
 TEST(ZubLCSDiffAlloc, EveryFailedCombAllocationIsReported)
 {

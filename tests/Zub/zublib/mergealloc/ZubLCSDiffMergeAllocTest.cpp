@@ -9,6 +9,7 @@
 #include "Zub/zublib/text/ZubTextArray.h"
 #include "tests/Zub/zublib/diff/MergeSupport.h"
 #include "tests/support/ThreeWayFamily.h"
+#include "tests/support/FailingAllocations.h"
 #include "tests/support/ZubTestText.h"
 
 #include <gtest/gtest.h>
@@ -17,44 +18,7 @@
 #include <functional>
 #include <new>
 
-namespace
-{
-// Allocations left before the one that fails; negative: none fails.
-std::atomic<long> g_fail_countdown{-1};
-
-bool fails_now() noexcept
-{
-    return g_fail_countdown.load(std::memory_order_relaxed) >= 0 &&
-           g_fail_countdown.fetch_sub(1, std::memory_order_relaxed) == 0;
-}
-} // namespace
-
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept
-{
-    if (fails_now())
-        return nullptr;
-    try
-    {
-        return ::operator new(size);
-    }
-    catch (...)
-    {
-        return nullptr;
-    }
-}
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept
-{
-    if (fails_now())
-        return nullptr;
-    try
-    {
-        return ::operator new[](size);
-    }
-    catch (...)
-    {
-        return nullptr;
-    }
-}
+using vindle_test::g_fail_countdown;
 
 using namespace vindle_test;
 
