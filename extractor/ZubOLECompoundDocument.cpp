@@ -16,6 +16,9 @@ constexpr std::uint16_t k_sector_shift = 9;
 constexpr std::uint16_t k_mini_sector_shift = 6;
 constexpr std::uint32_t k_header_fat_entries = 109;
 constexpr std::uint64_t k_max_position = 0xFFFFFFFF;
+// Reads of at least this many bytes bypass the block cache: one system call per run of
+// consecutive sectors instead of one per cached block, and no copy through the cache.
+constexpr std::uint64_t k_direct_minimum = 1024;
 
 // `code` with the pending description cleared, as every failure of this reader.
 ZubError fail(int code)
@@ -221,6 +224,25 @@ std::uint32_t CompoundDocument::next_sector(std::uint32_t sector, ZubByteStreamM
         window_first = sector - sector % per_sector;
     }
     return load_u32(window.data + 4 * (sector - window_first));
+}
+
+std::uint64_t CompoundDocument::read_input(std::uint64_t position, std::uint8_t* out,
+                                          std::uint64_t count)
+{
+    ZubByteStream* input = m_map.get_stream();
+    std::uint64_t done = 0;
+    while (input != nullptr && done < count)
+    {
+        std::uint64_t got = 0;
+        if (!input->read_some(position + done, out + done, count - done, got) || got == 0)
+        {
+            if (!input->is_ok())
+                ZubError::clear_thread_description();
+            break;
+        }
+        done += got;
+    }
+    return done;
 }
 
 std::uint32_t CompoundDocument::get_first_minifat_sector() const
@@ -442,13 +464,8 @@ CompoundDocument::FATFilePointer::FATFilePointer(CompoundDocument& document,
 {
 }
 
-ZubError CompoundDocument::FATFilePointer::get_block(const std::uint8_t*& data,
-                                                     std::uint32_t& length)
+bool CompoundDocument::FATFilePointer::reach_position()
 {
-    data = nullptr;
-    length = 0;
-    if (m_length != NO_ENTRY && m_position >= m_length)
-        return 1;
     const std::uint32_t sector_size = m_document->get_sector_size();
     const std::uint64_t sector_count = m_document->get_sector_count();
     if (m_current == NO_ENTRY || m_position < m_current_start)
@@ -470,7 +487,17 @@ ZubError CompoundDocument::FATFilePointer::get_block(const std::uint8_t*& data,
         m_current = m_document->next_sector(m_current, m_fat_window, m_fat_window_first);
         m_current_start += sector_size;
     }
-    if (m_current >= sector_count || m_current_start + sector_size <= m_position)
+    return m_current < sector_count && m_current_start + sector_size > m_position;
+}
+
+ZubError CompoundDocument::FATFilePointer::get_block(const std::uint8_t*& data,
+                                                     std::uint32_t& length)
+{
+    data = nullptr;
+    length = 0;
+    if (m_length != NO_ENTRY && m_position >= m_length)
+        return 1;
+    if (!reach_position())
         return 1;
     if (m_sector.data == nullptr && !m_document->read_sector(m_current, m_sector))
         return fail(1007);
@@ -483,6 +510,49 @@ ZubError CompoundDocument::FATFilePointer::get_block(const std::uint8_t*& data,
     data = m_sector.data + offset;
     length = static_cast<std::uint32_t>(available);
     return length == 0 ? 1 : 0;
+}
+
+std::uint64_t CompoundDocument::FATFilePointer::read_direct(std::uint8_t* out, std::uint64_t count)
+{
+    if (m_length != NO_ENTRY && m_position >= m_length)
+        return 0;
+    if (!reach_position() || m_sector.data != nullptr)
+        return 0;
+    const std::uint32_t sector_size = m_document->get_sector_size();
+    const std::uint64_t sector_count = m_document->get_sector_count();
+    // Never past the length, nor past the largest position (get_block reports that).
+    std::uint64_t limit = std::min<std::uint64_t>(count, k_max_position - m_position);
+    if (m_length != NO_ENTRY)
+        limit = std::min<std::uint64_t>(limit, m_length - m_position);
+    // Extend the run while the chain goes on to the next sector, under the same end rules
+    // as reach_position (consecutive numbers cannot loop, but the step count still holds).
+    std::uint32_t last = m_current;
+    std::uint64_t last_start = m_current_start;
+    while (last_start + sector_size - m_position < limit)
+    {
+        if (last_start / sector_size >= sector_count)
+            break;
+        const std::uint32_t next = m_document->next_sector(last, m_fat_window, m_fat_window_first);
+        if (next != last + 1 || next >= sector_count)
+            break;
+        last = next;
+        last_start += sector_size;
+    }
+    const std::uint64_t wanted = std::min<std::uint64_t>(limit, last_start + sector_size - m_position);
+    const std::uint64_t file_position =
+        (std::uint64_t(m_current) + 1) * sector_size + (m_position - m_current_start);
+    const std::uint64_t got = m_document->read_input(file_position, out, wanted);
+    if (got == 0)
+        return 0;
+    m_position += static_cast<std::uint32_t>(got);
+    // The current sector becomes the one holding the new position, or the run's last sector
+    // when the position is at its end.
+    const std::uint64_t steps =
+        std::min<std::uint64_t>((m_position - m_current_start) / sector_size,
+                                (last_start - m_current_start) / sector_size);
+    m_current += static_cast<std::uint32_t>(steps);
+    m_current_start += steps * sector_size;
+    return got;
 }
 
 CompoundDocument::MiniFATFilePointer::MiniFATFilePointer(CompoundDocument& document,
@@ -604,6 +674,14 @@ ZubError CompoundDocument::StreamIO::Read(void* buffer, std::uint64_t count, std
     std::uint64_t done = 0;
     while (remaining > 0)
     {
+        if (remaining >= k_direct_minimum)
+        {
+            const std::uint64_t n = m_pointer->read_direct(out + done, remaining);
+            remaining -= n;
+            done += n;
+            if (n != 0)
+                continue;
+        }
         const std::uint8_t* data = nullptr;
         std::uint32_t length = 0;
         ZubError error = m_pointer->get_block(data, length);

@@ -133,6 +133,10 @@ public:
     // mapped between calls (`window_first` its first entry, NO_ENTRY when none).
     std::uint32_t next_sector(std::uint32_t sector, ZubByteStreamMap::SRange& window,
                               std::uint64_t& window_first);
+    // Up to `count` bytes of the input at file offset `position` straight into `out`,
+    // bypassing the block cache; the number of bytes read (short at the end of the input or
+    // at a read failure).
+    std::uint64_t read_input(std::uint64_t position, std::uint8_t* out, std::uint64_t count);
     // The root entry's starting sector (the mini stream container), END_OF_CHAIN when
     // entry 0 cannot be read.
     std::uint32_t get_mini_stream_start();
@@ -189,6 +193,10 @@ public:
     // with an empty block at the end of the stream or chain; 1007 when a sector cannot be
     // mapped. Valid until the pointer moves to another sector.
     virtual ZubError get_block(const std::uint8_t*& data, std::uint32_t& length) = 0;
+    // Up to `count` bytes from the position read straight into `out`, the position moved
+    // past them; 0 when this pointer cannot (then `get_block` serves the position, with the
+    // same bytes and codes).
+    virtual std::uint64_t read_direct(std::uint8_t*, std::uint64_t) { return 0; }
 
     std::uint32_t get_length() const { return m_length; }
     std::uint32_t get_position() const { return m_position; }
@@ -214,8 +222,17 @@ public:
     // `length` NO_ENTRY: unbounded (the directory and the internal chains).
     FATFilePointer(CompoundDocument& document, std::uint32_t first_sector, std::uint32_t length);
     ZubError get_block(const std::uint8_t*& data, std::uint32_t& length) override;
+    // The run of consecutive sectors from the position, as far as `count`, the length and
+    // the chain allow, with one read of the input. 0 while the current sector is mapped
+    // (its rest comes from the cache) and at the end of the chain or stream.
+    std::uint64_t read_direct(std::uint8_t* out, std::uint64_t count) override;
 
 private:
+    // Makes the current sector the one holding the position, walking the chain from the
+    // current sector or, for a position before it, from the first; false when the chain
+    // ends first.
+    bool reach_position();
+
     std::uint32_t m_first_sector;
     std::uint32_t m_current = NO_ENTRY;
     // Stream offset of the current sector (64-bit: an unbounded chain may pass 4 GiB).
@@ -264,7 +281,9 @@ public:
     ZubError Seek(std::int64_t offset, CFileSeekMode mode,
                   std::uint64_t* new_position = nullptr) override;
     // Up to `count` bytes from the position (at most 0xFFFFFFFF): 0, or 1 when nothing was
-    // read; a failure as it came. 1007 after Close.
+    // read; a failure as it came. 1007 after Close. What remains of a request of at least
+    // a cache block goes straight from the input into `buffer` in runs of consecutive
+    // sectors; smaller ones come from the cached blocks.
     ZubError Read(void* buffer, std::uint64_t count, std::uint64_t* read = nullptr) override;
     // 1091: streams are read-only.
     ZubError Write(const void* buffer, std::uint64_t count,

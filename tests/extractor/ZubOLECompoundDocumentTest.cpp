@@ -11,6 +11,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <map>
+#include <random>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -274,6 +275,131 @@ TEST(OLECompoundDocument, BigStreamThroughDifat)
 {
     ScratchFolder folder;
     expect_same_as_olefile(folder, make_case(folder, "big"));
+}
+
+// The cached-block path alone: Read as a loop of get_block and seek, which serves every
+// piece size and is what reads of at least a cache block must match.
+ZubError read_through_blocks(CompoundDocument::FilePointer& pointer, char* out,
+                             std::uint64_t count, std::uint64_t& done)
+{
+    done = 0;
+    std::uint64_t remaining = std::min<std::uint64_t>(count, 0xFFFFFFFF);
+    while (remaining > 0)
+    {
+        const std::uint8_t* data = nullptr;
+        std::uint32_t length = 0;
+        ZubError error = pointer.get_block(data, length);
+        if (!error.is_failure() && length != 0)
+        {
+            const std::uint64_t n = std::min<std::uint64_t>(length, remaining);
+            std::copy(data, data + n, out + done);
+            remaining -= n;
+            done += n;
+            error = pointer.seek(static_cast<std::int64_t>(n), 1);
+        }
+        if (error.is_failure())
+            return error;
+        if (length == 0)
+            break;
+    }
+    return done == 0 ? 1 : 0;
+}
+
+// Reads straight into the caller's buffer (runs of consecutive sectors, one input read each)
+// give what the cached-block path gives: bytes, counts, codes and positions, under random
+// piece sizes and seeks, on contiguous, shuffled, looping and cut chains.
+TEST(OLECompoundDocument, DirectReadsMatchCachedBlocks)
+{
+    const struct
+    {
+        const char* file;
+        std::vector<const char*> paths;
+    } cases[] = {
+        {"fragmented", {"Frag", "Whole"}},
+        {"basic", {"WordDocument", "1Table", "Storage/Deep/Leaf", "Edge"}},
+        {"big", {"Big"}},
+        {"fat-loop", {"WordDocument"}},
+        {"fat-past-end", {"WordDocument"}},
+        {"difat-loop", {"Big"}},
+        {"difat-past-end", {"Big"}},
+    };
+    ScratchFolder folder;
+    std::mt19937 random(96);
+    for (const auto& c : cases)
+    {
+        Opened opened(make_case(folder, c.file));
+        ASSERT_EQ(0, opened.result.code());
+        for (const char* path : c.paths)
+        {
+            SCOPED_TRACE(std::string(c.file) + " " + path);
+            std::uint32_t id = 0;
+            CompoundDocument::SEntry entry;
+            ZubDescStr utf16 = utf8(path).converted(ZubEnc::utf16_le, true);
+            ASSERT_EQ(0, opened.document.find_entry(utf16, id, 0, entry).code());
+            std::unique_ptr<CompoundDocument::StreamIO> stream;
+            ASSERT_EQ(0, opened.document.open_stream(utf8(path), stream).code());
+            const std::uint64_t size = entry.size();
+            std::unique_ptr<CompoundDocument::FilePointer> reference;
+            if (size < opened.document.get_mini_stream_cutoff())
+                reference = std::make_unique<CompoundDocument::MiniFATFilePointer>(
+                    opened.document, entry.start_sector(), entry.size());
+            else
+                reference = std::make_unique<CompoundDocument::FATFilePointer>(
+                    opened.document, entry.start_sector(), entry.size());
+
+            std::vector<char> mine(size + 70000), theirs(size + 70000);
+            for (int step = 0; step < 600; ++step)
+            {
+                SCOPED_TRACE(step);
+                const unsigned kind = random() % 8;
+                if (kind == 0)
+                {
+                    const std::int64_t span = static_cast<std::int64_t>(size) + 2000;
+                    const std::int64_t offset =
+                        static_cast<std::int64_t>(random() % (2 * span)) - span;
+                    const int origin = static_cast<int>(random() % 3);
+                    std::uint64_t mine_at = 0, theirs_at = 0;
+                    const ZubError a =
+                        stream->Seek(offset, static_cast<CFileSeekMode>(origin), &mine_at);
+                    const ZubError b = reference->seek(offset, origin, &theirs_at);
+                    ASSERT_EQ(b.code(), a.code()) << offset << " from " << origin;
+                    if (b.code() == 0)
+                    {
+                        ASSERT_EQ(theirs_at, mine_at);
+                    }
+                    continue;
+                }
+                std::uint64_t count = 0;
+                switch (kind)
+                {
+                case 1:
+                    count = 1 + random() % 1100;
+                    break;
+                case 2:
+                    count = 512 * (2 + random() % 130) + random() % 3 - 1;
+                    break;
+                case 3:
+                    count = size + random() % 600;
+                    break;
+                default:
+                    count = 1024 + random() % 66000;
+                    break;
+                }
+                std::uint64_t mine_got = 0, theirs_got = 0;
+                const ZubError a = stream->Read(mine.data(), count, &mine_got);
+                const ZubError b = read_through_blocks(*reference, theirs.data(), count, theirs_got);
+                ASSERT_EQ(b.code(), a.code()) << "count " << count;
+                ASSERT_EQ(theirs_got, mine_got) << "count " << count;
+                ASSERT_TRUE(std::equal(mine.begin(), mine.begin() + mine_got, theirs.begin()))
+                    << "count " << count;
+                std::uint64_t position = 0;
+                ASSERT_EQ(0, stream->Tell(position).code());
+                ASSERT_EQ(reference->get_position(), position);
+            }
+        }
+    }
+    // The shuffled chain reads as olefile reads it.
+    expect_same_as_olefile(folder, make_case(folder, "fragmented"));
 }
 
 TEST(OLECompoundDocument, StreamIO)

@@ -9,6 +9,7 @@ storage). Streams below the mini stream cutoff (4096 bytes) go to the mini strea
 are ordered by name length, then by UTF-16 code units (case-sensitive). The writer also
 returns where things went, so that the damaged cases can break exactly one structure.
 """
+import random
 import struct
 import sys
 
@@ -200,6 +201,34 @@ def case_big():
     return write({'Big': pattern(7864320, 9), 'After': pattern(300, 10)})
 
 
+def case_fragmented():
+    """'Frag' (300 sectors and a part of one) stored as runs of 1 to 40 consecutive sectors
+    in shuffled order, so that its chain jumps back and forth; 'Whole' stays in one run."""
+    data, layout = write({'Frag': pattern(300 * SECTOR + 123, 12), 'Whole': pattern(20000, 13)})
+    data = bytearray(data)
+    original = bytes(data)
+    start, size = layout['streams']['Frag']
+    count = -(-size // SECTOR)
+    rng = random.Random(96)
+    runs, i = [], 0
+    while i < count:
+        n = rng.randint(1, 40)
+        runs.append(list(range(i, min(count, i + n))))
+        i += n
+    rng.shuffle(runs)
+    # Logical sector -> the sector that now holds it.
+    physical = {}
+    for slot, logical in enumerate(s for run in runs for s in run):
+        physical[logical] = start + slot
+    for logical in range(count):
+        source, target = sector_offset(start + logical), sector_offset(physical[logical])
+        data[target:target + SECTOR] = original[source:source + SECTOR]
+        put_u32(data, fat_entry_offset(layout, physical[logical]),
+                physical[logical + 1] if logical + 1 < count else END)
+    put_u32(data, entry_offset(layout, 'Frag') + 0x74, physical[0])
+    return bytes(data), layout
+
+
 def mutate(tree, change, **options):
     data, layout = write(tree, **options)
     data = bytearray(data)
@@ -280,6 +309,7 @@ CASES = {
     'cutoff': case_cutoff,
     'cutoff-broken-minifat': case_cutoff_broken_minifat,
     'big': case_big,
+    'fragmented': case_fragmented,
     'short': lambda: (case_basic()[0][:511], None),
     'header-only': header_only,
     'old-signature': old_signature,
