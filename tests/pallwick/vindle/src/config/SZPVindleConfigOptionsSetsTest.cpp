@@ -168,6 +168,19 @@ TEST(SZPVindleConfigOptionsSets, SharedOptionsAndFileTypes)
     no_set.options_set.generate();
     EXPECT_EQ(nullptr, config.get_file_type_options(no_set).pointer());
 
+    // The default identifier: the default file type of the set its options-set GUID names.
+    isolated->default_file_types_options->set_member_class(u8("texts"),
+                                                           wxCLASSINFO(SZPVindleFileTypesOptions));
+    SZPVindleFileTypeId default_id;
+    default_id.document_type = u8("texts");
+    default_id.options_set = isolated->unique_id;
+    config.set_file_type_options(default_id, replacement);
+    auto* assigned = dynamic_cast<SZPVindleFileTypesOptions*>(
+        isolated->default_file_types_options->get_member(u8("texts"), false).pointer());
+    ASSERT_NE(nullptr, assigned);
+    EXPECT_EQ("*.cc", str(assigned->patterns));
+    EXPECT_EQ(assigned, config.get_file_type_options(default_id).pointer());
+
     // gather: the sets' caches merged into the master copy (an isolated set's own file type
     // added inactive), every set refreshed.
     isolated->shared_options_cache.file_types_options.set_member(u8("0"), file_type("h", true));
