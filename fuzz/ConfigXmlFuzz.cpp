@@ -7,8 +7,8 @@
 // keyed configurations (numbered and GUID-indexed, or named) the element "c", a folder merge
 // rules set "r", encoding properties "p", display options "o", a syntax-colouring style "y",
 // the small application records "k", "w", "l" and "h", binary comparison options "b",
-// binary file-type options "f", a user file type "v", shared documents options "g" and a
-// site "x". The whole input is also read as a syntax-colouring file, whose queries must
+// binary file-type options "f", a user file type "v", shared documents options "g", a
+// site "x" and an options set "a" (older layouts rewritten in place first). The whole input is also read as a syntax-colouring file, whose queries must
 // answer, and as a configuration-object file of a user file type.
 #include "fuzz/FuzzSupport.h"
 #include "pallwick/common/src/config/ZPConfig.h"
@@ -17,6 +17,7 @@
 #include "pallwick/common/src/config/ZPXmlValues.h"
 #include "pallwick/common/src/remote/SNQUrlMruEntry.h"
 #include "pallwick/vindle/src/config/SEncodingProperties.h"
+#include "pallwick/vindle/src/config/SZPVindleAllDocumentsOptions.h"
 #include "pallwick/vindle/src/config/SZPVindleDisplayOptions.h"
 #include "pallwick/vindle/src/config/SZPVindleRulesSet.h"
 #include "pallwick/vindle/src/config/SZPVindleSharedDocumentsOptions.h"
@@ -289,6 +290,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     round_trip_object<SZPVindleFileTypesOptions>(xml, "v");
     round_trip_object<SZPVindleSharedDocumentsOptions>(xml, "g");
     round_trip_object<SZPVindleSite>(xml, "x");
+    round_trip_object<SZPVindleAllDocumentsOptions>(xml, "a");
     query_syntax_colouring(data, size);
     load_file_type(data, size);
     return 0;

@@ -1,0 +1,69 @@
+// SZPVindleConfig: the application configuration. So far: the stored options sets with their
+// default key, the shared documents options every set follows, and the options-handling
+// flags, with the operations that store, name, rename, find and add options sets and those
+// that replace the shared documents options and the user file types.
+#pragma once
+
+#include "pallwick/vindle/src/config/SZPVindleAllDocumentsOptions.h"
+#include "pallwick/vindle/src/config/SZPVindleFileTypesOptions.h"
+#include "pallwick/vindle/src/config/ZPVindleAppRecords.h"
+
+class SZPVindleConfig
+{
+public:
+    // Named keys: key attribute "name", each set in the element "options".
+    ZPConstrainedConfig<SZPVindleAllDocumentsOptions> sessions;
+    // The key of the default options set.
+    ZubDescStr default_session_name;
+    // The master copy of the filters and file types shared by every options set.
+    SZPVindleSharedDocumentsOptions shared_documents_options;
+    SZPVindleOptionsHandling options_handling;
+
+    SZPVindleConfig();
+
+    // The set under `key`, created with defaults when `create` is set; null when absent.
+    SZPVindleAllDocumentsOptions* get_options_set(const ZubDescStr& key, bool create) const;
+    // Created when absent.
+    SZPVindleAllDocumentsOptions* get_default_options_set() const;
+    // The key of the first stored set with that identifier; empty when none.
+    ZubDescStr get_options_set_key(const ZubGuid& id) const;
+    SZPVindleAllDocumentsOptions* find_options_set(const ZubGuid& id) const;
+    void get_options_set_keys(CZUBList<ZubDescStr>& keys) const;
+    // Throws ZubError 1003 for an absent key.
+    bool is_options_set_temporary(const ZubDescStr& key) const;
+    void remove_options_set(const ZubDescStr& key);
+    // 1023 when `new_key` is used, 1003 when `old_key` is absent; both change nothing. The
+    // default key follows the set; its preferred name stays.
+    ZubError rename_options_set(const ZubDescStr& old_key, const ZubDescStr& new_key);
+    // The key the set is stored under, or would be: its preferred name when free, else a
+    // numbered name ("unnamed 1", "Work 2").
+    ZubDescStr make_options_set_name(const SZPVindleAllDocumentsOptions& set) const;
+    // Stores a copy of `source` (a reset set when null) under `key`, with the shared
+    // options refreshed from the master copy; its preferred name becomes the key.
+    void store_options_set(const ZubDescStr& key, const SZPVindleAllDocumentsOptions* source);
+    ZubDescStr store_options_set_under_new_name(const SZPVindleAllDocumentsOptions& set);
+    // Gives `set` a new identity and stores it under a new name, marked temporary (not
+    // written with the configuration); returns the key.
+    ZubDescStr add_options_set(SZPVindleAllDocumentsOptions& set);
+    // The key of a stored set equal to the document's (copied with `copy`, else following
+    // the shared options), or of one added under `wanted_name`.
+    ZubDescStr find_or_add_options_set(const SZPVindleAllDocumentsOptions& set, bool copy,
+                                       const ZubDescStr& wanted_name);
+    static void assign_with_shared_options(const SZPVindleAllDocumentsOptions& source,
+                                           const SZPVindleSharedDocumentsOptions& shared,
+                                           SZPVindleAllDocumentsOptions& destination);
+    // After loading: the default set present, every set with an identity and a name.
+    void complete_options_sets();
+
+    // Installs a copy as the master copy and refreshes every stored set's cache.
+    void set_shared_documents_options(const SZPVindleSharedDocumentsOptions& options);
+    // The master copy becomes the merge of every stored set's cache.
+    void gather_shared_documents_options();
+
+    // A shared file type by GUID, or (default identifier) the default file type of the
+    // document type in the options set the identifier names; null when absent.
+    ZPConfig::ObjectPtr get_file_type_options(const SZPVindleFileTypeId& id) const;
+    // Assigns `options` to that file type (a shared one through a new master copy); nothing
+    // changes when the identifier names no file type or options set.
+    void set_file_type_options(const SZPVindleFileTypeId& id, const IZPConfigurationObject& options);
+};
