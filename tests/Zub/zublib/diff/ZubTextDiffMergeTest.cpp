@@ -334,6 +334,55 @@ TEST(ZubTextDiffMerge, EditsAtTheEndAgreeOnCompressedTexts)
     }
 }
 
+TEST(ZubTextDiffMerge, EditsAtTheEndAgreeWithOneSideCompressed)
+{
+    // About 32 MB of short lines on one side, its last line alone on the other: one side
+    // compressed, one plain, the large side's other lines one pure change before the edit.
+    std::string large;
+    const int32_t large_lines = 3600000;
+    large.reserve(size_t(large_lines) * 9);
+    char line[16];
+    for (int32_t i = 0; i < large_lines; ++i)
+    {
+        std::snprintf(line, sizeof line, "l%07d\n", i);
+        large += line;
+    }
+    const std::string tail = line;
+    const int32_t shift = large_lines - 1;
+    struct SEdit
+    {
+        std::string a, b;
+    };
+    const SEdit edits[] = {{"alpha beta", "alpha gamma"}, {"alpha beta\n", "alpha beta"}};
+    for (const auto& edit : edits)
+    {
+        Merge reference;
+        ASSERT_EQ(0, diff(reference, tail + edit.a, tail + edit.b, 1));
+        for (int big_side : {0, 1})
+        {
+            Merge big;
+            ASSERT_EQ(0, diff(big, (big_side == 0 ? large : tail) + edit.a,
+                              (big_side == 1 ? large : tail) + edit.b, 1));
+            ASSERT_TRUE(big.get_context()->texts[1 + big_side].is_compressed());
+            ASSERT_FALSE(big.get_context()->texts[2 - big_side].is_compressed());
+            ChangeList expected = changes_of(reference.get_context()->changes[2]);
+            for (auto& c : expected)
+                (big_side == 0 ? c.line0 : c.line1) += shift;
+            expected.insert(expected.begin(),
+                            big_side == 0 ? ch(0, shift, 0, 0) : ch(shift, 0, 0, 0));
+            EXPECT_EQ(expected, changes_of(big.get_context()->changes[2]))
+                << edit.b << " side " << big_side;
+            auto expected_records = records_of(records(reference));
+            for (auto& r : expected_records)
+            {
+                (big_side == 0 ? r.range.line0 : r.range.line1) += shift;
+                ++r.line_change_index; // after the pure change
+            }
+            EXPECT_EQ(expected_records, records_of(records(big))) << edit.b << " side " << big_side;
+        }
+    }
+}
+
 TEST(ZubTextDiffMerge, ExpandDetailedChanges)
 {
     struct SCase
