@@ -25,7 +25,8 @@ struct SNQTypedUrlMruEntry
 };
 
 // Oldest first under the default date function. Single-thread object.
-using SNQTypedUrlMruTree = ZubRBTree<SNQTypedUrlMruEntry, SNQTypedUrlMruEntry::DatesFirstComparator>;
+using SNQTypedUrlMruTree =
+    ZubRBTree<SNQTypedUrlMruEntry, SNQTypedUrlMruEntry::DatesFirstComparator>;
 
 // Inserts every entry of `list`, in list order, with `type`; an entry equal to one already
 // in the tree (same date, same URL) is not inserted again.

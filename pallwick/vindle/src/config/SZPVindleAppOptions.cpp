@@ -30,8 +30,7 @@ int read_kept_int(XmlSerializer& s, Element e, const char* name, std::int32_t& m
 }
 } // namespace
 
-SZPEnvironmentOptions::SZPEnvironmentOptions()
-    : gui_terminal_command(utf8("xterm -e sh -c \"$0\""))
+SZPEnvironmentOptions::SZPEnvironmentOptions() : gui_terminal_command(utf8("xterm -e sh -c \"$0\""))
 {
 }
 
@@ -53,8 +52,10 @@ int SaveEnvironmentOptionsToXML(XmlSerializer& s, Element parent, const ZubDescS
             auto write_optional = [&](const char* key, const ZubDescStr& value)
             { return s.WriteString(e, utf8(key), value, mode, &empty_text); };
             return chain(
-                [&]
-                { return s.WriteString(e, utf8("gui_terminal_command"), o.gui_terminal_command, mode); },
+                [&] {
+                    return s.WriteString(e, utf8("gui_terminal_command"), o.gui_terminal_command,
+                                         mode);
+                },
                 [&] { return write_optional("xsltproc_command", o.xsltproc_command); },
                 [&] { return write_optional("htmlbrowser_command", o.htmlbrowser_command); },
                 [&] { return write_optional("localbrowser_command", o.localbrowser_command); });
@@ -71,8 +72,7 @@ int LoadEnvironmentOptionsFromXML(XmlSerializer& s, Element parent, const ZubDes
             auto read_optional = [&](const char* key, ZubDescStr& value)
             { return s.ReadString(e, utf8(key), value, &empty_text); };
             return chain(
-                [&]
-                {
+                [&] {
                     return required(
                         s.ReadString(e, utf8("gui_terminal_command"), o.gui_terminal_command));
                 },
@@ -123,36 +123,45 @@ int SaveAppOptionsToXML(XmlSerializer& s, Element parent, const ZubDescStr& name
             { return s.WriteInt(e, utf8(key), value, mode, def); };
             return chain(
                 [&] { return write_bool("maximize_at_startup", o.maximize_at_startup, nullptr); },
-                [&] { return s.WriteString(e, utf8("ui_language"), o.ui_language, mode, &empty_text); },
+                [&]
+                { return s.WriteString(e, utf8("ui_language"), o.ui_language, mode, &empty_text); },
                 [&] { return write_int("icon_size", o.icon_size, &default_icon_size); },
                 [&] { return write_int("comparison_threads", o.comparison_threads, &zero); },
                 [&] { return s.WriteString(e, utf8("default_view_id"), o.default_view_id, mode); },
                 [&] { return write_bool("default_view_as_diff", o.default_view_as_diff, nullptr); },
-                [&]
-                { return write_bool("start_comparisons_as_merge", o.start_comparisons_as_merge, &yes); },
-                [&]
-                {
+                [&] {
+                    return write_bool("start_comparisons_as_merge", o.start_comparisons_as_merge,
+                                      &yes);
+                },
+                [&] {
                     return SaveSoftwareUpdateCheckingToXML(s, e, utf8("software_update"),
                                                            o.software_update, mode);
                 },
                 [&] { return write_int("open_diff_on_drag", o.open_diff_on_drag, nullptr); },
-                [&]
-                { return write_int("continue_above_open_limit", o.continue_above_open_limit, nullptr); },
+                [&] {
+                    return write_int("continue_above_open_limit", o.continue_above_open_limit,
+                                     nullptr);
+                },
                 [&] { return write_int("open_limit", o.open_limit, nullptr); },
                 [&] { return write_bool("show_tip", o.show_tip, &yes); },
-                [&]
-                {
+                [&] {
                     return write_bool("dont_show_open_box_presentation",
                                       o.dont_show_open_box_presentation, &no);
                 },
-                [&]
-                { return write_bool("dont_show_open_box_wizard", o.dont_show_open_box_wizard, &no); },
+                [&] {
+                    return write_bool("dont_show_open_box_wizard", o.dont_show_open_box_wizard,
+                                      &no);
+                },
                 [&] { return write_int("last_tip", o.last_tip, &zero); },
-                [&]
-                { return SaveToXMLObject(s, e, utf8("shortcuts"), o.shortcuts, mode, utf8("item")); },
+                [&] {
+                    return SaveToXMLObject(s, e, utf8("shortcuts"), o.shortcuts, mode,
+                                           utf8("item"));
+                },
                 [&] { return write_bool("show_logs", o.show_logs, &no); },
-                [&]
-                { return write_int("default_workspace_content", o.default_workspace_content, nullptr); },
+                [&] {
+                    return write_int("default_workspace_content", o.default_workspace_content,
+                                     nullptr);
+                },
                 [&]
                 { return write_bool("auto_run_folders_actions", o.auto_run_folders_actions, &no); },
                 [&]
@@ -160,13 +169,15 @@ int SaveAppOptionsToXML(XmlSerializer& s, Element parent, const ZubDescStr& name
                     return write_bool("auto_close_log_progress_if_no_error_warning",
                                       o.auto_close_log_progress_if_no_error_warning, &no);
                 },
-                [&] { return write_bool("enable_shell_extensions", o.enable_shell_extensions, &yes); },
+                [&]
+                { return write_bool("enable_shell_extensions", o.enable_shell_extensions, &yes); },
                 [&]
                 {
                     return SaveToXMLObject(s, e, utf8("enabled_shell_extensions"),
                                            o.enabled_shell_extensions, mode, utf8("item"));
                 },
-                [&] { return write_bool("want_home_dir_corvalen", o.want_home_dir_corvalen, &yes); });
+                [&]
+                { return write_bool("want_home_dir_corvalen", o.want_home_dir_corvalen, &yes); });
         });
 }
 
@@ -182,39 +193,41 @@ int LoadAppOptionsFromXML(XmlSerializer& s, Element parent, const ZubDescStr& na
             auto read_int = [&](const char* key, std::int32_t& value, const std::int32_t& def)
             { return s.ReadInt(e, utf8(key), value, &def); };
             return chain(
-                [&]
-                { return required(s.ReadBool(e, utf8("maximize_at_startup"), o.maximize_at_startup)); },
+                [&] {
+                    return required(
+                        s.ReadBool(e, utf8("maximize_at_startup"), o.maximize_at_startup));
+                },
                 [&] { return s.ReadString(e, utf8("ui_language"), o.ui_language, &empty_text); },
                 [&] { return read_int("icon_size", o.icon_size, default_icon_size); },
                 [&] { return read_int("comparison_threads", o.comparison_threads, zero); },
-                [&] { return optional(s.ReadString(e, utf8("default_view_id"), o.default_view_id)); },
                 [&]
-                {
+                { return optional(s.ReadString(e, utf8("default_view_id"), o.default_view_id)); },
+                [&] {
                     return optional(
                         s.ReadBool(e, utf8("default_view_as_diff"), o.default_view_as_diff));
                 },
-                [&]
-                { return read_bool("start_comparisons_as_merge", o.start_comparisons_as_merge, yes); },
+                [&] {
+                    return read_bool("start_comparisons_as_merge", o.start_comparisons_as_merge,
+                                     yes);
+                },
                 [&]
                 {
                     // Through a copy: a failure inside leaves the update settings as they were.
                     SNQSoftwareUpdateChecking checking = o.software_update;
-                    const int code = LoadSoftwareUpdateCheckingFromXML(
-                        s, e, utf8("software_update"), checking);
+                    const int code =
+                        LoadSoftwareUpdateCheckingFromXML(s, e, utf8("software_update"), checking);
                     if (code < 1000)
                         o.software_update = checking;
                     return optional(code);
                 },
                 [&] { return read_kept_int(s, e, "open_diff_on_drag", o.open_diff_on_drag); },
-                [&]
-                {
+                [&] {
                     return read_kept_int(s, e, "continue_above_open_limit",
                                          o.continue_above_open_limit);
                 },
                 [&] { return optional(s.ReadInt(e, utf8("open_limit"), o.open_limit)); },
                 [&] { return read_bool("show_tip", o.show_tip, yes); },
-                [&]
-                {
+                [&] {
                     return read_bool("dont_show_open_box_presentation",
                                      o.dont_show_open_box_presentation, no);
                 },
@@ -240,7 +253,8 @@ int LoadAppOptionsFromXML(XmlSerializer& s, Element parent, const ZubDescStr& na
                     return read_bool("auto_close_log_progress_if_no_error_warning",
                                      o.auto_close_log_progress_if_no_error_warning, no);
                 },
-                [&] { return read_bool("enable_shell_extensions", o.enable_shell_extensions, yes); },
+                [&]
+                { return read_bool("enable_shell_extensions", o.enable_shell_extensions, yes); },
                 [&]
                 {
                     return LoadFromXMLObject(s, e, utf8("enabled_shell_extensions"),

@@ -9,11 +9,9 @@
 #include "pallwick/vindle/src/config/ZPConfigurationObjectFile.h"
 #include "pallwick/vindle/src/config/ZPVindleDocumentType.h"
 
-#include <unistd.h>
-
 #include <cstdint>
-
 #include <string>
+#include <unistd.h>
 
 namespace
 {
@@ -72,15 +70,9 @@ SZPVindleConfig::SZPVindleConfig() : default_session_name(utf8("-"))
     guid = ZubDescStr(digits, sizeof digits, ZubEnc::utf8);
 }
 
-SZPVindleConfig::SZPVindleConfig(const SZPVindleConfig& other)
-    : SZPVindleConfigMRUs(other), version(other.version), sessions(other.sessions),
-      default_session_name(other.default_session_name),
-      shared_documents_options(other.shared_documents_options),
-      options_handling(other.options_handling), environment_options(other.environment_options),
-      languages_options(other.languages_options), app_options(other.app_options),
-      plugins(other.plugins), sites(other.sites), guid(other.guid),
-      scripts_settings(other.scripts_settings)
+SZPVindleConfig::SZPVindleConfig(const SZPVindleConfig& other) : SZPVindleConfig()
 {
+    *this = other;
 }
 
 SZPVindleConfig& SZPVindleConfig::operator=(const SZPVindleConfig& other)
@@ -229,7 +221,8 @@ void SZPVindleConfig::store_options_set(const ZubDescStr& key,
     stored->preferred_name = key;
 }
 
-ZubDescStr SZPVindleConfig::store_options_set_under_new_name(const SZPVindleAllDocumentsOptions& set)
+ZubDescStr
+SZPVindleConfig::store_options_set_under_new_name(const SZPVindleAllDocumentsOptions& set)
 {
     const ZubDescStr key = make_options_set_name(set);
     store_options_set(key, &set);
@@ -258,7 +251,8 @@ ZubDescStr SZPVindleConfig::find_or_add_options_set(const SZPVindleAllDocumentsO
     {
         candidate.assign_all(set);
         candidate.shared_options_isolation.filters =
-            set.shared_options_cache.filters.loading_filters_differ(shared_documents_options.filters);
+            set.shared_options_cache.filters.loading_filters_differ(
+                shared_documents_options.filters);
         candidate.shared_options_isolation.file_types_options =
             !set.shared_options_cache.file_types_options.is_subpart_equal(
                 shared_documents_options.file_types_options, 1);
@@ -351,7 +345,8 @@ void SZPVindleConfig::set_file_type_options(const SZPVindleFileTypeId& id,
     SZPVindleAllDocumentsOptions* set = find_options_set(id.options_set);
     if (!set)
         return;
-    ZPConfig::ObjectPtr member = set->default_file_types_options->get_member(id.document_type, true);
+    ZPConfig::ObjectPtr member =
+        set->default_file_types_options->get_member(id.document_type, true);
     if (member.pointer())
         *member.pointer() = options;
 }

@@ -107,5 +107,6 @@ public:
     ZPConfig::ObjectPtr get_file_type_options(const SZPVindleFileTypeId& id) const;
     // Assigns `options` to that file type (a shared one through a new master copy); nothing
     // changes when the identifier names no file type or options set.
-    void set_file_type_options(const SZPVindleFileTypeId& id, const IZPConfigurationObject& options);
+    void set_file_type_options(const SZPVindleFileTypeId& id,
+                               const IZPConfigurationObject& options);
 };

@@ -62,9 +62,12 @@ int SaveFindReplaceMRUToXML(XmlSerializer& s, Element parent, const ZubDescStr& 
         [&](Element e)
         {
             return chain(
-                [&] { return SaveToXMLObject(s, e, utf8("find_mru"), record.find_mru, mode, item()); },
                 [&]
-                { return SaveToXMLObject(s, e, utf8("replace_mru"), record.replace_mru, mode, item()); });
+                { return SaveToXMLObject(s, e, utf8("find_mru"), record.find_mru, mode, item()); },
+                [&] {
+                    return SaveToXMLObject(s, e, utf8("replace_mru"), record.replace_mru, mode,
+                                           item());
+                });
         });
 }
 
@@ -77,8 +80,9 @@ int LoadFindReplaceMRUFromXML(XmlSerializer& s, Element parent, const ZubDescStr
         {
             return chain(
                 [&] { return LoadFromXMLObject(s, e, utf8("find_mru"), record.find_mru, item()); },
-                [&]
-                { return LoadFromXMLObject(s, e, utf8("replace_mru"), record.replace_mru, item()); });
+                [&] {
+                    return LoadFromXMLObject(s, e, utf8("replace_mru"), record.replace_mru, item());
+                });
         });
 }
 
@@ -97,8 +101,8 @@ ZPUrlMru& SZPVindleMRU::get_url_list(int role, bool per_role)
     case 3:
         return url3;
     default:
-        throw ZubError(1003, ZubDescStr("unhandled role in SZPVindleMRU", ZUB_STR_END,
-                                        ZubEnc::us_ascii));
+        throw ZubError(1003,
+                       ZubDescStr("unhandled role in SZPVindleMRU", ZUB_STR_END, ZubEnc::us_ascii));
     }
 }
 
@@ -173,8 +177,8 @@ int SaveOutputRolesToXML(XmlSerializer& s, Element parent, const ZubDescStr& nam
                                   {
                                       for (int role = 0; role < 4; ++role)
                                       {
-                                          const int code = s.WriteBool(
-                                              e, utf8(output_names[role]), roles.outputs[role], mode);
+                                          const int code = s.WriteBool(e, utf8(output_names[role]),
+                                                                       roles.outputs[role], mode);
                                           if (code >= 1000)
                                               return code;
                                       }
@@ -208,14 +212,14 @@ int SaveMRUUrlListsToXML(XmlSerializer& s, Element parent, const ZubDescStr& nam
         {
             auto write = [&](const char* key, const ZPUrlMru& list)
             { return SaveToXMLObject(s, e, utf8(key), list, mode, item()); };
-            return chain([&] { return write("url0", r.url0); }, [&] { return write("url1", r.url1); },
-                         [&] { return write("url2", r.url2); }, [&] { return write("url3", r.url3); },
-                         [&] { return write("url_single", r.url_single); },
-                         [&]
-                         {
-                             return SaveFindReplaceMRUToXML(s, e, utf8("find_replace"),
-                                                            r.find_replace, mode);
-                         });
+            return chain(
+                [&] { return write("url0", r.url0); }, [&] { return write("url1", r.url1); },
+                [&] { return write("url2", r.url2); }, [&] { return write("url3", r.url3); },
+                [&] { return write("url_single", r.url_single); },
+                [&] {
+                    return SaveFindReplaceMRUToXML(s, e, utf8("find_replace"), r.find_replace,
+                                                   mode);
+                });
         });
 }
 
@@ -246,12 +250,15 @@ int SaveOpenMergeDialogLUToXML(XmlSerializer& s, Element parent, const ZubDescSt
         s, parent, name,
         [&](Element e)
         {
-            return chain(
-                [&] { return s.WriteBool(e, utf8("merge"), r.merge, mode); },
-                [&]
-                { return SaveOutputRolesToXML(s, e, utf8("three_way_output"), r.three_way_output, mode); },
-                [&]
-                { return s.WriteInt(e, utf8("last_nb_of_sources"), r.last_nb_of_sources, mode, &zero); });
+            return chain([&] { return s.WriteBool(e, utf8("merge"), r.merge, mode); },
+                         [&] {
+                             return SaveOutputRolesToXML(s, e, utf8("three_way_output"),
+                                                         r.three_way_output, mode);
+                         },
+                         [&] {
+                             return s.WriteInt(e, utf8("last_nb_of_sources"), r.last_nb_of_sources,
+                                               mode, &zero);
+                         });
         });
 }
 
@@ -264,8 +271,7 @@ int LoadOpenMergeDialogLUFromXML(XmlSerializer& s, Element parent, const ZubDesc
         {
             return chain(
                 [&] { return required(s.ReadBool(e, utf8("merge"), r.merge)); },
-                [&]
-                {
+                [&] {
                     return required(
                         LoadOutputRolesFromXML(s, e, utf8("three_way_output"), r.three_way_output));
                 },

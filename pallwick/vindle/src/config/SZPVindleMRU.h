@@ -13,9 +13,8 @@
 #include "pallwick/common/src/remote/SNQTypedUrlMruEntry.h"
 #include "pallwick/common/src/remote/SNQUrlMruEntry.h"
 
-#include <wx/arrstr.h>
-
 #include <cstdint>
+#include <wx/arrstr.h>
 
 // The kind of a searched pattern.
 enum EFindPatternType : std::int32_t

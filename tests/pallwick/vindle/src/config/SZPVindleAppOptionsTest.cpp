@@ -2,6 +2,7 @@
 // required members, reading defaults, kept members and storage-mode omissions, checked by
 // xmllint and ElementTree.
 #include "pallwick/vindle/src/config/SZPVindleAppOptions.h"
+
 #include "tests/pallwick/common/src/config/ConfigTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -10,22 +11,6 @@ using namespace vindle_test;
 
 namespace
 {
-template <class Record, class Save>
-std::string saved(Save save, const Record& record, int mode)
-{
-    XmlSerializer xml;
-    EXPECT_EQ(0, save(xml, nullptr, u8("r"), record, mode));
-    return peer_dump(str(xml.GetXML()));
-}
-
-template <class Record, class Load>
-int load(Load load_record, Record& record, const std::string& text)
-{
-    XmlSerializer xml;
-    EXPECT_EQ(0, xml.Parse(u8(text)));
-    return load_record(xml, nullptr, u8("r"), record);
-}
-
 std::string joined(const CZUBList<ZubDescStr>& list)
 {
     std::string out;
@@ -52,23 +37,25 @@ TEST(SZPVindleAppOptions, Environment)
     EXPECT_EQ(19u, fresh.gui_terminal_command.get_byte_length());
 
     SZPEnvironmentOptions o = filled_environment();
-    EXPECT_EQ(0, load(LoadEnvironmentOptionsFromXML, o, R"(<r gui_terminal_command="konsole -e"/>)"));
+    EXPECT_EQ(0, loaded_record(LoadEnvironmentOptionsFromXML, o,
+                               R"(<r gui_terminal_command="konsole -e"/>)"));
     EXPECT_EQ("konsole -e", str(o.gui_terminal_command));
     EXPECT_EQ("", str(o.xsltproc_command));
     EXPECT_EQ("", str(o.htmlbrowser_command));
     EXPECT_EQ("", str(o.localbrowser_command));
 
     o = filled_environment();
-    EXPECT_EQ(1090, load(LoadEnvironmentOptionsFromXML, o, R"(<r xsltproc_command="y"/>)"));
+    EXPECT_EQ(1090,
+              loaded_record(LoadEnvironmentOptionsFromXML, o, R"(<r xsltproc_command="y"/>)"));
     EXPECT_EQ("t", str(o.gui_terminal_command));
     EXPECT_EQ("x", str(o.xsltproc_command));
 
     SZPEnvironmentOptions blank;
     blank.gui_terminal_command = u8("");
-    EXPECT_EQ("r gui_terminal_command=", saved(SaveEnvironmentOptionsToXML, blank, 0));
+    EXPECT_EQ("r gui_terminal_command=", saved_record(SaveEnvironmentOptionsToXML, blank, 0));
     EXPECT_EQ("r gui_terminal_command= xsltproc_command= htmlbrowser_command= "
               "localbrowser_command=",
-              saved(SaveEnvironmentOptionsToXML, blank, 1));
+              saved_record(SaveEnvironmentOptionsToXML, blank, 1));
 
     XmlSerializer xml;
     ASSERT_EQ(0, SaveEnvironmentOptionsToXML(xml, nullptr, u8("r"), filled_environment(), 0));
@@ -113,17 +100,17 @@ TEST(SZPVindleAppOptions, Languages)
     {
         SZPVindleLanguagesOptions o;
         o.favourite_languages.AddTail(u8("old"));
-        EXPECT_EQ(0, load(LoadLanguagesOptionsFromXML, o, c.xml)) << c.xml;
+        EXPECT_EQ(0, loaded_record(LoadLanguagesOptionsFromXML, o, c.xml)) << c.xml;
         EXPECT_EQ(c.expected, joined(o.favourite_languages)) << c.xml;
     }
 
     SZPVindleLanguagesOptions empty;
-    EXPECT_EQ("r", saved(SaveLanguagesOptionsToXML, empty, 0));
+    EXPECT_EQ("r", saved_record(SaveLanguagesOptionsToXML, empty, 0));
     SZPVindleLanguagesOptions two;
     two.favourite_languages.AddTail(u8("Java"));
     two.favourite_languages.AddTail(u8("C / C++"));
     EXPECT_EQ("r\n  favourite_languages\n    item \"Java\"\n    item \"C / C++\"",
-              saved(SaveLanguagesOptionsToXML, two, 0));
+              saved_record(SaveLanguagesOptionsToXML, two, 0));
 }
 
 TEST(SZPVindleAppOptions, OnlyMaximizeAtStartup)
@@ -152,7 +139,7 @@ TEST(SZPVindleAppOptions, OnlyMaximizeAtStartup)
     o.want_home_dir_corvalen = false;
     o.shortcuts.AddTail(SNQKeyboardShortcut{u8("m"), u8("F5")});
 
-    ASSERT_EQ(0, load(LoadAppOptionsFromXML, o, R"(<r maximize_at_startup="no"/>)"));
+    ASSERT_EQ(0, loaded_record(LoadAppOptionsFromXML, o, R"(<r maximize_at_startup="no"/>)"));
     EXPECT_FALSE(o.maximize_at_startup);
     EXPECT_EQ("", str(o.ui_language));
     EXPECT_EQ(24, o.icon_size);
@@ -190,7 +177,7 @@ TEST(SZPVindleAppOptions, Failures)
     {
         SZPVindleAppOptions o;
         o.maximize_at_startup = true;
-        EXPECT_EQ(1090, load(LoadAppOptionsFromXML, o, text)) << text;
+        EXPECT_EQ(1090, loaded_record(LoadAppOptionsFromXML, o, text)) << text;
         EXPECT_TRUE(o.maximize_at_startup);
         EXPECT_EQ("", str(o.ui_language));
         EXPECT_EQ(24, o.icon_size);
@@ -198,36 +185,41 @@ TEST(SZPVindleAppOptions, Failures)
     }
 
     SZPVindleAppOptions o;
-    EXPECT_EQ(1090, load(LoadAppOptionsFromXML, o,
-                         R"(<r maximize_at_startup="yes" ui_language="it" icon_size="large" )"
-                         R"(comparison_threads="7"/>)"));
+    EXPECT_EQ(1090,
+              loaded_record(LoadAppOptionsFromXML, o,
+                            R"(<r maximize_at_startup="yes" ui_language="it" icon_size="large" )"
+                            R"(comparison_threads="7"/>)"));
     EXPECT_TRUE(o.maximize_at_startup);
     EXPECT_EQ("it", str(o.ui_language));
     EXPECT_EQ(24, o.icon_size);
     EXPECT_EQ(0, o.comparison_threads);
 
-    EXPECT_EQ(1090, load(LoadAppOptionsFromXML, o,
-                         R"(<r maximize_at_startup="no" comparison_threads="four"/>)"));
-    EXPECT_EQ(0, load(LoadAppOptionsFromXML, o,
-                      R"(<r maximize_at_startup="no" comparison_threads="4"/>)"));
+    EXPECT_EQ(1090, loaded_record(LoadAppOptionsFromXML, o,
+                                  R"(<r maximize_at_startup="no" comparison_threads="four"/>)"));
+    EXPECT_EQ(0, loaded_record(LoadAppOptionsFromXML, o,
+                               R"(<r maximize_at_startup="no" comparison_threads="4"/>)"));
     EXPECT_EQ(4, o.comparison_threads);
 
     // Malformed kept integers leave the member as it was; a bad shortcut item fails too.
     o.open_diff_on_drag = 1;
-    EXPECT_EQ(1090, load(LoadAppOptionsFromXML, o,
-                         R"(<r maximize_at_startup="no" open_diff_on_drag="x"/>)"));
+    EXPECT_EQ(1090, loaded_record(LoadAppOptionsFromXML, o,
+                                  R"(<r maximize_at_startup="no" open_diff_on_drag="x"/>)"));
     EXPECT_EQ(1, o.open_diff_on_drag);
-    EXPECT_EQ(1090, load(LoadAppOptionsFromXML, o,
-                         R"(<r maximize_at_startup="no"><shortcuts><item keys="F1"/></shortcuts></r>)"));
+    EXPECT_EQ(1090,
+              loaded_record(
+                  LoadAppOptionsFromXML, o,
+                  R"(<r maximize_at_startup="no"><shortcuts><item keys="F1"/></shortcuts></r>)"));
     o.default_workspace_content = 2;
-    EXPECT_EQ(1090, load(LoadAppOptionsFromXML, o,
-                         R"(<r maximize_at_startup="no" default_workspace_content="many"/>)"));
+    EXPECT_EQ(1090,
+              loaded_record(LoadAppOptionsFromXML, o,
+                            R"(<r maximize_at_startup="no" default_workspace_content="many"/>)"));
     EXPECT_EQ(2, o.default_workspace_content);
     // A broken update element leaves the update settings as they were.
     o.software_update.software_check_period = 5;
-    EXPECT_EQ(1090, load(LoadAppOptionsFromXML, o,
-                         R"(<r maximize_at_startup="no"><software_update )"
-                         R"(prompt_software_check="yes" software_check_period="9"/></r>)"));
+    EXPECT_EQ(1090,
+              loaded_record(LoadAppOptionsFromXML, o,
+                            R"(<r maximize_at_startup="no"><software_update )"
+                            R"(prompt_software_check="yes" software_check_period="9"/></r>)"));
     EXPECT_EQ(5, o.software_update.software_check_period);
     EXPECT_FALSE(o.software_update.prompt_software_check);
 }
@@ -239,7 +231,7 @@ TEST(SZPVindleAppOptions, SavedForms)
               "open_diff_on_drag=2 continue_above_open_limit=2 open_limit=16 "
               "default_workspace_content=2\n"
               "  software_update prompt_software_check=no last_software_check=FFFFFFFFFFFFFFFF",
-              saved(SaveAppOptionsToXML, fresh, 0));
+              saved_record(SaveAppOptionsToXML, fresh, 0));
 
     SZPVindleAppOptions o;
     o.maximize_at_startup = true;
@@ -292,5 +284,5 @@ TEST(SZPVindleAppOptions, SavedForms)
               "  enabled_shell_extensions\n"
               "    item \"a\"\n"
               "    item \"b\"",
-              saved(SaveAppOptionsToXML, o, 0));
+              saved_record(SaveAppOptionsToXML, o, 0));
 }

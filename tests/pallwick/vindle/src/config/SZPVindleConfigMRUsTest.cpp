@@ -1,11 +1,12 @@
 // The recently-used part of the configuration: record lookup, deep copies, and the import of
 // older recently-used elements (dates checked against python3's datetime).
 #include "pallwick/vindle/src/config/SZPVindleConfigMRUs.h"
+
+#include "pallwick/common/src/config/ZPXmlDictionary.h"
 #include "tests/pallwick/common/src/config/ConfigTestSupport.h"
 
-#include <gtest/gtest.h>
-
 #include <cstdio>
+#include <gtest/gtest.h>
 
 using namespace vindle_test;
 
@@ -44,14 +45,13 @@ std::string days_before_now(const ZPUrlMru& list)
         std::snprintf(number, sizeof number, " %.12f", it->date.to_double());
         args += number;
     }
-    const char* program =
-        "import sys, datetime as d\n"
-        "utc = d.timezone.utc\n"
-        "now = d.datetime.now(utc)\n"
-        "base = d.datetime(1899, 12, 30, tzinfo=utc)\n"
-        "print(' '.join(str(int(abs((now - d.timedelta(days=k + 1) - (base + "
-        "d.timedelta(days=float(a)))).total_seconds()) < 5)) for k, a in "
-        "enumerate(sys.argv[1:])))\n";
+    const char* program = "import sys, datetime as d\n"
+                          "utc = d.timezone.utc\n"
+                          "now = d.datetime.now(utc)\n"
+                          "base = d.datetime(1899, 12, 30, tzinfo=utc)\n"
+                          "print(' '.join(str(int(abs((now - d.timedelta(days=k + 1) - (base + "
+                          "d.timedelta(days=float(a)))).total_seconds()) < 5)) for k, a in "
+                          "enumerate(sys.argv[1:])))\n";
     TempFile script(program);
     return run("python3 " + script.path + args);
 }
@@ -87,8 +87,8 @@ TEST(SZPVindleConfigMRUs, GetMru)
 {
     SZPVindleConfigMRUs m;
     SZPVindleMRU& texts = m.get_mru(u8("texts"));
-    for (const ZPUrlMru* list : {&texts.url0, &texts.url1, &texts.url2, &texts.url3,
-                                 &texts.url_single})
+    for (const ZPUrlMru* list :
+         {&texts.url0, &texts.url1, &texts.url2, &texts.url3, &texts.url_single})
     {
         EXPECT_TRUE(list->is_empty());
         EXPECT_EQ(16, list->capacity());
@@ -155,8 +155,8 @@ TEST(SZPVindleConfigMRUs, CopyIsDeep)
     EXPECT_FALSE(source.get_mru(u8("texts")).find_replace.wrap);
     EXPECT_EQ(1, source.patch_import_mru.Count());
     EXPECT_EQ(1, source.filter_lines_mru.Count());
-    EXPECT_EQ("p1", str(*source.layout.per_doc_type_perspectives.Find(
-                        ZubDescStrE<65001>(u8("texts")))));
+    EXPECT_EQ("p1",
+              str(*source.layout.per_doc_type_perspectives.Find(ZubDescStrE<65001>(u8("texts")))));
     SZPVindleConfigMRUs constructed(source);
     EXPECT_EQ(source.mrus.bucket_count(), constructed.mrus.bucket_count());
     EXPECT_EQ("/l", paths(constructed.get_mru(u8("texts")).url1));
@@ -220,4 +220,35 @@ TEST(SZPVindleConfigMRUs, LegacyImportSkipsStaleTexts)
     EXPECT_EQ(16, list.Count());
     EXPECT_EQ("/d0", str(list.Begin()->url->get_path()));
     EXPECT_EQ("/d15", str(list.Last()->url->get_path()));
+}
+
+TEST(SZPVindleConfigMRUs, RecordsInTheDictionaryForm)
+{
+    SZPVindleConfigMRUs m;
+    m.get_mru(u8("texts")).add_url(0, true, url("/l"));
+    m.get_mru(u8("texts")).find_replace.replace_mru.add(u8("r"));
+    m.get_mru(u8("folders"));
+    // Report mode sorts the keys; storage mode is the one read back.
+    XmlSerializer report;
+    ASSERT_EQ(0, SaveDictionaryToXML(report, nullptr, u8("mrus"), m.mrus, 1,
+                                     ZubDescStr::Comparator{}, u8("value"), u8("key")));
+    const std::string dump = peer_dump(str(report.GetXML()));
+    EXPECT_EQ(0u, dump.find("mrus\n  item key=folders\n    value\n      find_replace\n"
+                            "  item key=texts\n    value\n      url1\n"))
+        << dump;
+
+    XmlSerializer xml;
+    ASSERT_EQ(0, SaveDictionaryToXML(xml, nullptr, u8("mrus"), m.mrus, 0, ZubDescStr::Comparator{},
+                                     u8("value"), u8("key")));
+    for (bool replace : {true, false})
+    {
+        SZPVindleConfigMRUs back;
+        back.get_mru(u8("old"));
+        ASSERT_EQ(0, LoadDictionaryFromXML(xml, nullptr, u8("mrus"), back.mrus, u8("value"),
+                                           u8("key"), replace));
+        EXPECT_EQ(replace ? 2 : 3, back.mrus.Count());
+        EXPECT_EQ("/l", paths(back.get_mru(u8("texts")).url1));
+        EXPECT_EQ(1, back.get_mru(u8("texts")).find_replace.replace_mru.Count());
+        EXPECT_TRUE(back.get_mru(u8("folders")).url1.is_empty());
+    }
 }

@@ -1,6 +1,7 @@
 // The application configuration's defaults, copies, completion after loading, favourite
 // languages and effective comparison threads (checked against getconf).
 #include "pallwick/vindle/src/config/SZPVindleConfig.h"
+
 #include "pallwick/vindle/src/config/ZPVindleDocumentType.h"
 #include "tests/pallwick/common/src/config/ConfigTestSupport.h"
 

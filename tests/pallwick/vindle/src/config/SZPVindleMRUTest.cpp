@@ -2,10 +2,10 @@
 // the open/merge dialog's memory, find entries and the record's XML, checked by xmllint and
 // ElementTree.
 #include "pallwick/vindle/src/config/SZPVindleMRU.h"
+
 #include "tests/pallwick/common/src/config/ConfigTestSupport.h"
 
 #include <gtest/gtest.h>
-
 #include <vector>
 
 using namespace vindle_test;
@@ -55,7 +55,7 @@ TEST(SZPVindleMRU, RolesAndAdding)
         bool per_role;
         ZPUrlMru* list;
     } cases[] = {
-        {0, true, &mru.url1}, {1, true, &mru.url2}, {2, true, &mru.url0},
+        {0, true, &mru.url1}, {1, true, &mru.url2},        {2, true, &mru.url0},
         {3, true, &mru.url3}, {3, false, &mru.url_single}, {7, false, &mru.url_single},
     };
     for (const auto& c : cases)
@@ -70,7 +70,8 @@ TEST(SZPVindleMRU, RolesAndAdding)
         catch (const ZubError& e)
         {
             EXPECT_EQ(1003, e.code());
-            EXPECT_EQ("unhandled role in SZPVindleMRU", str(ZubError::get_thread_description().message));
+            EXPECT_EQ("unhandled role in SZPVindleMRU",
+                      str(ZubError::get_thread_description().message));
         }
     }
 
@@ -127,8 +128,9 @@ TEST(SZPVindleMRU, TextListsAndFindTexts)
     SZPVindleMRU::get_find_texts(find.find_mru, shown);
     SZPVindleMRU::get_replace_texts(find.replace_mru, shown);
     ASSERT_EQ(5u, shown.GetCount());
-    EXPECT_EQ("first one two R r", (shown[0] + " " + shown[1] + " " + shown[2] + " " + shown[3] +
-                                    " " + shown[4]).ToStdString());
+    EXPECT_EQ("first one two R r",
+              (shown[0] + " " + shown[1] + " " + shown[2] + " " + shown[3] + " " + shown[4])
+                  .ToStdString());
 }
 
 TEST(SZPVindleMRU, CollectUrls)
@@ -253,7 +255,8 @@ TEST(SZPVindleMRU, FindEntries)
         EXPECT_EQ(c.kind, entry.find_type) << c.xml;
     }
     XmlSerializer xml;
-    ASSERT_EQ(0, SaveFindMRUEntryToXML(xml, nullptr, u8("e"), SFindMRUEntry{u8("a<b"), fpt_text}, 0));
+    ASSERT_EQ(0,
+              SaveFindMRUEntryToXML(xml, nullptr, u8("e"), SFindMRUEntry{u8("a<b"), fpt_text}, 0));
     EXPECT_EQ("e text=a<b find_type=0", peer_dump(str(xml.GetXML())));
 }
 
@@ -279,12 +282,13 @@ TEST(SZPVindleMRU, RecordXml)
     full.find_replace.replace_mru.add(u8("y"));
     XmlSerializer xml;
     ASSERT_EQ(0, full.save_to_xml(xml, u8("value"), nullptr, 0));
-    EXPECT_EQ("value\n"
-              "  url1\n    item date=0000000008F9E540\n      url class=IZPFileSystemDCUrl path=/l\n"
-              "  url_single\n    item date=0000000008F9E540\n      url class=IZPFileSystemDCUrl path=/s\n"
-              "  find_replace\n    find_mru\n      item text=x find_type=1\n"
-              "    replace_mru\n      item \"y\"",
-              peer_dump(str(xml.GetXML())));
+    EXPECT_EQ(
+        "value\n"
+        "  url1\n    item date=0000000008F9E540\n      url class=IZPFileSystemDCUrl path=/l\n"
+        "  url_single\n    item date=0000000008F9E540\n      url class=IZPFileSystemDCUrl path=/s\n"
+        "  find_replace\n    find_mru\n      item text=x find_type=1\n"
+        "    replace_mru\n      item \"y\"",
+        peer_dump(str(xml.GetXML())));
     SZPVindleMRU back;
     back.url0.add(e);
     back.find_replace.match_case = true;
