@@ -92,10 +92,9 @@ NQUserInterface::NQUserInterface() = default;
 
 NQUserInterface::~NQUserInterface()
 {
-    if (chained_log_installed)
-        release_log_target();
-    else
-        unlink_from_target_chain();
+    // In the chain, the chained log goes to whoever held this interface; otherwise it is
+    // deleted when owned (an extra log attached outside a zone).
+    unlink_from_target_chain();
     if (m_owns_chained_log)
         delete chained_log;
     chained_log = nullptr;

@@ -2,6 +2,7 @@
 #include "tests/pallwick/common/src/services/NQUserInterfaceFakes.h"
 
 #include <gtest/gtest.h>
+#include <cstdlib>
 #include <map>
 #include <memory>
 
@@ -11,6 +12,9 @@ using vindle_test::ScopedActiveTarget;
 
 namespace
 {
+
+// The interface is headless: nothing here may need a display.
+[[maybe_unused]] const int g_no_display = (unsetenv("DISPLAY"), unsetenv("WAYLAND_DISPLAY"), 0);
 
 TEST(NQUserInterfaceTest, LogLevelOfAnOutcome)
 {
@@ -334,6 +338,26 @@ TEST(NQUserInterfaceTest, ExtraLogAttachedOutsideAZoneIsDeletedByTheNextCapture)
     ui.leave_progress_zone();
     EXPECT_EQ(previous, ScopedActiveTarget::active());
     EXPECT_FALSE(previous_deleted);
+}
+
+} // namespace
+
+namespace
+{
+
+// Destroyed outside any zone, the interface deletes the extra log it owns and leaves the
+// active target alone.
+TEST(NQUserInterfaceTest, DestructionOutsideZonesDeletesTheOwnedExtraLog)
+{
+    auto* previous = new RecordingLog();
+    ScopedActiveTarget scope(previous);
+    bool extra_deleted = false;
+    {
+        FakeUserInterface ui;
+        ui.set_chained_log(new RecordingLog(&extra_deleted));
+    }
+    EXPECT_TRUE(extra_deleted);
+    EXPECT_EQ(previous, ScopedActiveTarget::active());
 }
 
 } // namespace
