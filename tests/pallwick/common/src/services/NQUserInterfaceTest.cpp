@@ -284,8 +284,8 @@ TEST(NQUserInterfaceTest, OverlappingZonesOfTwoInterfaces)
         bool previous_deleted = false;
         auto* previous = new RecordingLog(&previous_deleted);
         ScopedActiveTarget scope(previous);
+        std::map<char, bool> deleted; // outlives the interfaces, which write into it
         std::map<char, std::unique_ptr<FakeUserInterface>> uis;
-        std::map<char, bool> deleted;
         for (char name : {'A', 'B'})
         {
             uis[name] = std::make_unique<FakeUserInterface>(&deleted[name]);
