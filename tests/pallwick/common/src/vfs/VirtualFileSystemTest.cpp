@@ -17,7 +17,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <sstream>
+
 #include <sys/stat.h>
+#include <unistd.h>
 
 wxIMPLEMENT_DYNAMIC_CLASS(vindle_test::MemoryUrl, IZPDCVFSUrl);
 
@@ -575,4 +580,48 @@ TEST(VfsModule, ToolkitInitialisationStartsTheLayer)
     ASSERT_NE(nullptr, lock);
     ZubLocker locker(lock);
     EXPECT_LT(locker.lock(-1, 20), 1000);
+}
+
+// The system calls behind temporary URLs, seen by strace: the private folder and temporary
+// folders are made 0700, reserved names are created exclusively with 0600, and the suffixed
+// name is never opened.
+TEST(VfsTemporary, SystemCallsUnderStrace)
+{
+    if (std::getenv("VFS_STRACE_CHILD"))
+    {
+        ZPTestPathPluginScope scope;
+        const ZPUrlPtr file = IZPDCFileSystemPlugin::make_temporary_url_with_suffix(u8s(".txt"));
+        const ZPUrlPtr folder = IZPDCFileSystemPlugin::make_temporary_item_url(true, u8s(""));
+        std::printf("%s\n%s\n%s\n", str8(ZubFileSystem::get_private_temporary_folder()).c_str(),
+                    str8(file->get_path()).c_str(), str8(folder->get_path()).c_str());
+        std::fflush(stdout);
+        return;
+    }
+    char self[4096];
+    const ssize_t length = ::readlink("/proc/self/exe", self, sizeof self - 1);
+    ASSERT_GT(length, 0);
+    char log_name[] = "/tmp/vfs-strace-XXXXXX";
+    const int log_fd = ::mkstemp(log_name);
+    ASSERT_GE(log_fd, 0);
+    ::close(log_fd);
+    const std::string out = vindle_test::run(
+        "VFS_STRACE_CHILD=1 strace -f -e trace=openat,mkdir -o " +
+        vindle_test::shell_quoted(log_name) + " " +
+        vindle_test::shell_quoted(std::string(self, std::size_t(length))) +
+        " --gtest_filter=VfsTemporary.SystemCallsUnderStrace | grep '^/'");
+    const std::string log = vindle_test::run("cat " + vindle_test::shell_quoted(log_name));
+    ::unlink(log_name);
+    std::istringstream lines(out);
+    std::string folder, file, dir;
+    ASSERT_TRUE(std::getline(lines, folder) && std::getline(lines, file) && std::getline(lines, dir))
+        << out;
+    const std::string reserved = file.substr(0, file.size() - 4);
+    EXPECT_NE(std::string::npos, log.find("mkdir(\"" + folder + "\", 0700)")) << log;
+    EXPECT_NE(std::string::npos, log.find("mkdir(\"" + dir + "\", 0700)")) << log;
+    const std::size_t open = log.find("\"" + reserved + "\", ");
+    ASSERT_NE(std::string::npos, open) << log;
+    const std::string call = log.substr(open, log.find('\n', open) - open);
+    EXPECT_NE(std::string::npos, call.find("O_CREAT|O_EXCL")) << call;
+    EXPECT_NE(std::string::npos, call.find("0600")) << call;
+    EXPECT_EQ(std::string::npos, log.find("\"" + file + "\"")) << "the suffixed name is not opened";
 }

@@ -1,6 +1,7 @@
 // A test-only in-memory file system (capabilities 0x2A83) and its plug-in, taking
 // "memory://" texts: a tree of folders, files and links to folders, with rights, dates and
-// streams that commit on Validate. One thread.
+// streams that commit on Validate. One thread. The one source of a program that includes
+// it registers the URL class: wxIMPLEMENT_DYNAMIC_CLASS(vindle_test::MemoryUrl, IZPDCVFSUrl).
 #pragma once
 
 #include "Zub/zublib/core/ZubError.h"
