@@ -58,27 +58,27 @@ bool IZPDCFileSystem::KeepAlive::release(int)
 int IZPDCFileSystem::find_nearest_existing_url(const IZPDCVFSUrl& url, ZPUrlPtr& out,
                                                bool include_self)
 {
-    ZPUrlPtr current(const_cast<IZPDCVFSUrl*>(&url));
-    ZPUrlPtr candidate;
+    // The given URL is never referenced: its holder may keep it on the stack.
+    const IZPDCVFSUrl* current = &url;
+    ZPUrlPtr current_holder;
+    const IZPDCVFSUrl* candidate = include_self ? &url : nullptr;
+    ZPUrlPtr candidate_holder;
     bool at_root = false;
-    bool first = include_self;
     for (;;)
     {
-        if (first)
+        if (!candidate)
         {
-            candidate = current;
-            first = false;
-        }
-        else
-        {
-            const int code = IZPDCVFSUrl::get_parent_url(*current, candidate);
+            const int code = IZPDCVFSUrl::get_parent_url(*current, candidate_holder);
             if (code == 1042)
             {
+                candidate_holder = current_holder;
                 candidate = current;
                 at_root = true;
             }
             else if (code >= 1000)
                 return code;
+            else
+                candidate = candidate_holder.pointer();
         }
         ZubSmartPtr<IZPDCFileSystemItem> item;
         try
@@ -92,7 +92,7 @@ int IZPDCFileSystem::find_nearest_existing_url(const IZPDCVFSUrl& url, ZPUrlPtr&
         }
         if (item && IZPDCFileSystemItem::exists(*item, false))
         {
-            out = candidate;
+            out = candidate_holder ? candidate_holder : candidate->clone();
             return 0;
         }
         if (at_root)
@@ -101,6 +101,8 @@ int IZPDCFileSystem::find_nearest_existing_url(const IZPDCVFSUrl& url, ZPUrlPtr&
             return 1064;
         }
         current = candidate;
+        current_holder = candidate_holder;
+        candidate = nullptr;
     }
 }
 

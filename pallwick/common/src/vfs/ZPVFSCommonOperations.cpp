@@ -90,7 +90,8 @@ int IZPDCFileSystem::wait_for_runnable(const ZubSmartPtr<ZubRunnable>& runnable,
     if (!runnable)
         return 0;
     ZubRunnableBreaker* breaker = ui;
-    if (zub_wait_for_runnable(runnable, breaker, limit) && runnable->is_task_finished())
+    (void)zub_wait_for_runnable(runnable, breaker, limit);
+    if (runnable->is_task_finished())
         return runnable->get_completion_state().code();
     if (!ui)
         return fail(1033);
@@ -366,7 +367,7 @@ int IZPDCFileSystem::find_next_free_number(const IZPDCVFSUrl& folder, const CZUB
         std::uint64_t matched = 0;
         if (listed_base.compare(base, 1, true, &matched) != 0)
             continue;
-        if (listed_base.get_length() == base.get_length())
+        if (matched == listed_base.get_length())
         {
             maximum = std::max(maximum, 0L);
             if (!use_maximum)
@@ -374,7 +375,7 @@ int IZPDCFileSystem::find_next_free_number(const IZPDCVFSUrl& folder, const CZUB
             continue;
         }
         ZubDescStr rest;
-        rest.assign_from(listed_base, base.get_length());
+        rest.assign_from(listed_base, matched);
         std::int32_t value = 0;
         if (!rest.to_int32(10, value))
             continue;

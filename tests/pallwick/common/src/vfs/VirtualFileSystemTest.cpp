@@ -227,6 +227,11 @@ TEST(VfsUrl, NearestExistingItemAndKeywords)
     EXPECT_EQ("/d/f", str8(out->get_path()));
     ASSERT_EQ(0, IZPDCVFSUrl::find_nearest_existing_url(*fs.url("/d/x/y"), out, false));
     EXPECT_EQ("/d", str8(out->get_path()));
+    // A URL its holder keeps on the stack is copied, never referenced.
+    const MemoryUrl on_stack(&fs, "/d/f");
+    ASSERT_EQ(0, IZPDCVFSUrl::find_nearest_existing_url(on_stack, out, true));
+    EXPECT_EQ("/d/f", str8(out->get_path()));
+    EXPECT_EQ(0, on_stack.get_ref_count());
     fs.nodes.erase("/");
     EXPECT_EQ(1064, IZPDCVFSUrl::find_nearest_existing_url(*fs.url("/x/y"), out, false));
     EXPECT_EQ(1, IZPDCVFSUrl::is_folder(*fs.url("/d")));
