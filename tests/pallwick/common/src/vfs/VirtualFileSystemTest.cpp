@@ -17,9 +17,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
+#include <thread>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -629,4 +632,56 @@ TEST(VfsTemporary, SystemCallsUnderStrace)
     EXPECT_NE(std::string::npos, call.find("O_CREAT|O_EXCL")) << call;
     EXPECT_NE(std::string::npos, call.find("0600")) << call;
     EXPECT_EQ(std::string::npos, log.find("\"" + file + "\"")) << "the suffixed name is not opened";
+}
+
+// Cross-thread use (run under ThreadSanitizer too): a progress value written on one thread
+// and read on another, URL references taken and dropped on two threads, and a wait for a
+// runnable that another thread finishes.
+TEST(VfsConcurrency, ProgressReferencesAndWaits)
+{
+    ZubSmartPtr<Zub::NoLockProgress> progress(new Zub::NoLockProgress(std::uint64_t(1) << 40));
+    std::atomic<bool> ordered{true};
+    std::thread reader([&] {
+        std::uint64_t last = 0;
+        for (int i = 0; i < 200000; ++i)
+        {
+            const std::uint64_t value = progress->get_value();
+            if (value < last || (value & 511) != 0)
+                ordered = false;
+            last = value;
+        }
+    });
+    for (std::uint64_t v = 0; v < 200000; ++v)
+        progress->set_value(v * 1000);
+    reader.join();
+    EXPECT_TRUE(ordered.load()) << "reads see whole, growing values";
+
+    const ZPUrlPtr shared(new IZPFileSystemDCUrl(u8s("/shared")));
+    auto churn = [&] {
+        for (int i = 0; i < 100000; ++i)
+        {
+            ZPUrlPtr copy = shared;
+            copy.empty();
+        }
+    };
+    std::thread other(churn);
+    churn();
+    other.join();
+    EXPECT_EQ(1, shared->get_ref_count());
+
+    struct Finishable : ZubWatchableForwarder<ZubCountedRunnable<ZubRunnable>>
+    {
+        void run(bool, bool& again, ZubRunnableBreaker*) override { again = false; }
+        ZubError get_completion_state() const override { return ZubError(1088); }
+        using ZubRunnable::set_task_finished;
+    };
+    const ZubSmartPtr<Finishable> job(new Finishable());
+    std::thread finisher([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        job->set_task_finished();
+    });
+    TestUI ui;
+    EXPECT_EQ(1088, IZPDCFileSystem::wait_for_runnable(ZubSmartPtr<ZubRunnable>(job.pointer()),
+                                                        &ui, -1));
+    finisher.join();
 }
