@@ -643,6 +643,26 @@ TEST(ZPVDTextOptions, FileType)
     EXPECT_TRUE(from_item == options);
 }
 
+TEST(ZPVDTextOptions, FileTypeReadingMatrix)
+{
+    ZPVDTextFileTypeOptions source;
+    source.edition = edition_values(65001, false, 3);
+    source.ignorable_text = side_values("s", 0, true);
+    source.filters.saving.set_member(u8("0"), new ZPVindleFilterOptions(u8("compact")));
+    ZPVDTextFileTypeOptions target;
+    target.edition = edition_values(1200, true, 8);
+    target.ignorable_text = side_values("t", 1, false);
+    target.filters.loading.set_member(u8("0"), new ZPVindleFilterOptions(u8("pretty")));
+    using R = ZPVDTextFileTypeOptions;
+    const std::vector<SRow<R>> rows = {
+        ROW("edition", mandatory, edition),
+        ROW("filters", kept, filters),
+        ROW("ignorable_text", kept, ignorable_text),
+    };
+    check_reading_matrix<R>(&SaveTextFileTypeOptionsToXML, &LoadTextFileTypeOptionsFromXML,
+                            source, target, rows, 2);
+}
+
 TEST(ZPVDTextOptions, ListForms)
 {
     CZUBList<STextDiffSideOptions> sides;
