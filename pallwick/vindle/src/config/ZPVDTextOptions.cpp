@@ -212,7 +212,10 @@ constexpr auto side_members = [](auto& io, auto& o)
         },
         [&] { return io.text("lines_filter", o.lines_filter, no_text); },
         [&]
-        { return io.number("lines_filter_removes", o.lines_filter_removes, 2, EDefault::reading_only); },
+        {
+            return io.number("lines_filter_removes", o.lines_filter_removes, 2,
+                             EDefault::reading_only);
+        },
         [&]
         {
             return io.flag("lines_filter_use_sub_expression", o.lines_filter_use_sub_expression,

@@ -226,7 +226,8 @@ TEST(ZPVDTextOptions, ConstructedValues)
 TEST(ZPVDTextOptions, ComparisonWritten)
 {
     const SZPVindleTextComparisonOptions constructed;
-    const std::string storage = saved(&SaveTextComparisonOptionsToXML, constructed, 0, "comparison");
+    const std::string storage =
+        saved(&SaveTextComparisonOptionsToXML, constructed, 0, "comparison");
     EXPECT_EQ("comparison match_whitespaces_at_start=yes match_whitespaces_in_middle=yes "
               "match_whitespaces_at_end=yes blank_lines_as_empty_lines=no match_case=yes "
               "match_line_endings=no",
@@ -261,7 +262,8 @@ TEST(ZPVDTextOptions, ComparisonRead)
                            R"(match_whitespaces_in_middle="yes" match_whitespaces_at_end="yes" )"
                            R"(blank_lines_as_empty_lines="no" match_line_endings="no"/>)",
                            "comparison"));
-    EXPECT_TRUE(o.line_options.match_whitespaces_at_start && o.line_options.match_whitespaces_at_end);
+    EXPECT_TRUE(o.line_options.match_whitespaces_at_start);
+    EXPECT_TRUE(o.line_options.match_whitespaces_at_end);
     EXPECT_FALSE(o.line_options.blank_lines_as_empty_lines);
     EXPECT_FALSE(o.line_options.match_case);
     EXPECT_TRUE(o.line_options.match_line_endings);
@@ -334,7 +336,8 @@ TEST(ZPVDTextOptions, ComparisonReadingMatrix)
 TEST(ZPVDTextOptions, SideOptions)
 {
     const STextDiffSideOptions constructed;
-    const std::string storage = saved(&SaveTextDiffSideOptionsToXML, constructed, 0, "ignorable_text");
+    const std::string storage =
+        saved(&SaveTextDiffSideOptionsToXML, constructed, 0, "ignorable_text");
     EXPECT_EQ("ignorable_text lines_filter_removes=2", peer_dump(storage));
     EXPECT_EQ("1", xpath(storage, "count(//ignorable_text/@*)"));
     EXPECT_EQ("6", xpath(saved(&SaveTextDiffSideOptionsToXML, constructed, 1, "ignorable_text"),
@@ -379,10 +382,12 @@ TEST(ZPVDTextOptions, Display)
                              "  inserted_text_decorations do_colour_text=no decoration_kind=1\n"
                              "  deleted_text_decorations do_colour_text=no decoration_kind=1\n"
                              "  changed_text_decorations do_colour_text=no decoration_kind=1\n"
-                             "  ignored_change_text_decorations do_colour_text=no decoration_kind=1";
+                             "  ignored_change_text_decorations do_colour_text=no "
+                             "decoration_kind=1";
     for (int mode : {0, 1})
     {
-        const std::string xml = saved(&SaveTextDocumentDisplayOptionsToXML, constructed, mode, "display");
+        const std::string xml =
+            saved(&SaveTextDocumentDisplayOptionsToXML, constructed, mode, "display");
         EXPECT_EQ(dump, peer_dump(xml));
         EXPECT_NE(std::string::npos, xml.find("language=\"\"")) << xml;
         EXPECT_EQ("inserted_text_decorations deleted_text_decorations changed_text_decorations "
@@ -545,7 +550,8 @@ TEST(ZPVDTextOptions, Edition)
     EXPECT_EQ(held, back.default_saving_encoding.pointer());
 
     // Report mode: readable encodings that do not read back.
-    const std::string report = saved(&SaveEditionOptionsToXML, edition_values(65001, true, 2), 1, "e");
+    const std::string report =
+        saved(&SaveEditionOptionsToXML, edition_values(65001, true, 2), 1, "e");
     EXPECT_NE(std::string::npos, report.find("default_encoding=\"UTF-8 (")) << report;
     EXPECT_NE(std::string::npos, report.find("tab_inserts_spaces=\"yes\"")) << report;
     EXPECT_EQ(1090, loaded(&LoadEditionOptionsFromXML, back, report, "e"));
@@ -553,8 +559,9 @@ TEST(ZPVDTextOptions, Edition)
     // Without tabs_into_spaces: 1090 after the rest was read.
     SZPVindleEditionOptions target = edition_values(1200, true, 8);
     EXPECT_EQ(1090, loaded(&LoadEditionOptionsFromXML, target,
-                           R"(<e default_encoding="65001"><default_saving_encoding encoding="1252" )"
-                           R"(line_delimiter="0" use_signature="no" allow_approximations="no"/></e>)",
+                           R"(<e default_encoding="65001"><default_saving_encoding )"
+                           R"(encoding="1252" line_delimiter="0" use_signature="no" )"
+                           R"(allow_approximations="no"/></e>)",
                            "e"));
     EXPECT_EQ(65001u, target.default_encoding);
     EXPECT_EQ(1252u, target.default_saving_encoding->encoding);
@@ -579,7 +586,8 @@ TEST(ZPVDTextOptions, Edition)
     EXPECT_TRUE(negative_back == negative);
     // A saving-encoding child missing an attribute fails the edition.
     EXPECT_EQ(1090, loaded(&LoadEditionOptionsFromXML, target,
-                           R"(<e default_encoding="1" tabs_into_spaces="3"><default_saving_encoding )"
+                           R"(<e default_encoding="1" tabs_into_spaces="3">)"
+                           R"(<default_saving_encoding )"
                            R"(encoding="1252" use_signature="no" allow_approximations="no"/></e>)",
                            "e"));
 
@@ -593,7 +601,8 @@ TEST(ZPVDTextOptions, Edition)
     };
     // Mode 2: every member, encodings as numbers.
     check_reading_matrix<R>(&SaveEditionOptionsToXML, &LoadEditionOptionsFromXML,
-                            edition_values(65001, false, 3), edition_values(1200, true, 8), rows, 2);
+                            edition_values(65001, false, 3), edition_values(1200, true, 8), rows,
+                            2);
 }
 
 TEST(ZPVDTextOptions, FileType)
