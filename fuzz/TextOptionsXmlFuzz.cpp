@@ -5,25 +5,13 @@
 // "s" (side filters), "d" (display), "r" (text reports), "e" (edition) and "t" (text file
 // type) of the document, the list of decoration kinds "k" (items "i").
 #include "fuzz/FuzzSupport.h"
+#include "pallwick/common/src/config/ZPXmlValues.h"
 #include "pallwick/vindle/src/config/ZPVDTextOptions.h"
 
 namespace
 {
-ZubDescStr utf8(const char* text)
-{
-    return ZubDescStr(text, ZUB_STR_END, ZubEnc::utf8);
-}
-
-// XML 1.0 cannot carry control characters other than tab, line feed and carriage return,
-// which the printer writes raw: a text holding one is not expected to read back the same.
-bool representable(const ZubDescStr& xml)
-{
-    const auto* bytes = static_cast<const unsigned char*>(xml.get_data());
-    for (std::uint64_t i = 0; i < xml.get_byte_length(); ++i)
-        if (bytes[i] < 0x20 && bytes[i] != '\t' && bytes[i] != '\n' && bytes[i] != '\r')
-            return false;
-    return true;
-}
+using ZPXmlItem::utf8;
+using vindle_fuzz::xml_representable;
 
 template <class Record>
 void round_trip(XmlSerializer& xml, const char* name,
@@ -38,7 +26,7 @@ void round_trip(XmlSerializer& xml, const char* name,
     vindle_fuzz::check(save(report, nullptr, utf8(name), record, 1) == 0, "a record reports");
     XmlSerializer saved;
     vindle_fuzz::check(save(saved, nullptr, utf8(name), record, 0) == 0, "a loaded record saves");
-    if (!representable(saved.GetXML()))
+    if (!xml_representable(saved.GetXML()))
         return;
     XmlSerializer reread;
     vindle_fuzz::check(reread.Parse(saved.GetXML()) == 0, "a saved record parses");
