@@ -341,6 +341,9 @@ private:
     // ---- Rules --------------------------------------------------------------------------
     bool statement_list();
     bool start_statement();
+    bool end_single_statement();
+    bool may_start_statement();
+    bool separate_statement();
     void close_block();
     bool var_rule();
     bool function_rule();
@@ -513,8 +516,9 @@ bool Parser::preprocess()
         ZubDescStr text = m_text;
         if (!read_integer_text(text, m_number))
             return fail(e_number), false;
-        m_token = m_number == double(std::int32_t(m_number)) &&
-                          m_number >= -2147483648.0 && m_number <= 2147483647.0
+        // In range first: converting a double outside it to int is undefined.
+        m_token = m_number >= -2147483648.0 && m_number <= 2147483647.0 &&
+                          m_number == double(std::int32_t(m_number))
                       ? t_integer
                       : t_real;
         return true;
@@ -688,7 +692,9 @@ bool Parser::statement_list()
         return fail(e_unexpected);
     case t_lbrace:
         if (complete)
-            return pop(), false;
+            return end_single_statement();
+        if (!may_start_statement())
+            return separate_statement();
         push(s_block, 0, 1);
         return true;
     case t_semicolon:
@@ -707,19 +713,39 @@ bool Parser::statement_list()
         break;
     }
     if (complete)
-        return pop(), false;
-    const bool may_start = single || (state.kind == s_program && state.step == 0) ||
-                           (state.kind == s_block && state.step <= 1) ||
-                           m_previous == t_semicolon || m_previous == t_rbrace ||
-                           m_previous == t_end;
-    if (!may_start)
-    {
-        if (!line_break_before())
-            return expect(t_semicolon);
-        m_insert_semicolon = true;
-        return false;
-    }
+        return end_single_statement();
+    if (!may_start_statement())
+        return separate_statement();
     return start_statement();
+}
+
+bool Parser::may_start_statement()
+{
+    const SParsingState& state = top();
+    return state.kind == s_statement || (state.kind == s_program && state.step == 0) ||
+           (state.kind == s_block && state.step <= 1) || m_previous == t_semicolon ||
+           m_previous == t_rbrace || m_previous == t_end;
+}
+
+// A statement that follows another without ";": after a line break a ";" is inserted
+// before the token, else the ";" is missing.
+bool Parser::separate_statement()
+{
+    if (!line_break_before())
+        return expect(t_semicolon);
+    m_insert_semicolon = true;
+    return false;
+}
+
+// A complete statement of an `if`, a loop, `with` or a label before a token other than
+// ";", "}" or the end: the statement must have ended with ";" or "}" or a line break must
+// come first, so that «if (a) b else c» and «if (a) b {c}» are errors.
+bool Parser::end_single_statement()
+{
+    if (m_previous != t_semicolon && m_previous != t_rbrace && !line_break_before())
+        return expect(t_semicolon);
+    pop();
+    return false;
 }
 
 bool Parser::start_statement()

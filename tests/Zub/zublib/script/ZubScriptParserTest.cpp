@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -454,6 +455,9 @@ TEST(ZubScriptParser, ErrorsAndPositions)
         {"x = y z", 2019, "identifier", ";"},
         {"do x; until (y)", 2019, "identifier", "while"},
         {"enum = 1", 2018, "enum", nullptr},
+        {"if (a) b else c", 2019, "else", ";"},
+        {"a {b}", 2019, "{", ";"},
+        {"while (a) b {c}", 2019, "{", ";"},
     };
     for (const ErrorCase& e : cases)
     {
@@ -502,5 +506,119 @@ TEST(ZubScriptParser, DeepNestingAndRoundTrip)
         ZubByteStreamConstIter in = stream.begin_read();
         EXPECT_EQ(loaded.load(in), 0) << source;
     }
+}
+} // namespace
+
+#include "tests/Zub/zublib/script/PeerTestSupport.h"
+
+#include <fstream>
+
+namespace
+{
+// node-acorn (ecmaVersion 3) decides accept or reject on ES3 snippets and on every mutation
+// that deletes or duplicates one of their tokens. Left out, where this language deliberately
+// differs: function declarations inside statements, numbers that start with 0, the words
+// "__litteralstr" and "debugger", and regular expressions (none are in the corpus); and
+// "++ ++" or "-- --", whose invalid assignment target acorn refuses while parsing and this
+// language at run time.
+TEST(ZubScriptParser, AcceptsWhatNodeAcornAccepts)
+{
+    if (!script_test::have("node") ||
+        vindle_test::run_command(
+            "NODE_PATH=/usr/share/nodejs node -e \"require('acorn')\" && echo ok")
+                .find("ok") == std::string::npos)
+        GTEST_SKIP() << "node or node-acorn missing";
+    // Tokens separated by single blanks; "|" stands for a line break.
+    const std::vector<std::string> snippets = {
+        "var a = 1 , b ;",
+        "var c = a ? b : d , e = [ 1 , , 2 ] ;",
+        "x = { a : 1 , 'b' : [ ] , 3 : null } ;",
+        "for ( var i = 0 ; i < 10 ; i ++ ) { s += i ; }",
+        "for ( i in o ) if ( i ) continue ; else break ;",
+        "L : while ( a ) { do { a -- ; } while ( a > 1 ) ; break L ; }",
+        "switch ( x ) { case 1 : a ( ) ; default : b ; case 2 : }",
+        "try { f ( ) ; } catch ( e ) { throw e ; } finally { g ( ) ; }",
+        "function f ( a , b ) { return a + b * c ; }",
+        "x = function ( ) { return new F ( 1 ) . g ; } ;",
+        "a = b = c || d && ! e ;",
+        "with ( o ) { x = typeof y == 'string' ; delete o . p ; }",
+        "x = ( a , b ) ; y = void 0 ; z = - a + + b ;",
+        "a | return | b",
+        "a = b | ++ c",
+        "if ( a ) b | else c",
+        "o . f ( a ) [ b ] ( c ) ;",
+        "x = a instanceof B && 'k' in o ;",
+        "for ( ; ; ) { }",
+        "x = y ? z ? 1 : 2 : 3 ;",
+    };
+    std::vector<std::string> corpus;
+    auto text_of = [](const std::vector<std::string>& tokens)
+    {
+        std::string text;
+        for (const std::string& token : tokens)
+            text += token == "|" ? "\n" : token + " ";
+        return text;
+    };
+    for (const std::string& snippet : snippets)
+    {
+        std::vector<std::string> tokens;
+        std::istringstream in(snippet);
+        for (std::string token; in >> token;)
+            tokens.push_back(token);
+        corpus.push_back(text_of(tokens));
+        for (std::size_t i = 0; i < tokens.size(); ++i)
+        {
+            std::vector<std::string> deleted = tokens;
+            deleted.erase(deleted.begin() + std::ptrdiff_t(i));
+            corpus.push_back(text_of(deleted));
+            std::vector<std::string> duplicated = tokens;
+            duplicated.insert(duplicated.begin() + std::ptrdiff_t(i), tokens[i]);
+            const std::string text = text_of(duplicated);
+            if (text.find("++ ++") == std::string::npos &&
+                text.find("-- --") == std::string::npos)
+                corpus.push_back(text);
+        }
+    }
+    const std::string path = ::testing::TempDir() + "acorn-parse-corpus.txt";
+    {
+        std::ofstream out(path, std::ios::binary);
+        for (const std::string& text : corpus)
+        {
+            std::string escaped;
+            for (char ch : text)
+                escaped += ch == '\n' ? std::string("\\n") : std::string(1, ch);
+            out << escaped << "\n";
+        }
+    }
+    const std::string program = R"(
+const acorn = require('acorn');
+const lines = require('fs').readFileSync(process.argv[1], 'utf8').split('\n');
+lines.pop();
+for (const line of lines) {
+  const src = 'function wrap() {\n' + line.replace(/\\n/g, '\n') + '\n}';
+  let ok = 1;
+  try { acorn.parse(src, {ecmaVersion: 3, allowReturnOutsideFunction: false}); } catch (e) { ok = 0; }
+  console.log(ok);
+}
+)";
+    const std::vector<std::string> verdicts = script_test::lines_of(vindle_test::run_command(
+        "NODE_PATH=/usr/share/nodejs node -e " + vindle_test::shell_quoted(program) + " " +
+        vindle_test::shell_quoted(path)));
+    std::remove(path.c_str());
+    ASSERT_EQ(verdicts.size(), corpus.size());
+    std::size_t accepted = 0;
+    for (std::size_t i = 0; i < corpus.size(); ++i)
+    {
+        // `return` outside a function is refused by both; compile inside one for the rest.
+        auto c = compile("function wrap() {\n" + corpus[i] + "\n}");
+        const bool theirs = verdicts[i] == "1";
+        accepted += theirs ? 1 : 0;
+        EXPECT_EQ(c->ok, theirs) << "«" << corpus[i] << "» error " << c->error.code;
+        if (!c->ok)
+        {
+            EXPECT_TRUE(c->error.code >= 2018 && c->error.code <= 2035) << corpus[i];
+        }
+    }
+    EXPECT_GT(accepted, 20u);
 }
 } // namespace
