@@ -1,5 +1,5 @@
-// Compiling a generated script of 100,000 statements (about 1 MB: declarations, loops,
-// conditions, calls, literals and functions), and lexing the same text alone for scale.
+// Compiling a generated script of 100,000 short statements (about 1.2 MB: declarations,
+// loops, conditions, calls, literals and functions), and lexing the same text alone for scale.
 #include "Zub/zublib/script/ZubInterpretText.h"
 #include "Zub/zublib/script/ZubScriptLexer.h"
 #include "Zub/zublib/script/ZubScriptParser.h"
@@ -16,14 +16,9 @@ const std::string& hundred_thousand_statements()
     static const std::string script = []
     {
         static const char* const statements[] = {
-            "var total = 0, name = 'item';\n",
-            "if (total > 10 && name != null) total -= 3; else total++;\n",
-            "for (var i = 0; i < 4; ++i) total += i * 2;\n",
-            "list = [1, 2, {key: 'value', n: 3.5}];\n",
-            "result = compute(total, name.length, list[1]);\n",
-            "function helper(a, b) { return a ? b : -b; }\n",
-            "x = /ab+c/g.test(name) ? 1 : 0;\n",
-            "switch (x) { case 1: y = 2; break; default: y = 3; }\n",
+            "var n = 0;\n",   "a = b + 1;\n",    "if (x) y++;\n",  "f(a, 2.5);\n",
+            "o.p = [1];\n",   "s = 'str';\n",    "while (i) i--;\n", "function g() {}\n",
+            "t = {k: 1};\n",  "r = /a+/g;\n",    "x = y ? 1 : 2;\n", "for (;;) break;\n",
         };
         std::mt19937 random(7);
         std::string text;
