@@ -1,160 +1,24 @@
 // The script parser and code generator. Every token is offered to the state on top of the
 // parsing-state stack, which consumes it (possibly pushing states) or pops itself and
 // leaves it to the state below; code is appended as the states advance, forward jumps go
-// through labels that the compiled script resolves at the end.
+// through labels that the compiled script resolves at the end. This file holds the stacks,
+// token delivery and the statement rules; the expression rules are in
+// ZubScriptExpressions.cpp.
 #include "Zub/zublib/script/ZubScriptParser.h"
 
 #include "Zub/zublib/script/ZubInterpretText.h"
 #include "Zub/zublib/script/ZubNumberText.h"
 #include "Zub/zublib/script/ZubScriptErrors.h"
+#include "Zub/zublib/script/ZubScriptParserMachine.h"
 #include "Zub/zublib/script/ZubStringLiteral.h"
 #include "Zub/zublib/text/ZubDescStrTextEnumerator.h"
 
-#include <cstring>
 #include <new>
-#include <string>
 
 namespace ZubJavaScript
 {
 namespace
 {
-// Token codes the parser works with (names in ZubScriptLexer.cpp).
-enum : int
-{
-    t_end = -1,
-    t_rbrace = 19,
-    t_lbrace = 20,
-    t_semicolon = 21,
-    t_colon = 22,
-    t_comma = 23,
-    t_dot = 24,
-    t_rbracket = 25,
-    t_lbracket = 26,
-    t_rparen = 27,
-    t_lparen = 28,
-    t_question = 29,
-    t_assign = 30,
-    t_divide = 44,
-    t_minus = 45,
-    t_decrement = 46,
-    t_increment = 47,
-    t_plus = 48,
-    t_tilde = 51,
-    t_not = 52,
-    t_and = 62,
-    t_or = 64,
-    t_strict_ne = 66,
-    t_post_decrement = 67,
-    t_post_increment = 68,
-    t_typeof = 69,
-    t_delete = 70,
-    t_new_op = 71,
-    t_litteralstr = 72,
-    t_in = 73,
-    t_instanceof = 74,
-    t_void = 75,
-    t_positive = 76,
-    t_negative = 77,
-    t_identifier = 78,
-    t_real = 79,
-    t_integer = 80,
-    t_string = 81,
-    t_octal = 82,
-    t_hexadecimal = 83,
-    t_regexp = 87,
-    k_break = 1001,
-    k_else = 1002,
-    k_switch = 1003,
-    k_case = 1004,
-    k_return = 1005,
-    k_throw = 1006,
-    k_continue = 1007,
-    k_for = 1008,
-    k_void = 1009,
-    k_default = 1010,
-    k_do = 1011,
-    k_if = 1012,
-    k_while = 1013,
-    k_this = 1014,
-    k_new = 1015,
-    k_delete = 1016,
-    k_typeof = 1017,
-    k_function = 1018,
-    k_var = 1019,
-    k_true = 1020,
-    k_false = 1021,
-    k_try = 1022,
-    k_catch = 1023,
-    k_finally = 1024,
-    k_with = 1025,
-    k_in = 1026,
-    k_instanceof = 1027,
-    k_null = 1028,
-    k_litteralstr = 1029
-};
-
-// Parsing-state kinds.
-enum : int
-{
-    s_program = 0,
-    s_statement = 1,
-    s_var = 2,
-    s_function_decl = 3,
-    s_while = 4,
-    s_do = 5,
-    s_if = 6,
-    s_for = 7,
-    s_for_in = 8,
-    s_return = 9,
-    s_throw = 10,
-    s_continue = 11,
-    s_break = 12,
-    s_switch = 13,
-    s_case = 14,
-    s_default = 15,
-    s_expression_statement = 16,
-    s_try = 17,
-    s_with = 18,
-    s_labelled = 19,
-    s_block = 20,
-    s_unary = 22,
-    s_postfix = 23,
-    s_binary = 24,
-    s_conditional = 25,
-    s_member_chain = 26,
-    s_operand = 27,
-    s_parenthesized = 28,
-    s_new = 29,
-    s_function_expr = 30,
-    s_object = 31,
-    s_array = 32,
-    s_regexp = 33,
-    s_arguments = 34
-};
-
-// Parse-error codes.
-enum : int
-{
-    e_unexpected = 2018,
-    e_expected = 2019,
-    e_newline_in_string = 2020,
-    e_no_label = 2021,
-    e_return_outside = 2022,
-    e_premature_end = 2024,
-    e_bad_token = 2025,
-    e_number = 2026,
-    e_escape = 2027,
-    e_repeated_default = 2028,
-    e_case_outside = 2029,
-    e_for_in_vars = 2030,
-    e_regexp = 2031,
-    e_bad_step = 2033,
-    e_bad_kind = 2034,
-    e_unbound_label = 2035,
-    e_no_memory = 1024,
-    e_feature = 1091
-};
-
 struct SStatementKeyword
 {
     int keyword;
@@ -187,20 +51,6 @@ bool has_label_element(int kind)
            kind == s_switch || kind == s_labelled;
 }
 
-ZubDescStr ascii(const char* text)
-{
-    ZubDescStr result;
-    result.set_static(text, std::strlen(text), ZubEnc::us_ascii);
-    return result;
-}
-
-std::string utf8_bytes(const ZubDescStr& text)
-{
-    if (text.is_empty())
-        return std::string();
-    const ZubDescStr utf8 = text.converted(ZubEnc::utf8, false);
-    return std::string(reinterpret_cast<const char*>(utf8.get_data()), utf8.get_byte_length());
-}
 } // namespace
 
 const std::uint8_t s_operator_arity[96] = {
@@ -235,154 +85,6 @@ const std::uint8_t s_operator_precedence[96] = {
     16, 16, 15, 15, 15, 15, 11, 11, 15, 15, 15,
     // 78-95
     0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
-
-namespace
-{
-class Parser : public Lexer
-{
-public:
-    Parser(const std::uint32_t* features, ZubInterpretText& script)
-        : m_features(features), m_script(script)
-    {
-    }
-
-    // The main loop; 0 on success, else the error code (the record filled by the caller).
-    int run();
-    void enter_function();
-    void leave_function();
-    void leave_all_functions()
-    {
-        while (!m_saved.empty())
-            leave_function();
-    }
-
-    int m_error = 0;
-    int m_expected = 0;
-    int m_found = 0;
-
-protected:
-    bool insert_semicolon_before(int code, int line) override;
-
-private:
-    // ---- Stack --------------------------------------------------------------------------
-    std::uint32_t depth() const { return m_states.nb_elem(); }
-    SParsingState& top() { return m_states[m_states.nb_elem() - 1]; }
-    SParsingState& below(std::uint32_t n = 1) { return m_states[m_states.nb_elem() - 1 - n]; }
-    int below_kind() const
-    {
-        return m_states.nb_elem() >= 2 ? m_states[m_states.nb_elem() - 2].kind : -1;
-    }
-    bool push(int kind, int value, int step);
-    void push_label_element(std::uint32_t index, int kind);
-    void pop();
-    void finish(const SParsingState& state);
-    void become(int kind, int step)
-    {
-        SParsingState& state = top();
-        state.kind = kind;
-        state.step = step;
-    }
-
-    // ---- Errors --------------------------------------------------------------------------
-    bool fail(int code)
-    {
-        if (m_error == 0)
-            m_error = code;
-        return true;
-    }
-    bool expect(int code)
-    {
-        m_expected = code;
-        return fail(e_expected);
-    }
-
-    // ---- Code ---------------------------------------------------------------------------
-    void emit(std::uint32_t opcode) { m_script.append_instruction(opcode, 0); }
-    void emit(std::uint32_t opcode, std::uint32_t operand)
-    {
-        m_script.append_instruction(opcode, 1);
-        m_script.append_operand(operand);
-    }
-    void emit(std::uint32_t opcode, std::uint32_t a, std::uint32_t b)
-    {
-        m_script.append_instruction(opcode, 2);
-        m_script.append_operand(a);
-        m_script.append_operand(b);
-    }
-    void emit_name(const ZubDescStr& name)
-    {
-        m_script.append_instruction(ZubInterpretText::op_push_name, 1);
-        m_script.append_string_operand(name, true);
-    }
-    void emit_resolved(const ZubDescStr& name)
-    {
-        emit_name(name);
-        emit(ZubInterpretText::op_resolve);
-    }
-    void emit_construct(const char* constructor)
-    {
-        emit_resolved(ascii(constructor));
-        emit(ZubInterpretText::op_operator, t_new_op, 0);
-    }
-    std::int32_t label() { return std::int32_t(m_script.new_label()); }
-    void bind(std::int32_t label) { m_script.bind_label(std::uint32_t(label)); }
-
-    // ---- Tokens -------------------------------------------------------------------------
-    bool preprocess();
-    bool process(int code);
-    bool offer();
-    bool line_break_before() const { return get_line() != get_token_line(); }
-    bool ends_statement() const
-    {
-        return m_token == t_semicolon || m_token == t_rbrace || m_token == t_end ||
-               line_break_before();
-    }
-
-    // ---- Rules --------------------------------------------------------------------------
-    bool statement_list();
-    bool start_statement();
-    bool end_single_statement();
-    bool may_start_statement();
-    bool separate_statement();
-    void close_block();
-    bool var_rule();
-    bool function_rule();
-    bool loop_rule();
-    bool if_rule();
-    bool jump_rule();
-    bool return_throw_rule();
-    bool switch_rule();
-    bool try_rule();
-    bool simple_statement_rule();
-    bool unary_rule();
-    bool operand_rule();
-    bool after_operand();
-    bool member_chain_rule();
-    bool expression_helper_rule();
-    bool literal_rule();
-    bool regexp_rule();
-
-    void finish_below(int precedence, bool assignment);
-    bool comma_is_separator() const;
-    bool in_belongs_to_for() const;
-    bool for_in_start();
-    bool resolve_jump(bool is_continue, const ZubDescStr& name);
-    void declare(std::uint32_t kind, const ZubDescStr& name);
-    bool function_is_direct() const;
-
-    const std::uint32_t* m_features;
-    ZubInterpretText& m_script;
-    CombStorageS<SParsingState> m_states;
-    std::vector<SLabelledStatement> m_labels;
-    std::vector<std::vector<SLabelledStatement>> m_saved;
-
-    int m_token = 0;
-    ZubDescStr m_text;
-    double m_number = 0;
-    int m_previous = 0;
-    bool m_insert_semicolon = false;
-    ZubDescStr m_last_identifier;
-};
 
 // ---- Stack ---------------------------------------------------------------------------
 
@@ -1021,36 +723,6 @@ bool Parser::function_rule()
     }
 }
 
-bool Parser::in_belongs_to_for() const
-{
-    for (std::uint32_t i = m_states.nb_elem() - 1; i-- > 0;)
-    {
-        const SParsingState& state = m_states[i];
-        switch (state.kind)
-        {
-        case s_for:
-            if (state.step == 3 || state.step == 5)
-                return true;
-            break;
-        case s_parenthesized:
-        case s_arguments:
-        case s_block:
-        case s_statement:
-        case s_object:
-        case s_array:
-        case s_program:
-            return false;
-        case s_member_chain:
-            if (state.step == 3)
-                return false;
-            break;
-        default:
-            break;
-        }
-    }
-    return false;
-}
-
 // At `in` after the init part of a `for`, whose loop variable reference is on the stack.
 bool Parser::for_in_start()
 {
@@ -1228,9 +900,12 @@ bool Parser::loop_rule()
     return true;
 }
 
+// `if` and `with`: "(" expression ")" then a statement; aux1 is the label after the
+// then-statement (`JumpIfFalse`) or after the body (`EnterWith`).
 bool Parser::if_rule()
 {
     SParsingState& state = top();
+    const bool is_if = state.kind == s_if;
     switch (state.step)
     {
     case 1:
@@ -1242,11 +917,12 @@ bool Parser::if_rule()
         if (m_token != t_rparen)
             return expect(t_rparen);
         state.aux1 = label();
-        emit(ZubInterpretText::op_jump_if_false, std::uint32_t(state.aux1));
+        emit(is_if ? ZubInterpretText::op_jump_if_false : ZubInterpretText::op_enter_with,
+             std::uint32_t(state.aux1));
         push(s_statement, 0, 0);
         return true;
     case 3:
-        if (m_token == k_else)
+        if (is_if && m_token == k_else)
         {
             state.aux2 = label();
             emit(ZubInterpretText::op_jump, std::uint32_t(state.aux2));
@@ -1478,7 +1154,7 @@ bool Parser::try_rule()
     return true;
 }
 
-// Expression statements, `with` and labelled statements.
+// Expression statements and labelled statements (and `with`, whose rule is that of `if`).
 bool Parser::simple_statement_rule()
 {
     SParsingState& state = top();
@@ -1494,496 +1170,8 @@ bool Parser::simple_statement_rule()
         bind(m_labels.back().break_label);
         return pop(), false;
     }
-    switch (state.step)
-    {
-    case 1:
-        if (m_token != t_lparen)
-            return expect(t_lparen);
-        push(s_unary, 0, 0);
-        return true;
-    case 2:
-        if (m_token != t_rparen)
-            return expect(t_rparen);
-        state.aux1 = label();
-        emit(ZubInterpretText::op_enter_with, std::uint32_t(state.aux1));
-        push(s_statement, 0, 0);
-        return true;
-    case 3:
-        bind(state.aux1);
-        return pop(), false;
-    default:
-        return fail(e_bad_step);
-    }
+    return if_rule();
 }
-
-// ---- Expressions ---------------------------------------------------------------------
-
-// Unary (a prefix operator or none), and the operator states whose operand has ended.
-bool Parser::unary_rule()
-{
-    SParsingState& state = top();
-    if (state.kind == s_unary && state.step == 0)
-    {
-        int op = 0;
-        switch (m_token)
-        {
-        case t_decrement:
-        case t_increment:
-        case t_tilde:
-        case t_not:
-        case t_typeof:
-        case t_delete:
-        case t_litteralstr:
-        case t_void:
-            op = m_token;
-            break;
-        case t_minus:
-            op = t_negative;
-            break;
-        case t_plus:
-            op = t_positive;
-            break;
-        default:
-            become(s_operand, 0);
-            return false;
-        }
-        state.value = op;
-        push(s_unary, 0, 0);
-        return true;
-    }
-    if (state.kind == s_conditional && state.step == 1)
-    {
-        if (m_token != t_colon)
-            return expect(t_colon);
-        emit(ZubInterpretText::op_jump, std::uint32_t(state.aux2));
-        bind(state.aux1);
-        push(s_unary, 0, 0);
-        return true;
-    }
-    return pop(), false;
-}
-
-bool Parser::operand_rule()
-{
-    SParsingState& state = top();
-    switch (m_token)
-    {
-    case t_lparen:
-        become(s_member_chain, 0);
-        push(s_parenthesized, 0, 0);
-        return true;
-    case t_lbracket:
-        emit_construct("Array");
-        become(s_member_chain, 0);
-        push(s_array, 0, 1);
-        top().aux1 = 0;
-        return true;
-    case t_lbrace:
-        emit_construct("Object");
-        become(s_member_chain, 0);
-        push(s_object, 0, 1);
-        return true;
-    case t_divide:
-        set_mode(lexer_mode_regexp);
-        become(s_member_chain, 0);
-        push(s_regexp, 0, 0);
-        return true;
-    case t_identifier:
-        m_last_identifier = m_text;
-        state.aux4 = 1; // held back until the next token shows whether it is a label
-        break;
-    case k_this:
-        emit_resolved(ascii("this"));
-        break;
-    case k_null:
-        emit_resolved(ascii("null"));
-        break;
-    case t_real:
-        m_script.append_instruction(ZubInterpretText::op_push_number, 2);
-        m_script.append_double_operand(m_number);
-        break;
-    case t_integer:
-        emit(ZubInterpretText::op_push_integer, std::uint32_t(std::int32_t(m_number)));
-        break;
-    case t_string:
-        m_script.append_instruction(ZubInterpretText::op_push_string, 1);
-        m_script.append_string_operand(m_text, false);
-        break;
-    case k_new:
-        become(s_member_chain, 0);
-        push(s_new, 0, 0);
-        return true;
-    case k_function:
-        become(s_member_chain, 0);
-        push(s_function_expr, 0, 1);
-        return true;
-    case k_true:
-    case k_false:
-        emit(ZubInterpretText::op_push_boolean, m_token == k_true ? 1 : 0);
-        break;
-    default:
-        return fail(e_unexpected);
-    }
-    become(s_member_chain, 1);
-    return true;
-}
-
-// Finishes the prefix and binary operators right below the operand on top that bind at
-// least as tightly as the coming operator (an equal assignment stays: right to left).
-void Parser::finish_below(int precedence, bool assignment)
-{
-    while (m_states.nb_elem() >= 2)
-    {
-        const SParsingState& state = below();
-        if (!((state.kind == s_unary && state.value != 0) || state.kind == s_binary))
-            break;
-        const int bound = s_operator_precedence[state.value];
-        if (bound < precedence || (bound == precedence && assignment))
-            break;
-        finish(state);
-        below() = top();
-        m_states.set_nb_elem(m_states.nb_elem() - 1);
-    }
-}
-
-bool Parser::comma_is_separator() const
-{
-    for (std::uint32_t i = m_states.nb_elem() - 1; i-- > 0;)
-    {
-        const SParsingState& state = m_states[i];
-        switch (state.kind)
-        {
-        case s_var:
-        case s_arguments:
-        case s_object:
-        case s_array:
-            return true;
-        case s_conditional:
-            if (state.step == 0)
-                return true;
-            break;
-        case s_parenthesized:
-        case s_block:
-        case s_statement:
-        case s_program:
-            return false;
-        case s_member_chain:
-            if (state.step == 3) // an index in brackets
-                return false;
-            break;
-        default:
-            break;
-        }
-    }
-    return false;
-}
-
-bool Parser::after_operand()
-{
-    const int token = m_token;
-    if (token < t_colon || token > t_negative || s_operator_arity[token] == 0)
-        return pop(), false;
-    if (token == t_comma && comma_is_separator())
-        return pop(), false;
-    if (token == t_in && in_belongs_to_for())
-        return pop(), false;
-    if (token == t_dot || token == t_lbracket || token == t_lparen)
-        return fail(e_unexpected);
-    const int arity = s_operator_arity[token];
-    if (arity == 1)
-    {
-        if (token == t_decrement || token == t_increment)
-        {
-            emit(ZubInterpretText::op_operator,
-                 token == t_decrement ? t_post_decrement : t_post_increment);
-            return true;
-        }
-        // A prefix operator on the next line starts the next statement.
-        if (line_break_before())
-            return pop(), false;
-        return fail(e_unexpected);
-    }
-    const int precedence = s_operator_precedence[token];
-    if (arity == 3)
-    {
-        finish_below(precedence, false);
-        SParsingState& state = top();
-        state.kind = s_conditional;
-        state.value = token;
-        state.step = 0;
-        state.aux1 = label(); // else
-        state.aux2 = label(); // end
-        emit(ZubInterpretText::op_jump_if_false, std::uint32_t(state.aux1));
-        push(s_unary, 0, 0);
-        return true;
-    }
-    finish_below(precedence, precedence == 1);
-    SParsingState& state = top();
-    state.kind = s_binary;
-    state.value = token;
-    state.step = 0;
-    state.aux1 = state.aux2 = state.aux3 = state.aux4 = -1;
-    if (token == t_and || token == t_or)
-    {
-        state.aux1 = label();
-        emit(ZubInterpretText::op_duplicate, 0);
-        emit(token == t_and ? ZubInterpretText::op_jump_if_false
-                            : ZubInterpretText::op_jump_if_true,
-             std::uint32_t(state.aux1));
-        emit(ZubInterpretText::op_pop, 0);
-    }
-    push(s_unary, 0, 0);
-    return true;
-}
-
-bool Parser::member_chain_rule()
-{
-    SParsingState& state = top();
-    const bool in_new = below_kind() == s_new;
-    switch (state.step)
-    {
-    case 1:
-        if (state.aux4 == 1)
-        {
-            state.aux4 = -1;
-            if (m_token == t_colon && below_kind() == s_expression_statement)
-            {
-                // A label: the labelled statement replaces the expression statement.
-                m_states.set_nb_elem(m_states.nb_elem() - 1);
-                SParsingState& labelled = top();
-                labelled.kind = s_labelled;
-                labelled.step = 1;
-                push_label_element(m_states.nb_elem() - 1, s_labelled);
-                m_labels.back().names.push_back(m_last_identifier);
-                m_labels.back().break_label = label();
-                push(s_statement, 0, 0);
-                return true;
-            }
-            emit_resolved(m_last_identifier);
-        }
-        switch (m_token)
-        {
-        case t_dot:
-            state.step = 2;
-            return true;
-        case t_lbracket:
-            state.step = 3;
-            push(s_unary, 0, 0);
-            return true;
-        case t_lparen:
-            if (in_new)
-                return pop(), false; // the arguments belong to `new`
-            state.step = 0;
-            push(s_arguments, t_lparen, 0); // a call: `Operator` 28
-            return true;
-        default:
-            if (in_new)
-                return pop(), false;
-            become(s_operand, 1);
-            return false;
-        }
-    case 2:
-        if (m_token != t_identifier)
-            return fail(e_unexpected);
-        emit_name(m_text);
-        emit(ZubInterpretText::op_operator, t_dot);
-        state.step = 1;
-        return true;
-    case 4:
-        if (m_token != t_rbracket)
-            return expect(t_rbracket);
-        emit(ZubInterpretText::op_operator, t_lbracket);
-        state.step = 1;
-        return true;
-    default:
-        return fail(e_bad_step);
-    }
-}
-
-// Parenthesized expressions, `new` and argument lists.
-bool Parser::expression_helper_rule()
-{
-    SParsingState& state = top();
-    if (state.kind == s_parenthesized)
-    {
-        if (state.step == 0)
-            return push(s_unary, 0, 0), false;
-        if (m_token != t_rparen)
-            return expect(t_rparen);
-        pop();
-        return true;
-    }
-    if (state.kind == s_new)
-    {
-        switch (state.step)
-        {
-        case 0:
-            return push(s_operand, 0, 0), false;
-        case 1:
-            if (m_token == t_lparen)
-            {
-                push(s_arguments, t_new_op, 0);
-                return true;
-            }
-            emit(ZubInterpretText::op_operator, t_new_op, 0);
-            return pop(), false;
-        default:
-            return pop(), false;
-        }
-    }
-    // arguments: aux1 = count
-    if (state.step == 0)
-    {
-        if (m_token == t_rparen)
-        {
-            emit(ZubInterpretText::op_operator, std::uint32_t(state.value), 0);
-            pop();
-            return true;
-        }
-        state.aux1 = 1;
-        return push(s_unary, 0, 0), false;
-    }
-    if (m_token == t_comma)
-    {
-        ++state.aux1;
-        state.step = 0;
-        push(s_unary, 0, 0);
-        return true;
-    }
-    if (m_token != t_rparen)
-        return expect(t_rparen);
-    emit(ZubInterpretText::op_operator, std::uint32_t(state.value), std::uint32_t(state.aux1));
-    pop();
-    return true;
-}
-
-// Object literal: step 1 first key or "}", 2 key, 3 ":", 4 after a value.
-// Array literal: aux1 current position, aux2 last stored position, aux3 1 when the current
-// position holds an element; step 1 element or elision, 2 after an element.
-bool Parser::literal_rule()
-{
-    SParsingState& state = top();
-    if (state.kind == s_object)
-    {
-        switch (state.step)
-        {
-        case 1:
-        case 2:
-            if (state.step == 1 && m_token == t_rbrace)
-                return pop(), true;
-            emit(ZubInterpretText::op_duplicate, 0);
-            if (m_token == t_identifier || m_token == t_string)
-                emit_name(m_text);
-            else if (m_token == t_real)
-            {
-                m_script.append_instruction(ZubInterpretText::op_push_number, 2);
-                m_script.append_double_operand(m_number);
-            }
-            else if (m_token == t_integer)
-                emit(ZubInterpretText::op_push_integer, std::uint32_t(std::int32_t(m_number)));
-            else
-                return expect(t_identifier);
-            emit(ZubInterpretText::op_operator, t_lbracket);
-            state.step = 3;
-            return true;
-        case 3:
-            if (m_token != t_colon)
-                return expect(t_colon);
-            push(s_unary, 0, 0);
-            return true;
-        case 4:
-            emit(ZubInterpretText::op_operator, t_assign);
-            emit(ZubInterpretText::op_pop, 0);
-            if (m_token == t_rbrace)
-                return pop(), true;
-            if (m_token != t_comma)
-                return expect(t_comma);
-            state.step = 2;
-            return true;
-        default:
-            return fail(e_bad_step);
-        }
-    }
-    if (state.step == 2)
-    {
-        emit(ZubInterpretText::op_duplicate, 1);
-        emit(ZubInterpretText::op_push_integer, std::uint32_t(state.aux1));
-        emit(ZubInterpretText::op_operator, t_lbracket);
-        emit(ZubInterpretText::op_swap, 0, 1);
-        emit(ZubInterpretText::op_operator, t_assign);
-        emit(ZubInterpretText::op_pop, 0);
-        state.aux2 = state.aux1;
-        state.aux3 = 1;
-        state.step = 1;
-        if (m_token != t_comma && m_token != t_rbracket)
-            return expect(t_comma);
-    }
-    else if (state.step != 1)
-        return fail(e_bad_step);
-    if (m_token == t_comma)
-    {
-        ++state.aux1;
-        state.aux3 = -1;
-        return true;
-    }
-    if (m_token == t_rbracket)
-    {
-        const std::int32_t count = state.aux1 + (state.aux3 == 1 ? 1 : 0);
-        if (count != state.aux2 + 1)
-        {
-            emit(ZubInterpretText::op_duplicate, 0);
-            emit_name(ascii("length"));
-            emit(ZubInterpretText::op_operator, t_lbracket);
-            emit(ZubInterpretText::op_push_integer, std::uint32_t(count));
-            emit(ZubInterpretText::op_operator, t_assign);
-            emit(ZubInterpretText::op_pop, 0);
-        }
-        return pop(), true;
-    }
-    if (state.aux3 == 1)
-        return expect(t_comma);
-    return push(s_unary, 0, 0), false;
-}
-
-// The body token: split at its last "/", flags only "g", "i", "m" once each, "\/" in the
-// body becomes "/"; a new RegExp each time the code runs.
-bool Parser::regexp_rule()
-{
-    if (m_token != t_regexp)
-        return fail(e_unexpected);
-    const std::string text = utf8_bytes(m_text);
-    const std::size_t slash = text.rfind('/');
-    if (slash == std::string::npos)
-        return fail(e_regexp);
-    const std::string flags = text.substr(slash + 1);
-    for (std::size_t i = 0; i < flags.size(); ++i)
-        if ((flags[i] != 'g' && flags[i] != 'i' && flags[i] != 'm') ||
-            flags.find(flags[i], i + 1) != std::string::npos)
-            return fail(e_regexp);
-    std::string body;
-    body.reserve(slash);
-    for (std::size_t i = 0; i < slash; ++i)
-    {
-        if (text[i] == '\\' && i + 1 < slash && text[i + 1] == '/')
-            continue;
-        body += text[i];
-        if (text[i] == '\\' && i + 1 < slash)
-            body += text[++i];
-    }
-    emit_resolved(ascii("RegExp"));
-    m_script.append_instruction(ZubInterpretText::op_push_string, 1);
-    m_script.append_string_operand(ZubDescStr(body.data(), body.size(), ZubEnc::utf8), false);
-    if (!flags.empty())
-    {
-        m_script.append_instruction(ZubInterpretText::op_push_string, 1);
-        m_script.append_string_operand(ZubDescStr(flags.data(), flags.size(), ZubEnc::utf8),
-                                       false);
-    }
-    emit(ZubInterpretText::op_operator, t_new_op, flags.empty() ? 1 : 2);
-    pop();
-    return true;
-}
-} // namespace
 
 bool compile_text(const std::uint32_t* features, const ZubDescStr& source,
                   ZubInterpretText& script, SParseError& error,
@@ -2059,7 +1247,7 @@ ZubError make_parse_error(const SParseError& error)
     line.concat_signed(error.line, 10);
     ZubDescStr column;
     column.concat_signed(error.column, 10);
-    return ZubError(1090, ascii("$0 happened at line: $1 of file $4, col:$2 near $3"), message,
+    return ZubError(1090, ascii_text("$0 happened at line: $1 of file $4, col:$2 near $3"), message,
                     line, column, error.found, error.source_name);
 }
 } // namespace ZubJavaScript
