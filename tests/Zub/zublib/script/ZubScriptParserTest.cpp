@@ -521,7 +521,7 @@ namespace
 // "__litteralstr" and "debugger", and regular expressions (none are in the corpus); and
 // "++ ++" or "-- --", whose invalid assignment target acorn refuses while parsing and this
 // language at run time.
-TEST(ZubScriptParser, AcceptsWhatNodeAcornAccepts)
+TEST(ZubScriptParserPeerTest, AcceptsWhatNodeAcornAccepts)
 {
     if (!script_test::have("node") ||
         vindle_test::run_command(
