@@ -471,6 +471,30 @@ TEST(ZubScriptParser, ErrorsAndPositions)
     EXPECT_EQ(second->error.column, 5);
 }
 
+TEST(ZubScriptParser, SourceTexts)
+{
+    // Format-control characters are removed before lexing; any encoding compiles.
+    EXPECT_EQ(body_code("a\xE2\x80\x8E"
+                        "b = '\xC3\xA9'"),
+              (Lines{"PushName 'ab'", "Resolve", "PushString '\xC3\xA9'", "Operator 30",
+                     "Pop 1"}));
+    const ZubDescStr utf16 = u8("x = 'caf\xC3\xA9' + y").converted(ZubEnc::utf16_le, true);
+    Compiled c;
+    const std::uint32_t features = ~0u;
+    ASSERT_TRUE(compile_text(&features, utf16, c.script, c.error));
+    EXPECT_EQ(c.code(), (Lines{"PushName 'x'", "Resolve", "PushString 'caf\xC3\xA9'",
+                               "PushName 'y'", "Resolve", "Operator 48", "Operator 30", "Pop 1"}));
+    // A jump to a place right after a line break lands on its `Line` instruction.
+    auto lines = compile("if (a) b;\nc");
+    ASSERT_TRUE(lines->ok);
+    std::uint32_t p = 0;
+    while (Text::opcode_of(lines->script.get_code(p)) != Text::op_jump_if_false)
+        p += 1 + Text::operand_count_of(lines->script.get_code(p));
+    const std::uint32_t target = lines->script.get_code(p + 1);
+    EXPECT_EQ(Text::opcode_of(lines->script.get_code(target)), std::uint32_t(Text::op_line));
+    EXPECT_EQ(lines->script.get_code(target + 1), 2u);
+}
+
 TEST(ZubScriptParser, FeatureFlags)
 {
     expect_error({"while (1);", 1091, nullptr, nullptr}, ~0u & ~1u);
