@@ -314,7 +314,10 @@ RuntimeError set_utf8_string(const ZubDescStr& text, ZubVariant& value)
     const EEncoding encoding = text.get_encoding();
     if (text.is_empty() || encoding == ZubEnc::utf8 || encoding == ZubEnc::us_ascii)
     {
-        value.set_string(text.is_empty() ? ZubDescStr("", 0, ZubEnc::utf8) : text);
+        // US-ASCII is UTF-8 already: only the tag changes.
+        ZubDescStr utf8 = text.is_empty() ? ZubDescStr("", 0, ZubEnc::utf8) : text;
+        utf8.set_encoding(ZubEnc::utf8);
+        value.set_string(utf8);
         return 0;
     }
     const ZubDescStr converted = text.converted(ZubEnc::utf8, false);

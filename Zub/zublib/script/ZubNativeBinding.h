@@ -116,6 +116,24 @@ struct SNativeTypeDesc
     }
 };
 
+// The byte offset of a member within its structure, for `SNativeMemberDesc::offset` where
+// `offsetof` does not apply (structures that are not standard-layout, such as those holding
+// a ZubDescStr). No constructor runs; the probe only takes the member's address. Classes
+// with virtual bases are not supported.
+template <class S, class M>
+std::uint32_t native_offset(M S::*member)
+{
+    union UProbe
+    {
+        UProbe() {}
+        ~UProbe() {}
+        S object;
+        unsigned char bytes[sizeof(S)];
+    } probe;
+    return static_cast<std::uint32_t>(reinterpret_cast<const unsigned char*>(&(probe.object.*member)) -
+                                      probe.bytes);
+}
+
 // ---- Value descriptions (ZubNativeValueTypes.cpp) -------------------------------------
 // Field types: bool (1 byte), ZubDescStr, std::int8_t / int16_t / int32_t, std::uint8_t /
 // uint16_t / uint32_t (32-bit long members use the 32-bit ones), ZubTriState, ZubColour,
