@@ -290,6 +290,8 @@ RuntimeError LinearRange::construct(ZubScriptableObject*, std::uint32_t argc,
     auto* made = new LinearRange(stack);
     stack.get_heap()->add_object(made);
     result.set_object(made);
+    // Held on the stack: the conversions may run script code that collects.
+    ZubIGCVariant held(&stack, result);
     return range_argument(stack, argc, made->m_range);
 }
 
