@@ -292,6 +292,9 @@ RuntimeError LinearRange::construct(ZubScriptableObject*, std::uint32_t argc,
     result.set_object(made);
     // Held on the stack: the conversions may run script code that collects.
     ZubIGCVariant held(&stack, result);
+    // Without arguments the range stays empty (0, 0) instead of starting at NaN's value.
+    if (argc == 0)
+        return 0;
     return range_argument(stack, argc, made->m_range);
 }
 

@@ -55,7 +55,8 @@ public:
     static RuntimeError method(ZubScriptableObject* this_object, std::uint32_t argc,
                                ZubInterpretStack& stack, ZubVariant& result,
                                std::uint32_t selector, bool as_constructor);
-    // The constructor (call or new alike): a new range from (x, len).
+    // The constructor (call or new alike): a new range from (x, len); (0, 0) without
+    // arguments.
     static RuntimeError construct(ZubScriptableObject* this_object, std::uint32_t argc,
                                   ZubInterpretStack& stack, ZubVariant& result,
                                   std::uint32_t selector, bool as_constructor);

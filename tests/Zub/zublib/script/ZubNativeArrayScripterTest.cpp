@@ -358,9 +358,9 @@ TEST(ObjectRegistryTest, KeysFindMakeAndMark)
     EXPECT_EQ(nullptr, registry.find(8, nullptr, ObjectRegistry::identity_keyer, created));
     EXPECT_EQ(2, registry.count());
 
+    rt.heap.register_root(&registry, true);
     rt.heap.add_object(a);
     rt.heap.add_object(b);
-    rt.heap.register_root(&registry, true);
     rt.heap.collect_garbage();
     EXPECT_EQ(1u, alive.count(a));
     EXPECT_EQ(1u, alive.count(b));
