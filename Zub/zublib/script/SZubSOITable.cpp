@@ -73,3 +73,21 @@ std::int32_t SZubSOITable::fill_members_map(CombStorage<SZubSOI>& list, bool all
     }
     return 0;
 }
+
+namespace
+{
+// Static initialisation runs on one thread: the list needs no lock.
+constinit const SZubSOIClassTable* registered_tables = nullptr;
+} // namespace
+
+SZubSOIClassTable::SZubSOIClassTable(const SZubSOITable::SEntry* entries, std::uint32_t count,
+                                     const char* class_name)
+    : m_entries(entries), m_count(count), m_class_name(class_name), m_next(registered_tables)
+{
+    registered_tables = this;
+}
+
+const SZubSOIClassTable* SZubSOIClassTable::first_registered()
+{
+    return registered_tables;
+}

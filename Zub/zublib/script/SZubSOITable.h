@@ -68,14 +68,13 @@ private:
 };
 
 // A class-level table with its once-only guard: the first `get` fills it (once, whatever
-// the threads), later calls return it at once. Declare one static instance per class.
+// the threads), later calls return it at once. Declare one static instance per class; each
+// instance joins a process-wide list (at static initialisation) that checks walk.
 class SZubSOIClassTable
 {
 public:
-    constexpr SZubSOIClassTable(const SZubSOITable::SEntry* entries, std::uint32_t count)
-        : m_entries(entries), m_count(count)
-    {
-    }
+    SZubSOIClassTable(const SZubSOITable::SEntry* entries, std::uint32_t count,
+                      const char* class_name);
     SZubSOIClassTable(const SZubSOIClassTable&) = delete;
     SZubSOIClassTable& operator=(const SZubSOIClassTable&) = delete;
 
@@ -87,10 +86,17 @@ public:
     }
     const SZubSOITable::SEntry* get_entries() const { return m_entries; }
     std::uint32_t get_count() const { return m_count; }
+    const char* get_class_name() const { return m_class_name; }
+
+    // The registered tables, last constructed first.
+    static const SZubSOIClassTable* first_registered();
+    const SZubSOIClassTable* next_registered() const { return m_next; }
 
 private:
     const SZubSOITable::SEntry* m_entries;
     std::uint32_t m_count;
+    const char* m_class_name;
+    const SZubSOIClassTable* m_next;
     std::once_flag m_once;
     SZubSOITable m_table;
 };

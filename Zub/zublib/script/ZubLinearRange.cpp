@@ -28,7 +28,7 @@ const SZubSOITable::SEntry range_entries[] = {
     {zub_static_str("end"), member_end, false, true},
 };
 
-SZubSOIClassTable range_table(range_entries, 4);
+SZubSOIClassTable range_table(range_entries, 4, "LinearRange");
 
 // Sums of 64-bit starts and lengths wrap instead of overflowing (scripts choose both).
 long long wrapping_add(long long a, long long b)

@@ -294,6 +294,24 @@ RuntimeError SNativeTypeDesc::get_path(const SNativeTypeDesc& type, ZubInterpret
     return found.type->getter(stack, found.field, value, hint, found.owner, path);
 }
 
+namespace
+{
+// Static initialisation runs on one thread: the list needs no lock.
+constinit const SNativeTypeRegistration* registered_types = nullptr;
+} // namespace
+
+SNativeTypeRegistration::SNativeTypeRegistration(const char* name,
+                                                 const SNativeTypeDesc& description)
+    : name(name), description(&description), next(registered_types)
+{
+    registered_types = this;
+}
+
+const SNativeTypeRegistration* SNativeTypeRegistration::first()
+{
+    return registered_types;
+}
+
 // ---- Enumerations by name -----------------------------------------------------------------
 
 RuntimeError value_text(ZubInterpretStack& stack, const ZubVariant& value, ZubDescStr& text)

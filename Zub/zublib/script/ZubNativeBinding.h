@@ -116,6 +116,23 @@ struct SNativeTypeDesc
     }
 };
 
+// A description named in the process-wide list that checks walk (each static member table
+// must be sorted). Declare one static instance beside each structure description; it links
+// itself at static initialisation.
+struct SNativeTypeRegistration
+{
+    SNativeTypeRegistration(const char* name, const SNativeTypeDesc& description);
+    SNativeTypeRegistration(const SNativeTypeRegistration&) = delete;
+    SNativeTypeRegistration& operator=(const SNativeTypeRegistration&) = delete;
+
+    // The registered descriptions, last constructed first.
+    static const SNativeTypeRegistration* first();
+
+    const char* name;
+    const SNativeTypeDesc* description;
+    const SNativeTypeRegistration* next;
+};
+
 // The byte offset of a member within its structure, for `SNativeMemberDesc::offset` where
 // `offsetof` does not apply (structures that are not standard-layout, such as those holding
 // a ZubDescStr). No constructor runs; the probe only takes the member's address. Classes

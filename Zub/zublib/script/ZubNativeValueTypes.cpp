@@ -432,6 +432,7 @@ const SNativeTypeDesc native_type_line_end = {set_line_end, get_line_end, nullpt
                                               false};
 const SNativeTypeDesc native_type_data_set = {nullptr, nullptr, find_data_set_member, nullptr, 0,
                                               false};
+const SNativeTypeRegistration data_set_registration("ZubDataSet", native_type_data_set);
 const SNativeTypeDesc native_type_data_set_value = {set_data_set_value, get_data_set_value,
                                                     nullptr, nullptr, 0, false};
 } // namespace ZubInterpreter

@@ -105,7 +105,7 @@ TEST(SZubSOITableTest, ClassTableIsFilledOnceAcrossThreads)
 {
     static const SZubSOITable::SEntry entries[] = {{zub_static_str("alpha"), 1, true, true},
                                                    {zub_static_str("beta"), 2, true, false}};
-    static SZubSOIClassTable table(entries, 2);
+    static SZubSOIClassTable table(entries, 2, "Tests.Threads");
     std::vector<const SZubSOITable*> seen(8, nullptr);
     std::vector<std::thread> threads;
     for (std::size_t i = 0; i < seen.size(); ++i)

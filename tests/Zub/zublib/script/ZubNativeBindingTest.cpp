@@ -108,6 +108,8 @@ const SNativeMemberDesc t_members[] = {
     {zub_static_str("e"), native_offset(&ST::e), &native_type_int32, false, false},
 };
 const SNativeTypeDesc t_type = {nullptr, nullptr, nullptr, t_members, 3, false};
+const SNativeTypeRegistration a_registration("Tests.A", a_with_getter);
+const SNativeTypeRegistration t_registration("Tests.T", t_type);
 
 const SNativeMemberDesc t_bare_members[] = {
     {zub_static_str("a"), native_offset(&ST::a), &a_without_getter, false, false},
