@@ -15,27 +15,27 @@ ZubScriptableObject* ObjectRegistry::find(Key key, Maker maker, Keyer keyer, boo
 {
     created = false;
     const Key dictionary_key = keyer(*this, key);
-    auto it = m_items.Find(dictionary_key);
-    if (it != m_items.End())
-        return *it;
+    const auto it = m_items.find(dictionary_key);
+    if (it != m_items.end())
+        return it->second;
     ZubScriptableObject* item = maker ? maker(*this, key) : nullptr;
     if (!item)
         return nullptr;
-    m_items.Add(dictionary_key, item);
+    m_items.emplace(dictionary_key, item);
     created = true;
     return item;
 }
 
 void ObjectRegistry::remove(Key key, Keyer keyer)
 {
-    m_items.Remove(keyer(*this, key));
+    m_items.erase(keyer(*this, key));
 }
 
 void ObjectRegistry::remove_item(Key key, const ZubScriptableObject* item)
 {
-    auto it = m_items.Find(key);
-    if (it != m_items.End() && *it == item)
-        m_items.Remove(it);
+    const auto it = m_items.find(key);
+    if (it != m_items.end() && it->second == item)
+        m_items.erase(it);
 }
 
 void ObjectRegistry::gc_mark_used(ZubInterpretHeap& heap) const

@@ -2,10 +2,10 @@
 // script view over a native collection that hands out one item scripter per live item.
 #pragma once
 
-#include "Zub/zublib/core/CZUBDictionary.h"
 #include "Zub/zublib/script/ZubScriptableObject.h"
 
 #include <cstdint>
+#include <unordered_map>
 
 namespace ZubInterpreter
 {
@@ -21,9 +21,10 @@ public:
     // The dictionary key of a key.
     using Keyer = Key (*)(ObjectRegistry& registry, Key key);
 
-    explicit ObjectRegistry(int size_hint, void* owner = nullptr)
-        : m_items(nullptr, size_hint), m_owner(owner)
+    // `size_hint`: the items expected at first; the table grows with its items.
+    explicit ObjectRegistry(int size_hint, void* owner = nullptr) : m_owner(owner)
     {
+        m_items.reserve(size_hint > 0 ? std::size_t(size_hint) : 0);
     }
 
     // The item under keyer (key): an existing entry answers it (created false); else the
@@ -40,18 +41,18 @@ public:
     template <class Visit>
     void for_each(Visit visit) const
     {
-        for (auto it = m_items.Begin(); it != m_items.End(); ++it)
-            visit(*it);
+        for (const auto& entry : m_items)
+            visit(entry.second);
     }
-    void clear() { m_items.Empty(); }
-    int count() const { return m_items.Count(); }
+    void clear() { m_items.clear(); }
+    int count() const { return int(m_items.size()); }
     // What the embedding object set (the collection for NativeArrayScripter).
     void* owner() const { return m_owner; }
 
     static Key identity_keyer(ObjectRegistry&, Key key) { return key; }
 
 private:
-    CZUBDictionary<Key, ZubScriptableObject*> m_items;
+    std::unordered_map<Key, ZubScriptableObject*> m_items;
     void* m_owner;
 };
 
