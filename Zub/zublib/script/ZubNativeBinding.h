@@ -205,7 +205,8 @@ RuntimeError value_text(ZubInterpretStack& stack, const ZubVariant& value, ZubDe
 // A text as a UTF-8 string value (1024 when it cannot be converted).
 RuntimeError set_utf8_string(const ZubDescStr& text, ZubVariant& value);
 
-// The same with a parser that fills any object.
+// The same with a parser that fills any (copyable) object. The parser works on a copy,
+// stored only when it accepts, so a refused text leaves the field whole.
 template <class T>
 RuntimeError set_by_name(ZubInterpretStack& stack, T& field, const ZubVariant& value,
                          bool (*parser)(const ZubDescStr& text, T& out))
@@ -214,7 +215,11 @@ RuntimeError set_by_name(ZubInterpretStack& stack, T& field, const ZubVariant& v
     const RuntimeError error = value_text(stack, value, text);
     if (error != 0)
         return error;
-    return parser(text, field) ? 0 : raise_invalid_value(stack, text);
+    T parsed = field;
+    if (!parser(text, parsed))
+        return raise_invalid_value(stack, text);
+    field = parsed;
+    return 0;
 }
 // The formatter receives the field's address.
 template <class T>

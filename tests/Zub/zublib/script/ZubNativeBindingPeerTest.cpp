@@ -5,6 +5,7 @@
 #include "Zub/zublib/script/ZubNativeBinding.h"
 
 #include "Zub/zublib/script/ZubStructuredObject.h"
+#include "tests/Zub/zublib/script/NativeBindingTestSupport.h"
 #include "tests/Zub/zublib/script/PeerTestSupport.h"
 #include "tests/Zub/zublib/script/ScriptTestSupport.h"
 #include "tests/support/TempFile.h"
@@ -21,6 +22,8 @@
 using namespace ZubInterpreter;
 using script_test::have;
 using script_test::lines_of;
+using script_test::TestStructure;
+using script_test::walk;
 using script_test::u8;
 using vindle_test::run;
 using vindle_test::shell_quoted;
@@ -231,31 +234,6 @@ struct SLayout
     }
 };
 
-std::vector<std::string> walk(const SNativeTypeDesc& type, void* object, int start, int step)
-{
-    std::vector<std::string> paths;
-    SNativeTypeDesc::SResolved found;
-    if (!SNativeTypeDesc::resolve_path(type, object, ZubDescStr(), found, start))
-        return paths;
-    for (;;)
-    {
-        paths.emplace_back(reinterpret_cast<const char*>(found.path.get_data()),
-                           found.path.get_byte_length());
-        if (paths.size() > 10000)
-            break;
-        const ZubDescStr last = found.path;
-        if (!SNativeTypeDesc::resolve_path(type, object, last, found, step))
-            break;
-    }
-    return paths;
-}
-
-class TestStructure : public StructuredObject
-{
-public:
-    TestStructure(void* object, const SNativeTypeDesc* description) { set_native(object, description); }
-};
-
 void replay(const std::vector<std::string>& lines, std::size_t& at, int case_number)
 {
     std::vector<std::unique_ptr<SRuntimeType>> types;
@@ -296,14 +274,7 @@ void replay(const std::vector<std::string>& lines, std::size_t& at, int case_num
 
     script_test::Runtime rt;
     TestStructure object(root, &root_type);
-    CombStorage<SZubSOI> list;
-    ASSERT_EQ(0, object.fill_local_members_map(rt.stack, list, false));
-    std::vector<std::string> listed;
-    for (std::uint32_t i = 0; i < list.nb_elem(); ++i)
-    {
-        const ZubDescStr name = list[i].get_name();
-        listed.emplace_back(reinterpret_cast<const char*>(name.get_data()), name.get_byte_length());
-    }
+    const std::vector<std::string> listed = script_test::listed_paths(object, rt.stack);
     EXPECT_EQ(leaves, listed);
     EXPECT_EQ(leaves, walk(root_type, root, -2, 1));
     EXPECT_EQ(std::vector<std::string>(leaves.rbegin(), leaves.rend()), walk(root_type, root, 2, -1));

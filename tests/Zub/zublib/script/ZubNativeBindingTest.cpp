@@ -8,9 +8,11 @@
 #include "Zub/zublib/script/ZubStructuredObject.h"
 #include "Zub/zublib/text/ZubColour.h"
 #include "Zub/zublib/text/ZubMbcsTool.h"
+#include "tests/Zub/zublib/script/NativeBindingTestSupport.h"
 #include "tests/Zub/zublib/script/ScriptTestSupport.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstddef>
 #include <cstring>
 #include <gtest/gtest.h>
@@ -20,18 +22,25 @@
 
 using namespace ZubInterpreter;
 using script_test::id_of;
+using script_test::TestStructure;
 using script_test::u8;
+using script_test::walk;
 
 namespace
 {
 std::string text_of(const ZubDescStr& text)
 {
-    if (text.is_empty())
-        return std::string();
-    const ZubDescStr utf8 = text.converted(ZubEnc::utf8, false);
-    return std::string(reinterpret_cast<const char*>(utf8.get_data()), utf8.get_byte_length());
+    return script_test::utf8_of(text);
 }
 
+std::vector<std::string> leaf_paths(StructuredObject& object, ZubInterpretStack& stack)
+{
+    return script_test::listed_paths(object, stack);
+}
+} // namespace
+
+namespace
+{
 std::string string_of(const ZubVariant& value)
 {
     return value.get_type() == zvt_string ? text_of(value.get_string()) : "(not a string)";
@@ -115,26 +124,6 @@ const SNativeMemberDesc t_bare_members[] = {
     {zub_static_str("a"), native_offset(&ST::a), &a_without_getter, false, false},
 };
 const SNativeTypeDesc t_bare_type = {nullptr, nullptr, nullptr, t_bare_members, 1, false};
-
-// A structured object over a structure (the tests own both).
-class TestStructure : public StructuredObject
-{
-public:
-    TestStructure(void* native_object, const SNativeTypeDesc* description)
-    {
-        set_native(native_object, description);
-    }
-};
-
-std::vector<std::string> leaf_paths(StructuredObject& object, ZubInterpretStack& stack)
-{
-    CombStorage<SZubSOI> list;
-    EXPECT_EQ(0, object.fill_local_members_map(stack, list, false));
-    std::vector<std::string> paths;
-    for (std::uint32_t i = 0; i < list.nb_elem(); ++i)
-        paths.push_back(text_of(list[i].get_name()));
-    return paths;
-}
 
 TEST(NativeBindingTest, PathsReadLeavesAndInnerNodes)
 {
@@ -295,24 +284,6 @@ const SNativeMemberDesc mixed_members[] = {
 };
 const SNativeTypeDesc static_first_type = {nullptr, nullptr, find_dynamic, mixed_members, 2, true};
 const SNativeTypeDesc finder_first_type = {nullptr, nullptr, find_dynamic, mixed_members, 2, false};
-
-std::vector<std::string> walk(const SNativeTypeDesc& type, void* object, int start, int step)
-{
-    std::vector<std::string> paths;
-    SNativeTypeDesc::SResolved found;
-    if (!SNativeTypeDesc::resolve_path(type, object, ZubDescStr(), found, start))
-        return paths;
-    for (;;)
-    {
-        paths.push_back(text_of(found.path));
-        if (paths.size() > 100)
-            break;
-        const ZubDescStr last = found.path;
-        if (!SNativeTypeDesc::resolve_path(type, object, last, found, step))
-            break;
-    }
-    return paths;
-}
 
 TEST(NativeBindingTest, BothSourcesRunOneAfterTheOther)
 {
@@ -711,6 +682,40 @@ TEST(NativeEnumTest, ByNameAndByFormatter)
     EXPECT_EQ(zvt_string, value.get_type());
     EXPECT_EQ("green", string_of(value));
     EXPECT_EQ(ZubEnc::utf8, value.get_string().get_encoding());
+}
+
+struct SPoint
+{
+    int x = 0;
+    int y = 0;
+};
+
+bool parse_point(const ZubDescStr& text, SPoint& point)
+{
+    return std::sscanf(text_of(text).c_str(), "%d,%d", &point.x, &point.y) == 2;
+}
+
+ZubDescStr format_point(const SPoint* point)
+{
+    const std::string text = std::to_string(point->x) + "," + std::to_string(point->y);
+    return ZubDescStr(text.data(), text.size(), ZubEnc::us_ascii);
+}
+
+TEST(NativeEnumTest, AnyObjectByParserAndFormatter)
+{
+    script_test::Runtime rt;
+    SPoint point;
+    ASSERT_EQ(0, set_by_name(rt.stack, point, string_value("3,4"), parse_point));
+    EXPECT_EQ(3, point.x);
+    EXPECT_EQ(4, point.y);
+    EXPECT_EQ(sst_exception_pending, set_by_name(rt.stack, point, string_value("5,x"), parse_point));
+    EXPECT_EQ(3, point.x);
+    const SPending pending = take_pending(rt.stack);
+    EXPECT_EQ(sec_error, pending.error_class);
+    EXPECT_EQ("invalid value '5,x'", pending.message);
+    ZubVariant value;
+    ASSERT_EQ(0, get_by_formatter(rt.stack, point, value, format_point));
+    EXPECT_EQ("3,4", string_of(value));
 }
 
 // ---- A structured object without structure ----------------------------------------------------
