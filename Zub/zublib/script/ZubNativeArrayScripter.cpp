@@ -169,8 +169,7 @@ RuntimeError NativeArrayScripter::set_state(const SZubSOI& id, ZubInterpretStack
     }
     catch (const ZubError& error)
     {
-        if (error.code() < 1000)
-            throw;
+        // As a native call would: the program error becomes a script exception.
         return stack.throw_error_from(ZubDescriptiveError(error));
     }
     return ZubPrototypedScriptableObject::set_state(id, stack, value);
