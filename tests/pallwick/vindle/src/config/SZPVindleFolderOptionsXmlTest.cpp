@@ -345,6 +345,17 @@ TEST(FolderOptionsXml, CriteriaReading)
     const std::string document = criteria_document(written, 0);
     EXPECT_EQ(std::string::npos, document.find("use_date=")) << document;
     check_reading_matrix<Criteria>(document, "comparison", written, before, rules, load_criteria);
+    // A missing "date_diff" stops the read before it: the stored difference stays.
+    for (const auto& [name, text] : without_each(document, "comparison"))
+    {
+        if (name != "date_diff")
+            continue;
+        Criteria read = before;
+        EXPECT_EQ(1090, loaded(text, [&](XmlSerializer& s, Element r)
+                               { return load_criteria(s, r, read); }));
+        EXPECT_EQ(99u, read.date_diff);
+        EXPECT_TRUE(read.use_size);
+    }
 
     // "use_date" is the default of the three date rules; a present rule keeps its own value.
     const std::string base = "use_size=\"no\" date_diff=\"5\" compensate_fs_precision_loss=\"no\" "
