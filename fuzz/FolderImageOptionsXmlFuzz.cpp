@@ -39,15 +39,6 @@ void round_trip(
     vindle_fuzz::check(loaded < 1000, "the saved record loads", loaded);
 }
 
-// Texts with control characters do not survive XML; records holding them are not compared.
-bool representable(const ZubDescStr& text)
-{
-    const auto* bytes = static_cast<const unsigned char*>(text.get_data());
-    for (std::uint64_t i = 0; i < text.get_byte_length(); ++i)
-        if (bytes[i] < 0x20 && bytes[i] != '\t' && bytes[i] != '\n' && bytes[i] != '\r')
-            return false;
-    return true;
-}
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -62,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     SZPVindleFolderDisplayOptions display;
     if (LoadFoldersDisplayOptionsFromXML(xml, top, utf8("display"), display) == 0 &&
-        representable(display.font))
+        vindle_fuzz::xml_representable(display.font))
     {
         SZPVindleFolderDisplayOptions copy;
         round_trip<SZPVindleFolderDisplayOptions>(
@@ -76,7 +67,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     SZPVindleFoldersFiltersOptions filters;
     if (filters.load_from_xml(xml, utf8("filters_options"), top) == 0 &&
-        representable(filters.names_include) && representable(filters.names_exclude))
+        vindle_fuzz::xml_representable(filters.names_include) &&
+        vindle_fuzz::xml_representable(filters.names_exclude))
     {
         SZPVindleFoldersFiltersOptions copy;
         round_trip<SZPVindleFoldersFiltersOptions>(
@@ -90,8 +82,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     SZPVindleFolderComparisonOptions criteria;
     if (LoadFoldersDiffOptionsFromXML(xml, top, utf8("comparison"), criteria) == 0 &&
-        representable(criteria.filters_options.names_include) &&
-        representable(criteria.filters_options.names_exclude))
+        vindle_fuzz::xml_representable(criteria.filters_options.names_include) &&
+        vindle_fuzz::xml_representable(criteria.filters_options.names_exclude))
     {
         SZPVindleFolderComparisonOptions copy;
         round_trip<SZPVindleFolderComparisonOptions>(

@@ -9,16 +9,6 @@
 
 namespace
 {
-// Control characters other than tab, line feed and carriage return do not survive a save
-// and a load (XML cannot carry them).
-bool representable(const ZubDescStr& xml)
-{
-    const auto* bytes = static_cast<const unsigned char*>(xml.get_data());
-    for (std::uint64_t i = 0; i < xml.get_byte_length(); ++i)
-        if (bytes[i] < 0x20 && bytes[i] != '\t' && bytes[i] != '\n' && bytes[i] != '\r')
-            return false;
-    return true;
-}
 
 ZubDescStr saved_text(const ZPVindleWorkspacesSessions& store)
 {
@@ -40,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (store.load_from_xml(xml, nullptr) >= 1000)
         return 0;
     const ZubDescStr first = saved_text(store);
-    if (!representable(first))
+    if (!vindle_fuzz::xml_representable(first))
         return 0;
     XmlSerializer again;
     vindle_fuzz::check(again.Parse(first) < 1000, "the saved text parses");
