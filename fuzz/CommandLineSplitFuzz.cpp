@@ -1,7 +1,8 @@
 // The command-line splitter of the launch layer (ZPLaunch::split_command_line).
 // Input: the command line, as bytes.
 // Checks: splitting a line made by quoting every argument gives the arguments back; on valid
-// UTF-8 without NUL the result equals the toolkit's own Unix splitting.
+// UTF-8 without NUL (bytes the toolkit decodes and encodes back unchanged) the result equals
+// the toolkit's own Unix splitting.
 #include "fuzz/FuzzSupport.h"
 
 #include "pallwick/common/src/services/ZPLaunch.h"
@@ -42,8 +43,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     if (line.find('\0') == std::string_view::npos)
     {
+        // Only where the toolkit reads the bytes as they are (it accepts some overlong
+        // forms, which it then writes differently).
         const wxString text = wxString::FromUTF8(line.data(), line.size());
-        if (!text.empty() || size == 0)
+        const wxScopedCharBuffer back = text.utf8_str();
+        if (std::string_view(back.data(), back.length()) == line)
         {
             std::vector<std::string> oracle;
             for (const wxString& arg :

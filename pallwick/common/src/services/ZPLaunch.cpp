@@ -317,30 +317,36 @@ int exit_code_of_status(int status)
     return -1;
 }
 
+// The child's record, checked (reaped when it has ended); null when not registered. The
+// registry is locked.
+static SEntry* checked_entry(SRegistry& r, int pid)
+{
+    auto it = r.children.find(pid);
+    if (it == r.children.end())
+        return nullptr;
+    check_entry(pid, it->second);
+    return &it->second;
+}
+
 bool has_ended(int pid, int& exit_code)
 {
     SRegistry& r = registry();
     std::lock_guard<std::mutex> lock(r.mutex);
-    auto it = r.children.find(pid);
-    if (it == r.children.end())
-        return false;
-    check_entry(pid, it->second);
-    exit_code = it->second.exit_code;
-    return it->second.reaped;
+    const SEntry* entry = checked_entry(r, pid);
+    if (entry)
+        exit_code = entry->exit_code;
+    return entry && entry->reaped;
 }
 
 bool claim_end(int pid, int& exit_code)
 {
     SRegistry& r = registry();
     std::lock_guard<std::mutex> lock(r.mutex);
-    auto it = r.children.find(pid);
-    if (it == r.children.end())
+    const SEntry* entry = checked_entry(r, pid);
+    if (!entry || !entry->reaped)
         return false;
-    check_entry(pid, it->second);
-    if (!it->second.reaped)
-        return false;
-    exit_code = it->second.exit_code;
-    r.children.erase(it);
+    exit_code = entry->exit_code;
+    r.children.erase(pid);
     return true;
 }
 
@@ -367,17 +373,14 @@ bool stop_group(int pid)
 {
     SRegistry& r = registry();
     std::lock_guard<std::mutex> lock(r.mutex);
-    auto it = r.children.find(pid);
-    if (it == r.children.end())
-        return false;
-    check_entry(pid, it->second);
-    if (it->second.reaped)
+    SEntry* entry = checked_entry(r, pid);
+    if (!entry || entry->reaped)
         return false;
     // Before the child's setsid its group does not exist yet: signal the child itself.
     if (::kill(-pid, SIGTERM) != 0)
         ::kill(pid, SIGTERM);
-    if (!it->second.kill_deadline)
-        it->second.kill_deadline = Clock::now() + std::chrono::milliseconds(kill_grace_ms);
+    if (!entry->kill_deadline)
+        entry->kill_deadline = Clock::now() + std::chrono::milliseconds(kill_grace_ms);
     return true;
 }
 

@@ -60,10 +60,43 @@ ZPProcess* take_by_pid(int pid)
     return process;
 }
 
+// Reads what `fd` has now, without blocking, handing each piece to `write`; closes the
+// descriptor at end of file or on a read error.
+template <class Write>
+void drain_fd(int& fd, Write&& write)
+{
+    char buffer[65536];
+    while (fd >= 0)
+    {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n > 0)
+        {
+            write(buffer, static_cast<std::size_t>(n));
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+            return;
+        ZPLaunch::close_fd(fd);
+    }
+}
+
 void delete_quietly(ZPProcess* process)
 {
     wxLogNull no_log;
     delete process;
+}
+// Deletes an object whose end was recorded (it may wait in the orphans); the process-life
+// lock is held.
+void delete_recorded(ZPProcess* process)
+{
+    {
+        SProcessState& s = state();
+        std::lock_guard<std::mutex> lock(s.mutex);
+        std::erase(s.orphans, process);
+    }
+    delete_quietly(process);
 }
 } // namespace
 
@@ -163,42 +196,20 @@ void ZPProcess::OnTerminate(int pid, int exit_code)
 
 void ZPProcess::drain(int& fd, std::string* sink)
 {
-    char buffer[65536];
-    while (fd >= 0)
-    {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n > 0)
-        {
-            if (sink)
-                sink->append(buffer, static_cast<std::size_t>(n));
-            continue;
-        }
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
-            return;
-        ZPLaunch::close_fd(fd);
-    }
+    drain_fd(fd, [sink](const char* bytes, std::size_t n)
+             {
+                 if (sink)
+                     sink->append(bytes, n);
+             });
 }
 
 void ZPProcess::drain(int& fd, ZubByteStreamIter* sink)
 {
-    char buffer[65536];
-    while (fd >= 0)
-    {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n > 0)
-        {
-            if (sink)
-                sink->write(buffer, static_cast<std::uint64_t>(n));
-            continue;
-        }
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
-            return;
-        ZPLaunch::close_fd(fd);
-    }
+    drain_fd(fd, [sink](const char* bytes, std::size_t n)
+             {
+                 if (sink)
+                     sink->write(bytes, static_cast<std::uint64_t>(n));
+             });
 }
 
 // ---- ZPPipedProcess ----------------------------------------------------------------------
@@ -372,12 +383,8 @@ void fnPollProcess(ZPProcess** owner_slot)
     --s.polls_in_progress;
     if (process->is_terminated())
     {
-        {
-            std::lock_guard<std::mutex> lock(s.mutex);
-            std::erase(s.orphans, process);
-        }
         process->detach();
-        delete_quietly(process);
+        delete_recorded(process);
     }
     flag_lock.release();
     life_lock.release();
@@ -394,13 +401,7 @@ void fnDetachProcess(ZPProcess** owner_slot)
     process->detach();
     // An end recorded during a poll waits for the owner's next poll, which will not come.
     if (process->is_terminated())
-    {
-        {
-            std::lock_guard<std::mutex> lock(s.mutex);
-            std::erase(s.orphans, process);
-        }
-        delete_quietly(process);
-    }
+        delete_recorded(process);
 }
 
 bool fnChildrenReapedByToolkit()

@@ -63,6 +63,11 @@ ZubError ZPProcessHolder::start()
     const ZubDescStr launched_command = ZPLaunch::utf8_text(ZPLaunch::utf8_bytes(command));
     std::atomic_ref<bool>(terminated).store(false, std::memory_order_release);
 
+    // Started again while a child of the last start still runs: that child is stopped and
+    // its object detached, so that one object never serves two children.
+    if (process && process->get_pid() > 0)
+        reset();
+
     wxLogCatcher catcher;
     std::vector<std::string> envp;
     if (environment.changes_environment())

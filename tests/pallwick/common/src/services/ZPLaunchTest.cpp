@@ -118,6 +118,8 @@ TEST(ZPLaunch, StraceSubject)
     set_arguments(sleeper, {"sleep", "60"});
     ASSERT_EQ(0, sleeper.start().code());
     std::cout << "SLEEPER " << sleeper.pid << std::endl;
+    // Before its setsid the child has no group yet and would be signalled alone.
+    ASSERT_TRUE(dispatch_until([&] { return stat_field(sleeper.pid, 5) == sleeper.pid; }));
     sleeper.kill_process();
     ASSERT_TRUE(wait_for(sleeper));
     EXPECT_EQ(-15, sleeper.get_exit_code());

@@ -234,3 +234,17 @@ TEST(ZPProcessStop, DestroyingAHolderStopsItsChild)
         EXPECT_TRUE(dispatch_until([&] { return group_members(pid).empty(); })) << script;
     }
 }
+
+TEST(ZPProcessStop, StartingAgainStopsThePreviousChild)
+{
+    ZPProcessHolder holder;
+    set_arguments(holder, {"sleep", "60"});
+    ASSERT_EQ(0, holder.start().code());
+    const int first = holder.pid;
+    set_arguments(holder, {"sh", "-c", "exit 4"});
+    ASSERT_EQ(0, holder.start().code());
+    EXPECT_NE(first, holder.pid);
+    ASSERT_TRUE(wait_for(holder));
+    EXPECT_EQ(4, holder.get_exit_code());
+    EXPECT_TRUE(dispatch_until([&] { return process_state(first) == 0; }));
+}
