@@ -4,14 +4,12 @@
 // UTF-8 without NUL (bytes the toolkit decodes and encodes back unchanged) the result equals
 // the toolkit's own Unix splitting.
 #include "fuzz/FuzzSupport.h"
-
 #include "pallwick/common/src/services/ZPLaunch.h"
-
-#include <wx/cmdline.h>
 
 #include <string>
 #include <string_view>
 #include <vector>
+#include <wx/cmdline.h>
 
 namespace
 {

@@ -52,7 +52,8 @@ int SaveEnvironmentOptionsToXML(const SZPEnvironmentOptions& options, XmlSeriali
         [&](XmlSerializer::Element e)
         {
             return ZPXmlItem::chain(
-                [&] { return serializer.WriteBool(e, ZPXmlItem::utf8("reset"), options.reset, mode); },
+                [&]
+                { return serializer.WriteBool(e, ZPXmlItem::utf8("reset"), options.reset, mode); },
                 [&]
                 {
                     return SaveToXMLObject(serializer, e, ZPXmlItem::utf8("patched_variables"),

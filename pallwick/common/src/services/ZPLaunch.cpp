@@ -1,7 +1,5 @@
 #include "pallwick/common/src/services/ZPLaunch.h"
 
-#include <wx/log.h>
-
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -14,6 +12,7 @@
 #include <optional>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <wx/log.h>
 
 namespace ZPLaunch
 {

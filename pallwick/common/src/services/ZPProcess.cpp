@@ -3,15 +3,14 @@
 #include "Zub/zublib/core/ZubCriticalSection.h"
 #include "Zub/zublib/core/ZubLocker.h"
 
-#include <wx/convauto.h>
-#include <wx/log.h>
-#include <wx/string.h>
-
 #include <atomic>
 #include <cerrno>
 #include <map>
 #include <mutex>
 #include <unistd.h>
+#include <wx/convauto.h>
+#include <wx/log.h>
+#include <wx/string.h>
 
 namespace
 {
@@ -155,8 +154,8 @@ void ZPProcess::set_terminated(bool terminated)
 void ZPProcess::store_exit_code(int exit_code)
 {
     if (m_exit_code_target)
-        std::atomic_ref<std::int32_t>(*m_exit_code_target).store(exit_code,
-                                                                 std::memory_order_release);
+        std::atomic_ref<std::int32_t>(*m_exit_code_target)
+            .store(exit_code, std::memory_order_release);
 }
 
 void ZPProcess::OnTerminate(int pid, int exit_code)
@@ -196,7 +195,8 @@ void ZPProcess::OnTerminate(int pid, int exit_code)
 
 void ZPProcess::drain(int& fd, std::string* sink)
 {
-    drain_fd(fd, [sink](const char* bytes, std::size_t n)
+    drain_fd(fd,
+             [sink](const char* bytes, std::size_t n)
              {
                  if (sink)
                      sink->append(bytes, n);
@@ -205,7 +205,8 @@ void ZPProcess::drain(int& fd, std::string* sink)
 
 void ZPProcess::drain(int& fd, ZubByteStreamIter* sink)
 {
-    drain_fd(fd, [sink](const char* bytes, std::size_t n)
+    drain_fd(fd,
+             [sink](const char* bytes, std::size_t n)
              {
                  if (sink)
                      sink->write(bytes, static_cast<std::uint64_t>(n));
@@ -251,8 +252,8 @@ void ZPPipedProcess::OnTerminate(int pid, int exit_code)
         }
         split_lines(m_error_bytes, m_error_lines);
         if (m_output_target)
-            *m_output_target = ZubDescStr::join(m_error_lines, ZPLaunch::utf8_text("\r\n"),
-                                                ZubEnc::utf8);
+            *m_output_target =
+                ZubDescStr::join(m_error_lines, ZPLaunch::utf8_text("\r\n"), ZubEnc::utf8);
     }
     ZPProcess::OnTerminate(pid, exit_code);
 }

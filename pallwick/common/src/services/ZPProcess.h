@@ -49,7 +49,8 @@ public:
     void set_terminated(bool terminated);
     bool is_terminated() const
     {
-        return std::atomic_ref<bool>(const_cast<bool&>(m_terminated)).load(std::memory_order_acquire);
+        return std::atomic_ref<bool>(const_cast<bool&>(m_terminated))
+            .load(std::memory_order_acquire);
     }
     int get_pid() const { return m_child.pid; }
     // No owner any more (detach ran).

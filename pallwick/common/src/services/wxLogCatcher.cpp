@@ -8,7 +8,8 @@ namespace
 class PlainLogFormatter : public wxLogFormatter
 {
 public:
-    wxString Format(wxLogLevel level, const wxString& msg, const wxLogRecordInfo& info) const override
+    wxString Format(wxLogLevel level, const wxString& msg,
+                    const wxLogRecordInfo& info) const override
     {
         (void)level;
         (void)info;

@@ -7,10 +7,9 @@
 #include "pallwick/common/src/services/ZPProcessHolder.h"
 #include "tests/support/TestProcess.h"
 
-#include <gtest/gtest.h>
-
 #include <chrono>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <initializer_list>
 #include <string>
 #include <thread>

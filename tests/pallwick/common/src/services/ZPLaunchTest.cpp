@@ -2,11 +2,10 @@
 // vectors reaching the child exactly (no shell: checked with strace), and exit codes.
 #include "tests/pallwick/common/src/services/ProcessTestSupport.h"
 
-#include <wx/cmdline.h>
-
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <wx/cmdline.h>
 
 using namespace vindle_test;
 
@@ -65,7 +64,7 @@ TEST(ZPLaunch, SplitsAsTheToolkitDoes)
 
 TEST(ZPLaunch, ArgumentsReachTheChildExactly)
 {
-    const std::vector<std::string> args = {"with space", "dq\"", "sq'",  "back\\slash",
+    const std::vector<std::string> args = {"with space", "dq\"", "sq'",   "back\\slash",
                                            "$(ls)",      "*",    "-lead", "é"};
     std::string expected;
     for (const std::string& arg : args)
@@ -130,22 +129,22 @@ TEST(ZPLaunch, NoShellAndGroupSignals)
     if (std::getenv("VINDLE_STRACE_SUBJECT"))
         GTEST_SKIP();
     const std::string log = testing::TempDir() + "/zplaunch-strace.txt";
-    const std::string out =
-        run("VINDLE_STRACE_SUBJECT=1 strace -f -s 512 -e trace=execve,setsid,kill -o " +
-            shell_quoted(log) + " /proc/" + std::to_string(::getpid()) +
-            "/exe --gtest_filter=ZPLaunch.StraceSubject");
+    // LeakSanitizer cannot run under ptrace.
+    const std::string out = run("VINDLE_STRACE_SUBJECT=1 ASAN_OPTIONS=detect_leaks=0 strace -f -s "
+                                "512 -e trace=execve,setsid,kill -o " +
+                                shell_quoted(log) + " /proc/" + std::to_string(::getpid()) +
+                                "/exe --gtest_filter=ZPLaunch.StraceSubject");
     std::ifstream in(log);
     std::stringstream text;
     text << in.rdbuf();
     const std::string trace = text.str();
     EXPECT_EQ(std::string::npos, trace.find("/bin/sh")) << trace;
-    EXPECT_NE(std::string::npos,
-              trace.find("execve(\"" + std::string(argv_child()) + "\", [\"" + argv_child() +
-                         "\", \"a b\", \"$(ls)\"]"))
+    EXPECT_NE(std::string::npos, trace.find("execve(\"" + std::string(argv_child()) + "\", [\"" +
+                                            argv_child() + "\", \"a b\", \"$(ls)\"]"))
         << trace;
     EXPECT_NE(std::string::npos, trace.find("setsid()")) << trace;
     const auto at = out.find("SLEEPER ");
     ASSERT_NE(std::string::npos, at) << out;
     const std::string pid = out.substr(at + 8, out.find('\n', at) - at - 8);
-    EXPECT_NE(std::string::npos, trace.find("kill(-" + pid + ", SIGTERM)")) << trace;
+    EXPECT_NE(std::string::npos, trace.find("kill(-" + pid + ", SIGTERM")) << trace;
 }

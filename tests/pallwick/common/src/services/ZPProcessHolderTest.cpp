@@ -209,8 +209,8 @@ TEST(SZPEnvironmentOptions, XmlForm)
     XmlSerializer empty_list;
     XmlSerializer::Element top = nullptr;
     ASSERT_EQ(0, empty_list.CreateElement(nullptr, u8("tool"), top));
-    ASSERT_EQ(0, SaveEnvironmentOptionsToXML(options(false, {}), empty_list, top,
-                                             u8("environment"), 0));
+    ASSERT_EQ(
+        0, SaveEnvironmentOptionsToXML(options(false, {}), empty_list, top, u8("environment"), 0));
     EXPECT_EQ("<tool><environment reset=\"no\" /></tool>", str(empty_list.GetXML(top, false)));
 
     XmlSerializer bad;

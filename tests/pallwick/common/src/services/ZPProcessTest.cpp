@@ -19,8 +19,8 @@ std::string run_piped(const std::string& script, bool with_target = true)
     std::int32_t exit_code = 99;
     ZPProcess* slot = nullptr;
     ZubDescStr text = u8("untouched");
-    auto* process = new ZPPipedProcess(&terminated, &exit_code, with_target ? &text : nullptr,
-                                       &slot);
+    auto* process =
+        new ZPPipedProcess(&terminated, &exit_code, with_target ? &text : nullptr, &slot);
     EXPECT_EQ(process, slot);
     EXPECT_NE(0, process->launch({"sh", "-c", script}, nullptr));
     EXPECT_TRUE(dispatch_until(
@@ -122,7 +122,8 @@ TEST(ZPRedirectedProcessHolder, EmptyOrNoInputClosesStandardInput)
 TEST(ZPRedirectedProcessHolder, ChildWritingBeforeReading)
 {
     ZPRedirectedProcessHolder holder;
-    set_arguments(holder, {"sh", "-c", "head -c 1048576 /dev/zero; cat; head -c 1048576 /dev/zero >&2"});
+    set_arguments(holder,
+                  {"sh", "-c", "head -c 1048576 /dev/zero; cat; head -c 1048576 /dev/zero >&2"});
     holder.redirect_input = true;
     holder.capture_output = true;
     const std::string input(1 << 20, 'i');
