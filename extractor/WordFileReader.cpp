@@ -8,6 +8,7 @@
 #include "Zub/zublib/core/ZubRangeString.h"
 #include "Zub/zublib/text/ZubRegularExpression.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <limits>
@@ -91,18 +92,70 @@ bool is_digit(std::uint32_t c)
     return c >= '0' && c <= '9';
 }
 
-// The number of code points in the first `units` units of `text`.
-std::uint64_t char_count(const ZubDescStr& text, std::uint64_t units)
+// The characters of a settings line: where each starts, and what a drop-by-drop walk over
+// the line needs in linear time.
+class LineChars
 {
-    std::uint64_t count = 0;
-    for_each_char(text,
-                  [&](std::uint32_t, std::uint64_t position, std::uint64_t)
-                  {
-                      if (position < units)
-                          ++count;
-                  });
-    return count;
-}
+public:
+    explicit LineChars(const ZubDescStr& line) : m_length(line.get_length())
+    {
+        std::vector<std::uint32_t> chars;
+        for_each_char(line,
+                      [&](std::uint32_t c, std::uint64_t position, std::uint64_t)
+                      {
+                          chars.push_back(c);
+                          m_starts.push_back(position);
+                      });
+        // Token ends (the next ASCII white space; \s of the engine stops no later).
+        m_token_ends.resize(chars.size());
+        std::uint64_t end = m_length;
+        for (std::size_t i = chars.size(); i-- > 0;)
+        {
+            if (is_white_space(chars[i]))
+                end = m_starts[i];
+            m_token_ends[i] = end;
+        }
+        static constexpr char tag[] = "_lang";
+        for (std::size_t i = 0; i + 5 <= chars.size(); ++i)
+        {
+            std::size_t k = 0;
+            while (k < 5 && (chars[i + k] | (chars[i + k] >= 'A' && chars[i + k] <= 'Z' ? 0x20 : 0)) ==
+                                std::uint32_t(tag[k]))
+                ++k;
+            if (k == 5)
+                m_tags.push_back(m_starts[i]);
+        }
+    }
+
+    // The number of characters before unit `units`.
+    std::uint64_t chars_before(std::uint64_t units) const
+    {
+        return std::uint64_t(std::lower_bound(m_starts.begin(), m_starts.end(), units) - m_starts.begin());
+    }
+
+    // False when the language-tag setting cannot match at unit `start`: the run of non-space
+    // characters there holds no "_LANG" after its first character. Keeps the walk over a long
+    // run linear, where the engine would scan the run again at every dropped character.
+    bool language_tag_possible(std::uint64_t start) const
+    {
+        const std::size_t i = chars_before(start);
+        if (i >= m_starts.size())
+            return false;
+        const auto tag = std::upper_bound(m_tags.begin(), m_tags.end(), start);
+        return tag != m_tags.end() && *tag + 5 <= m_token_ends[i];
+    }
+
+private:
+    static bool is_white_space(std::uint32_t c)
+    {
+        return std::find(std::begin(white_space), std::end(white_space), c) != std::end(white_space);
+    }
+
+    std::uint64_t m_length;
+    std::vector<std::uint64_t> m_starts;     // unit position of each character
+    std::vector<std::uint64_t> m_token_ends; // per character: unit end of its run of non-space
+    std::vector<std::uint64_t> m_tags;       // unit positions of "_lang", any ASCII case
+};
 
 bool has_group(const Ranges& ranges, unsigned long index)
 {
@@ -439,6 +492,7 @@ bool ReadRun::settings_line(const ZubDescStr& line)
     const std::uint64_t line_end = trimmed.get_length();
     ZubDescStr rest = trimmed.mid(1);
     std::uint64_t consumed = 1;
+    const LineChars chars(trimmed);
     auto report_dropped = [&]() -> bool
     {
         const std::uint64_t position = line_end - rest.get_length();
@@ -448,7 +502,7 @@ bool ReadRun::settings_line(const ZubDescStr& line)
         dropped.assign_range(trimmed, consumed, position);
         return raise(1, utf8("unrecognized commands at line $0 at position $2: $1")
                             .parameterize(3, line_number(), dropped,
-                                          decimal(std::int64_t(char_count(trimmed, consumed)))));
+                                          decimal(std::int64_t(chars.chars_before(consumed)))));
     };
 
     Ranges ranges;
@@ -456,7 +510,9 @@ bool ReadRun::settings_line(const ZubDescStr& line)
     {
         int found = -1;
         for (int pattern = 0; pattern < setting_pattern_count && found < 0; ++pattern)
-            if (m_patterns.matches(m_patterns.setting[pattern], rest, ranges) && ranges[0].length != 0)
+            if ((pattern != language_tag_setting ||
+                 chars.language_tag_possible(line_end - rest.get_length())) &&
+                m_patterns.matches(m_patterns.setting[pattern], rest, ranges) && ranges[0].length != 0)
                 found = pattern;
         if (found < 0)
         {

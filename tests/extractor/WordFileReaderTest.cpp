@@ -261,6 +261,9 @@ TEST(WordFileReader, RecordsAndDefaults)
         {"/L1\"A\"\n/Function String = \n", "functions", "[]"},
         {"/L1\"A\" Line Comment Num = 3abcd\n", "line_comments", "[<abc>]"},
         {"/L2\"B\" File Extensions = A\n B C\n\n D\n", "extensions", "[<A> <B> <C> <D>]"},
+        {"/L1 Tcl_lang\n", "tag", "<Tcl_lang>"},
+        {"/L1 x.y-Z_LANGs A_LANG\n", "tag", "<A_LANG>"},
+        {"/L1 _LANG\n", "tag", "<>"},
     };
     for (const Case& c : cases)
     {
