@@ -1,11 +1,17 @@
-// The configuration's options sets and shared documents options.
+// The application configuration: its defaults and effective values, its options sets and
+// shared documents options.
 #include "pallwick/vindle/src/config/SZPVindleConfig.h"
 
+#include "Zub/zublib/core/ZubGuid.h"
 #include "Zub/zublib/core/ZubTranslate.h"
 #include "Zub/zublib/text/ZubStringTools.h"
 #include "pallwick/common/src/config/ZPXmlValues.h"
+#include "pallwick/vindle/src/config/ZPConfigurationObjectFile.h"
+#include "pallwick/vindle/src/config/ZPVindleDocumentType.h"
 
+#include <cstdint>
 #include <string>
+#include <unistd.h>
 
 namespace
 {
@@ -38,10 +44,82 @@ ZubDescStr numbered(const CZUBList<ZubDescStr>& keys, const std::string& head,
 }
 } // namespace
 
+namespace
+{
+long online_processors()
+{
+    return sysconf(_SC_NPROCESSORS_ONLN);
+}
+} // namespace
+
+SZPVindleConfig::ProcessorCount SZPVindleConfig::processor_count = &online_processors;
+
 SZPVindleConfig::SZPVindleConfig() : default_session_name(utf8("-"))
 {
     sessions.set_key_attribute(utf8("name"));
     sessions.set_value_element(utf8("options"));
+    sites.set_numbered(true);
+    sites.set_key_attribute(utf8("order"));
+    sites.set_value_element(utf8("site"));
+    for (const char* pattern : {"^//", "^'", "^#", "^rem"})
+        SZPVindleMRU::update_mru(ignore_line_changes_matching_mru, utf8(pattern));
+    ZubGuid id;
+    id.generate();
+    char digits[32];
+    id.to_hex(digits);
+    guid = ZubDescStr(digits, sizeof digits, ZubEnc::utf8);
+}
+
+SZPVindleConfig::SZPVindleConfig(const SZPVindleConfig& other) : SZPVindleConfig()
+{
+    *this = other;
+}
+
+SZPVindleConfig& SZPVindleConfig::operator=(const SZPVindleConfig& other)
+{
+    if (this == &other)
+        return *this;
+    SZPVindleConfigMRUs::operator=(other);
+    version = other.version;
+    sessions = other.sessions;
+    default_session_name = other.default_session_name;
+    shared_documents_options.copy_from(other.shared_documents_options);
+    options_handling = other.options_handling;
+    environment_options = other.environment_options;
+    languages_options = other.languages_options;
+    app_options = other.app_options;
+    plugins = other.plugins;
+    sites = other.sites;
+    guid = other.guid;
+    scripts_settings = other.scripts_settings;
+    return *this;
+}
+
+void SZPVindleConfig::complete_with_defaults(const ZubDescStr& factory_file_types_folder)
+{
+    if (!ZPVindleDocumentType::find_by_name(app_options.default_view_id))
+        app_options.default_view_id = utf8("texts");
+    if (scripts_settings.is_empty())
+        scripts_settings = utf8("{}");
+    languages_options.complete_with_defaults();
+    complete_options_sets();
+    import_factory_file_types(shared_documents_options, factory_file_types_folder);
+}
+
+int SZPVindleConfig::load_languages_options(XmlSerializer& serializer, const ZubDescStr& name,
+                                            XmlSerializer::Element parent)
+{
+    return LoadLanguagesOptionsFromXML(serializer, parent, name, languages_options);
+}
+
+std::int32_t SZPVindleConfig::get_effective_comparison_threads() const
+{
+    if (app_options.comparison_threads > 0)
+        return app_options.comparison_threads;
+    const long count = processor_count ? processor_count() : 0;
+    if (count <= 0)
+        return 2;
+    return count >= INT32_MAX ? INT32_MAX : static_cast<std::int32_t>(count + 1);
 }
 
 SZPVindleAllDocumentsOptions* SZPVindleConfig::get_options_set(const ZubDescStr& key,
@@ -143,7 +221,8 @@ void SZPVindleConfig::store_options_set(const ZubDescStr& key,
     stored->preferred_name = key;
 }
 
-ZubDescStr SZPVindleConfig::store_options_set_under_new_name(const SZPVindleAllDocumentsOptions& set)
+ZubDescStr
+SZPVindleConfig::store_options_set_under_new_name(const SZPVindleAllDocumentsOptions& set)
 {
     const ZubDescStr key = make_options_set_name(set);
     store_options_set(key, &set);
@@ -172,7 +251,8 @@ ZubDescStr SZPVindleConfig::find_or_add_options_set(const SZPVindleAllDocumentsO
     {
         candidate.assign_all(set);
         candidate.shared_options_isolation.filters =
-            set.shared_options_cache.filters.loading_filters_differ(shared_documents_options.filters);
+            set.shared_options_cache.filters.loading_filters_differ(
+                shared_documents_options.filters);
         candidate.shared_options_isolation.file_types_options =
             !set.shared_options_cache.file_types_options.is_subpart_equal(
                 shared_documents_options.file_types_options, 1);
@@ -265,7 +345,8 @@ void SZPVindleConfig::set_file_type_options(const SZPVindleFileTypeId& id,
     SZPVindleAllDocumentsOptions* set = find_options_set(id.options_set);
     if (!set)
         return;
-    ZPConfig::ObjectPtr member = set->default_file_types_options->get_member(id.document_type, true);
+    ZPConfig::ObjectPtr member =
+        set->default_file_types_options->get_member(id.document_type, true);
     if (member.pointer())
         *member.pointer() = options;
 }

@@ -1,16 +1,24 @@
-// SZPVindleConfig: the application configuration. So far: the stored options sets with their
-// default key, the shared documents options every set follows, and the options-handling
-// flags, with the operations that store, name, rename, find and add options sets and those
-// that replace the shared documents options and the user file types.
+// SZPVindleConfig: the application configuration: the recently-used records (its first
+// part), the stored options sets with their default key, the shared documents options every
+// set follows, the remote sites, the file-system plug-ins' settings, the environment
+// commands, the favourite languages, the application options, the options-handling flags,
+// the installation's identifier and the scripts' settings; with the operations that store,
+// name, rename, find and add options sets, replace the shared documents options and the user
+// file types, complete a loaded configuration and derive effective values. Main thread only.
 #pragma once
 
 #include "pallwick/vindle/src/config/SZPVindleAllDocumentsOptions.h"
+#include "pallwick/vindle/src/config/SZPVindleAppOptions.h"
+#include "pallwick/vindle/src/config/SZPVindleConfigMRUs.h"
 #include "pallwick/vindle/src/config/SZPVindleFileTypesOptions.h"
+#include "pallwick/vindle/src/config/SZPVindleSite.h"
 #include "pallwick/vindle/src/config/ZPVindleAppRecords.h"
 
-class SZPVindleConfig
+class SZPVindleConfig : public SZPVindleConfigMRUs
 {
 public:
+    // 3 for a new configuration; the configuration file sets the version it wrote.
+    std::int32_t version = 3;
     // Named keys: key attribute "name", each set in the element "options".
     ZPConstrainedConfig<SZPVindleAllDocumentsOptions> sessions;
     // The key of the default options set.
@@ -18,8 +26,42 @@ public:
     // The master copy of the filters and file types shared by every options set.
     SZPVindleSharedDocumentsOptions shared_documents_options;
     SZPVindleOptionsHandling options_handling;
+    SZPEnvironmentOptions environment_options;
+    SZPVindleLanguagesOptions languages_options;
+    SZPVindleAppOptions app_options;
+    // Named keys: each file-system plug-in's settings object.
+    ZPConfig plugins;
+    // Numbered keys: key attribute "order", each site in the element "site".
+    ZPConstrainedConfig<SZPVindleSite> sites;
+    // The installation's identifier: 32 upper-case hexadecimal digits.
+    ZubDescStr guid;
+    // A script object literal; "{}" once completed.
+    ZubDescStr scripts_settings;
 
+    // The online processor count, 0 or less when unknown; sysconf by default (tests replace
+    // it).
+    using ProcessorCount = long (*)();
+    static ProcessorCount processor_count;
+
+    // Defaults, the patterns "^rem", "^#", "^'", "^//" in ignore_line_changes_matching_mru
+    // and a new random identifier.
     SZPVindleConfig();
+    // Member-wise deep copies (the configurations by ZPConfig's assignment).
+    SZPVindleConfig(const SZPVindleConfig& other);
+    SZPVindleConfig& operator=(const SZPVindleConfig& other);
+
+    // After loading: a default_view_id naming no handled document type becomes "texts", an
+    // empty scripts_settings "{}", the favourite languages are completed, the options sets
+    // completed, and the factory file types in `factory_file_types_folder` imported when no
+    // shared file type exists.
+    void complete_with_defaults(const ZubDescStr& factory_file_types_folder);
+    // Reads the element `name` under parent into the favourite languages (an empty list then
+    // gets the default labels); the reader's code, 1116 when absent (list untouched).
+    int load_languages_options(XmlSerializer& serializer, const ZubDescStr& name,
+                               XmlSerializer::Element parent);
+    // app_options.comparison_threads when positive; else the online processor count plus
+    // one, or 2 when the count is unknown.
+    std::int32_t get_effective_comparison_threads() const;
 
     // The set under `key`, created with defaults when `create` is set; null when absent.
     SZPVindleAllDocumentsOptions* get_options_set(const ZubDescStr& key, bool create) const;
@@ -65,5 +107,6 @@ public:
     ZPConfig::ObjectPtr get_file_type_options(const SZPVindleFileTypeId& id) const;
     // Assigns `options` to that file type (a shared one through a new master copy); nothing
     // changes when the identifier names no file type or options set.
-    void set_file_type_options(const SZPVindleFileTypeId& id, const IZPConfigurationObject& options);
+    void set_file_type_options(const SZPVindleFileTypeId& id,
+                               const IZPConfigurationObject& options);
 };

@@ -11,7 +11,9 @@
 
 #include "Zub/zublib/core/ZubDate.h"
 #include "Zub/zublib/core/ZubDescStr.h"
+#include "Zub/zublib/core/ZubDescStrE.h"
 #include "Zub/zublib/xml/XmlSerializer.h"
+#include "pallwick/common/src/config/ZPXmlList.h"
 
 #include <cstdint>
 
@@ -38,9 +40,12 @@ struct SNQSoftwareUpdateChecking
     ZubDate last_software_check;
 };
 
-// The main window's placement and panel layout (the window part of the layout record).
+// The main window's placement and panel layout, and the panel layout per document type.
 struct SZPVindleAppLayoutMRU
 {
+    // Document-type identifier -> perspective text (empty for a new key); copies are deep.
+    CZUBCPDictionary<ZubDescStrE<65001>, ZubDescStr> per_doc_type_perspectives{ZubDescStr(), 80};
+
     bool maximized = false;
     // Pixels; -1: not placed yet.
     std::int32_t frame_x = -1;
@@ -83,3 +88,11 @@ int SaveOptionsHandlingToXML(XmlSerializer& serializer, XmlSerializer::Element p
                              int mode);
 int LoadOptionsHandlingFromXML(XmlSerializer& serializer, XmlSerializer::Element parent,
                                const ZubDescStr& name, SZPVindleOptionsHandling& handling);
+
+// Shortcuts as list items.
+template <>
+struct ZPXmlValueForm<SNQKeyboardShortcut>
+{
+    static constexpr auto save = &SaveKeyboardShortcutToXML;
+    static constexpr auto load = &LoadKeyboardShortcutFromXML;
+};

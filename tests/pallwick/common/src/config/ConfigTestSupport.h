@@ -46,4 +46,23 @@ inline std::string peer_dump(const std::string& document)
     EXPECT_EQ(0, status) << complaints << document;
     return run("python3 " + program.path + " " + file.path);
 }
+
+// The record saved by save (serializer, parent, name, record, mode) as the element "r" of a
+// fresh document, checked by xmllint and dumped.
+template <class Record, class Save>
+std::string saved_record(Save save, const Record& record, int mode)
+{
+    XmlSerializer xml;
+    EXPECT_EQ(0, save(xml, nullptr, u8("r"), record, mode));
+    return peer_dump(str(xml.GetXML()));
+}
+
+// The code of load (serializer, parent, name, record) reading the element "r" of `text`.
+template <class Record, class Load>
+int loaded_record(Load load, Record& record, const std::string& text)
+{
+    XmlSerializer xml;
+    EXPECT_EQ(0, xml.Parse(u8(text)));
+    return load(xml, nullptr, u8("r"), record);
+}
 } // namespace vindle_test

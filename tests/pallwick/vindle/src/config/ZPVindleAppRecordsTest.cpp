@@ -1,41 +1,23 @@
 // XML of the small application records: shortcuts, update checking, window layout and
 // options handling; saved documents checked by xmllint and ElementTree.
 #include "pallwick/vindle/src/config/ZPVindleAppRecords.h"
+
 #include "tests/pallwick/common/src/config/ConfigTestSupport.h"
 
 #include <gtest/gtest.h>
 
 using namespace vindle_test;
 
-namespace
-{
-template <class Record, class Save>
-std::string saved(Save save, const Record& record, int mode)
-{
-    XmlSerializer xml;
-    EXPECT_EQ(0, save(xml, nullptr, u8("r"), record, mode));
-    return peer_dump(str(xml.GetXML()));
-}
-
-template <class Record, class Load>
-int load(Load load_record, Record& record, const std::string& text)
-{
-    XmlSerializer xml;
-    EXPECT_EQ(0, xml.Parse(u8(text)));
-    return load_record(xml, nullptr, u8("r"), record);
-}
-} // namespace
-
 TEST(ZPVindleAppRecords, KeyboardShortcut)
 {
     SNQKeyboardShortcut shortcut;
-    EXPECT_EQ("r macro_name= keys=", saved(SaveKeyboardShortcutToXML, shortcut, 0));
+    EXPECT_EQ("r macro_name= keys=", saved_record(SaveKeyboardShortcutToXML, shortcut, 0));
     SNQKeyboardShortcut back;
-    EXPECT_EQ(0, load(LoadKeyboardShortcutFromXML, back,
-                      R"(<r macro_name="tidy &amp; go" keys="Ctrl+Shift+T"/>)"));
+    EXPECT_EQ(0, loaded_record(LoadKeyboardShortcutFromXML, back,
+                               R"(<r macro_name="tidy &amp; go" keys="Ctrl+Shift+T"/>)"));
     EXPECT_EQ("tidy & go", str(back.macro_name));
     EXPECT_EQ("Ctrl+Shift+T", str(back.keys));
-    EXPECT_EQ(1090, load(LoadKeyboardShortcutFromXML, back, R"(<r macro_name="m"/>)"));
+    EXPECT_EQ(1090, loaded_record(LoadKeyboardShortcutFromXML, back, R"(<r macro_name="m"/>)"));
     EXPECT_EQ("m", str(back.macro_name));
     EXPECT_EQ("Ctrl+Shift+T", str(back.keys));
 }
@@ -44,7 +26,7 @@ TEST(ZPVindleAppRecords, SoftwareUpdateChecking)
 {
     SNQSoftwareUpdateChecking checking;
     EXPECT_EQ("r prompt_software_check=no last_software_check=FFFFFFFFFFFFFFFF",
-              saved(SaveSoftwareUpdateCheckingToXML, checking, 0));
+              saved_record(SaveSoftwareUpdateCheckingToXML, checking, 0));
     checking.software_check_period = -3;
     checking.last_software_check = ZubDate(45000.5);
     XmlSerializer xml;
@@ -54,35 +36,37 @@ TEST(ZPVindleAppRecords, SoftwareUpdateChecking)
     EXPECT_EQ(0, LoadSoftwareUpdateCheckingFromXML(xml, nullptr, u8("r"), back));
     EXPECT_EQ(-3, back.software_check_period);
     EXPECT_EQ(checking.last_software_check.to_double(), back.last_software_check.to_double());
-    EXPECT_EQ(0, load(LoadSoftwareUpdateCheckingFromXML, back,
-                      R"(<r prompt_software_check="yes" last_software_check="FFFFFFFFFFFFFFFF"/>)"));
+    EXPECT_EQ(0, loaded_record(
+                     LoadSoftwareUpdateCheckingFromXML, back,
+                     R"(<r prompt_software_check="yes" last_software_check="FFFFFFFFFFFFFFFF"/>)"));
     EXPECT_EQ(28, back.software_check_period);
     EXPECT_TRUE(back.prompt_software_check);
     EXPECT_TRUE(back.last_software_check.is_null());
-    EXPECT_EQ(1090, load(LoadSoftwareUpdateCheckingFromXML, back, R"(<r prompt_software_check="yes"/>)"));
-    EXPECT_EQ(1090, load(LoadSoftwareUpdateCheckingFromXML, back,
-                         R"(<r prompt_software_check="maybe" last_software_check="0"/>)"));
+    EXPECT_EQ(1090, loaded_record(LoadSoftwareUpdateCheckingFromXML, back,
+                                  R"(<r prompt_software_check="yes"/>)"));
+    EXPECT_EQ(1090, loaded_record(LoadSoftwareUpdateCheckingFromXML, back,
+                                  R"(<r prompt_software_check="maybe" last_software_check="0"/>)"));
 }
 
 TEST(ZPVindleAppRecords, WindowLayout)
 {
     SZPVindleAppLayoutMRU layout;
     EXPECT_EQ("r help_settings= launcher_columns= comments=",
-              saved(SaveAppLayoutWindowToXML, layout, 0));
+              saved_record(SaveAppLayoutWindowToXML, layout, 0));
     EXPECT_EQ("r maximized=no frame_x=-1 frame_y=-1 frame_height=0 frame_width=0 "
               "panels_perspective= help_settings= launcher_columns= comments=",
-              saved(SaveAppLayoutWindowToXML, layout, 1));
+              saved_record(SaveAppLayoutWindowToXML, layout, 1));
     layout.help_settings = u8("h");
     layout.launcher_columns = u8("c");
     layout.comments = u8("x");
     layout.frame_x = 40;
-    EXPECT_EQ(0, load(LoadAppLayoutWindowFromXML, layout, R"(<r maximized="yes"/>)"));
+    EXPECT_EQ(0, loaded_record(LoadAppLayoutWindowFromXML, layout, R"(<r maximized="yes"/>)"));
     EXPECT_TRUE(layout.maximized);
     EXPECT_EQ(-1, layout.frame_x);
     EXPECT_EQ("h c x", str(layout.help_settings) + " " + str(layout.launcher_columns) + " " +
                            str(layout.comments));
-    EXPECT_EQ(0, load(LoadAppLayoutWindowFromXML, layout,
-                      R"(<r frame_width="800" panels_perspective="p" comments=""/>)"));
+    EXPECT_EQ(0, loaded_record(LoadAppLayoutWindowFromXML, layout,
+                               R"(<r frame_width="800" panels_perspective="p" comments=""/>)"));
     EXPECT_EQ(800, layout.frame_width);
     EXPECT_EQ("p", str(layout.panels_perspective));
     EXPECT_TRUE(layout.comments.is_empty());
@@ -92,13 +76,14 @@ TEST(ZPVindleAppRecords, WindowLayout)
 TEST(ZPVindleAppRecords, OptionsHandling)
 {
     SZPVindleOptionsHandling handling;
-    EXPECT_EQ("r max_sessions_count=256", saved(SaveOptionsHandlingToXML, handling, 0));
+    EXPECT_EQ("r max_sessions_count=256", saved_record(SaveOptionsHandlingToXML, handling, 0));
     handling.disconnect_isolates_conv_filetype = false;
     handling.crv_reload_accepts_changes = true;
-    EXPECT_EQ(0, load(LoadOptionsHandlingFromXML, handling, R"(<r max_sessions_count="12"/>)"));
+    EXPECT_EQ(
+        0, loaded_record(LoadOptionsHandlingFromXML, handling, R"(<r max_sessions_count="12"/>)"));
     EXPECT_TRUE(handling.disconnect_isolates_conv_filetype);
     EXPECT_FALSE(handling.crv_reload_accepts_changes);
     EXPECT_EQ(12, handling.max_sessions_count);
-    EXPECT_EQ(1090, load(LoadOptionsHandlingFromXML, handling, R"(<r/>)"));
-    EXPECT_EQ(1116, load(LoadOptionsHandlingFromXML, handling, R"(<other/>)"));
+    EXPECT_EQ(1090, loaded_record(LoadOptionsHandlingFromXML, handling, R"(<r/>)"));
+    EXPECT_EQ(1116, loaded_record(LoadOptionsHandlingFromXML, handling, R"(<other/>)"));
 }
