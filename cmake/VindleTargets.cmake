@@ -29,7 +29,7 @@ endfunction()
 
 # vindle_add_test_dir(<target> DIR <dir> LIBS <lib>... [GUI] [FIXTURES <name>])
 # One GoogleTest executable from every *Test.cpp below DIR, discovered by CTest.
-# GUI tests run under xvfb-run, so they need no display of their own. With FIXTURES every
+# GUI tests start the GUI toolkit and run under xvfb-run, so they need no display of their own. With FIXTURES every
 # test of the executable requires that CTest fixture.
 function(vindle_add_test_dir target)
   cmake_parse_arguments(ARG "GUI" "DIR;FIXTURES" "LIBS" ${ARGN})
@@ -38,11 +38,13 @@ function(vindle_add_test_dir target)
     return()
   endif()
   add_executable(${target} ${sources})
-  target_link_libraries(${target} PRIVATE vindle_test_main ${ARG_LIBS})
   set(labels headless)
   if(ARG_GUI)
+    target_link_libraries(${target} PRIVATE vindle_gui_test_main ${ARG_LIBS})
     set_target_properties(${target} PROPERTIES CROSSCOMPILING_EMULATOR "xvfb-run;-a")
     set(labels gui)
+  else()
+    target_link_libraries(${target} PRIVATE vindle_test_main ${ARG_LIBS})
   endif()
   set(fixtures "")
   if(ARG_FIXTURES)

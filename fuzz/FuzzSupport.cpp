@@ -127,6 +127,15 @@ const std::vector<EEncoding> aligned_encodings = {
     ZubEnc::us_ascii, ZubEnc::windows_1252, 1251,             28605,            ZubEnc::raw_bytes,
 };
 
+bool xml_representable(const ZubDescStr& xml)
+{
+    const auto* bytes = static_cast<const unsigned char*>(xml.get_data());
+    for (std::uint64_t i = 0; i < xml.get_byte_length(); ++i)
+        if (bytes[i] < 0x20 && bytes[i] != '\t' && bytes[i] != '\n' && bytes[i] != '\r')
+            return false;
+    return true;
+}
+
 bool is_strict_utf8(std::string_view bytes)
 {
     size_t i = 0;

@@ -88,6 +88,11 @@ inline EEncoding pick_encoding(Input& input, const std::vector<EEncoding>& encod
 // nothing above U+10FFFF, no truncated sequence.
 bool is_strict_utf8(std::string_view bytes);
 
+// True when the bytes of `xml` hold no control character but tab, line feed and carriage
+// return: XML 1.0 carries no other, and the printer writes them raw, so a saved document
+// holding one does not read back the same.
+bool xml_representable(const ZubDescStr& xml);
+
 // One item of a text breaker.
 struct SItem
 {

@@ -1,51 +1,64 @@
-// ZubInterpreter::StructuredObject: the script object whose members come from a native type
-// description. Until the interpreter's native binding lands this is the least its heirs
-// (the serializable configuration objects) need: a wxObject with the virtual slots they
-// override, and the native description and pointer, both null.
+// ZubInterpreter::StructuredObject: the script object whose members are the leaves of a
+// native structure, read and written through the structure's static type description
+// (ZubNativeBinding.h), nested structures flattened into dotted member paths.
 #pragma once
 
-#include "Zub/zublib/core/ZubDescStr.h"
-
-#include <wx/object.h>
+#include "Zub/zublib/script/ZubNativeBinding.h"
+#include "Zub/zublib/script/ZubScriptableObject.h"
 
 namespace ZubInterpreter
 {
-// The static member table of a native structure (built with the interpreter's binding).
-struct SNativeTypeDesc;
-
-class StructuredObject : public wxObject
+// The native object and its description are borrowed; both stay null until the derived
+// class (options structures, configuration objects) sets them, and reads and writes raise
+// ReferenceError while either is missing. A member's path is its id's name (a numeric id
+// looks up its decimal text). Every leaf is enumerable and writable; none can be deleted.
+// Holds no script values: marking adds nothing to the base's. One thread.
+class StructuredObject : public ZubPrototypedScriptableObject
 {
+    wxDECLARE_DYNAMIC_CLASS(StructuredObject);
+
 public:
     StructuredObject() = default;
-    // A copy is a new script object: it shares no heap registration or cached description.
-    StructuredObject(const StructuredObject&) : wxObject() {}
+    // A copy is a new script object: no prototype, no heap registration, no description.
+    StructuredObject(const StructuredObject&) : ZubPrototypedScriptableObject() {}
     StructuredObject& operator=(const StructuredObject&) { return *this; }
     ~StructuredObject() override = default;
 
-    // The class name scripts see.
-    virtual ZubDescStr get_class() const = 0;
-    // Called when the object is added to (action 0) or removed from (action 1) a script heap.
-    virtual void heap_action(int action, void* heap)
-    {
-        (void)action;
-        (void)heap;
-    }
-    // A script writes the member `name`; 0 on success, a script error code otherwise. Without
-    // a description nothing is written (the binding answers 227 there).
-    virtual int set_state(const ZubDescStr& name)
-    {
-        (void)name;
-        return 227;
-    }
+    // "Structure".
+    ZubDescStr get_class() const override;
+    bool find_next_numeric_member(std::uint32_t from, std::uint32_t& found, bool backward) override;
+    // Raises TypeError with an empty message.
+    RuntimeError execute(ZubScriptableObject* this_object, std::uint32_t argc,
+                         ZubInterpretStack& stack, ZubVariant& result, bool as_constructor) override;
+    using ZubScriptableObject::execute;
+    bool can_put(const SZubSOI& id, ZubInterpretStack& stack) override;
+    bool delete_member(const SZubSOI& id, ZubInterpretHeap& heap) override;
+    RuntimeError set_state(const SZubSOI& id, ZubInterpretStack& stack,
+                           const ZubVariant& value) override;
+    RuntimeError fill_local_members_map(ZubInterpretStack& stack, CombStorage<SZubSOI>& list,
+                                        bool all) override;
+    RuntimeError get_local_state(const SZubSOI& id, ZubInterpretStack& stack,
+                                 ZubVariant& value) override;
+    bool has_local_property(const SZubSOI& id, ZubInterpretStack& stack, bool& enumerable,
+                            bool& writable) override;
 
-    // The description and structure the members are read through; null until set.
+    // Sets the structure and its description (not owned; they must outlive the object or be
+    // reset first).
+    void set_native(void* native_object, const SNativeTypeDesc* description)
+    {
+        m_native_ptr = native_object;
+        m_native_description = description;
+    }
     const SNativeTypeDesc* cached_native_type_description() const { return m_native_description; }
     void* cached_native_type_ptr() const { return m_native_ptr; }
 
 protected:
-    const SNativeTypeDesc* m_native_description = nullptr;
     void* m_native_ptr = nullptr;
+    const SNativeTypeDesc* m_native_description = nullptr;
 
-    wxDECLARE_ABSTRACT_CLASS(StructuredObject);
+private:
+    bool is_bound() const { return m_native_ptr && m_native_description; }
+    // Resolves the id's path with `mode`.
+    bool resolve(const SZubSOI& id, SNativeTypeDesc::SResolved& found, int mode) const;
 };
 } // namespace ZubInterpreter

@@ -229,8 +229,8 @@ public:
                     const ZubColour* def = nullptr);
     int ReadColour(Element e, const ZubDescStr& name, ZubColour& out,
                    const ZubColour* def = nullptr);
-    // Mode 1: "name (description)"; other modes the number. Never skipped; read back with
-    // ReadInt.
+    // Mode 1: "name (description)"; other modes the number as a signed 32-bit decimal. Never
+    // skipped; read back with ReadInt.
     int WriteEncoding(Element e, const ZubDescStr& name, EEncoding value, int mode);
     // Skipped in every mode when a default is given and equal.
     int WriteEnum(Element e, const ZubDescStr& name, int value, int mode, const int* def,

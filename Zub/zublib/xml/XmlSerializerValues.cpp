@@ -420,8 +420,9 @@ int XmlSerializer::ReadColour(Element e, const ZubDescStr& name, ZubColour& out,
 
 int XmlSerializer::WriteEncoding(Element e, const ZubDescStr& name, EEncoding value, int mode)
 {
+    // The signed 32-bit form: ReadInt reads it back, also for a number read as negative.
     if (mode != 1)
-        return write_text(e, name, decimal_signed(value));
+        return write_text(e, name, decimal_signed(static_cast<std::int32_t>(value)));
     const ZubDescStr description =
         zub_translate_str(ZubMbcsTool::get_encoding_description(value), zub_catalog_domain);
     return write_text(

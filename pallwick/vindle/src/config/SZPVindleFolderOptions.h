@@ -51,6 +51,13 @@ struct SZPVindleFoldersFiltersOptions
     // When both names lists are empty they become the legacy two-way and three-way lists
     // joined by ";" (one alone when the other is empty). Called after the filters are read.
     void join_legacy_name_filters();
+    // The element `name` (an empty name: parent itself) through
+    // SaveFoldersFiltersOptionsToXML; loading through LoadFoldersFiltersOptionsFromXML, then,
+    // when that succeeded, join_legacy_name_filters (SZPVindleFolderOptionsXml.h).
+    int save_to_xml(XmlSerializer& serializer, const ZubDescStr& name,
+                    XmlSerializer::Element parent, int mode) const;
+    int load_from_xml(XmlSerializer& serializer, const ZubDescStr& name,
+                      XmlSerializer::Element parent);
     // Whether the item is left out of the comparison tree. entries: the metadata of the four
     // roles; in_use: the roles the comparison uses; shifts: seconds per role added to the
     // dates (optional); now: the current instant (optional, the clock by default), whose

@@ -27,7 +27,8 @@ public:
     bool operator==(const IZPConfigurationObject& other) const override;
     IZPConfigurationObject& operator=(const IZPConfigurationObject& other) override;
 
-    // The XML form belongs to the document framework: 1002 until it lands.
+    // The element `name` under parent (an empty name: parent itself); see the source file
+    // for its keys. Loading: every member is optional; an absent element is 1116.
     int save_to_xml(XmlSerializer& serializer, const ZubDescStr& name, Element parent,
                     int mode) const override;
     int load_from_xml(XmlSerializer& serializer, const ZubDescStr& name, Element parent) override;

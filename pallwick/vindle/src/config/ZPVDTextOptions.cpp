@@ -1,0 +1,463 @@
+// Text comparison option records and the XML of the text options family. Each record's
+// members are listed once, in table order, by a generic function that a writer and a reader
+// run; the writer and the reader hold the family's rules for defaults and absent members.
+#include "pallwick/vindle/src/config/ZPVDTextOptions.h"
+
+#include "pallwick/common/src/config/ZPXmlValues.h"
+
+namespace
+{
+using Element = XmlSerializer::Element;
+using ZPXmlItem::utf8;
+
+// Which rule a default serves: both (omitted in storage mode when equal, taken when
+// absent) or reading only (always written).
+enum class EDefault
+{
+    both,
+    reading_only
+};
+
+// Whether a nested record's element may be absent.
+enum class EChild
+{
+    optional, // absent: the record keeps its values
+    mandatory // absent: 1090
+};
+
+class MemberWriter
+{
+public:
+    MemberWriter(XmlSerializer& serializer, Element element, int mode)
+        : m_s(serializer), m_e(element), m_mode(mode)
+    {
+    }
+
+    int flag(const char* name, bool value) { return m_s.WriteBool(m_e, utf8(name), value, m_mode); }
+    int flag(const char* name, bool value, bool def)
+    {
+        return m_s.WriteBool(m_e, utf8(name), value, m_mode, &def);
+    }
+    int number(const char* name, std::int32_t value)
+    {
+        return m_s.WriteInt(m_e, utf8(name), value, m_mode);
+    }
+    int number(const char* name, std::int32_t value, std::int32_t def,
+               EDefault rule = EDefault::both)
+    {
+        return m_s.WriteInt(m_e, utf8(name), value, m_mode,
+                            rule == EDefault::both ? &def : nullptr);
+    }
+    template <class Enum>
+        requires std::is_enum_v<Enum>
+    int number(const char* name, Enum value)
+    {
+        return number(name, static_cast<std::int32_t>(value));
+    }
+    int unsigned_number(const char* name, std::uint32_t value)
+    {
+        return m_s.WriteUInt(m_e, utf8(name), value, m_mode);
+    }
+    int text(const char* name, const ZubDescStr& value)
+    {
+        return m_s.WriteString(m_e, utf8(name), value, m_mode);
+    }
+    int text(const char* name, const ZubDescStr& value, const ZubDescStr& def)
+    {
+        return m_s.WriteString(m_e, utf8(name), value, m_mode, &def);
+    }
+    int encoding(const char* name, EEncoding value)
+    {
+        return m_s.WriteEncoding(m_e, utf8(name), value, m_mode);
+    }
+    template <class R, class Save, class Load>
+    int child(const char* name, const R& record, Save save, Load, EChild)
+    {
+        return save(m_s, m_e, utf8(name), record, m_mode);
+    }
+
+private:
+    XmlSerializer& m_s;
+    Element m_e;
+    int m_mode;
+};
+
+class MemberReader
+{
+public:
+    MemberReader(XmlSerializer& serializer, Element element) : m_s(serializer), m_e(element) {}
+
+    int flag(const char* name, bool& field)
+    {
+        return ZPXmlItem::required(m_s.ReadBool(m_e, utf8(name), field));
+    }
+    int flag(const char* name, bool& field, bool def)
+    {
+        return m_s.ReadBool(m_e, utf8(name), field, &def);
+    }
+    int number(const char* name, std::int32_t& field)
+    {
+        return ZPXmlItem::required(m_s.ReadInt(m_e, utf8(name), field));
+    }
+    int number(const char* name, std::int32_t& field, std::int32_t def,
+               EDefault = EDefault::both)
+    {
+        return m_s.ReadInt(m_e, utf8(name), field, &def);
+    }
+    template <class Enum>
+        requires std::is_enum_v<Enum>
+    int number(const char* name, Enum& field)
+    {
+        std::int32_t value = 0;
+        const int code = number(name, value);
+        if (code < 1000)
+            field = static_cast<Enum>(value);
+        return code;
+    }
+    int unsigned_number(const char* name, std::uint32_t& field)
+    {
+        return ZPXmlItem::required(m_s.ReadUInt(m_e, utf8(name), field));
+    }
+    int text(const char* name, ZubDescStr& field)
+    {
+        return ZPXmlItem::required(m_s.ReadString(m_e, utf8(name), field));
+    }
+    int text(const char* name, ZubDescStr& field, const ZubDescStr& def)
+    {
+        return m_s.ReadString(m_e, utf8(name), field, &def);
+    }
+    // Only the decimal code-page number reads back.
+    int encoding(const char* name, EEncoding& field)
+    {
+        std::int32_t value = 0;
+        const int code = number(name, value);
+        if (code < 1000)
+            field = static_cast<EEncoding>(value);
+        return code;
+    }
+    template <class R, class Save, class Load>
+    int child(const char* name, R& record, Save, Load load, EChild kind)
+    {
+        const int code = load(m_s, m_e, utf8(name), record);
+        if (code != ZPXmlItem::absent_code)
+            return code;
+        return kind == EChild::optional ? ZPXmlItem::optional(code) : ZPXmlItem::required(code);
+    }
+
+private:
+    XmlSerializer& m_s;
+    Element m_e;
+};
+
+// Saves `record` as the element `name` under parent with the members `members` lists.
+template <class R, class Members>
+int save_members(XmlSerializer& s, Element parent, const ZubDescStr& name, const R& record,
+                 int mode, Members members)
+{
+    return ZPXmlItem::save_record(s, parent, name,
+                                  [&](Element e)
+                                  {
+                                      MemberWriter io(s, e, mode);
+                                      return members(io, record);
+                                  });
+}
+
+template <class R, class Members>
+int load_members(XmlSerializer& s, Element parent, const ZubDescStr& name, R& record,
+                 Members members)
+{
+    return ZPXmlItem::load_record(s, parent, name,
+                                  [&](Element e)
+                                  {
+                                      MemberReader io(s, e);
+                                      return members(io, record);
+                                  });
+}
+
+const ZubDescStr no_text;
+
+// ---- Member tables (io: a MemberWriter or a MemberReader; o: the record) -----------------
+
+constexpr auto comparison_members = [](auto& io, auto& o)
+{
+    auto& match = o.line_options;
+    return ZPXmlItem::chain(
+        [&] { return io.flag("match_whitespaces_at_start", match.match_whitespaces_at_start); },
+        [&] { return io.flag("match_whitespaces_in_middle", match.match_whitespaces_in_middle); },
+        [&] { return io.flag("match_whitespaces_at_end", match.match_whitespaces_at_end); },
+        [&] { return io.flag("blank_lines_as_empty_lines", match.blank_lines_as_empty_lines); },
+        [&] { return io.flag("match_case", match.match_case); },
+        [&] { return io.flag("match_line_endings", match.match_line_endings); },
+        [&] { return io.flag("ignore_ignorable_lines", o.ignore_ignorable_lines, true); },
+        [&]
+        { return io.number("equivalent_texts_source_side2", o.equivalent_texts_source_side2, 1); },
+        [&]
+        { return io.number("equivalent_texts_source_side3", o.equivalent_texts_source_side3, 1); },
+        [&] { return io.number("security_space", o.security_space, 0); },
+        [&] { return io.flag("line_level", o.line_level, true); },
+        [&] { return io.flag("word_level", o.word_level, true); },
+        [&] { return io.flag("char_level", o.char_level, false); },
+        [&] { return io.number("join_if_nb_less", o.join_if_nb_less, 3); });
+};
+
+constexpr auto side_members = [](auto& io, auto& o)
+{
+    return ZPXmlItem::chain(
+        [&] { return io.text("columns_to_ignore", o.columns_to_ignore, no_text); },
+        [&] { return io.text("ignore_lines_matching", o.ignore_lines_matching, no_text); },
+        [&]
+        {
+            return io.text("ignore_lines_covered_by_multiline_pattern",
+                           o.ignore_lines_covered_by_multiline_pattern, no_text);
+        },
+        [&] { return io.text("lines_filter", o.lines_filter, no_text); },
+        [&]
+        {
+            return io.number("lines_filter_removes", o.lines_filter_removes, 2,
+                             EDefault::reading_only);
+        },
+        [&]
+        {
+            return io.flag("lines_filter_use_sub_expression", o.lines_filter_use_sub_expression,
+                           false);
+        });
+};
+
+constexpr auto decoration_members = [](auto& io, auto& o)
+{
+    return ZPXmlItem::chain([&] { return io.flag("do_colour_text", o.do_colour_text); },
+                            [&] { return io.number("decoration_kind", o.decoration_kind); });
+};
+
+constexpr auto display_members = [](auto& io, auto& o)
+{
+    auto decorations = [&](const char* name, auto& record)
+    {
+        return io.child(name, record, &SaveTextDiffDecorationsOptionsToXML,
+                        &LoadTextDiffDecorationsOptionsFromXML, EChild::optional);
+    };
+    return ZPXmlItem::chain(
+        [&] { return decorations("inserted_text_decorations", o.inserted_text_decorations); },
+        [&] { return decorations("deleted_text_decorations", o.deleted_text_decorations); },
+        [&] { return decorations("changed_text_decorations", o.changed_text_decorations); },
+        [&]
+        {
+            return decorations("ignored_change_text_decorations",
+                               o.ignored_change_text_decorations);
+        },
+        [&] { return io.text("language", o.language); });
+};
+
+constexpr auto reports_members = [](auto& io, auto& o)
+{
+    return ZPXmlItem::chain(
+        [&] { return io.flag("summary", o.summary); },
+        [&] { return io.flag("details", o.details); },
+        [&] { return io.flag("no_syntax_colouring", o.no_syntax_colouring, false); },
+        [&]
+        {
+            return io.flag("identical_parts_as_single_column", o.identical_parts_as_single_column,
+                           true);
+        },
+        [&] { return io.flag("unchanged_of_interest", o.unchanged_of_interest); },
+        [&] { return io.flag("ignored_of_interest", o.ignored_of_interest); },
+        [&] { return io.flag("difference_of_interest", o.difference_of_interest); },
+        [&] { return io.flag("conflict_of_interest", o.conflict_of_interest); },
+        [&] { return io.number("context_outside_of_interest", o.context_outside_of_interest); },
+        [&] { return io.number("unchanged_block_max_length", o.unchanged_block_max_length); },
+        [&] { return io.number("inserted_block_max_length", o.inserted_block_max_length); },
+        [&] { return io.number("changed_block_max_length", o.changed_block_max_length); },
+        [&] { return io.flag("show_skipped_lines", o.show_skipped_lines); });
+};
+
+constexpr auto edition_members = [](auto& io, auto& o)
+{
+    return ZPXmlItem::chain(
+        [&] { return io.encoding("default_encoding", o.default_encoding); },
+        [&]
+        {
+            // Into the held record: the smart value is never replaced.
+            return io.child("default_saving_encoding", *o.default_saving_encoding,
+                            &SaveEncodingPropertiesToXML, &LoadEncodingPropertiesFromXML,
+                            EChild::optional);
+        },
+        [&] { return io.flag("tab_inserts_spaces", o.tab_inserts_spaces, false); },
+        [&] { return io.unsigned_number("tabs_into_spaces", o.tabs_into_spaces); });
+};
+
+constexpr auto file_type_members = [](auto& io, auto& o)
+{
+    return ZPXmlItem::chain(
+        [&]
+        {
+            return io.child("edition", o.edition, &SaveEditionOptionsToXML,
+                            &LoadEditionOptionsFromXML, EChild::mandatory);
+        },
+        [&]
+        {
+            return io.child("filters", o.filters, &SaveFiltersToXML, &LoadFiltersFromXML,
+                            EChild::optional);
+        },
+        [&]
+        {
+            return io.child("ignorable_text", o.ignorable_text, &SaveTextDiffSideOptionsToXML,
+                            &LoadTextDiffSideOptionsFromXML, EChild::optional);
+        });
+};
+} // namespace
+
+// ---- Records ------------------------------------------------------------------------------
+
+bool SZPVindleTextDocumentDisplayOptions::operator==(
+    const SZPVindleTextDocumentDisplayOptions& other) const
+{
+    return language.compare(other.language) == 0 &&
+           inserted_text_decorations == other.inserted_text_decorations &&
+           deleted_text_decorations == other.deleted_text_decorations &&
+           changed_text_decorations == other.changed_text_decorations &&
+           ignored_change_text_decorations == other.ignored_change_text_decorations &&
+           treat_changed_as_inserted_deleted == other.treat_changed_as_inserted_deleted;
+}
+
+bool SZPVindleTextComparisonOptions::operator==(const SZPVindleTextComparisonOptions& other) const
+{
+    return line_options == other.line_options &&
+           equivalent_texts_source_side2 == other.equivalent_texts_source_side2 &&
+           equivalent_texts_source_side3 == other.equivalent_texts_source_side3 &&
+           security_space == other.security_space && line_level == other.line_level &&
+           word_level == other.word_level && char_level == other.char_level &&
+           inclusive_text_look_and_feel == other.inclusive_text_look_and_feel &&
+           join_if_nb_less == other.join_if_nb_less &&
+           ignore_ignorable_lines == other.ignore_ignorable_lines;
+}
+
+bool ZPVDTextFileTypeOptions::operator==(const ZPVDTextFileTypeOptions& other) const
+{
+    return edition == other.edition && filters == other.filters &&
+           ignorable_text == other.ignorable_text;
+}
+
+// ---- XML ----------------------------------------------------------------------------------
+
+int SaveTextComparisonOptionsToXML(XmlSerializer& serializer, Element parent,
+                                   const ZubDescStr& name,
+                                   const SZPVindleTextComparisonOptions& options, int mode)
+{
+    return save_members(serializer, parent, name, options, mode, comparison_members);
+}
+
+int LoadTextComparisonOptionsFromXML(XmlSerializer& serializer, Element parent,
+                                     const ZubDescStr& name,
+                                     SZPVindleTextComparisonOptions& options)
+{
+    return load_members(serializer, parent, name, options, comparison_members);
+}
+
+int SaveTextDiffSideOptionsToXML(XmlSerializer& serializer, Element parent,
+                                 const ZubDescStr& name, const STextDiffSideOptions& options,
+                                 int mode)
+{
+    return save_members(serializer, parent, name, options, mode, side_members);
+}
+
+int LoadTextDiffSideOptionsFromXML(XmlSerializer& serializer, Element parent,
+                                   const ZubDescStr& name, STextDiffSideOptions& options)
+{
+    return load_members(serializer, parent, name, options, side_members);
+}
+
+int SaveTextDiffDecorationsOptionsToXML(XmlSerializer& serializer, Element parent,
+                                        const ZubDescStr& name,
+                                        const STextDiffDecorationsOptions& options, int mode)
+{
+    return save_members(serializer, parent, name, options, mode, decoration_members);
+}
+
+int LoadTextDiffDecorationsOptionsFromXML(XmlSerializer& serializer, Element parent,
+                                          const ZubDescStr& name,
+                                          STextDiffDecorationsOptions& options)
+{
+    return load_members(serializer, parent, name, options, decoration_members);
+}
+
+int SaveTextDocumentDisplayOptionsToXML(XmlSerializer& serializer, Element parent,
+                                        const ZubDescStr& name,
+                                        const SZPVindleTextDocumentDisplayOptions& options,
+                                        int mode)
+{
+    return save_members(serializer, parent, name, options, mode, display_members);
+}
+
+int LoadTextDocumentDisplayOptionsFromXML(XmlSerializer& serializer, Element parent,
+                                          const ZubDescStr& name,
+                                          SZPVindleTextDocumentDisplayOptions& options)
+{
+    return load_members(serializer, parent, name, options, display_members);
+}
+
+int SaveTextFilesReportsOptionsToXML(XmlSerializer& serializer, Element parent,
+                                     const ZubDescStr& name,
+                                     const SZPVindleTextFilesReportsOptions& options, int mode)
+{
+    return save_members(serializer, parent, name, options, mode, reports_members);
+}
+
+int LoadTextFilesReportsOptionsFromXML(XmlSerializer& serializer, Element parent,
+                                       const ZubDescStr& name,
+                                       SZPVindleTextFilesReportsOptions& options)
+{
+    return load_members(serializer, parent, name, options, reports_members);
+}
+
+int SaveEditionOptionsToXML(XmlSerializer& serializer, Element parent, const ZubDescStr& name,
+                            const SZPVindleEditionOptions& options, int mode)
+{
+    return save_members(serializer, parent, name, options, mode, edition_members);
+}
+
+int LoadEditionOptionsFromXML(XmlSerializer& serializer, Element parent, const ZubDescStr& name,
+                              SZPVindleEditionOptions& options)
+{
+    return load_members(serializer, parent, name, options, edition_members);
+}
+
+int SaveTextFileTypeOptionsToXML(XmlSerializer& serializer, Element parent,
+                                 const ZubDescStr& name, const ZPVDTextFileTypeOptions& options,
+                                 int mode)
+{
+    return save_members(serializer, parent, name, options, mode, file_type_members);
+}
+
+int LoadTextFileTypeOptionsFromXML(XmlSerializer& serializer, Element parent,
+                                   const ZubDescStr& name, ZPVDTextFileTypeOptions& options)
+{
+    return load_members(serializer, parent, name, options, file_type_members);
+}
+
+template <>
+int LoadFromXMLObject<ETextDiffDecorationKind>(XmlSerializer& serializer, Element parent,
+                                               const ZubDescStr& name,
+                                               CZUBList<ETextDiffDecorationKind>& list,
+                                               const ZubDescStr& item_name)
+{
+    list.Empty();
+    Element element = nullptr;
+    const int code = serializer.GetElement(parent, name, element);
+    if (code == ZPXmlItem::absent_code)
+    {
+        ZubError::clear_thread_description();
+        return 0;
+    }
+    if (code >= 1000)
+        return code;
+    return ZPXmlItem::for_each_child(serializer, element, item_name,
+                                     [&](Element child)
+                                     {
+                                         ETextDiffDecorationKind value = decoration_none;
+                                         const int result = ZPXmlItem::load(serializer, child,
+                                                                            value);
+                                         if (result < 1000)
+                                             list.AddTail(value);
+                                         return ZPXmlItem::required(result);
+                                     });
+}
