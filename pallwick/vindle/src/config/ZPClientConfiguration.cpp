@@ -135,9 +135,12 @@ int ZPClientConfiguration::read_document(XmlSerializer& xml)
         // A legacy options file: its root is the default options set and the configuration.
         ZubError::clear_thread_description();
         SZPVindleAllDocumentsOptions set;
-        const int code = guarded([&] { return set.load_from_xml(xml, utf8("configuration"), nullptr); });
+        const int code = guarded(
+            [&] { return LoadAllDocumentsOptionsFromXML(xml, nullptr, utf8("configuration"), set); });
+        // Stored after the content, whose absent "sessions" would empty the sets again.
+        const int content = code >= 1000 ? code : read_content(xml, root);
         store_options_set(default_session_name, &set);
-        return code >= 1000 ? code : read_content(xml, root);
+        return content;
     }
     std::int32_t file_version = 0;
     if (xml.ReadInt(root, utf8("version"), file_version) >= 1000 || file_version > current_version)
@@ -188,8 +191,17 @@ ZubError ZPClientConfiguration::finish_load(int code, bool content_ignored)
 
 // ---- Save ---------------------------------------------------------------------------------
 
-int ZPClientConfiguration::write_document(std::string& bytes) const
+int ZPClientConfiguration::write_document(std::string& bytes)
 {
+    // The file is always in the current form, also for a configuration never loaded (a
+    // lower number would make the next load migrate it again).
+    struct VersionScope
+    {
+        std::int32_t& version;
+        const std::int32_t kept;
+        ~VersionScope() { version = kept; }
+    } scope{version, version};
+    version = current_version;
     XmlSerializer xml;
     Element root = nullptr;
     int code = chain([&] { return xml.Clear(true); },

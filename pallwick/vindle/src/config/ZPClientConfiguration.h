@@ -47,7 +47,8 @@ public:
     ZubError load(const ZubDescStr& path);
     // The same from the file's text (the reading part of load).
     ZubError load_text(const ZubDescStr& text);
-    // Creates the file's folder with its parents and writes the file safely (mode 0600).
+    // Creates the file's folder with its parents and writes the file safely (mode 0600),
+    // with version 6 whatever the version member holds.
     // When the last load failed on an existing file or ignored a newer version, the first
     // save keeps that file first as "<path>.bak" (or a dated name when that exists). 0 or
     // the failure's code; the configuration is unchanged.
@@ -76,8 +77,8 @@ private:
     int read_content(XmlSerializer& xml, XmlSerializer::Element root);
     // Completion, the version, the backup mark and the answer for the underlying code.
     ZubError finish_load(int code, bool content_ignored);
-    // The whole document, with the byte-order mark, as UTF-8 bytes.
-    int write_document(std::string& bytes) const;
+    // The whole document, with the byte-order mark, as UTF-8 bytes, with version 6.
+    int write_document(std::string& bytes);
 
     ZPSyntaxColouringOptions m_syntax_colouring;
     ZPVindleWorkspacesSessions m_workspaces;
