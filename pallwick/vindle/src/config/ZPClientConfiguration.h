@@ -17,6 +17,7 @@
 #include "pallwick/vindle/src/config/ZPVindleWorkspacesSessions.h"
 
 #include <cstdint>
+#include <string>
 
 class ZPClientConfiguration : public SZPVindleConfig
 {
@@ -53,6 +54,9 @@ public:
     // save keeps that file first as "<path>.bak" (or a dated name when that exists). 0 or
     // the failure's code; the configuration is unchanged.
     ZubError save(const ZubDescStr& path);
+    // The bytes save writes: the byte-order mark and the document in UTF-8, version 6. 0 or
+    // the first writer's failure.
+    int write_document(std::string& bytes);
     // Flag 2: the syntax-colouring options are loaded once; their failure is returned at once
     // (flag 4 is then not attempted); on success syntax_colouring_options designates them.
     // Flag 4: the workspaces store is loaded once (its outcome ignored), then its session
@@ -77,8 +81,6 @@ private:
     int read_content(XmlSerializer& xml, XmlSerializer::Element root);
     // Completion, the version, the backup mark and the answer for the underlying code.
     ZubError finish_load(int code, bool content_ignored);
-    // The whole document, with the byte-order mark, as UTF-8 bytes, with version 6.
-    int write_document(std::string& bytes);
 
     ZPSyntaxColouringOptions m_syntax_colouring;
     ZPVindleWorkspacesSessions m_workspaces;
