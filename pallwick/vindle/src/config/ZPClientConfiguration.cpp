@@ -176,7 +176,29 @@ int ZPClientConfiguration::read_content(XmlSerializer& xml, Element root)
 ZubError ZPClientConfiguration::finish_load(int code, bool content_ignored)
 {
     ZubDescriptiveError cause(code >= 1000 ? ZubError(code) : ZubError());
-    complete_options_sets();
+    const int completed = guarded(
+        [&]
+        {
+            complete_options_sets();
+            return 0;
+        });
+    if (completed >= 1000)
+    {
+        // The default key read from the file is no usable key (text that does not convert):
+        // the default set goes under the standard key.
+        default_session_name = utf8("-");
+        (void)guarded(
+            [&]
+            {
+                complete_options_sets();
+                return 0;
+            });
+        if (code < 1000)
+        {
+            code = completed;
+            cause = ZubDescriptiveError(ZubError(completed));
+        }
+    }
     version = current_version;
     m_backup_pending = code >= 1000 || content_ignored;
     if (content_ignored)

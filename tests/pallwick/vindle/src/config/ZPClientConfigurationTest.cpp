@@ -257,6 +257,14 @@ TEST_F(ClientConfiguration, FailuresKeepWhatWasRead)
     EXPECT_EQ(0, config.mrus.Count());
     EXPECT_EQ("", str(config.scripts_settings));
 
+    // A default key that is no usable key (undecodable text): the standard key instead.
+    ZPClientConfiguration undecodable;
+    EXPECT_EQ(1090, undecodable
+                        .load_text(u8("<configuration version=\"6\" default_session_name=\"a\xC2\"/>"))
+                        .code());
+    EXPECT_EQ("-", str(undecodable.default_session_name));
+    EXPECT_TRUE(undecodable.get_options_set(u8("-"), false));
+
     // A repeated "mrus" key: the later record wins and the load goes on.
     write_file(file(), R"(<configuration version="6"><mrus>)"
                        R"(<item key="texts"><value><url0/></value></item>)"
