@@ -18,19 +18,6 @@ namespace fs = std::filesystem;
 
 namespace
 {
-std::string read_file(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
-
-void write_file(const std::string& path, const std::string& bytes)
-{
-    std::ofstream(path, std::ios::binary) << bytes;
-}
-
 std::string hex(const ZubGuid& guid)
 {
     char digits[ZubGuid::digit_count];
