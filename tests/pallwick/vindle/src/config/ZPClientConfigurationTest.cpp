@@ -81,6 +81,10 @@ struct ClientConfiguration : testing::Test
         config.layout.per_doc_type_perspectives.Add(Key(u8("folders")), u8("q"));
         config.filter_lines_mru.AddTail(u8("f"));
         config.scripts_settings = u8("{x:1}");
+        SZPVindleSite* site = new SZPVindleSite;
+        site->site_name = u8("ftp");
+        site->base_url = ZPUrlPtr(new IZPFileSystemDCUrl(u8("/srv")));
+        config.sites.set_member(u8("0"), site);
         // Temporary sets stay out of the file.
         SZPVindleAllDocumentsOptions temporary;
         temporary.preferred_name = u8("scratch");
@@ -112,13 +116,18 @@ TEST_F(ClientConfiguration, SavedFileForm)
     EXPECT_EQ("sites plugins sessions mrus environment_options languages_options app_options "
               "options_handling shared_documents_options open_merge_dlg_lu "
               "ignore_line_changes_matching_mru filter_lines_mru layout ",
-              tops.substr(tops.find("sites") == std::string::npos ? 0 : 0));
+              tops);
     TempFile copy(bytes.substr(3));
     auto xpath = [&](const std::string& expression)
     { return run("xmllint --xpath " + shell_quoted(expression) + " " + copy.path); };
     EXPECT_EQ("2", xpath("count(/configuration/sessions/item[@name]/options)"));
     EXPECT_EQ("0", xpath("count(//item[@name='scratch 1' or @name='scratch'])"));
     EXPECT_EQ("2", xpath("count(/configuration/mrus/item[@key]/value)"));
+    EXPECT_EQ("ftp", xpath("string(/configuration/sites/item[@order='0']/site/@site_name)"));
+    EXPECT_EQ("IZPFileSystemDCUrl",
+              xpath("string(/configuration/sites/item/site/base_url/@class)"));
+    // The identifier is plain text: 32 hexadecimal digits.
+    EXPECT_EQ("32", xpath("string-length(/configuration/@guid)"));
     EXPECT_NE(std::string::npos, dump.find("scripts_settings={x:1}"));
 }
 
