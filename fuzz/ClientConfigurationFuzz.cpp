@@ -28,7 +28,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (int round = 0; round < 2; ++round)
     {
         ZPClientConfiguration again;
-        vindle_fuzz::check(again.load_text(vindle_fuzz::text_of(previous, ZubEnc::utf8)).code() == 0,
+        vindle_fuzz::check(again.load_text(vindle_fuzz::text_of(previous, ZubEnc::utf8)).code() ==
+                               0,
                            "a saved configuration loads");
         std::string next;
         vindle_fuzz::check(again.write_document(next) == 0, "a reloaded configuration saves");

@@ -1,8 +1,7 @@
 // The configuration's members in the root element of the configuration file.
-#include "pallwick/vindle/src/config/SZPVindleConfig.h"
-
 #include "pallwick/common/src/config/ZPXmlDictionary.h"
 #include "pallwick/common/src/config/ZPXmlValues.h"
+#include "pallwick/vindle/src/config/SZPVindleConfig.h"
 
 namespace
 {
@@ -62,8 +61,7 @@ int SaveVindleConfigToXML(XmlSerializer& s, Element parent, const ZubDescStr& na
     int code = s.CreateElement(parent, name, e);
     if (code >= 1000)
         return code;
-    auto write_text = [&](const char* key, const ZubDescStr& value,
-                          const ZubDescStr* def = nullptr)
+    auto write_text = [&](const char* key, const ZubDescStr& value, const ZubDescStr* def = nullptr)
     { return s.WriteString(e, utf8(key), value, mode, def); };
     auto write_list = [&](const char* key, const auto& list)
     { return SaveToXMLObject(s, e, utf8(key), list, mode, item()); };
@@ -77,29 +75,28 @@ int SaveVindleConfigToXML(XmlSerializer& s, Element parent, const ZubDescStr& na
         },
         [&]
         {
-            return save_into_child(s, e, "languages_options", [&](Element child)
-                                   { return SaveLanguagesOptionsToXML(s, child, here(),
-                                                                      c.languages_options, mode); });
+            return save_into_child(
+                s, e, "languages_options",
+                [&](Element child)
+                { return SaveLanguagesOptionsToXML(s, child, here(), c.languages_options, mode); });
         },
         [&]
         {
-            return save_into_child(s, e, "app_options", [&](Element child)
-                                   { return SaveAppOptionsToXML(s, child, here(), c.app_options,
-                                                                mode); });
+            return save_into_child(
+                s, e, "app_options",
+                [&](Element child)
+                { return SaveAppOptionsToXML(s, child, here(), c.app_options, mode); });
         },
-        [&]
-        {
+        [&] {
             return SaveOptionsHandlingToXML(s, e, utf8("options_handling"), c.options_handling,
                                             mode);
         },
-        [&]
-        {
+        [&] {
             return c.shared_documents_options.save_to_xml(s, utf8("shared_documents_options"), e,
                                                           mode);
         },
         [&] { return write_list("patch_import_mru", c.patch_import_mru); },
-        [&]
-        {
+        [&] {
             return SaveOpenMergeDialogLUToXML(s, e, utf8("open_merge_dlg_lu"), c.open_merge_dlg_lu,
                                               mode);
         },
@@ -107,10 +104,13 @@ int SaveVindleConfigToXML(XmlSerializer& s, Element parent, const ZubDescStr& na
         [&] { return write_text("file_types_last_dir", c.file_types_last_dir); },
         [&] { return write_text("converters_last_dir", c.converters_last_dir); },
         [&] { return write_text("guid", c.guid); },
-        [&]
-        { return write_list("ignore_line_changes_matching_mru", c.ignore_line_changes_matching_mru); },
-        [&]
-        { return write_list("ignore_line_changes_covered_mru", c.ignore_line_changes_covered_mru); },
+        [&] {
+            return write_list("ignore_line_changes_matching_mru",
+                              c.ignore_line_changes_matching_mru);
+        },
+        [&] {
+            return write_list("ignore_line_changes_covered_mru", c.ignore_line_changes_covered_mru);
+        },
         [&] { return write_list("filter_lines_mru", c.filter_lines_mru); },
         [&] { return write_list("ignore_columns_mru", c.ignore_columns_mru); },
         [&]
@@ -122,16 +122,17 @@ int SaveVindleConfigToXML(XmlSerializer& s, Element parent, const ZubDescStr& na
                     return chain(
                         [&]
                         {
-                            return SaveDictionaryToXML(
-                                s, layout, utf8("per_doc_type_perspectives"),
-                                c.layout.per_doc_type_perspectives, mode, compare_keys,
-                                utf8("perspective"), utf8("doc-type"));
+                            return SaveDictionaryToXML(s, layout, utf8("per_doc_type_perspectives"),
+                                                       c.layout.per_doc_type_perspectives, mode,
+                                                       compare_keys, utf8("perspective"),
+                                                       utf8("doc-type"));
                         },
                         [&]
                         { return SaveAppLayoutWindowToXML(s, layout, here(), c.layout, mode); });
                 });
         },
-        [&] { return write_text("scripts_settings", c.scripts_settings, &empty_scripts_settings()); });
+        [&]
+        { return write_text("scripts_settings", c.scripts_settings, &empty_scripts_settings()); });
     if (code >= 1000)
         return code;
     s.CloseElement(e);
@@ -159,9 +160,10 @@ int LoadVindleConfigFromXML(XmlSerializer& s, Element parent, const ZubDescStr& 
         },
         [&]
         {
-            return load_from_child(s, e, "languages_options", [&](Element child)
-                                   { return LoadLanguagesOptionsFromXML(s, child, here(),
-                                                                        c.languages_options); });
+            return load_from_child(
+                s, e, "languages_options",
+                [&](Element child)
+                { return LoadLanguagesOptionsFromXML(s, child, here(), c.languages_options); });
         },
         [&] { return optional(LoadAppOptionsFromXML(s, e, utf8("app_options"), c.app_options)); },
         [&]
@@ -184,8 +186,10 @@ int LoadVindleConfigFromXML(XmlSerializer& s, Element parent, const ZubDescStr& 
         [&] { return read_kept("file_types_last_dir", c.file_types_last_dir); },
         [&] { return read_kept("converters_last_dir", c.converters_last_dir); },
         [&] { return read_kept("guid", c.guid); },
-        [&]
-        { return read_list("ignore_line_changes_matching_mru", c.ignore_line_changes_matching_mru); },
+        [&] {
+            return read_list("ignore_line_changes_matching_mru",
+                             c.ignore_line_changes_matching_mru);
+        },
         [&]
         { return read_list("ignore_line_changes_covered_mru", c.ignore_line_changes_covered_mru); },
         [&] { return read_list("filter_lines_mru", c.filter_lines_mru); },

@@ -9,11 +9,10 @@
 #include "pallwick/common/src/config/ZPXmlValues.h"
 #include "pallwick/vindle/src/config/ZPSafeFileSave.h"
 
-#include <wx/log.h>
-
 #include <ctime>
 #include <exception>
 #include <string>
+#include <wx/log.h>
 
 namespace
 {
@@ -136,7 +135,8 @@ int ZPClientConfiguration::read_document(XmlSerializer& xml)
         ZubError::clear_thread_description();
         SZPVindleAllDocumentsOptions set;
         const int code = guarded(
-            [&] { return LoadAllDocumentsOptionsFromXML(xml, nullptr, utf8("configuration"), set); });
+            [&]
+            { return LoadAllDocumentsOptionsFromXML(xml, nullptr, utf8("configuration"), set); });
         // Stored after the content, whose absent "sessions" would empty the sets again.
         const int content = code >= 1000 ? code : read_content(xml, root);
         store_options_set(default_session_name, &set);
@@ -159,18 +159,23 @@ int ZPClientConfiguration::read_document(XmlSerializer& xml)
 int ZPClientConfiguration::read_content(XmlSerializer& xml, Element root)
 {
     const ZubDescStr here(ZubEnc::utf8);
-    return chain([&] { return guarded([&] { return LoadVindleConfigFromXML(xml, root, here, *this); }); },
-                 [&]
-                 {
-                     // A repeated key's later record wins.
-                     return guarded([&] { return LoadDictionaryFromXML(xml, root, utf8("mrus"), mrus,
-                                                                       utf8("value"), utf8("key"),
-                                                                       false); });
-                 },
-                 [&] { return guarded([&] { return plugins.load_from_xml(xml, utf8("plugins"), root); }); },
-                 [&] { return guarded([&] { return sessions.load_from_xml(xml, utf8("sessions"), root); }); },
-                 [&] { return guarded([&] { return sites.load_from_xml(xml, utf8("sites"), root); }); },
-                 [&] { return guarded([&] { return import_legacy_mrus(xml, root); }); });
+    return chain(
+        [&] { return guarded([&] { return LoadVindleConfigFromXML(xml, root, here, *this); }); },
+        [&]
+        {
+            // A repeated key's later record wins.
+            return guarded(
+                [&]
+                {
+                    return LoadDictionaryFromXML(xml, root, utf8("mrus"), mrus, utf8("value"),
+                                                 utf8("key"), false);
+                });
+        },
+        [&] { return guarded([&] { return plugins.load_from_xml(xml, utf8("plugins"), root); }); },
+        [&]
+        { return guarded([&] { return sessions.load_from_xml(xml, utf8("sessions"), root); }); },
+        [&] { return guarded([&] { return sites.load_from_xml(xml, utf8("sites"), root); }); },
+        [&] { return guarded([&] { return import_legacy_mrus(xml, root); }); });
 }
 
 ZubError ZPClientConfiguration::finish_load(int code, bool content_ignored)
@@ -230,15 +235,16 @@ int ZPClientConfiguration::write_document(std::string& bytes)
                      [&] { return xml.CreateElement(nullptr, utf8("configuration"), root); });
     if (code >= 1000)
         return code;
-    code = chain([&] { return sites.save_to_xml(xml, utf8("sites"), root, 0); },
-                 [&] { return plugins.save_to_xml(xml, utf8("plugins"), root, 0); },
-                 [&] { return sessions.save_to_xml(xml, utf8("sessions"), root, 0); },
-                 [&]
-                 {
-                     return SaveDictionaryToXML(xml, root, utf8("mrus"), mrus, 0, compare_keys,
-                                                utf8("value"), utf8("key"));
-                 },
-                 [&] { return SaveVindleConfigToXML(xml, root, ZubDescStr(ZubEnc::utf8), *this, 0); });
+    code =
+        chain([&] { return sites.save_to_xml(xml, utf8("sites"), root, 0); },
+              [&] { return plugins.save_to_xml(xml, utf8("plugins"), root, 0); },
+              [&] { return sessions.save_to_xml(xml, utf8("sessions"), root, 0); },
+              [&]
+              {
+                  return SaveDictionaryToXML(xml, root, utf8("mrus"), mrus, 0, compare_keys,
+                                             utf8("value"), utf8("key"));
+              },
+              [&] { return SaveVindleConfigToXML(xml, root, ZubDescStr(ZubEnc::utf8), *this, 0); });
     if (code >= 1000)
         return code;
     bytes = "\xEF\xBB\xBF" + bytes_of(xml.GetXML());
@@ -251,7 +257,8 @@ ZubError ZPClientConfiguration::save(const ZubDescStr& path)
     const std::string::size_type slash = target.rfind('/');
     if (slash != std::string::npos && slash > 0)
     {
-        const ZubError made = ZubFileSystem::create_folder(text_of(target.substr(0, slash)), true, true);
+        const ZubError made =
+            ZubFileSystem::create_folder(text_of(target.substr(0, slash)), true, true);
         if (made.code() >= 1000)
             return made;
     }

@@ -9,7 +9,6 @@
 #include "tests/pallwick/common/src/config/ConfigTestSupport.h"
 
 #include <gtest/gtest.h>
-
 #include <map>
 #include <sstream>
 #include <vector>
@@ -179,8 +178,7 @@ TEST(AppOptionsLoader, Rows)
 
     // Only maximize_at_startup: the defaults of the loader, the kept members as they were.
     SZPVindleAppOptions options = before;
-    ASSERT_EQ(0, loaded_record(&load_app_options, options,
-                               R"(<r maximize_at_startup="no"/>)"));
+    ASSERT_EQ(0, loaded_record(&load_app_options, options, R"(<r maximize_at_startup="no"/>)"));
     EXPECT_EQ("", str(options.ui_language));
     EXPECT_EQ(24, options.icon_size);
     EXPECT_EQ(0, options.comparison_threads);
@@ -191,7 +189,8 @@ TEST(AppOptionsLoader, Rows)
     // The loader's default, not the constructor's 2.
     EXPECT_EQ(0, options.default_workspace_content);
     EXPECT_EQ(2, SZPVindleAppOptions().default_workspace_content);
-    EXPECT_FALSE(options.auto_run_folders_actions || options.auto_close_log_progress_if_no_error_warning);
+    EXPECT_FALSE(options.auto_run_folders_actions ||
+                 options.auto_close_log_progress_if_no_error_warning);
     EXPECT_TRUE(options.enable_shell_extensions && options.want_home_dir_corvalen);
     EXPECT_TRUE(options.shortcuts.is_empty() && options.enabled_shell_extensions.is_empty());
     EXPECT_EQ("folders", str(options.default_view_id));
@@ -210,7 +209,8 @@ TEST(AppOptionsLoader, Rows)
         int icon_size_after;
     } rows[] = {
         {R"(<r maximize_at_startup="true" ui_language="de"/>)", 1090, "", false, 48},
-        {R"(<r maximize_at_startup="yes" ui_language="de" icon_size="large"/>)", 1090, "de", true, 48},
+        {R"(<r maximize_at_startup="yes" ui_language="de" icon_size="large"/>)", 1090, "de", true,
+         48},
         {R"(<r maximize_at_startup="yes" icon_size="99999999999"/>)", 1090, "", true, 48},
         {R"(<r maximize_at_startup="yes" show_tip="1"/>)", 1090, "", true, 24},
     };
@@ -257,7 +257,8 @@ TEST(ReportsOptionsLoader, AbsenceRules)
 TEST(OptionsSetLoader, Rows)
 {
     const std::string id = "00112233445566778899AABBCCDDEEFF";
-    const std::string display = [] {
+    const std::string display = []
+    {
         XmlSerializer xml;
         SaveDisplayOptionsToXML(xml, nullptr, u8("display_options"), SZPVindleDisplayOptions(), 0);
         return str(xml.GetXML());
@@ -270,8 +271,8 @@ TEST(OptionsSetLoader, Rows)
     {
         std::string fragment;
         int code;
-        bool identity_read;  // unique_id and preferred_name
-        bool reports_read;   // css_path read; else the set's own reports options stay
+        bool identity_read; // unique_id and preferred_name
+        bool reports_read;  // css_path read; else the set's own reports options stay
     } rows[] = {
         {head + display + reports + cache + "</r>", 0, true, true},
         {head + display + cache + "</r>", 0, true, false},
@@ -297,7 +298,8 @@ TEST(OptionsSetLoader, Rows)
         // An empty name reads the parent element itself.
         XmlSerializer::Element parent = nullptr;
         ASSERT_EQ(0, xml.GetElement(nullptr, u8("r"), parent));
-        EXPECT_EQ(row.code, LoadAllDocumentsOptionsFromXML(xml, parent, ZubDescStr(ZubEnc::utf8), set))
+        EXPECT_EQ(row.code,
+                  LoadAllDocumentsOptionsFromXML(xml, parent, ZubDescStr(ZubEnc::utf8), set))
             << row.fragment;
         EXPECT_EQ(row.identity_read, set.unique_id == expected) << row.fragment;
         EXPECT_EQ(row.identity_read, str(set.preferred_name) == "P") << row.fragment;

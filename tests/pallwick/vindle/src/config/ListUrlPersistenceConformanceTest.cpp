@@ -95,7 +95,8 @@ TEST(ListPersistence, LoadRows)
     // An item loader's 1116 is the list's 1090, the description cleared; the items before
     // it stay.
     XmlSerializer xml;
-    ASSERT_EQ(0, xml.Parse(u8(R"(<r><l><item text="a"/><item find_type="1"/><item text="c"/></l></r>)")));
+    ASSERT_EQ(
+        0, xml.Parse(u8(R"(<r><l><item text="a"/><item find_type="1"/><item text="c"/></l></r>)")));
     CZUBList<SFindMRUEntry> found;
     ZubError(1234, "stale");
     XmlSerializer::Element root = nullptr;
@@ -144,8 +145,8 @@ TEST(MRUPersistence, Rows)
         const char* replaces_after;
         bool url0_empty_after;
     } rows[] = {
-        {"<m><find_replace><find_mru><item text='t'/></find_mru></find_replace></m>", 0, "t:0",
-         "", true},
+        {"<m><find_replace><find_mru><item text='t'/></find_mru></find_replace></m>", 0, "t:0", "",
+         true},
         {"<m><find_replace><find_mru><item text='t' find_type='2'/></find_mru></find_replace></m>",
          0, "t:2", "", true},
         // The failing item stays, read as far as it was.
@@ -161,7 +162,8 @@ TEST(MRUPersistence, Rows)
     {
         SZPVindleMRU record;
         record.url0.AddTail(SNQUrlMruEntry());
-        record.find_replace.find_mru.AddTail(SFindMRUEntry{u8("old"), static_cast<EFindPatternType>(1)});
+        record.find_replace.find_mru.AddTail(
+            SFindMRUEntry{u8("old"), static_cast<EFindPatternType>(1)});
         record.find_replace.replace_mru.AddTail(u8("kept"));
         XmlSerializer xml;
         ASSERT_EQ(0, xml.Parse(u8(row.fragment)));

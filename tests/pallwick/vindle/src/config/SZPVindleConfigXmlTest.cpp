@@ -1,7 +1,6 @@
 // The configuration's members in the root element: absence rules, storage-mode omissions,
 // the failure order of version and layout, checked with xmllint and ElementTree.
 #include "pallwick/vindle/src/config/SZPVindleConfig.h"
-
 #include "tests/pallwick/common/src/config/ConfigTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -79,9 +78,9 @@ TEST(SZPVindleConfigXml, RootWithoutMembersLoads)
     ASSERT_EQ(0, load(config, "<configuration/>"));
     EXPECT_EQ(1, config.version);
     EXPECT_EQ("{}", str(config.scripts_settings));
-    for (const auto* list : {&config.ignore_line_changes_matching_mru,
-                             &config.ignore_line_changes_covered_mru, &config.filter_lines_mru,
-                             &config.ignore_columns_mru})
+    for (const auto* list :
+         {&config.ignore_line_changes_matching_mru, &config.ignore_line_changes_covered_mru,
+          &config.filter_lines_mru, &config.ignore_columns_mru})
         EXPECT_TRUE(list->is_empty());
     EXPECT_TRUE(config.patch_import_mru.is_empty());
     EXPECT_TRUE(config.crv_mru.is_empty());
@@ -103,8 +102,8 @@ TEST(SZPVindleConfigXml, StorageModeOmitsOnlyTheDefaultedScalars)
     EXPECT_EQ("default_session_name file_types_last_dir converters_last_dir guid",
               root_attributes(document));
     EXPECT_NE(std::string::npos, document.find("default_session_name=\"\""));
-    for (const char* list : {"ignore_line_changes_matching_mru", "patch_import_mru", "crv_mru",
-                             "filter_lines_mru"})
+    for (const char* list :
+         {"ignore_line_changes_matching_mru", "patch_import_mru", "crv_mru", "filter_lines_mru"})
         EXPECT_EQ("0", xpath(document, std::string("count(//") + list + ")")) << list;
     // Every other mode writes the defaults too.
     EXPECT_EQ("version default_session_name file_types_last_dir converters_last_dir guid "

@@ -2,12 +2,11 @@
 // guard on an exception, the sessions folder ensured once per hold, and the sessions of one
 // batch kept beyond the store's capacity.
 #include "pallwick/vindle/src/config/ZPVindleWorkspacesSessions.h"
-
 #include "tests/pallwick/vindle/src/config/WorkspacesTestSupport.h"
 
+#include <chrono>
 #include <filesystem>
 #include <gtest/gtest.h>
-#include <chrono>
 #include <stdexcept>
 #include <thread>
 
@@ -47,7 +46,7 @@ TEST_F(Hold, NestingStampsOnceAndCountsBack)
         int count_after;
         bool start_changed;
     } steps[] = {
-        {true, 1, true}, {true, 2, false}, {false, 1, false},
+        {true, 1, true},   {true, 2, false},  {false, 1, false},
         {false, 0, false}, {false, 0, false}, {true, 1, true},
     };
     ZubDate previous = store.get_hold_start();

@@ -5,14 +5,13 @@
 
 #include "tests/pallwick/common/src/config/ConfigTestSupport.h"
 
-#include <gtest/gtest.h>
-
+#include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <sstream>
 #include <sys/resource.h>
 #include <sys/wait.h>
-#include <csignal>
 #include <unistd.h>
 
 using namespace vindle_test;
@@ -105,7 +104,7 @@ TEST_F(ClientConfiguration, SavedFileForm)
     EXPECT_EQ("600", run("stat -c %a " + file()));
     const std::string dump = peer_dump(bytes.substr(3));
     std::string tops;
-    for (std::istringstream lines(dump); ;)
+    for (std::istringstream lines(dump);;)
     {
         std::string line;
         if (!std::getline(lines, line))
@@ -159,8 +158,8 @@ TEST_F(ClientConfiguration, LegacyOptionsFile)
     set.reports_options.css_path = u8("legacy.css");
     XmlSerializer xml;
     ASSERT_EQ(0, set.save_to_xml(xml, u8("configuration"), nullptr, 2));
-    const std::string legacy = replaced(str(xml.GetXML()), "<configuration ",
-                                        "<configuration guid=\"OLDGUID\" ");
+    const std::string legacy =
+        replaced(str(xml.GetXML()), "<configuration ", "<configuration guid=\"OLDGUID\" ");
     write_file(file(), legacy);
     ZPClientConfiguration config;
     ASSERT_EQ(0, load(config, file()).code());
@@ -198,21 +197,22 @@ TEST_F(ClientConfiguration, VersionsAndMigrations)
         bool gathered;
         bool perspectives;
     } cases[] = {
-        {"6", true, false, true},  {"5", true, false, false}, {"4", true, true, false},
+        {"6", true, false, true},  {"5", true, false, false},  {"4", true, true, false},
         {"-3", true, true, false}, {"7", false, false, false}, {"six", false, false, false},
     };
     for (const Case& c : cases)
     {
-        write_file(file(), replaced(v6, "version=\"6\"", std::string("version=\"") + c.version + "\""));
+        write_file(file(),
+                   replaced(v6, "version=\"6\"", std::string("version=\"") + c.version + "\""));
         ZPClientConfiguration config;
         ASSERT_EQ(0, load(config, file()).code()) << c.version;
         EXPECT_EQ(6, config.version);
         EXPECT_EQ(c.read, str(config.guid) == "FILEGUID") << c.version;
-        EXPECT_EQ(c.gathered,
-                  config.shared_documents_options.filters.find_filter(u8("pretty-print-xml"), true) !=
-                      nullptr)
+        EXPECT_EQ(c.gathered, config.shared_documents_options.filters.find_filter(
+                                  u8("pretty-print-xml"), true) != nullptr)
             << c.version;
-        EXPECT_EQ(c.perspectives, config.layout.per_doc_type_perspectives.Count() == 1) << c.version;
+        EXPECT_EQ(c.perspectives, config.layout.per_doc_type_perspectives.Count() == 1)
+            << c.version;
         EXPECT_TRUE(config.get_options_set(u8("-"), false)) << c.version;
         EXPECT_EQ(!c.read, config.is_backup_pending()) << c.version;
     }
@@ -243,9 +243,10 @@ TEST_F(ClientConfiguration, FailuresKeepWhatWasRead)
     }
 
     // A failing member: those before it are read, those after it keep their defaults.
-    write_file(file(), R"(<configuration version="6" default_session_name="READ" scripts_settings="{s}">)"
-                       R"(<app_options/><filter_lines_mru><item>f</item></filter_lines_mru>)"
-                       R"(<mrus><item key="texts"><value/></item></mrus></configuration>)");
+    write_file(file(),
+               R"(<configuration version="6" default_session_name="READ" scripts_settings="{s}">)"
+               R"(<app_options/><filter_lines_mru><item>f</item></filter_lines_mru>)"
+               R"(<mrus><item key="texts"><value/></item></mrus></configuration>)");
     ZPClientConfiguration config;
     EXPECT_EQ(1090, load(config, file()).code());
     EXPECT_EQ("READ", str(config.default_session_name));
@@ -255,9 +256,10 @@ TEST_F(ClientConfiguration, FailuresKeepWhatWasRead)
 
     // A default key that is no usable key (undecodable text): the standard key instead.
     ZPClientConfiguration undecodable;
-    EXPECT_EQ(1090, undecodable
-                        .load_text(u8("<configuration version=\"6\" default_session_name=\"a\xC2\"/>"))
-                        .code());
+    EXPECT_EQ(
+        1090,
+        undecodable.load_text(u8("<configuration version=\"6\" default_session_name=\"a\xC2\"/>"))
+            .code());
     EXPECT_EQ("-", str(undecodable.default_session_name));
     EXPECT_TRUE(undecodable.get_options_set(u8("-"), false));
 
@@ -367,8 +369,9 @@ TEST_F(ClientConfiguration, SecondaryFilesOnDemand)
     // A readable syntax-colouring file sets the reference.
     ZPClientConfiguration coloured;
     const std::string syntax = dir.file("syntaxcolouring.xml");
-    write_file(syntax, R"(<syntax-colouring><lexer name="l">)"
-                       R"(<association extensions="*.c" language="C"/></lexer></syntax-colouring>)");
+    write_file(syntax,
+               R"(<syntax-colouring><lexer name="l">)"
+               R"(<association extensions="*.c" language="C"/></lexer></syntax-colouring>)");
     coloured.get_syntax_colouring().set_paths(u8(syntax), u8(dir.file("none.xml")));
     ASSERT_EQ(0, coloured.ensure_loaded(2).code());
     EXPECT_EQ(&coloured.get_syntax_colouring(), coloured.syntax_colouring_options);
