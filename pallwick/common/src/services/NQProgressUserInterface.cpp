@@ -547,6 +547,8 @@ bool NQProgressUserInterface::vrb_wait_until(bool (*predicate)(void* data), void
             return false;
         if (auto tasks = hooks().process_asynchronous_tasks)
             tasks();
+        if (is_main_thread())
+            m_view->run_posted_work();
         if (predicate(data))
             return true;
         // One millisecond: a shorter sleep keeps a core busy for the whole wait.

@@ -90,8 +90,12 @@ public:
     virtual void wait_for_user() = 0;
     // Sleeps `milliseconds`. Any thread.
     virtual void sleep_ms(int milliseconds) = 0;
-    // Runs `work` on the main thread later, from its event loop. Any thread.
+    // Runs `work` on the main thread later, from its event loop or `run_posted_work`. Any
+    // thread.
     virtual void post_to_main_thread(std::function<void()> work) = 0;
+    // Runs the work posted so far (main thread), so a main thread that waits for a worker
+    // serves the worker's questions and updates meanwhile.
+    virtual void run_posted_work() = 0;
 
     // The GUI forms of asking and telling; `parent` is the scope window (may be null).
     // The program's message box; the toolkit's button flag.
@@ -192,7 +196,7 @@ public:
     bool ui_is_logging() const override;
 
     // Waits for `predicate(data)`: polls it, yields, runs the application's asynchronous
-    // tasks and sleeps 1 ms between polls; `max_polls` bounds the polls (0: false at once
+    // tasks (and, on the main thread, the work workers posted) and sleeps 1 ms between polls; `max_polls` bounds the polls (0: false at once
     // unless the predicate holds; -1 (0xFFFFFFFF): no limit). False when the polls ran out or
     // the user cancelled.
     bool vrb_wait_until(bool (*predicate)(void* data), void* data, int32_t max_polls) override;

@@ -125,6 +125,7 @@ public:
         ++posts;
         signal.notify_all();
     }
+    void run_posted_work() override { drain(); }
     // Runs what was posted, on the calling (main) thread.
     int drain()
     {
@@ -836,13 +837,14 @@ TEST_F(ProgressUITest, WorkersPostWindowWorkToTheMainThread)
         });
     view->question_answer = 1;
     view->question_remember = true;
-    while (!done)
-    {
-        view->drain();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    // The main thread waits the way work does: through the breaker's wait, which serves the
+    // worker's posted work.
+    auto is_set = [](void* flag) { return static_cast<std::atomic<bool>*>(flag)->load(); };
+    EXPECT_TRUE(ui->vrb_wait_until(is_set, &done, -1));
     worker.join();
     view->drain();
+    advance(201);
+    ui->yield();
 
     EXPECT_TRUE(yielded);
     EXPECT_EQ(int(question_result), 0);
