@@ -13,7 +13,8 @@
 class NQMainThreadDispatcher
 {
 public:
-    // Queues `work`; any thread. Dropped when the process has no application object.
+    // Queues `work`; any thread. Without an application object no wake-up is posted and the
+    // work waits for `run_pending`.
     static void post(std::function<void()> work);
     // Runs everything queued so far, in order; main thread only. The number run.
     static int run_pending();

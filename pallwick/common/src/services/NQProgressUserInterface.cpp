@@ -1,5 +1,6 @@
 #include "pallwick/common/src/services/NQProgressUserInterface.h"
 
+#include "Zub/zublib/core/ZubDescriptiveError.h"
 #include "Zub/zublib/core/ZubTranslate.h"
 
 #include <future>
@@ -593,33 +594,44 @@ ZubError NQProgressUserInterface::ask_question(const ZubDescStr& text,
     {
         // The main thread shows the dialog; this worker waits for the answer (keeping its
         // settings object locked, as its caller holds it).
+        // The outcome crosses threads with its description.
         struct SResult
         {
-            ZubError error;
+            ZubDescriptiveError error;
             ZubTriState answer;
             bool remember = false;
-            ZubDescStr description;
         };
         auto promise = std::make_shared<std::promise<SResult>>();
         std::future<SResult> future = promise->get_future();
         const ZubTriState initial = answer;
         const bool initial_remember = remember ? *remember : false;
+        std::weak_ptr<NQProgressUserInterface*> alive = m_alive;
         m_view->post_to_main_thread(
-            [this, promise, text, &answers, default_answer, initial, initial_remember,
+            [this, alive, promise, text, &answers, default_answer, initial, initial_remember,
              help_section, with_remember = remember != nullptr]
             {
                 SResult result;
                 result.answer = initial;
                 result.remember = initial_remember;
+                if (!alive.lock())
+                {
+                    // The interface went while the question waited: nobody was asked.
+                    result.error = ZubDescriptiveError(1004, nullptr);
+                    promise->set_value(result);
+                    return;
+                }
                 try
                 {
-                    result.error = ask_question(text, answers, default_answer,
-                                                with_remember ? &result.remember : nullptr,
-                                                result.answer, help_section);
+                    result.error = ZubDescriptiveError(
+                        ask_question(text, answers, default_answer,
+                                     with_remember ? &result.remember : nullptr, result.answer,
+                                     help_section));
                 }
-                catch (const ZubError& error)
+                catch (...)
                 {
-                    result.error = error;
+                    // Thrown again on the worker, as if it had asked itself.
+                    promise->set_exception(std::current_exception());
+                    return;
                 }
                 promise->set_value(result);
             });
@@ -627,7 +639,7 @@ ZubError NQProgressUserInterface::ask_question(const ZubDescStr& text,
         answer = result.answer;
         if (remember)
             *remember = result.remember;
-        return result.error;
+        return ZubError(result.error);
     }
     NoProgressStretch stretch(*this);
     return m_view->ask_question(text.to_wx(), translated("Nordtafel"), answers, default_answer,

@@ -5,6 +5,7 @@
 #include "tests/pallwick/common/gui/services/DialogTestSupport.h"
 #include "tests/pallwick/common/src/services/NQUserInterfaceFakes.h"
 
+#include "Zub/zublib/core/ZubThreadData.h"
 #include "Zub/zublib/core/ZubWatched.h"
 
 #include <atomic>
@@ -410,6 +411,7 @@ TEST_F(ProgressWindowTest, WorkerQuestionIsAnsweredOnTheMainThread)
             ui->report_current_work(ZubDescStr("checking"));
             result = ui->ask_question(ZubDescStr("Overwrite?"), STriStateQuestionAnswers::no_yes,
                                       0, &remember, answer, 0);
+            zub_release_thread_data();
             done = true;
         });
     answer_with({[](NQMessageDialog& dialog)

@@ -3,6 +3,7 @@
 #include "pallwick/common/src/services/NQProgressUserInterface.h"
 #include "tests/pallwick/common/src/services/NQUserInterfaceFakes.h"
 
+#include "Zub/zublib/core/ZubThreadData.h"
 #include "Zub/zublib/core/ZubWatched.h"
 
 #include <condition_variable>
@@ -168,6 +169,8 @@ public:
                          parent, help});
         if (on_ask)
             on_ask();
+        if (question_error != 0)
+            return ZubError(question_error, "the box failed");
         answer = question_answer;
         if (remember)
             *remember = question_remember;
@@ -224,6 +227,7 @@ public:
     int box_result = 4;
     ZubTriState question_answer = 1;
     bool question_remember = false;
+    int question_error = 0;
     wxString typed;
     int choice_result = 0;
     std::mutex lock;
@@ -833,6 +837,7 @@ TEST_F(ProgressUITest, WorkersPostWindowWorkToTheMainThread)
             }
             question_result = ui->ask_question(ZubDescStr("Overwrite?"),
                                                STriStateQuestionAnswers(), 0, &remember, answer, 0);
+            zub_release_thread_data();
             done = true;
         });
     view->question_answer = 1;
@@ -862,4 +867,49 @@ TEST_F(ProgressUITest, WorkersPostWindowWorkToTheMainThread)
     EXPECT_TRUE(saw_work_text);
     EXPECT_EQ(shown->updates.back().first, 504); // the latest value wins
     ui->leave_progress_zone();
+}
+
+TEST_F(ProgressUITest, WorkerQuestionFailuresReachTheWorker)
+{
+    auto ask_on_worker = [&](ZubError& result, ZubDescStr& detail, bool& threw)
+    {
+        std::atomic<bool> done{false};
+        std::thread worker(
+            [&]
+            {
+                ZubTriState answer = 2;
+                try
+                {
+                    result = ui->ask_question(ZubDescStr("Go?"), STriStateQuestionAnswers(), 0,
+                                              nullptr, answer, 0);
+                    detail = ZubError::get_thread_description().message;
+                }
+                catch (const ZubError& error)
+                {
+                    threw = true;
+                    result = error;
+                }
+                zub_release_thread_data();
+                done = true;
+            });
+        auto is_set = [](void* flag) { return static_cast<std::atomic<bool>*>(flag)->load(); };
+        ui->vrb_wait_until(is_set, &done, -1);
+        worker.join();
+    };
+
+    view->question_error = 1002;
+    ZubError result;
+    ZubDescStr detail;
+    bool threw = false;
+    ask_on_worker(result, detail, threw);
+    EXPECT_EQ(int(result), 1002);
+    EXPECT_EQ(detail.to_wx(), "the box failed");
+    EXPECT_FALSE(threw);
+
+    view->question_error = 0;
+    view->on_ask = [] { throw ZubError(1024); };
+    ask_on_worker(result, detail, threw);
+    EXPECT_TRUE(threw);
+    EXPECT_EQ(int(result), 1024);
+    EXPECT_EQ(ui->get_no_progress_depth(), 0);
 }
