@@ -75,9 +75,8 @@ NQProgressWindowView::DialogFactory NQProgressWindowView::set_dialog_factory(Dia
 }
 
 INQProgressDialog* NQProgressWindowView::create_dialog(const wxString& title,
-                                                       const wxString& message,
-                                                       std::int64_t range, wxWindow* parent,
-                                                       int style)
+                                                       const wxString& message, std::int64_t range,
+                                                       wxWindow* parent, int style)
 {
     assert_main_thread("create_dialog");
     const DialogFactory factory = g_factory.load();
@@ -119,8 +118,8 @@ void NQProgressWindowView::run_posted_work()
     NQMainThreadDispatcher::run_pending();
 }
 
-int NQProgressWindowView::show_message_box(const wxString& text, const wxString& caption,
-                                           int style, wxWindow* parent)
+int NQProgressWindowView::show_message_box(const wxString& text, const wxString& caption, int style,
+                                           wxWindow* parent)
 {
     assert_main_thread("show_message_box");
     return fnMessageBox(text, caption, style, parent, -1, -1);
@@ -140,18 +139,16 @@ void NQProgressWindowView::show_in_status_bar(const wxString& text, wxWindow* sc
 ZubError NQProgressWindowView::ask_question(const wxString& text, const wxString& caption,
                                             const STriStateQuestionAnswers& answers,
                                             ZubTriState default_answer, ZubTriState& answer,
-                                            std::int32_t help_section, bool* remember,
-                                            long style, wxWindow* parent)
+                                            std::int32_t help_section, bool* remember, long style,
+                                            wxWindow* parent)
 {
     assert_main_thread("ask_question");
     return SNQUserSettings::ask_question(text, caption, answers, default_answer, answer,
                                          help_section, remember, style, parent, -1, -1);
 }
 
-wxString NQProgressWindowView::get_text_from_user(const wxString& message,
-                                                  const wxString& caption,
-                                                  const wxString& default_value,
-                                                  wxWindow* parent)
+wxString NQProgressWindowView::get_text_from_user(const wxString& message, const wxString& caption,
+                                                  const wxString& default_value, wxWindow* parent)
 {
     assert_main_thread("get_text_from_user");
     return wxGetTextFromUser(message, caption, default_value, parent, wxDefaultCoord,
@@ -160,9 +157,8 @@ wxString NQProgressWindowView::get_text_from_user(const wxString& message,
 
 ZubError NQProgressWindowView::ask_choice_with_text(const wxString& message,
                                                     const wxArrayString& choices,
-                                                    const wxString& caption,
-                                                    int initial_selection, wxString& text,
-                                                    wxWindow* parent)
+                                                    const wxString& caption, int initial_selection,
+                                                    wxString& text, wxWindow* parent)
 {
     assert_main_thread("ask_choice_with_text");
     wxXmlResource* const resources = wxXmlResource::Get();
@@ -217,12 +213,10 @@ ZubError NQProgressWindowView::ask_choice_with_text(const wxString& message,
     return ZubError();
 }
 
-int NQProgressWindowView::get_single_choice_index(const wxString& message,
-                                                  const wxString& caption,
-                                                  const wxArrayString& choices,
-                                                  wxWindow* parent)
+int NQProgressWindowView::get_single_choice_index(const wxString& message, const wxString& caption,
+                                                  const wxArrayString& choices, wxWindow* parent)
 {
     assert_main_thread("get_single_choice_index");
-    return wxGetSingleChoiceIndex(message, caption, choices, parent, wxDefaultCoord,
-                                  wxDefaultCoord, true, 200, 150, 0);
+    return wxGetSingleChoiceIndex(message, caption, choices, parent, wxDefaultCoord, wxDefaultCoord,
+                                  true, 200, 150, 0);
 }

@@ -58,8 +58,8 @@ public:
     // dialog, the chosen item's text going into `text` (with no choices, the text-entry
     // dialog, Cancel or an empty entry giving 1004).
     ZubError ask_choice_with_text(const wxString& message, const wxArrayString& choices,
-                                  const wxString& caption, int initial_selection,
-                                  wxString& text, wxWindow* parent) override;
+                                  const wxString& caption, int initial_selection, wxString& text,
+                                  wxWindow* parent) override;
     int get_single_choice_index(const wxString& message, const wxString& caption,
                                 const wxArrayString& choices, wxWindow* parent) override;
 };

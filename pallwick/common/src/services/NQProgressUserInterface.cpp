@@ -227,10 +227,10 @@ void NQProgressUserInterface::show_progress_dialog()
         ~Reset() { g_showing_dialog = false; }
     } reset;
 
-    int style = zone_type == 1 ? style_type_1
-              : zone_type == 3 ? style_type_3
-              : has_total.load() ? style_times
-                                 : 0;
+    int style = zone_type == 1     ? style_type_1
+                : zone_type == 3   ? style_type_3
+                : has_total.load() ? style_times
+                                   : 0;
     style |= style_base;
     INQProgressDialog* const dialog =
         m_view->create_dialog(translated("Work in progress"), get_work_title().to_wx(),
@@ -372,8 +372,8 @@ void NQProgressUserInterface::apply_total_to_dialog(bool add_bits)
     dialog->set_range(range.load());
 }
 
-NQProgressUserInterface::ScaleTree::Iterator NQProgressUserInterface::get_progress_iterator(
-    int scale)
+NQProgressUserInterface::ScaleTree::Iterator
+NQProgressUserInterface::get_progress_iterator(int scale)
 {
     if (scale == 0)
         return progress_tree.Root();
@@ -389,8 +389,8 @@ void NQProgressUserInterface::report_progress(int scale, std::int64_t value)
         it->position = value;
 }
 
-int NQProgressUserInterface::enter_progress_scale(int parent_scale, std::int64_t size,
-                                                  std::int64_t, std::int64_t origin)
+int NQProgressUserInterface::enter_progress_scale(int parent_scale, std::int64_t size, std::int64_t,
+                                                  std::int64_t origin)
 {
     std::lock_guard<std::mutex> guard(m_tree_lock);
     const ScaleTree::Iterator parent = get_progress_iterator(parent_scale);
@@ -622,10 +622,9 @@ ZubError NQProgressUserInterface::ask_question(const ZubDescStr& text,
                 }
                 try
                 {
-                    result.error = ZubDescriptiveError(
-                        ask_question(text, answers, default_answer,
-                                     with_remember ? &result.remember : nullptr, result.answer,
-                                     help_section));
+                    result.error = ZubDescriptiveError(ask_question(
+                        text, answers, default_answer, with_remember ? &result.remember : nullptr,
+                        result.answer, help_section));
                 }
                 catch (...)
                 {
@@ -674,15 +673,14 @@ ZubError NQProgressUserInterface::ask_choice(const ZubDescStr& message,
     if (text)
     {
         wxString value = text->to_wx();
-        const ZubError result =
-            m_view->ask_choice_with_text(message.to_wx(), choices, caption.to_wx(),
-                                         initial_selection, value, ui_get_scope());
+        const ZubError result = m_view->ask_choice_with_text(
+            message.to_wx(), choices, caption.to_wx(), initial_selection, value, ui_get_scope());
         if (int(result) == 0)
             *text = ZubDescStr(value);
         return result;
     }
-    selection = m_view->get_single_choice_index(message.to_wx(), caption.to_wx(), choices,
-                                                ui_get_scope());
+    selection =
+        m_view->get_single_choice_index(message.to_wx(), caption.to_wx(), choices, ui_get_scope());
     if (selection == -1)
     {
         ZubError::clear_thread_description();

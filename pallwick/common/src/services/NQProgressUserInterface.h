@@ -80,8 +80,7 @@ public:
     // A new progress dialog: `title` and `message`, maximum `range` (dialog units), parent
     // `parent` (may be null), progress-dialog `style`. Null when none can be made.
     virtual INQProgressDialog* create_dialog(const wxString& title, const wxString& message,
-                                             std::int64_t range, wxWindow* parent,
-                                             int style) = 0;
+                                             std::int64_t range, wxWindow* parent, int style) = 0;
     // Lets the toolkit process pending events, only if some are pending.
     virtual void process_events() = 0;
     // Whether the application's main loop runs.
@@ -138,9 +137,9 @@ public:
     // One node of the scale tree; positions in the scale's own units.
     struct SScale
     {
-        std::int64_t origin = 0;  // where the scale starts, in its parent's units
-        std::int64_t extent = 1;  // parent units the whole scale covers
-        std::int64_t count = 1;   // the scale's own number of units
+        std::int64_t origin = 0; // where the scale starts, in its parent's units
+        std::int64_t extent = 1; // parent units the whole scale covers
+        std::int64_t count = 1;  // the scale's own number of units
         std::int64_t position = 0;
         ZubSmartPtr<Zub::INoLockProgress> progress_object; // added to `position` when set
         int handle = 0;
@@ -196,9 +195,9 @@ public:
     bool ui_is_logging() const override;
 
     // Waits for `predicate(data)`: polls it, yields, runs the application's asynchronous
-    // tasks (and, on the main thread, the work workers posted) and sleeps 1 ms between polls; `max_polls` bounds the polls (0: false at once
-    // unless the predicate holds; -1 (0xFFFFFFFF): no limit). False when the polls ran out or
-    // the user cancelled.
+    // tasks (and, on the main thread, the work workers posted) and sleeps 1 ms between polls;
+    // `max_polls` bounds the polls (0: false at once unless the predicate holds; -1 (0xFFFFFFFF):
+    // no limit). False when the polls ran out or the user cancelled.
     bool vrb_wait_until(bool (*predicate)(void* data), void* data, int32_t max_polls) override;
     // Log entries went into a window the user cannot see. Nothing here.
     virtual void ui_flushed_logs_hidden();

@@ -31,8 +31,7 @@ public:
     int show_message_box(const wxString&, const wxString&, int, wxWindow*) override { return 16; }
     void show_in_status_bar(const wxString&, wxWindow*) override {}
     ZubError ask_question(const wxString&, const wxString&, const STriStateQuestionAnswers&,
-                          ZubTriState, ZubTriState&, std::int32_t, bool*, long,
-                          wxWindow*) override
+                          ZubTriState, ZubTriState&, std::int32_t, bool*, long, wxWindow*) override
     {
         return ZubError();
     }

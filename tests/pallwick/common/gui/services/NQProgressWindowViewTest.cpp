@@ -2,11 +2,11 @@
 // box, the status line, the question box, the text-entry, resource and single-choice dialogs,
 // and a worker's question answered on the main thread. Runs under xvfb-run.
 #include "pallwick/common/gui/services/NQProgressWindowView.h"
-#include "tests/pallwick/common/gui/services/DialogTestSupport.h"
-#include "tests/pallwick/common/src/services/NQUserInterfaceFakes.h"
 
 #include "Zub/zublib/core/ZubThreadData.h"
 #include "Zub/zublib/core/ZubWatched.h"
+#include "tests/pallwick/common/gui/services/DialogTestSupport.h"
+#include "tests/pallwick/common/src/services/NQUserInterfaceFakes.h"
 
 #include <atomic>
 #include <cstdio>
@@ -54,7 +54,8 @@ public:
         sizer->Add(gauge, 0, wxEXPAND);
         sizer->Add(new wxButton(this, wxID_CANCEL));
         SetSizerAndFit(sizer);
-        Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { stop = true; }, wxID_CANCEL);
+        Bind(
+            wxEVT_BUTTON, [this](wxCommandEvent&) { stop = true; }, wxID_CANCEL);
         Show();
         ++live;
     }
@@ -376,7 +377,8 @@ TEST_F(ProgressWindowTest, AskChoiceForms)
                                  ZubDescStr("Pick one"), 1, nullptr)),
               0);
     EXPECT_EQ(selection, 2);
-    on_modal<wxSingleChoiceDialog>([](wxSingleChoiceDialog& dialog) { click(dialog, wxID_CANCEL); });
+    on_modal<wxSingleChoiceDialog>([](wxSingleChoiceDialog& dialog)
+                                   { click(dialog, wxID_CANCEL); });
     EXPECT_EQ(int(ui->ask_choice(ZubDescStr("Which one?"), choices, selection,
                                  ZubDescStr("Pick one"), 1, nullptr)),
               1004);
@@ -389,7 +391,8 @@ TEST_F(ProgressWindowTest, AskChoiceForms)
                                  ZubDescStr("Pick one"), 1, &text)),
               0);
     EXPECT_EQ(text.to_wx(), "gamma");
-    on_modal<wxSingleChoiceDialog>([](wxSingleChoiceDialog& dialog) { click(dialog, wxID_CANCEL); });
+    on_modal<wxSingleChoiceDialog>([](wxSingleChoiceDialog& dialog)
+                                   { click(dialog, wxID_CANCEL); });
     EXPECT_EQ(int(ui->ask_choice(ZubDescStr("Which one?"), choices, selection,
                                  ZubDescStr("Pick one"), 1, &text)),
               1004);
@@ -409,8 +412,8 @@ TEST_F(ProgressWindowTest, WorkerQuestionIsAnsweredOnTheMainThread)
         {
             ui->setup_progress(0, 10);
             ui->report_current_work(ZubDescStr("checking"));
-            result = ui->ask_question(ZubDescStr("Overwrite?"), STriStateQuestionAnswers::no_yes,
-                                      0, &remember, answer, 0);
+            result = ui->ask_question(ZubDescStr("Overwrite?"), STriStateQuestionAnswers::no_yes, 0,
+                                      &remember, answer, 0);
             zub_release_thread_data();
             done = true;
         });

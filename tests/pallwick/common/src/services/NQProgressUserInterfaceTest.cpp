@@ -1,10 +1,10 @@
 // The progress user interface with a fake clock and a fake view: zones, scales, the dialog's
 // creation, pacing, cancellation, closing, log flushing, the asking forms and workers.
 #include "pallwick/common/src/services/NQProgressUserInterface.h"
-#include "tests/pallwick/common/src/services/NQUserInterfaceFakes.h"
 
 #include "Zub/zublib/core/ZubThreadData.h"
 #include "Zub/zublib/core/ZubWatched.h"
+#include "tests/pallwick/common/src/services/NQUserInterfaceFakes.h"
 
 #include <condition_variable>
 #include <deque>
@@ -165,8 +165,8 @@ public:
                           std::int32_t help, bool* remember, long style, wxWindow* parent) override
     {
         call();
-        asked.push_back({"question", text.utf8_string(), caption.utf8_string(), int(style),
-                         parent, help});
+        asked.push_back(
+            {"question", text.utf8_string(), caption.utf8_string(), int(style), parent, help});
         if (on_ask)
             on_ask();
         if (question_error != 0)
@@ -286,7 +286,10 @@ public:
 bool g_option = false;
 int g_option_sets = 0;
 int g_async_runs = 0;
-bool get_option(int index) { return index == 0 && g_option; }
+bool get_option(int index)
+{
+    return index == 0 && g_option;
+}
 void set_option(int index, bool value)
 {
     if (index == 0)
@@ -295,7 +298,10 @@ void set_option(int index, bool value)
         ++g_option_sets;
     }
 }
-void run_async() { ++g_async_runs; }
+void run_async()
+{
+    ++g_async_runs;
+}
 
 class ProgressUITest : public testing::Test
 {
@@ -335,9 +341,9 @@ TEST_F(ProgressUITest, TotalsGiveDivisorAndRange)
     {
         std::int64_t total, divisor, range;
     };
-    for (const SCase& c : {SCase{10000000000, 5, 2000000000}, SCase{4294967294, 3, 1431655764},
-                           SCase{0, 1, 1}, SCase{2147483646, 1, 2147483646},
-                           SCase{2147483647, 2, 1073741823}})
+    for (const SCase& c :
+         {SCase{10000000000, 5, 2000000000}, SCase{4294967294, 3, 1431655764}, SCase{0, 1, 1},
+          SCase{2147483646, 1, 2147483646}, SCase{2147483647, 2, 1073741823}})
     {
         ui->enter_progress_zone(0);
         ui->setup_progress(0, c.total);
@@ -716,8 +722,8 @@ TEST_F(ProgressUITest, AskQuestionUsesTheBoxOrTheDefault)
     ui->set_prompts_enabled(false);
     ZubTriState answer = 2;
     bool remember = false;
-    EXPECT_EQ(int(ui->ask_question(ZubDescStr("Go on?"), STriStateQuestionAnswers(), 0,
-                                   &remember, answer, 7)),
+    EXPECT_EQ(int(ui->ask_question(ZubDescStr("Go on?"), STriStateQuestionAnswers(), 0, &remember,
+                                   answer, 7)),
               0);
     EXPECT_EQ(answer, 0);
     EXPECT_TRUE(remember);
@@ -728,8 +734,8 @@ TEST_F(ProgressUITest, AskQuestionUsesTheBoxOrTheDefault)
     view->on_ask = [&] { depth_seen = ui->get_no_progress_depth(); };
     remember = false;
     view->question_remember = true;
-    EXPECT_EQ(int(ui->ask_question(ZubDescStr("Go on?"), STriStateQuestionAnswers(), 0,
-                                   &remember, answer, 7)),
+    EXPECT_EQ(int(ui->ask_question(ZubDescStr("Go on?"), STriStateQuestionAnswers(), 0, &remember,
+                                   answer, 7)),
               0);
     ASSERT_EQ(view->asked.size(), 1u);
     EXPECT_EQ(view->asked[0].caption, "Nordtafel");
@@ -773,36 +779,36 @@ TEST_F(ProgressUITest, AskChoice)
     ZubDescStr text("typed before");
 
     ui->set_prompts_enabled(false);
-    EXPECT_EQ(int(ui->ask_choice(ZubDescStr("Pick"), choices, selection, ZubDescStr("Cap"), 1,
-                                 &text)),
-              1015);
+    EXPECT_EQ(
+        int(ui->ask_choice(ZubDescStr("Pick"), choices, selection, ZubDescStr("Cap"), 1, &text)),
+        1015);
     EXPECT_TRUE(view->asked.empty());
     ui->set_prompts_enabled(true);
 
     view->typed = "b";
-    EXPECT_EQ(int(ui->ask_choice(ZubDescStr("Pick"), choices, selection, ZubDescStr("Cap"), 1,
-                                 &text)),
-              0);
+    EXPECT_EQ(
+        int(ui->ask_choice(ZubDescStr("Pick"), choices, selection, ZubDescStr("Cap"), 1, &text)),
+        0);
     EXPECT_EQ(text.to_wx(), "b");
     EXPECT_EQ(selection, 9);
     EXPECT_EQ(view->asked[0].kind, "combo");
     EXPECT_EQ(view->asked[0].style, 1); // the initial selection
 
     view->choice_result = -1;
-    EXPECT_EQ(int(ui->ask_choice(ZubDescStr("Pick"), choices, selection, ZubDescStr("Cap"), 1,
-                                 &text)),
-              1004);
+    EXPECT_EQ(
+        int(ui->ask_choice(ZubDescStr("Pick"), choices, selection, ZubDescStr("Cap"), 1, &text)),
+        1004);
     EXPECT_EQ(text.to_wx(), "b");
 
     view->choice_result = 2;
-    EXPECT_EQ(int(ui->ask_choice(ZubDescStr("Pick"), choices, selection, ZubDescStr("Cap"), 1,
-                                 nullptr)),
-              0);
+    EXPECT_EQ(
+        int(ui->ask_choice(ZubDescStr("Pick"), choices, selection, ZubDescStr("Cap"), 1, nullptr)),
+        0);
     EXPECT_EQ(selection, 2);
     view->choice_result = -1;
-    EXPECT_EQ(int(ui->ask_choice(ZubDescStr("Pick"), choices, selection, ZubDescStr("Cap"), 1,
-                                 nullptr)),
-              1004);
+    EXPECT_EQ(
+        int(ui->ask_choice(ZubDescStr("Pick"), choices, selection, ZubDescStr("Cap"), 1, nullptr)),
+        1004);
     EXPECT_EQ(ui->get_no_progress_depth(), 0);
 }
 
@@ -835,8 +841,8 @@ TEST_F(ProgressUITest, WorkersPostWindowWorkToTheMainThread)
                 advance(201);
                 ui->yield();
             }
-            question_result = ui->ask_question(ZubDescStr("Overwrite?"),
-                                               STriStateQuestionAnswers(), 0, &remember, answer, 0);
+            question_result = ui->ask_question(ZubDescStr("Overwrite?"), STriStateQuestionAnswers(),
+                                               0, &remember, answer, 0);
             zub_release_thread_data();
             done = true;
         });
