@@ -36,3 +36,4 @@ out({}.hasOwnProperty.call({a: 1}, "a")); out({a: 1}.propertyIsEnumerable("a"));
 add.length = 9; out(add.length);
 out(Object.prototype.toString.call({})); out(Object.prototype.toString.call(add)); out(Object.prototype.toString.call(new Error("e")));
 var counter = 0; function rec(n) { counter++; if (n > 0) rec(n - 1); } rec(500); out(counter);
+out(Function.prototype.constructor === Function); out(add instanceof Function); out(typeof Function); out(new Function("return this")() === glob);
