@@ -3,7 +3,6 @@
 wxIMPLEMENT_DYNAMIC_CLASS(ZubJavaScriptArray, ZubInterpretObject);
 wxIMPLEMENT_DYNAMIC_CLASS(ZubJavaScriptMath, ZubInterpretObject);
 wxIMPLEMENT_DYNAMIC_CLASS(ZubJavaScriptRegExp, ZubInterpretObject);
-wxIMPLEMENT_DYNAMIC_CLASS(ZubJavaScriptDate, ZubInterpretObject);
 
 ZubDescStr ZubJavaScriptArray::get_class() const
 {
@@ -18,9 +17,4 @@ ZubDescStr ZubJavaScriptMath::get_class() const
 ZubDescStr ZubJavaScriptRegExp::get_class() const
 {
     return ZubDescStr("RegExp", ZUB_STR_END, ZubEnc::us_ascii);
-}
-
-ZubDescStr ZubJavaScriptDate::get_class() const
-{
-    return ZubDescStr("Date", ZUB_STR_END, ZubEnc::us_ascii);
 }

@@ -3,8 +3,7 @@
 #pragma once
 
 #include "Zub/zublib/script/ZubInterpretObject.h"
-
-#include <limits>
+#include "Zub/zublib/script/ZubJavaScriptDate.h"
 
 class ZubJavaScriptArray : public ZubInterpretObject
 {
@@ -29,18 +28,4 @@ class ZubJavaScriptRegExp : public ZubInterpretObject
 
 public:
     ZubDescStr get_class() const override;
-};
-
-// The time value in milliseconds since 1970-01-01 00:00 UTC; NaN for an invalid date.
-class ZubJavaScriptDate : public ZubInterpretObject
-{
-    wxDECLARE_DYNAMIC_CLASS(ZubJavaScriptDate);
-
-public:
-    ZubDescStr get_class() const override;
-    double get_time() const { return m_time; }
-    void set_time(double time_ms) { m_time = time_ms; }
-
-private:
-    double m_time = std::numeric_limits<double>::quiet_NaN();
 };
