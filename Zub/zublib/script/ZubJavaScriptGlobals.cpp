@@ -427,8 +427,11 @@ bool uri_decode(const ZubDescStr& text, ZubDescStr& out)
 
 double parse_int(const ZubDescStr& text, std::int32_t radix)
 {
+    // Trimmed in the text's own encoding first: its space set depends on it.
+    ZubDescStr trimmed = text;
+    trimmed.trim_spaces(true, false);
     ZubDescStr rest;
-    if (!utf8_of(text, rest))
+    if (!utf8_of(trimmed, rest))
         return nan_value;
     bool negative = false;
     std::string_view bytes = strip_sign(rest, negative);
@@ -462,8 +465,11 @@ double parse_int(const ZubDescStr& text, std::int32_t radix)
 
 double parse_float(const ZubDescStr& text)
 {
+    // Trimmed in the text's own encoding first: its space set depends on it.
+    ZubDescStr trimmed = text;
+    trimmed.trim_spaces(true, false);
     ZubDescStr rest;
-    if (!utf8_of(text, rest))
+    if (!utf8_of(trimmed, rest))
         return nan_value;
     bool negative = false;
     const std::string_view bytes = strip_sign(rest, negative);
@@ -478,7 +484,8 @@ double parse_float(const ZubDescStr& text)
     if (end < bytes.size() && bytes[end] == '.')
         for (++end; end < bytes.size() && is_digit(bytes[end]); ++end)
             digits = true;
-    if (end < bytes.size() && (bytes[end] == 'e' || bytes[end] == 'E'))
+    // An exponent only after a mantissa.
+    if (end != 0 && end < bytes.size() && (bytes[end] == 'e' || bytes[end] == 'E'))
     {
         std::size_t exponent = end + 1;
         if (exponent < bytes.size() && (bytes[exponent] == '+' || bytes[exponent] == '-'))
