@@ -558,6 +558,8 @@ void exception_text(SZubInterpretResult& result, ZubInterpretStack& stack,
 
 ZubError make_script_error(const SZubInterpretResult& result)
 {
+    // The messages are registered by the first heap; a result may outlive every heap.
+    zub_script_register_messages();
     ZubDescStr message(ZubEnc::utf8);
     message += ZubError::get_message(result.status);
     message += ascii("\n");

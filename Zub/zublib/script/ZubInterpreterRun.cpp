@@ -228,7 +228,9 @@ bool settle(SZubInterpretRun& run, std::uint32_t pc)
                 if (run.status != 0 || pc != state->end)
                 {
                     state->position = pc;
-                    stack.leave_blocks(pc);
+                    if (stack.get_block_count() > state->blocks_at_entry ||
+                        stack.get_handler_count() > state->handlers_at_entry)
+                        stack.leave_blocks(pc);
                     if (run.status == sst_exception_pending &&
                         stack.get_handler_count() > state->handlers_at_entry)
                         continue;

@@ -203,6 +203,8 @@ TEST(ZubInterpreter, Functions)
          " out(F.prototype.constructor === F);",
          "true\ntrue\ntrue\n"},
         {"try { new Function('a b') } catch (e) { out(e.name) }", "SyntaxError\n"},
+        // Function.prototype runs no code and gives undefined.
+        {"out(Function.prototype()); out(Function.prototype.length);", "undefined\n0\n"},
     };
     run_cases(cases, std::size(cases));
 }
@@ -314,10 +316,16 @@ TEST(ZubInterpreter, OneCollectionPerPeriodOfInstructions)
 TEST(ZubInterpreter, CompletionValues)
 {
     ScriptHost host;
+    StoppingInterface ui;
+    ui.stop_after = 1000;
+    host.env.ui_provider = &SZubJavaScriptEnvironment::get_ui_from_data;
+    host.env.ui_data = &ui;
     ZubVariant completion;
     completion.set_number(5);
     EXPECT_EQ(host.run("", &completion, true).status, 0);
     EXPECT_EQ(completion.get_type(), zvt_none);
+    EXPECT_EQ(ui.yields, 0);
+    host.env.ui_provider = nullptr;
 
     ZubIGCVariant held(&host.env.stack);
     EXPECT_EQ(host.run("var a = 4; a", &held.value, true).status, 0);
