@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
+#include <string>
 
 namespace
 {
@@ -40,17 +42,35 @@ bool is_absent(const ZubVariant& value)
     return value.get_type() == zvt_none || value.get_type() == zvt_undefined;
 }
 
-bool append(ZubDescStr& text, const char* ascii)
-{
-    return text += ZubDescStr(ascii, ZUB_STR_END, ZubEnc::us_ascii);
-}
-
 // ---- Texts ------------------------------------------------------------------------------
+
+// Appends the UTF-8 form of a text; false when memory runs out.
+bool append_utf8(std::string& bytes, const ZubDescStr& text)
+{
+    try
+    {
+        const EEncoding encoding = text.get_encoding();
+        if (text.is_empty() || encoding == ZubEnc::utf8 || encoding == ZubEnc::us_ascii)
+            bytes.append(reinterpret_cast<const char*>(text.get_data()), text.get_byte_length());
+        else
+        {
+            const ZubDescStr converted = text.converted(ZubEnc::utf8, false);
+            bytes.append(reinterpret_cast<const char*>(converted.get_data()),
+                         converted.get_byte_length());
+        }
+        return true;
+    }
+    catch (const std::bad_alloc&)
+    {
+        return false;
+    }
+}
 
 // The text of element `index` as join (selector 145 or 99), toLocaleString (101) or toSource
 // (100) writes it; undefined and null give nothing.
 RuntimeError append_element_text(ZubScriptableObject* self, std::uint64_t index,
-                                 std::uint32_t selector, ZubInterpretStack& stack, ZubDescStr& text)
+                                 std::uint32_t selector, ZubInterpretStack& stack,
+                                 std::string& text)
 {
     ZubIGCVariant value(&stack);
     RuntimeError status =
@@ -71,13 +91,14 @@ RuntimeError append_element_text(ZubScriptableObject* self, std::uint64_t index,
     }
     ZubDescStr part;
     status = stack.get_heap()->to_string(stack, value.value, part, false);
-    if (status == 0 && !(text += part))
+    if (status == 0 && !append_utf8(text, part))
         status = 1024;
     return status;
 }
 
 // join, toString, toLocaleString and toSource: every index up to the length, not only the
-// existing elements, so long loops let the user interface stop them.
+// existing elements, so long loops let the user interface stop them. The text grows as
+// bytes (amortised) and becomes a string once.
 RuntimeError join(ZubScriptableObject* self, std::uint32_t argc, ZubInterpretStack& stack,
                   ZubVariant& result, std::uint32_t selector)
 {
@@ -85,30 +106,50 @@ RuntimeError join(ZubScriptableObject* self, std::uint32_t argc, ZubInterpretSta
     RuntimeError status = ZubInterpretStack::get_length_property(stack, self, length);
     if (status != 0)
         return status;
-    ZubDescStr separator(",", ZUB_STR_END, ZubEnc::us_ascii);
+    std::string separator = ",";
     if (selector == sel_join && !is_absent(stack.get_parameter(0, argc)))
     {
+        ZubDescStr given;
         status =
-            stack.get_heap()->to_string(stack, ZubVariant(stack.get_parameter(0, argc)), separator);
+            stack.get_heap()->to_string(stack, ZubVariant(stack.get_parameter(0, argc)), given);
+        separator.clear();
+        if (status == 0 && !append_utf8(separator, given))
+            status = 1024;
         if (status != 0)
             return status;
     }
-    ZubDescStr text(ZubEnc::utf8);
-    if (selector == sel_to_source && !append(text, "["))
-        return 1024;
+    std::string text = selector == sel_to_source ? "[" : "";
     for (std::uint64_t i = 0; i < length; ++i)
     {
         status = ZubJavaScript::yield_every_4096(stack, i);
-        if (status == 0 && i != 0 && !(text += separator))
-            status = 1024;
-        if (status == 0)
-            status = append_element_text(self, i, selector, stack, text);
+        if (status != 0)
+            return status;
+        try
+        {
+            if (i != 0)
+                text += separator;
+        }
+        catch (const std::bad_alloc&)
+        {
+            return 1024;
+        }
+        status = append_element_text(self, i, selector, stack, text);
         if (status != 0)
             return status;
     }
-    if (selector == sel_to_source && !append(text, "]"))
+    ZubDescStr joined(ZubEnc::utf8);
+    try
+    {
+        if (selector == sel_to_source)
+            text += "]";
+    }
+    catch (const std::bad_alloc&)
+    {
         return 1024;
-    result.set_string(text);
+    }
+    if (!joined.concatc_raw(text.data(), text.size(), ZubEnc::utf8))
+        return 1024;
+    result.set_string(joined);
     return 0;
 }
 
