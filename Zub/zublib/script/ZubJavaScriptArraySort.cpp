@@ -7,6 +7,16 @@
 
 namespace
 {
+// One collected element. Without a compare function the text of a primitive value is made
+// once (its conversion cannot run script code, so this is not observable); objects are
+// converted at every comparison.
+struct SSortValue
+{
+    ZubIGCVariant held;
+    ZubDescStr text;
+    bool has_text = false;
+};
+
 // Orders two sort values; undefined sorts after everything else. The first failure of a
 // call or a conversion is recorded in `*status`; from then on the compare function is not
 // called again (every comparison answers 0), so the exception pending on the stack stays
@@ -17,15 +27,15 @@ struct JVSASortComparator
     ZubInterpretStack* stack = nullptr;
     ZubScriptableObject* compare_function = nullptr;
 
-    int operator()(const ZubIGCVariant& a, const ZubIGCVariant& b) const
+    int operator()(const SSortValue& a, const SSortValue& b) const
     {
-        const bool a_undefined = a.value.get_type() == zvt_undefined;
-        const bool b_undefined = b.value.get_type() == zvt_undefined;
+        const bool a_undefined = a.held.value.get_type() == zvt_undefined;
+        const bool b_undefined = b.held.value.get_type() == zvt_undefined;
         if (a_undefined || b_undefined)
             return a_undefined == b_undefined ? 0 : (a_undefined ? 1 : -1);
         if (*status != 0)
             return 0;
-        return compare_function ? call(a.value, b.value) : compare_texts(a.value, b.value);
+        return compare_function ? call(a.held.value, b.held.value) : compare_texts(a, b);
     }
 
     int call(const ZubVariant& a, const ZubVariant& b) const
@@ -53,24 +63,24 @@ struct JVSASortComparator
         return number > 0 ? 1 : (number < 0 ? -1 : 0);
     }
 
-    int compare_texts(const ZubVariant& a, const ZubVariant& b) const
+    int compare_texts(const SSortValue& a, const SSortValue& b) const
     {
         ZubDescStr a_text;
         ZubDescStr b_text;
         ZubInterpretHeap& heap = *stack->get_heap();
-        RuntimeError error = heap.to_string(*stack, a, a_text, false);
-        if (error == 0)
-            error = heap.to_string(*stack, b, b_text, false);
+        RuntimeError error = a.has_text ? 0 : heap.to_string(*stack, a.held.value, a_text, false);
+        if (error == 0 && !b.has_text)
+            error = heap.to_string(*stack, b.held.value, b_text, false);
         if (error != 0)
         {
             *status = error;
             return 0;
         }
-        return a_text.compare(b_text, 0);
+        return (a.has_text ? a.text : a_text).compare(b.has_text ? b.text : b_text, 0);
     }
 };
 
-using SortTree = ZubRBTree<ZubIGCVariant, JVSASortComparator>;
+using SortTree = ZubRBTree<SSortValue, JVSASortComparator>;
 
 // Elements of other objects than arrays left above the written count (they were collected
 // too, whatever their index) would be duplicates: they are deleted as an array's length
@@ -111,11 +121,17 @@ RuntimeError array_sort(ZubScriptableObject* self, std::uint32_t argc, ZubInterp
     }
 
     SortTree tree(comparator);
-    ZubIGCVariant element(&stack);
+    SSortValue element;
+    element.held.link_to(&stack);
     for (std::uint32_t at = 4294967295u, found = 0;
          status == 0 && self->find_next_numeric_member(at, found, false); at = found)
     {
-        status = ZubScriptableObject::get_member(self, SZubSOI(found), stack, element.value);
+        status = ZubScriptableObject::get_member(self, SZubSOI(found), stack, element.held.value);
+        const EZubVariantType type = element.held.value.get_type();
+        element.has_text = status == 0 && !comparator.compare_function && type != zvt_object &&
+                           type != zvt_reference && type != zvt_undefined;
+        if (element.has_text)
+            status = stack.get_heap()->to_string(stack, element.held.value, element.text, false);
         if (status == 0)
             tree.insertnu(element);
     }
@@ -125,7 +141,7 @@ RuntimeError array_sort(ZubScriptableObject* self, std::uint32_t argc, ZubInterp
     std::uint32_t written = 0;
     for (SortTree::iterator it = tree.Begin(); it; ++it, ++written)
     {
-        status = ZubScriptableObject::put_member(self, SZubSOI(written), stack, it->value);
+        status = ZubScriptableObject::put_member(self, SZubSOI(written), stack, it->held.value);
         if (status != 0)
             return status;
     }
