@@ -140,6 +140,8 @@ enum EEvaluatorStatus : RuntimeError
     status_bad_member = 2013
 };
 
+// Runs that native code may nest on one thread (`invoke_function`); one more gives 2007.
+constexpr std::uint32_t max_nested_runs = 512;
 // Instructions between two collections of a run loop.
 constexpr std::uint32_t collection_period = 100000;
 // Collections paced by run loops on this thread so far (a test hook).

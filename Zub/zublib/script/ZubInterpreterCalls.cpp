@@ -20,6 +20,9 @@ namespace ZubInterpreter
 {
 namespace
 {
+// Runs nested on this thread by native code calling script (each nests the machine stack).
+thread_local std::uint32_t t_nested_runs = 0;
+
 ZubDescStr ascii(const char* text)
 {
     return ZubDescStr(text, ZUB_STR_END, ZubEnc::us_ascii);
@@ -475,6 +478,15 @@ RuntimeError invoke_function(const std::uint32_t* features, ZubJavaScriptFunctio
                              ZubScriptableObject* this_object, std::uint32_t argc,
                              ZubInterpretStack& stack, ZubVariant& result, bool construct)
 {
+    // Script calls never nest the machine stack, but native code calling script does (a
+    // valueOf calling itself through a conversion): bounded like native frames.
+    if (t_nested_runs >= max_nested_runs)
+        return sst_stack_overflow;
+    struct Nesting
+    {
+        Nesting() { ++t_nested_runs; }
+        ~Nesting() { --t_nested_runs; }
+    } nesting;
     SZubInterpretRun run(environment_of(stack), stack, features);
     ZubIGCVariant self(&stack);
     if (construct)

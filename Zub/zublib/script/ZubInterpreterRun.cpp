@@ -274,6 +274,12 @@ RuntimeError run_loop(SZubInterpretRun& run, bool& finished)
         {
             ended = settle(run, pc);
         }
+        else if (pc > state->end)
+        {
+            // Only a script that skipped the loader's verifier can jump out of its range.
+            run.fail(status_bad_opcode);
+            break;
+        }
         else
         {
             ZubInterpretText* script = state->script;
@@ -282,6 +288,11 @@ RuntimeError run_loop(SZubInterpretRun& run, bool& finished)
             std::uint32_t next = pc + 1 + ZubInterpretText::operand_count_of(word);
             std::uint32_t operand_words[4] = {0, 0, 0, 0};
             const std::uint32_t count = ZubInterpretText::operand_count_of(word);
+            if (next > state->end)
+            {
+                run.fail(status_bad_opcode);
+                break;
+            }
             for (std::uint32_t i = 0; i < count && i < 4; ++i)
                 operand_words[i] = script->get_code(pc + 1 + i);
             const std::uint32_t* operands = operand_words;

@@ -231,6 +231,11 @@ TEST(ZubInterpreter, StatusesThatEndRuns)
     EXPECT_EQ(run_status("try { 5++ } catch (e) { out(e.name + ': ' + e.message) }", &output), 0);
     EXPECT_EQ(output, "ReferenceError: Assignment target must be a member or variable\n");
     EXPECT_EQ(run_status("throw 1"), 2017);
+    // Conversions calling themselves nest native runs: bounded, not a machine-stack overflow.
+    EXPECT_EQ(run_status("var o = {}; o.toString = function () { return '' + this; };"
+                         " try { '' + o } catch (e) { out('caught') }"),
+              2007);
+    EXPECT_EQ(run_status("var o = {valueOf: function () { return this < 1; }}; o < 1"), 2007);
 }
 
 // A native function ending the script at once, as the application's exit does.
