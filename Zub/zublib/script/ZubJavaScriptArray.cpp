@@ -115,17 +115,7 @@ bool ZubJavaScriptArray::has_local_property(const SZubSOI& id, ZubInterpretStack
 void ZubJavaScriptArray::set_length(ZubInterpretStack& stack, std::uint32_t length)
 {
     if (length < m_length)
-    {
-        ZubInterpretHeap& heap = *stack.get_heap();
-        bool enumerable = false;
-        bool writable = false;
-        if (ZubInterpretObject::has_local_property(SZubSOI(length), stack, enumerable, writable))
-            ZubInterpretObject::delete_member(SZubSOI(length), heap);
-        // A member that refuses deletion stays; the walk goes on past it.
-        for (std::uint32_t from = length, found = 0;
-             ZubInterpretObject::find_next_numeric_member(from, found, false); from = found)
-            ZubInterpretObject::delete_member(SZubSOI(found), heap);
-    }
+        ZubJavaScript::delete_elements(this, length, max_length, *stack.get_heap());
     m_length = length;
 }
 
@@ -158,6 +148,18 @@ SZubSOI element_id(std::uint64_t index)
     SZubSOI id;
     id.assign(text);
     return id;
+}
+
+void delete_elements(ZubScriptableObject* object, std::uint32_t from, std::uint64_t to,
+                     ZubInterpretHeap& heap)
+{
+    if (from >= to)
+        return;
+    // From 4294967295 the walk starts with the first element; an element that refuses
+    // deletion stays and the walk goes on past it.
+    for (std::uint32_t at = from == 0 ? max_length : from - 1, found = 0;
+         object->find_next_numeric_member(at, found, false) && found < to; at = found)
+        object->delete_member(SZubSOI(found), heap);
 }
 
 namespace

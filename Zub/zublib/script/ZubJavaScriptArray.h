@@ -75,6 +75,11 @@ namespace ZubJavaScript
 // above (so that generic methods past the last index write ordinary members).
 SZubSOI element_id(std::uint64_t index);
 
+// Deletes the own elements of `object` in [from, to) (indexes, half-open) by walking its
+// numeric members, never the indexes; elements that refuse deletion stay.
+void delete_elements(ZubScriptableObject* object, std::uint32_t from, std::uint64_t to,
+                     ZubInterpretHeap& heap);
+
 // Copies the numeric members in [source_start, source_end) of `source` to `destination`
 // from `destination_start` on (indexes, half-open). Missing source elements delete the
 // destination element when both are one object (holes move with the elements) and leave

@@ -170,23 +170,30 @@ RuntimeError pop(ZubScriptableObject* self, ZubInterpretStack& stack, ZubVariant
     return ZubInterpretStack::set_length_property(stack, self, length - 1);
 }
 
-RuntimeError push(ZubScriptableObject* self, std::uint32_t argc, ZubInterpretStack& stack,
-                  ZubVariant& result)
+// push and unshift: the arguments written from index `first` on (all are tried, the first
+// failure kept), then `length` becomes the old length plus their count, which is the result.
+RuntimeError store_arguments(ZubScriptableObject* self, std::uint32_t argc,
+                             ZubInterpretStack& stack, ZubVariant& result, std::uint64_t first,
+                             std::uint32_t length)
 {
-    std::uint32_t length = 0;
-    RuntimeError status = ZubInterpretStack::get_length_property(stack, self, length);
-    if (status != 0)
-        return status;
+    RuntimeError status = 0;
     for (std::uint32_t i = 0; i < argc; ++i)
     {
         const ZubVariant value = stack.get_parameter(i, argc);
-        status =
-            first_error(status, ZubScriptableObject::put_member(
-                                    self, element_id(std::uint64_t(length) + i), stack, value));
+        status = first_error(
+            status, ZubScriptableObject::put_member(self, element_id(first + i), stack, value));
     }
     const double count = double(length) + argc;
     result.set_number(count);
     return first_error(status, ZubInterpretStack::set_length_property(stack, self, count));
+}
+
+RuntimeError push(ZubScriptableObject* self, std::uint32_t argc, ZubInterpretStack& stack,
+                  ZubVariant& result)
+{
+    std::uint32_t length = 0;
+    const RuntimeError status = ZubInterpretStack::get_length_property(stack, self, length);
+    return status != 0 ? status : store_arguments(self, argc, stack, result, length, length);
 }
 
 RuntimeError shift(ZubScriptableObject* self, ZubInterpretStack& stack, ZubVariant& result)
@@ -214,16 +221,7 @@ RuntimeError unshift(ZubScriptableObject* self, std::uint32_t argc, ZubInterpret
         status = copy_elements(stack, self, argc, self, 0, length);
     // A failed move leaves the elements where they were: writing the arguments over them
     // would lose them.
-    if (status != 0)
-        return status;
-    for (std::uint32_t i = 0; i < argc && status == 0; ++i)
-    {
-        const ZubVariant value = stack.get_parameter(i, argc);
-        status = ZubScriptableObject::put_member(self, SZubSOI(i), stack, value);
-    }
-    const double count = double(length) + argc;
-    result.set_number(count);
-    return first_error(status, ZubInterpretStack::set_length_property(stack, self, count));
+    return status != 0 ? status : store_arguments(self, argc, stack, result, 0, length);
 }
 
 RuntimeError reverse(ZubScriptableObject* self, ZubInterpretStack& stack, ZubVariant& result)
@@ -315,19 +313,6 @@ RuntimeError slice(ZubScriptableObject* self, std::uint32_t argc, ZubInterpretSt
         status, ZubInterpretStack::set_length_property(stack, array, from < to ? to - from : 0));
 }
 
-// Deletes the own elements in [from, to) by walking the numeric members.
-void delete_elements(ZubScriptableObject* self, std::uint32_t from, std::uint32_t to,
-                     ZubInterpretHeap& heap)
-{
-    if (from >= to)
-        return;
-    // From 4294967295 the walk starts with the first element.
-    std::uint32_t at = from == 0 ? 4294967295u : from - 1;
-    for (std::uint32_t found = 0; self->find_next_numeric_member(at, found, false) && found < to;
-         at = found)
-        self->delete_member(SZubSOI(found), heap);
-}
-
 // Stops at the first failure: moving the tail or writing the items after a failed step
 // would overwrite elements that were not moved.
 RuntimeError splice(ZubScriptableObject* self, std::uint32_t argc, ZubInterpretStack& stack,
@@ -362,7 +347,7 @@ RuntimeError splice(ZubScriptableObject* self, std::uint32_t argc, ZubInterpretS
     if (status != 0)
         return status;
     if (count > items)
-        delete_elements(self, length - (count - items), length, heap);
+        ZubJavaScript::delete_elements(self, length - (count - items), length, heap);
     for (std::uint32_t i = 0; i < items && status == 0; ++i)
     {
         const ZubVariant value = stack.get_parameter(2 + i, argc);

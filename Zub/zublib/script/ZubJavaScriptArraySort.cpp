@@ -81,16 +81,6 @@ struct JVSASortComparator
 };
 
 using SortTree = ZubRBTree<SSortValue, JVSASortComparator>;
-
-// Elements of other objects than arrays left above the written count (they were collected
-// too, whatever their index) would be duplicates: they are deleted as an array's length
-// deletes them.
-void delete_elements_from(ZubScriptableObject* self, std::uint32_t from, ZubInterpretHeap& heap)
-{
-    std::uint32_t at = from == 0 ? 4294967295u : from - 1;
-    for (std::uint32_t found = 0; self->find_next_numeric_member(at, found, false); at = found)
-        self->delete_member(SZubSOI(found), heap);
-}
 } // namespace
 
 namespace ZubJavaScript
@@ -146,8 +136,11 @@ RuntimeError array_sort(ZubScriptableObject* self, std::uint32_t argc, ZubInterp
             return status;
     }
     status = ZubInterpretStack::set_length_property(stack, self, written);
+    // Elements of other objects than arrays left at or above the count written (they were
+    // collected too, whatever their index) would be duplicates: they go as an array's
+    // length makes them go.
     if (status == 0 && !self->IsKindOf(wxCLASSINFO(ZubJavaScriptArray)))
-        delete_elements_from(self, written, *stack.get_heap());
+        delete_elements(self, written, 4294967295u, *stack.get_heap());
     if (status == 0)
         status = ZubInterpretStack::set_length_property(stack, self, length);
     if (status == 0)

@@ -4,7 +4,7 @@
 #include "Zub/zublib/script/ZubJavaScriptArray.h"
 
 #include "Zub/zublib/script/ZubInterpreter.h"
-#include "tests/Zub/zublib/script/ScriptHost.h"
+#include "tests/Zub/zublib/script/ScriptCaseTable.h"
 
 #include <gtest/gtest.h>
 #include <map>
@@ -13,25 +13,10 @@
 
 namespace
 {
+using script_test::run_script_cases;
+using script_test::ScriptCase;
 using script_test::ScriptHost;
 using script_test::utf8;
-
-struct Case
-{
-    const char* source;
-    const char* output;
-};
-
-void run_cases(const Case* cases, std::size_t count)
-{
-    for (std::size_t i = 0; i < count; ++i)
-    {
-        ScriptHost host;
-        const SZubInterpretResult result = host.run(cases[i].source);
-        EXPECT_EQ(result.status, 0) << cases[i].source << "\n" << utf8(result.exception_text);
-        EXPECT_EQ(host.output, cases[i].output) << cases[i].source;
-    }
-}
 
 // `show(a)`: the length, then each index's value or "_" for a hole.
 const std::string show = "function show(a) { var s = []; for (var i = 0; i < a.length; i++) "
@@ -40,7 +25,7 @@ const std::string show = "function show(a) { var s = []; for (var i = 0; i < a.l
 
 TEST(ZubJavaScriptArrayTest, WorkedExamples)
 {
-    const std::string cases[][2] = {
+    const ScriptCase cases[] = {
         {"out(show(new Array(3))); out(show(new Array('3'))); out(show(new Array(1, 2))); "
          "out(show(Array(3)));",
          "3:_|_|_\n1:3\n2:1|2\n3:_|_|_\n"},
@@ -75,18 +60,12 @@ TEST(ZubJavaScriptArrayTest, WorkedExamples)
          "(7 in o) + ' ' + o.length);",
          "5:1|2|3|_|_\nabc falsefalse 5\n"},
     };
-    for (const auto& entry : cases)
-    {
-        ScriptHost host;
-        const SZubInterpretResult result = host.run(show + entry[0]);
-        EXPECT_EQ(result.status, 0) << entry[0] << "\n" << utf8(result.exception_text);
-        EXPECT_EQ(host.output, entry[1]) << entry[0];
-    }
+    run_script_cases(cases, std::size(cases), show);
 }
 
 TEST(ZubJavaScriptArrayTest, LengthIsComputedAndSpecial)
 {
-    const Case cases[] = {
+    const ScriptCase cases[] = {
         {"var a = [1]; out(a.hasOwnProperty('length')); out(a.propertyIsEnumerable('length')); "
          "a.length = '3'; out(a.length); out(Array.prototype.length);",
          "true\nfalse\n3\n0\n"},
@@ -98,13 +77,13 @@ TEST(ZubJavaScriptArrayTest, LengthIsComputedAndSpecial)
          "out(e) } out(a.length);",
          "no\n2\n"},
     };
-    run_cases(cases, std::size(cases));
+    run_script_cases(cases, std::size(cases));
 }
 
 // Huge lengths with few elements: every operation here walks members, so the run is quick.
 TEST(ZubJavaScriptArrayTest, HugeSparseArraysAreWalkedByMembers)
 {
-    const Case cases[] = {
+    const ScriptCase cases[] = {
         {"var a = [0, 1, 2, 3, 4, 5, 6, 7, 8, 9]; a.length = 4294967295; a[4294967290] = 'z'; "
          "a.length = 0; out(a.length); out(9 in a); out(4294967290 in a);",
          "0\nfalse\nfalse\n"},
@@ -131,14 +110,14 @@ TEST(ZubJavaScriptArrayTest, HugeSparseArraysAreWalkedByMembers)
          "out(e.name) } out(c.concat([]).length);",
          "4294967295\n1\nRangeError\nRangeError\n4294967295\n"},
     };
-    run_cases(cases, std::size(cases));
+    run_script_cases(cases, std::size(cases));
 }
 
 // A throwing compare function leaves the array unchanged; it is not called again after the
 // first failure, so the exception caught is the first one thrown.
 TEST(ZubJavaScriptArrayTest, SortFailureKeepsTheFirstException)
 {
-    const Case cases[] = {
+    const ScriptCase cases[] = {
         {"var calls = 0; var a = [5, 3, 1, 4, 2, 8, 7, 6]; try { a.sort(function (x, y) { "
          "if (++calls >= 3) throw calls; return x - y; }) } catch (e) { out(e) } out(calls); "
          "out(a);",
@@ -151,7 +130,7 @@ TEST(ZubJavaScriptArrayTest, SortFailureKeepsTheFirstException)
          "b) { return a > b ? '1' : '-1' }));",
          "3\n1,2\n"},
     };
-    run_cases(cases, std::size(cases));
+    run_script_cases(cases, std::size(cases));
 }
 
 struct StoppingInterface : IZubScriptUserInterface

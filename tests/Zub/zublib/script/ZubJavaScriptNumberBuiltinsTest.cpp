@@ -2,7 +2,7 @@
 // stress mode too), and the formatting routines on values near their limits.
 #include "Zub/zublib/script/ZubJavaScriptNumberBuiltins.h"
 
-#include "tests/Zub/zublib/script/ScriptHost.h"
+#include "tests/Zub/zublib/script/ScriptCaseTable.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -11,23 +11,13 @@
 
 namespace
 {
-using script_test::ScriptHost;
+using script_test::run_script_cases;
+using script_test::ScriptCase;
 using script_test::utf8;
-
-void run_cases(const char* const (*cases)[2], std::size_t count)
-{
-    for (std::size_t i = 0; i < count; ++i)
-    {
-        ScriptHost host;
-        const SZubInterpretResult result = host.run(cases[i][0]);
-        EXPECT_EQ(result.status, 0) << cases[i][0] << "\n" << utf8(result.exception_text);
-        EXPECT_EQ(host.output, cases[i][1]) << cases[i][0];
-    }
-}
 
 TEST(ZubJavaScriptNumberBuiltinsTest, WorkedExamples)
 {
-    const char* const cases[][2] = {
+    const ScriptCase cases[] = {
         {"out((255).toString(16)); out((255).toString(1)); out((255).toString(37)); "
          "out((5).toLocaleString(2));",
          "FF\n255\n255\n101\n"},
@@ -75,7 +65,7 @@ TEST(ZubJavaScriptNumberBuiltinsTest, WorkedExamples)
         {"try { new Math.abs(1) } catch (e) { out(e.message) } out(typeof Math.random());",
          "non-constructor function called with new\nnumber\n"},
     };
-    run_cases(cases, std::size(cases));
+    run_script_cases(cases, std::size(cases));
 }
 
 std::string fixed(double x, int f)
