@@ -236,7 +236,8 @@ RuntimeError reverse(ZubScriptableObject* self, ZubInterpretStack& stack, ZubVar
     ZubIGCVariant upper_value(&stack);
     for (std::uint32_t i = 0; i < length / 2; ++i)
     {
-        const RuntimeError canceled = ZubJavaScript::yield_every_4096(stack, i);
+        // Each step visits two indexes.
+        const RuntimeError canceled = ZubJavaScript::yield_every_4096(stack, 2 * std::uint64_t(i));
         if (canceled != 0)
             return canceled;
         const SZubSOI lower(i);
