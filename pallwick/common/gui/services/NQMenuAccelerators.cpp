@@ -127,7 +127,8 @@ wxString fnAppendShortcutToLabel(const wxString& label, const wxString& shortcut
     base.Trim(true);
     if (shown.empty())
         return base;
-    return wxString::Format(wxS("%s (%s)"), base, shown);
+    // Joined rather than formatted: "%s" would stop at a NUL inside the label.
+    return base + wxS(" (") + shown + wxS(")");
 }
 
 void fnSetToolBarItemShortcut(wxAuiToolBarItem* item, const wxString& shortcut)

@@ -183,6 +183,8 @@ TEST(NQMenuAccelerators, AppendShortcutToLabel)
     for (const Case& c : cases)
         EXPECT_EQ(c.expected, fnAppendShortcutToLabel(c.label, c.shortcut).utf8_string())
             << c.label << " + " << c.shortcut;
+    // A NUL inside the label is kept.
+    EXPECT_EQ(wxString("a\0b (F2)", 8), fnAppendShortcutToLabel(wxString("a\0b", 3), "F2"));
 }
 
 TEST(NQMenuAccelerators, ParseShortcut)
@@ -248,6 +250,7 @@ TEST_F(MenuFrame, DefaultsGoToMenuToolbarAndTable)
 
     EXPECT_EQ("F7", item_accel(item(id_next)));
     EXPECT_EQ("Next difference (" + shown("F7") + ")", tooltip(id_next));
+    EXPECT_EQ("Next difference (F7)", tooltip(id_next)); // the test locale's form
     EXPECT_EQ(id_next, table_command(table, "Alt+DOWN"));
     EXPECT_EQ(-2, table_command(table, "F7"));
     // Items nothing reached lose their accelerator and their tooltip's suffix.
