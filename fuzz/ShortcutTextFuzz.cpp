@@ -10,9 +10,8 @@
 // Checks: a label's suffix comes off again and is the shortcut given; the update either
 // succeeds, every binding's text then being an accelerator, or throws 1090 naming one of the
 // texts given, which is not an accelerator, with the table as it was.
-#include "fuzz/FuzzSupport.h"
-
 #include "Zub/zublib/core/ZubError.h"
+#include "fuzz/FuzzSupport.h"
 #include "pallwick/common/gui/services/NQMenuAccelerators.h"
 
 #include <set>

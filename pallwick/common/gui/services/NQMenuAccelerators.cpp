@@ -148,8 +148,7 @@ void fnApplyShortcutToToolBarItem(int id, const wxAcceleratorEntry& entry,
     toolbar_items.Remove(id);
 }
 
-bool fnApplyShortcutToMenuItem(int id, const wxAcceleratorEntry& entry,
-                               NQMenuItemsById& menu_items)
+bool fnApplyShortcutToMenuItem(int id, const wxAcceleratorEntry& entry, NQMenuItemsById& menu_items)
 {
     const auto it = menu_items.Find(id);
     if (it == menu_items.End() || !*it)

@@ -27,8 +27,8 @@ void SNQMacroCommandUIInfosWithDocTypes::reset()
     icon_url = nullptr;
 }
 
-bool SNQMacroCommandUIInfosWithDocTypes::same_appearance(const SNQMacroCommandUIInfosWithDocTypes& a,
-                                                         const SNQMacroCommandUIInfosWithDocTypes& b)
+bool SNQMacroCommandUIInfosWithDocTypes::same_appearance(
+    const SNQMacroCommandUIInfosWithDocTypes& a, const SNQMacroCommandUIInfosWithDocTypes& b)
 {
     return shown_label(a).compare(shown_label(b)) == 0 &&
            same_icon(a.icon_url.pointer(), b.icon_url.pointer());

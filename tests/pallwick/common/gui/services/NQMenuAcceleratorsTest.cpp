@@ -278,11 +278,13 @@ TEST_F(MenuFrame, KeyBoundToNothingIsWithheldAndInertInTheTable)
 {
     const SNQMacroCommandInfo entries[] = {command(id_next, "goto_next_diff", "F7;Alt+DOWN")};
     NQMacroCommandDictionary commands(entries, 1);
+    NQCommandIdsByName names(-1);
+    names[u8("tidy")] = id_tidy_macro;
     for (const char* name : {"", "no_such_command"})
     {
         index();
         wxAcceleratorTable table;
-        update({&commands}, {{name, "F7"}}, nullptr, &table);
+        update({&commands}, {{name, "F7"}}, &names, &table);
         EXPECT_EQ(-1, table_command(table, "F7")) << name;
         // The next default still reaches the menu item; F7 reaches nothing.
         EXPECT_EQ("Alt+Down", item_accel(item(id_next))) << name;
@@ -397,7 +399,8 @@ protected:
     void SetUp() override
     {
         MenuFrame::SetUp();
-        frame->Bind(wxEVT_MENU, [this](wxCommandEvent& event) { commands.push_back(event.GetId()); });
+        frame->Bind(wxEVT_MENU,
+                    [this](wxCommandEvent& event) { commands.push_back(event.GetId()); });
         frame->Show();
         frame->Raise();
         panel->SetFocus();

@@ -1,6 +1,7 @@
 // Command dictionaries: lookups, the merge rule, taking contents over, table building; and
 // the appearance test of macro commands; comparing key-binding lists.
 #include "pallwick/common/src/services/NQMacroCommandDictionary.h"
+
 #include "pallwick/common/src/services/SNQKeyboardShortcut.h"
 #include "pallwick/common/src/services/SNQMacroCommandUIInfosWithDocTypes.h"
 #include "pallwick/common/src/vfs/IZPFileSystemDCUrl.h"
@@ -51,8 +52,8 @@ struct Fields
 
 void PrintTo(const Fields& f, std::ostream* os)
 {
-    *os << "{" << f.id << ", " << f.group << ", " << f.name << ", " << f.shortcuts << ", "
-        << f.icon << "}";
+    *os << "{" << f.id << ", " << f.group << ", " << f.name << ", " << f.shortcuts << ", " << f.icon
+        << "}";
 }
 
 Fields fields(const SNQMacroCommandInfo& info)
@@ -329,7 +330,8 @@ TEST(SNQKeyboardShortcut, ListsAreEqualPairwiseInOrder)
     upper.AddTail(SNQKeyboardShortcut{u8("File_Save"), u8("Ctrl+K")});
     upper.AddTail(b);
     EXPECT_TRUE(fnEqualShortcutLists(ab, ab2));
-    EXPECT_TRUE(fnEqualShortcutLists(CZUBList<SNQKeyboardShortcut>(), CZUBList<SNQKeyboardShortcut>()));
+    EXPECT_TRUE(
+        fnEqualShortcutLists(CZUBList<SNQKeyboardShortcut>(), CZUBList<SNQKeyboardShortcut>()));
     EXPECT_FALSE(fnEqualShortcutLists(ab, ba));
     EXPECT_FALSE(fnEqualShortcutLists(ab, a_only));
     EXPECT_FALSE(fnEqualShortcutLists(a_only, ab));
