@@ -3,6 +3,7 @@
 #include "Zub/zublib/script/SZubJavaScriptEnvironment.h"
 #include "Zub/zublib/script/ZubInterpretNativeFunction.h"
 #include "Zub/zublib/script/ZubInterpretObject.h"
+#include "Zub/zublib/script/ZubInterpreter.h"
 #include "Zub/zublib/script/ZubInterpreterModule.h"
 #include "Zub/zublib/script/ZubJavaScriptDataObjects.h"
 #include "Zub/zublib/script/ZubJavaScriptError.h"
@@ -30,13 +31,6 @@ RuntimeError not_yet_callable(ZubScriptableObject*, std::uint32_t, ZubInterpretS
     return stack.throw_error(sec_type_error,
                              ZubDescStr("this constructor is not intended to be called directly",
                                         ZUB_STR_END, ZubEnc::us_ascii));
-}
-
-// eval is performed by the evaluator, which recognises this function.
-RuntimeError eval_placeholder(ZubScriptableObject*, std::uint32_t, ZubInterpretStack&, ZubVariant&,
-                              std::uint32_t, bool)
-{
-    return sst_exception_pending;
 }
 
 constexpr SObjectDesc plain_function(const ZubStaticStrS& name, std::uint32_t selector,
@@ -79,7 +73,9 @@ const SObjectDesc leading_constructors[] = {
     constructor(zub_static_str("String"), 219, 1, string_members, 1, nullptr, 0),
     constructor(zub_static_str("Boolean"), 220, 1, nullptr, 0, nullptr, 0),
     constructor(zub_static_str("RegExp"), 221, 1, regexp_members, 1, nullptr, 0),
-    constructor(zub_static_str("Function"), 222, 1, nullptr, 0, nullptr, 0),
+    {zub_static_str("Function"), 222, 15, ZubInterpreter::function_constructor,
+     ZubInterpreter::function_constructor, 1, zub_static_str("Function"), nullptr, nullptr, 0,
+     nullptr, 0, nullptr},
     constructor(zub_static_str("Date"), 223, 0, date_members, 2, nullptr, 0),
 };
 constexpr std::size_t leading_count = std::size(leading_constructors);
@@ -119,7 +115,7 @@ const SObjectDesc global_functions[] = {
     plain_function(zub_static_str("encodeURI"), 130, 1, not_yet_callable),
     plain_function(zub_static_str("encodeURIComponent"), 131, 1, not_yet_callable),
     plain_function(zub_static_str("escape"), 132, 1, not_yet_callable),
-    plain_function(zub_static_str("eval"), 120, 1, eval_placeholder),
+    plain_function(zub_static_str("eval"), 120, 1, ZubInterpreter::eval_function),
 };
 
 constexpr std::size_t builtin_count = 16;
