@@ -131,9 +131,14 @@ bool code_points_of(const ZubDescStr& text, std::vector<std::uint32_t>& out)
     return true;
 }
 
-bool has_percent(std::string_view bytes)
+// The UTF-8 form of a text to decode; `unchanged` when it holds no "%" (it is then its own
+// decoding). False when it cannot be converted.
+bool decoding_input(const ZubDescStr& text, ZubDescStr& utf8, bool& unchanged)
 {
-    return bytes.find('%') != std::string_view::npos;
+    if (!utf8_of(text, utf8))
+        return false;
+    unchanged = bytes_of(utf8).find('%') == std::string_view::npos;
+    return true;
 }
 
 int hex_value(char c)
@@ -230,20 +235,25 @@ bool is_unreserved(unsigned char c)
            (c != 0 && std::strchr("-_.!~*'()", c) != nullptr);
 }
 
-// After white space and one sign: the text left and whether the sign was "-".
-std::string_view strip_sign(ZubDescStr& text, bool& negative)
+// The UTF-8 text after leading white space, one sign and the white space after it, and
+// whether the sign was "-". False when the text cannot be converted.
+bool unsigned_part(const ZubDescStr& text, ZubDescStr& rest, bool& negative)
 {
-    text.trim_spaces(true, false);
-    std::string_view bytes = bytes_of(text);
+    // Trimmed in the text's own encoding first: its space set depends on it.
+    ZubDescStr trimmed = text;
+    trimmed.trim_spaces(true, false);
+    if (!utf8_of(trimmed, rest))
+        return false;
+    rest.trim_spaces(true, false);
+    const std::string_view bytes = bytes_of(rest);
     negative = false;
     if (!bytes.empty() && (bytes[0] == '+' || bytes[0] == '-'))
     {
         negative = bytes[0] == '-';
-        text.assign_from(text, 1);
-        text.trim_spaces(true, false);
-        bytes = bytes_of(text);
+        rest.assign_from(rest, 1);
+        rest.trim_spaces(true, false);
     }
-    return bytes;
+    return true;
 }
 
 double with_sign(double value, bool negative)
@@ -305,14 +315,15 @@ bool percent_escape(const ZubDescStr& text, ZubDescStr& out)
 bool percent_unescape(const ZubDescStr& text, ZubDescStr& out)
 {
     ZubDescStr utf8;
-    if (!utf8_of(text, utf8))
+    bool unchanged = false;
+    if (!decoding_input(text, utf8, unchanged))
         return false;
-    const std::string_view bytes = bytes_of(utf8);
-    if (!has_percent(bytes))
+    if (unchanged)
     {
         out = utf8;
         return true;
     }
+    const std::string_view bytes = bytes_of(utf8);
     std::string result;
     result.reserve(bytes.size());
     for (std::size_t i = 0; i < bytes.size();)
@@ -395,14 +406,15 @@ bool uri_encode(const ZubDescStr& text, bool keep_reserved, ZubDescStr& out)
 bool uri_decode(const ZubDescStr& text, ZubDescStr& out)
 {
     ZubDescStr utf8;
-    if (!utf8_of(text, utf8))
+    bool unchanged = false;
+    if (!decoding_input(text, utf8, unchanged))
         return false;
-    const std::string_view bytes = bytes_of(utf8);
-    if (!has_percent(bytes))
+    if (unchanged)
     {
         out = utf8;
         return true;
     }
+    const std::string_view bytes = bytes_of(utf8);
     std::string result;
     result.reserve(bytes.size());
     for (std::size_t i = 0; i < bytes.size(); ++i)
@@ -427,14 +439,11 @@ bool uri_decode(const ZubDescStr& text, ZubDescStr& out)
 
 double parse_int(const ZubDescStr& text, std::int32_t radix)
 {
-    // Trimmed in the text's own encoding first: its space set depends on it.
-    ZubDescStr trimmed = text;
-    trimmed.trim_spaces(true, false);
     ZubDescStr rest;
-    if (!utf8_of(trimmed, rest))
-        return nan_value;
     bool negative = false;
-    std::string_view bytes = strip_sign(rest, negative);
+    if (!unsigned_part(text, rest, negative))
+        return nan_value;
+    std::string_view bytes = bytes_of(rest);
     const bool automatic = radix == 0;
     std::uint64_t skip = 0;
     if (bytes.size() >= 2 && bytes[0] == '0' && (automatic || radix == 16))
@@ -465,14 +474,11 @@ double parse_int(const ZubDescStr& text, std::int32_t radix)
 
 double parse_float(const ZubDescStr& text)
 {
-    // Trimmed in the text's own encoding first: its space set depends on it.
-    ZubDescStr trimmed = text;
-    trimmed.trim_spaces(true, false);
     ZubDescStr rest;
-    if (!utf8_of(trimmed, rest))
-        return nan_value;
     bool negative = false;
-    const std::string_view bytes = strip_sign(rest, negative);
+    if (!unsigned_part(text, rest, negative))
+        return nan_value;
+    const std::string_view bytes = bytes_of(rest);
     if (bytes.substr(0, 8) == "Infinity")
         return with_sign(std::numeric_limits<double>::infinity(), negative);
     std::size_t end = 0;

@@ -6,6 +6,7 @@
 #include "Zub/zublib/core/ZubDate.h"
 #include "Zub/zublib/script/ZubNativeBinding.h"
 #include "tests/Zub/zublib/script/PeerTestSupport.h"
+#include "tests/Zub/zublib/script/ScriptCases.h"
 #include "tests/Zub/zublib/script/ScriptHost.h"
 #include "tests/Zub/zublib/script/ScriptTestSupport.h"
 
@@ -20,29 +21,12 @@ namespace
 {
 using script_test::ScriptHost;
 
-// The output of `source`, or the exception's text when the run fails.
-std::string run(const std::string& source)
-{
-    ScriptHost host;
-    const SZubInterpretResult result = host.run(source);
-    if (result.status != 0)
-        return host.output + "status " + std::to_string(result.status) + ": " +
-               script_test::utf8(result.exception_text);
-    return host.output;
-}
-
-struct SCase
-{
-    const char* source;
-    const char* expected;
-};
+using script_test::run_script;
+using SCase = script_test::SScriptCase;
 
 void expect_cases(const SCase* cases, std::size_t count)
 {
-    for (std::size_t i = 0; i < count; ++i)
-        EXPECT_EQ(run(std::string("out(") + cases[i].source + ");"),
-                  std::string(cases[i].expected) + "\n")
-            << cases[i].source;
+    script_test::expect_script_cases(cases, count);
 }
 
 TEST(ZubJavaScriptDateTest, UtcAndConstructorFollowTheCalendar)
@@ -78,7 +62,7 @@ TEST(ZubJavaScriptDateTest, UtcAndConstructorFollowTheCalendar)
         {"new Date(8.64e15 + 1).getTime()", "NaN"},
     };
     expect_cases(cases, std::size(cases));
-    EXPECT_EQ(run("try { Date.UTC(2000); } catch (e) { out(e.name + ': ' + e.message); }"),
+    EXPECT_EQ(run_script("try { Date.UTC(2000); } catch (e) { out(e.name + ': ' + e.message); }"),
               "Error: not enough parameters for Date.UTC\n");
 }
 
@@ -138,20 +122,20 @@ TEST(ZubJavaScriptDateTest, SettersFollowTheirComponentRules)
     };
     expect_cases(cases, std::size(cases));
     // A failed conversion leaves the date as it was and its exception goes on.
-    EXPECT_EQ(run("var d = new Date(0);"
+    EXPECT_EQ(run_script("var d = new Date(0);"
                   "try { d.setHours({valueOf: function () { throw 3; }}); } catch (e) { out(e); }"
                   "out(d.getTime());"
                   "try { d.setUTCMinutes(1, {valueOf: function () { throw 4; }}); }"
                   "catch (e) { out(e); } out(d.getTime());"),
               "3\n0\n4\n0\n");
-    EXPECT_EQ(run("try { new Date(2000, {valueOf: function () { throw 5; }}); }"
+    EXPECT_EQ(run_script("try { new Date(2000, {valueOf: function () { throw 5; }}); }"
                   "catch (e) { out(e); }"),
               "5\n");
 }
 
 TEST(ZubJavaScriptDateTest, PrototypeHoldsTheInvalidDateAndRefusesOtherThis)
 {
-    EXPECT_EQ(run("out(Date.prototype.getTime()); out(Date.prototype.toString() == '');"
+    EXPECT_EQ(run_script("out(Date.prototype.getTime()); out(Date.prototype.toString() == '');"
                   "try { Date.prototype.getTime.call({}); } catch (e) {"
                   "  out(e.name + ': ' + e.message); }"
                   "try { Date.prototype.setTime.call(5, 1); } catch (e) { out(e.name); }"

@@ -2,6 +2,7 @@
 // what they do with texts that are not valid.
 #include "Zub/zublib/script/ZubJavaScriptGlobals.h"
 
+#include "tests/Zub/zublib/script/ScriptCases.h"
 #include "tests/Zub/zublib/script/ScriptHost.h"
 #include "tests/Zub/zublib/script/ScriptTestSupport.h"
 
@@ -13,28 +14,12 @@ namespace
 {
 using script_test::ScriptHost;
 
-std::string run(const std::string& source)
-{
-    ScriptHost host;
-    const SZubInterpretResult result = host.run(source);
-    if (result.status != 0)
-        return host.output + "status " + std::to_string(result.status) + ": " +
-               script_test::utf8(result.exception_text);
-    return host.output;
-}
-
-struct SCase
-{
-    const char* source;
-    const char* expected;
-};
+using script_test::run_script;
+using SCase = script_test::SScriptCase;
 
 void expect_cases(const SCase* cases, std::size_t count)
 {
-    for (std::size_t i = 0; i < count; ++i)
-        EXPECT_EQ(run(std::string("out(") + cases[i].source + ");"),
-                  std::string(cases[i].expected) + "\n")
-            << cases[i].source;
+    script_test::expect_script_cases(cases, count);
 }
 
 TEST(ZubJavaScriptGlobalsTest, NumberParsing)
@@ -58,7 +43,7 @@ TEST(ZubJavaScriptGlobalsTest, NumberParsing)
         {"parseFloat()", "NaN"},
     };
     expect_cases(cases, std::size(cases));
-    EXPECT_EQ(run("try { parseInt('1', {valueOf: function () { throw 6; }}); }"
+    EXPECT_EQ(run_script("try { parseInt('1', {valueOf: function () { throw 6; }}); }"
                   "catch (e) { out(e); }"),
               "6\n");
 }
@@ -70,7 +55,7 @@ TEST(ZubJavaScriptGlobalsTest, NumberTests)
         {"isFinite('12')", "true"}, {"isFinite(1/0)", "false"}, {"isFinite(NaN)", "false"},
     };
     expect_cases(cases, std::size(cases));
-    EXPECT_EQ(run("try { isNaN({valueOf: function () { throw 4; }}); } catch (e) { out(e); }"
+    EXPECT_EQ(run_script("try { isNaN({valueOf: function () { throw 4; }}); } catch (e) { out(e); }"
                   "try { isFinite({valueOf: function () { throw 5; }}); } catch (e) { out(e); }"),
               "4\n5\n");
 }
@@ -103,7 +88,7 @@ TEST(ZubJavaScriptGlobalsTest, PercentCoding)
     for (const char* call : {"decodeURI('%E9')", "decodeURI('%4')", "decodeURIComponent('%')",
                              "decodeURI('%C0%80')", "decodeURI('%ED%A0%80')",
                              "encodeURI('\\uD83D')", "unescape('%uDE00')"})
-        EXPECT_EQ(run(std::string("try { ") + call + "; out('none'); } catch (e) {"
+        EXPECT_EQ(run_script(std::string("try { ") + call + "; out('none'); } catch (e) {"
                                                      " out(e.name + '[' + e.message + ']'); }"),
                   "URIError[]\n")
             << call;
