@@ -74,6 +74,12 @@ double positive_mod(double a, double b)
 
 bool is_leap_year(double y)
 {
+    // Whole years within 2^53 (all that time values reach) in integers: fmod is slow.
+    if (std::fabs(y) < 9007199254740992.0 && y == std::floor(y))
+    {
+        const auto year = std::int64_t(y);
+        return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    }
     return (std::fmod(y, 4) == 0 && std::fmod(y, 100) != 0) || std::fmod(y, 400) == 0;
 }
 
