@@ -1,13 +1,12 @@
 #include "pallwick/common/gui/services/NQDebugReport.h"
 
 #include "Zub/zublin/platform/ZubFileSystem.h"
+#include "pallwick/common/src/services/NQUserDirs.h"
 
 #include <cstdlib>
 #include <ctime>
 #include <wx/app.h>
-#include <wx/arrstr.h>
 #include <wx/debugrpt.h>
-#include <wx/ffile.h>
 #include <wx/filename.h>
 #include <wx/intl.h>
 #include <wx/log.h>
@@ -31,37 +30,6 @@ wxString without_trailing_slash(wxString folder)
     while (folder.length() > 1 && folder.Last() == '/')
         folder.RemoveLast();
     return folder;
-}
-
-// The desktop folder as `xdg-user-dir DESKTOP` names it: the last XDG_DESKTOP_DIR assignment
-// of "user-dirs.dirs" in XDG_CONFIG_HOME (else "~/.config"), its quotes removed and a leading
-// "$HOME" replaced; "<home>/Desktop" without one. (The toolkit's own reading falls back to
-// the home folder instead.)
-wxString xdg_desktop_folder(const wxString& home)
-{
-    wxString config;
-    if (!wxGetEnv("XDG_CONFIG_HOME", &config) || config.empty())
-        config = home + "/.config";
-    wxString desktop = home + "/Desktop";
-    wxLogNull quiet; // a missing settings file is no error
-    wxFFile file(config + "/user-dirs.dirs", "r");
-    wxString text;
-    if (!file.IsOpened() || !file.ReadAll(&text, wxConvUTF8))
-        return desktop;
-    for (wxString line : wxSplit(text, '\n', '\0'))
-    {
-        line.Trim(false).Trim(true);
-        wxString value;
-        if (!line.StartsWith("XDG_DESKTOP_DIR=", &value))
-            continue;
-        if (value.length() >= 2 && value.StartsWith("\"") && value.EndsWith("\""))
-            value = value.Mid(1, value.length() - 2);
-        wxString rest;
-        if (value.StartsWith("$HOME", &rest))
-            value = home + rest;
-        desktop = value;
-    }
-    return desktop;
 }
 
 // Copies the archive beside no existing file: 0 with `path` set, or the first failure that
@@ -91,7 +59,7 @@ void fnSetCrashReportNumberSource(NQCrashReportNumberSource source)
 wxString fnCrashReportFolder()
 {
     const wxString home = without_trailing_slash(wxGetHomeDir());
-    const wxString desktop = xdg_desktop_folder(home);
+    const wxString desktop = fnGetXdgDesktopFolder();
     if (!desktop.empty() && wxFileName::DirExists(desktop))
         return without_trailing_slash(desktop);
     return home;
