@@ -24,7 +24,7 @@ bool SSourceDescription::operator==(const IZPConfigurationObject& object) const
 {
     const SSourceDescription& other = of_class<SSourceDescription>(object);
     const bool same_url =
-        (!url && !other.url) || (url && other.url && url->compare_values(*other.url) == 0);
+        (!url && !other.url) || (url && other.url && url->compare_values(*other.url));
     return same_url && file_type == other.file_type && title.compare(other.title) == 0 &&
            output == other.output && *loading_encoding == *other.loading_encoding &&
            *saving_encoding == *other.saving_encoding;
