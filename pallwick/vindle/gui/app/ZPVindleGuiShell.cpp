@@ -1,0 +1,86 @@
+// The GUI run host.
+#include "pallwick/vindle/gui/app/ZPVindleGuiShell.h"
+
+#include "pallwick/common/gui/services/NQMessageDialog.h"
+#include "pallwick/vindle/src/app/ZPVindleConsoleShell.h"
+
+namespace
+{
+ZPVindleGuiShell::OnInitProbe on_init_probe = nullptr;
+}
+
+void ZPVindleGuiShell::set_on_init_probe(OnInitProbe probe)
+{
+    on_init_probe = probe;
+}
+
+ZPVindleGuiShell::ZPVindleGuiShell() : m_core(std::make_unique<ZPVindleApp>(*this, false))
+{
+    Bind(wxEVT_IDLE, &ZPVindleGuiShell::on_idle, this);
+    ZPVindleAppGui::set_message_hook([](const wxString& text, const wxString& caption, int style) {
+        return fnMessageBox(text, caption, style);
+    });
+}
+
+ZPVindleGuiShell::~ZPVindleGuiShell()
+{
+    ZPVindleAppGui::set_message_hook({});
+}
+
+bool ZPVindleGuiShell::OnInit()
+{
+    if (on_init_probe != nullptr)
+        on_init_probe();
+    fnSetupApplicationPaths(*this);
+    return m_core->OnInit();
+}
+
+int ZPVindleGuiShell::OnRun()
+{
+    return m_core->OnRun();
+}
+
+int ZPVindleGuiShell::OnExit()
+{
+    m_core->OnExit();
+    return wxApp::OnExit();
+}
+
+void ZPVindleGuiShell::CleanUp()
+{
+    m_core->CleanUp();
+}
+
+void ZPVindleGuiShell::OnFatalException()
+{
+    m_core->OnFatalException();
+}
+
+void ZPVindleGuiShell::OnInitCmdLine(wxCmdLineParser& parser)
+{
+    m_core->OnInitCmdLine(parser);
+}
+
+bool ZPVindleGuiShell::OnCmdLineParsed(wxCmdLineParser& parser)
+{
+    return m_core->OnCmdLineParsed(parser);
+}
+
+bool ZPVindleGuiShell::OnCmdLineHelp(wxCmdLineParser& parser)
+{
+    return m_core->OnCmdLineHelp(parser);
+}
+
+int ZPVindleGuiShell::FilterEvent(wxEvent& event)
+{
+    return m_core->FilterEvent(event);
+}
+
+void ZPVindleGuiShell::HandleEvent(wxEvtHandler* handler, wxEventFunction func, wxEvent& event) const
+{
+    try {
+        wxApp::HandleEvent(handler, func, event);
+    } catch (const ZubError& error) {
+        m_core->report_handler_error(error);
+    }
+}
