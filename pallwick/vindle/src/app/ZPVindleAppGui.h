@@ -24,6 +24,8 @@ public:
 
     int message(const wxString& text, const wxString& caption, int style, bool unused) const override;
     wxWindow* ui_get_scope() const override { return nullptr; }
+    // Entries are kept until the log window takes them.
+    bool ui_is_logging() const override { return true; }
     void enter_progress_zone(int type) override;
     void leave_progress_zone() override;
     void no_progress_zone(bool enter) override;

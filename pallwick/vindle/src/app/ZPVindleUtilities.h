@@ -1,0 +1,38 @@
+// Small services of the application used all over the program: argument escaping, the
+// resources folder, opening files and addresses with the desktop's default programs, and
+// the file-type entries of the options dialogs.
+#pragma once
+
+#include "Zub/zublib/core/ZubDescStr.h"
+#include "Zub/zublib/core/ZubGuid.h"
+
+#include <wx/string.h>
+
+// `text` with a backslash put before every space, backslash and single quote (and nothing
+// else changed).
+wxString fnEscapeCommandArgument(const wxString& text);
+
+// The resources folder: the toolkit's standard resources directory (<prefix>/share/vindle).
+wxString fnGetResourcesDir();
+
+// Opens `path` (a local file) with the desktop's default application, or `url` in the
+// default browser: runs "xdg-open" with the text as its one argument (no shell) and waits for
+// its end, letting the main-thread work run meanwhile. True when the opener ended with 0.
+bool fnOpenWithDefaultApplication(const wxString& path);
+bool fnLaunchDefaultBrowser(const wxString& url);
+
+// One entry of the file-type list of the options dialogs.
+struct SFileTypeInOptionsSetDesc
+{
+    ZubDescStr document_type_name;
+    ZubGuid file_type;
+    ZubGuid options_set;
+    ZubDescStr label;
+
+    // Entries with an options set before those with the null GUID; inside a group by label,
+    // ignoring case.
+    struct OrderByLabel
+    {
+        bool operator()(const SFileTypeInOptionsSetDesc& a, const SFileTypeInOptionsSetDesc& b) const;
+    };
+};

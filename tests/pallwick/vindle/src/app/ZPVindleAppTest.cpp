@@ -1,0 +1,535 @@
+// The application core with a fake run host: run modes, errors, idle loop, exit codes,
+// plug-in registration and clean-up order, and the small utilities.
+#include "pallwick/vindle/src/app/ZPVindleApp.h"
+#include "pallwick/vindle/src/app/ZPVindleCmdLine.h"
+#include "pallwick/vindle/src/app/ZPVindleUtilities.h"
+
+#include "pallwick/vindle/src/app/ZPVindlePlaceholderPlugin.h"
+#include "tests/support/TempFile.h"
+#include "Zub/zublib/core/ZubWatched.h"
+
+#include <gtest/gtest.h>
+#include <wx/app.h>
+#include <wx/event.h>
+#include <wx/log.h>
+#include <wx/thread.h>
+
+#include <wx/utils.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace
+{
+std::vector<std::string>& events()
+{
+    static std::vector<std::string> e;
+    return e;
+}
+
+class FakeShell : public ZPVindleAppShell
+{
+public:
+    bool base_on_init() override { return true; }
+    int base_on_run() override { return 0; }
+    void base_clean_up() override { events().push_back("toolkit-cleanup"); }
+    void wake_up_idle() override { ++wakes; }
+    bool is_toolkit_gui() const override { return false; }
+    int wakes = 0;
+};
+
+// A runnable that counts its steps and advances the fake clock by `cost` ms per step.
+std::int64_t fake_now = 0;
+std::int64_t fake_clock() { return fake_now; }
+
+class StepRunnable : public ZubWatchableForwarder<ZubCountedRunnable<>>
+{
+public:
+    ~StepRunnable() override { m_watched.kill_watchable(); }
+    StepRunnable(int steps, int cost, bool threadable = false)
+        : m_steps(steps), m_cost(cost), m_threadable(threadable)
+    {
+    }
+    void run(bool, bool& again, ZubRunnableBreaker*) override
+    {
+        ++ran;
+        fake_now += m_cost;
+        again = ran < m_steps;
+        if (!again)
+            set_task_finished();
+    }
+    bool is_threadable() const override { return m_threadable; }
+    std::atomic<int> ran{0};
+
+private:
+    int m_steps;
+    int m_cost;
+    bool m_threadable;
+};
+
+class FakeCoordinator : public ZPVindleIdleCoordinator
+{
+public:
+    bool is_busy() const override { return busy; }
+    bool run_step(bool& more) override
+    {
+        ++steps;
+        more = false;
+        return does_work;
+    }
+    void flush_logs() override {}
+    bool busy = false;
+    bool does_work = true;
+    int steps = 0;
+};
+
+class ZPVindleAppTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        events().clear();
+        fake_now = 0;
+        NQUserInterface::set_clock(&fake_clock);
+        app = std::make_unique<ZPVindleApp>(shell, true);
+    }
+    void TearDown() override
+    {
+        app.reset();
+        IZPDCFileSystemPlugin::uninstall_all();
+        NQUserInterface::set_clock(nullptr);
+        NQUserInterface::set_main_thread_test(nullptr);
+        ZPVindleApp::hooks() = ZPVindleApp::SHooks();
+        ZPVindleApp::plugin_factories() = ZPVindleApp::SPluginFactories();
+    }
+    // A core whose run continues with windows (the GUI interface answers).
+    void make_gui_core()
+    {
+        app.reset();
+        IZPDCFileSystemPlugin::uninstall_all();
+        app = std::make_unique<ZPVindleApp>(shell, false);
+        app->command_line_only = false;
+    }
+    void idle(bool* more = nullptr)
+    {
+        wxIdleEvent event;
+        app->on_idle(event);
+        if (more)
+            *more = event.MoreRequested();
+    }
+
+    FakeShell shell;
+    std::unique_ptr<ZPVindleApp> app;
+};
+
+TEST_F(ZPVindleAppTest, OptionTableHoldsSixtyThreeEntriesInOrder)
+{
+    const wxCmdLineEntryDesc* d = fnGetCommandLineDescription();
+    int n = 0;
+    while (d[n].kind != wxCMD_LINE_NONE)
+        ++n;
+    EXPECT_EQ(63, n);
+    EXPECT_STREQ("Display usage info", d[0].description);
+    EXPECT_EQ(wxCMD_LINE_OPTION_HELP, d[0].flags);
+    EXPECT_EQ(wxCMD_LINE_PARAM, d[62].kind);
+}
+
+TEST_F(ZPVindleAppTest, RunHostTable)
+{
+    struct Row
+    {
+        std::vector<const char*> args;
+        bool display;
+        ERunHost host;
+    };
+    const ERunHost C = ERunHost::console, G = ERunHost::gui;
+    const Row rows[] = {
+        {{"--cli"}, true, C},          {{"-q"}, true, C},
+        {{"-X", "xml"}, true, C},      {{"-X", "html"}, true, C},
+        {{"-X", "unixpatch"}, true, C}, {{"--normal"}, true, C},
+        {{"-c"}, true, C},             {{"-u"}, true, C},
+        {{"-C", "5"}, true, C},        {{"-U", "5"}, true, C},
+        {{"-H"}, true, C},             {{"--version"}, true, C},
+        {{"--bogus"}, true, C},        {{"--sip", "a", "b"}, false, C},
+        {{}, true, G},                 {{"a", "b"}, true, G},
+        {{"--sip", "a", "b"}, true, G}, {{"-l", "a", "b"}, true, G},
+        {{"--watch-merge", "a", "b"}, true, G}, {{"-X", "none", "a", "b"}, true, G},
+        {{"-X", "XML", "a", "b"}, true, G}, {{"--open-conflict", "f"}, true, G},
+    };
+    for (const Row& row : rows) {
+        std::vector<char*> argv{const_cast<char*>("vindle")};
+        for (const char* a : row.args)
+            argv.push_back(const_cast<char*>(a));
+        argv.push_back(nullptr);
+        std::string joined;
+        for (const char* a : row.args)
+            joined += std::string(a) + " ";
+        EXPECT_EQ(row.host, fnChooseRunHost(int(argv.size() - 1), argv.data(), row.display)) << joined;
+    }
+}
+
+TEST_F(ZPVindleAppTest, RunModes)
+{
+    EXPECT_EQ(&app->cmdline_interface, app->get_user_interface());
+    EXPECT_FALSE(app->must_show_gui(true, 0)); // console shell
+    make_gui_core();
+    app->command_line_only = true;
+    EXPECT_EQ(&app->cmdline_interface, app->get_user_interface());
+    app->command_line_only = false;
+    EXPECT_EQ(&app->gui_interface, app->get_user_interface());
+    EXPECT_TRUE(app->is_gui());
+
+    struct Row
+    {
+        bool quiet, cli;
+        int format;
+        bool expected;
+    };
+    const Row rows[] = {{true, false, 9, true}, {false, true, 9, true}, {false, false, 3, true},
+                        {false, false, 4, true}, {false, false, 5, true}, {false, false, 0, false},
+                        {false, false, 9, false}};
+    for (const Row& r : rows) {
+        app->quiet = r.quiet;
+        app->command_line_only = r.cli;
+        app->output_format = r.format;
+        EXPECT_EQ(r.expected, app->is_command_line_run()) << r.quiet << r.cli << r.format;
+    }
+    app->quiet = false;
+    app->command_line_only = false;
+    app->output_format = 9;
+    EXPECT_TRUE(app->must_show_gui(false, 0));
+    app->locked_ui = true;
+    EXPECT_FALSE(app->must_show_gui(false, 0));
+    EXPECT_TRUE(app->must_show_gui(true, 0));
+    app->locked_ui = false;
+    app->silent_if_possible = true;
+    EXPECT_TRUE(app->must_show_gui(true, 1088));
+    EXPECT_FALSE(app->must_show_gui(true, 0));
+    EXPECT_FALSE(app->must_show_gui(true, 1001));
+    app->quiet = true;
+    EXPECT_FALSE(app->must_show_gui(true, 1088));
+}
+
+TEST_F(ZPVindleAppTest, IdleWakesOncePerCycleAndSlicesWork)
+{
+    app->add_runnable(ZubSmartPtr<ZubRunnable>(new StepRunnable(1, 0)));
+    EXPECT_EQ(1, shell.wakes);
+    idle();
+    EXPECT_EQ(0, app->get_runnables().get_count());
+    for (int i = 0; i < 100; ++i)
+        app->add_runnable(ZubSmartPtr<ZubRunnable>(new StepRunnable(1, 0)));
+    EXPECT_EQ(2, shell.wakes);
+    idle();
+
+    // Threadable work goes to the pool and wakes nothing.
+    ZubSmartPtr<StepRunnable> threaded(new StepRunnable(1, 0, true));
+    app->add_runnable(ZubSmartPtr<ZubRunnable>(threaded.pointer()));
+    EXPECT_EQ(2, shell.wakes);
+    for (int i = 0; i < 200 && !threaded->is_task_finished(); ++i)
+        wxMilliSleep(5);
+    EXPECT_TRUE(threaded->is_task_finished());
+    EXPECT_EQ(1, app->get_thread_pool().worker_count() > 0 ? 1 : 0);
+
+    // 30 ms runnables: one per idle event, and more idle time is asked for.
+    ZubSmartPtr<StepRunnable> a(new StepRunnable(1, 30)), b(new StepRunnable(1, 30));
+    app->add_runnable(ZubSmartPtr<ZubRunnable>(a.pointer()));
+    app->add_runnable(ZubSmartPtr<ZubRunnable>(b.pointer()));
+    bool more = false;
+    idle(&more);
+    EXPECT_EQ(1, a->ran);
+    EXPECT_EQ(0, b->ran);
+    EXPECT_TRUE(more);
+    idle(&more);
+    EXPECT_EQ(1, b->ran);
+    EXPECT_FALSE(more);
+}
+
+TEST_F(ZPVindleAppTest, IdleCoordinatorStepAndBusyInterface)
+{
+    FakeCoordinator coordinator;
+    ZPVindleApp::hooks().current_coordinator = [&] { return &coordinator; };
+    ZubSmartPtr<StepRunnable> r(new StepRunnable(5, 0));
+    app->add_runnable(ZubSmartPtr<ZubRunnable>(r.pointer()));
+    idle(); // the coordinator did work: no list step
+    EXPECT_EQ(1, coordinator.steps);
+    EXPECT_EQ(0, r->ran);
+    coordinator.does_work = false;
+    idle(); // it did nothing: the list runs
+    EXPECT_EQ(2, coordinator.steps);
+    EXPECT_EQ(5, r->ran);
+
+    ZubSmartPtr<StepRunnable> s(new StepRunnable(1, 0));
+    app->add_runnable(ZubSmartPtr<ZubRunnable>(s.pointer()));
+    coordinator.does_work = true;
+    app->gui_interface.enter_progress_zone(0);
+    idle(); // busy GUI interface: no coordinator step, the list still runs
+    app->gui_interface.leave_progress_zone();
+    EXPECT_EQ(2, coordinator.steps);
+    EXPECT_EQ(1, s->ran);
+}
+
+TEST_F(ZPVindleAppTest, LogMessageTable)
+{
+    make_gui_core();
+    std::vector<wxString> boxes;
+    ZPVindleAppGui::set_message_hook([&](const wxString& text, const wxString& caption, int) {
+        boxes.push_back(caption + "|" + text);
+        return 4;
+    });
+    struct Row
+    {
+        int code;
+        bool show;
+        bool main_thread;
+        int boxes, entries;
+    };
+    const Row rows[] = {{0, true, true, 0, 0},     {999, true, true, 0, 0},
+                        {1004, true, true, 0, 1},  {1003, true, false, 0, 1},
+                        {1003, true, true, 1, 0},  {1003, false, true, 0, 1}};
+    for (const Row& r : rows) {
+        boxes.clear();
+        app->gui_interface.get_or_create_log()->clear();
+        const bool main = r.main_thread;
+        static bool main_answer;
+        main_answer = main;
+        NQUserInterface::set_main_thread_test([] { return main_answer; });
+        app->log_message(ZubDescriptiveError(r.code, ZubDescStr("boom")), r.show, wxString());
+        NQUserInterface::set_main_thread_test(nullptr);
+        EXPECT_EQ(size_t(r.boxes), boxes.size()) << r.code;
+        EXPECT_EQ(std::uint32_t(r.entries), app->gui_interface.get_log()->get_count()) << r.code;
+        if (!boxes.empty()) {
+            EXPECT_EQ("Vindle|boom", boxes.front());
+        }
+    }
+    ZPVindleAppGui::set_message_hook({});
+}
+
+TEST_F(ZPVindleAppTest, HandlerErrorIsLoggedWithoutBox)
+{
+    make_gui_core();
+    int shown = 0;
+    ZPVindleAppGui::set_message_hook([&](const wxString&, const wxString&, int) { return ++shown; });
+    app->report_handler_error(ZubError(1003));
+    EXPECT_EQ(0, shown);
+    EXPECT_EQ(1u, app->gui_interface.get_log()->get_count());
+    ZPVindleAppGui::set_message_hook({});
+    wxIdleEvent e;
+    EXPECT_EQ(-1, app->FilterEvent(e));
+}
+
+class FakeDocument : public ZPVindleWatchedDocument
+{
+public:
+    bool is_in_fully_solved_state(SNQUserSettings&, NQUserInterface*) override { return solved; }
+    ZubDescriptiveError completeness_error() override { return ZubDescriptiveError(error, nullptr); }
+    bool solved = true;
+    int error = 0;
+};
+
+TEST_F(ZPVindleAppTest, ExitCodes)
+{
+    struct Row
+    {
+        int result, code;
+    };
+    for (const Row& r : {Row{0, 0}, Row{1088, 1}, Row{1001, -1}, Row{1234, -1}}) {
+        app->exit_code_fixed = false;
+        app->run_result = r.result;
+        app->settle_command_line_exit_code();
+        EXPECT_EQ(r.code, app->exit_code) << r.result;
+    }
+    app->exit_code = 7;
+    app->exit_code_fixed = true;
+    app->run_result = 1088;
+    app->settle_command_line_exit_code();
+    EXPECT_EQ(7, app->exit_code);
+
+    FakeDocument doc;
+    EXPECT_EQ(0, app->compute_exit_code(doc, app->get_user_interface()));
+    doc.solved = false;
+    EXPECT_EQ(1, app->compute_exit_code(doc, app->get_user_interface()));
+    doc.error = 1000;
+    EXPECT_EQ(-1, app->compute_exit_code(doc, app->get_user_interface()));
+    app->exit_code_fixed = false;
+    app->quiet = true;
+    app->watched_document = &doc;
+    doc.error = 0;
+    doc.solved = true;
+    app->run_result = 1001;
+    app->settle_command_line_exit_code();
+    EXPECT_EQ(0, app->exit_code);
+    EXPECT_TRUE(app->exit_code_fixed);
+    app->watched_document = nullptr;
+
+    app->exit_code = -1;
+    EXPECT_EQ(-1, app->OnRun()); // no main window: at once
+}
+
+TEST_F(ZPVindleAppTest, GlobalOptionsAndMruRoles)
+{
+    EXPECT_EQ(0, app->get_bool_global_options(ZPApp::AUTO_CLOSE_PROGRESS_IF_NO_ERROR));
+    app->set_bool_global_options(ZPApp::AUTO_CLOSE_PROGRESS_IF_NO_ERROR, 1);
+    EXPECT_EQ(1, app->get_bool_global_options(ZPApp::AUTO_CLOSE_PROGRESS_IF_NO_ERROR));
+    app->set_bool_global_options(ZPApp::AUTO_CLOSE_PROGRESS_IF_NO_ERROR, 2);
+    EXPECT_EQ(0, app->get_bool_global_options(ZPApp::AUTO_CLOSE_PROGRESS_IF_NO_ERROR));
+    EXPECT_EQ(2, app->get_bool_global_options(ZPApp::EGlobalOption(1)));
+
+    EXPECT_NO_THROW(app->get_mru_list(ZubDescStr("text"), 3, true));
+    try {
+        app->get_mru_list(ZubDescStr("text"), 4, true);
+        FAIL() << "no throw";
+    } catch (const ZubError& e) {
+        EXPECT_EQ(1003, int(e));
+    }
+}
+
+std::vector<std::string>& plugin_log()
+{
+    static std::vector<std::string> log;
+    return log;
+}
+
+template <int Slot>
+class RecordingPlugin : public ZPVindlePlaceholderPlugin
+{
+public:
+    void clean_plugin_up() override { events().push_back("clean" + std::to_string(Slot)); }
+    void disable_any_threading() override { events().push_back("nothreads" + std::to_string(Slot)); }
+    static IZPDCFileSystemPlugin* make(ZPVindleApp*)
+    {
+        plugin_log().push_back("make" + std::to_string(Slot));
+        inst() = new RecordingPlugin<Slot>();
+        inst()->add_ref();
+        return inst();
+    }
+    static void destroy()
+    {
+        events().push_back("destroy" + std::to_string(Slot));
+        if (inst())
+            inst()->release();
+        inst() = nullptr;
+    }
+    static IZPDCFileSystemPlugin*& inst()
+    {
+        static IZPDCFileSystemPlugin* p = nullptr;
+        return p;
+    }
+};
+
+TEST_F(ZPVindleAppTest, PluginOrderPoolPriorityAndCleanUpOrder)
+{
+    app.reset();
+    IZPDCFileSystemPlugin::uninstall_all();
+    auto& f = ZPVindleApp::plugin_factories();
+    f.factory[0] = &RecordingPlugin<0>::make;
+    f.destroy[0] = &RecordingPlugin<0>::destroy;
+    f.factory[1] = &RecordingPlugin<1>::make;
+    f.destroy[1] = &RecordingPlugin<1>::destroy;
+    f.factory[2] = &RecordingPlugin<2>::make;
+    f.destroy[2] = &RecordingPlugin<2>::destroy;
+    f.factory[3] = &RecordingPlugin<3>::make;
+    f.destroy[3] = &RecordingPlugin<3>::destroy;
+    plugin_log().clear();
+    app = std::make_unique<ZPVindleApp>(shell, true);
+    app->load_plugins_configuration();
+    EXPECT_EQ((std::vector<std::string>{"make0", "make1", "make2", "make3"}), plugin_log());
+    EXPECT_TRUE(app->plugins_configured);
+
+    EXPECT_EQ(10, app->get_thread_pool().get_priority());
+    EXPECT_EQ(2, app->get_thread_pool().get_thread_count());
+    EXPECT_EQ(0, app->get_thread_pool().worker_count());
+    ZubSmartPtr<StepRunnable> t(new StepRunnable(1, 0, true));
+    app->add_runnable(ZubSmartPtr<ZubRunnable>(t.pointer()));
+    EXPECT_EQ(2, app->get_thread_pool().worker_count());
+
+    ZPVindleApp::hooks().save_configuration = [](ZPVindleApp&) {
+        events().push_back("save");
+        return ZubError(0);
+    };
+    events().clear();
+    app->CleanUp();
+    const std::vector<std::string> expected = {"nothreads0", "nothreads1", "nothreads2", "nothreads3",
+                                               "save",       "clean0",     "clean1",     "clean2",
+                                               "clean3",     "destroy0",   "destroy1",   "destroy2",
+                                               "destroy3",   "toolkit-cleanup"};
+    EXPECT_EQ(expected, events());
+    EXPECT_EQ(0, app->get_thread_pool().worker_count()); // cancelled last
+}
+
+TEST_F(ZPVindleAppTest, FatalSignalInCommandLineRunStopsIdleAndReportsWithoutPreview)
+{
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        static int preview = -1;
+        ZPVindleApp::hooks().fatal_exception_report = [](bool p) {
+            preview = p ? 1 : 0;
+            // The flag is set before the report is asked for.
+            _exit(ZPVindleApp::fatal_exception_happened() && preview == 0 ? 42 : 43);
+        };
+        // The toolkit's fatal-signal handler calls the application; do as it does.
+        app->OnFatalException();
+        _exit(44);
+    }
+    int status = 0;
+    ASSERT_EQ(pid, waitpid(pid, &status, 0));
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(42, WEXITSTATUS(status));
+}
+
+TEST_F(ZPVindleAppTest, EscapeCommandArgument)
+{
+    EXPECT_EQ("a\\ b\\\\c\\'d", fnEscapeCommandArgument("a b\\c'd"));
+    EXPECT_EQ("plain\"$(x)", fnEscapeCommandArgument("plain\"$(x)"));
+    EXPECT_EQ("", fnEscapeCommandArgument(""));
+}
+
+TEST_F(ZPVindleAppTest, OrderByLabel)
+{
+    SFileTypeInOptionsSetDesc a, b, B;
+    a.label = ZubDescStr("a");
+    b.label = ZubDescStr("b");
+    b.options_set = ZubGuid(ZubGuid::EZero);
+    B = b;
+    B.label = ZubDescStr("B");
+    SFileTypeInOptionsSetDesc::OrderByLabel less;
+    EXPECT_TRUE(less(b, a));
+    EXPECT_FALSE(less(a, b));
+    EXPECT_FALSE(less(b, B));
+    EXPECT_FALSE(less(B, b));
+}
+
+TEST_F(ZPVindleAppTest, OpenersRunXdgOpenWithOneArgument)
+{
+    vindle_test::TempDir dir;
+    const std::string bin = dir.path + "/bin";
+    ::mkdir(bin.c_str(), 0700);
+    const std::string record = dir.path + "/args";
+    {
+        std::ofstream stub(bin + "/xdg-open");
+        stub << "#!/bin/sh\necho \"$#:$1\" >> '" << record << "'\n[ \"$1\" != fail ]\n";
+    }
+    ::chmod((bin + "/xdg-open").c_str(), 0700);
+    const std::string old_path = std::getenv("PATH");
+    ::setenv("PATH", (bin + ":" + old_path).c_str(), 1);
+    EXPECT_TRUE(fnOpenWithDefaultApplication("/tmp/a b 'q' \"$(touch x)\".txt"));
+    EXPECT_TRUE(fnLaunchDefaultBrowser("https://example.org/?a=1&b=2"));
+    EXPECT_FALSE(fnOpenWithDefaultApplication("fail"));
+    ::setenv("PATH", old_path.c_str(), 1);
+    std::ifstream in(record);
+    std::string l1, l2, l3;
+    std::getline(in, l1);
+    std::getline(in, l2);
+    std::getline(in, l3);
+    EXPECT_EQ("1:/tmp/a b 'q' \"$(touch x)\".txt", l1);
+    EXPECT_EQ("1:https://example.org/?a=1&b=2", l2);
+    EXPECT_EQ("1:fail", l3);
+}
+} // namespace
