@@ -4,6 +4,12 @@
 #include "pallwick/common/gui/services/NQMessageDialog.h"
 #include "pallwick/vindle/src/app/ZPVindleConsoleShell.h"
 
+#include <wx/cshelp.h>
+#include <wx/evtloop.h>
+#include <wx/fs_arc.h>
+#include <wx/image.h>
+#include <wx/xrc/xmlres.h>
+
 namespace
 {
 ZPVindleGuiShell::OnInitProbe on_init_probe = nullptr;
@@ -17,6 +23,10 @@ void ZPVindleGuiShell::set_on_init_probe(OnInitProbe probe)
 ZPVindleGuiShell::ZPVindleGuiShell() : m_core(std::make_unique<ZPVindleApp>(*this, false))
 {
     Bind(wxEVT_IDLE, &ZPVindleGuiShell::on_idle, this);
+    Bind(wxEVT_MENU, &ZPVindleGuiShell::on_file_exit, this, XRCID("ID_FILE_EXIT"));
+    wxInitAllImageHandlers();
+    wxUpdateUIEvent::SetMode(wxUPDATE_UI_PROCESS_SPECIFIED);
+    wxUpdateUIEvent::SetUpdateInterval(-1);
     ZPVindleAppGui::set_message_hook([](const wxString& text, const wxString& caption, int style) {
         return fnMessageBox(text, caption, style);
     });
@@ -42,6 +52,8 @@ int ZPVindleGuiShell::OnRun()
 
 int ZPVindleGuiShell::OnExit()
 {
+    delete wxHelpProvider::Set(nullptr);
+    m_help_controller.reset();
     m_core->OnExit();
     return wxApp::OnExit();
 }
@@ -83,4 +95,37 @@ void ZPVindleGuiShell::HandleEvent(wxEvtHandler* handler, wxEventFunction func, 
     } catch (const ZubError& error) {
         m_core->report_handler_error(error);
     }
+}
+
+void ZPVindleGuiShell::ProcessPendingEvents()
+{
+    if (!NQUserInterface::is_main_thread())
+        return;
+    wxApp::ProcessPendingEvents();
+    wxEventLoopBase* active = wxEventLoopBase::GetActive();
+    if (active == nullptr || active == GetMainLoop())
+        DeletePendingObjects();
+}
+
+void ZPVindleGuiShell::init_gui_services()
+{
+    m_help_controller = std::make_unique<wxHtmlHelpController>();
+    auto* provider = new wxHelpControllerHelpProvider(m_help_controller.get());
+    delete wxHelpProvider::Set(provider);
+    if (wxImage::FindHandler(wxBITMAP_TYPE_GIF) == nullptr)
+        wxImage::AddHandler(new wxGIFHandler);
+    if (wxImage::FindHandler(wxBITMAP_TYPE_PNG) == nullptr)
+        wxImage::AddHandler(new wxPNGHandler);
+    wxFileSystem::AddHandler(new wxArchiveFSHandler);
+}
+
+bool ZPVindleGuiShell::show_help_section(int section)
+{
+    return m_help_controller != nullptr && m_help_controller->DisplaySection(section);
+}
+
+void ZPVindleGuiShell::on_file_exit(wxCommandEvent&)
+{
+    if (wxWindow* top = GetTopWindow())
+        top->Close(false);
 }

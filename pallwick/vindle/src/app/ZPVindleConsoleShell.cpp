@@ -79,3 +79,13 @@ void ZPVindleConsoleShell::HandleEvent(wxEvtHandler* handler, wxEventFunction fu
         m_core->report_handler_error(error);
     }
 }
+
+void ZPVindleConsoleShell::ProcessPendingEvents()
+{
+    if (!NQUserInterface::is_main_thread())
+        return;
+    wxAppConsole::ProcessPendingEvents();
+    wxEventLoopBase* active = wxEventLoopBase::GetActive();
+    if (active == nullptr || active == GetMainLoop())
+        DeletePendingObjects();
+}

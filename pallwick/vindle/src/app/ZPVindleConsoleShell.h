@@ -4,6 +4,7 @@
 #include "pallwick/vindle/src/app/ZPVindleApp.h"
 
 #include <wx/app.h>
+#include <wx/evtloop.h>
 
 #include <memory>
 
@@ -30,6 +31,8 @@ public:
     bool OnCmdLineHelp(wxCmdLineParser& parser) override;
     int FilterEvent(wxEvent& event) override;
     void HandleEvent(wxEvtHandler* handler, wxEventFunction func, wxEvent& event) const override;
+    // Pending events and deletions stay on the main thread: another thread returns at once.
+    void ProcessPendingEvents() override;
 
     bool base_on_init() override { return wxAppConsole::OnInit(); }
     int base_on_run() override { return wxAppConsole::OnRun(); }

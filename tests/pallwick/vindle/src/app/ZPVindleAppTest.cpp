@@ -2,6 +2,7 @@
 // plug-in registration and clean-up order, and the small utilities.
 #include "pallwick/vindle/src/app/ZPVindleApp.h"
 #include "pallwick/vindle/src/app/ZPVindleCmdLine.h"
+#include "pallwick/vindle/src/app/ZPVindleConsoleShell.h"
 #include "pallwick/vindle/src/app/ZPVindleUtilities.h"
 
 #include "pallwick/vindle/src/app/ZPVindlePlaceholderPlugin.h"
@@ -531,5 +532,34 @@ TEST_F(ZPVindleAppTest, OpenersRunXdgOpenWithOneArgument)
     EXPECT_EQ("1:/tmp/a b 'q' \"$(touch x)\".txt", l1);
     EXPECT_EQ("1:https://example.org/?a=1&b=2", l2);
     EXPECT_EQ("1:fail", l3);
+}
+} // namespace
+
+namespace
+{
+TEST(ZPVindleConsoleShellTest, NoHelpAndPendingEventsStayOnTheMainThread)
+{
+    auto* previous = wxApp::GetInstance();
+    {
+        ZPVindleConsoleShell shell;
+        EXPECT_FALSE(shell.IsGUI());
+        EXPECT_FALSE(shell.core().show_help_section(1));
+        EXPECT_TRUE(shell.core().headless);
+        EXPECT_EQ(&shell.core().cmdline_interface, shell.core().get_user_interface());
+        shell.core().command_line_only = false;
+        EXPECT_EQ(&shell.core().cmdline_interface, shell.core().get_user_interface());
+        EXPECT_FALSE(shell.core().is_gui());
+
+        int ran = 0;
+        shell.CallAfter([&] { ++ran; });
+        NQUserInterface::set_main_thread_test([] { return false; });
+        shell.ProcessPendingEvents();
+        NQUserInterface::set_main_thread_test(nullptr);
+        EXPECT_EQ(0, ran);
+        shell.ProcessPendingEvents();
+        EXPECT_EQ(1, ran);
+    }
+    IZPDCFileSystemPlugin::uninstall_all();
+    wxApp::SetInstance(previous);
 }
 } // namespace
