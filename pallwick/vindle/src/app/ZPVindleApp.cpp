@@ -18,6 +18,12 @@ namespace
 ZPVindleApp* running_app = nullptr;
 std::atomic<bool> fatal_flag{false};
 std::atomic<bool> ended_as_asked{false};
+
+// The product's title where no context is given.
+wxString fnApplicationDisplayName()
+{
+    return wxTheApp != nullptr ? wxTheApp->GetAppDisplayName() : wxString("vindle");
+}
 } // namespace
 
 ZPVindleApp::SHooks& ZPVindleApp::hooks()
@@ -182,7 +188,7 @@ void ZPVindleApp::log_message(const ZubDescriptiveError& error, bool show, const
     if (error.code() < 1000)
         return;
     const bool box = show && error.code() != 1004 && NQUserInterface::is_main_thread();
-    const wxString title = context.empty() ? wxString("Vindle") : context;
+    const wxString title = context.empty() ? fnApplicationDisplayName() : context;
     const wxString text = error.get_full_text().to_wx();
     NQUserInterface* ui = get_user_interface();
     if (box)

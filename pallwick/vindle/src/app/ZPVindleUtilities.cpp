@@ -3,6 +3,7 @@
 
 #include "pallwick/common/src/services/ZPApp.h"
 #include "pallwick/common/src/services/ZPLaunch.h"
+#include "pallwick/common/src/vfs/IZPDCFileSystemPlugin.h"
 
 #include <wx/stdpaths.h>
 #include <wx/utils.h>
@@ -74,4 +75,36 @@ bool SFileTypeInOptionsSetDesc::OrderByLabel::operator()(const SFileTypeInOption
     if (a_null != b_null)
         return !a_null;
     return a.label.compare(b.label, 1) < 0;
+}
+
+namespace
+{
+StandardStreamUrlHook& standard_stream_hook()
+{
+    static StandardStreamUrlHook hook;
+    return hook;
+}
+} // namespace
+
+void fnSetStandardStreamUrlHook(StandardStreamUrlHook hook)
+{
+    standard_stream_hook() = std::move(hook);
+}
+
+SSourceDescription fnMakeSourceDescription(const ZubDescStr& path, bool is_input,
+                                           EEncoding encoding,
+                                           const IZPDCVFSUrl::SFlags& url_options)
+{
+    SSourceDescription description;
+    if (path.compare(ZubDescStr("-")) == 0) {
+        if (!standard_stream_hook())
+            throw ZubError(1002, ZubDescStr("no file system plugin defined to handle url $0"), path);
+        description.url = standard_stream_hook()(is_input);
+    } else {
+        description.url = IZPDCFileSystemPlugin::make_url(path, url_options);
+    }
+    if (!is_input && encoding != 0xffff)
+        description.saving_encoding->encoding = encoding;
+    description.output = !is_input;
+    return description;
 }

@@ -5,6 +5,10 @@
 
 #include "Zub/zublib/core/ZubDescStr.h"
 #include "Zub/zublib/core/ZubGuid.h"
+#include "pallwick/common/src/vfs/IZPDCVFSUrl.h"
+#include "pallwick/vindle/src/document/SSourceDescription.h"
+
+#include <functional>
 
 #include <wx/string.h>
 
@@ -36,3 +40,16 @@ struct SFileTypeInOptionsSetDesc
         bool operator()(const SFileTypeInOptionsSetDesc& a, const SFileTypeInOptionsSetDesc& b) const;
     };
 };
+
+// The URL of a standard stream ("stdin" for input, "stdout" otherwise) from the special file
+// system; installed by the standard streams. Without it "-" is refused with 1002.
+using StandardStreamUrlHook = std::function<ZPUrlPtr(bool is_input)>;
+void fnSetStandardStreamUrlHook(StandardStreamUrlHook hook);
+
+// The description of a command-line source or destination: "-" is the standard stream, any
+// other path the URL the plug-ins make of it with `url_options`. For an output whose
+// `encoding` is not 0xffff the saving encoding takes it. The output flag is !is_input.
+// Throws what the URL making throws.
+SSourceDescription fnMakeSourceDescription(const ZubDescStr& path, bool is_input,
+                                           EEncoding encoding,
+                                           const IZPDCVFSUrl::SFlags& url_options);

@@ -7,6 +7,7 @@
 
 #include "pallwick/vindle/src/app/ZPVindlePlaceholderPlugin.h"
 #include "tests/support/TempFile.h"
+#include "pallwick/common/src/vfs/IZPFileSystemDCUrl.h"
 #include "Zub/zublib/core/ZubWatched.h"
 
 #include <gtest/gtest.h>
@@ -306,7 +307,7 @@ TEST_F(ZPVindleAppTest, LogMessageTable)
         EXPECT_EQ(size_t(r.boxes), boxes.size()) << r.code;
         EXPECT_EQ(std::uint32_t(r.entries), app->gui_interface.get_log()->get_count()) << r.code;
         if (!boxes.empty()) {
-            EXPECT_EQ("Vindle|boom", boxes.front());
+            EXPECT_EQ(wxTheApp->GetAppDisplayName() + "|boom", boxes.front());
         }
     }
     ZPVindleAppGui::set_message_hook({});
@@ -490,6 +491,28 @@ TEST_F(ZPVindleAppTest, EscapeCommandArgument)
     EXPECT_EQ("a\\ b\\\\c\\'d", fnEscapeCommandArgument("a b\\c'd"));
     EXPECT_EQ("plain\"$(x)", fnEscapeCommandArgument("plain\"$(x)"));
     EXPECT_EQ("", fnEscapeCommandArgument(""));
+}
+
+TEST_F(ZPVindleAppTest, SourceDescriptions)
+{
+    fnSetStandardStreamUrlHook([](bool input) {
+        return ZPUrlPtr(new IZPFileSystemDCUrl(ZubDescStr(input ? "stdin" : "stdout"),
+                                               IZPDCVFSUrl::SFlags()));
+    });
+    const SSourceDescription out =
+        fnMakeSourceDescription(ZubDescStr("-"), false, 65001, IZPDCVFSUrl::SFlags());
+    ASSERT_TRUE(out.url);
+    EXPECT_EQ("stdout", out.url->get_long_path().to_wx());
+    EXPECT_EQ(65001, int(out.saving_encoding->encoding));
+    EXPECT_TRUE(out.output);
+    const SSourceDescription in =
+        fnMakeSourceDescription(ZubDescStr("-"), true, 65001, IZPDCVFSUrl::SFlags());
+    EXPECT_EQ("stdin", in.url->get_long_path().to_wx());
+    EXPECT_FALSE(in.output);
+    EXPECT_EQ(0xffff, int(in.saving_encoding->encoding));
+    fnSetStandardStreamUrlHook({});
+    EXPECT_THROW(fnMakeSourceDescription(ZubDescStr("-"), true, 0xffff, IZPDCVFSUrl::SFlags()),
+                 ZubError);
 }
 
 TEST_F(ZPVindleAppTest, OrderByLabel)
