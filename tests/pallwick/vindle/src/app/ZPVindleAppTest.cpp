@@ -7,6 +7,7 @@
 
 #include "pallwick/vindle/src/app/ZPVindlePlaceholderPlugin.h"
 #include "tests/support/TempFile.h"
+#include "tests/support/TestProcess.h"
 #include "pallwick/common/src/vfs/IZPFileSystemDCUrl.h"
 #include "Zub/zublib/core/ZubWatched.h"
 
@@ -22,6 +23,8 @@
 #include <atomic>
 #include <cstdlib>
 #include <fstream>
+#include <iostream>
+#include <sstream>
 #include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -530,23 +533,34 @@ TEST_F(ZPVindleAppTest, OrderByLabel)
     EXPECT_FALSE(less(B, b));
 }
 
-TEST_F(ZPVindleAppTest, OpenersRunXdgOpenWithOneArgument)
+// A stub "xdg-open" first on PATH that records "<argument count>:<first argument>" lines
+// into `record` and fails for the argument "fail"; the old PATH comes back at the end.
+struct StubOpener
 {
+    StubOpener()
+    {
+        ::mkdir(bin.c_str(), 0700);
+        {
+            std::ofstream stub(bin + "/xdg-open");
+            stub << "#!/bin/sh\necho \"$#:$1\" >> '" << record << "'\n[ \"$1\" != fail ]\n";
+        }
+        ::chmod((bin + "/xdg-open").c_str(), 0700);
+        ::setenv("PATH", (bin + ":" + old_path).c_str(), 1);
+    }
+    ~StubOpener() { ::setenv("PATH", old_path.c_str(), 1); }
     vindle_test::TempDir dir;
     const std::string bin = dir.path + "/bin";
-    ::mkdir(bin.c_str(), 0700);
     const std::string record = dir.path + "/args";
-    {
-        std::ofstream stub(bin + "/xdg-open");
-        stub << "#!/bin/sh\necho \"$#:$1\" >> '" << record << "'\n[ \"$1\" != fail ]\n";
-    }
-    ::chmod((bin + "/xdg-open").c_str(), 0700);
     const std::string old_path = std::getenv("PATH");
-    ::setenv("PATH", (bin + ":" + old_path).c_str(), 1);
+};
+
+TEST_F(ZPVindleAppTest, OpenersRunXdgOpenWithOneArgument)
+{
+    StubOpener opener;
+    const std::string& record = opener.record;
     EXPECT_TRUE(fnOpenWithDefaultApplication("/tmp/a b 'q' \"$(touch x)\".txt"));
     EXPECT_TRUE(fnLaunchDefaultBrowser("https://example.org/?a=1&b=2"));
     EXPECT_FALSE(fnOpenWithDefaultApplication("fail"));
-    ::setenv("PATH", old_path.c_str(), 1);
     std::ifstream in(record);
     std::string l1, l2, l3;
     std::getline(in, l1);
@@ -584,5 +598,39 @@ TEST(ZPVindleConsoleShellTest, NoHelpAndPendingEventsStayOnTheMainThread)
     }
     IZPDCFileSystemPlugin::uninstall_all();
     wxApp::SetInstance(previous);
+}
+} // namespace
+
+namespace
+{
+// Run under strace by the next test.
+TEST(ZPVindleOpenerTest, StraceSubject)
+{
+    if (!std::getenv("VINDLE_STRACE_SUBJECT"))
+        GTEST_SKIP() << "run by ZPVindleOpenerTest.ExecutesTheOpenerWithoutShell";
+    StubOpener opener;
+    std::cout << "STUB " << opener.bin << std::endl;
+    EXPECT_TRUE(fnOpenWithDefaultApplication("/tmp/a b $(ls)"));
+}
+
+TEST(ZPVindleOpenerTest, ExecutesTheOpenerWithoutShell)
+{
+    if (std::getenv("VINDLE_STRACE_SUBJECT"))
+        GTEST_SKIP();
+    const std::string log = testing::TempDir() + "/vindle-opener-strace.txt";
+    const std::string out = vindle_test::run(
+        "VINDLE_STRACE_SUBJECT=1 strace -f -s 512 -e trace=execve -o " + vindle_test::shell_quoted(log)
+        + " /proc/" + std::to_string(::getpid()) + "/exe --gtest_filter=ZPVindleOpenerTest.StraceSubject");
+    std::ifstream in(log);
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::string trace = text.str();
+    const auto at = out.find("STUB ");
+    ASSERT_NE(std::string::npos, at) << out;
+    const std::string bin = out.substr(at + 5, out.find('\n', at) - at - 5);
+    EXPECT_NE(std::string::npos,
+              trace.find("execve(\"" + bin + "/xdg-open\", [\"xdg-open\", \"/tmp/a b $(ls)\"]"))
+        << trace;
+    EXPECT_EQ(std::string::npos, trace.find("\"-c\"")) << trace;
 }
 } // namespace
