@@ -1,6 +1,7 @@
 // ZPVindleApp: the one application object of the program, shared by its two run hosts.
 #pragma once
 
+#include "Zub/zublib/core/ZubDate.h"
 #include "Zub/zublib/core/ZubRunnableHandler.h"
 #include "Zub/zublib/core/ZubRunnableList.h"
 #include "Zub/zublib/core/ZubSmartPtr.h"
@@ -205,6 +206,9 @@ public:
     ZPVindleAppGui gui_interface;
     NQCmdLineUserInterface cmdline_interface;
     ZubDescStr macros_to_compile;
+    // Stamped with the current date whenever documents are recorded in the recent lists;
+    // the launcher's idle check reads it. Set to the construction time.
+    ZubDate history_date = ZubDate::now();
     // The compare-selection URLs of files and folders, indexed like roles.
     ZPUrlPtr compare_selection_files[4];
     ZPUrlPtr compare_selection_folders[4];

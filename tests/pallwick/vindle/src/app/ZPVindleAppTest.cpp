@@ -16,13 +16,16 @@
 #include <wx/event.h>
 #include <wx/log.h>
 #include <wx/thread.h>
+#include <wx/utils.h>
 
 #include <wx/utils.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
+#include <csignal>
 #include <fstream>
+#include <stdexcept>
 #include <iostream>
 #include <sstream>
 #include <string>
@@ -470,22 +473,31 @@ TEST_F(ZPVindleAppTest, PluginOrderPoolPriorityAndCleanUpOrder)
 
 TEST_F(ZPVindleAppTest, FatalSignalInCommandLineRunStopsIdleAndReportsWithoutPreview)
 {
+    // The flag is process-wide and never cleared: the run happens in a child, whose
+    // application is a console shell with the toolkit's fatal-signal handling on.
     const pid_t pid = fork();
     ASSERT_GE(pid, 0);
     if (pid == 0) {
-        static int preview = -1;
-        ZPVindleApp::hooks().fatal_exception_report = [](bool p) {
-            preview = p ? 1 : 0;
-            // The flag is set before the report is asked for.
-            _exit(ZPVindleApp::fatal_exception_happened() && preview == 0 ? 42 : 43);
+        app.reset();
+        IZPDCFileSystemPlugin::uninstall_all();
+        static ZPVindleConsoleShell* shell = new ZPVindleConsoleShell();
+        wxApp::SetInstance(shell);
+        ZPVindleApp::hooks().fatal_exception_report = [](bool preview) {
+            ZPVindleApp& core = shell->core();
+            ZubSmartPtr<StepRunnable> r(new StepRunnable(1, 0));
+            core.add_runnable(ZubSmartPtr<ZubRunnable>(r.pointer()));
+            wxIdleEvent event;
+            core.on_idle(event);
+            const bool idle_did_nothing = r->ran == 0 && !event.MoreRequested();
+            _exit(!preview && ZPVindleApp::fatal_exception_happened() && idle_did_nothing ? 42 : 43);
         };
-        // The toolkit's fatal-signal handler calls the application; do as it does.
-        app->OnFatalException();
+        wxHandleFatalExceptions(true);
+        ::raise(SIGSEGV);
         _exit(44);
     }
     int status = 0;
     ASSERT_EQ(pid, waitpid(pid, &status, 0));
-    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_TRUE(WIFEXITED(status)) << status;
     EXPECT_EQ(42, WEXITSTATUS(status));
 }
 
@@ -632,5 +644,32 @@ TEST(ZPVindleOpenerTest, ExecutesTheOpenerWithoutShell)
               trace.find("execve(\"" + bin + "/xdg-open\", [\"xdg-open\", \"/tmp/a b $(ls)\"]"))
         << trace;
     EXPECT_EQ(std::string::npos, trace.find("\"-c\"")) << trace;
+}
+} // namespace
+
+namespace
+{
+struct ThrowingHandler : wxEvtHandler
+{
+    void zub_error(wxEvent&) { throw ZubError(1003); }
+    void other(wxEvent&) { throw std::runtime_error("other"); }
+};
+
+TEST(ZPVindleConsoleShellTest, HandlerZubErrorIsLoggedOthersPropagate)
+{
+    auto* previous = wxApp::GetInstance();
+    {
+        ZPVindleConsoleShell shell;
+        ThrowingHandler handler;
+        wxIdleEvent event;
+        EXPECT_NO_THROW(shell.HandleEvent(
+            &handler, static_cast<wxEventFunction>(&ThrowingHandler::zub_error), event));
+        EXPECT_THROW(shell.HandleEvent(&handler,
+                                       static_cast<wxEventFunction>(&ThrowingHandler::other), event),
+                     std::runtime_error);
+        EXPECT_EQ(-1, shell.FilterEvent(event));
+    }
+    IZPDCFileSystemPlugin::uninstall_all();
+    wxApp::SetInstance(previous);
 }
 } // namespace
