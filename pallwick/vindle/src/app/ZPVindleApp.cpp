@@ -47,6 +47,10 @@ ZPVindleApp::ZPVindleApp(ZPVindleAppShell& shell, bool is_headless)
 {
     wxLog::SetLogLevel(wxLOG_Info);
     config = std::make_unique<ZPClientConfiguration>();
+    config->get_workspaces().set_error_report(
+        [this](const ZubDescriptiveError& error, bool show, const ZubDescStr& context) {
+            log_message(error, show, context.to_wx());
+        });
     m_thread_pool->set_priority(10);
     gui_interface.set_application(this);
     user_settings.reset(SNQUserSettingsPromptRegistration::global_list());
@@ -115,6 +119,26 @@ ZPClientConfiguration* ZPVindleApp::get_config(int flags)
     if (flags != 0)
         (void)config->ensure_loaded(flags);
     return config.get();
+}
+
+ZPVindleWorkspacesSessions& ZPVindleApp::get_workspaces_sessions()
+{
+    return get_config(4)->get_workspaces();
+}
+
+SZPVindleAllDocumentsOptions* ZPVindleApp::get_default_options_set(int flags)
+{
+    return get_config(flags)->get_default_options_set();
+}
+
+void ZPVindleApp::set_default_options_set_key(const ZubDescStr& key)
+{
+    config->default_session_name = key;
+}
+
+bool ZPVindleApp::record_document_in_history(ZPVDDocument& document)
+{
+    return configuration_writable && get_workspaces_sessions().record_session(document);
 }
 
 ZPUrlMru& ZPVindleApp::get_mru_list(const ZubDescStr& key, int role, bool per_role)

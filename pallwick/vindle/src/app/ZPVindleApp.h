@@ -128,6 +128,15 @@ public:
 
     // ---- Configuration -----------------------------------------------------------------
     ZPClientConfiguration* get_config(int flags);
+    // `get_config` with 4, then the configuration's workspaces-and-sessions record.
+    ZPVindleWorkspacesSessions& get_workspaces_sessions();
+    // `get_config` (flags), then the set under the default options set key (made when
+    // missing).
+    SZPVindleAllDocumentsOptions* get_default_options_set(int flags);
+    void set_default_options_set_key(const ZubDescStr& key);
+    // When the configuration may be written: the workspaces-and-sessions record's answer to
+    // recording `document`; otherwise false.
+    bool record_document_in_history(ZPVDDocument& document);
     // The list of `role` (0 to 3) when `per_role`, else the shared list, of the record under
     // `key`; another role throws 1003 "unhandled role in SZPVindleMRU".
     ZPUrlMru& get_mru_list(const ZubDescStr& key, int role, bool per_role);

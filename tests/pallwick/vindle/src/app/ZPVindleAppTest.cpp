@@ -389,7 +389,15 @@ TEST_F(ZPVindleAppTest, GlobalOptionsAndMruRoles)
     EXPECT_EQ(0, app->get_bool_global_options(ZPApp::AUTO_CLOSE_PROGRESS_IF_NO_ERROR));
     EXPECT_EQ(2, app->get_bool_global_options(ZPApp::EGlobalOption(1)));
 
+    app->set_default_options_set_key(ZubDescStr("mine"));
+    SZPVindleAllDocumentsOptions* set = app->get_default_options_set(0);
+    ASSERT_NE(nullptr, set);
+    EXPECT_EQ(set, app->get_config(0)->get_options_set(ZubDescStr("mine"), false));
+    EXPECT_EQ(&app->get_config(0)->get_workspaces(), &app->get_workspaces_sessions());
+
     EXPECT_NO_THROW(app->get_mru_list(ZubDescStr("text"), 3, true));
+    EXPECT_EQ(&app->get_config(0)->get_mru(ZubDescStr("text")).url_single,
+              &app->get_mru_list(ZubDescStr("text"), 0, false));
     try {
         app->get_mru_list(ZubDescStr("text"), 4, true);
         FAIL() << "no throw";
