@@ -4,7 +4,6 @@
 #include "pallwick/common/gui/services/NQDebugReport.h"
 #include "pallwick/vindle/gui/app/ZPVindleGuiShell.h"
 #include "pallwick/vindle/src/app/ZPVindleCmdLine.h"
-#include "pallwick/vindle/src/app/ZPVindleConsoleShell.h"
 
 #include <wx/app.h>
 #include <wx/init.h>
@@ -23,7 +22,7 @@ wxAppConsole* create_application()
     ZPVindleApp::hooks().fatal_exception_report = &fnHandleFatalExceptionReport;
     wxAppConsole* app = nullptr;
     if (fnChooseRunHost(saved_argc, saved_argv, fnHasDisplayVariables()) == ERunHost::console)
-        app = new ZPVindleConsoleShell();
+        app = fnCreateConsoleShell();
     else
         app = new ZPVindleGuiShell();
 #ifdef VINDLE_TEST_HOOKS

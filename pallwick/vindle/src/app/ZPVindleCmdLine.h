@@ -18,6 +18,12 @@ enum class ERunHost
     gui,
 };
 
+class wxAppConsole;
+
+// A new console run host (the application object of runs without windows); the toolkit
+// takes it over as its application instance.
+wxAppConsole* fnCreateConsoleShell();
+
 // Parses `argv` (`argc` entries, argv[0] the program) with the option table, printing
 // nothing (the parser's output is discarded and the previous message output restored).
 // Console for a failed parse or a help request, `--version`, `--cli`, `-q`, `-X` with exactly

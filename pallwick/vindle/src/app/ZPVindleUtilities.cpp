@@ -5,6 +5,7 @@
 #include "pallwick/common/src/services/ZPLaunch.h"
 #include "pallwick/common/src/vfs/IZPDCFileSystemPlugin.h"
 
+#include <wx/app.h>
 #include <wx/stdpaths.h>
 #include <wx/utils.h>
 
@@ -12,6 +13,14 @@
 
 #include <string>
 #include <vector>
+
+void fnSetupApplicationPaths(wxAppConsole& app)
+{
+    app.SetAppName("vindle");
+    wxStandardPaths& paths = wxStandardPaths::Get();
+    const wxString folder = paths.GetExecutablePath().BeforeLast('/');
+    paths.SetInstallPrefix(folder.BeforeLast('/'));
+}
 
 wxString fnEscapeCommandArgument(const wxString& text)
 {

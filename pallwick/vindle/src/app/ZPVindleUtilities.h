@@ -12,6 +12,13 @@
 
 #include <wx/string.h>
 
+class wxAppConsole;
+
+// Sets the application name ("vindle") and the install prefix, the parent of the
+// executable's folder, so that the resources folder is <prefix>/share/vindle in an
+// installation and in the build tree alike.
+void fnSetupApplicationPaths(wxAppConsole& app);
+
 // `text` with a backslash put before every space, backslash and single quote (and nothing
 // else changed).
 wxString fnEscapeCommandArgument(const wxString& text);
