@@ -3,6 +3,7 @@
 #include "pallwick/vindle/src/app/ZPVindleApp.h"
 
 #include "Zub/zublib/core/ZubTranslate.h"
+#include "pallwick/common/src/services/NQProgramLocation.h"
 #include "pallwick/common/src/usersettings/SNQUserSettingsPrompt.h"
 #include "pallwick/vindle/src/app/ZPVindleCmdLine.h"
 #include "pallwick/vindle/src/app/ZPVindlePlaceholderPlugin.h"
@@ -231,23 +232,54 @@ void ZPVindleApp::report_handler_error(const ZubError& error)
 bool ZPVindleApp::OnInit()
 {
     wxHandleFatalExceptions(true);
-    executable_folder = wxStandardPaths::Get().GetExecutablePath().BeforeLast('/') + "/";
+    executable_folder = fnGetExecutableFolder() + "/";
     if (!m_shell.base_on_init())
         return false;
-    has_script = false; // the start-up scripts fill this once they exist
-    NQUserInterface* ui = get_user_interface();
-    ui->enter_progress_zone(0);
+    NQUserInterface* zone_ui = get_user_interface();
+    zone_ui->enter_progress_zone(0);
+    NQUserInterface* run_ui = get_user_interface();
+    ZPVindleCommandLineDocument* document = command_line_document;
+    command_line_document = nullptr;
     if (!is_command_line_run() && !headless)
         m_shell.init_gui_services();
-    if (output_format != 9)
-        run_result = 1001;
-    ui->leave_progress_zone();
-    if (must_show_gui(false, run_result))
-        return m_shell.run_with_windows();
-    return run_command_line();
+    if (watch_merge || quiet || locked_ui || silent_if_possible)
+        watched_document = document;
+    write_command_line_document(document, run_ui);
+    zone_ui->leave_progress_zone();
+    if (!must_show_gui(document != nullptr, run_result))
+        return run_command_line(document);
+    // A run with windows.
+    gui_interface.set_messages_enabled(true);
+    gui_interface.set_prompts_enabled(true);
+    exit_code = document == nullptr || document->is_read_only() || document->is_mono_file() ? 0 : 1;
+    return m_shell.run_with_windows();
 }
 
-bool ZPVindleApp::run_command_line()
+void ZPVindleApp::write_command_line_document(ZPVindleCommandLineDocument* document,
+                                              NQUserInterface* ui)
+{
+    if (output_format != 9)
+        run_result = 1001;
+    if ((output_format == 9 && !has_script) || document == nullptr)
+        return;
+    if (document->load(ui) >= 1000 || output_format == 9)
+        return; // a failed load keeps 1001 when an output was asked for
+    const bool messages = ui->get_messages_enabled();
+    const bool prompts = ui->get_prompts_enabled();
+    if (silent_if_possible) {
+        ui->set_messages_enabled(false);
+        ui->set_prompts_enabled(false);
+    }
+    const ZubError written = document->write_output(output_format, user_settings, ui);
+    ui->set_messages_enabled(messages);
+    ui->set_prompts_enabled(prompts);
+    run_result = written;
+    output_produced = true;
+    if (written >= 1000 && !must_show_gui(true, written))
+        log_message(written, false, wxString());
+}
+
+bool ZPVindleApp::run_command_line(ZPVindleCommandLineDocument*)
 {
     NQUserInterface* ui = get_user_interface();
     ui->flush_logs();

@@ -79,6 +79,22 @@ protected:
     ~ZPVindleWatchedDocument() = default;
 };
 
+// The document the command line built, as start-up loads and writes it (the comparison
+// documents fill this in).
+class ZPVindleCommandLineDocument : public ZPVindleWatchedDocument
+{
+public:
+    // Loads the sources; a code of 1000 or more means it is not usable.
+    virtual ZubError load(NQUserInterface* ui) = 0;
+    // Writes the output of `format` (0 the merge result, 3, 4 or 5 an export).
+    virtual ZubError write_output(int format, SNQUserSettings& settings, NQUserInterface* ui) = 0;
+    virtual bool is_read_only() const = 0;
+    virtual bool is_mono_file() const = 0;
+
+protected:
+    ~ZPVindleCommandLineDocument() = default;
+};
+
 // Owns what the whole program shares: the two user interfaces, the configuration, the
 // answers to numbered questions, the main thread's runnable list, the worker pool, the run
 // modes and the exit code. One per process, made by the factory before the toolkit starts;
@@ -212,6 +228,8 @@ public:
     bool resources_available = false;
     int run_result = 0;
     ZPVindleWatchedDocument* watched_document = nullptr;
+    // Built by the command line; start-up takes it (borrowed until the documents exist).
+    ZPVindleCommandLineDocument* command_line_document = nullptr;
     ZPVindleAppGui gui_interface;
     NQCmdLineUserInterface cmdline_interface;
     ZubDescStr macros_to_compile;
@@ -231,7 +249,9 @@ public:
 
 private:
     void register_plugins();
-    bool run_command_line();
+    bool run_command_line(ZPVindleCommandLineDocument* document);
+    // Start-up's step that loads the command-line document and writes its output.
+    void write_command_line_document(ZPVindleCommandLineDocument* document, NQUserInterface* ui);
 
     ZPVindleAppShell& m_shell;
     ZubSmartPtr<ZubRunnableList> m_runnables;

@@ -380,6 +380,101 @@ TEST_F(ZPVindleAppTest, ExitCodes)
     EXPECT_EQ(-1, app->OnRun()); // no main window: at once
 }
 
+class FakeCommandLineDocument : public ZPVindleCommandLineDocument
+{
+public:
+    bool is_in_fully_solved_state(SNQUserSettings&, NQUserInterface*) override { return solved; }
+    ZubDescriptiveError completeness_error() override { return ZubDescriptiveError(0, nullptr); }
+    ZubError load(NQUserInterface*) override
+    {
+        ++loads;
+        return load_code;
+    }
+    ZubError write_output(int format, SNQUserSettings&, NQUserInterface* ui) override
+    {
+        written_format = format;
+        messages_while_writing = ui->get_messages_enabled();
+        return write_code;
+    }
+    bool is_read_only() const override { return false; }
+    bool is_mono_file() const override { return false; }
+    bool solved = true;
+    int load_code = 0;
+    int write_code = 0;
+    int loads = 0;
+    int written_format = -1;
+    bool messages_while_writing = true;
+};
+
+// Start-up of a command-line run (the option processing is a hook that sets the run modes).
+TEST_F(ZPVindleAppTest, StartUpWritesTheCommandLineDocument)
+{
+    struct Row
+    {
+        const char* name;
+        int format;
+        bool quiet, sip;
+        int load, write;
+        bool solved;
+        int loads, written_format, run_result, exit_code;
+        bool messages_while_writing;
+    };
+    const Row rows[] = {
+        {"merge ok", 0, false, false, 0, 0, true, 1, 0, 0, 0, true},
+        {"export conflict", 4, false, false, 0, 1088, true, 1, 4, 1088, 1, true},
+        {"export failure", 5, false, false, 0, 1039, true, 1, 5, 1039, -1, true},
+        {"load failure", 0, false, false, 1039, 0, true, 1, -1, 1001, -1, true},
+        {"no output", 9, false, false, 0, 0, true, 0, -1, 0, 0, true},
+        {"quiet solved", 0, true, false, 0, 1088, true, 1, 0, 1088, 0, true},
+        {"quiet unsolved", 0, true, false, 0, 0, false, 1, 0, 0, 1, true},
+        {"sip silent", 0, false, true, 0, 0, true, 1, 0, 0, 0, false},
+    };
+    for (const Row& r : rows) {
+        app.reset();
+        IZPDCFileSystemPlugin::uninstall_all();
+        app = std::make_unique<ZPVindleApp>(shell, true);
+        FakeCommandLineDocument document;
+        document.load_code = r.load;
+        document.write_code = r.write;
+        document.solved = r.solved;
+        ZPVindleApp::hooks().apply_command_line = [&](ZPVindleApp& a, wxCmdLineParser&) {
+            a.output_format = r.format;
+            a.quiet = r.quiet;
+            a.silent_if_possible = r.sip;
+            a.command_line_document = &document;
+            return ZubError(0);
+        };
+        // The fake shell's toolkit start parses nothing: call the parsed hook as it would.
+        wxCmdLineParser parser;
+        ASSERT_TRUE(app->OnCmdLineParsed(parser)) << r.name;
+        ASSERT_TRUE(app->OnInit()) << r.name;
+        EXPECT_EQ(r.loads, document.loads) << r.name;
+        EXPECT_EQ(r.written_format, document.written_format) << r.name;
+        EXPECT_EQ(r.run_result, app->run_result) << r.name;
+        EXPECT_EQ(r.exit_code, app->exit_code) << r.name;
+        EXPECT_EQ(r.messages_while_writing, document.messages_while_writing) << r.name;
+        EXPECT_TRUE(app->get_user_interface()->get_messages_enabled()) << r.name;
+        EXPECT_EQ(nullptr, app->command_line_document) << r.name;
+    }
+}
+
+TEST_F(ZPVindleAppTest, VersionEndsTheStartAsAsked)
+{
+    wxCmdLineParser parser(fnGetCommandLineDescription());
+    parser.SetCmdLine("--version");
+    ASSERT_EQ(0, parser.Parse(false));
+    ZPVindleApp::set_ended_by_request(false);
+    bool applied = false;
+    ZPVindleApp::hooks().apply_command_line = [&](ZPVindleApp&, wxCmdLineParser&) {
+        applied = true;
+        return ZubError(0);
+    };
+    EXPECT_FALSE(app->OnCmdLineParsed(parser));
+    EXPECT_TRUE(ZPVindleApp::ended_by_request());
+    EXPECT_FALSE(applied);
+    ZPVindleApp::set_ended_by_request(false);
+}
+
 TEST_F(ZPVindleAppTest, GlobalOptionsAndMruRoles)
 {
     EXPECT_EQ(0, app->get_bool_global_options(ZPApp::AUTO_CLOSE_PROGRESS_IF_NO_ERROR));
