@@ -1,6 +1,7 @@
 #include "pallwick/common/gui/services/NQDebugReport.h"
 
 #include "Zub/zublin/platform/ZubFileSystem.h"
+#include "pallwick/common/src/services/NQUserDirs.h"
 
 #include <cstdlib>
 #include <ctime>
@@ -9,7 +10,6 @@
 #include <wx/filename.h>
 #include <wx/intl.h>
 #include <wx/log.h>
-#include <wx/stdpaths.h>
 #include <wx/utils.h>
 
 namespace
@@ -58,10 +58,11 @@ void fnSetCrashReportNumberSource(NQCrashReportNumberSource source)
 
 wxString fnCrashReportFolder()
 {
-    const wxString desktop = wxStandardPaths::Get().GetUserDir(wxStandardPaths::Dir_Desktop);
+    const wxString home = without_trailing_slash(wxGetHomeDir());
+    const wxString desktop = fnGetXdgDesktopFolder();
     if (!desktop.empty() && wxFileName::DirExists(desktop))
         return without_trailing_slash(desktop);
-    return without_trailing_slash(wxGetHomeDir());
+    return home;
 }
 
 void fnHandleFatalExceptionReport(bool preview)

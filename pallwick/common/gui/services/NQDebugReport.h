@@ -29,8 +29,8 @@ public:
 void fnHandleFatalExceptionReport(bool preview);
 
 // The folder that receives crash reports: the user's XDG desktop folder (XDG_DESKTOP_DIR of
-// "user-dirs.dirs", as `xdg-user-dir DESKTOP` names it) when that folder exists, else the
-// home folder. No trailing "/".
+// "user-dirs.dirs", else "<home>/Desktop", as `xdg-user-dir DESKTOP` names it) when that
+// folder exists, else the home folder. No trailing "/".
 wxString fnCrashReportFolder();
 
 // Test seam: the number drawn for the archive's name; null restores the time-seeded draw.

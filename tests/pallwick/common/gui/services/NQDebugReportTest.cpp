@@ -9,8 +9,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <sstream>
 #include <string>
@@ -139,6 +139,7 @@ TEST_F(CrashReportTest, ArchiveGoesToTheXdgDesktopFolder)
     // The context file: system information, modules, exception and stack.
     EXPECT_NE(std::string::npos, listing.find(" " + app_name() + ".xml\n")) << listing;
     vindle_test::run("unzip -tq " + vindle_test::shell_quoted(archive));
+    EXPECT_EQ(std::string::npos, log().find(std::to_string(wxLOG_Error) + "\t")) << log();
     EXPECT_NE(std::string::npos, log().find(std::to_string(wxLOG_Message) +
                                             "\tReport generated in \"" + archive + "\"."))
         << log();
@@ -217,4 +218,52 @@ TEST_F(CrashReportTest, CancelledPreviewWritesNothing)
     EXPECT_TRUE(cancelled);
     EXPECT_TRUE(names_in(home + "/Bureau").empty());
     EXPECT_TRUE(names_in(home).size() == 2u); // ".config" and "Bureau"
+}
+
+TEST_F(CrashReportTest, FolderFollowsXdgUserDir)
+{
+    struct Row
+    {
+        const char* settings; // XDG_DESKTOP_DIR value, null: no settings file
+        const char* made;     // folder made under home, null: none
+        const char* expected; // under home, "" for home itself
+    };
+    const Row rows[] = {
+        {"$HOME/Bureau", "Bureau", "/Bureau"},
+        {"$HOME/Bureau/", "Bureau", "/Bureau"},
+        {nullptr, "Desktop", "/Desktop"},
+        {nullptr, nullptr, ""},
+        {"$HOME/Bureau", nullptr, ""},
+        {"$HOME/Bureau", "Desktop", ""},
+        {"$HOME", "Desktop", ""},
+    };
+    const char* saved_home = std::getenv("HOME");
+    const char* saved_config = std::getenv("XDG_CONFIG_HOME");
+    const std::string previous_home = saved_home ? saved_home : "";
+    const std::string previous_config = saved_config ? saved_config : "";
+    setenv("HOME", home.c_str(), 1);
+    unsetenv("XDG_CONFIG_HOME");
+    const std::string log_file = root.file("folder-log.txt");
+    wxLog* previous_log = wxLog::SetActiveTarget(new FileLog(log_file));
+    for (const Row& row : rows)
+    {
+        fs::remove_all(home);
+        fs::create_directories(home + "/.config");
+        if (row.settings)
+            write_user_dirs(row.settings);
+        if (row.made)
+            fs::create_directories(home + "/" + row.made);
+        const std::string folder = fnCrashReportFolder().utf8_string();
+        EXPECT_EQ(home + row.expected, folder) << (row.settings ? row.settings : "(none)");
+        // The peer names the folder; the home folder serves when it does not exist.
+        std::string peer = vindle_test::run("xdg-user-dir DESKTOP");
+        while (peer.size() > 1 && peer.back() == '/')
+            peer.pop_back();
+        EXPECT_EQ(fs::is_directory(peer) ? peer : home, folder) << peer;
+    }
+    delete wxLog::SetActiveTarget(previous_log);
+    EXPECT_EQ("", read_file(log_file)); // nothing logged, a missing settings file included
+    previous_home.empty() ? unsetenv("HOME") : setenv("HOME", previous_home.c_str(), 1);
+    if (!previous_config.empty())
+        setenv("XDG_CONFIG_HOME", previous_config.c_str(), 1);
 }
