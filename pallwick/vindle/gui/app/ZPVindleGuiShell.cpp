@@ -1,7 +1,7 @@
 // The GUI run host.
 #include "pallwick/vindle/gui/app/ZPVindleGuiShell.h"
 
-#include "pallwick/common/gui/services/NQMessageDialog.h"
+#include "pallwick/common/gui/services/NQProgressWindowView.h"
 #include "pallwick/vindle/src/app/ZPVindleUtilities.h"
 
 #include <wx/cshelp.h>
@@ -19,21 +19,16 @@ void ZPVindleGuiShell::set_on_init_probe(OnInitProbe probe)
     on_init_probe = probe;
 }
 
-ZPVindleGuiShell::ZPVindleGuiShell() : ZPVindleShell<wxApp>(false)
+ZPVindleGuiShell::ZPVindleGuiShell()
+    : ZPVindleShell<wxApp>(false, std::make_unique<NQProgressWindowView>())
 {
     Bind(wxEVT_MENU, &ZPVindleGuiShell::on_file_exit, this, XRCID("ID_FILE_EXIT"));
     wxInitAllImageHandlers();
     wxUpdateUIEvent::SetMode(wxUPDATE_UI_PROCESS_SPECIFIED);
     wxUpdateUIEvent::SetUpdateInterval(-1);
-    ZPVindleAppGui::set_message_hook([](const wxString& text, const wxString& caption, int style) {
-        return fnMessageBox(text, caption, style);
-    });
 }
 
-ZPVindleGuiShell::~ZPVindleGuiShell()
-{
-    ZPVindleAppGui::set_message_hook({});
-}
+ZPVindleGuiShell::~ZPVindleGuiShell() = default;
 
 bool ZPVindleGuiShell::OnInit()
 {

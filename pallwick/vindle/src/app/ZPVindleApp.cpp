@@ -39,8 +39,10 @@ ZPVindleApp::SPluginFactories& ZPVindleApp::plugin_factories()
     return f;
 }
 
-ZPVindleApp::ZPVindleApp(ZPVindleAppShell& shell, bool is_headless)
+ZPVindleApp::ZPVindleApp(ZPVindleAppShell& shell, bool is_headless,
+                         std::unique_ptr<INQProgressView> view)
     : headless(is_headless),
+      gui_interface(std::move(view)),
       cmdline_interface([this] { process_asynchronous_tasks(); }),
       m_shell(shell),
       m_runnables(new ZubRunnableList(false, true)),
@@ -56,6 +58,20 @@ ZPVindleApp::ZPVindleApp(ZPVindleAppShell& shell, bool is_headless)
     gui_interface.set_application(this);
     user_settings.reset(SNQUserSettingsPromptRegistration::global_list());
     running_app = this;
+    NQProgressUserInterface::SApplicationHooks progress_hooks;
+    progress_hooks.get_bool_global_option = [](int index) {
+        return running_app != nullptr
+               && running_app->get_bool_global_options(EGlobalOption(index)) == 1;
+    };
+    progress_hooks.set_bool_global_option = [](int index, bool value) {
+        if (running_app != nullptr)
+            running_app->set_bool_global_options(EGlobalOption(index), value ? 1 : 0);
+    };
+    progress_hooks.process_asynchronous_tasks = [] {
+        if (running_app != nullptr)
+            running_app->process_asynchronous_tasks();
+    };
+    NQProgressUserInterface::set_application_hooks(progress_hooks);
     IZPDCFileSystemPlugin::set_application(this);
     register_plugins();
 }

@@ -128,7 +128,8 @@ public:
 
     // Construction steps of the application object; `shell` is borrowed and outlives it.
     // `headless`: the console shell (the GUI toolkit is never initialised).
-    ZPVindleApp(ZPVindleAppShell& shell, bool headless);
+    // `view`: the progress view of the GUI interface.
+    ZPVindleApp(ZPVindleAppShell& shell, bool headless, std::unique_ptr<INQProgressView> view);
     ~ZPVindleApp() override;
     ZPVindleApp(const ZPVindleApp&) = delete;
     ZPVindleApp& operator=(const ZPVindleApp&) = delete;

@@ -2,9 +2,15 @@
 #include "pallwick/vindle/src/app/ZPVindleConsoleShell.h"
 
 #include "pallwick/vindle/src/app/ZPVindleCmdLine.h"
+#include "pallwick/vindle/src/app/ZPVindleInertProgressView.h"
 #include "pallwick/vindle/src/app/ZPVindleUtilities.h"
 
 #include <wx/apptrait.h>
+
+ZPVindleConsoleShell::ZPVindleConsoleShell()
+    : ZPVindleShell<wxAppConsole>(true, std::make_unique<ZPVindleInertProgressView>())
+{
+}
 
 wxAppConsole* fnCreateConsoleShell()
 {

@@ -11,7 +11,7 @@
 class ZPVindleConsoleShell : public ZPVindleShell<wxAppConsole>
 {
 public:
-    ZPVindleConsoleShell() : ZPVindleShell<wxAppConsole>(true) {}
+    ZPVindleConsoleShell();
 
     bool OnInit() override;
     void CleanUp() override;

@@ -15,7 +15,8 @@ template <class ToolkitApp>
 class ZPVindleShell : public ToolkitApp, public ZPVindleAppShell
 {
 public:
-    explicit ZPVindleShell(bool headless) : m_core(std::make_unique<ZPVindleApp>(*this, headless))
+    ZPVindleShell(bool headless, std::unique_ptr<INQProgressView> view)
+        : m_core(std::make_unique<ZPVindleApp>(*this, headless, std::move(view)))
     {
         this->Bind(wxEVT_IDLE, &ZPVindleShell::on_idle, this);
     }

@@ -3,6 +3,7 @@
 #include "pallwick/vindle/src/app/ZPVindleApp.h"
 #include "pallwick/vindle/src/app/ZPVindleCmdLine.h"
 #include "pallwick/vindle/src/app/ZPVindleConsoleShell.h"
+#include "pallwick/vindle/src/app/ZPVindleInertProgressView.h"
 #include "pallwick/vindle/src/app/ZPVindleUtilities.h"
 
 #include "pallwick/vindle/src/app/ZPVindlePlaceholderPlugin.h"
@@ -40,6 +41,27 @@ std::vector<std::string>& events()
 {
     static std::vector<std::string> e;
     return e;
+}
+
+// The inert view, with message boxes recorded as "caption|text".
+class RecordingView : public ZPVindleInertProgressView
+{
+public:
+    int show_message_box(const wxString& text, const wxString& caption, int, wxWindow*) override
+    {
+        boxes().push_back(caption + "|" + text);
+        return 4;
+    }
+    static std::vector<wxString>& boxes()
+    {
+        static std::vector<wxString> b;
+        return b;
+    }
+};
+
+std::unique_ptr<INQProgressView> recording_view()
+{
+    return std::make_unique<RecordingView>();
 }
 
 class FakeShell : public ZPVindleAppShell
@@ -106,7 +128,7 @@ protected:
         events().clear();
         fake_now = 0;
         NQUserInterface::set_clock(&fake_clock);
-        app = std::make_unique<ZPVindleApp>(shell, true);
+        app = std::make_unique<ZPVindleApp>(shell, true, recording_view());
     }
     void TearDown() override
     {
@@ -122,7 +144,7 @@ protected:
     {
         app.reset();
         IZPDCFileSystemPlugin::uninstall_all();
-        app = std::make_unique<ZPVindleApp>(shell, false);
+        app = std::make_unique<ZPVindleApp>(shell, false, recording_view());
         app->command_line_only = false;
     }
     void idle(bool* more = nullptr)
@@ -286,11 +308,7 @@ TEST_F(ZPVindleAppTest, IdleCoordinatorStepAndBusyInterface)
 TEST_F(ZPVindleAppTest, LogMessageTable)
 {
     make_gui_core();
-    std::vector<wxString> boxes;
-    ZPVindleAppGui::set_message_hook([&](const wxString& text, const wxString& caption, int) {
-        boxes.push_back(caption + "|" + text);
-        return 4;
-    });
+    std::vector<wxString>& boxes = RecordingView::boxes();
     struct Row
     {
         int code;
@@ -316,18 +334,15 @@ TEST_F(ZPVindleAppTest, LogMessageTable)
             EXPECT_EQ(wxTheApp->GetAppDisplayName() + "|boom", boxes.front());
         }
     }
-    ZPVindleAppGui::set_message_hook({});
 }
 
 TEST_F(ZPVindleAppTest, HandlerErrorIsLoggedWithoutBox)
 {
     make_gui_core();
-    int shown = 0;
-    ZPVindleAppGui::set_message_hook([&](const wxString&, const wxString&, int) { return ++shown; });
+    RecordingView::boxes().clear();
     app->report_handler_error(ZubError(1003));
-    EXPECT_EQ(0, shown);
+    EXPECT_TRUE(RecordingView::boxes().empty());
     EXPECT_EQ(1u, app->gui_interface.get_log()->get_count());
-    ZPVindleAppGui::set_message_hook({});
     wxIdleEvent e;
     EXPECT_EQ(-1, app->FilterEvent(e));
 }
@@ -432,7 +447,7 @@ TEST_F(ZPVindleAppTest, StartUpWritesTheCommandLineDocument)
     for (const Row& r : rows) {
         app.reset();
         IZPDCFileSystemPlugin::uninstall_all();
-        app = std::make_unique<ZPVindleApp>(shell, true);
+        app = std::make_unique<ZPVindleApp>(shell, true, recording_view());
         FakeCommandLineDocument document;
         document.load_code = r.load;
         document.write_code = r.write;
@@ -548,7 +563,7 @@ TEST_F(ZPVindleAppTest, PluginOrderPoolPriorityAndCleanUpOrder)
     f.factory[3] = &RecordingPlugin<3>::make;
     f.destroy[3] = &RecordingPlugin<3>::destroy;
     plugin_log().clear();
-    app = std::make_unique<ZPVindleApp>(shell, true);
+    app = std::make_unique<ZPVindleApp>(shell, true, recording_view());
     app->load_plugins_configuration();
     EXPECT_EQ((std::vector<std::string>{"make0", "make1", "make2", "make3"}), plugin_log());
     EXPECT_TRUE(app->plugins_configured);
