@@ -53,10 +53,13 @@ protected:
     ~ZPVindleAppShell() = default;
 };
 
-// A step of the current document window's coordinator, as the idle handler drives it.
+// The current document window's coordinator, as the idle handler and the GUI interface
+// reach it.
 class ZPVindleIdleCoordinator
 {
 public:
+    // Shows `text` in the document window's status bar (highlighted with `log`).
+    virtual void set_status_message(const wxString& text, bool log) = 0;
     // Whether the coordinator's user interface is inside a progress or no-progress zone.
     virtual bool is_busy() const = 0;
     // One run step; true when it did work, `more` whether work remains.

@@ -7,9 +7,9 @@
 
 class ZPVindleApp;
 
-// The progress user interface with dialogs parented to the main window. Until the main
-// window and the document windows exist, status messages and log flushing are the progress
-// interface's own and there is no dialog parent. Main thread only.
+// The progress user interface routed to what the user looks at: status messages go to the
+// current document window's coordinator, whose logs are flushed with this interface's;
+// dialogs are parented to the main window (none until it exists). Main thread only.
 class ZPVindleAppGui : public NQProgressUserInterface
 {
 public:
@@ -22,6 +22,10 @@ public:
     void set_application(ZPVindleApp* app) { m_app = app; }
     ZPVindleApp* get_application() const { return m_app; }
 
+    // To the current document window's coordinator when there is one; else nothing.
+    void set_status_message(const wxString& text, bool log) override;
+    // The current coordinator's logs first, then this interface's.
+    void flush_logs() override;
     // The main window as dialog parent; null without one.
     wxWindow* ui_get_scope() const override { return nullptr; }
 

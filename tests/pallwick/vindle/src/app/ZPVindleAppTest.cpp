@@ -114,7 +114,13 @@ public:
         more = false;
         return does_work;
     }
-    void flush_logs() override {}
+    void flush_logs() override { ++flushes; }
+    void set_status_message(const wxString& text, bool log) override
+    {
+        status = text + (log ? "!" : "");
+    }
+    int flushes = 0;
+    wxString status;
     bool busy = false;
     bool does_work = true;
     int steps = 0;
@@ -303,6 +309,13 @@ TEST_F(ZPVindleAppTest, IdleCoordinatorStepAndBusyInterface)
     app->gui_interface.leave_progress_zone();
     EXPECT_EQ(2, coordinator.steps);
     EXPECT_EQ(1, s->ran);
+
+    // The GUI interface routes status messages and log flushing to the coordinator.
+    app->gui_interface.set_status_message("ready", true);
+    EXPECT_EQ("ready!", coordinator.status);
+    const int flushes = coordinator.flushes;
+    app->gui_interface.flush_logs();
+    EXPECT_EQ(flushes + 1, coordinator.flushes);
 }
 
 TEST_F(ZPVindleAppTest, LogMessageTable)
