@@ -69,7 +69,7 @@ bool same(const SNQUrlMruEntry& a, const SNQUrlMruEntry& b)
         return false;
     if (!a.url || !b.url)
         return !a.url && !b.url;
-    return same(a.url->get_url_text(), b.url->get_url_text());
+    return same(a.url->get_browser_path(), b.url->get_browser_path());
 }
 
 bool same(const SEncodingProperties& a, const SEncodingProperties& b)

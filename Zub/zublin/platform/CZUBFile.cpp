@@ -149,11 +149,14 @@ ZubError CZUBFile::Open(std::uint32_t flags)
     if (scratch)
     {
         // A new name made and taken in one step, readable by the owner only.
-        wxString folder = wxFileName::GetTempDir();
-        path = std::string(folder.utf8_str().data());
-        if (path.empty() || path.back() != '/')
-            path += '/';
-        path += "zubXXXXXX";
+        try
+        {
+            path = ZubFileSystem::get_private_temporary_folder_bytes() + "/zubXXXXXX";
+        }
+        catch (const ZubError& error)
+        {
+            return error;
+        }
         fd = ::mkostemp(path.data(), O_CLOEXEC | append);
         if (fd < 0)
             return ZubSystem::from_errno(errno, ZubDescStr(path.data(), path.size(), ZubEnc::utf8));

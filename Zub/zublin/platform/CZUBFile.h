@@ -81,7 +81,7 @@ public:
     // 1, 2, 3, 4, 6, or for a creating disposition (0x08, 0x10, 0x40, 0x80) without the
     // write bit; 1003 for an empty name (without 0x100); otherwise the system error for the
     // name (1049 an existing file under 0x10, 1064 a missing one under 0x20 or 0x80). With
-    // 0x100 and no name, a new file "zub..." is made in the temporary folder (mode 0600,
+    // 0x100 and no name, a new file "zub..." is made in the private temporary folder (0600,
     // exclusively) and counts as created. wxWidgets' logging is off for the calling thread
     // while it runs.
     ZubError Open(std::uint32_t flags);

@@ -290,11 +290,5 @@ ZubError ZubGetExecutablePath(ZubDescStr& path)
 
 ZubDescStr ZubGetTemporaryFolder()
 {
-    const ZubDescStr file = ZubFileSystem::get_temporary_file_name();
-    std::string bytes;
-    ZubFileSystem::get_system_path(file, bytes);
-    unlink(bytes.c_str());
-    const std::string::size_type slash = bytes.rfind('/');
-    return ZubDescStr(bytes.c_str(), slash == std::string::npos ? 0 : (slash == 0 ? 1 : slash),
-                      ZubEnc::utf8);
+    return ZubFileSystem::get_private_temporary_folder();
 }

@@ -57,5 +57,6 @@ ZubDescStr fnEDateComparisonMethod_to_name(std::int32_t value);
 
 // The running program's path (UTF-8); 0.
 ZubError ZubGetExecutablePath(ZubDescStr& path);
-// The system's temporary folder, without a trailing separator (UTF-8).
+// The process's private temporary folder (ZubFileSystem::get_private_temporary_folder),
+// without a trailing separator (UTF-8). Throws when it cannot be made.
 ZubDescStr ZubGetTemporaryFolder();

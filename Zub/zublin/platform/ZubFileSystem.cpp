@@ -16,6 +16,7 @@
 #include <memory>
 #include <new>
 #include <pwd.h>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <sys/sendfile.h>
@@ -121,11 +122,12 @@ bool is_existing_folder(const std::string& path)
 }
 
 // mkdir of one folder; an existing folder is a success with `accept_existing`.
-ZubError create_one_folder(const std::string& path, const ZubDescStr* item, bool accept_existing)
+ZubError create_one_folder(const std::string& path, const ZubDescStr* item, bool accept_existing,
+                           unsigned mode = 0777)
 {
     if (accept_existing && is_existing_folder(path))
         return 0;
-    if (mkdir(path.c_str(), 0777) == 0)
+    if (mkdir(path.c_str(), mode) == 0)
         return 0;
     const int error_number = errno;
     // Made by someone else in between.
@@ -608,7 +610,7 @@ ZubError ZubFileSystem::is_folder(const ZubDescStr& path, bool* folder)
 }
 
 ZubError ZubFileSystem::create_folder(const ZubDescStr& path, bool create_parents,
-                                      bool accept_existing)
+                                      bool accept_existing, unsigned mode)
 {
     wxLogNull no_log;
     std::string bytes;
@@ -616,7 +618,7 @@ ZubError ZubFileSystem::create_folder(const ZubDescStr& path, bool create_parent
     if (conversion >= 1000)
         return ZubError::from_system_error(conversion, path);
     if (!create_parents)
-        return create_one_folder(bytes, &path, accept_existing);
+        return create_one_folder(bytes, &path, accept_existing, mode);
 
     strip_trailing_separators(bytes);
     // The nearest existing ancestor; it must be a folder.
@@ -644,7 +646,7 @@ ZubError ZubFileSystem::create_folder(const ZubDescStr& path, bool create_parent
             return result;
         position = slash + 1;
     }
-    return create_one_folder(bytes, &path, accept_existing);
+    return create_one_folder(bytes, &path, accept_existing, mode);
 }
 
 ZubError ZubFileSystem::move(const ZubDescStr& source, const ZubDescStr& destination,
@@ -711,12 +713,53 @@ ZubError ZubFileSystem::remove(const ZubDescStr& path, bool is_folder, bool recu
     return remove_at(AT_FDCWD, bytes.c_str(), bytes, &path, is_folder, recursive, breaker);
 }
 
+namespace
+{
+// The process's private temporary folder (mkdtemp, 0700), made once; empty until then.
+std::mutex private_folder_lock;
+std::string private_folder;
+} // namespace
+
+std::string ZubFileSystem::get_private_temporary_folder_bytes()
+{
+    std::lock_guard<std::mutex> guard(private_folder_lock);
+    if (private_folder.empty())
+    {
+        const char* base = getenv("TMPDIR");
+        std::string name = base && *base == '/' ? base : "/tmp";
+        if (name.back() != '/')
+            name += '/';
+        name += "vindle-XXXXXX";
+        if (!mkdtemp(name.data()))
+        {
+            const int error_number = errno;
+            ZubError::clear_thread_description();
+            throw ZubError(ZubSystem::map_system_error(error_number));
+        }
+        private_folder = name;
+    }
+    return private_folder;
+}
+
+ZubDescStr ZubFileSystem::get_private_temporary_folder()
+{
+    return system_text(get_private_temporary_folder_bytes());
+}
+
+void ZubFileSystem::remove_private_temporary_folder()
+{
+    std::string folder;
+    {
+        std::lock_guard<std::mutex> guard(private_folder_lock);
+        folder.swap(private_folder);
+    }
+    if (!folder.empty())
+        (void)remove(system_text(folder), true, true);
+}
+
 ZubDescStr ZubFileSystem::get_temporary_file_name()
 {
-    std::string name(wxFileName::GetTempDir().utf8_str().data());
-    if (name.empty() || name.back() != '/')
-        name += '/';
-    name += "zubXXXXXX";
+    std::string name = get_private_temporary_folder_bytes() + "/zubXXXXXX";
     const int fd = mkostemp(name.data(), O_CLOEXEC);
     if (fd < 0)
     {

@@ -79,13 +79,14 @@ public:
     // tells whether the item exists (1064 when not). `folder` may be null.
     static ZubError is_folder(const ZubDescStr& path, bool* folder = nullptr);
 
-    // Creates the folder (permissions 0777 before the umask). `create_parents` creates the
+    // Creates the folder (permissions `mode`, 0777 by default, before the umask; ancestors
+    // made on the way get 0777). `create_parents` creates the
     // missing ancestors first (those made stay on a later failure; an existing ancestor
     // that is no folder gives 1036 and creates nothing). `accept_existing` makes an
     // existing folder a success; otherwise an existing item gives 1049. Failures are
     // described for the item.
     static ZubError create_folder(const ZubDescStr& path, bool create_parents,
-                                  bool accept_existing);
+                                  bool accept_existing, unsigned mode = 0777);
     // Renames (across file systems: copies the file, then removes the source). Without
     // `overwrite` an existing destination of any kind gives 1049. Every failure is
     // described "Move of $0 to $1 failed because of system error ($2).".
@@ -112,10 +113,19 @@ public:
     static ZubError remove(const ZubDescStr& path, bool is_folder, bool recursive,
                            ZubRunnableBreaker* breaker = nullptr);
 
-    // Creates a new empty file named "zub..." in the system's temporary folder and returns
-    // its full path (65001). Throws the mapped errno as ZubError (pending description
-    // cleared) when none can be made. The caller removes the file.
+    // Creates a new empty file named "zub..." (exclusively, mode 0600) in the process's
+    // private temporary folder and returns its full path (65001). Throws the mapped errno as
+    // ZubError (pending description cleared) when none can be made. The caller removes the
+    // file.
     static ZubDescStr get_temporary_file_name();
+    // The process's private temporary folder, made on first use (thread-safe) with mkdtemp
+    // (mode 0700) under $TMPDIR when it is an absolute path, else /tmp: no other user can
+    // plant a file or link in it. Without trailing separator. Throws like the above.
+    static ZubDescStr get_private_temporary_folder();
+    static std::string get_private_temporary_folder_bytes();
+    // Removes the private folder with its content (links removed as links); the next use
+    // makes a new one. At the end of the run.
+    static void remove_private_temporary_folder();
 
     // Makes the path absolute: a path beginning with "/" is unchanged; a first component
     // of exactly "~" stands for $HOME (the user's home folder); anything else is taken

@@ -7,7 +7,7 @@ int SNQUrlMruEntry::Comparator::operator()(const SNQUrlMruEntry& a, const SNQUrl
 {
     if (!a.url || !b.url)
         return a.url ? 1 : (b.url ? -1 : 0);
-    return a.url->compare_values(*b.url);
+    return a.url->compare_values(*b.url) ? 0 : 1;
 }
 
 int SaveUrlMruEntryToXML(XmlSerializer& serializer, XmlSerializer::Element parent,

@@ -113,7 +113,7 @@ bool SZPVindleFoldersFiltersOptions::is_item_excluded(const SFileMetaData (&entr
     {
         if (in_use[role] && !present[role] && ignore_missing[role])
             return true;
-        if (present[role] && !entries[role].is_folder() && ignore_present[role])
+        if (present[role] && !entries[role].is_a_folder() && ignore_present[role])
             return true;
     }
     if (!use_date_filter)
@@ -129,7 +129,7 @@ bool SZPVindleFoldersFiltersOptions::is_item_excluded(const SFileMetaData (&entr
                 return false;
             continue;
         }
-        if (!entries[role].has(dated) || entries[role].is_folder())
+        if (!entries[role].has(dated) || entries[role].is_a_folder())
             return false;
     }
     const ZubDate cutoff = date_filter_use_calendar ? day_cutoff
@@ -141,7 +141,7 @@ bool SZPVindleFoldersFiltersOptions::is_item_excluded(const SFileMetaData (&entr
             continue;
         // A present entry without a date or that is a folder keeps the item (unused roles
         // are not checked above).
-        if (!entries[role].has(dated) || entries[role].is_folder())
+        if (!entries[role].has(dated) || entries[role].is_a_folder())
             return false;
         ZubDate date = entries[role].modification_date;
         if (shifts)

@@ -24,7 +24,7 @@ bool SZPVindleSite::operator==(const IZPConfigurationObject& object) const
         return false;
     if (base_url.pointer() == other.base_url.pointer())
         return true;
-    return base_url && other.base_url && base_url->compare_values(*other.base_url) == 0;
+    return base_url && other.base_url && base_url->compare_values(*other.base_url);
 }
 
 int SZPVindleSite::save_to_xml(XmlSerializer& serializer, const ZubDescStr& name, Element parent,

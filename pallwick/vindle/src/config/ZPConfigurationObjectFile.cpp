@@ -8,6 +8,7 @@
 #include "pallwick/vindle/src/config/SZPVindleFileTypesOptions.h"
 #include "pallwick/vindle/src/config/SZPVindleSharedDocumentsOptions.h"
 #include "pallwick/vindle/src/config/ZPVindleDocumentType.h"
+#include "pallwick/common/src/vfs/IZPFileSystemDCUrl.h"
 
 #include <algorithm>
 #include <filesystem>

@@ -2,6 +2,7 @@
 // scratch files, transfers against cmp and stat, breaker, standard input, pipes with a slow
 // reader and interrupting signals, read-ahead advice and take_over.
 #include "Zub/zublin/platform/CZUBFile.h"
+#include "Zub/zublin/platform/ZubFileSystem.h"
 
 #include "Zub/zublib/core/ZubError.h"
 #include "tests/support/TestProcess.h"
@@ -69,7 +70,8 @@ public:
     MOCK_METHOD(void, viod_report_progress, (std::int64_t), (override));
 };
 
-// Each test in a fresh folder, which also holds the scratch files (TMPDIR).
+// Each test in a fresh folder (TMPDIR), which also holds the process's private temporary
+// folder of scratch files, made anew for each test.
 class CZUBFileTest : public ::testing::Test
 {
 protected:
@@ -82,9 +84,11 @@ protected:
             m_previous_tmpdir = previous;
         m_had_tmpdir = std::getenv("TMPDIR") != nullptr;
         setenv("TMPDIR", m_folder.c_str(), 1);
+        ZubFileSystem::remove_private_temporary_folder();
     }
     void TearDown() override
     {
+        ZubFileSystem::remove_private_temporary_folder();
         if (m_had_tmpdir)
             setenv("TMPDIR", m_previous_tmpdir.c_str(), 1);
         else
@@ -278,7 +282,10 @@ TEST_F(CZUBFileTest, TemporaryNameMakesPrivateScratchFile)
     CZUBFile file;
     ASSERT_EQ(file.Open(0x100 | 0x800 | 0x40 | 2).code(), 0);
     const std::string name = utf8_text(file.get_name());
-    EXPECT_EQ(name.rfind(m_folder + "/zub", 0), 0u) << name;
+    const std::string private_folder = utf8_text(ZubFileSystem::get_private_temporary_folder());
+    EXPECT_EQ(private_folder.rfind(m_folder + "/vindle-", 0), 0u) << private_folder;
+    EXPECT_EQ(peer("stat -c %a '" + private_folder + "'"), "700");
+    EXPECT_EQ(name.rfind(private_folder + "/zub", 0), 0u) << name;
     EXPECT_TRUE(file.is_created());
     EXPECT_EQ(peer("stat -c '%a %s' '" + name + "'"), "600 0");
     ASSERT_EQ(file.Write("data", 4).code(), 0);
@@ -289,7 +296,7 @@ TEST_F(CZUBFileTest, TemporaryNameMakesPrivateScratchFile)
     // Kept by Validate.
     CZUBFile kept;
     ASSERT_EQ(kept.Open(0x100 | 0x800 | 0x10 | 2).code(), 0);
-    EXPECT_EQ(utf8_text(kept.get_name()).rfind(m_folder + "/zub", 0), 0u);
+    EXPECT_EQ(utf8_text(kept.get_name()).rfind(private_folder + "/zub", 0), 0u);
     EXPECT_EQ(kept.Validate().code(), 0);
     EXPECT_TRUE(fs::exists(utf8_text(kept.get_name())));
 

@@ -4,6 +4,7 @@
 #include "pallwick/common/src/config/IZPConfigurationObject.h"
 #include "pallwick/common/src/vfs/IZPDCVFSUrl.h"
 #include "tests/pallwick/common/src/config/ZPTestRecord.h"
+#include "pallwick/common/src/vfs/IZPFileSystemDCUrl.h"
 
 #include <gtest/gtest.h>
 #include <thread>
@@ -261,7 +262,7 @@ TEST(ConfigurationObject, ScriptClassNames)
     ZPTestRecord r;
     EXPECT_EQ("ConfigurationObject", str(r.get_class()));
     IZPFileSystemDCUrl url;
-    EXPECT_EQ("SerializableObject", str(url.get_class()));
+    EXPECT_EQ("URL", str(url.get_class()));
     EXPECT_TRUE(r.IsKindOf(wxCLASSINFO(IZPSerializableObject)));
     EXPECT_FALSE(wxClassInfo::FindClass("IZPConfigurationObject")->IsDynamic());
 }
@@ -281,8 +282,8 @@ TEST(UrlPointer, SavesWithClassAndRefusesOtherClasses)
     ZPUrlPtr back;
     ASSERT_EQ(0, back.load_from_xml(xml, u8("url"), nullptr));
     ASSERT_TRUE(back);
-    EXPECT_EQ("file:///tmp/a b", str(back->get_url_text()));
-    EXPECT_EQ(0, back->compare_values(*url));
+    EXPECT_EQ("file:///tmp/a b", str(back->get_browser_path()));
+    EXPECT_TRUE(back->compare_values(*url));
 
     for (const char* name : {"NoSuchUrl", "ZPTestRecord", "ZPTestForeign", "IZPDCVFSUrl"})
     {

@@ -2,6 +2,7 @@
 // dates, refused URL classes, and the list rule for URLs that may not be stored.
 #include "pallwick/common/src/remote/SNQUrlMruEntry.h"
 #include "tests/pallwick/common/src/config/ConfigTestSupport.h"
+#include "pallwick/common/src/vfs/IZPFileSystemDCUrl.h"
 
 #include <gtest/gtest.h>
 

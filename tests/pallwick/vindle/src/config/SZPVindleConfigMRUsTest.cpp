@@ -4,6 +4,8 @@
 
 #include "pallwick/common/src/config/ZPXmlDictionary.h"
 #include "tests/pallwick/common/src/config/ConfigTestSupport.h"
+#include "pallwick/common/src/vfs/IZPFileSystemDCUrl.h"
+#include "tests/pallwick/common/src/vfs/ZPTestPathPlugin.h"
 
 #include <cstdio>
 #include <gtest/gtest.h>
@@ -164,6 +166,7 @@ TEST(SZPVindleConfigMRUs, CopyIsDeep)
 
 TEST(SZPVindleConfigMRUs, LegacyImport)
 {
+    const ZPTestPathPluginScope local_paths;
     SZPVindleConfigMRUs m;
     ASSERT_EQ(0, import(m, legacy_texts));
     SZPVindleMRU& texts = m.get_mru(u8("texts"));
@@ -202,6 +205,7 @@ TEST(SZPVindleConfigMRUs, LegacyImport)
 
 TEST(SZPVindleConfigMRUs, LegacyImportSkipsStaleTexts)
 {
+    const ZPTestPathPluginScope local_paths;
     SZPVindleConfigMRUs m;
     ASSERT_EQ(0, import(m, R"(<configuration><most_recently_used><file0>
         <item>/x</item><item>relative/path</item><item>sftp://host/y</item><item></item>

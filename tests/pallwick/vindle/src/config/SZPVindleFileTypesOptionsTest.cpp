@@ -6,6 +6,7 @@
 #include "pallwick/vindle/src/document/SSourceCachedInformation.h"
 #include "pallwick/common/src/vfs/IZPDCVFSUrl.h"
 #include "tests/pallwick/common/src/config/ConfigTestSupport.h"
+#include "pallwick/common/src/vfs/IZPFileSystemDCUrl.h"
 
 #include <gtest/gtest.h>
 

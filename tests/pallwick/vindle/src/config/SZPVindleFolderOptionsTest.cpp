@@ -51,14 +51,14 @@ ZubDate at_utc(std::int64_t seconds)
 Meta file(std::int64_t seconds)
 {
     Meta m;
-    m.present = Meta::present_modification_date | Meta::present_folder;
+    m.flags = Meta::present_modification_date | Meta::present_folder;
     m.modification_date = at_utc(seconds);
     return m;
 }
 Meta missing()
 {
     Meta m;
-    m.present = Meta::present_deleted;
+    m.flags = Meta::present_deleted;
     m.deleted = true;
     return m;
 }
@@ -238,7 +238,7 @@ TEST(SZPVindleFolderOptions, ItemExclusion)
                     bool excluded;
                 };
                 Meta folder = file(today - day);
-                folder.folder = true;
+                folder.is_folder = true;
                 const SCase cases[] = {
                     {"no role present", {missing(), missing(), missing(), missing()}, two, true, true},
                     {"all older", {file(today - day), file(today - 5), missing(), missing()}, two, true, true},
@@ -280,14 +280,14 @@ TEST(SZPVindleFolderOptions, ItemExclusion)
     q.ignore_present[0] = true;
     EXPECT_TRUE(q.is_item_excluded(one_sided, use));
     Meta folder = file(0);
-    folder.folder = true;
+    folder.is_folder = true;
     const Meta folder_sided[4] = {folder, missing(), missing(), missing()};
     EXPECT_FALSE(q.is_item_excluded(folder_sided, use));
     SZPVindleFoldersFiltersOptions hidden;
     hidden.ignore_hidden = true;
     Meta h = file(0);
-    h.present |= Meta::present_access_rights;
-    h.access_rights = Meta::hidden_right;
+    h.flags |= Meta::present_access_rights;
+    h.access_rights = kFileAttrHidden;
     const Meta hidden_sided[4] = {h, missing(), missing(), missing()};
     EXPECT_TRUE(hidden.is_item_excluded(hidden_sided, use));
     EXPECT_FALSE(hidden.is_item_excluded(one_sided, use));

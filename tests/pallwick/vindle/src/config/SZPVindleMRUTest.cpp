@@ -4,6 +4,7 @@
 #include "pallwick/vindle/src/config/SZPVindleMRU.h"
 
 #include "tests/pallwick/common/src/config/ConfigTestSupport.h"
+#include "pallwick/common/src/vfs/IZPFileSystemDCUrl.h"
 
 #include <gtest/gtest.h>
 #include <vector>

@@ -4,6 +4,7 @@
 #include "pallwick/vindle/src/config/SZPVindleSharedDocumentsOptions.h"
 #include "pallwick/vindle/src/config/SZPVindleSite.h"
 #include "tests/pallwick/common/src/config/ConfigTestSupport.h"
+#include "pallwick/common/src/vfs/IZPFileSystemDCUrl.h"
 
 #include <gtest/gtest.h>
 

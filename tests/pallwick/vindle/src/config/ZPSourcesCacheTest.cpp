@@ -3,6 +3,7 @@
 #include "pallwick/vindle/src/config/ZPSourcesCache.h"
 #include "pallwick/vindle/src/document/SSourceDescription.h"
 #include "tests/pallwick/common/src/config/ConfigTestSupport.h"
+#include "pallwick/common/src/vfs/IZPFileSystemDCUrl.h"
 
 #include <gtest/gtest.h>
 #include <vector>
@@ -104,7 +105,7 @@ TEST(ZPSourcesCache, MoveReleaseUnloadForget)
     source[0].stream = new IZPDCFileStream;
     source[0].urls.AddTail(ZPUrlPtr(new IZPFileSystemDCUrl(u8("/a"))));
     source[0].loaded = true;
-    source[0].metadata.present = IZPDCFileSystemItem::SFileMetaData::present_path;
+    source[0].metadata.flags = IZPDCFileSystemItem::SFileMetaData::present_path;
     fnCopySourceCachedInformation(destination, source);
     EXPECT_EQ(&d, destination[0].description);
     EXPECT_TRUE(destination[0].stream);
@@ -115,7 +116,7 @@ TEST(ZPSourcesCache, MoveReleaseUnloadForget)
     EXPECT_FALSE(source[0].loaded);
 
     fnForgetSourcesMetadata(destination);
-    EXPECT_EQ(0u, destination[0].metadata.present);
+    EXPECT_EQ(0u, destination[0].metadata.flags);
     fnReleaseSourceStreams(destination);
     EXPECT_FALSE(destination[0].stream);
     EXPECT_TRUE(destination[0].loaded);
