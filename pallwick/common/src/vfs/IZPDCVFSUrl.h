@@ -56,6 +56,8 @@ public:
     void add_ref(int n = 0) override;
     bool release(int n = 0) override;
     std::int32_t get_ref_count(int n = 0) const override;
+    // The URL itself, for the scripting bridge.
+    void* get_native_type_ptr() const override { return const_cast<IZPDCVFSUrl*>(this); }
 
     // ---- The URL's own operations, in slot order ---------------------------------------
     // The URL has a path meaningful for `get_path`. Default true.

@@ -127,6 +127,54 @@ TEST(VfsRegistry, ParsesInOrderWithTheDefaultHandlerLast)
     EXPECT_TRUE(IZPDCFileSystemPlugin::get_registry().is_empty());
 }
 
+namespace
+{
+std::vector<std::string> lifecycle;
+
+// A plug-in that records its clean-up and destruction under its name.
+template <char Name>
+struct RecordingPlugin : ZPTestPathPlugin
+{
+    bool default_url_handler() const override { return false; }
+    void clean_plugin_up() override { lifecycle.push_back(std::string("clean ") + Name); }
+    static IZPDCFileSystemPlugin* make(ZPVindleApp*)
+    {
+        made() = new RecordingPlugin();
+        made()->add_ref();
+        return made();
+    }
+    static void destroy()
+    {
+        lifecycle.push_back(std::string("destroy ") + Name);
+        if (made())
+            made()->release();
+        made() = nullptr;
+    }
+    static IZPDCFileSystemPlugin*& made()
+    {
+        static IZPDCFileSystemPlugin* plugin = nullptr;
+        return plugin;
+    }
+};
+} // namespace
+
+TEST(VfsRegistry, UninstallCleansEveryPluginBeforeDestroyingAny)
+{
+    lifecycle.clear();
+    IZPDCFileSystemPlugin::register_plugin(&RecordingPlugin<'a'>::make, &RecordingPlugin<'a'>::destroy);
+    IZPDCFileSystemPlugin::register_plugin(&RecordingPlugin<'b'>::make, &RecordingPlugin<'b'>::destroy);
+    IZPDCFileSystemPlugin::register_plugin(&RecordingPlugin<'c'>::make, &RecordingPlugin<'c'>::destroy);
+    // Made on first use, in order: "/x" is taken by the first.
+    ASSERT_TRUE(IZPDCFileSystemPlugin::make_url(u8s("/x")));
+    EXPECT_NE(nullptr, RecordingPlugin<'a'>::made());
+    EXPECT_EQ(nullptr, RecordingPlugin<'b'>::made());
+    IZPDCFileSystemPlugin::disable_all_threading();
+    IZPDCFileSystemPlugin::uninstall_all();
+    EXPECT_EQ((std::vector<std::string>{"clean a", "destroy a", "destroy b", "destroy c"}), lifecycle);
+    EXPECT_TRUE(IZPDCFileSystemPlugin::get_registry().is_empty());
+    EXPECT_FALSE(IZPDCFileSystemPlugin::make_url(u8s("/x")));
+}
+
 TEST(VfsDefaults, UnsupportedOperationsClearThePendingDescription)
 {
     Registry registry;
@@ -149,6 +197,11 @@ TEST(VfsDefaults, UnsupportedOperationsClearThePendingDescription)
         {"is_preparation_queue_full", [&] { return fs.is_preparation_queue_full(full); }},
         {"copy_file_sync", [&] { return fs.copy_file_sync(*f, *f, nullptr); }},
         {"modify_url", [&] { return f->modify_url(f, out) == 1002 ? 1091 : 0; }},
+        {"item set_dates",
+         [&] {
+             ZubSmartPtr<IZPDCFileSystemItem> item = IZPDCVFSUrl::bind(*f);
+             return item->IZPDCFileSystemItem::set_dates(nullptr, nullptr, nullptr, nullptr);
+         }},
     };
     for (const auto& [name, call] : cases)
     {
