@@ -68,7 +68,7 @@ std::string key_text(const ZPUrlPtr& url)
 {
     if (!url || url->is_temporary() || url->is_inside_temporary_object())
         return std::string();
-    return bytes_of(url->get_url_text());
+    return bytes_of(url->get_browser_path());
 }
 
 // The file name "<32 hex>.crvt" read as a GUID; false for any other name.
