@@ -701,3 +701,80 @@ TEST_F(LocalFs, OpenUrlMenuEntries)
     EXPECT_EQ("/chosen", str8(chosen->get_path()));
     EXPECT_EQ("/a|b.txt|f", seen);
 }
+
+// What the system-call test traces, in the folder VINDLE_LOCAL_STRACE: a listing and its
+// cached repeat of "list", a replacement of "t", the deletion of a temporary folder
+// holding a link to "outside".
+TEST_F(LocalFs, StraceSubject)
+{
+    const char* folder = std::getenv("VINDLE_LOCAL_STRACE");
+    if (!folder)
+        GTEST_SKIP() << "run by SystemCallsOfListingReplacementAndRemoval";
+    const std::string base = folder;
+    fs().disable_any_threading();
+    const auto list = fs().bind_url(*url(base + "/list"));
+    ZubSmartPtr<ZubRunnable> runnable;
+    const ZubDate date = ZubDate::now();
+    list->get_folder_interface()->get_contents(date, nullptr, runnable, false);
+    list->get_folder_interface()->get_contents(date, nullptr, runnable, false);
+
+    ZubSmartPtr<IZPDCFileStream> stream;
+    fs().create_file(*url(base + "/t"), kWrite | kCreateAlways, false, nullptr, stream, nullptr);
+    stream->Write("new", 3, nullptr);
+    stream->Validate();
+    stream.empty();
+
+    ZPUrlPtr temporary = IZPDCFileSystemPlugin::make_temporary_item_url(true, ZubDescStr());
+    std::filesystem::create_directory_symlink(base + "/outside",
+                                              str8(temporary->get_path()) + "/tmplink");
+    temporary.empty();
+}
+
+TEST_F(LocalFs, SystemCallsOfListingReplacementAndRemoval)
+{
+    int status = -1;
+    run_command("strace -o /dev/null true", &status);
+    if (status != 0)
+        GTEST_SKIP() << "strace cannot trace here";
+    constexpr int files = 300, links = 7;
+    std::filesystem::create_directories(root + "/list/sub");
+    for (int i = 0; i < files; ++i)
+        write_file(root + "/list/entry-" + std::to_string(i), "e");
+    for (int i = 0; i < links; ++i)
+        std::filesystem::create_symlink(root + "/list/entry-" + std::to_string(i),
+                                        root + "/list/entry-link-" + std::to_string(i));
+    std::filesystem::create_directories(root + "/outside/deep");
+    write_file(root + "/outside/deep/keep", "k");
+    write_file(root + "/t", "old");
+    char self[PATH_MAX] = {};
+    ASSERT_GT(::readlink("/proc/self/exe", self, sizeof self - 1), 0);
+    const std::string trace = root + "/trace";
+    run_command("VINDLE_LOCAL_STRACE=" + shell_quoted(root) + " strace -f -o " +
+                    shell_quoted(trace) + " -e trace=%file,%stat " + shell_quoted(self) +
+                    " --gtest_filter=LocalFs.StraceSubject >/dev/null 2>&1",
+                &status);
+    ASSERT_EQ(0, status);
+    std::ifstream in(trace);
+    int entry_calls = 0;
+    bool exclusive_sibling = false, renamed = false, through_link = false;
+    for (std::string line; std::getline(in, line);)
+    {
+        if (line.find("\"entry-") != std::string::npos)
+            ++entry_calls;
+        if (line.find("/.t.") != std::string::npos && line.find("O_CREAT|O_EXCL") != std::string::npos &&
+            line.find("0600") != std::string::npos)
+            exclusive_sibling = true;
+        if (line.find("rename") != std::string::npos && line.find("/.t.") != std::string::npos &&
+            line.find(root + "/t\"") != std::string::npos)
+            renamed = true;
+        if (line.find("tmplink/") != std::string::npos)
+            through_link = true;
+    }
+    // One status call per entry plus one per link, and none for the cached repeat.
+    EXPECT_EQ(files + 2 * links, entry_calls);
+    EXPECT_TRUE(exclusive_sibling);
+    EXPECT_TRUE(renamed);
+    EXPECT_FALSE(through_link);
+    EXPECT_EQ("new", read_file(root + "/t"));
+    EXPECT_EQ("k", read_file(root + "/outside/deep/keep"));
+}
