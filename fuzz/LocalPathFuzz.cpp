@@ -5,7 +5,7 @@
 // Checks: recognition never throws and takes every non-empty text; a "%" in the text stays
 // in the path (no decoding); composition gives 0 or 1042 and nothing else; a composed path
 // of an absolute one is absolute, has no empty, "." or ".." step and no trailing "/" but the
-// root, and steps without ".." stay inside the URL they were composed onto.
+// root, and steps without ".." stay inside a URL without ".." steps of its own.
 #include "fuzz/FuzzSupport.h"
 
 #include "Zub/zublib/core/ZubError.h"
@@ -59,7 +59,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const std::string walled = path + "/";
         check(walled.find("/./") == std::string::npos && walled.find("/../") == std::string::npos,
               "no dot steps");
-        if (steps.find("..") == std::string::npos)
+        // An absolute text is kept as typed: its own ".." steps go only when composed.
+        const std::string walled_base = base + "/";
+        if (steps.find("..") == std::string::npos &&
+            walled_base.find("/../") == std::string::npos)
             check(url->contains(*composed, true), "steps without .. stay inside");
     }
     return 0;

@@ -83,7 +83,13 @@ bool IZPFileSystemDCUrl::contains(const IZPDCVFSUrl& other, bool or_equal) const
     std::uint64_t common = 0;
     try
     {
-        common = m_path.CommonPart(local->m_path, 0);
+        // The root ends on its separator: everything below it begins with it.
+        if (m_path.GetName(true).is_empty())
+            common = local->m_path.compare(m_path, 0, true) == 0
+                         ? m_path.get_length()
+                         : 0;
+        else
+            common = m_path.CommonPart(local->m_path, 0);
     }
     catch (const ZubError&)
     {

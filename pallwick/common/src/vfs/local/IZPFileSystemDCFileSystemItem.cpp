@@ -18,6 +18,7 @@
 wxIMPLEMENT_ABSTRACT_CLASS(IZPFileSystemDCFileSystemItem, IZPDCFileSystemItem);
 wxIMPLEMENT_ABSTRACT_CLASS(IZPFileSystemDCFile, IZPFileSystemDCFileSystemItem);
 wxIMPLEMENT_ABSTRACT_CLASS(IZPFileSystemDCFolder, IZPFileSystemDCFileSystemItem);
+wxIMPLEMENT_ABSTRACT_CLASS(IZPFileSystemDCFileStream, IZPDCFileStream);
 
 namespace
 {

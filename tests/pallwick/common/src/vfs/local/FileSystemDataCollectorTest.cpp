@@ -170,6 +170,8 @@ TEST_F(LocalFs, UrlTextsCompositionAndComparison)
             << steps;
     }
     EXPECT_TRUE(url("/a")->contains(*url("/a/b"), false));
+    EXPECT_TRUE(url("/")->contains(*url("/a"), false));
+    EXPECT_FALSE(url("/")->contains(*url("/"), false));
     EXPECT_FALSE(url("/a/b")->contains(*url("/a/bc"), false));
     EXPECT_FALSE(url("/a")->contains(*url("/a"), false));
     EXPECT_TRUE(url("/a")->contains(*url("/a"), true));
