@@ -558,9 +558,14 @@ TEST_F(LocalFs, WriterSubject)
     ZubSmartPtr<IZPDCFileStream> stream;
     fs().create_file(*url(target), kWrite | kCreateAlways, false, nullptr, stream, nullptr);
     const std::string block(65536, 'w');
+    const bool slow = std::getenv("VINDLE_LOCAL_SLOW") != nullptr;
     for (int i = 0; i < 64; ++i)
+    {
         if (stream->Write(block.data(), block.size(), nullptr).is_failure())
             return;
+        if (slow)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
     stream->Validate();
 }
 
@@ -580,6 +585,19 @@ TEST_F(LocalFs, StoppedWritersLeaveTheTarget)
     EXPECT_EQ(original, read_file(target));
     run_command("VINDLE_LOCAL_COPY=" + shell_quoted(root + "/src") + " " + writer, &status);
     EXPECT_EQ(original, read_file(target));
+    // Killed in mid-write (once its sibling exists): the target stays, the sibling is left.
+    run_command("VINDLE_LOCAL_SLOW=1 VINDLE_LOCAL_WRITER=" + shell_quoted(target) + " " +
+                    shell_quoted(self) +
+                    " --gtest_filter=LocalFs.WriterSubject >/dev/null 2>&1 & pid=$!; "
+                    "for i in $(seq 500); do ls -A " + shell_quoted(root) +
+                    " | grep -q '^\\.t\\.' && break; sleep 0.02; done; sleep 0.2; "
+                    "kill -9 $pid; wait $pid",
+                &status);
+    EXPECT_EQ(original, read_file(target));
+    bool sibling_left = false;
+    for (const auto& e : std::filesystem::directory_iterator(root))
+        sibling_left = sibling_left || e.path().filename().string().rfind(".t.", 0) == 0;
+    EXPECT_TRUE(sibling_left) << "the writer was killed after it began";
     // Without the limit the writer replaces it.
     run_command("VINDLE_LOCAL_WRITER=" + shell_quoted(target) + " " + shell_quoted(self) +
                     " --gtest_filter=LocalFs.WriterSubject >/dev/null 2>&1",
