@@ -5,7 +5,7 @@
 // Checks: recognition never throws and takes every non-empty text; a "%" in the text stays
 // in the path (no decoding); composition gives 0 or 1042 and nothing else; a composed path
 // of an absolute one is absolute, has no empty, "." or ".." step and no trailing "/" but the
-// root, and steps without ".." stay inside a URL without ".." steps of its own.
+// root, and steps without ".." stay inside a URL whose path has no empty or dot step.
 #include "fuzz/FuzzSupport.h"
 
 #include "Zub/zublib/core/ZubError.h"
@@ -59,10 +59,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const std::string walled = path + "/";
         check(walled.find("/./") == std::string::npos && walled.find("/../") == std::string::npos,
               "no dot steps");
-        // An absolute text is kept as typed: its own ".." steps go only when composed.
+        // An absolute text is kept as typed: its own empty and dot steps go only when composed.
         const std::string walled_base = base + "/";
-        if (steps.find("..") == std::string::npos &&
-            walled_base.find("/../") == std::string::npos)
+        const bool normal_base = base == "/" || (walled_base.find("//") == std::string::npos &&
+                                                 walled_base.find("/./") == std::string::npos &&
+                                                 walled_base.find("/../") == std::string::npos);
+        if (steps.find("..") == std::string::npos && normal_base)
             check(url->contains(*composed, true), "steps without .. stay inside");
     }
     return 0;
