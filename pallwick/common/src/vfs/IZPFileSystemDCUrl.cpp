@@ -126,7 +126,11 @@ ZPUrlPtr IZPFileSystemDCUrl::clone() const
             flags.keep_alive_urls.AddTail(original);
         }
     }
-    return ZPUrlPtr(new IZPFileSystemDCUrl(m_path, flags));
+    auto* copy = new IZPFileSystemDCUrl(m_path, flags);
+    const ZPUrlPtr result(copy);
+    // A copy of a URL inside a temporary folder keeps that folder too.
+    copy->m_enclosing_temporary = m_enclosing_temporary;
+    return result;
 }
 
 int IZPFileSystemDCUrl::compose(const ZubDescStr& steps, ZPUrlPtr& out) const

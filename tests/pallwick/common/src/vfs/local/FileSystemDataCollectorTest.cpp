@@ -224,6 +224,8 @@ TEST_F(LocalFs, TemporaryItemsLiveAsLongAsTheirHolders)
     ASSERT_EQ(0, fs().append_path(*folder, u8s("sub/f"), inside));
     EXPECT_FALSE(inside->is_temporary());
     EXPECT_TRUE(inside->is_inside_temporary_object());
+    inside = inside->clone();
+    EXPECT_TRUE(inside->is_inside_temporary_object()) << "a copy keeps the folder too";
     std::filesystem::create_directories(folder_path + "/sub");
     write_file(folder_path + "/sub/f", "f");
     folder.empty();
