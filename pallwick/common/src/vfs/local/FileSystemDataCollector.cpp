@@ -230,8 +230,10 @@ bool FileSystemDataCollector::handles_url(const ZubDescStr& text, const IZPDCVFS
     const std::size_t start = matched == 7 ? 7 : matched >= 5 ? 5 : 0;
     if (!out)
         return true;
-    CZUBFileName path(ZubDescStr(bytes.data() + start, bytes.size() - start, ZubEnc::utf8));
-    path = path.WithoutTrailingSeparator();
+    std::string typed = bytes.substr(start);
+    if (typed.size() > 1 && typed.back() == '/')
+        typed.pop_back();
+    CZUBFileName path(ZubDescStr(typed.data(), typed.size(), ZubEnc::utf8));
     try
     {
         (void)ZubFileSystem::make_absolute(path);

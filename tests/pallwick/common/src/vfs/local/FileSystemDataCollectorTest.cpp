@@ -132,6 +132,7 @@ TEST_F(LocalFs, RecognisesLocalTexts)
         {"~/a/", home},                  {"/", "/"},
         {"a/../b", cwd + "/b"},          {"file:///d/a%20b", "/d/a%20b"},
         {"file://", cwd},                {"file:", cwd},
+        {"a\\", cwd + "/a\\"},          {"//x//", "//x/"},
     };
     for (const SCase& c : cases)
     {
