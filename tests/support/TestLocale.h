@@ -1,6 +1,7 @@
 // Time zones and message catalogues for tests that depend on them.
 #pragma once
 
+#include "Zub/zublib/core/ZubTranslate.h"
 #include "tests/support/TestData.h"
 #include "tests/support/TestProcess.h"
 
@@ -8,9 +9,12 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <gtest/gtest.h>
+#include <memory>
 #include <optional>
 #include <string>
 #include <unistd.h>
+#include <wx/intl.h>
 #include <wx/translation.h>
 
 namespace vindle_test
@@ -92,4 +96,44 @@ inline TestCatalogue build_test_catalogue(const std::string& tag, const std::str
     }
     return catalogue;
 }
+
+// A suite whose tests run under a wxLocale of the default language (the machine may have
+// only the C locales) that translates through a test catalogue. The suite's own
+// SetUpTestSuite calls `build_suite_catalogue`; each test gets `m_locale`, and deleting it
+// at the end restores the process's state without a locale.
+class CatalogueLocaleTest : public testing::Test
+{
+protected:
+    // Compiles `tests/data/<po>` for `language` once for the suite.
+    static void build_suite_catalogue(const std::string& tag, const std::string& language,
+                                      const std::string& po)
+    {
+        s_language = language;
+        s_catalogue = build_test_catalogue(tag, language, data_path(po));
+    }
+    static void TearDownTestSuite()
+    {
+        s_catalogue.remove();
+        s_catalogue = TestCatalogue();
+    }
+    void SetUp() override
+    {
+        ASSERT_FALSE(s_catalogue.prefix.empty()) << "msgfmt failed: " << s_catalogue.output;
+        ASSERT_EQ(wxGetLocale(), nullptr);
+        m_locale = std::make_unique<wxLocale>();
+        ASSERT_TRUE(m_locale->Init(wxLANGUAGE_DEFAULT, 0));
+        ASSERT_NE(wxTranslations::Get(), nullptr);
+        wxTranslations::Get()->SetLanguage(s_language);
+        ASSERT_TRUE(zub_add_catalog(*m_locale));
+    }
+    void TearDown() override
+    {
+        m_locale.reset();
+        EXPECT_EQ(wxGetLocale(), nullptr);
+    }
+
+    static inline TestCatalogue s_catalogue;
+    static inline std::string s_language;
+    std::unique_ptr<wxLocale> m_locale;
+};
 } // namespace vindle_test

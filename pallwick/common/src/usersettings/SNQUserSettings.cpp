@@ -291,18 +291,23 @@ ZubError SNQUserSettings::validate_yesno_question(UserInterface* ui, std::int32_
     return ZubError();
 }
 
+std::string_view SNQUserSettings::answer_key(const STriStateQuestionAnswers& answers,
+                                            ZubTriState index)
+{
+    if (index > answer_unknown)
+        return {};
+    // A translation missing from an active catalogue comes back with its context.
+    return zub_strip_context(zub_translate_c(answers.keys[index]));
+}
+
 ZubDescStr SNQUserSettings::format_answers_hint(const STriStateQuestionAnswers& answers,
                                                 ZubTriState default_answer)
 {
-    // A translation missing from an active catalogue comes back with its context.
-    const auto key_of = [&](int index) -> std::string_view {
-        return zub_strip_context(zub_translate_c(answers.keys[index]));
-    };
     std::string hint = "(";
     bool first = true;
-    for (int i = 0; i < 3; ++i)
+    for (ZubTriState i = 0; i <= answer_unknown; ++i)
     {
-        const std::string_view key = key_of(i);
+        const std::string_view key = answer_key(answers, i);
         if (key.empty())
             continue;
         if (!first)
@@ -311,8 +316,7 @@ ZubDescStr SNQUserSettings::format_answers_hint(const STriStateQuestionAnswers& 
         first = false;
     }
     hint += ") [";
-    if (default_answer <= answer_unknown)
-        hint += key_of(static_cast<int>(default_answer));
+    hint += answer_key(answers, default_answer);
     hint += ']';
     return utf8_text(hint);
 }

@@ -103,6 +103,11 @@ struct SNQUserSettings
                                      const ZubDescStr* arguments, std::int32_t argument_count,
                                      ZubTriState remember);
 
+    // The console key of answer `index` (0 no, 1 yes, 2 third) as the user sees it: translated
+    // and stripped of its context; empty when the set has no such key or `index` is not 0 to
+    // 2. UTF-8; the text lives until the program ends (the catalogue cache or the set's id).
+    static std::string_view answer_key(const STriStateQuestionAnswers& answers,
+                                       ZubTriState index);
     // The console hint "(<keys>) [<default key>]": the set's non-empty keys in index order
     // (no, yes, third), translated, stripped of their context and separated by "/", and the
     // key at the default answer's index (empty when that key is empty). UTF-8.

@@ -619,32 +619,14 @@ TEST(ZubError, CodeTables)
 
 namespace
 {
-// Builds the French test catalogue with msgfmt and makes a wxLocale of the default language
-// (the machine may have only the C locales) whose translations use it. Deleting the fixture's
-// locale restores the previous locale and translations.
-class ZubErrorTranslated : public testing::Test
+// The French test catalogue.
+class ZubErrorTranslated : public vindle_test::CatalogueLocaleTest
 {
 protected:
     static void SetUpTestSuite()
     {
-        s_catalogue = vindle_test::build_test_catalogue(
-            "zub-error-messages", "fr", vindle_test::data_path("translations/nordtafel-zub-fr.po"));
+        build_suite_catalogue("zub-error-messages", "fr", "translations/nordtafel-zub-fr.po");
     }
-    static void TearDownTestSuite() { s_catalogue.remove(); }
-    void SetUp() override
-    {
-        ASSERT_FALSE(s_catalogue.prefix.empty()) << "msgfmt failed: " << s_catalogue.output;
-        ASSERT_EQ(wxGetLocale(), nullptr);
-        m_locale = std::make_unique<wxLocale>();
-        ASSERT_TRUE(m_locale->Init(wxLANGUAGE_DEFAULT, 0));
-        ASSERT_NE(wxTranslations::Get(), nullptr);
-        wxTranslations::Get()->SetLanguage("fr");
-        ASSERT_TRUE(zub_add_catalog(*m_locale));
-    }
-    void TearDown() override { m_locale.reset(); }
-
-    static inline vindle_test::TestCatalogue s_catalogue;
-    std::unique_ptr<wxLocale> m_locale;
 };
 } // namespace
 

@@ -30,36 +30,25 @@ public:
 };
 
 // A German locale with the test catalogue, for the scope; the process is left without one.
-class UserSettingsCatalogue : public testing::Test
+class UserSettingsCatalogue : public vindle_test::CatalogueLocaleTest
 {
 protected:
     static void SetUpTestSuite()
     {
-        s_catalogue = vindle_test::build_test_catalogue(
-            "usersettings", "de", vindle_test::data_path("translations/usersettings-de.po"));
+        build_suite_catalogue("usersettings", "de", "translations/usersettings-de.po");
     }
-    static void TearDownTestSuite() { s_catalogue.remove(); }
     void SetUp() override
     {
-        ASSERT_FALSE(s_catalogue.prefix.empty()) << "msgfmt failed: " << s_catalogue.output;
-        ASSERT_EQ(wxGetLocale(), nullptr);
         m_zone = std::make_unique<vindle_test::ScopedZone>("UTC");
-        m_locale = std::make_unique<wxLocale>();
-        ASSERT_TRUE(m_locale->Init(wxLANGUAGE_DEFAULT, 0));
-        ASSERT_NE(wxTranslations::Get(), nullptr);
-        wxTranslations::Get()->SetLanguage("de");
-        ASSERT_TRUE(zub_add_catalog(*m_locale));
+        CatalogueLocaleTest::SetUp();
     }
     void TearDown() override
     {
-        m_locale.reset();
+        CatalogueLocaleTest::TearDown();
         m_zone.reset();
-        EXPECT_EQ(wxGetLocale(), nullptr);
     }
 
-    static inline vindle_test::TestCatalogue s_catalogue;
     std::unique_ptr<vindle_test::ScopedZone> m_zone;
-    std::unique_ptr<wxLocale> m_locale;
 };
 } // namespace
 

@@ -7,6 +7,7 @@
 #include "pallwick/vindle/src/document/ZPVDDocument.h"
 #include "pallwick/vindle/src/document/ZPVindleGuiType.h"
 #include "tests/pallwick/common/src/config/ConfigTestSupport.h"
+#include "pallwick/common/src/vfs/IZPFileSystemDCUrl.h"
 
 #include <filesystem>
 #include <fstream>
