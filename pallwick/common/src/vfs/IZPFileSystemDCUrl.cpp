@@ -19,13 +19,6 @@ ZubDescStr utf8(const char* text)
     return ZubDescStr(text, ZUB_STR_END, ZubEnc::utf8);
 }
 
-std::string bytes_of(const ZubDescStr& text)
-{
-    const ZubDescStr converted = text.converted(ZubEnc::utf8, false);
-    return std::string(reinterpret_cast<const char*>(converted.get_data()),
-                       converted.get_byte_length());
-}
-
 // Applies "/"-separated `steps` to `path` (bytes): empty and "." steps dropped, ".." removes
 // the step before; false above the root. Only "/" separates: a "\" is part of a name, so a
 // listed name such as "..\x" never leads out of its folder.
@@ -251,4 +244,11 @@ ZubDescStr IZPFileSystemDCUrl::name_of(const ZubDescStr& path)
     const std::string::size_type slash = bytes.rfind('/');
     const std::string name = slash == std::string::npos ? bytes : bytes.substr(slash + 1);
     return ZubDescStr(name.data(), name.size(), ZubEnc::utf8);
+}
+
+std::string IZPFileSystemDCUrl::bytes_of(const ZubDescStr& text)
+{
+    const ZubDescStr converted = text.converted(ZubEnc::utf8, false);
+    return std::string(reinterpret_cast<const char*>(converted.get_data()),
+                       converted.get_byte_length());
 }

@@ -6,6 +6,8 @@
 
 #include "pallwick/common/src/vfs/IZPDCVFSUrl.h"
 
+#include <string>
+
 // Paths: absolute, UTF-8 bytes passed to the system unchanged ("%XX" is never decoded).
 // Saved as "flags" and "url" (the path only, never "file://"). A URL does not change after
 // construction and may be read on any thread; a temporary item is deleted on the thread
@@ -59,6 +61,8 @@ public:
     // a folder ("..\\x") always stays an item of that folder.
     // `path` with `steps` applied as `compose` does; false above the root.
     static bool compose_path(const ZubDescStr& path, const ZubDescStr& steps, CZUBFileName& out);
+    // The UTF-8 bytes of a text (one tagged 65001 unchanged, even when not valid UTF-8).
+    static std::string bytes_of(const ZubDescStr& text);
     // The last step of `path` (the whole path when it has no "/").
     static ZubDescStr name_of(const ZubDescStr& path);
 

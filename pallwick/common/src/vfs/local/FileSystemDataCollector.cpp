@@ -29,12 +29,6 @@ ZubDescStr utf8(const char* text)
     return ZubDescStr(text, ZUB_STR_END, ZubEnc::utf8);
 }
 
-std::string bytes_of(const ZubDescStr& text)
-{
-    const ZubDescStr converted = text.converted(ZubEnc::utf8, false);
-    return std::string(reinterpret_cast<const char*>(converted.get_data()),
-                       converted.get_byte_length());
-}
 
 // One folder listed from the disk into the cache (and the contents, when given).
 class ListingRunnable : public ZubWatchableForwarder<ZubCountedRunnable<ZubRunnable>>
@@ -215,7 +209,7 @@ bool FileSystemDataCollector::handles_url(const ZubDescStr& text, const IZPDCVFS
     (void)options; // script objects are read by the URL script functions
     if (text.is_empty())
         return false;
-    const std::string bytes = bytes_of(text);
+    const std::string bytes = IZPFileSystemDCUrl::bytes_of(text);
     static const char scheme[] = "file://";
     std::size_t matched = 0;
     while (matched < 7 && matched < bytes.size() &&
