@@ -463,6 +463,12 @@ bool apply_components(std::vector<std::string_view>& components, std::string_vie
 }
 } // namespace
 
+bool ZubFileSystem::apply_path_steps(std::vector<std::string_view>& components,
+                                     std::string_view relative)
+{
+    return apply_components(components, relative);
+}
+
 int ZubFileSystem::get_system_path(const ZubDescStr& path, std::string& bytes)
 {
     return system_path(path, bytes);

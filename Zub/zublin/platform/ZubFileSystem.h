@@ -9,6 +9,8 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <vector>
 
 struct ALFindFileData;
 class ZubRunnableBreaker;
@@ -136,6 +138,11 @@ public:
     // relative to the working directory. "." and ".." are resolved; going above the root
     // gives 1042 (path unchanged). The result is in the path's encoding.
     static ZubError make_absolute(CZUBFileName& path);
+    // Applies the "/"-separated steps of `relative` (bytes) to `components`: empty steps and
+    // "." are dropped, ".." removes the previous one; false when ".." would climb above the
+    // root. Only "/" separates. The views point into the caller's texts.
+    static bool apply_path_steps(std::vector<std::string_view>& components,
+                                 std::string_view relative);
     // A symbolic link: the path becomes its target text verbatim (relative or not), tagged
     // 65001, code 0. Anything else: `make_absolute` of the path.
     static ZubError resolve_link(CZUBFileName& path);

@@ -24,34 +24,12 @@ ZubDescStr utf8(const char* text)
 // listed name such as "..\x" never leads out of its folder.
 bool resolve_steps(const std::string& path, const std::string& steps, std::string& out)
 {
-    const bool absolute = !path.empty() && path[0] == '/';
-    std::vector<std::string> kept;
-    const auto walk = [&](const std::string& text) {
-        std::size_t start = 0;
-        while (start <= text.size())
-        {
-            std::size_t end = text.find('/', start);
-            if (end == std::string::npos)
-                end = text.size();
-            const std::string step = text.substr(start, end - start);
-            start = end + 1;
-            if (step.empty() || step == ".")
-                continue;
-            if (step == "..")
-            {
-                if (kept.empty())
-                    return false;
-                kept.pop_back();
-                continue;
-            }
-            kept.push_back(step);
-        }
-        return true;
-    };
-    if (!walk(path) || !walk(steps))
+    std::vector<std::string_view> kept;
+    if (!ZubFileSystem::apply_path_steps(kept, path) ||
+        !ZubFileSystem::apply_path_steps(kept, steps))
         return false;
     out.clear();
-    if (absolute)
+    if (!path.empty() && path[0] == '/')
         out.push_back('/');
     for (std::size_t i = 0; i < kept.size(); ++i)
     {
