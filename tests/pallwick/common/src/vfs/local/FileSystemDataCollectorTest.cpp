@@ -5,6 +5,7 @@
 #include "pallwick/common/src/vfs/local/FileSystemDataCollector.h"
 
 #include "Zub/zublin/platform/ZubFileSystem.h"
+#include "pallwick/common/src/services/NQNoUserInterface.h"
 #include "pallwick/common/src/usersettings/SNQUserSettings.h"
 #include "pallwick/common/src/vfs/IZPFileSystemDCUrl.h"
 #include "pallwick/common/src/vfs/local/IZPFileSystemDCFileSystemItem.h"
@@ -808,5 +809,24 @@ TEST_F(LocalFs, SystemCallsOfListingReplacementAndRemoval)
     EXPECT_TRUE(renamed);
     EXPECT_FALSE(through_link);
     EXPECT_EQ("new", read_file(root + "/t"));
+    EXPECT_EQ("k", read_file(root + "/outside/deep/keep"));
+}
+
+TEST_F(LocalFs, RecursiveRemovalNeverWalksThroughLinks)
+{
+    std::filesystem::create_directories(root + "/outside/deep");
+    write_file(root + "/outside/deep/keep", "k");
+    std::filesystem::create_directories(root + "/tree/sub");
+    write_file(root + "/tree/sub/f", "f");
+    write_file(root + "/tree/.hidden", "h");
+    std::filesystem::create_directory_symlink(root + "/outside", root + "/tree/sub/link");
+    std::filesystem::create_symlink(root + "/none", root + "/tree/dangling");
+    const auto tree = fs().bind_url(*url(root + "/tree"));
+    ASSERT_TRUE(tree);
+    NQNoUserInterface ui;
+    ui.process_events = false;
+    SNQUserSettings answers;
+    EXPECT_EQ(0, tree->remove(true, answers, -1, &ui));
+    EXPECT_FALSE(std::filesystem::exists(root + "/tree"));
     EXPECT_EQ("k", read_file(root + "/outside/deep/keep"));
 }
