@@ -66,13 +66,17 @@ public:
     // with the link bit and size 0). A missing item gives 1064 (described for the path)
     // and yet fills the name, attributes 0, size 0 and three dates of day 25569; any other
     // failure is described for the path and leaves `data` as it was.
-    static ZubError get_item_metadata(const ZubDescStr& path, ALFindFileData& data);
+    // With `mark_links` every symbolic link, live or dangling, carries 0x40000000, a live one
+    // with its target's other fields (so a link to a folder is both); the file system's own
+    // reads and listings use it, so that no walk goes through a link unawares.
+    static ZubError get_item_metadata(const ZubDescStr& path, ALFindFileData& data,
+                                      bool mark_links = false);
     // `get_item_metadata` for `name` relative to the open folder `folder` (a descriptor, or
     // AT_FDCWD), whose file type a folder listing gave as `type` (a dirent DT_ value,
     // DT_UNKNOWN when not known): one status call, and one more only for a symbolic link.
     // Returns 0 or the mapped code (1064 fills the defaults as above); no description.
     static int get_metadata_at(int folder, const char* name, unsigned char type,
-                               ALFindFileData& data);
+                               ALFindFileData& data, bool mark_links = false);
     // The item's size in bytes through `get_item_metadata` (its failure returned).
     static ZubError get_size(const ZubDescStr& path, std::uint64_t& size);
     // Whether the item is a folder (links followed) through `get_item_metadata`; the code

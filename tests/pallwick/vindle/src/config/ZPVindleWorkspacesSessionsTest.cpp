@@ -3,6 +3,7 @@
 // touch -d), and the file's layout checked by xmllint and ElementTree.
 #include "pallwick/vindle/src/config/ZPVindleWorkspacesSessions.h"
 
+#include "pallwick/common/src/vfs/IZPFileSystemDCUrl.h"
 #include "pallwick/vindle/src/document/ZPVDDocument.h"
 #include "pallwick/vindle/src/document/ZPVindleGuiType.h"
 #include "tests/pallwick/common/src/config/ConfigTestSupport.h"
@@ -531,7 +532,8 @@ TEST_F(Store, FileLayout)
               "          single_item_session document_type_id= options_set=\n" +
                   source + "        item session_key=" + none +
                   "\n"
-                  "          crv class=IZPFileSystemDCUrl path=/x/out.crv\n"
+                  "          crv class=IZPFileSystemDCUrl url=/x/out.crv\n"
+                  "            flags\n"
                   "          single_item_session document_type_id= options_set=\n" +
                   source + "        item session_key=" + none +
                   "\n"
@@ -539,7 +541,8 @@ TEST_F(Store, FileLayout)
                   "            source title= file_type_id=" +
                   none +
                   " output=no\n"
-                  "              url class=IZPFileSystemDCUrl path=/x/one.txt\n"
+                  "              url class=IZPFileSystemDCUrl url=/x/one.txt\n"
+                  "                flags\n"
                   "              loading-encoding-props encoding=65535 line_delimiter=100 "
                   "use_signature=yes allow_approximations=no\n"
                   "              saving-encoding-props encoding=65535 line_delimiter=100 "
