@@ -100,7 +100,7 @@ ZPVFSLocalStream::~ZPVFSLocalStream()
     add_ref();
     ZubErrorDescriptionSaver saver;
     const ZubError code = Close();
-    if (code.is_failure())
+    if (code.is_failure() && !(m_mode & kAutoAbort)) // a discarded copy is no loss
     {
         const ZubDescStr path = m_url ? m_url->get_identifying_path() : ZubDescStr();
         const ZubDescStr text = ZubDescriptiveError(code).get_full_text();
@@ -210,7 +210,7 @@ ZubError ZPVFSLocalStream::make_ready()
         return ZubError(code);
     int flags = (m_mode & kReadWrite) | kShareRead;
     if (m_mode & kAppend)
-        flags |= kWrite;
+        flags |= kReadWrite; // a write-only open would empty the fetched copy
     if (m_must_fetch)
         flags |= kOpenExisting;
     else
