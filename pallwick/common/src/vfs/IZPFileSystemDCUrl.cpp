@@ -83,7 +83,13 @@ bool IZPFileSystemDCUrl::contains(const IZPDCVFSUrl& other, bool or_equal) const
     std::uint64_t common = 0;
     try
     {
-        common = m_path.CommonPart(local->m_path, 0);
+        // The root ends on its separator: everything below it begins with it.
+        if (m_path.GetName(true).is_empty())
+            common = local->m_path.compare(m_path, 0, true) == 0
+                         ? m_path.get_length()
+                         : 0;
+        else
+            common = m_path.CommonPart(local->m_path, 0);
     }
     catch (const ZubError&)
     {
@@ -120,7 +126,11 @@ ZPUrlPtr IZPFileSystemDCUrl::clone() const
             flags.keep_alive_urls.AddTail(original);
         }
     }
-    return ZPUrlPtr(new IZPFileSystemDCUrl(m_path, flags));
+    auto* copy = new IZPFileSystemDCUrl(m_path, flags);
+    const ZPUrlPtr result(copy);
+    // A copy of a URL inside a temporary folder keeps that folder too.
+    copy->m_enclosing_temporary = m_enclosing_temporary;
+    return result;
 }
 
 int IZPFileSystemDCUrl::compose(const ZubDescStr& steps, ZPUrlPtr& out) const

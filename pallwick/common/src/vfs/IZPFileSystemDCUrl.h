@@ -39,7 +39,7 @@ public:
     // unless `or_equal`.
     bool contains(const IZPDCVFSUrl& other, bool or_equal) const override;
     unsigned hash() const override;
-    // Same flags and path, no enclosing temporary URL. A copy of a temporary URL is not
+    // Same flags, path and enclosing temporary URL. A copy of a temporary URL is not
     // temporary itself: it keeps the original alive, so the item goes with the last holder.
     ZPUrlPtr clone() const override;
 

@@ -247,24 +247,18 @@ void FileSystemDataCollector::get_open_url_menu_item_info(const SOpenUrlConstrai
                                                           CZUBList<SMenuItemInfo>& items)
 {
     const wxString label = zub_translate("{Filesystem}Local").to_wx();
+    const auto add = [&](const char* text, const char* icon, int kind) {
+        SMenuItemInfo entry;
+        entry.text = zub_translate(text).to_wx();
+        entry.text.Replace("$0", label);
+        entry.icon_name = icon;
+        entry.kind = kind;
+        items.AddTail(entry);
+    };
     if (constraints.files)
-    {
-        SMenuItemInfo entry;
-        entry.text = zub_translate("Select file ($0)...").to_wx();
-        entry.text.Replace("$0", label);
-        entry.icon_name = "open-file-16";
-        entry.kind = 0;
-        items.AddTail(entry);
-    }
+        add("Select file ($0)...", "open-file-16", 0);
     if (constraints.folders)
-    {
-        SMenuItemInfo entry;
-        entry.text = zub_translate("Select directory ($0)...").to_wx();
-        entry.text.Replace("$0", label);
-        entry.icon_name = "open-16";
-        entry.kind = 1;
-        items.AddTail(entry);
-    }
+        add("Select directory ($0)...", "open-16", 1);
 }
 
 ZPUrlPtr FileSystemDataCollector::open_url_selector(wxWindow* parent, const ZPUrlPtr& current,

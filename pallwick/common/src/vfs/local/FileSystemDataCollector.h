@@ -94,6 +94,9 @@ public:
     // The metadata cache of local folders (exact names).
     ZPFSCache& cache() { return m_cache; }
     bool is_threading_disabled() const { return m_threading_disabled.load(); }
+    bool is_cleaned_up() const { return m_cleaned_up; }
+    // The application given to the factory (null in tests and tools).
+    ZPVindleApp* get_application() const { return m_application; }
     // Queues a listing on the pool's worker.
     void queue_listing(const ZubSmartPtr<ZubRunnable>& listing);
     // Reports `record` (its path the item's name) for the item at `path` to its parent

@@ -18,6 +18,7 @@
 wxIMPLEMENT_ABSTRACT_CLASS(IZPFileSystemDCFileSystemItem, IZPDCFileSystemItem);
 wxIMPLEMENT_ABSTRACT_CLASS(IZPFileSystemDCFile, IZPFileSystemDCFileSystemItem);
 wxIMPLEMENT_ABSTRACT_CLASS(IZPFileSystemDCFolder, IZPFileSystemDCFileSystemItem);
+wxIMPLEMENT_ABSTRACT_CLASS(IZPFileSystemDCFileStream, IZPDCFileStream);
 
 namespace
 {
@@ -183,9 +184,10 @@ int IZPFileSystemDCFileSystemItem::remove(bool recursive, SNQUserSettings& answe
     if (recursive)
         return remove_recursively(*this, answers, question, ui, true);
     // A link goes as a link, whatever its target.
-    const Record known = get_metadata(Record::present_access_rights, false, ui);
-    const bool link = known.has(Record::present_access_rights) &&
-                      (known.access_rights & kFileAttrSymLink) != 0;
+    ALFindFileData data;
+    const bool link =
+        !ZubFileSystem::get_item_metadata(m_url->get_path(), data, true).is_failure() &&
+        (data.attributes & kFileAttrSymLink) != 0;
     const ZubError code =
         ZubFileSystem::remove(m_url->get_path(), is_object_folder() == 1 && !link, false);
     if (code.is_failure())

@@ -153,4 +153,6 @@ private:
     bool m_finished = false;
     long long m_fail_after = -1; // the test hook's limit when opened
     std::uint64_t m_written = 0;
+
+    wxDECLARE_ABSTRACT_CLASS(IZPFileSystemDCFileStream);
 };
