@@ -7,6 +7,9 @@
 #include "pallwick/common/src/vfs/IZPDCFileSystem.h"
 #include "pallwick/common/src/vfs/local/FileSystemDataCollector.h"
 
+#include <string>
+#include <vector>
+
 wxIMPLEMENT_DYNAMIC_CLASS(IZPFileSystemDCUrl, IZPDCVFSUrl);
 
 namespace
@@ -14,6 +17,56 @@ namespace
 ZubDescStr utf8(const char* text)
 {
     return ZubDescStr(text, ZUB_STR_END, ZubEnc::utf8);
+}
+
+std::string bytes_of(const ZubDescStr& text)
+{
+    const ZubDescStr converted = text.converted(ZubEnc::utf8, false);
+    return std::string(reinterpret_cast<const char*>(converted.get_data()),
+                       converted.get_byte_length());
+}
+
+// Applies "/"-separated `steps` to `path` (bytes): empty and "." steps dropped, ".." removes
+// the step before; false above the root. Only "/" separates: a "\" is part of a name, so a
+// listed name such as "..\x" never leads out of its folder.
+bool resolve_steps(const std::string& path, const std::string& steps, std::string& out)
+{
+    const bool absolute = !path.empty() && path[0] == '/';
+    std::vector<std::string> kept;
+    const auto walk = [&](const std::string& text) {
+        std::size_t start = 0;
+        while (start <= text.size())
+        {
+            std::size_t end = text.find('/', start);
+            if (end == std::string::npos)
+                end = text.size();
+            const std::string step = text.substr(start, end - start);
+            start = end + 1;
+            if (step.empty() || step == ".")
+                continue;
+            if (step == "..")
+            {
+                if (kept.empty())
+                    return false;
+                kept.pop_back();
+                continue;
+            }
+            kept.push_back(step);
+        }
+        return true;
+    };
+    if (!walk(path) || !walk(steps))
+        return false;
+    out.clear();
+    if (absolute)
+        out.push_back('/');
+    for (std::size_t i = 0; i < kept.size(); ++i)
+    {
+        if (i != 0)
+            out += '/';
+        out += kept[i];
+    }
+    return true;
 }
 
 // Removes a temporary item; a link is removed as a link, a folder with its content, never
@@ -84,7 +137,7 @@ bool IZPFileSystemDCUrl::contains(const IZPDCVFSUrl& other, bool or_equal) const
     try
     {
         // The root ends on its separator: everything below it begins with it.
-        if (m_path.GetName(true).is_empty())
+        if (name_of(m_path).is_empty())
             common = local->m_path.compare(m_path, 0, true) == 0
                          ? m_path.get_length()
                          : 0;
@@ -135,11 +188,10 @@ ZPUrlPtr IZPFileSystemDCUrl::clone() const
 
 int IZPFileSystemDCUrl::compose(const ZubDescStr& steps, ZPUrlPtr& out) const
 {
-    CZUBFileName resolved = m_path;
-    if (!resolved.ResolveRelative(steps))
+    CZUBFileName resolved;
+    if (!compose_path(m_path, steps, resolved))
         return ZubError(1042, utf8("could not compose steps $1 to path $0, leading to wrong path."),
                         m_path, steps);
-    resolved.ConvertToSystem();
     SFlags flags(m_flags & ~auto_delete);
     flags.keep_alive_urls = m_keep_alive_urls;
     auto* url = new IZPFileSystemDCUrl(resolved, flags);
@@ -181,4 +233,22 @@ int IZPFileSystemDCUrl::load_from_xml(XmlSerializer& serializer, const ZubDescSt
     m_path.ConvertToSystem();
     m_enclosing_temporary.empty();
     return 0;
+}
+
+bool IZPFileSystemDCUrl::compose_path(const ZubDescStr& path, const ZubDescStr& steps,
+                                      CZUBFileName& out)
+{
+    std::string bytes;
+    if (!resolve_steps(bytes_of(path), bytes_of(steps), bytes))
+        return false;
+    out = ZubDescStr(bytes.data(), bytes.size(), ZubEnc::utf8);
+    return true;
+}
+
+ZubDescStr IZPFileSystemDCUrl::name_of(const ZubDescStr& path)
+{
+    const std::string bytes = bytes_of(path);
+    const std::string::size_type slash = bytes.rfind('/');
+    const std::string name = slash == std::string::npos ? bytes : bytes.substr(slash + 1);
+    return ZubDescStr(name.data(), name.size(), ZubEnc::utf8);
 }

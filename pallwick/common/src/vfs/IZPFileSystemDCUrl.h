@@ -55,6 +55,13 @@ public:
     // that URL alive (`is_inside_temporary_object`).
     int compose(const ZubDescStr& steps, ZPUrlPtr& out) const;
 
+    // Local paths split at "/" only: a "\\" belongs to the name, so that a name read from
+    // a folder ("..\\x") always stays an item of that folder.
+    // `path` with `steps` applied as `compose` does; false above the root.
+    static bool compose_path(const ZubDescStr& path, const ZubDescStr& steps, CZUBFileName& out);
+    // The last step of `path` (the whole path when it has no "/").
+    static ZubDescStr name_of(const ZubDescStr& path);
+
 private:
     // This URL as a counted reference; null for a URL nobody counts (on the stack).
     ZPUrlPtr self() const;

@@ -230,8 +230,10 @@ bool FileSystemDataCollector::handles_url(const ZubDescStr& text, const IZPDCVFS
     const std::size_t start = matched == 7 ? 7 : matched >= 5 ? 5 : 0;
     if (!out)
         return true;
-    CZUBFileName path(ZubDescStr(bytes.data() + start, bytes.size() - start, ZubEnc::utf8));
-    path = path.WithoutTrailingSeparator();
+    std::string typed = bytes.substr(start);
+    if (typed.size() > 1 && typed.back() == '/')
+        typed.pop_back();
+    CZUBFileName path(ZubDescStr(typed.data(), typed.size(), ZubEnc::utf8));
     try
     {
         (void)ZubFileSystem::make_absolute(path);
@@ -278,8 +280,10 @@ ZPUrlPtr FileSystemDataCollector::open_url_selector(wxWindow* parent, const ZPUr
             start = path.to_wx();
         else
         {
-            start = path.GetFolder(false).to_wx();
-            name = path.GetName(true).to_wx();
+            CZUBFileName parent;
+            if (IZPFileSystemDCUrl::compose_path(path, utf8(".."), parent))
+                start = parent.to_wx();
+            name = IZPFileSystemDCUrl::name_of(path).to_wx();
         }
     }
     else if (reference)
@@ -472,8 +476,8 @@ int FileSystemDataCollector::watch_item(const ZPUrlPtr& url,
 void FileSystemDataCollector::report_record(const CZUBFileName& path, const Record& record,
                                             bool create)
 {
-    CZUBFileName parent = path;
-    if (!parent.ResolveRelative(utf8("..")))
+    CZUBFileName parent;
+    if (!IZPFileSystemDCUrl::compose_path(path, utf8(".."), parent))
         return;
     const ZPUrlPtr folder(new IZPFileSystemDCUrl(parent));
     m_cache.signal_system_event(folder, record, create, false);
@@ -487,7 +491,7 @@ void FileSystemDataCollector::report_new_state(const CZUBFileName& path, bool cr
 void FileSystemDataCollector::report_deletion(const CZUBFileName& path)
 {
     Record record;
-    record.path = path.GetName(true);
+    record.path = IZPFileSystemDCUrl::name_of(path);
     record.deleted = true;
     record.flags = Record::present_path | Record::present_deleted;
     report_record(path, record, false);

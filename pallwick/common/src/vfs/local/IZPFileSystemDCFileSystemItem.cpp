@@ -93,7 +93,7 @@ Record IZPFileSystemDCFileSystemItem::read_from_disk(const CZUBFileName& path)
 {
     ALFindFileData data;
     const ZubError code = ZubFileSystem::get_item_metadata(path, data, true);
-    return record_from(code, data, path.GetName(true));
+    return record_from(code, data, IZPFileSystemDCUrl::name_of(path));
 }
 
 // ---- Items -----------------------------------------------------------------------------
@@ -107,7 +107,7 @@ IZPFileSystemDCFileSystemItem::IZPFileSystemDCFileSystemItem(const ZPUrlPtr& url
     if (record)
         m_metadata = *record;
     m_metadata.is_folder = folder;
-    m_metadata.path = url->get_path().GetName(true);
+    m_metadata.path = IZPFileSystemDCUrl::name_of(url->get_path());
     m_metadata.deleted = false;
     m_metadata.flags |= Record::present_path | Record::present_folder | Record::present_deleted;
 }

@@ -132,6 +132,7 @@ TEST_F(LocalFs, RecognisesLocalTexts)
         {"~/a/", home},                  {"/", "/"},
         {"a/../b", cwd + "/b"},          {"file:///d/a%20b", "/d/a%20b"},
         {"file://", cwd},                {"file:", cwd},
+        {"a\\", cwd + "/a\\"},          {"//x//", "//x/"},
     };
     for (const SCase& c : cases)
     {
@@ -169,6 +170,11 @@ TEST_F(LocalFs, UrlTextsCompositionAndComparison)
                   str8(out->get_path()))
             << steps;
     }
+    // Only "/" separates: a listed name "..\x" stays in its folder.
+    ASSERT_EQ(0, fs().append_path(*url("/d"), u8s("..\\x"), out));
+    EXPECT_EQ("/d/..\\x", str8(out->get_path()));
+    ASSERT_EQ(0, fs().append_path(*url("/d/a\\.."), u8s(""), out));
+    EXPECT_EQ("/d/a\\..", str8(out->get_path()));
     EXPECT_TRUE(url("/a")->contains(*url("/a/b"), false));
     EXPECT_TRUE(url("/")->contains(*url("/a"), false));
     EXPECT_FALSE(url("/")->contains(*url("/"), false));
@@ -385,6 +391,10 @@ TEST_F(LocalFs, ItemRecordsAgreeWithStat)
 
     // Vanished: 0x101, deleted, its name; stored and reported.
     const auto queue = watch(root);
+    write_file(root + "/back\\slash", "");
+    EXPECT_EQ("back\\slash",
+              str8(fs().bind_url(*url(root + "/back\\slash"))->get_metadata(0x1, false, nullptr).path));
+    std::filesystem::remove(root + "/back\\slash");
     const auto file = fs().bind_url(*url(root + "/file"));
     std::filesystem::remove(root + "/file");
     EXPECT_EQ(5.0, file->get_file_interface()->size()) << "the known size stays";
