@@ -16,7 +16,8 @@ class ZPSpecialFsPlugin;
 class ZPMemoryFileStream : public IZPDCFileStream
 {
 public:
-    ZPMemoryFileStream(ZPSpecialFsPlugin* owner, const ZubSmartPtr<ZPSpecialFsFileSystemItem>& item);
+    ZPMemoryFileStream(ZPSpecialFsPlugin* owner,
+                       const ZubSmartPtr<ZPSpecialFsFileSystemItem>& item);
 
     // A transient stream leaves the registry with its last outside reference.
     bool release(int n = 0) override;

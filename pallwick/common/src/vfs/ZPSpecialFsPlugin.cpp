@@ -114,8 +114,7 @@ bool ZPSpecialFsPlugin::handles_url(const ZubDescStr& text, const IZPDCVFSUrl::S
     static const char prefix[] = "memory://";
     const ZubDescStr bytes = text.converted(ZubEnc::utf8, false);
     const std::uint64_t length = sizeof prefix - 1;
-    if (bytes.get_byte_length() < length ||
-        std::memcmp(bytes.get_data(), prefix, length) != 0)
+    if (bytes.get_byte_length() < length || std::memcmp(bytes.get_data(), prefix, length) != 0)
         return false;
     if (out)
     {
@@ -171,9 +170,10 @@ ZubSmartPtr<IZPDCFileSystemItem> ZPSpecialFsPlugin::bind_url(const IZPDCVFSUrl& 
     return ZubSmartPtr<IZPDCFileSystemItem>(new ZPSpecialFsFileSystemItem(*special));
 }
 
-ZubSmartPtr<IZPDCFileSystemItem> ZPSpecialFsPlugin::create_file(
-    const IZPDCVFSUrl& url, int mode, bool flag, NQUserInterface* ui,
-    ZubSmartPtr<IZPDCFileStream>& stream, const IZPDCVFSUrl* attribute_template)
+ZubSmartPtr<IZPDCFileSystemItem>
+ZPSpecialFsPlugin::create_file(const IZPDCVFSUrl& url, int mode, bool flag, NQUserInterface* ui,
+                               ZubSmartPtr<IZPDCFileStream>& stream,
+                               const IZPDCVFSUrl* attribute_template)
 {
     return create_or_open(true, url, mode, flag, attribute_template, ui, stream);
 }
@@ -212,18 +212,21 @@ int ZPSpecialFsPlugin::get_changeable_access_rights(const IZPDCVFSUrl& url,
     return unsupported();
 }
 
-ZubSmartPtr<IZPDCFileSystemItem> ZPSpecialFsPlugin::create_or_open(
-    bool create, const IZPDCVFSUrl& url, int mode, bool flag, const IZPDCVFSUrl* second,
-    NQUserInterface* ui, ZubSmartPtr<IZPDCFileStream>& stream)
+ZubSmartPtr<IZPDCFileSystemItem>
+ZPSpecialFsPlugin::create_or_open(bool create, const IZPDCVFSUrl& url, int mode, bool flag,
+                                  const IZPDCVFSUrl* second, NQUserInterface* ui,
+                                  ZubSmartPtr<IZPDCFileStream>& stream)
 {
     (void)flag;
     (void)second;
     const ZPSpecialFsUrl& special = special_of(url);
     ZubSmartPtr<ZPSpecialFsFileSystemItem> item(new ZPSpecialFsFileSystemItem(special));
     if (create && !(mode & (kCreateAlways | kCreateNew | kOpenAlways)))
-        throw ZubError(1023, "in ZPSpecialFsPlugin::create_file, trying to create with no creation mode");
+        throw ZubError(1023,
+                       "in ZPSpecialFsPlugin::create_file, trying to create with no creation mode");
     if (!create && !(mode & (kOpenExisting | kOpenAlways)))
-        throw ZubError(1023, "in ZPSpecialFsPlugin::open_file, trying to open with no opening mode");
+        throw ZubError(1023,
+                       "in ZPSpecialFsPlugin::open_file, trying to open with no opening mode");
 
     const ESpecialFsObject object = special.get_object();
     switch (object)
@@ -239,7 +242,8 @@ ZubSmartPtr<IZPDCFileSystemItem> ZPSpecialFsPlugin::create_or_open(
     case kSpecialStderr:
     {
         if (create == (object == kSpecialStdin))
-            throw ZubError(1025, "in ZPSpecialFsPlugin::create_file, cannot open this object in this way");
+            throw ZubError(
+                1025, "in ZPSpecialFsPlugin::create_file, cannot open this object in this way");
         ZubSmartPtr<ZPSpecialFsFileStream> opened(new ZPSpecialFsFileStream(item));
         if (object == kSpecialStdin)
         {
@@ -313,9 +317,8 @@ ZPSpecialFsFileSystemItem::ZPSpecialFsFileSystemItem(const ZPSpecialFsUrl& url)
         m_url = static_cast<ZPSpecialFsUrl*>(url.clone().pointer());
 }
 
-IZPDCFileSystemItem::SFileMetaData ZPSpecialFsFileSystemItem::get_metadata(std::uint32_t wanted,
-                                                                           bool read_again,
-                                                                           NQUserInterface* ui)
+IZPDCFileSystemItem::SFileMetaData
+ZPSpecialFsFileSystemItem::get_metadata(std::uint32_t wanted, bool read_again, NQUserInterface* ui)
 {
     (void)wanted;
     (void)read_again;

@@ -37,7 +37,8 @@ public:
     int set_dates(NQUserInterface* ui, const ZubDate* access, const ZubDate* modification,
                   const ZubDate* creation) override;
     // Memory files: `ZPSpecialFsPlugin::remove_memory_file`; other objects 1091.
-    int remove(bool recursive, SNQUserSettings& answers, int question, NQUserInterface* ui) override;
+    int remove(bool recursive, SNQUserSettings& answers, int question,
+               NQUserInterface* ui) override;
 
     // -1: no size is given.
     double size() override { return -1.0; }
@@ -142,9 +143,9 @@ public:
     void get_open_url_menu_item_info(const SOpenUrlConstraints& constraints,
                                      CZUBList<SMenuItemInfo>& items) override;
     // Shows nothing: the URL unchanged.
-    ZPUrlPtr open_url_selector(wxWindow* parent, const ZPUrlPtr& current,
-                               const ZPUrlPtr& reference, bool folder, bool for_writing,
-                               const wxString& wildcard, int* filter_index) override;
+    ZPUrlPtr open_url_selector(wxWindow* parent, const ZPUrlPtr& current, const ZPUrlPtr& reference,
+                               bool folder, bool for_writing, const wxString& wildcard,
+                               int* filter_index) override;
     // Empties the memory-file registry (streams held outside live on, unnamed).
     void clean_plugin_up() override;
     void disable_any_threading() override {}
@@ -171,16 +172,16 @@ public:
     std::size_t memory_file_count();
 
     // A new special URL (memory files: `name`, empty draws a new one).
-    ZPUrlPtr make_special_url(ESpecialFsObject object, const ZubDescStr& name,
-                              std::uint32_t flags);
+    ZPUrlPtr make_special_url(ESpecialFsObject object, const ZubDescStr& name, std::uint32_t flags);
 
 private:
     friend class ZPMemoryFileStream;
     using Registry = CZUBDictionary<ZubDescStrE<ZubEnc::wide>, ZubSmartPtr<ZPMemoryFileStream>>;
 
     // The memory-file steps of `create_or_open`, under the plug-in lock.
-    void open_memory_file(const ZPSpecialFsUrl& url, const ZubSmartPtr<ZPSpecialFsFileSystemItem>& item,
-                          int mode, ZubSmartPtr<IZPDCFileStream>& stream);
+    void open_memory_file(const ZPSpecialFsUrl& url,
+                          const ZubSmartPtr<ZPSpecialFsFileSystemItem>& item, int mode,
+                          ZubSmartPtr<IZPDCFileStream>& stream);
     // Releases one reference of a transient memory stream, forgetting its entry when only
     // the registry would hold it then.
     bool release_transient(ZPMemoryFileStream& stream, int n);

@@ -16,7 +16,7 @@ struct SObjectNames
 
 constexpr SObjectNames object_names[] = {
     {"stdin", "Standard Input"}, {"stdout", "Standard Output"}, {"stderr", "Standard Error"},
-    {"clipboard", "Clipboard"},  {"variant", "Variant"},         {"memory", "Memory"}};
+    {"clipboard", "Clipboard"},  {"variant", "Variant"},        {"memory", "Memory"}};
 
 const SObjectNames& names_of(int object)
 {
@@ -135,8 +135,8 @@ int ZPSpecialFsUrl::save_to_xml(XmlSerializer& serializer, const ZubDescStr& nam
         return code;
     if (mode == 1)
     {
-        code = serializer.SetAttribute(
-            e, ascii("label"), zub_translate_str(ascii(fnSpecialFsObjectLabel(m_object))));
+        code = serializer.SetAttribute(e, ascii("label"),
+                                       zub_translate_str(ascii(fnSpecialFsObjectLabel(m_object))));
         if (code >= 1000)
             return code;
     }

@@ -10,10 +10,9 @@
 #include "pallwick/common/src/vfs/IZPDCFileSystem.h"
 #include "pallwick/common/src/vfs/IZPDCFileSystemPlugin.h"
 
-#include <wx/log.h>
-
 #include <chrono>
 #include <thread>
+#include <wx/log.h>
 
 wxIMPLEMENT_ABSTRACT_CLASS(ZPVFSLocalStream, IZPDCFileStream);
 
@@ -123,7 +122,8 @@ int ZPVFSLocalStream::open(const IZPDCVFSUrl& url, const ZubSmartPtr<IZPDCFileSy
             .code();
     if (!(caps & IZPDCFileSystem::cap_write) &&
         (mode & (kWrite | kAppend | kCreateAlways | kCreateNew | kOpenAlways | kTruncateExisting)))
-        return ZubError(1091, zub_translate("Write operations not supported on this file system ($0)"),
+        return ZubError(1091,
+                        zub_translate("Write operations not supported on this file system ($0)"),
                         url.get_editable_path())
             .code();
 
@@ -153,7 +153,8 @@ int ZPVFSLocalStream::open(const IZPDCVFSUrl& url, const ZubSmartPtr<IZPDCFileSy
         m_must_fetch = m_must_fetch && exists;
     if (m_must_fetch)
     {
-        const int started = m_url->get_file_system()->get(*m_url, m_local_file.get_name(), ui, m_pending);
+        const int started =
+            m_url->get_file_system()->get(*m_url, m_local_file.get_name(), ui, m_pending);
         return started >= 1000 ? started : 0;
     }
     notify_written(true, 0);
@@ -299,7 +300,8 @@ int ZPVFSLocalStream::close_async(ZubSmartPtr<ZubRunnable>& runnable)
         }
         else
         {
-            status = ZubError(m_url->get_file_system()->put(m_local_file.get_name(), *m_url, m_ui, put));
+            status =
+                ZubError(m_url->get_file_system()->put(m_local_file.get_name(), *m_url, m_ui, put));
             if (!status.is_failure() && !put)
                 put = finished(ZubError(0)); // done at once: the cache is still told
         }

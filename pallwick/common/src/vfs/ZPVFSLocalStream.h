@@ -54,7 +54,10 @@ public:
     ZubError Abort() override;
     ZubError Validate() override;
     ZubError Flush() override { return 0; }
-    ZubError SetBlockingMode(bool blocking) override { return m_local_file.SetBlockingMode(blocking); }
+    ZubError SetBlockingMode(bool blocking) override
+    {
+        return m_local_file.SetBlockingMode(blocking);
+    }
 
     // The copy is open (fetched or created).
     bool is_copy_open() const { return m_opened; }

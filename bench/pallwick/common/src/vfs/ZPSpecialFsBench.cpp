@@ -2,16 +2,13 @@
 // stream in 64 KiB pieces; 1 GiB of standard input (a pipe fed by a thread) copied into its
 // private file, against a plain read/write loop between the same kinds of descriptors.
 #include "pallwick/common/src/vfs/ZPSpecialFsPlugin.h"
-
 #include "pallwick/common/src/vfs/local/FileSystemDataCollector.h"
 
 #include <benchmark/benchmark.h>
-
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cstdlib>
+#include <fcntl.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace
@@ -24,7 +21,8 @@ struct Plugins
     {
         IZPDCFileSystemPlugin::register_plugin(&fnCreateLocalFileSystemPlugin,
                                                &fnDestroyLocalFileSystemPlugin);
-        IZPDCFileSystemPlugin::register_plugin(&fnSpecialFsPluginFactory, &fnDestroySpecialFsPlugin);
+        IZPDCFileSystemPlugin::register_plugin(&fnSpecialFsPluginFactory,
+                                               &fnDestroySpecialFsPlugin);
     }
     ~Plugins() { IZPDCFileSystemPlugin::uninstall_all(); }
 };
@@ -36,8 +34,8 @@ void BM_MemoryStreamWriteThenRead(benchmark::State& state)
     std::vector<char> buffer(piece, 'm');
     for (auto _ : state)
     {
-        const ZPUrlPtr url = IZPDCFileSystemPlugin::make_url(
-            ZubDescStr("memory://", ZUB_STR_END, ZubEnc::utf8));
+        const ZPUrlPtr url =
+            IZPDCFileSystemPlugin::make_url(ZubDescStr("memory://", ZUB_STR_END, ZubEnc::utf8));
         ZubSmartPtr<IZPDCFileStream> stream;
         (void)url->get_file_system()->create_file(*url, kWrite | kCreateAlways, false, nullptr,
                                                   stream, nullptr);
@@ -65,13 +63,15 @@ struct FedStandardInput
             std::abort();
         dup2(fds[0], 0);
         close(fds[0]);
-        feeder = std::thread([total, fd = fds[1]] {
-            std::vector<char> block(1 << 20, 'i');
-            for (std::uint64_t done = 0; done < total; done += block.size())
-                if (write(fd, block.data(), block.size()) < 0)
-                    break;
-            close(fd);
-        });
+        feeder = std::thread(
+            [total, fd = fds[1]]
+            {
+                std::vector<char> block(1 << 20, 'i');
+                for (std::uint64_t done = 0; done < total; done += block.size())
+                    if (write(fd, block.data(), block.size()) < 0)
+                        break;
+                close(fd);
+            });
     }
     ~FedStandardInput()
     {
@@ -90,9 +90,9 @@ void BM_StandardInputCopy(benchmark::State& state)
     {
         FedStandardInput input(total);
         Plugins plugins;
-        ZubSmartPtr<IZPDCFileStream> stream =
-            IZPDCVFSUrl::bind(*fnMakeSpecialUrl(kSpecialStdin))->get_file_interface()->open(
-                kRead | kOpenExisting, nullptr, nullptr);
+        ZubSmartPtr<IZPDCFileStream> stream = IZPDCVFSUrl::bind(*fnMakeSpecialUrl(kSpecialStdin))
+                                                  ->get_file_interface()
+                                                  ->open(kRead | kOpenExisting, nullptr, nullptr);
         benchmark::DoNotOptimize(stream->Length());
     }
     state.SetBytesProcessed(std::int64_t(state.iterations() * total));

@@ -1,26 +1,22 @@
 // The special file system: "memory://" texts, special URLs, standard streams (real
 // descriptors redirected for the test), memory files and their registry.
-#include "pallwick/common/src/vfs/ZPSpecialFsPlugin.h"
-
-#include "tests/pallwick/common/src/vfs/ZPTestMemoryFileSystem.h"
-
 #include "Zub/zublin/platform/ZubFileSystem.h"
 #include "pallwick/common/src/usersettings/SNQUserSettings.h"
 #include "pallwick/common/src/vfs/IZPFileSystemDCUrl.h"
 #include "pallwick/common/src/vfs/ZPMemoryFileStream.h"
+#include "pallwick/common/src/vfs/ZPSpecialFsPlugin.h"
 #include "pallwick/common/src/vfs/local/FileSystemDataCollector.h"
 #include "tests/pallwick/common/src/services/NQUserInterfaceFakes.h"
+#include "tests/pallwick/common/src/vfs/ZPTestMemoryFileSystem.h"
 #include "tests/support/TempFile.h"
 #include "tests/support/TestProcess.h"
 
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <filesystem>
 #include <functional>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace vindle_test;
 using Stream = ZubSmartPtr<IZPDCFileStream>;
@@ -34,7 +30,8 @@ struct SpecialRegistry
     {
         IZPDCFileSystemPlugin::register_plugin(&fnCreateLocalFileSystemPlugin,
                                                &fnDestroyLocalFileSystemPlugin);
-        IZPDCFileSystemPlugin::register_plugin(&fnSpecialFsPluginFactory, &fnDestroySpecialFsPlugin);
+        IZPDCFileSystemPlugin::register_plugin(&fnSpecialFsPluginFactory,
+                                               &fnDestroySpecialFsPlugin);
     }
     ~SpecialRegistry() { IZPDCFileSystemPlugin::uninstall_all(); }
     ZPSpecialFsPlugin& fs() { return fnGetSpecialFsPlugin(); }
@@ -130,7 +127,8 @@ TEST(SpecialFs, MemoryTextsAndWhatIsLeftToTheLocalHandler)
     const std::string name = str8(a->get_path());
     ASSERT_EQ(32u, name.size());
     EXPECT_EQ(std::string::npos, name.find_first_not_of("0123456789ABCDEF")) << name;
-    EXPECT_EQ("4", run("python3 -c 'import uuid,sys; print(uuid.UUID(hex=sys.argv[1]).version)' " + name));
+    EXPECT_EQ("4", run("python3 -c 'import uuid,sys; print(uuid.UUID(hex=sys.argv[1]).version)' " +
+                       name));
     EXPECT_NE(name, str8(b->get_path()));
     EXPECT_EQ(IZPDCVFSUrl::auto_delete, a->get_flags()) << "only auto_delete is carried over";
     EXPECT_EQ("memory://" + name, str8(a->get_browser_path()));
@@ -179,8 +177,8 @@ TEST(SpecialFs, UrlsWellsEqualityAndCapabilities)
     {
         ESpecialFsObject object;
         std::uint32_t caps, read_only_caps;
-    } const rows[] = {{kSpecialMemory, 0x281, 0x281}, {kSpecialStdin, 0x200, 0x200},
-                      {kSpecialStdout, 0x201, 0x200}, {kSpecialStderr, 0x201, 0x200},
+    } const rows[] = {{kSpecialMemory, 0x281, 0x281},    {kSpecialStdin, 0x200, 0x200},
+                      {kSpecialStdout, 0x201, 0x200},    {kSpecialStderr, 0x201, 0x200},
                       {kSpecialClipboard, 0x401, 0x400}, {kSpecialVariant, 0x401, 0x400}};
     for (const auto& row : rows)
     {
@@ -203,11 +201,16 @@ TEST(SpecialFs, CreatingAndOpeningRefusals)
         int mode, code;
         const char* text;
     } const rows[] = {
-        {kSpecialStdin, false, kRead, 1023, "in ZPSpecialFsPlugin::open_file, trying to open with no opening mode"},
-        {kSpecialStdout, true, kWrite, 1023, "in ZPSpecialFsPlugin::create_file, trying to create with no creation mode"},
-        {kSpecialStdin, true, kWrite | kCreateAlways, 1025, "in ZPSpecialFsPlugin::create_file, cannot open this object in this way"},
-        {kSpecialStdout, false, kRead | kOpenExisting, 1025, "in ZPSpecialFsPlugin::create_file, cannot open this object in this way"},
-        {kSpecialStderr, false, kRead | kOpenAlways, 1025, "in ZPSpecialFsPlugin::create_file, cannot open this object in this way"},
+        {kSpecialStdin, false, kRead, 1023,
+         "in ZPSpecialFsPlugin::open_file, trying to open with no opening mode"},
+        {kSpecialStdout, true, kWrite, 1023,
+         "in ZPSpecialFsPlugin::create_file, trying to create with no creation mode"},
+        {kSpecialStdin, true, kWrite | kCreateAlways, 1025,
+         "in ZPSpecialFsPlugin::create_file, cannot open this object in this way"},
+        {kSpecialStdout, false, kRead | kOpenExisting, 1025,
+         "in ZPSpecialFsPlugin::create_file, cannot open this object in this way"},
+        {kSpecialStderr, false, kRead | kOpenAlways, 1025,
+         "in ZPSpecialFsPlugin::create_file, cannot open this object in this way"},
         {kSpecialClipboard, true, kWrite | kCreateAlways, 1002, ""},
         {kSpecialVariant, true, kWrite | kCreateAlways, 1003, "in ZPSpecialFsPlugin::create_file"},
     };
@@ -215,14 +218,21 @@ TEST(SpecialFs, CreatingAndOpeningRefusals)
     {
         const ZPUrlPtr url = fnMakeSpecialUrl(row.object);
         std::string text = "none";
-        EXPECT_EQ(row.code, thrown([&] { row.create ? (void)create(url, row.mode)
-                                                    : (void)open(url, row.mode); },
-                                   &text))
+        EXPECT_EQ(row.code,
+                  thrown([&]
+                         { row.create ? (void)create(url, row.mode) : (void)open(url, row.mode); },
+                         &text))
             << row.object << " " << row.mode;
         EXPECT_EQ(row.text, text) << row.object;
     }
     const ZPUrlPtr local = url_of("/tmp/x");
-    EXPECT_EQ(1003, thrown([&] { Stream s; registry.fs().create_file(*local, kWrite | kCreateAlways, false, nullptr, s, nullptr); }));
+    EXPECT_EQ(1003, thrown(
+                        [&]
+                        {
+                            Stream s;
+                            registry.fs().create_file(*local, kWrite | kCreateAlways, false,
+                                                      nullptr, s, nullptr);
+                        }));
 
     IZPDCFileSystem& fs = registry.fs();
     EXPECT_EQ(1091, thrown([&] { fs.create_folder(*out, kCreateAlways, false, nullptr); }));
@@ -462,7 +472,9 @@ TEST(SpecialFs, StandardInputIsCopiedOnceAndReadFromTheStartByEveryOpen)
         EXPECT_FALSE(copy_name.empty());
         std::size_t files = 0;
         for (const auto& entry : std::filesystem::directory_iterator(copy_name))
-            files += entry.is_regular_file() && (entry.status().permissions() & std::filesystem::perms::group_read) == std::filesystem::perms::none;
+            files += entry.is_regular_file() &&
+                     (entry.status().permissions() & std::filesystem::perms::group_read) ==
+                         std::filesystem::perms::none;
         EXPECT_GE(files, 1u) << "a private copy (0600)";
     }
     close(fds[0]);
@@ -477,13 +489,19 @@ TEST(SpecialFs, StandardInputIsCopiedOnceAndReadFromTheStartByEveryOpen)
         {
             SpecialRegistry registry;
             Stream out = create(url_of("memory://"), kWrite | kCreateAlways);
-            EXPECT_FALSE(IZPDCFileSystemItem::exists(*IZPDCVFSUrl::bind(*fnMakeSpecialUrl(kSpecialStdout)), false));
+            EXPECT_FALSE(IZPDCFileSystemItem::exists(
+                *IZPDCVFSUrl::bind(*fnMakeSpecialUrl(kSpecialStdout)), false));
         }
         SpecialRegistry registry;
         RefusingUI refusing;
         Stream s;
         const ZPUrlPtr in = fnMakeSpecialUrl(kSpecialStdin);
-        EXPECT_EQ(1004, thrown([&] { registry.fs().create_or_open(false, *in, kRead | kOpenExisting, false, nullptr, &refusing, s); }));
+        EXPECT_EQ(1004, thrown(
+                            [&]
+                            {
+                                registry.fs().create_or_open(false, *in, kRead | kOpenExisting,
+                                                             false, nullptr, &refusing, s);
+                            }));
         EXPECT_EQ(1004, thrown([&] { open(in, kRead | kOpenExisting); })) << "the failure stays";
     }
     char buffer[8];

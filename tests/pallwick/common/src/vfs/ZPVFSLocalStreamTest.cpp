@@ -1,17 +1,15 @@
 // The local stream over get and put, on a fake file system that only moves whole files.
 #include "pallwick/common/src/vfs/ZPVFSLocalStream.h"
 
-#include "tests/pallwick/common/src/vfs/ZPTestMemoryFileSystem.h"
-
 #include "Zub/zublib/core/ZubDescriptiveError.h"
 #include "Zub/zublib/core/ZubDummyRunnable.h"
 #include "pallwick/common/src/vfs/local/FileSystemDataCollector.h"
 #include "tests/pallwick/common/src/services/NQUserInterfaceFakes.h"
-
-#include <gtest/gtest.h>
+#include "tests/pallwick/common/src/vfs/ZPTestMemoryFileSystem.h"
 
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <sstream>
 
 using namespace vindle_test;
