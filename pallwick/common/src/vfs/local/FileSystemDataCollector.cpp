@@ -40,9 +40,9 @@ std::string bytes_of(const ZubDescStr& text)
 class ListingRunnable : public ZubWatchableForwarder<ZubCountedRunnable<ZubRunnable>>
 {
 public:
-    ListingRunnable(const ZPUrlPtr& url, const ZubSmartPtr<IZPDCFolderContents>& contents,
-                    const ZubDate& date)
-        : m_url(url), m_contents(contents), m_date(date)
+    ListingRunnable(FileSystemDataCollector& fs, const ZPUrlPtr& url,
+                    const ZubSmartPtr<IZPDCFolderContents>& contents, const ZubDate& date)
+        : m_fs(fs), m_url(url), m_contents(contents), m_date(date)
     {
     }
 
@@ -70,6 +70,7 @@ public:
 private:
     void perform();
 
+    FileSystemDataCollector& m_fs; // outlives its pool, hence its queued listings
     ZPUrlPtr m_url;
     ZubSmartPtr<IZPDCFolderContents> m_contents;
     ZubDate m_date;
@@ -90,16 +91,7 @@ ZubError read_folder(const CZUBFileName& path, ZPFSCache::RecordTree& set)
         set.insert(root);
         return 0;
     }
-    ZubDescStr message = zub_translate("getting list of local files for $0");
-    ZubDescStr line;
-    const ZubDescStr marker = utf8("$0");
-    const std::string text = bytes_of(message);
-    const std::string::size_type at = text.find("$0");
-    if (at == std::string::npos)
-        line = message;
-    else
-        line = ZubDescStr(text.data(), at, ZubEnc::utf8) + path +
-               ZubDescStr(text.data() + at + 2, text.size() - at - 2, ZubEnc::utf8);
+    const ZubDescStr line = zub_translate("getting list of local files for $0").parameterize(path);
     FileSystemDataCollector::log_message(line);
 
     CZUBFileTree tree(path);
@@ -125,7 +117,7 @@ void ListingRunnable::perform()
         m_completion = ZubDescriptiveError(code);
         return;
     }
-    ZPFSCache& cache = fnGetLocalFileSystemCollector().cache();
+    ZPFSCache& cache = m_fs.cache();
     ZPFSCache::SFolderAccess access = cache.get_folder(m_url, !m_contents, true);
     if (!access.folder)
         return;
@@ -202,6 +194,8 @@ FileSystemDataCollector::FileSystemDataCollector(ZPVindleApp* app)
 
 FileSystemDataCollector::~FileSystemDataCollector()
 {
+    // Queued listings go and a running one ends before anything they use.
+    m_listing_pool->cancel();
     {
         std::lock_guard<std::mutex> guard(singleton_lock);
         if (singleton == this)
@@ -248,11 +242,10 @@ bool FileSystemDataCollector::handles_url(const ZubDescStr& text, const IZPDCVFS
 void FileSystemDataCollector::get_open_url_menu_item_info(const SOpenUrlConstraints& constraints,
                                                           CZUBList<SMenuItemInfo>& items)
 {
-    const wxString label = zub_translate("{Filesystem}Local").to_wx();
+    const ZubDescStr label = zub_translate("{Filesystem}Local");
     const auto add = [&](const char* text, const char* icon, int kind) {
         SMenuItemInfo entry;
-        entry.text = zub_translate(text).to_wx();
-        entry.text.Replace("$0", label);
+        entry.text = zub_translate(text).parameterize(label).to_wx();
         entry.icon_name = icon;
         entry.kind = kind;
         items.AddTail(entry);
@@ -531,8 +524,8 @@ void IZPFileSystemDCFolder::start_listing(const ZPUrlPtr& url, const ZubDate& da
                                           const ZubSmartPtr<IZPDCFolderContents>& contents,
                                           ZubSmartPtr<ZubRunnable>& runnable)
 {
-    runnable = ZubSmartPtr<ZubRunnable>(new ListingRunnable(url, contents, date));
     FileSystemDataCollector& fs = fnGetLocalFileSystemCollector();
+    runnable = ZubSmartPtr<ZubRunnable>(new ListingRunnable(fs, url, contents, date));
     if (fs.is_threading_disabled() || !wxThread::IsMain())
     {
         bool again = false;

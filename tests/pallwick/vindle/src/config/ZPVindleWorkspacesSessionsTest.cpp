@@ -3,7 +3,6 @@
 // touch -d), and the file's layout checked by xmllint and ElementTree.
 #include "pallwick/vindle/src/config/ZPVindleWorkspacesSessions.h"
 
-#include "pallwick/common/src/vfs/IZPFileSystemDCUrl.h"
 #include "pallwick/vindle/src/document/ZPVDDocument.h"
 #include "pallwick/vindle/src/document/ZPVindleGuiType.h"
 #include "tests/pallwick/common/src/config/ConfigTestSupport.h"
