@@ -38,11 +38,14 @@ public:
     {
         int mode = 0;
 
-        int operator()(const Record& a, const Record& b) const { return a.path.Compare(b.path, mode); }
+        int operator()(const Record& a, const Record& b) const { return compare(a.path, b.path); }
         int operator()(const CZUBFileName& name, const Record& b) const
         {
-            return name.Compare(b.path, mode);
+            return compare(name, b.path);
         }
+        // `CZUBFileName::Compare` under `mode`; two UTF-8 names without "/" go straight to
+        // the text comparison that it ends with (their common part is all or nothing).
+        int compare(const CZUBFileName& a, const CZUBFileName& b) const;
     };
     using RecordTree = ZubRBTree<Record, MetadataComparator>;
 
