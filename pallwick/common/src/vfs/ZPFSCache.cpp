@@ -335,6 +335,11 @@ int ZPFSCache::watch_item(const ZPUrlPtr& url,
                           IZPDCFileSystem::ERecursivity recursivity,
                           ZubSmartPtr<IZPDCFileSystem::KeepAlive>& keep_alive, void* tag)
 {
+    if (!url)
+    {
+        ZubError::clear_thread_description();
+        return 1003;
+    }
     ZPUrlPtr folder_url = url;
     ZubDescStr name;
     if (recursivity == IZPDCFileSystem::watch_item_only)

@@ -143,7 +143,7 @@ public:
     // Registers a watcher: recursivity 0 watches the item `url` (on its parent folder,
     // filtered by its name; a failure of the parent URL is returned), any other value the
     // folder `url` with every item in it. `keep_alive` receives the token: the watch lasts
-    // until its last release or until the folder entry is removed. 0.
+    // until its last release or until the folder entry is removed. 0; a null URL 1003.
     int watch_item(const ZPUrlPtr& url, const ZubSmartPtr<IZPDCFileSystem::MetadataEventQueue>& queue,
                    IZPDCFileSystem::ERecursivity recursivity,
                    ZubSmartPtr<IZPDCFileSystem::KeepAlive>& keep_alive, void* tag);
