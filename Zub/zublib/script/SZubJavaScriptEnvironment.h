@@ -25,6 +25,7 @@ struct SObjectDesc;
 } // namespace ZubInterpreter
 class ZubPrototypedScriptableObject;
 class ZubRunnableBreaker;
+struct SZubInterpretResult;
 
 // The few operations of the user interface that long script operations use. The framework's
 // user interface implements it; the base does nothing and never stops a run. Called on the
@@ -146,6 +147,15 @@ struct SZubJavaScriptEnvironment : public IZubScriptEnvironmentLink
     RuntimeError create_error(int class_id, const ZubDescStr& message, ZubVariant& result);
     // `create_error` with the error's full text: class 229 for code 1029, else 224.
     RuntimeError create_error_from(const ZubDescriptiveError& error, ZubVariant& result);
+
+    // ---- Running source texts (ZubInterpreterCalls.cpp) -------------------------------
+    // Compiles `source` (format controls removed; `file_name`, may be null, names it in
+    // parse errors) and runs it with `ZubInterpreter::run_text`. A text that does not
+    // compile gives status 2017 with a SyntaxError pending and its text in the result.
+    SZubInterpretResult evaluate_text(const std::uint32_t* features, const ZubDescStr& source,
+                                      const ZubInterpretScopeChain& chain,
+                                      const ZubVariant& this_value, ZubVariant* completion,
+                                      bool keep_completion, const ZubDescStr* file_name);
 
     // IZubScriptEnvironmentLink.
     ZubScriptableObject* get_class_prototype(const ZubDescStr& class_name) override;

@@ -249,6 +249,8 @@ bool ZubInterpretStack::find_handler(ZubESVariant& completion)
         set_value_count(handler.value_depth);
         return true;
     }
-    set_value_count(frame->values_at_entry);
+    // A jump that no handler takes goes on in this frame: its blocks keep their values.
+    if (completion.completion != completion_jump)
+        set_value_count(frame->values_at_entry);
     return completion.completion != completion_throw;
 }

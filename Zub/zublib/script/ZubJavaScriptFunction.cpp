@@ -2,7 +2,9 @@
 #include "Zub/zublib/script/ZubJavaScriptFunction.h"
 
 #include "Zub/zublib/script/ZubInterpretHeap.h"
+#include "Zub/zublib/script/SZubJavaScriptEnvironment.h"
 #include "Zub/zublib/script/ZubInterpretNativeFunction.h"
+#include "Zub/zublib/script/ZubInterpreter.h"
 #include "Zub/zublib/script/ZubInterpreterModule.h"
 #include "Zub/zublib/script/ZubScriptCommonNames.h"
 #include "Zub/zublib/script/ZubScriptErrors.h"
@@ -135,12 +137,44 @@ RuntimeError ZubJavaScriptFunction::execute(ZubScriptableObject* this_object, st
                                             ZubInterpretStack& stack, ZubVariant& result,
                                             bool as_constructor)
 {
-    if (m_function_index < 0)
-    {
-        result.set_undefined();
-        return 0;
-    }
-    return ZubInterpretObject::execute(this_object, argc, stack, result, as_constructor);
+    auto* environment = dynamic_cast<SZubJavaScriptEnvironment*>(stack.get_environment_link());
+    return ZubInterpreter::invoke_function(environment ? &environment->language_features : nullptr,
+                                           this, this_object, argc, stack, result, as_constructor);
+}
+
+void ZubJavaScriptFunction::gc_mark_used(ZubInterpretHeap& heap) const
+{
+    for (std::uint32_t i = 0; i < m_scope_chain.get_count(); ++i)
+        heap.mark_used(m_scope_chain.get_scope(i));
+    ZubInterpretObject::gc_mark_used(heap);
+}
+
+RuntimeError ZubJavaScriptFunction::set_code(ZubInterpretText* script, std::int32_t function_index,
+                                             const ZubInterpretScopeChain& scope_chain,
+                                             const ZubDescStr& name)
+{
+    m_text = script;
+    m_function_index = function_index;
+    m_name = name;
+    return m_scope_chain.copy_from(scope_chain);
+}
+
+ZubSmartPtr<ZubInterpretText, 0> ZubJavaScriptFunction::get_code(std::uint32_t& start,
+                                                                 std::uint32_t& end) const
+{
+    start = end = 0;
+    if (m_text.pointer() == nullptr)
+        return ZubSmartPtr<ZubInterpretText, 0>();
+    return m_text->get_function_range(std::uint32_t(m_function_index), start, end);
+}
+
+RuntimeError ZubJavaScriptFunction::run_body(ZubInterpretStack& stack, std::uint32_t argc,
+                                             ZubInterpretScopeChain& scope_chain)
+{
+    if (m_text.pointer() == nullptr)
+        return 1024;
+    return ZubInterpreter::bind_activation(m_text.pointer(), this, scope_chain, m_scope_chain,
+                                           m_function_index, argc, stack);
 }
 
 std::uint32_t ZubJavaScriptFunction::get_parameter_count() const

@@ -4,6 +4,7 @@
 
 #include "Zub/zublib/core/ZubSmartPtr.h"
 #include "Zub/zublib/script/ZubInterpretObject.h"
+#include "Zub/zublib/script/ZubInterpretScopeChain.h"
 #include "Zub/zublib/script/ZubInterpretStack.h"
 #include "Zub/zublib/script/ZubInterpretText.h"
 
@@ -30,7 +31,8 @@ public:
     void create(ZubInterpretHeap* heap, bool owned) override;
 
     ZubDescStr get_class() const override;
-    // Until the evaluator runs bodies: a function without body (index -1) gives undefined.
+    // Runs the body through `ZubInterpreter::invoke_function` with the environment's
+    // language features.
     RuntimeError execute(ZubScriptableObject* this_object, std::uint32_t argc,
                          ZubInterpretStack& stack, ZubVariant& result,
                          bool as_constructor) override;
@@ -46,6 +48,22 @@ public:
     bool has_local_property(const SZubSOI& id, ZubInterpretStack& stack, bool& enumerable,
                             bool& writable) override;
 
+    // Marks the objects of the captured scope chain, then as a plain object.
+    void gc_mark_used(ZubInterpretHeap& heap) const override;
+
+    // Shares `script`, stores the index and the name and copies the captured chain; 1024
+    // when the copy cannot be made.
+    RuntimeError set_code(ZubInterpretText* script, std::int32_t function_index,
+                          const ZubInterpretScopeChain& scope_chain, const ZubDescStr& name);
+    // The code range [start, end) of the body and a reference on the script; null without
+    // a compiled script (or for an index outside it).
+    ZubSmartPtr<ZubInterpretText, 0> get_code(std::uint32_t& start, std::uint32_t& end) const;
+    // Binds the activation of a call with `argc` arguments into `scope_chain`
+    // (`ZubInterpreter::bind_activation`); 1024 without a compiled script.
+    RuntimeError run_body(ZubInterpretStack& stack, std::uint32_t argc,
+                          ZubInterpretScopeChain& scope_chain);
+    const ZubInterpretScopeChain& get_scope_chain() const { return m_scope_chain; }
+
     const ZubDescStr& get_name() const { return m_name; }
     ZubInterpretText* get_text() const { return m_text.pointer(); }
     std::int32_t get_function_index() const { return m_function_index; }
@@ -59,4 +77,5 @@ private:
     ZubDescStr m_name;
     ZubSmartPtr<ZubInterpretText, 0> m_text;
     std::int32_t m_function_index = -1;
+    ZubInterpretScopeChain m_scope_chain;
 };

@@ -263,3 +263,15 @@ int LoadAppOptionsFromXML(XmlSerializer& s, Element parent, const ZubDescStr& na
                 [&] { return read_bool("want_home_dir_corvalen", o.want_home_dir_corvalen, yes); });
         });
 }
+
+int SZPVindleAppOptions::save_to_xml(XmlSerializer& s, const ZubDescStr& name, Element parent,
+                                     int mode) const
+{
+    return SaveAppOptionsToXML(s, parent, name, *this, mode);
+}
+
+int SZPVindleAppOptions::load_from_xml(XmlSerializer& s, const ZubDescStr& name, Element parent)
+{
+    const int code = LoadAppOptionsFromXML(s, parent, name, *this);
+    return code >= 1000 ? code : 0;
+}

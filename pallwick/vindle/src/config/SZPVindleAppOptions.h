@@ -68,6 +68,13 @@ struct SZPVindleAppOptions
     CZUBList<ZubDescStr> enabled_shell_extensions;
     bool want_home_dir_corvalen = true;
     CZUBList<SNQKeyboardShortcut> shortcuts;
+
+    // The element `name` under parent (an empty name: parent itself), through
+    // SaveAppOptionsToXML and LoadAppOptionsFromXML; the load answers 0 for a warning.
+    int save_to_xml(XmlSerializer& serializer, const ZubDescStr& name,
+                    XmlSerializer::Element parent, int mode) const;
+    int load_from_xml(XmlSerializer& serializer, const ZubDescStr& name,
+                      XmlSerializer::Element parent);
 };
 
 int SaveEnvironmentOptionsToXML(XmlSerializer& serializer, XmlSerializer::Element parent,

@@ -92,6 +92,7 @@ SZPVindleConfig& SZPVindleConfig::operator=(const SZPVindleConfig& other)
     sites = other.sites;
     guid = other.guid;
     scripts_settings = other.scripts_settings;
+    syntax_colouring_options = other.syntax_colouring_options;
     return *this;
 }
 

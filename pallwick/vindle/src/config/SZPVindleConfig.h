@@ -14,6 +14,8 @@
 #include "pallwick/vindle/src/config/SZPVindleSite.h"
 #include "pallwick/vindle/src/config/ZPVindleAppRecords.h"
 
+class SZPSyntaxColouringOptions;
+
 class SZPVindleConfig : public SZPVindleConfigMRUs
 {
 public:
@@ -37,6 +39,8 @@ public:
     ZubDescStr guid;
     // A script object literal; "{}" once completed.
     ZubDescStr scripts_settings;
+    // The syntax-colouring options once loaded (not owned; null before).
+    SZPSyntaxColouringOptions* syntax_colouring_options = nullptr;
 
     // The online processor count, 0 or less when unknown; sysconf by default (tests replace
     // it).
@@ -110,3 +114,23 @@ public:
     void set_file_type_options(const SZPVindleFileTypeId& id,
                                const IZPConfigurationObject& options);
 };
+
+// The members of the configuration as attributes and children of the element `name` under
+// parent (an empty name: parent itself), in this order: "version" (omitted in storage mode
+// when 1), "default_session_name", "environment_options", "languages_options",
+// "app_options", "options_handling", "shared_documents_options", "patch_import_mru",
+// "open_merge_dlg_lu", "crv_mru", "file_types_last_dir", "converters_last_dir", "guid",
+// the four text lists, "layout" (the dictionary "per_doc_type_perspectives" with keys
+// "doc-type" and values "perspective", then the window record) and "scripts_settings"
+// (omitted in storage mode when "{}"). Lists write nothing when empty. 0 or the first
+// writer's failure (the element then stays open).
+int SaveVindleConfigToXML(XmlSerializer& serializer, XmlSerializer::Element parent,
+                          const ZubDescStr& name, const SZPVindleConfig& config, int mode);
+// Reads the same members in the same order: 1116 for an absent element; an absent
+// "version" becomes 1 and "scripts_settings" "{}"; other absent scalars and child records
+// are left unchanged; lists are emptied and refilled; a present "layout" empties the
+// perspectives first (a repeated "doc-type" is 1003). A "version" that is no number is 1090;
+// a warning of the application options counts as 0. The first failure ends the load;
+// members read before keep their new values.
+int LoadVindleConfigFromXML(XmlSerializer& serializer, XmlSerializer::Element parent,
+                            const ZubDescStr& name, SZPVindleConfig& config);

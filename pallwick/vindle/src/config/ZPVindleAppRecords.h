@@ -14,21 +14,9 @@
 #include "Zub/zublib/core/ZubDescStrE.h"
 #include "Zub/zublib/xml/XmlSerializer.h"
 #include "pallwick/common/src/config/ZPXmlList.h"
+#include "pallwick/common/src/services/SNQKeyboardShortcut.h"
 
 #include <cstdint>
-
-// A keyboard shortcut bound to a macro; both required and always written.
-struct SNQKeyboardShortcut
-{
-    ZubDescStr macro_name;
-    // The key combination, as the shortcuts page records it.
-    ZubDescStr keys;
-
-    bool operator==(const SNQKeyboardShortcut& other) const
-    {
-        return macro_name.compare(other.macro_name) == 0 && keys.compare(other.keys) == 0;
-    }
-};
 
 // State of the automatic software-update check.
 struct SNQSoftwareUpdateChecking
@@ -68,6 +56,7 @@ struct SZPVindleOptionsHandling
     std::int32_t max_sessions_count = 256;
 };
 
+// A keyboard shortcut: "macro_name" and "keys", both required and always written.
 int SaveKeyboardShortcutToXML(XmlSerializer& serializer, XmlSerializer::Element parent,
                               const ZubDescStr& name, const SNQKeyboardShortcut& shortcut,
                               int mode);

@@ -6,7 +6,9 @@
 #include "tests/support/TempFile.h"
 #include "tests/support/TestProcess.h"
 
+#include <fstream>
 #include <gtest/gtest.h>
+#include <sstream>
 #include <string>
 
 namespace vindle_test
@@ -20,6 +22,21 @@ inline std::string str(const ZubDescStr& text)
 {
     ZubDescStr utf8 = text.converted(ZubEnc::utf8, false);
     return std::string(reinterpret_cast<const char*>(utf8.get_data()), utf8.get_byte_length());
+}
+
+// The whole content of a file (empty when it cannot be read).
+inline std::string read_file(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+// Replaces the file's content by `bytes`.
+inline void write_file(const std::string& path, const std::string& bytes)
+{
+    std::ofstream(path, std::ios::binary) << bytes;
 }
 
 // One line per element in document order: indentation by depth, the tag, the attributes in

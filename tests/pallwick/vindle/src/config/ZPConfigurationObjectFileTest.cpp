@@ -47,19 +47,6 @@ wxIMPLEMENT_DYNAMIC_CLASS(TestTextOptions, SZPVindleSpecificFileTypeOptions);
 
 namespace
 {
-std::string read_file(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
-
-void write_file(const std::string& path, const std::string& bytes)
-{
-    std::ofstream(path, std::ios::binary) << bytes;
-}
-
 struct Files : testing::Test
 {
     TempDir dir;

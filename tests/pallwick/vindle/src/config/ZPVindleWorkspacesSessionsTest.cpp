@@ -7,6 +7,7 @@
 #include "pallwick/vindle/src/document/ZPVindleGuiType.h"
 #include "tests/pallwick/common/src/config/ConfigTestSupport.h"
 #include "pallwick/common/src/vfs/IZPFileSystemDCUrl.h"
+#include "tests/pallwick/vindle/src/config/WorkspacesTestSupport.h"
 
 #include <filesystem>
 #include <fstream>
@@ -18,19 +19,6 @@ namespace fs = std::filesystem;
 
 namespace
 {
-std::string read_file(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
-
-void write_file(const std::string& path, const std::string& bytes)
-{
-    std::ofstream(path, std::ios::binary) << bytes;
-}
-
 std::string hex(const ZubGuid& guid)
 {
     char digits[ZubGuid::digit_count];
@@ -43,11 +31,6 @@ ZubGuid guid_of(const std::string& digits)
     ZubGuid guid;
     guid.from_hex(digits.c_str());
     return guid;
-}
-
-ZPUrlPtr local(const std::string& path)
-{
-    return ZPUrlPtr(new IZPFileSystemDCUrl(u8(path)));
 }
 
 // A URL that vanishes with the run.
@@ -64,46 +47,6 @@ class UnrememberedUrl : public IZPFileSystemDCUrl
 public:
     using IZPFileSystemDCUrl::IZPFileSystemDCUrl;
     bool may_be_stored_in_mrus() const override { return false; }
-};
-
-class FakeDocument : public ZPVDDocument
-{
-public:
-    bool mono = false;
-    std::int32_t gui = gui_type_diff2;
-    SSourceDescription sources[4];
-    ZPUrlPtr output;
-    std::string type = "texts";
-    std::string options_set = "-";
-    std::string title = "a.txt <-> b.txt";
-    ZubError save_result;
-    std::vector<std::string> saved;
-
-    FakeDocument() = default;
-    FakeDocument(const std::string& left, const std::string& right)
-    {
-        sources[0].url = local(left);
-        sources[1].url = local(right);
-    }
-
-    bool is_mono_file() const override { return mono; }
-    std::int32_t get_gui_type() const override { return gui; }
-    const SSourceDescription& get_source(int role) const override { return sources[role]; }
-    ZPUrlPtr get_output_url() const override { return output; }
-    ZubDescStr get_document_type_name() const override { return u8(type); }
-    ZubDescStr get_options_set_name() const override { return u8(options_set); }
-    ZubDescStr make_sources_title() const override { return u8(title); }
-    ZubError save_as_template(const ZubDescStr& path) override
-    {
-        if (save_result.code() >= 1000)
-            return save_result;
-        std::ofstream out(str(path), std::ios::binary);
-        if (!out)
-            return ZubError(1064, "cannot create the template");
-        out << "<template/>";
-        saved.push_back(str(path));
-        return ZubError();
-    }
 };
 
 struct Store : testing::Test

@@ -1,0 +1,609 @@
+// The evaluator's calls: construction, function objects, activation and hoisting, eval,
+// native code calling script, the Function constructor and the entry points that run
+// source texts.
+#include "Zub/zublib/script/ZubInterpreter.h"
+
+#include "Zub/zublib/core/ZubDescriptiveError.h"
+#include "Zub/zublib/core/ZubTranslate.h"
+#include "Zub/zublib/script/SZubJavaScriptEnvironment.h"
+#include "Zub/zublib/script/ZubInterpretHeap.h"
+#include "Zub/zublib/script/ZubInterpretNativeFunction.h"
+#include "Zub/zublib/script/ZubInterpretObject.h"
+#include "Zub/zublib/script/ZubInterpretText.h"
+#include "Zub/zublib/script/ZubJavaScriptFunction.h"
+#include "Zub/zublib/script/ZubJavaScriptObjectBuiltins.h"
+#include "Zub/zublib/script/ZubScriptParser.h"
+
+#include <new>
+
+namespace ZubInterpreter
+{
+namespace
+{
+// Runs nested on this thread by native code calling script (each nests the machine stack).
+thread_local std::uint32_t t_nested_runs = 0;
+
+ZubDescStr ascii(const char* text)
+{
+    return ZubDescStr(text, ZUB_STR_END, ZubEnc::us_ascii);
+}
+
+SZubJavaScriptEnvironment* environment_of(ZubInterpretStack& stack)
+{
+    return dynamic_cast<SZubJavaScriptEnvironment*>(stack.get_environment_link());
+}
+
+// The prototype registered under a common class name, as a value (none without
+// environment).
+ZubVariant registered_prototype(ZubInterpretStack& stack, EBuiltinClassName name)
+{
+    SZubJavaScriptEnvironment* environment = environment_of(stack);
+    if (environment == nullptr)
+        return ZubVariant();
+    return environment->get_global(stack.get_heap()->class_name(name));
+}
+
+// The global object value of the stack's environment (undefined without one).
+ZubVariant global_value(ZubInterpretStack& stack)
+{
+    IZubScriptEnvironmentLink* link = stack.get_environment_link();
+    ZubVariant value;
+    if (link != nullptr)
+        value = link->get_global_value();
+    else
+        value.set_undefined();
+    return value;
+}
+
+// The parse error's full text.
+ZubDescStr parse_error_text(const ZubJavaScript::SParseError& error)
+{
+    return ZubDescriptiveError(ZubJavaScript::make_parse_error(error)).get_full_text();
+}
+
+// Where eval code declares: the innermost activation object of the chain, else the object
+// at its variables index, else its innermost object.
+ZubScriptableObject* eval_variables(const ZubInterpretScopeChain& chain)
+{
+    for (std::uint32_t i = chain.get_count(); i-- > 0;)
+    {
+        auto* object = dynamic_cast<ZubInterpretObject*>(chain.get_scope(i));
+        if (object != nullptr && object->is_activation())
+            return object;
+    }
+    const std::int32_t index = chain.get_variables_index();
+    if (index >= 0 && std::uint32_t(index) < chain.get_count())
+        return chain.get_scope(std::uint32_t(index));
+    return chain.get_count() ? chain.top() : nullptr;
+}
+} // namespace
+
+// ---- Calls --------------------------------------------------------------------------------
+
+void call_value(SZubInterpretRun& run, std::uint32_t argc, bool construct, std::uint32_t next)
+{
+    ZubInterpretStack& stack = *run.stack;
+    ZubInterpretHeap& heap = *run.heap;
+    RuntimeError error = 0;
+    if (!stack.check_depth(argc + 1, error))
+    {
+        run.fail(error);
+        return;
+    }
+    error = stack.dereference_top(argc);
+    if (error != 0)
+    {
+        run.fail(error);
+        return;
+    }
+    ZubIGCVariant callee(&stack, stack.peek(argc));
+    ZubDescStr member_name;
+    if (callee.value.get_type() == zvt_reference)
+        callee.value.get_reference().id.get_name(member_name);
+    ZubIGCVariant self(&stack, callee.value);
+    error = heap.get_value(stack, callee.value);
+    if (error != 0)
+    {
+        run.fail(error);
+        return;
+    }
+    ZubScriptableObject* function = callee.value.get_type() == zvt_object
+                                        ? callee.value.get_object()
+                                        : nullptr;
+    const bool native = is_native_function(function);
+    if (native && static_cast<ZubInterpretNativeFunction*>(function)->get_call() == eval_function)
+    {
+        if (construct)
+            run.fail(stack.throw_error(sec_eval_error,
+                                       ascii("eval() cannot be used as constructor")));
+        else
+            eval_call(run.features, run, argc, next);
+        return;
+    }
+    if (!native && !is_script_function(function))
+    {
+        run.fail(stack.throw_parameterized_error(
+            sec_type_error, ascii("trying to call non-functional object ($0)"), member_name));
+        return;
+    }
+    if (construct)
+        self.value = global_value(stack);
+    else
+        heap.get_this(stack, self.value);
+    if (native)
+    {
+        ZubScriptableObject* this_object = nullptr;
+        if (self.value.get_type() == zvt_object)
+            this_object = self.value.get_object();
+        ZubIGCVariant result(&stack);
+        error = function->execute(this_object, argc, stack, result.value, construct);
+        if (error == 0)
+        {
+            stack.pop(argc + 1);
+            error = stack.push_moved(result.value);
+        }
+        run.fail(error);
+        return;
+    }
+    auto* script_function = static_cast<ZubJavaScriptFunction*>(function);
+    if (construct)
+    {
+        error = create_this_object(stack, script_function, self.value);
+        if (error != 0)
+        {
+            run.fail(error);
+            return;
+        }
+    }
+    enter_function(run, script_function, argc, self.value, construct, false);
+}
+
+RuntimeError create_this_object(ZubInterpretStack& stack, ZubScriptableObject* function,
+                                ZubVariant& output)
+{
+    ZubInterpretHeap& heap = *stack.get_heap();
+    RuntimeError error = heap.create_object(output);
+    if (error != 0)
+        return error;
+    ZubIGCVariant prototype(&stack);
+    error = ZubScriptableObject::get_member(function, heap.common_id(cmi_prototype), stack,
+                                            prototype.value);
+    if (error != 0 || prototype.value.get_type() != zvt_object)
+        prototype.value = registered_prototype(stack, bcn_object);
+    if (prototype.value.get_type() == zvt_object)
+        return output.get_object()->set_prototype(stack, prototype.value);
+    return 0;
+}
+
+void make_function_value(SZubInterpretRun& run, std::uint32_t function, std::uint32_t name_index)
+{
+    ZubInterpretStack& stack = *run.stack;
+    SZubInterpretES* state = run.state;
+    ZubDescStr name;
+    if (name_index != ZubInterpretText::none)
+        name = state->script->get_string(name_index);
+    ZubIGCVariant value(&stack);
+    RuntimeError error = 0;
+    if (name.is_empty())
+        error = create_function(state->script, stack, state->scope_chain, std::int32_t(function),
+                                name, nullptr, value.value, false);
+    else
+    {
+        // The function sees its own name through an object of its captured chain.
+        ZubIGCVariant scope(&stack);
+        error = run.heap->create_object(scope.value);
+        ZubInterpretObject* object = nullptr;
+        scope.value.as_object(object);
+        if (error == 0)
+            error = state->scope_chain.push(object, false);
+        if (error == 0)
+        {
+            error = create_function(state->script, stack, state->scope_chain,
+                                    std::int32_t(function), name, object, value.value, false);
+            state->scope_chain.pop();
+        }
+    }
+    if (error == 0)
+        error = stack.push_moved(value.value);
+    run.fail(error);
+}
+
+RuntimeError create_function(ZubInterpretText* script, ZubInterpretStack& stack,
+                             const ZubInterpretScopeChain& scope_chain, std::int32_t function,
+                             const ZubDescStr& name, ZubInterpretObject* target,
+                             ZubVariant& output, bool eval)
+{
+    ZubInterpretHeap& heap = *stack.get_heap();
+    auto* created = new (std::nothrow) ZubJavaScriptFunction();
+    if (created == nullptr)
+        return 1024;
+    try
+    {
+        created->create(&heap, true);
+    }
+    catch (const ZubError& failure)
+    {
+        return failure.code();
+    }
+    output.set_object(created);
+    RuntimeError error = 0;
+    const ZubVariant function_prototype = registered_prototype(stack, bcn_function);
+    if (function_prototype.get_type() == zvt_object)
+        error = created->set_prototype(stack, function_prototype);
+    ZubIGCVariant prototype(&stack);
+    if (error == 0)
+        error = ZubJavaScriptObjectBuiltins::construct(nullptr, 0, stack, prototype.value, 231,
+                                                       true);
+    ZubInterpretObject* prototype_object = nullptr;
+    if (error == 0 && !prototype.value.as_object(prototype_object))
+        error = sst_internal_state;
+    if (error == 0)
+        error = ZubInterpretObject::define(created, heap.common_id(cmi_prototype), prototype.value,
+                                           false, true, false);
+    if (error == 0)
+        error = ZubInterpretObject::define(prototype_object, heap.common_id(cmi_constructor),
+                                           output, true, false, false);
+    if (error == 0 && target != nullptr)
+    {
+        SZubSOI id;
+        id.assign_name(name);
+        error = ZubInterpretObject::define(target, id, output, false, !eval, false);
+    }
+    if (error == 0)
+        error = created->set_code(script, function, scope_chain, name);
+    return error;
+}
+
+// ---- Activation ---------------------------------------------------------------------------
+
+void enter_function(SZubInterpretRun& run, ZubJavaScriptFunction* function, std::uint32_t argc,
+                    const ZubVariant& this_value, bool construct, bool entry)
+{
+    ZubInterpretStack& stack = *run.stack;
+    SZubInterpretES* state = nullptr;
+    RuntimeError error = stack.push_state(state);
+    if (error != 0)
+    {
+        run.fail(error);
+        return;
+    }
+    run.state = state;
+    state->this_value.value = this_value;
+    state->argument_count = std::int32_t(argc);
+    state->name = function->get_name();
+    state->construct = construct;
+    state->entry_frame = entry;
+    std::uint32_t start = 0;
+    std::uint32_t end = 0;
+    state->script_reference = function->get_code(start, end);
+    state->script = state->script_reference.pointer();
+    if (state->script == nullptr)
+    {
+        run.fail(1024);
+        return;
+    }
+    state->position = start;
+    state->end = end;
+    run.fail(function->run_body(stack, argc, state->scope_chain));
+    run.completion.value.set_undefined();
+}
+
+RuntimeError bind_activation(ZubInterpretText* script, ZubJavaScriptFunction* function,
+                             ZubInterpretScopeChain& scope_chain,
+                             const ZubInterpretScopeChain& captured, std::int32_t function_index,
+                             std::uint32_t argc, ZubInterpretStack& stack)
+{
+    ZubInterpretHeap& heap = *stack.get_heap();
+    ZubIGCVariant activation_value(&stack);
+    ZubIGCVariant arguments_value(&stack);
+    RuntimeError error = heap.create_object(activation_value.value);
+    if (error == 0)
+        error = heap.create_object(arguments_value.value);
+    if (error != 0)
+        return error;
+    ZubInterpretObject* activation = nullptr;
+    ZubInterpretObject* arguments = nullptr;
+    activation_value.value.as_object(activation);
+    arguments_value.value.as_object(arguments);
+    const ZubVariant object_prototype = registered_prototype(stack, bcn_object);
+    if (object_prototype.get_type() == zvt_object)
+        error = arguments->set_prototype(stack, object_prototype);
+    if (error == 0)
+        error = scope_chain.copy_from(captured);
+    if (error == 0)
+        error = scope_chain.push(activation, false);
+    if (error != 0)
+        return error;
+    activation->set_activation();
+    error = ZubInterpretObject::define(activation, heap.common_id(cmi_arguments),
+                                       arguments_value.value, false, true, false);
+    ZubVariant value;
+    value.set_number(double(argc));
+    if (error == 0)
+        error = ZubInterpretObject::define(arguments, heap.common_id(cmi_length), value, true,
+                                           false, false);
+    value.set_object(function);
+    if (error == 0)
+        error = ZubInterpretObject::define(arguments, heap.common_id(cmi_callee), value, true,
+                                           false, false);
+    if (error != 0)
+        return error;
+
+    const ZubInterpretText::SFunctionDesc& description =
+        function_index < 0 ? script->get_top_level()
+                           : script->get_function(std::uint32_t(function_index));
+    std::uint32_t parameter = 0;
+    for (std::uint32_t d = description.first_declaration;
+         d != ZubInterpretText::none && error == 0; d = script->get_declaration(d).next)
+    {
+        const ZubInterpretText::SDeclaration& declaration = script->get_declaration(d);
+        if (declaration.kind != ZubInterpretText::decl_parameter)
+            continue;
+        SZubSOI name;
+        name.assign_name(script->get_string(declaration.name));
+        error = ZubInterpretObject::define(activation, name, stack.get_parameter(parameter, argc),
+                                           false, true, false);
+        if (error == 0)
+        {
+            ZubVariant alias;
+            alias.set_reference(activation, name);
+            error = ZubScriptableObject::put_member(arguments, SZubSOI(parameter), stack, alias);
+        }
+        ++parameter;
+    }
+    for (std::uint32_t i = parameter; i < argc && error == 0; ++i)
+        error = ZubScriptableObject::put_member(arguments, SZubSOI(i), stack,
+                                                stack.get_parameter(i, argc));
+    if (error != 0)
+        return error;
+    return hoist_declarations(script, activation, scope_chain, stack, function_index, false);
+}
+
+RuntimeError hoist_declarations(ZubInterpretText* script, ZubScriptableObject* variables,
+                                const ZubInterpretScopeChain& scope_chain,
+                                ZubInterpretStack& stack, std::int32_t function, bool eval)
+{
+    auto* object = dynamic_cast<ZubInterpretObject*>(variables);
+    const ZubInterpretText::SFunctionDesc& description =
+        function < 0 ? script->get_top_level() : script->get_function(std::uint32_t(function));
+    if (description.first_declaration == ZubInterpretText::none)
+        return 0;
+    // Declarations need a plain object's member table.
+    if (object == nullptr)
+        return sst_internal_state;
+    ZubIGCVariant held(&stack);
+    for (std::uint32_t d = description.first_declaration; d != ZubInterpretText::none;
+         d = script->get_declaration(d).next)
+    {
+        const ZubInterpretText::SDeclaration& declaration = script->get_declaration(d);
+        const ZubDescStr& name = script->get_string(declaration.name);
+        if (declaration.kind == ZubInterpretText::decl_function)
+        {
+            const RuntimeError error =
+                create_function(script, stack, scope_chain, std::int32_t(declaration.function),
+                                name, object, held.value, eval);
+            if (error != 0)
+                return error;
+        }
+        else if (declaration.kind == ZubInterpretText::decl_variable)
+        {
+            SZubSOI id;
+            id.assign_name(name);
+            try
+            {
+                ZubInterpretObject::declare(object, id, false, false, !eval, false);
+            }
+            catch (const ZubError&)
+            {
+                // The result of a variable declaration is not looked at.
+            }
+        }
+    }
+    return 0;
+}
+
+// ---- eval ---------------------------------------------------------------------------------
+
+RuntimeError eval_function(ZubScriptableObject*, std::uint32_t, ZubInterpretStack&, ZubVariant&,
+                           std::uint32_t, bool)
+{
+    // The evaluator performs eval itself; the function only answers that an exception is
+    // pending, as it is never meant to run.
+    return sst_exception_pending;
+}
+
+void eval_call(const std::uint32_t* features, SZubInterpretRun& run, std::uint32_t argc,
+               std::uint32_t next)
+{
+    ZubInterpretStack& stack = *run.stack;
+    SZubInterpretES* caller = run.state;
+    ZubSmartPtr<ZubInterpretText, 0> script(new (std::nothrow) ZubInterpretText(run.heap));
+    if (script.pointer() == nullptr)
+    {
+        run.fail(1024);
+        return;
+    }
+    if (argc >= 2)
+    {
+        run.fail(stack.throw_error(sec_eval_error, ascii("eval() not called with one argument")));
+        return;
+    }
+    if (argc == 0 || stack.peek(0).get_type() != zvt_string)
+    {
+        ZubVariant argument;
+        if (argc == 0)
+            argument.set_undefined();
+        else
+            argument = stack.peek(0);
+        stack.pop(argc + 1);
+        run.fail(stack.push_moved(argument));
+        return;
+    }
+    ZubJavaScript::SParseError parse_error;
+    if (!ZubJavaScript::compile_text(features, stack.peek(0).get_string(), *script, parse_error,
+                                     nullptr, true))
+    {
+        run.fail(stack.throw_error(sec_syntax_error, parse_error_text(parse_error)));
+        return;
+    }
+    RuntimeError error = hoist_top_level(script.pointer(), eval_variables(caller->scope_chain),
+                                         caller->scope_chain, stack, true);
+    SZubInterpretES* state = nullptr;
+    if (error == 0)
+        error = stack.push_state(state);
+    if (error != 0)
+    {
+        run.fail(error);
+        return;
+    }
+    caller->position = next;
+    run.state = state;
+    std::uint32_t start = 0;
+    std::uint32_t end = 0;
+    state->script_reference = script->get_function_range(ZubInterpretText::none, start, end);
+    state->script = script.pointer();
+    state->position = start;
+    state->end = end;
+    state->argument_count = std::int32_t(argc);
+    state->eval_frame = true;
+    state->name = ascii("__eval_text");
+    state->this_value.value = caller->this_value.value;
+    run.fail(state->scope_chain.copy_from(caller->scope_chain));
+    run.completion.value.set_undefined();
+}
+
+// ---- Native code calling script -----------------------------------------------------------
+
+RuntimeError invoke_function(const std::uint32_t* features, ZubJavaScriptFunction* function,
+                             ZubScriptableObject* this_object, std::uint32_t argc,
+                             ZubInterpretStack& stack, ZubVariant& result, bool construct)
+{
+    // Script calls never nest the machine stack, but native code calling script does (a
+    // valueOf calling itself through a conversion): bounded like native frames.
+    if (t_nested_runs >= max_nested_runs)
+        return sst_stack_overflow;
+    struct Nesting
+    {
+        Nesting() { ++t_nested_runs; }
+        ~Nesting() { --t_nested_runs; }
+    } nesting;
+    SZubInterpretRun run(environment_of(stack), stack, features);
+    ZubIGCVariant self(&stack);
+    if (construct)
+    {
+        const RuntimeError error = create_this_object(stack, function, self.value);
+        if (error != 0)
+            return error;
+    }
+    else if (this_object != nullptr)
+        self.value.set_object(this_object);
+    else
+        self.value.set_null();
+    enter_function(run, function, argc, self.value, construct, true);
+    if (run.status == 0)
+    {
+        bool finished = false;
+        run.fail(run_loop(run, finished));
+        if (!finished)
+            run.fail(status_canceled);
+    }
+    SZubInterpretResult outcome = run.finish(&result);
+    return outcome.status;
+}
+
+// ---- The Function constructor --------------------------------------------------------------
+
+RuntimeError function_constructor(ZubScriptableObject*, std::uint32_t argc,
+                                  ZubInterpretStack& stack, ZubVariant& result, std::uint32_t,
+                                  bool)
+{
+    ZubInterpretHeap& heap = *stack.get_heap();
+    ZubDescStr parameters(ZubEnc::utf8);
+    ZubDescStr body(ZubEnc::utf8);
+    for (std::uint32_t i = 0; i < argc; ++i)
+    {
+        ZubDescStr text;
+        const RuntimeError error = heap.to_string(stack, stack.get_parameter(i, argc), text);
+        if (error != 0)
+            return error;
+        if (i + 1 == argc)
+            body = text;
+        else
+        {
+            if (i > 0 && !(parameters += ascii(",")))
+                return 1024;
+            if (!(parameters += text))
+                return 1024;
+        }
+    }
+    ZubDescStr source = ascii("function unnamed($0) { $1 }").parameterize(2, parameters, body);
+    ZubSmartPtr<ZubInterpretText, 0> script(new (std::nothrow) ZubInterpretText(&heap));
+    if (script.pointer() == nullptr)
+        return 1024;
+    SZubJavaScriptEnvironment* environment = environment_of(stack);
+    const std::uint32_t all = 0xFFFFFFFFu;
+    ZubJavaScript::SParseError parse_error;
+    if (!ZubJavaScript::compile_text(environment ? &environment->language_features : &all, source,
+                                     *script, parse_error, nullptr, true))
+        return stack.throw_error(sec_syntax_error, parse_error_text(parse_error));
+    ZubInterpretScopeChain empty;
+    const ZubInterpretScopeChain& chain = environment ? environment->scope_chain : empty;
+    ZubIGCVariant created(&stack);
+    const RuntimeError error =
+        create_function(script.pointer(), stack, chain, 0, ZubDescStr(), nullptr, created.value,
+                        false);
+    if (error == 0)
+        result = created.value;
+    return error;
+}
+
+// ---- Results and entry points ---------------------------------------------------------------
+
+void exception_text(SZubInterpretResult& result, ZubInterpretStack& stack,
+                    const ZubVariant& exception)
+{
+    ZubIGCVariant held(&stack, exception);
+    ZubDescStr text;
+    if (stack.get_heap()->to_string(stack, held.value, text, false) == 0)
+        result.exception_text = text;
+}
+
+ZubError make_script_error(const SZubInterpretResult& result)
+{
+    // The messages are registered by the first heap; a result may outlive every heap.
+    zub_script_register_messages();
+    ZubDescStr message(ZubEnc::utf8);
+    message += ZubError::get_message(result.status);
+    message += ascii("\n");
+    message += result.exception_text;
+    const ZubDescStr report = zub_translate("In JavaScript: $0\n$3")
+                                  .parameterize(4, message, ZubDescStr(), ZubDescStr(),
+                                                result.stack_dump);
+    return ZubError(result.status, report);
+}
+} // namespace ZubInterpreter
+
+SZubInterpretResult SZubJavaScriptEnvironment::evaluate_text(
+    const std::uint32_t* features, const ZubDescStr& source, const ZubInterpretScopeChain& chain,
+    const ZubVariant& this_value, ZubVariant* completion, bool keep_completion,
+    const ZubDescStr* file_name)
+{
+    ZubSmartPtr<ZubInterpretText, 0> script(new (std::nothrow) ZubInterpretText(heap));
+    SZubInterpretResult result;
+    if (script.pointer() == nullptr)
+    {
+        result.status = 1024;
+        return result;
+    }
+    if (file_name != nullptr)
+        script->set_source_name(*file_name);
+    ZubJavaScript::SParseError parse_error;
+    if (ZubJavaScript::compile_text(features ? features : &language_features, source, *script,
+                                    parse_error, nullptr, true))
+        return ZubInterpreter::run_text(features, script.pointer(), chain, *this, this_value,
+                                        completion, keep_completion);
+    result.status = stack.throw_error(sec_syntax_error, ZubInterpreter::parse_error_text(parse_error));
+    if (result.status == sst_exception_pending)
+        ZubInterpreter::exception_text(result, stack, stack.get_pending_exception());
+    return result;
+}

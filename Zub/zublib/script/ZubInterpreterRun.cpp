@@ -1,0 +1,598 @@
+// The evaluator's run loop: runs, statement-level instructions, the settling of returns,
+// throws and jumps through handlers and states, and the for-in iterator.
+#include "Zub/zublib/script/ZubInterpreter.h"
+
+#include "Zub/zublib/script/SZubJavaScriptEnvironment.h"
+#include "Zub/zublib/script/ZubInterpretHeap.h"
+#include "Zub/zublib/script/ZubInterpretObject.h"
+#include "Zub/zublib/script/ZubInterpretText.h"
+
+#include <cstring>
+#include <new>
+
+wxIMPLEMENT_DYNAMIC_CLASS(ZubInterpretIterator, ZubScriptableObject);
+
+namespace
+{
+thread_local std::uint64_t t_paced_collections = 0;
+
+SZubSOI name_id(ZubInterpretText* script, std::uint32_t index)
+{
+    SZubSOI id;
+    id.assign_name(script->get_string(index));
+    return id;
+}
+} // namespace
+
+// ---- Iterator ---------------------------------------------------------------------------
+
+RuntimeError ZubInterpretIterator::start(ZubScriptableObject* object, ZubInterpretStack& stack)
+{
+    const RuntimeError error = object->fill_members_map(stack, m_ids, false, false);
+    SZubSOI::sort_unique(m_ids);
+    m_position = 0;
+    return error;
+}
+
+bool ZubInterpretIterator::next(ZubScriptableObject* object, ZubInterpretStack& stack,
+                                ZubDescStr& name)
+{
+    while (m_position < m_ids.nb_elem())
+    {
+        const SZubSOI& id = m_ids[m_position++];
+        if (object->has_property(id, stack, false, nullptr))
+        {
+            id.get_name(name);
+            return true;
+        }
+    }
+    return false;
+}
+
+void ZubInterpretIterator::heap_action(EHeapAction action, ZubInterpretHeap&)
+{
+    if (action == heap_released)
+        delete this;
+}
+
+// ---- Runs -------------------------------------------------------------------------------
+
+SZubInterpretRun::SZubInterpretRun(SZubJavaScriptEnvironment* environment_,
+                                   ZubInterpretStack& stack_, const std::uint32_t* features_)
+    : heap(stack_.get_heap()), stack(&stack_), environment(environment_), features(features_),
+      completion(&stack_)
+{
+    static const std::uint32_t all_features = 0xFFFFFFFFu;
+    if (features == nullptr)
+        features = environment ? &environment->language_features : &all_features;
+    completion.completion = completion_normal;
+    completion.target = -1;
+    if (environment)
+        user_interface = environment->get_user_interface();
+    if (user_interface)
+        user_interface->enter_progress_zone(2, 0);
+}
+
+SZubInterpretRun::~SZubInterpretRun()
+{
+    if (state)
+        stack->pop_states(state);
+    if (user_interface)
+        user_interface->leave_progress_zone();
+}
+
+SZubInterpretResult SZubInterpretRun::finish(ZubVariant* output)
+{
+    if (output)
+        output->take(completion.value);
+    completion.value = ZubVariant();
+    SZubInterpretResult result;
+    result.status = status;
+    result.line = std::int32_t(line);
+    result.frame_name = frame_name;
+    result.exception_text = exception_text;
+    result.stack_dump = stack_dump;
+    stack->pop_states(state);
+    return result;
+}
+
+namespace ZubInterpreter
+{
+std::uint64_t paced_collections()
+{
+    return t_paced_collections;
+}
+
+SZubInterpretResult run_text(const std::uint32_t* features, ZubInterpretText* script,
+                             const ZubInterpretScopeChain& scope_chain,
+                             SZubJavaScriptEnvironment& environment, const ZubVariant& this_value,
+                             ZubVariant* completion, bool keep_completion)
+{
+    SZubInterpretRun run(&environment, environment.stack, features);
+    if (prepare_run(run, script, scope_chain, this_value, keep_completion) == 0)
+    {
+        bool finished = false;
+        const RuntimeError status = run_loop(run, finished);
+        run.fail(status);
+        if (!finished)
+            run.fail(status_canceled);
+    }
+    return run.finish(completion);
+}
+
+RuntimeError prepare_run(SZubInterpretRun& run, ZubInterpretText* script,
+                         const ZubInterpretScopeChain& scope_chain, const ZubVariant& this_value,
+                         bool keep_completion)
+{
+    ZubInterpretStack& stack = *run.stack;
+    if (scope_chain.get_count() == 0)
+    {
+        run.fail(sst_internal_state);
+        return run.status;
+    }
+    run.fail(hoist_top_level(script, scope_chain.top(), scope_chain, stack, false));
+    if (run.status != 0)
+        return run.status;
+    SZubInterpretES* state = nullptr;
+    RuntimeError error = stack.push_state(state);
+    if (error == 0)
+    {
+        run.state = state;
+        state->entry_frame = true;
+        state->argument_count = 0;
+        state->eval_frame = keep_completion;
+        state->this_value.value = this_value;
+        std::uint32_t start = 0;
+        std::uint32_t end = 0;
+        state->script_reference = script->get_function_range(ZubInterpretText::none, start, end);
+        state->script = script;
+        state->position = start;
+        state->end = end;
+        error = state->scope_chain.copy_from(scope_chain);
+    }
+    run.fail(error);
+    return run.status;
+}
+
+namespace
+{
+// Leaves the current state (its value becomes the call's value in the caller); true when
+// the run has ended (the entry state was left).
+bool leave_state(SZubInterpretRun& run)
+{
+    ZubInterpretStack& stack = *run.stack;
+    SZubInterpretES* left = run.state;
+    if (left->construct)
+    {
+        if (run.heap->dereference(stack, run.completion.value) != 0 ||
+            run.completion.value.get_type() != zvt_object)
+        {
+            // A failed dereference while leaving a constructor: its exception yields to the
+            // object built.
+            if (run.status == 2017 && run.completion.completion != completion_throw)
+                run.status = 0;
+            run.completion.value = left->this_value.value;
+        }
+    }
+    const bool entry = left->entry_frame;
+    if (entry)
+    {
+        ZubVariant scratch;
+        stack.pop_state(run.state, scratch);
+        run.state = nullptr;
+        return true;
+    }
+    ZubVariant value;
+    value.take(run.completion.value);
+    stack.pop_state(run.state, value);
+    return run.state == nullptr;
+}
+
+// Step 5 of the loop: settles a non-normal completion (or the end of the code) starting at
+// position `pc` of the current state. True when the run has ended.
+bool settle(SZubInterpretRun& run, std::uint32_t pc)
+{
+    ZubInterpretStack& stack = *run.stack;
+    for (;;)
+    {
+        SZubInterpretES* state = run.state;
+        bool leave = false;
+        if (run.completion.completion != completion_normal && stack.get_handler_count() > 0)
+        {
+            state->position = pc;
+            if (stack.find_handler(run.completion))
+            {
+                pc = state->position;
+                if (run.status == sst_exception_pending)
+                    run.status = 0;
+            }
+            else
+                leave = true;
+        }
+        if (!leave)
+        {
+            if (run.completion.completion == completion_return)
+            {
+                run.completion.completion = completion_normal;
+                leave = true;
+            }
+            else
+            {
+                if (run.completion.completion == completion_jump)
+                {
+                    // No handler of this state took it: go on at the target.
+                    pc = std::uint32_t(run.completion.target);
+                    run.completion.completion = completion_normal;
+                    run.completion.target = -1;
+                }
+                if (run.status != 0 || pc != state->end)
+                {
+                    state->position = pc;
+                    if (stack.get_block_count() > state->blocks_at_entry ||
+                        stack.get_handler_count() > state->handlers_at_entry)
+                        stack.leave_blocks(pc);
+                    if (run.status == sst_exception_pending &&
+                        stack.get_handler_count() > state->handlers_at_entry)
+                        continue;
+                    return false;
+                }
+                if (!state->eval_frame)
+                    run.completion.value.set_undefined();
+                leave = true;
+            }
+        }
+        if (leave_state(run))
+            return true;
+        pc = run.state->position;
+        stack.leave_blocks(pc);
+        if (run.completion.completion != completion_throw || stack.get_handler_count() == 0)
+            return false;
+    }
+}
+
+// A value popped from the top of the stack into a rooted holder.
+void pop_into(ZubInterpretStack& stack, ZubIGCVariant& holder)
+{
+    holder.value.take(stack.peek(0));
+    stack.pop(1);
+}
+} // namespace
+
+RuntimeError run_loop(SZubInterpretRun& run, bool& finished)
+{
+    finished = true;
+    if (run.state == nullptr)
+        return sst_internal_state;
+    ZubInterpretStack& stack = *run.stack;
+    ZubInterpretHeap& heap = *run.heap;
+    bool ended = false;
+    while (!ended && run.status == 0)
+    {
+        SZubInterpretES* state = run.state;
+        std::uint32_t pc = state->position;
+        if (pc == state->end)
+        {
+            ended = settle(run, pc);
+        }
+        else if (pc > state->end)
+        {
+            // Only a script that skipped the loader's verifier can jump out of its range.
+            run.fail(status_bad_opcode);
+            break;
+        }
+        else
+        {
+            ZubInterpretText* script = state->script;
+            const std::uint32_t word = script->get_code(pc);
+            const std::uint32_t opcode = ZubInterpretText::opcode_of(word);
+            std::uint32_t next = pc + 1 + ZubInterpretText::operand_count_of(word);
+            std::uint32_t operand_words[4] = {0, 0, 0, 0};
+            const std::uint32_t count = ZubInterpretText::operand_count_of(word);
+            if (next > state->end)
+            {
+                run.fail(status_bad_opcode);
+                break;
+            }
+            for (std::uint32_t i = 0; i < count && i < 4; ++i)
+                operand_words[i] = script->get_code(pc + 1 + i);
+            const std::uint32_t* operands = operand_words;
+            RuntimeError error = 0;
+            switch (opcode)
+            {
+            case ZubInterpretText::op_return:
+                if (operands[0] != 0)
+                {
+                    if (!stack.check_depth(1, error))
+                        break;
+                    run.completion.value.take(stack.peek(0));
+                    stack.pop(1);
+                    error = heap.dereference(stack, run.completion.value);
+                }
+                else
+                    run.completion.value.set_undefined();
+                if (error == 0)
+                    run.completion.completion = completion_return;
+                break;
+            case ZubInterpretText::op_throw:
+            {
+                if (!stack.check_depth(1, error))
+                    break;
+                ZubIGCVariant value(&stack);
+                pop_into(stack, value);
+                error = heap.dereference(stack, value.value);
+                if (error == 0)
+                    error = stack.set_pending_exception(value.value);
+                break;
+            }
+            case ZubInterpretText::op_operator:
+                if (operands[0] == 28 || operands[0] == 71)
+                {
+                    state->position = next;
+                    call_value(run, operands[1], operands[0] == 71, next);
+                }
+                else
+                    apply_operator(run, operands[0]);
+                break;
+            case ZubInterpretText::op_resolve: resolve_name(run); break;
+            case ZubInterpretText::op_read_value:
+            {
+                if (!stack.check_depth(1, error))
+                    break;
+                ZubIGCVariant value(&stack);
+                pop_into(stack, value);
+                error = heap.get_value(stack, value.value);
+                if (error == 0)
+                    error = stack.push_moved(value.value);
+                break;
+            }
+            case ZubInterpretText::op_pop:
+                if (!stack.check_depth(1, error))
+                    break;
+                if (operands[0] != 0)
+                    run.completion.value.take(stack.peek(0));
+                stack.pop(1);
+                break;
+            case ZubInterpretText::op_clear_completion: run.completion.value.set_undefined(); break;
+            case ZubInterpretText::op_push_boolean:
+            {
+                ZubVariant value;
+                value.set_boolean(operands[0] != 0);
+                error = stack.push_moved(value);
+                break;
+            }
+            case ZubInterpretText::op_push_number:
+            {
+                const std::uint64_t bits =
+                    std::uint64_t(operands[0]) | (std::uint64_t(operands[1]) << 32);
+                double number = 0;
+                std::memcpy(&number, &bits, sizeof number);
+                error = stack.push_number(number);
+                break;
+            }
+            case ZubInterpretText::op_push_integer:
+                error = stack.push_number(double(std::int32_t(operands[0])));
+                break;
+            case ZubInterpretText::op_push_string:
+            case ZubInterpretText::op_push_name:
+                error = stack.push_string(script->get_string(operands[0]));
+                break;
+            case ZubInterpretText::op_duplicate:
+            {
+                if (!stack.check_depth(operands[0] + 1, error))
+                    break;
+                ZubVariant copy = stack.peek(operands[0]);
+                error = stack.push_moved(copy);
+                break;
+            }
+            case ZubInterpretText::op_make_function:
+                make_function_value(run, operands[0], operands[1]);
+                break;
+            case ZubInterpretText::op_swap:
+                error = stack.swap(operands[0], operands[1]);
+                break;
+            case ZubInterpretText::op_try:
+            {
+                SZubInterpretExceptionHS handler;
+                handler.saved.completion = completion_normal;
+                handler.saved.target = -1;
+                handler.catch_start = operands[0];
+                handler.finally_start = operands[1];
+                handler.try_start = operands[2];
+                handler.end = operands[3];
+                error = stack.push_handler(handler);
+                break;
+            }
+            case ZubInterpretText::op_end_try:
+            case ZubInterpretText::op_end_catch:
+            {
+                if (stack.get_handler_count() <= state->handlers_at_entry)
+                {
+                    error = sst_stack_underflow;
+                    break;
+                }
+                SZubInterpretExceptionHS& handler =
+                    stack.get_handler(stack.get_handler_count() - 1);
+                handler.saved.value = run.completion.value;
+                handler.saved.completion = completion_normal;
+                handler.saved.target = run.completion.target;
+                if (handler.finally_start == ZubInterpretText::none)
+                    stack.pop_handler();
+                else
+                    next = handler.finally_start;
+                break;
+            }
+            case ZubInterpretText::op_enter_catch:
+            {
+                if (stack.get_handler_count() <= state->handlers_at_entry)
+                {
+                    error = sst_stack_underflow;
+                    break;
+                }
+                ZubIGCVariant scope(&stack);
+                error = heap.create_object(scope.value);
+                if (error != 0)
+                    break;
+                ZubScriptableObject* object = scope.value.get_object();
+                error = state->scope_chain.push(object, false);
+                if (error != 0)
+                    break;
+                const SZubInterpretExceptionHS& handler =
+                    stack.get_handler(stack.get_handler_count() - 1);
+                const std::uint32_t catch_start = handler.catch_start;
+                const std::uint32_t finally_start = handler.finally_start;
+                error = stack.push_block(catch_start, finally_start, true, 0);
+                if (error != 0)
+                {
+                    state->scope_chain.pop();
+                    break;
+                }
+                ZubIGCVariant caught(&stack, handler.saved.value);
+                error = ZubScriptableObject::put_member(object, name_id(script, operands[0]),
+                                                        stack, caught.value);
+                break;
+            }
+            case ZubInterpretText::op_no_operation: break;
+            case ZubInterpretText::op_end_finally:
+            {
+                if (stack.get_handler_count() <= state->handlers_at_entry)
+                {
+                    error = sst_stack_underflow;
+                    break;
+                }
+                SZubInterpretExceptionHS& handler =
+                    stack.get_handler(stack.get_handler_count() - 1);
+                if (handler.saved.completion == completion_throw)
+                {
+                    error = stack.set_pending_exception(handler.saved.value);
+                    stack.pop_handler();
+                }
+                else
+                {
+                    run.completion.value = handler.saved.value;
+                    run.completion.completion = handler.saved.completion;
+                    run.completion.target = handler.saved.target;
+                    stack.pop_handler();
+                }
+                break;
+            }
+            case ZubInterpretText::op_enter_with:
+            {
+                if (!stack.check_depth(1, error))
+                    break;
+                ZubIGCVariant value(&stack);
+                pop_into(stack, value);
+                error = heap.to_object(stack, value.value);
+                if (error != 0)
+                    break;
+                error = state->scope_chain.push(value.value.get_object(), false);
+                if (error == 0)
+                {
+                    error = stack.push_block(next, operands[0], true, 0);
+                    if (error != 0)
+                        state->scope_chain.pop();
+                }
+                break;
+            }
+            case ZubInterpretText::op_enter_block:
+                error = stack.push_block(next, operands[0], false, operands[1]);
+                break;
+            case ZubInterpretText::op_for_in_start:
+            {
+                if (!stack.check_depth(1, error))
+                    break;
+                ZubIGCVariant object(&stack, stack.peek(0));
+                error = heap.to_object(stack, object.value);
+                if (error != 0)
+                    break;
+                stack.pop(1);
+                error = stack.push(object.value);
+                if (error != 0)
+                    break;
+                auto* iterator = new (std::nothrow) ZubInterpretIterator();
+                if (iterator == nullptr)
+                {
+                    error = 1024;
+                    break;
+                }
+                heap.add_object(iterator);
+                ZubVariant held;
+                held.set_object(iterator);
+                error = stack.push_moved(held);
+                if (error == 0)
+                    error = iterator->start(object.value.get_object(), stack);
+                break;
+            }
+            case ZubInterpretText::op_for_in_next:
+            {
+                if (!stack.check_depth(3, error))
+                    break;
+                ZubScriptableObject* object = nullptr;
+                ZubInterpretIterator* iterator = nullptr;
+                if (!stack.peek(2).as_object(object) || !stack.peek(1).as_object(iterator))
+                {
+                    error = sst_internal_state;
+                    break;
+                }
+                ZubVariant name;
+                ZubDescStr text;
+                if (iterator->next(object, stack, text))
+                    name.set_string(text);
+                else
+                    name.set_undefined();
+                error = stack.push_moved(name);
+                break;
+            }
+            case ZubInterpretText::op_jump: next = operands[0]; break;
+            case ZubInterpretText::op_jump_other:
+                run.completion.completion = completion_jump;
+                run.completion.target = std::int32_t(operands[0]);
+                break;
+            case ZubInterpretText::op_jump_if_false:
+            case ZubInterpretText::op_jump_if_true:
+            {
+                if (!stack.check_depth(1, error))
+                    break;
+                ZubIGCVariant value(&stack);
+                pop_into(stack, value);
+                bool truth = false;
+                error = heap.to_boolean(stack, value.value, truth);
+                if (error == 0 && truth == (opcode == ZubInterpretText::op_jump_if_true))
+                    next = operands[0];
+                break;
+            }
+            case ZubInterpretText::op_line: state->line = operands[0]; break;
+            default: error = status_bad_opcode; break;
+            }
+            run.fail(error);
+            // A call or eval that entered a new state stored the caller's position itself.
+            if (run.state == state)
+                state->position = next;
+            if (run.status == sst_exception_pending)
+                run.completion.completion = completion_throw;
+            ended = settle(run, run.state->position);
+        }
+        if (ended || run.status != 0)
+            break;
+        if (run.user_interface && !run.user_interface->yield())
+        {
+            finished = false;
+            return 0;
+        }
+        if (++run.instructions >= collection_period)
+        {
+            run.instructions = 0;
+            ++t_paced_collections;
+            heap.collect_garbage();
+        }
+    }
+    if (run.status == sst_exception_pending)
+    {
+        ZubIGCVariant exception(&stack, stack.get_pending_exception());
+        ZubDescStr text;
+        if (heap.to_string(stack, exception.value, text, false) == 0)
+            run.exception_text = text;
+        stack.set_pending_exception(exception.value);
+    }
+    return run.status;
+}
+} // namespace ZubInterpreter

@@ -1,0 +1,2 @@
+// Octal escapes in string literals are not read.
+out("\101");

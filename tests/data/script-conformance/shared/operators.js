@@ -1,0 +1,25 @@
+// Arithmetic, conversions, comparisons, equality, bitwise operators, typeof and void.
+out(1 + 2); out("1" + 2); out(1 + "2"); out(true + 1); out(null + 1); out(undefined + 1);
+out("3" * "4"); out("8" / 2); out("10" - 3); out(7 % 3); out(-7 % 3); out(7 % -3); out(5.5 % 2);
+out(5 % 0); out(1 / 0); out(-1 / 0); out(0 / 0); out(1 / -0);
+out("10" < "9"); out(10 < "9"); out("a" < "b"); out("abc" < "abd"); out("Z" < "a"); out("" < "a");
+out(NaN < 1); out(NaN >= 1); out(1 > NaN); out(2 >= 2); out(2 <= 1); out(null < 1); out(undefined < 1);
+out(null == undefined); out(null === undefined); out(0 == ""); out("1" == true); out("0" == false);
+out(null == 0); out(undefined == 0); out(NaN == NaN); out("abc" == "abc"); out(1 === 1.0);
+out(2 != "2"); out(2 !== "2"); out(true == 1); out(true === 1); out("" == 0); out(" 12 " == 12);
+var o = {}, p = {}; out(o == o); out(o == p); out(o === o); out(o != p);
+var v = {valueOf: function () { return 42; }}; out(v == 42); out(v + 1); out(v < 50); out("x" + v);
+var s = {toString: function () { return "str"; }}; out(s + "!"); out(s == "str");
+out(-1 >>> 28); out(-16 >> 2); out(-16 >>> 30); out(1 << 33); out(1 << 31); out(5 & 3); out(5 | 3);
+out(5 ^ 3); out(~5); out(~-1); out(~~3.7); out(-(~2147483647)); out(4294967296 | 0); out(2147483648 | 0);
+out(typeof 1); out(typeof "s"); out(typeof true); out(typeof null); out(typeof undefined);
+out(typeof {}); out(typeof function () {}); out(typeof out); out(typeof nothingHere); out(typeof ~5);
+out(void 0); out(void "x"); out(!0); out(!""); out(!"0"); out(!null); out(!{}); out(-"3"); out(+"0x1F");
+out(+""); out(+" 7 "); out(+"1e3"); out(+"abc"); out(+true); out(+null); out(+undefined);
+var n = 5; out(n++); out(n); out(++n); out(n--); out(--n); n += 3; out(n); n -= 1; out(n); n *= 2; out(n);
+n /= 4; out(n); n %= 3; out(n); n <<= 4; out(n); n >>= 1; out(n); n >>>= 1; out(n); n &= 6; out(n);
+n |= 9; out(n); n ^= 5; out(n);
+var t = "a"; t += 1; t += null; out(t);
+out(1 && 2); out(0 && 2); out(1 || 2); out(0 || ""); out(null || "d"); out(true ? "y" : "n");
+out(1, 2); out((1, 2)); out("a" in {a: 1}); out("b" in {a: 1});
+out(0.5 + 0.25); out(1.5 * 4); out(2.5 - 5); out(100 / 8); out(-0.75 * 2);
