@@ -5,6 +5,7 @@
 #include "Zub/zublib/core/ZubLocker.h"
 #include "pallwick/common/src/vfs/IZPDCFileSystemPlugin.h"
 
+#include <cstring>
 #include <utility>
 
 namespace
@@ -38,6 +39,25 @@ ZPUrlPtr item_url(const IZPDCVFSUrl& folder, const ZubDescStr& name)
     return out;
 }
 } // namespace
+
+// ---- Names -------------------------------------------------------------------------------
+
+namespace
+{
+bool is_plain_utf8_name(const ZubDescStr& name)
+{
+    // In UTF-8 the byte 0x2F is "/" and nothing else.
+    return name.get_encoding() == ZubEnc::utf8 &&
+           std::memchr(name.get_data(), '/', name.get_byte_length()) == nullptr;
+}
+} // namespace
+
+int ZPFSCache::MetadataComparator::compare(const CZUBFileName& a, const CZUBFileName& b) const
+{
+    if (is_plain_utf8_name(a) && is_plain_utf8_name(b))
+        return a.ZubDescStr::compare(b, mode);
+    return a.Compare(b, mode);
+}
 
 // ---- Queue -------------------------------------------------------------------------------
 
@@ -315,6 +335,11 @@ int ZPFSCache::watch_item(const ZPUrlPtr& url,
                           IZPDCFileSystem::ERecursivity recursivity,
                           ZubSmartPtr<IZPDCFileSystem::KeepAlive>& keep_alive, void* tag)
 {
+    if (!url)
+    {
+        ZubError::clear_thread_description();
+        return 1003;
+    }
     ZPUrlPtr folder_url = url;
     ZubDescStr name;
     if (recursivity == IZPDCFileSystem::watch_item_only)

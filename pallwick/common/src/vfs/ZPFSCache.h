@@ -38,11 +38,14 @@ public:
     {
         int mode = 0;
 
-        int operator()(const Record& a, const Record& b) const { return a.path.Compare(b.path, mode); }
+        int operator()(const Record& a, const Record& b) const { return compare(a.path, b.path); }
         int operator()(const CZUBFileName& name, const Record& b) const
         {
-            return name.Compare(b.path, mode);
+            return compare(name, b.path);
         }
+        // `CZUBFileName::Compare` under `mode`; two UTF-8 names without "/" go straight to
+        // the text comparison that it ends with (their common part is all or nothing).
+        int compare(const CZUBFileName& a, const CZUBFileName& b) const;
     };
     using RecordTree = ZubRBTree<Record, MetadataComparator>;
 
@@ -140,7 +143,7 @@ public:
     // Registers a watcher: recursivity 0 watches the item `url` (on its parent folder,
     // filtered by its name; a failure of the parent URL is returned), any other value the
     // folder `url` with every item in it. `keep_alive` receives the token: the watch lasts
-    // until its last release or until the folder entry is removed. 0.
+    // until its last release or until the folder entry is removed. 0; a null URL 1003.
     int watch_item(const ZPUrlPtr& url, const ZubSmartPtr<IZPDCFileSystem::MetadataEventQueue>& queue,
                    IZPDCFileSystem::ERecursivity recursivity,
                    ZubSmartPtr<IZPDCFileSystem::KeepAlive>& keep_alive, void* tag);

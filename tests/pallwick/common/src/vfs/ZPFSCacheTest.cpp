@@ -195,6 +195,10 @@ TEST_F(CacheFixture, WatchingAnItemAtTheRootFailsLikeItsParent)
     EXPECT_EQ(cache.watch_item(url("/"), queue, IZPDCFileSystem::watch_item_only, token, nullptr),
               1042);
     EXPECT_FALSE(token);
+    EXPECT_EQ(cache.watch_item(ZPUrlPtr(), queue, IZPDCFileSystem::watch_folder, token, nullptr),
+              1003);
+    // The module that owns the lock shared by the caches runs with the layer.
+    EXPECT_NE(ZPFSCacheModule::get_lock(), nullptr);
 }
 
 TEST_F(CacheFixture, SignalledChanges)
