@@ -63,9 +63,10 @@ ZubError fnRunCommand(const ZubDescStr& command_line, NQUserInterface* ui,
     return fnRunCommand(task, ui, exit_status, output);
 }
 
-ZubError fnRunStylesheetProcessor(const ZubDescStr& input, const ZubDescStr& stylesheet,
-                                  const ZubDescStr& output, NQUserInterface* ui,
-                                  std::int32_t& exit_status, ZubDescStr& command_template)
+ZPProcessParams fnStylesheetProcessorTask(const ZubDescStr& input, const ZubDescStr& stylesheet,
+                                          const ZubDescStr& output,
+                                          const ZubDescStr& command_template,
+                                          const ZubDescStr& executable_folder)
 {
     std::string pattern = ZPLaunch::utf8_bytes(command_template);
     std::string program;
@@ -78,7 +79,7 @@ ZubError fnRunStylesheetProcessor(const ZubDescStr& input, const ZubDescStr& sty
     }
     else
     {
-        program = fnGetExecutableFolder().utf8_string();
+        program = ZPLaunch::utf8_bytes(executable_folder);
         replace_all(pattern, "$(input)", "$1");
         replace_all(pattern, "$(xsl)", "$2");
         replace_all(pattern, "$(output)", "$3");
@@ -98,8 +99,18 @@ ZubError fnRunStylesheetProcessor(const ZubDescStr& input, const ZubDescStr& sty
     ZPProcessParams task;
     for (const std::string& token : ZPLaunch::split_command_line(pattern))
         task.texts.AddTail(ZPLaunch::utf8_text(token).parameterize(raw, 4));
-    command_template = ZPLaunch::utf8_text(pattern).parameterize(shown, 4);
-    task.command_line = command_template;
+    task.command_line = ZPLaunch::utf8_text(pattern).parameterize(shown, 4);
+    return task;
+}
+
+ZubError fnRunStylesheetProcessor(const ZubDescStr& input, const ZubDescStr& stylesheet,
+                                  const ZubDescStr& output, NQUserInterface* ui,
+                                  std::int32_t& exit_status, ZubDescStr& command_template)
+{
+    const ZPProcessParams task =
+        fnStylesheetProcessorTask(input, stylesheet, output, command_template,
+                                  ZubDescStr(fnGetExecutableFolder(), ZubEnc::utf8));
+    command_template = task.command_line;
 
     ZubDescStr processor_output;
     const ZubError code = fnRunCommand(task, ui, exit_status, processor_output);

@@ -39,3 +39,12 @@ ZubError fnRunCommand(const ZPProcessParams& task, NQUserInterface* ui,
 ZubError fnRunStylesheetProcessor(const ZubDescStr& input, const ZubDescStr& stylesheet,
                                   const ZubDescStr& output, NQUserInterface* ui,
                                   std::int32_t& exit_status, ZubDescStr& command_template);
+
+// The task that `fnRunStylesheetProcessor` runs, built as described there with "$0" of a
+// configured template being `executable_folder`: `texts` holds the argument vector and
+// `command_line` the escaped one-line form. Runs nothing. Throws ZubError codes of 1000 and
+// more for texts that cannot be converted.
+ZPProcessParams fnStylesheetProcessorTask(const ZubDescStr& input, const ZubDescStr& stylesheet,
+                                          const ZubDescStr& output,
+                                          const ZubDescStr& command_template,
+                                          const ZubDescStr& executable_folder);
