@@ -30,12 +30,6 @@ std::string as_path_argument(const std::string& path)
     return !path.empty() && path[0] == '-' ? "./" + path : path;
 }
 
-void replace_all(std::string& text, const std::string& search, const std::string& replacement)
-{
-    for (std::size_t at = text.find(search); at != std::string::npos;
-         at = text.find(search, at + replacement.size()))
-        text.replace(at, search.size(), replacement);
-}
 } // namespace
 
 ZubError fnRunCommand(const ZPProcessParams& task, NQUserInterface* ui,
@@ -68,9 +62,9 @@ ZPProcessParams fnStylesheetProcessorTask(const ZubDescStr& input, const ZubDesc
                                           const ZubDescStr& command_template,
                                           const ZubDescStr& executable_folder)
 {
-    std::string pattern = ZPLaunch::utf8_bytes(command_template);
+    std::string pattern;
     std::string program;
-    if (pattern.empty())
+    if (command_template.is_empty())
     {
         program = "xsltproc";
         // No network access and no folder creation for a stylesheet named by a comparison
@@ -80,9 +74,11 @@ ZPProcessParams fnStylesheetProcessorTask(const ZubDescStr& input, const ZubDesc
     else
     {
         program = ZPLaunch::utf8_bytes(executable_folder);
-        replace_all(pattern, "$(input)", "$1");
-        replace_all(pattern, "$(xsl)", "$2");
-        replace_all(pattern, "$(output)", "$3");
+        ZubDescStr renamed = command_template;
+        renamed.replace(ZPLaunch::utf8_text("$(input)"), ZPLaunch::utf8_text("$1"));
+        renamed.replace(ZPLaunch::utf8_text("$(xsl)"), ZPLaunch::utf8_text("$2"));
+        renamed.replace(ZPLaunch::utf8_text("$(output)"), ZPLaunch::utf8_text("$3"));
+        pattern = ZPLaunch::utf8_bytes(renamed);
     }
     const std::string values[4] = {program, as_path_argument(ZPLaunch::utf8_bytes(input)),
                                    as_path_argument(ZPLaunch::utf8_bytes(stylesheet)),

@@ -218,23 +218,11 @@ ZubError end_run(ZPServerStates& slots, int code)
     ZubError::clear_thread_description();
     return ZubError(code);
 }
-} // namespace
 
-ZubError fnRunProcessLists(IZPProcessList* const* lists, int count, bool stop_at_first_failure,
-                           unsigned slot_count, ZubRunnableBreaker* breaker)
+// The run proper, on slots made idle.
+ZubError run_lists(ZPServerStates& slots, IZPProcessList* const* lists, int count,
+                   bool stop_at_first_failure, ZubRunnableBreaker* breaker)
 {
-    if (count <= 0)
-        return ZubError(0);
-    // With no slot nothing could ever finish: refuse rather than wait for ever.
-    if (slot_count == 0)
-    {
-        ZubError::clear_thread_description();
-        return ZubError(1003);
-    }
-    ZPServerStates slots;
-    if (!slots.allocate(slot_count))
-        throw ZubError(1024, "fnRunProcessLists");
-
     int completed = 0;
     int next_list = 0;
     for (;;)
@@ -294,5 +282,37 @@ ZubError fnRunProcessLists(IZPProcessList* const* lists, int count, bool stop_at
             slot.stop_running_task();
             slot.make_idle();
         }
+    }
+}
+} // namespace
+
+ZubError fnRunProcessLists(IZPProcessList* const* lists, int count, bool stop_at_first_failure,
+                           unsigned slot_count, ZubRunnableBreaker* breaker)
+{
+    if (count <= 0)
+        return ZubError(0);
+    // With no slot nothing could ever finish: refuse rather than wait for ever.
+    if (slot_count == 0)
+    {
+        ZubError::clear_thread_description();
+        return ZubError(1003);
+    }
+    ZPServerStates slots;
+    if (!slots.allocate(slot_count))
+        throw ZubError(1024, "fnRunProcessLists");
+    try
+    {
+        return run_lists(slots, lists, count, stop_at_first_failure, breaker);
+    }
+    catch (...)
+    {
+        // A list that throws ends the run; no child it started is left running.
+        for (std::uint32_t i = 0; i < slots.nb_elem(); ++i)
+        {
+            if (slots[i].process && slots[i].child_id > 0)
+                ZPLaunch::stop_group(slots[i].child_id);
+            slots[i].make_idle();
+        }
+        throw;
     }
 }

@@ -7,7 +7,9 @@
 #include "tests/pallwick/common/src/services/NQUserInterfaceFakes.h"
 #include "tests/pallwick/common/src/services/ProcessTestSupport.h"
 
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <functional>
 #include <string>
 #include <vector>
@@ -142,4 +144,21 @@ inline int read_pid(const std::string& path)
     std::ifstream(path) >> pid;
     return pid;
 }
+// The live processes (zombies excepted) whose arguments include one containing `text`.
+inline int processes_with_argument(const std::string& text)
+{
+    int count = 0;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc"))
+    {
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        std::ifstream in(entry.path().string() + "/cmdline", std::ios::binary);
+        const std::string args((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (args.find(text) != std::string::npos)
+            ++count;
+    }
+    return count;
+}
+
 } // namespace vindle_test

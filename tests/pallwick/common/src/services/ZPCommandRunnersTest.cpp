@@ -43,22 +43,6 @@ const char* const stylesheet_xml =
     "<p id=\"{@n}\"><xsl:value-of select=\".\"/></p></xsl:for-each></body></html>"
     "</xsl:template>\n</xsl:stylesheet>\n";
 
-// The live processes (zombies excepted) whose arguments include one containing `text`.
-int processes_with_argument(const std::string& text)
-{
-    int count = 0;
-    for (const auto& entry : std::filesystem::directory_iterator("/proc"))
-    {
-        const std::string name = entry.path().filename().string();
-        if (name.find_first_not_of("0123456789") != std::string::npos)
-            continue;
-        const std::string args = read_file(entry.path().string() + "/cmdline");
-        if (args.find(text) != std::string::npos)
-            ++count;
-    }
-    return count;
-}
-
 std::string escaped(const std::string& text)
 {
     std::string out;

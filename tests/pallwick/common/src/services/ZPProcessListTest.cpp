@@ -207,6 +207,28 @@ TEST(ZPProcessList, CancelStopsEveryRunningTask)
     EXPECT_EQ(-1, read_marker(dir.file("2")).end);
 }
 
+TEST(ZPProcessList, AThrowingListLeavesNothingRunning)
+{
+    class ThrowingList : public ZPFixedProcessList
+    {
+    public:
+        ThrowingList() : ZPFixedProcessList(1) { items[0].params = child_task({}); }
+        ZPProcessParams get_next_task() override
+        {
+            if (next_index == 1)
+                throw ZubError(1023, "bad list");
+            return ZPFixedProcessList::get_next_task();
+        }
+    };
+    TempDir dir;
+    ThrowingList throwing;
+    RecordingList slow({child_task({marker_option(dir, "slow"), "--task-sleep=30000"})});
+    IZPProcessList* lists[] = {&slow, &throwing};
+    DispatchingBreaker breaker;
+    EXPECT_THROW(fnRunProcessLists(lists, 2, false, 2, &breaker), ZubError);
+    EXPECT_TRUE(dispatch_until([&] { return processes_with_argument(dir.file("slow")) == 0; }));
+}
+
 TEST(ZPProcessList, ChattyChildInALaterSlotNeverStalls)
 {
     // Four megabytes on standard output, far more than a pipe holds, while slot 0 keeps
