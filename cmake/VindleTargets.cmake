@@ -52,8 +52,10 @@ function(vindle_add_test_dir target)
   endif()
   gtest_discover_tests(${target}
     WORKING_DIRECTORY "${PROJECT_SOURCE_DIR}"
+    # A hung test (a dialog nobody answers, a lost child) fails after 5 minutes instead of
+    # stalling the run; the slowest tests take under a minute on a loaded machine.
     PROPERTIES LABELS ${labels} ENVIRONMENT "VINDLE_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data"
-               ${fixtures}
+               TIMEOUT 300 ${fixtures}
     DISCOVERY_TIMEOUT 60)
 endfunction()
 

@@ -9,21 +9,6 @@
 
 namespace
 {
-// The displayed form of one value: a backslash before every space, backslash and single
-// quote, as the application's command-line escaping does.
-std::string escaped_argument(const std::string& text)
-{
-    std::string out;
-    out.reserve(text.size());
-    for (char c : text)
-    {
-        if (c == ' ' || c == '\\' || c == '\'')
-            out += '\\';
-        out += c;
-    }
-    return out;
-}
-
 // A relative path that would read as an option gets "./" in front; it names the same file.
 std::string as_path_argument(const std::string& path)
 {
@@ -90,7 +75,7 @@ ZPProcessParams fnStylesheetProcessorTask(const ZubDescStr& input, const ZubDesc
     for (int i = 0; i < 4; ++i)
     {
         raw[i] = ZPLaunch::utf8_text(values[i]);
-        shown[i] = ZPLaunch::utf8_text(escaped_argument(values[i]));
+        shown[i] = ZPLaunch::utf8_text(fnEscapeCommandArgumentUtf8(values[i]));
     }
     ZPProcessParams task;
     for (const std::string& token : ZPLaunch::split_command_line(pattern))
@@ -115,4 +100,22 @@ ZubError fnRunStylesheetProcessor(const ZubDescStr& input, const ZubDescStr& sty
     if (exit_status != 0)
         return ZubError(1109, processor_output);
     return ZubError(0);
+}
+
+std::string fnEscapeCommandArgumentUtf8(const std::string& text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text)
+    {
+        if (c == ' ' || c == '\\' || c == '\'')
+            out += '\\';
+        out += c;
+    }
+    return out;
+}
+
+wxString fnEscapeCommandArgument(const wxString& text)
+{
+    return wxString::FromUTF8(fnEscapeCommandArgumentUtf8(text.utf8_string()));
 }

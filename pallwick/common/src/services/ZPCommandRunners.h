@@ -8,6 +8,9 @@
 #include "pallwick/common/src/services/ZPProcessList.h"
 
 #include <cstdint>
+#include <string>
+
+#include <wx/string.h>
 
 class NQUserInterface;
 
@@ -48,3 +51,9 @@ ZPProcessParams fnStylesheetProcessorTask(const ZubDescStr& input, const ZubDesc
                                           const ZubDescStr& output,
                                           const ZubDescStr& command_template,
                                           const ZubDescStr& executable_folder);
+
+// `text` with a backslash put before every space, backslash and single quote (and nothing
+// else changed): the one-line form in which a command's arguments are shown. The byte form
+// (…Utf8) works on UTF-8 bytes (the three characters are ASCII).
+std::string fnEscapeCommandArgumentUtf8(const std::string& text);
+wxString fnEscapeCommandArgument(const wxString& text);

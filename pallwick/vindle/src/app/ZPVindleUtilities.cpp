@@ -22,18 +22,6 @@ void fnSetupApplicationPaths(wxAppConsole& app)
     paths.SetInstallPrefix(folder.BeforeLast('/'));
 }
 
-wxString fnEscapeCommandArgument(const wxString& text)
-{
-    wxString out;
-    out.reserve(text.length());
-    for (wxUniChar c : text) {
-        if (c == ' ' || c == '\\' || c == '\'')
-            out += '\\';
-        out += c;
-    }
-    return out;
-}
-
 wxString fnGetResourcesDir()
 {
     return wxStandardPaths::Get().GetResourcesDir();

@@ -5,6 +5,7 @@
 
 #include "Zub/zublib/core/ZubDescStr.h"
 #include "Zub/zublib/core/ZubGuid.h"
+#include "pallwick/common/src/services/ZPCommandRunners.h"
 #include "pallwick/common/src/vfs/IZPDCVFSUrl.h"
 #include "pallwick/vindle/src/document/SSourceDescription.h"
 
@@ -19,9 +20,6 @@ class wxAppConsole;
 // installation and in the build tree alike.
 void fnSetupApplicationPaths(wxAppConsole& app);
 
-// `text` with a backslash put before every space, backslash and single quote (and nothing
-// else changed).
-wxString fnEscapeCommandArgument(const wxString& text);
 
 // The resources folder: the toolkit's standard resources directory (<prefix>/share/vindle).
 wxString fnGetResourcesDir();

@@ -6,6 +6,7 @@
 #include "pallwick/common/gui/services/NQHelpSection.h"
 #include "pallwick/common/gui/services/NQMessageDialog.h"
 
+#include <chrono>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
@@ -37,6 +38,10 @@ struct Script
 {
     std::vector<Step> steps;
     NQMessageDialog* dialog = nullptr; // the dialog the first step found
+    // The first step waits this long for its dialog: a worker thread may ask late on a
+    // loaded machine, and a dialog nobody answers would hang the test.
+    std::chrono::steady_clock::time_point give_up =
+        std::chrono::steady_clock::now() + std::chrono::seconds(30);
 };
 
 inline void schedule_step(std::shared_ptr<Script> script, std::size_t index, int tries)
@@ -48,7 +53,7 @@ inline void schedule_step(std::shared_ptr<Script> script, std::size_t index, int
             if (index == 0 && dialog == nullptr)
             {
                 // The first step may come before the loop shows the dialog.
-                if (tries < 50)
+                if (std::chrono::steady_clock::now() < script->give_up)
                     schedule_step(script, index, tries + 1);
                 else
                     ADD_FAILURE() << "no dialog to answer";

@@ -8,6 +8,7 @@
 #include "tests/pallwick/common/gui/services/DialogTestSupport.h"
 #include "tests/pallwick/common/src/services/NQUserInterfaceFakes.h"
 
+#include <chrono>
 #include <atomic>
 #include <cstdio>
 #include <thread>
@@ -99,12 +100,15 @@ public:
     static inline int live = 0;
 };
 
-// Runs `step` on the modal dialog of type T shown next (retrying while none is up).
+// Runs `step` on the modal dialog of type T shown next (retrying while none is up, for at
+// most 30 s: a dialog nobody answers would hang the test).
 template <class T>
-void on_modal(std::function<void(T&)> step, int tries = 0)
+void on_modal(std::function<void(T&)> step,
+              std::chrono::steady_clock::time_point give_up =
+                  std::chrono::steady_clock::now() + std::chrono::seconds(30))
 {
     wxTheApp->CallAfter(
-        [step, tries]
+        [step, give_up]
         {
             for (wxWindow* window : wxTopLevelWindows)
                 if (auto* dialog = wxDynamicCast(window, T); dialog && dialog->IsModal())
@@ -112,8 +116,8 @@ void on_modal(std::function<void(T&)> step, int tries = 0)
                     step(*dialog);
                     return;
                 }
-            if (tries < 200)
-                on_modal<T>(step, tries + 1);
+            if (std::chrono::steady_clock::now() < give_up)
+                on_modal<T>(step, give_up);
             else
                 ADD_FAILURE() << "no modal dialog to answer";
         });
