@@ -188,8 +188,9 @@ RuntimeError thread_sleep(ZubScriptableObject*, std::uint32_t argc, ZubInterpret
     SSleepClock clock{std::chrono::steady_clock::now(), milliseconds};
     if (!breaker->vrb_wait_until(&sleep_elapsed, &clock, -1))
     {
+        // Raised here rather than thrown, so that the message is the cancellation's own.
         ZubError::clear_thread_description();
-        throw ZubError(1004);
+        return stack.throw_error_from(ZubDescriptiveError(1004, nullptr));
     }
     return 0;
 }
