@@ -71,7 +71,7 @@ RuntimeError environment_get_value(ZubScriptableObject*, std::uint32_t argc,
     if (found.code() != 0)
         ZubError::clear_thread_description();
     else
-        result.set_string(value);
+        result.set_string(ZubInterpretConsole::outside_text(value));
     return 0;
 }
 

@@ -6,6 +6,7 @@
 #include "Zub/zublib/script/ZubInterpretHeap.h"
 #include "Zub/zublib/script/ZubInterpretStack.h"
 #include "Zub/zublib/script/ZubNativeBinding.h"
+#include "Zub/zublib/text/ZubStringTools.h"
 #include "Zub/zublin/platform/ZubSystem.h"
 
 #include <csignal>
@@ -118,6 +119,12 @@ bool ZubInterpretConsole::has_local_property(const SZubSOI& id, ZubInterpretStac
            ZubInterpretObject::has_local_property(id, stack, enumerable, writable);
 }
 
+ZubDescStr ZubInterpretConsole::outside_text(const ZubDescStr& text)
+{
+    return replace_invalid_sequences(text,
+                                     ZubDescStr("\xEF\xBF\xBD", ZUB_STR_END, ZubEnc::utf8));
+}
+
 void ZubInterpretConsole::ignore_broken_pipe()
 {
     struct sigaction current;
@@ -205,7 +212,7 @@ RuntimeError ZubInterpretConsole::readline(ZubScriptableObject* this_object, std
         ZubError::clear_thread_description();
     if (status >= 1000)
         return stack.throw_error_from(ZubDescriptiveError(status, nullptr));
-    result.set_string(line);
+    result.set_string(outside_text(line));
     return 0;
 }
 

@@ -54,6 +54,9 @@ public:
     // The class System.Console (this object as prototype, methods beep, write, write_error,
     // readline) and the global function object Console that cannot be called.
     static const ZubInterpreter::SModuleDesc& module_description();
+    // Text from outside the process (UTF-8 by tag) as script text: sequences that are not
+    // UTF-8 become U+FFFD, so that no script string holds invalid text.
+    static ZubDescStr outside_text(const ZubDescStr& text);
     // Makes a write to a pipe without reader fail with EPIPE instead of ending the process:
     // SIGPIPE is ignored when it still has its default action (left alone otherwise).
     static void ignore_broken_pipe();
@@ -71,7 +74,7 @@ public:
                               std::uint32_t selector, bool as_constructor);
     // readline (keep_line_end): the next line of standard input as a string, its CR, LF or
     // CR LF kept when keep_line_end is true; the empty string at the end of the input. A
-    // read or conversion failure raises Error.
+    // read or conversion failure raises Error; bytes invalid in UTF-8 input read as U+FFFD.
     static RuntimeError readline(ZubScriptableObject* this_object, std::uint32_t argc,
                                  ZubInterpretStack& stack, ZubVariant& result,
                                  std::uint32_t selector, bool as_constructor);

@@ -90,6 +90,11 @@ TEST(ZubSystemObjectsPeerTest, ReadlineKeepsOrDropsTheLineEnd)
               run_command("printf 'a\\r\\nb\\nc\\r\\nd\\ne' | " + script.command()));
     // A lone CR ends a line too.
     EXPECT_EQ("a\r|b|||||", run_command("printf 'a\\rb' | " + script.command()));
+    // In UTF-8 input, bytes that are not UTF-8 read as U+FFFD.
+    Script utf8("var c = System.Console; c.input_encoding = 'UTF-8'; c.output_encoding = 'UTF-8';"
+                "c.write(c.readline(), '|', c.readline());");
+    EXPECT_EQ("a\xef\xbf\xbd" "b|\xc3\xa9",
+              run_command("printf 'a\\377b\\n\\303\\251' | " + utf8.command()));
 }
 
 TEST(ZubSystemObjectsPeerTest, InputEncodingIsTakenAtTheFirstReadline)
@@ -115,6 +120,10 @@ TEST(ZubSystemObjectsPeerTest, EnvironmentValuesComeFromTheProcess)
     EXPECT_EQ("bar|undefined|gr\xc3\xbc\xc3\x9f \xe2\x82\xac",
               run_command("env -u UNSET_VARIABLE_FOR_TEST SYS74_FOO=bar "
                           "SYS74_WIDE='gr\xc3\xbc\xc3\x9f \xe2\x82\xac' " +
+                          script.command() + " 2>&1"));
+    // Bytes that are not UTF-8 read as U+FFFD.
+    EXPECT_EQ("bar|undefined|a\xef\xbf\xbd" "b\xef\xbf\xbd",
+              run_command("env SYS74_FOO=bar SYS74_WIDE=\"$(printf 'a\\377b\\303')\" " +
                           script.command() + " 2>&1"));
 }
 
