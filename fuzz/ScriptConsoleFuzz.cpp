@@ -115,9 +115,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                                "for (var i = 0; i < 5000; i++) { var line = c.readline(" +
                                (keep ? "true); if (line == '') break;" : "false);") +
                                " c.write(line); }";
-    const SZubInterpretResult result = env.evaluate_text(
-        nullptr, ZubDescStr(source.data(), source.size(), ZubEnc::utf8), env.scope_chain,
-        env.global_object, nullptr, false, nullptr);
+    const SZubInterpretResult result =
+        env.evaluate_text(nullptr, ZubDescStr(source.data(), source.size(), ZubEnc::utf8),
+                          env.scope_chain, env.global_object, nullptr, false, nullptr);
     vindle_fuzz::check(result.status == 0 || result.status >= 1000,
                        "a run ends with a warning status", result.status);
     if (keep && input_encoding == ZubEnc::utf8 && output_encoding == ZubEnc::utf8 &&

@@ -59,7 +59,8 @@ RuntimeError environment_get_value(ZubScriptableObject*, std::uint32_t argc,
 {
     result.set_undefined();
     ZubDescStr name;
-    const RuntimeError error = stack.get_heap()->to_string(stack, stack.get_parameter(0, argc), name);
+    const RuntimeError error =
+        stack.get_heap()->to_string(stack, stack.get_parameter(0, argc), name);
     if (error != 0)
         return error;
     ZubDescStr value;
@@ -83,8 +84,9 @@ RuntimeError i18n_translate(ZubScriptableObject*, std::uint32_t argc, ZubInterpr
                             ZubVariant& result, std::uint32_t, bool)
 {
     ZubInterpretHeap& heap = *stack.get_heap();
-    const bool plural_form = argc > 2 && (!is_undefined(stack.get_parameter(2, argc)) ||
-                                          (argc > 3 && !is_undefined(stack.get_parameter(3, argc))));
+    const bool plural_form =
+        argc > 2 && (!is_undefined(stack.get_parameter(2, argc)) ||
+                     (argc > 3 && !is_undefined(stack.get_parameter(3, argc))));
     // Conversions stop at the first failure (a pending exception must not meet further
     // script code); the translation of what was converted is the result even then.
     ZubDescStr text;
@@ -122,7 +124,8 @@ RuntimeError i18n_load_catalog(ZubScriptableObject*, std::uint32_t argc, ZubInte
 {
     result.set_undefined();
     ZubDescStr name;
-    const RuntimeError error = stack.get_heap()->to_string(stack, stack.get_parameter(0, argc), name);
+    const RuntimeError error =
+        stack.get_heap()->to_string(stack, stack.get_parameter(0, argc), name);
     if (error != 0)
         return error;
     bool has_locale = false;
@@ -200,23 +203,23 @@ RuntimeError thread_sleep(ZubScriptableObject*, std::uint32_t argc, ZubInterpret
 constexpr SObjectDesc function_entry(const ZubStaticStrS& name, std::uint32_t arity,
                                      ZubNativeImplementation call)
 {
-    return {name, 0, 0, call, nullptr, arity, zub_static_str(""), nullptr, nullptr, 0, nullptr, 0,
-            nullptr};
+    return {name,    0,       0, call,    nullptr, arity,  zub_static_str(""),
+            nullptr, nullptr, 0, nullptr, 0,       nullptr};
 }
 
 // An object that cannot be called, whose "prototype" is the class's registered prototype.
 constexpr SObjectDesc class_object(const ZubStaticStrS& name, const ZubStaticStrS& class_name,
                                    const SObjectDesc* members, std::uint32_t member_count)
 {
-    return {name,    0,       0,           nullptr, nullptr, 0,      class_name,
-            nullptr, members, member_count, nullptr, 0,       nullptr};
+    return {name,         0,       0, nullptr, nullptr, 0, class_name, nullptr, members,
+            member_count, nullptr, 0, nullptr};
 }
 
 const SObjectDesc environment_methods[] = {
     function_entry(zub_static_str("get_value"), 1, environment_get_value)};
-const SClassDesc environment_classes[] = {
-    {zub_static_str("Environment"), zub_static_str("Object"), wxCLASSINFO(ZubInterpretObject),
-     environment_methods, 1}};
+const SClassDesc environment_classes[] = {{zub_static_str("Environment"), zub_static_str("Object"),
+                                           wxCLASSINFO(ZubInterpretObject), environment_methods,
+                                           1}};
 const SObjectDesc environment_objects[] = {
     class_object(zub_static_str("Environment"), zub_static_str("Environment"), nullptr, 0)};
 const SModuleDesc environment_module = {environment_objects, 1, environment_classes, 1};
@@ -233,8 +236,8 @@ const SModuleDesc i18n_module = {i18n_objects, 1, i18n_classes, 1};
 
 const SObjectDesc thread_members[] = {function_entry(zub_static_str("sleep"), 0, thread_sleep)};
 const SClassDesc threading_classes[] = {{zub_static_str("System.Threading.Thread"),
-                                         zub_static_str("Object"),
-                                         wxCLASSINFO(ZubInterpretObject), nullptr, 0}};
+                                         zub_static_str("Object"), wxCLASSINFO(ZubInterpretObject),
+                                         nullptr, 0}};
 const SObjectDesc threading_objects[] = {class_object(
     zub_static_str("Thread"), zub_static_str("System.Threading.Thread"), thread_members, 1)};
 const SModuleDesc threading_module = {threading_objects, 1, threading_classes, 1};
@@ -246,7 +249,8 @@ RuntimeError SZubJavaScriptEnvironment::install_system_module()
     // Nothing can be installed without the built-ins' global object.
     if (global == nullptr)
         return sst_internal_state;
-    RuntimeError result = register_module(ZubInterpreter::LinearRange::module_description(), global);
+    RuntimeError result =
+        register_module(ZubInterpreter::LinearRange::module_description(), global);
 
     ZubDescStr description;
     ZubSystem::get_os_description(description);
@@ -272,7 +276,8 @@ RuntimeError SZubJavaScriptEnvironment::install_system_module()
     }
 
     result = first_error(result, register_module(environment_module, global));
-    result = first_error(result, define_fixed(global, "Environment", get_global(ascii("Environment"))));
+    result =
+        first_error(result, define_fixed(global, "Environment", get_global(ascii("Environment"))));
     result = first_error(result, register_module(i18n_module, global));
     result = first_error(result, define_fixed(global, "I18N", get_global(ascii("I18N"))));
 
@@ -284,9 +289,10 @@ RuntimeError SZubJavaScriptEnvironment::install_system_module()
     result = first_error(result, define_fixed(global, "System", system.value));
 
     ZubInterpretConsole::ignore_broken_pipe();
-    result = first_error(result, register_module(ZubInterpretConsole::module_description(), global));
-    result = first_error(result,
-                         define_fixed(system_object, "Console", get_global(ascii("System.Console"))));
+    result =
+        first_error(result, register_module(ZubInterpretConsole::module_description(), global));
+    result = first_error(
+        result, define_fixed(system_object, "Console", get_global(ascii("System.Console"))));
 
     ZubIGCVariant threading(&stack);
     result = first_error(result, heap->create_object(threading.value));

@@ -121,8 +121,7 @@ bool ZubInterpretConsole::has_local_property(const SZubSOI& id, ZubInterpretStac
 
 ZubDescStr ZubInterpretConsole::outside_text(const ZubDescStr& text)
 {
-    return replace_invalid_sequences(text,
-                                     ZubDescStr("\xEF\xBF\xBD", ZUB_STR_END, ZubEnc::utf8));
+    return replace_invalid_sequences(text, ZubDescStr("\xEF\xBF\xBD", ZUB_STR_END, ZubEnc::utf8));
 }
 
 void ZubInterpretConsole::ignore_broken_pipe()
@@ -149,13 +148,14 @@ RuntimeError ZubInterpretConsole::write(ZubScriptableObject* this_object, std::u
     for (std::uint32_t i = 0; i < argc; ++i)
     {
         ZubDescStr text;
-        const RuntimeError error = stack.get_heap()->to_string(stack, stack.get_parameter(i, argc), text);
+        const RuntimeError error =
+            stack.get_heap()->to_string(stack, stack.get_parameter(i, argc), text);
         if (error != 0)
             return error;
         // Read after the conversion: a toString of the argument may have changed it.
         const EEncoding encoding =
-            console_of(this_object)->m_encodings[to_error ? member_error_encoding
-                                                          : member_output_encoding];
+            console_of(this_object)
+                ->m_encodings[to_error ? member_error_encoding : member_output_encoding];
         const int status = text.convert_to(encoding, false);
         if (status != 0)
         {
@@ -194,7 +194,8 @@ RuntimeError ZubInterpretConsole::readline(ZubScriptableObject* this_object, std
     bool keep = false;
     if (argc > 0)
     {
-        const RuntimeError error = stack.get_heap()->to_boolean(stack, stack.get_parameter(0, argc), keep);
+        const RuntimeError error =
+            stack.get_heap()->to_boolean(stack, stack.get_parameter(0, argc), keep);
         if (error != 0)
             return error;
     }

@@ -70,8 +70,8 @@ public:
     // next is converted; no separator, no line end. A conversion status of 1000 or more, or
     // a failed write (EPIPE included), raises Error and writes nothing more. Undefined.
     static RuntimeError write(ZubScriptableObject* this_object, std::uint32_t argc,
-                              ZubInterpretStack& stack, ZubVariant& result,
-                              std::uint32_t selector, bool as_constructor);
+                              ZubInterpretStack& stack, ZubVariant& result, std::uint32_t selector,
+                              bool as_constructor);
     // readline (keep_line_end): the next line of standard input as a string, its CR, LF or
     // CR LF kept when keep_line_end is true; the empty string at the end of the input. A
     // read or conversion failure raises Error; bytes invalid in UTF-8 input read as U+FFFD.

@@ -58,8 +58,8 @@ TEST(SZubJavaScriptEnvironmentSystemTest, MembersCarryTheirAttributes)
 {
     ScriptHost host;
     constexpr int dont_enum = ZubInterpretObject::attr_dont_enum;
-    constexpr int ddr = dont_enum | ZubInterpretObject::attr_dont_delete |
-                        ZubInterpretObject::attr_read_only;
+    constexpr int ddr =
+        dont_enum | ZubInterpretObject::attr_dont_delete | ZubInterpretObject::attr_read_only;
     ZubScriptableObject* global = host.env.get_global_object();
     ZubScriptableObject* machine = object_member(host, global, "Machine");
     ZubScriptableObject* system = object_member(host, global, "System");
@@ -73,12 +73,18 @@ TEST(SZubJavaScriptEnvironmentSystemTest, MembersCarryTheirAttributes)
         const char* member;
         int attributes;
     } rows[] = {
-        {global, "LinearRange", dont_enum},         {global, "Machine", ddr},
-        {global, "Environment", ddr},               {global, "I18N", ddr},
-        {global, "System", ddr},                    {global, "Console", dont_enum},
-        {machine, "system_name", ddr},              {machine, "system_major_version", ddr},
-        {machine, "system_minor_version", ddr},     {system, "Console", ddr},
-        {system, "Threading", ddr},                 {threading, "Thread", dont_enum},
+        {global, "LinearRange", dont_enum},
+        {global, "Machine", ddr},
+        {global, "Environment", ddr},
+        {global, "I18N", ddr},
+        {global, "System", ddr},
+        {global, "Console", dont_enum},
+        {machine, "system_name", ddr},
+        {machine, "system_major_version", ddr},
+        {machine, "system_minor_version", ddr},
+        {system, "Console", ddr},
+        {system, "Threading", ddr},
+        {threading, "Thread", dont_enum},
     };
     for (const auto& row : rows)
         EXPECT_EQ(row.attributes, attributes_of(row.on, row.member)) << row.member;
@@ -105,17 +111,20 @@ TEST(SZubJavaScriptEnvironmentSystemTest, MachineShowsThisSystemAndCannotBeChang
     ScriptHost host;
     EXPECT_EQ(utf8(description) + "\n" + std::to_string(major) + "." + std::to_string(minor) +
                   "\nstring number number\n",
-              run_lines(host, "out(Machine.system_name);"
+              run_lines(host,
+                        "out(Machine.system_name);"
                         "out(Machine.system_major_version + '.' + Machine.system_minor_version);"
                         "out(typeof Machine.system_name + ' ' + typeof Machine.system_major_version"
                         "  + ' ' + typeof Machine.system_minor_version);"));
-    EXPECT_EQ("false false\n" + std::to_string(major) + " " + std::to_string(minor) + "\n[]\n",
-              run_lines(host, "Machine.system_major_version = 99;"
-                        "var a = delete Machine.system_minor_version;"
-                        "var b = delete Machine.system_name;"
-                        "out(a + ' ' + b);"
-                        "out(Machine.system_major_version + ' ' + Machine.system_minor_version);"
-                        "var names = ''; for (var n in Machine) names += n; out('[' + names + ']');"));
+    EXPECT_EQ(
+        "false false\n" + std::to_string(major) + " " + std::to_string(minor) + "\n[]\n",
+        run_lines(host,
+                  "Machine.system_major_version = 99;"
+                  "var a = delete Machine.system_minor_version;"
+                  "var b = delete Machine.system_name;"
+                  "out(a + ' ' + b);"
+                  "out(Machine.system_major_version + ' ' + Machine.system_minor_version);"
+                  "var names = ''; for (var n in Machine) names += n; out('[' + names + ']');"));
 }
 
 TEST(SZubJavaScriptEnvironmentSystemTest, SystemAcceptsNewMembersAndTheClassObjectsCannotBeCalled)
@@ -123,15 +132,15 @@ TEST(SZubJavaScriptEnvironmentSystemTest, SystemAcceptsNewMembersAndTheClassObje
     ScriptHost host;
     EXPECT_EQ("1\nobject\n3\n",
               run_lines(host, "System.x = 1; out(System.x); out(typeof LinearRange(1, 2));"
-                        "out(LinearRange(1, 2).end);"));
+                              "out(LinearRange(1, 2).end);"));
     const char* calls[] = {"Console()", "new Console()", "System.Threading.Thread()"};
     for (const char* call : calls)
         EXPECT_EQ("TypeError: this constructor is not intended to be called directly\n",
                   run_lines(host, std::string("try { ") + call +
-                                "; } catch (e) { out(e.name + ': ' + e.message); }"))
+                                      "; } catch (e) { out(e.name + ': ' + e.message); }"))
             << call;
     EXPECT_EQ("function 0\n", run_lines(host, "var s = System.Threading.Thread.sleep;"
-                                        "out(typeof s + ' ' + s.length);"));
+                                              "out(typeof s + ' ' + s.length);"));
 }
 
 TEST(SZubJavaScriptEnvironmentSystemTest, EnvironmentGetValueIsSilentAndUndefinedWhenUnset)
@@ -144,9 +153,9 @@ TEST(SZubJavaScriptEnvironmentSystemTest, EnvironmentGetValueIsSilentAndUndefine
     {
         ZubLogCapture capture;
         shown = run_lines(host, "out(Environment.get_value('UNSET_VARIABLE_FOR_TEST'));"
-                          "out(typeof Environment.get_value('UNSET_VARIABLE_FOR_TEST'));"
-                          "out(Environment.get_value('SYS74_IN_PROCESS'));"
-                          "out(typeof Environment.get_value('bad=name'));");
+                                "out(typeof Environment.get_value('UNSET_VARIABLE_FOR_TEST'));"
+                                "out(Environment.get_value('SYS74_IN_PROCESS'));"
+                                "out(typeof Environment.get_value('bad=name'));");
         logged = capture.get_text();
     }
     unsetenv("SYS74_IN_PROCESS");
@@ -160,15 +169,15 @@ TEST(SZubJavaScriptEnvironmentSystemTest, TranslateWithoutCatalogueGivesTheText)
     ScriptHost host;
     EXPECT_EQ("Hello\nLocal\none\none\nmany\nmany\n",
               run_lines(host, "out(I18N.translate('Hello'));"
-                        "out(I18N.translate('{Filesystem}Local', 'some-domain'));"
-                        // The third undefined and no fourth: the singular form.
-                        "out(I18N.translate('one', 'many', undefined));"
-                        "out(I18N.translate('one', 'many', 1));"
-                        "out(I18N.translate('one', 'many', 2));"
-                        "out(I18N.translate('one', 'many', undefined, 'some-domain'));"));
+                              "out(I18N.translate('{Filesystem}Local', 'some-domain'));"
+                              // The third undefined and no fourth: the singular form.
+                              "out(I18N.translate('one', 'many', undefined));"
+                              "out(I18N.translate('one', 'many', 1));"
+                              "out(I18N.translate('one', 'many', 2));"
+                              "out(I18N.translate('one', 'many', undefined, 'some-domain'));"));
     EXPECT_EQ("Error: no locale object configured\n",
               run_lines(host, "try { I18N.load_catalog('anything'); }"
-                        "catch (e) { out(e.name + ': ' + e.message); }"));
+                              "catch (e) { out(e.name + ': ' + e.message); }"));
 }
 
 // A wxLocale (German translations wanted) over catalogues built for the test; the library's
@@ -209,18 +218,20 @@ TEST_F(I18NCatalogueTest, LoadedCatalogueTranslatesWithPluralForms)
     EXPECT_EQ("Size\n", run_lines(host, "out(I18N.translate('Size'));"));
     EXPECT_EQ("undefined\n", run_lines(host, "out(I18N.load_catalog('nordtafel-zub'));"));
     EXPECT_TRUE(m_locale->IsLoaded("nordtafel-zub"));
-    EXPECT_EQ("Gr\xc3\xb6\xc3\x9f" "e\nGr\xc3\xb6\xc3\x9f" "e\nSize\neine Datei\n$0 Dateien\n"
+    EXPECT_EQ("Gr\xc3\xb6\xc3\x9f"
+              "e\nGr\xc3\xb6\xc3\x9f"
+              "e\nSize\neine Datei\n$0 Dateien\n"
               "$0 Dateien\n$0 Dateien\n",
               run_lines(host, "out(I18N.translate('Size'));"
-                        "out(I18N.translate('Size', 'nordtafel-zub'));"
-                        "out(I18N.translate('Size', 'other-domain'));"
-                        "out(I18N.translate('{Files}one file', '{Files}$0 files', 1));"
-                        "out(I18N.translate('{Files}one file', '{Files}$0 files', 2));"
-                        "out(I18N.translate('{Files}one file', '{Files}$0 files', 0,"
-                        "  'nordtafel-zub'));"
-                        // A fourth argument makes the plural form: n is then 0.
-                        "out(I18N.translate('{Files}one file', '{Files}$0 files', undefined,"
-                        "  'nordtafel-zub'));"));
+                              "out(I18N.translate('Size', 'nordtafel-zub'));"
+                              "out(I18N.translate('Size', 'other-domain'));"
+                              "out(I18N.translate('{Files}one file', '{Files}$0 files', 1));"
+                              "out(I18N.translate('{Files}one file', '{Files}$0 files', 2));"
+                              "out(I18N.translate('{Files}one file', '{Files}$0 files', 0,"
+                              "  'nordtafel-zub'));"
+                              // A fourth argument makes the plural form: n is then 0.
+                              "out(I18N.translate('{Files}one file', '{Files}$0 files', undefined,"
+                              "  'nordtafel-zub'));"));
     // A second load of a loaded catalogue does nothing.
     EXPECT_EQ("undefined\n", run_lines(host, "out(I18N.load_catalog('nordtafel-zub'));"));
 }
@@ -232,7 +243,7 @@ TEST_F(I18NCatalogueTest, FailedLoadRaisesTheLoggedTextAndRestoresTheLogTarget)
     ScriptHost host;
     const std::string shown =
         run_lines(host, "try { I18N.load_catalog('sys-broken'); out('loaded'); }"
-                  "catch (e) { out(e.name); out(e.message); }");
+                        "catch (e) { out(e.name); out(e.message); }");
     EXPECT_EQ(&own, wxLog::SetActiveTarget(outer));
     EXPECT_EQ(0u, shown.find("Error\n")) << shown;
     EXPECT_NE(std::string::npos, shown.find("sys-broken.mo")) << shown;
@@ -246,25 +257,29 @@ TEST(SZubJavaScriptEnvironmentSystemTest, ConsoleEncodingMembers)
 {
     ScriptHost host;
     const std::string ansi = utf8(ZubMbcsTool::get_encoding_name(ZubSystem::get_ansi_encoding()));
-    EXPECT_EQ(ansi + " " + ansi + " " + ansi + "\n",
-              run_lines(host, "var c = System.Console;"
-                        "out(c.input_encoding + ' ' + c.output_encoding + ' ' + c.error_encoding);"));
+    EXPECT_EQ(
+        ansi + " " + ansi + " " + ansi + "\n",
+        run_lines(host,
+                  "var c = System.Console;"
+                  "out(c.input_encoding + ' ' + c.output_encoding + ' ' + c.error_encoding);"));
     EXPECT_EQ("UTF-8 ISO-8859-1\n",
               run_lines(host, "var c = System.Console; c.output_encoding = 'utf-8';"
-                        "c.error_encoding = 'iso-8859-1';"
-                        "out(c.output_encoding + ' ' + c.error_encoding);"));
+                              "c.error_encoding = 'iso-8859-1';"
+                              "out(c.output_encoding + ' ' + c.error_encoding);"));
     EXPECT_EQ("SyntaxError: bad encoding string 'bogus'\n[]\n",
               run_lines(host, "try { System.Console.input_encoding = 'bogus'; }"
-                        "catch (e) { out(e.name + ': ' + e.message); }"
-                        "out('[' + System.Console.input_encoding + ']');"));
+                              "catch (e) { out(e.name + ': ' + e.message); }"
+                              "out('[' + System.Console.input_encoding + ']');"));
     // Declared members stay; other members behave as on a plain object; none is listed.
     EXPECT_EQ("false UTF-8\ntrue undefined\n[]\n",
-              run_lines(host, "var c = System.Console;"
+              run_lines(host,
+                        "var c = System.Console;"
                         "out((delete c.output_encoding) + ' ' + c.output_encoding);"
                         "c.extra = 1; out((delete c.extra) + ' ' + c.extra);"
                         "var names = ''; for (var n in c) names += n; out('[' + names + ']');"));
-    EXPECT_EQ("TypeError\n", run_lines(host, "var w = System.Console.write;"
-                                       "try { w.call(Machine, 'x'); } catch (e) { out(e.name); }"));
+    EXPECT_EQ("TypeError\n",
+              run_lines(host, "var w = System.Console.write;"
+                              "try { w.call(Machine, 'x'); } catch (e) { out(e.name); }"));
 }
 
 // A user interface whose breaker counts the questions and may refuse from the n-th on.
@@ -344,7 +359,7 @@ TEST(SZubJavaScriptEnvironmentSystemTest, CancelledSleepRaisesTheCancellation)
     host.ui.breaker.refuse_from = 3;
     EXPECT_EQ("Error: Operation canceled by the user\n",
               run_lines(host, "try { System.Threading.Thread.sleep(10000); out('slept'); }"
-                        "catch (e) { out(e.name + ': ' + e.message); }"));
+                              "catch (e) { out(e.name + ': ' + e.message); }"));
     EXPECT_EQ(3, host.ui.breaker.yields);
 }
 } // namespace

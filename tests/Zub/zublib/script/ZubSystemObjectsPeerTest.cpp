@@ -74,10 +74,10 @@ TEST(ZubSystemObjectsPeerTest, EachArgumentIsOneWriteCall)
         GTEST_SKIP() << "strace is not installed";
     Script script("System.Console.write('alpha', 'beta', 'gamma');");
     vindle_test::TempFile trace("");
-    run_command("strace -f -e trace=write -o " + shell_quoted(trace.path) + " " +
-                script.command() + " >/dev/null 2>&1");
-    const std::string calls = run_command("grep -c -E 'write\\(1, \"(alpha|beta|gamma)\", ' " +
-                                          shell_quoted(trace.path));
+    run_command("strace -f -e trace=write -o " + shell_quoted(trace.path) + " " + script.command() +
+                " >/dev/null 2>&1");
+    const std::string calls =
+        run_command("grep -c -E 'write\\(1, \"(alpha|beta|gamma)\", ' " + shell_quoted(trace.path));
     EXPECT_EQ("3\n", calls);
 }
 
@@ -93,7 +93,8 @@ TEST(ZubSystemObjectsPeerTest, ReadlineKeepsOrDropsTheLineEnd)
     // In UTF-8 input, bytes that are not UTF-8 read as U+FFFD.
     Script utf8("var c = System.Console; c.input_encoding = 'UTF-8'; c.output_encoding = 'UTF-8';"
                 "c.write(c.readline(), '|', c.readline());");
-    EXPECT_EQ("a\xef\xbf\xbd" "b|\xc3\xa9",
+    EXPECT_EQ("a\xef\xbf\xbd"
+              "b|\xc3\xa9",
               run_command("printf 'a\\377b\\n\\303\\251' | " + utf8.command()));
 }
 
@@ -122,7 +123,8 @@ TEST(ZubSystemObjectsPeerTest, EnvironmentValuesComeFromTheProcess)
                           "SYS74_WIDE='gr\xc3\xbc\xc3\x9f \xe2\x82\xac' " +
                           script.command() + " 2>&1"));
     // Bytes that are not UTF-8 read as U+FFFD.
-    EXPECT_EQ("bar|undefined|a\xef\xbf\xbd" "b\xef\xbf\xbd",
+    EXPECT_EQ("bar|undefined|a\xef\xbf\xbd"
+              "b\xef\xbf\xbd",
               run_command("env SYS74_FOO=bar SYS74_WIDE=\"$(printf 'a\\377b\\303')\" " +
                           script.command() + " 2>&1"));
 }
@@ -131,15 +133,15 @@ TEST(ZubSystemObjectsPeerTest, WritingToAPipeWithoutReaderRaisesInsteadOfKilling
 {
     // head takes one byte and leaves; the script keeps writing until the write fails, then
     // reports on standard error and ends normally.
-    Script script("var caught = '';"
-                  "try { for (var i = 0; i < 100000; i++) System.Console.write('xxxxxxxxxxxxxxxx'); }"
-                  "catch (e) { caught = e.name + ': ' + e.message; }"
-                  "System.Console.write_error(caught != '' ? 'caught ' + caught : 'none');");
+    Script script(
+        "var caught = '';"
+        "try { for (var i = 0; i < 100000; i++) System.Console.write('xxxxxxxxxxxxxxxx'); }"
+        "catch (e) { caught = e.name + ': ' + e.message; }"
+        "System.Console.write_error(caught != '' ? 'caught ' + caught : 'none');");
     vindle_test::TempFile errors("");
-    const std::string shown = run_command("bash -c " +
-                                          shell_quoted(script.command() + " 2>" +
-                                                       shell_quoted(errors.path) +
-                                                       " | head -c 1; echo \" ${PIPESTATUS[0]}\""));
+    const std::string shown =
+        run_command("bash -c " + shell_quoted(script.command() + " 2>" + shell_quoted(errors.path) +
+                                              " | head -c 1; echo \" ${PIPESTATUS[0]}\""));
     EXPECT_EQ("x 0\n", shown);
     const std::string report = run_command("cat " + shell_quoted(errors.path));
     EXPECT_EQ(0u, report.find("caught Error: ")) << report;
