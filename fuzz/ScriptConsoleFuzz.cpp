@@ -110,9 +110,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     env.ui_provider = &SZubJavaScriptEnvironment::get_ui_from_data;
     env.ui_data = &budget;
 
-    // Without the line ends an empty line reads as the end: the loop is bounded instead.
+    // Without the line ends an empty line reads as the end: the loop is bounded by the
+    // number of lines the input can hold instead.
     const std::string source = std::string("var c = System.Console;") +
-                               "for (var i = 0; i < 5000; i++) { var line = c.readline(" +
+                               "for (var i = 0; i <= " + std::to_string(standard_input.size()) +
+                               "; i++) { var line = c.readline(" +
                                (keep ? "true); if (line == '') break;" : "false);") +
                                " c.write(line); }";
     const SZubInterpretResult result =
