@@ -8,6 +8,8 @@
 #include "Zub/zublib/script/ZubJavaScriptDataObjects.h"
 #include "Zub/zublib/script/ZubJavaScriptError.h"
 #include "Zub/zublib/script/ZubJavaScriptFunction.h"
+#include "Zub/zublib/script/ZubJavaScriptGlobals.h"
+#include "Zub/zublib/script/ZubJavaScriptNumberBuiltins.h"
 #include "Zub/zublib/script/ZubJavaScriptObjectBuiltins.h"
 #include "Zub/zublib/script/ZubJavaScriptWrappers.h"
 #include "Zub/zublib/script/ZubScriptErrors.h"
@@ -49,72 +51,58 @@ constexpr SObjectDesc constructor(const ZubStaticStrS& name, std::uint32_t selec
             nullptr, members,  member_count, constants,        constant_count,   nullptr};
 }
 
-const SConstantDesc number_constants[] = {
-    {zub_static_str("MAX_VALUE"), 1.7976931348623157e308},
-    {zub_static_str("MIN_VALUE"), 5e-324},
-    {zub_static_str("NaN"), nan_value},
-    {zub_static_str("NEGATIVE_INFINITY"), -infinity},
-    {zub_static_str("POSITIVE_INFINITY"), infinity},
-};
-
 const SObjectDesc string_members[] = {
     plain_function(zub_static_str("fromCharCode"), 114, 1, not_yet_callable)};
 const SObjectDesc regexp_members[] = {
     plain_function(zub_static_str("format"), 0, 1, not_yet_callable)};
 const SObjectDesc date_members[] = {
-    plain_function(zub_static_str("UTC"), 153, 7, not_yet_callable),
-    plain_function(zub_static_str("parse"), 154, 1, not_yet_callable),
+    plain_function(zub_static_str("UTC"), 153, 7, ZubJavaScriptDateBuiltins::construct),
+    plain_function(zub_static_str("parse"), 154, 1, ZubJavaScriptDateBuiltins::parse),
 };
 
-// The global constructors before the Error family and Object.
-const SObjectDesc leading_constructors[] = {
-    constructor(zub_static_str("Array"), 216, 1, nullptr, 0, nullptr, 0),
-    constructor(zub_static_str("Number"), 218, 1, nullptr, 0, number_constants, 5),
-    constructor(zub_static_str("String"), 219, 1, string_members, 1, nullptr, 0),
-    constructor(zub_static_str("Boolean"), 220, 1, nullptr, 0, nullptr, 0),
-    constructor(zub_static_str("RegExp"), 221, 1, regexp_members, 1, nullptr, 0),
-    {zub_static_str("Function"), 222, 15, ZubInterpreter::function_constructor,
-     ZubInterpreter::function_constructor, 1, zub_static_str("Function"), nullptr, nullptr, 0,
-     nullptr, 0, nullptr},
-    constructor(zub_static_str("Date"), 223, 0, date_members, 2, nullptr, 0),
-};
-constexpr std::size_t leading_count = std::size(leading_constructors);
+// The global constructors before the Error family and Object (the built-ins' own
+// descriptions are copied when the tables are made, never during static initialisation).
+std::array<SObjectDesc, 7> leading_constructors()
+{
+    return {ZubJavaScriptArray::constructor_description(),
+            ZubJavaScriptNumberBuiltins::number_constructor(),
+            constructor(zub_static_str("String"), 219, 1, string_members, 1, nullptr, 0),
+            ZubJavaScriptNumberBuiltins::boolean_constructor(),
+            constructor(zub_static_str("RegExp"), 221, 1, regexp_members, 1, nullptr, 0),
+            {zub_static_str("Function"), 222, 15, ZubInterpreter::function_constructor,
+             ZubInterpreter::function_constructor, 1, zub_static_str("Function"), nullptr, nullptr,
+             0, nullptr, 0, nullptr},
+            {zub_static_str("Date"), 223, 15, ZubJavaScriptDateBuiltins::construct,
+             ZubJavaScriptDateBuiltins::construct, 0, zub_static_str("Date"), nullptr,
+             date_members, 2, nullptr, 0, nullptr}};
+}
 
-// The classes before the Error family and Object. Their methods come with each built-in.
-const SClassDesc leading_classes[] = {
-    {zub_static_str("Array"), zub_static_str("Object"), wxCLASSINFO(ZubJavaScriptArray), nullptr,
-     0},
-    {zub_static_str("Math"), zub_static_str("Object"), wxCLASSINFO(ZubJavaScriptMath), nullptr, 0},
-    {zub_static_str("Number"), zub_static_str("Object"), wxCLASSINFO(ZubJavaScriptNumber), nullptr,
-     0},
-    {zub_static_str("String"), zub_static_str("Object"), wxCLASSINFO(ZubJavaScriptString), nullptr,
-     0},
-    {zub_static_str("Boolean"), zub_static_str("Object"), wxCLASSINFO(ZubJavaScriptBoolean),
-     nullptr, 0},
-    {zub_static_str("RegExp"), zub_static_str("Object"), wxCLASSINFO(ZubJavaScriptRegExp), nullptr,
-     0},
-};
-
-const SConstantDesc math_constants[] = {
-    {zub_static_str("E"), 2.718281828459045},        {zub_static_str("LN10"), 2.302585092994046},
-    {zub_static_str("LN2"), 0.6931471805599453},     {zub_static_str("LOG10E"), 0.4342944819032518},
-    {zub_static_str("LOG2E"), 1.4426950408889634},   {zub_static_str("PI"), 3.141592653589793},
-    {zub_static_str("SQRT1_2"), 0.7071067811865476}, {zub_static_str("SQRT2"), 1.4142135623730951},
-};
+// The classes before the Error family and Object.
+std::array<SClassDesc, 6> leading_classes()
+{
+    return {ZubJavaScriptArray::class_description(),
+            ZubJavaScriptMath::class_description(),
+            ZubJavaScriptNumberBuiltins::number_class(),
+            SClassDesc{zub_static_str("String"), zub_static_str("Object"),
+                       wxCLASSINFO(ZubJavaScriptString), nullptr, 0},
+            ZubJavaScriptNumberBuiltins::boolean_class(),
+            SClassDesc{zub_static_str("RegExp"), zub_static_str("Object"),
+                       wxCLASSINFO(ZubJavaScriptRegExp), nullptr, 0}};
+}
 
 const ZubStaticStrS global_owner = zub_static_str("global");
 
 const SObjectDesc global_functions[] = {
-    plain_function(zub_static_str("parseInt"), 121, 2, not_yet_callable),
-    plain_function(zub_static_str("parseFloat"), 122, 1, not_yet_callable),
-    plain_function(zub_static_str("isNaN"), 123, 1, not_yet_callable),
-    plain_function(zub_static_str("isFinite"), 124, 1, not_yet_callable),
-    plain_function(zub_static_str("decodeURI"), 127, 1, not_yet_callable),
-    plain_function(zub_static_str("decodeURIComponent"), 128, 1, not_yet_callable),
-    plain_function(zub_static_str("unescape"), 129, 1, not_yet_callable),
-    plain_function(zub_static_str("encodeURI"), 130, 1, not_yet_callable),
-    plain_function(zub_static_str("encodeURIComponent"), 131, 1, not_yet_callable),
-    plain_function(zub_static_str("escape"), 132, 1, not_yet_callable),
+    plain_function(zub_static_str("parseInt"), 121, 2, ZubJavaScriptGlobals::parse_number),
+    plain_function(zub_static_str("parseFloat"), 122, 1, ZubJavaScriptGlobals::parse_number),
+    plain_function(zub_static_str("isNaN"), 123, 1, ZubJavaScriptGlobals::number_test),
+    plain_function(zub_static_str("isFinite"), 124, 1, ZubJavaScriptGlobals::number_test),
+    plain_function(zub_static_str("decodeURI"), 127, 1, ZubJavaScriptGlobals::uri_coding),
+    plain_function(zub_static_str("decodeURIComponent"), 128, 1, ZubJavaScriptGlobals::uri_coding),
+    plain_function(zub_static_str("unescape"), 129, 1, ZubJavaScriptGlobals::percent_coding),
+    plain_function(zub_static_str("encodeURI"), 130, 1, ZubJavaScriptGlobals::uri_coding),
+    plain_function(zub_static_str("encodeURIComponent"), 131, 1, ZubJavaScriptGlobals::uri_coding),
+    plain_function(zub_static_str("escape"), 132, 1, ZubJavaScriptGlobals::percent_coding),
     plain_function(zub_static_str("eval"), 120, 1, ZubInterpreter::eval_function),
 };
 
@@ -127,11 +115,10 @@ const std::array<SClassDesc, builtin_count>& builtin_classes()
     {
         std::array<SClassDesc, builtin_count> classes{};
         std::size_t n = 0;
-        for (const SClassDesc& entry : leading_classes)
+        for (const SClassDesc& entry : leading_classes())
             classes[n++] = entry;
         classes[n++] = ZubJavaScriptFunction::class_description();
-        classes[n++] = {zub_static_str("Date"), zub_static_str("Object"),
-                        wxCLASSINFO(ZubJavaScriptDate), nullptr, 0};
+        classes[n++] = ZubJavaScriptDateBuiltins::class_description();
         for (std::uint32_t i = 0; i < ZubJavaScriptError::description_count; ++i)
             classes[n++] = ZubJavaScriptError::class_descriptions()[i];
         classes[n++] = ZubJavaScriptObjectBuiltins::class_description();
@@ -147,7 +134,7 @@ const std::array<SObjectDesc, builtin_count>& global_constructors()
     {
         std::array<SObjectDesc, builtin_count> objects{};
         std::size_t n = 0;
-        for (const SObjectDesc& entry : leading_constructors)
+        for (const SObjectDesc& entry : leading_constructors())
             objects[n++] = entry;
         for (std::uint32_t i = 0; i < ZubJavaScriptError::description_count; ++i)
             objects[n++] = ZubJavaScriptError::constructor_descriptions()[i];
@@ -221,7 +208,8 @@ RuntimeError SZubJavaScriptEnvironment::install_global_object(ZubVariant& global
     ZubInterpretObject* math_object = nullptr;
     if (math.as_object(math_object))
         result = first_error(
-            result, define_constants(math_constants, std::size(math_constants), math_object, true));
+            result, define_constants(ZubJavaScriptMath::constants(), ZubJavaScriptMath::constant_count,
+                                     math_object, true));
 
     ZubVariant value;
     value.set_number(nan_value);

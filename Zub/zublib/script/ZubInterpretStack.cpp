@@ -196,6 +196,15 @@ RuntimeError ZubInterpretStack::get_length_property(ZubInterpretStack& stack,
     return 0;
 }
 
+RuntimeError ZubInterpretStack::set_length_property(ZubInterpretStack& stack,
+                                                    ZubScriptableObject* object, double count)
+{
+    ZubVariant value;
+    value.set_number(count);
+    return ZubScriptableObject::put_member(object, zub_script_common_names().ids[cmi_length],
+                                           stack, value);
+}
+
 void ZubInterpretStack::gc_mark_used(ZubInterpretHeap& heap) const
 {
     ZubInterpretGarbageCollectorRoot::gc_mark_used(heap);

@@ -201,6 +201,10 @@ public:
     // fractions are truncated); the first error of the read and the conversion is returned.
     static RuntimeError get_length_property(ZubInterpretStack& stack, ZubScriptableObject* object,
                                             std::uint32_t& length);
+    // Writes "length" of `object` as the number `count` through `put_member` (an array
+    // truncates or grows); returns the write's status.
+    static RuntimeError set_length_property(ZubInterpretStack& stack, ZubScriptableObject* object,
+                                            double count);
 
     // ---- Frames, blocks and handlers ------------------------------------------------------
     // Code positions are 0-based code-word indexes of the top frame's script, compared

@@ -1,27 +1,12 @@
-// The prototype and instance classes of the Array, Math, RegExp and Date built-ins, as the
-// built-in tables install them. Their members and methods come with each built-in.
+// The prototype and instance classes of the RegExp built-in, as the built-in tables install
+// them, and the headers of the Array, Date and Math classes. Their members and methods come
+// with each built-in.
 #pragma once
 
 #include "Zub/zublib/script/ZubInterpretObject.h"
-
-#include <limits>
-
-class ZubJavaScriptArray : public ZubInterpretObject
-{
-    wxDECLARE_DYNAMIC_CLASS(ZubJavaScriptArray);
-
-public:
-    ZubDescStr get_class() const override;
-};
-
-// The single Math object is itself the registered prototype of the class "Math".
-class ZubJavaScriptMath : public ZubInterpretObject
-{
-    wxDECLARE_DYNAMIC_CLASS(ZubJavaScriptMath);
-
-public:
-    ZubDescStr get_class() const override;
-};
+#include "Zub/zublib/script/ZubJavaScriptArray.h"
+#include "Zub/zublib/script/ZubJavaScriptDate.h"
+#include "Zub/zublib/script/ZubJavaScriptMath.h"
 
 class ZubJavaScriptRegExp : public ZubInterpretObject
 {
@@ -29,18 +14,4 @@ class ZubJavaScriptRegExp : public ZubInterpretObject
 
 public:
     ZubDescStr get_class() const override;
-};
-
-// The time value in milliseconds since 1970-01-01 00:00 UTC; NaN for an invalid date.
-class ZubJavaScriptDate : public ZubInterpretObject
-{
-    wxDECLARE_DYNAMIC_CLASS(ZubJavaScriptDate);
-
-public:
-    ZubDescStr get_class() const override;
-    double get_time() const { return m_time; }
-    void set_time(double time_ms) { m_time = time_ms; }
-
-private:
-    double m_time = std::numeric_limits<double>::quiet_NaN();
 };

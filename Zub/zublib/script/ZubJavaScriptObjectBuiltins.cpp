@@ -92,7 +92,6 @@ bool append_member_name(const SZubSOI& id, ZubDescStr& text)
 RuntimeError member_source(ZubScriptableObject* self, const SZubSOI& id, ZubInterpretStack& stack,
                            ZubDescStr& text)
 {
-    ZubInterpretHeap& heap = *stack.get_heap();
     ZubIGCVariant value(&stack);
     RuntimeError status = self->get_state(id, stack, value.value);
     if (status == sst_unknown_member || status == sst_no_value)
@@ -100,35 +99,13 @@ RuntimeError member_source(ZubScriptableObject* self, const SZubSOI& id, ZubInte
         value.value.set_undefined();
         status = 0;
     }
+    if (status == 0)
+        status = ZubJavaScriptObjectBuiltins::call_text_method(
+            stack, value.value, zub_script_common_names().ids[cmi_to_source]);
     if (status != 0)
         return status;
-    const EZubVariantType type = value.value.get_type();
-    if (type != zvt_undefined && type != zvt_null && type != zvt_none)
-    {
-        ZubIGCVariant object_value(&stack, value.value);
-        status = heap.to_object(stack, object_value.value);
-        if (status != 0)
-            return status;
-        ZubScriptableObject* object = nullptr;
-        object_value.value.as_object(object);
-        ZubIGCVariant to_source(&stack);
-        if (object)
-        {
-            status = ZubScriptableObject::get_member(
-                object, zub_script_common_names().ids[cmi_to_source], stack, to_source.value);
-            if (status != 0)
-                return status;
-        }
-        ZubScriptableObject* function = nullptr;
-        if (to_source.value.as_object(function))
-        {
-            status = function->execute(object, 0, stack, value.value, false);
-            if (status != 0)
-                return status;
-        }
-    }
     ZubDescStr part;
-    status = heap.to_string(stack, value.value, part, false);
+    status = stack.get_heap()->to_string(stack, value.value, part, false);
     if (status == 0 && !(text += part))
         status = 1024;
     return status;
@@ -162,6 +139,30 @@ RuntimeError to_source(ZubScriptableObject* self, ZubInterpretStack& stack, ZubV
 
 namespace ZubJavaScriptObjectBuiltins
 {
+RuntimeError call_text_method(ZubInterpretStack& stack, ZubVariant& value, const SZubSOI& method)
+{
+    const EZubVariantType type = value.get_type();
+    if (type == zvt_undefined || type == zvt_null || type == zvt_none)
+        return 0;
+    ZubIGCVariant object_value(&stack, value);
+    RuntimeError status = stack.get_heap()->to_object(stack, object_value.value);
+    if (status != 0)
+        return status;
+    ZubScriptableObject* object = nullptr;
+    object_value.value.as_object(object);
+    ZubIGCVariant function_value(&stack);
+    if (object)
+    {
+        status = ZubScriptableObject::get_member(object, method, stack, function_value.value);
+        if (status != 0)
+            return status;
+    }
+    ZubScriptableObject* function = nullptr;
+    if (function_value.value.as_object(function))
+        return function->execute(object, 0, stack, value, false);
+    return 0;
+}
+
 RuntimeError construct(ZubScriptableObject*, std::uint32_t argc, ZubInterpretStack& stack,
                        ZubVariant& result, std::uint32_t, bool)
 {

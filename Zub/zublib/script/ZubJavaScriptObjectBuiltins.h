@@ -27,6 +27,11 @@ RuntimeError construct(ZubScriptableObject* this_object, std::uint32_t argc,
 RuntimeError method(ZubScriptableObject* this_object, std::uint32_t argc, ZubInterpretStack& stack,
                     ZubVariant& result, std::uint32_t selector, bool as_constructor);
 
+// The value written by a `toSource` or `toLocaleString`: undefined and null stay; any other
+// value becomes an object (`to_object`) and, when that object's member `method` holds an
+// object, is replaced by the result of calling it with no argument. `value` must be rooted.
+RuntimeError call_text_method(ZubInterpretStack& stack, ZubVariant& value, const SZubSOI& method);
+
 // The "Object" class description (no parent, a plain prototype, the seven methods) and the
 // global "Object" constructor description (selector 231, construct selector 15, arity 1).
 const ZubInterpreter::SClassDesc& class_description();

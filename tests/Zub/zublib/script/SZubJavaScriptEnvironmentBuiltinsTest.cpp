@@ -280,7 +280,7 @@ TEST(SZubJavaScriptEnvironmentBuiltinsTest, ConstructorsNotBuiltYetAndGlobalFunc
 {
     Fixture f;
     f.env.install_builtins();
-    for (const char* name : {"Array", "Number", "String", "Boolean", "RegExp", "Date"})
+    for (const char* name : {"String", "RegExp"})
         for (bool with_new : {false, true})
         {
             EXPECT_EQ(f.call(f.member(f.global(), name), with_new), sst_exception_pending) << name;
