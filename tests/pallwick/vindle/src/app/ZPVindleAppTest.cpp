@@ -641,19 +641,22 @@ TEST_F(ZPVindleAppTest, EscapeCommandArgument)
 
 TEST_F(ZPVindleAppTest, SourceDescriptions)
 {
-    fnSetStandardStreamUrlHook([](bool input) {
+    const auto stream_url = [](bool input) {
         return ZPUrlPtr(new IZPFileSystemDCUrl(ZubDescStr(input ? "stdin" : "stdout"),
                                                IZPDCVFSUrl::SFlags()));
-    });
+    };
+    const wxString stdin_path = stream_url(true)->get_long_path().to_wx();
+    const wxString stdout_path = stream_url(false)->get_long_path().to_wx();
+    fnSetStandardStreamUrlHook(stream_url);
     const SSourceDescription out =
         fnMakeSourceDescription(ZubDescStr("-"), false, 65001, IZPDCVFSUrl::SFlags());
     ASSERT_TRUE(out.url);
-    EXPECT_EQ("stdout", out.url->get_long_path().to_wx());
+    EXPECT_EQ(stdout_path, out.url->get_long_path().to_wx());
     EXPECT_EQ(65001, int(out.saving_encoding->encoding));
     EXPECT_TRUE(out.output);
     const SSourceDescription in =
         fnMakeSourceDescription(ZubDescStr("-"), true, 65001, IZPDCVFSUrl::SFlags());
-    EXPECT_EQ("stdin", in.url->get_long_path().to_wx());
+    EXPECT_EQ(stdin_path, in.url->get_long_path().to_wx());
     EXPECT_FALSE(in.output);
     EXPECT_EQ(0xffff, int(in.saving_encoding->encoding));
     fnSetStandardStreamUrlHook({});
