@@ -110,6 +110,16 @@ struct SZubJavaScriptEnvironment : public IZubScriptEnvironmentLink
     // non-zero status is returned.
     RuntimeError install_global_object(ZubVariant& global_value, ZubInterpretObject* given);
 
+    // ---- System objects (SZubJavaScriptEnvironmentSystem.cpp) ---------------------------
+    // Once per environment, after `install_builtins` and before the application's modules:
+    // LinearRange, Machine, Environment, I18N and the plain object System (which later
+    // modules extend) with System.Console (also the global Console) and
+    // System.Threading.Thread; SIGPIPE is ignored from then on when it had its default
+    // action, so that a write to a closed pipe fails instead of ending the process. Every
+    // step runs; the first non-zero status is returned (2015 at once without a global
+    // object).
+    RuntimeError install_system_module();
+
     // ---- Module registration (descriptions: ZubInterpreterModule.h) ---------------------
     // Statuses: the first non-zero status of the steps, which all run.
 

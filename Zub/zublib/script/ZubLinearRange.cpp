@@ -310,8 +310,8 @@ constexpr SObjectDesc range_method(const ZubStaticStrS& name, std::uint32_t sele
 const SObjectDesc range_methods[] = {
     range_method(zub_static_str("empty"), 0, 0),
     range_method(zub_static_str("order"), 1, 0),
-    range_method(zub_static_str("enlarge_to_contain"), 2, 2),
-    range_method(zub_static_str("contains"), 3, 2),
+    range_method(zub_static_str("enlarge_to_contain"), 2, 1),
+    range_method(zub_static_str("contains"), 3, 1),
     range_method(zub_static_str("intersection"), 4, 1),
 };
 

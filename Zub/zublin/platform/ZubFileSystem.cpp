@@ -159,24 +159,6 @@ int rename_item(const char* source, const char* destination, bool overwrite)
     return rename(source, destination) == 0 ? 0 : errno;
 }
 
-// Writes the whole buffer, going on after partial writes and signals. 0 or the errno.
-int write_all(int fd, const char* data, std::size_t count)
-{
-    while (count > 0)
-    {
-        const ssize_t written = write(fd, data, count);
-        if (written < 0)
-        {
-            if (errno == EINTR)
-                continue;
-            return errno;
-        }
-        data += written;
-        count -= static_cast<std::size_t>(written);
-    }
-    return 0;
-}
-
 // Why the kernel refuses to copy between two descriptors, so that a slower way is taken.
 bool unsupported_pair(int error_number)
 {
@@ -236,7 +218,7 @@ int copy_content(int in, int out, const struct stat& status, bool& reading)
             reading = true;
             return errno;
         }
-        const int error_number = write_all(out, buffer.get(), static_cast<std::size_t>(got));
+        const int error_number = fnWriteAll(out, buffer.get(), static_cast<std::size_t>(got));
         if (error_number != 0)
             return error_number;
     }

@@ -16,6 +16,7 @@
 #include <time.h>
 #include <unicode/unorm2.h>
 #include <unicode/ustring.h>
+#include <unistd.h>
 #include <vector>
 #include <wx/app.h>
 #include <wx/thread.h>
@@ -375,6 +376,26 @@ void fnSleepMilliseconds(std::uint32_t milliseconds)
     while (nanosleep(&remaining, &remaining) != 0 && errno == EINTR)
     {
     }
+}
+
+int fnWriteAll(int descriptor, const void* data, std::size_t count)
+{
+    const auto* cursor = static_cast<const char*>(data);
+    while (count > 0)
+    {
+        const ssize_t written = ::write(descriptor, cursor, count);
+        if (written < 0)
+        {
+            if (errno == EINTR)
+                continue;
+            return errno;
+        }
+        if (written == 0)
+            return ENOSPC;
+        cursor += written;
+        count -= static_cast<std::size_t>(written);
+    }
+    return 0;
 }
 
 bool fnYieldEvents()

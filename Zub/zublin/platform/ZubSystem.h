@@ -104,6 +104,10 @@ public:
 
 // Sleeps `milliseconds` (a microsecond sleep of milliseconds x 1000, resumed after signals).
 void fnSleepMilliseconds(std::uint32_t milliseconds);
+// Writes the `count` bytes at `data` to the descriptor, unbuffered, writing again after
+// partial writes and interrupting signals. 0, or the errno of the write that failed (ENOSPC
+// for one that took nothing); the bytes before it were written.
+int fnWriteAll(int descriptor, const void* data, std::size_t count);
 // Lets the GUI event loop process the pending events once; harmless without one (false).
 // Main thread only.
 bool fnYieldEvents();

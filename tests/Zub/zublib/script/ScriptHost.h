@@ -1,5 +1,5 @@
 // A scripting environment for the evaluator's tests and the script-runner program: the
-// built-ins installed and a test module whose `out(text)` writes the text and a line feed to
+// built-ins and the system objects installed, and a test module whose `out(text)` writes the text and a line feed to
 // a string (or, without one, to standard output).
 #pragma once
 
@@ -35,7 +35,11 @@ inline RuntimeError out_function(ZubScriptableObject*, std::uint32_t argc, ZubIn
     if (t_out_sink)
         *t_out_sink += line;
     else
+    {
+        // Flushed at once: the console writes to the descriptor beside it.
         std::fwrite(line.data(), 1, line.size(), stdout);
+        std::fflush(stdout);
+    }
     result.set_undefined();
     return 0;
 }
@@ -49,7 +53,7 @@ inline const ZubInterpreter::SModuleDesc& out_module()
     return module;
 }
 
-// One environment with the built-ins and `out`.
+// One environment with the built-ins, the system objects and `out`.
 struct ScriptHost
 {
     std::unique_ptr<SZubThreadScripting> pair = std::make_unique<SZubThreadScripting>();
@@ -59,6 +63,7 @@ struct ScriptHost
     ScriptHost()
     {
         env.install_builtins();
+        env.install_system_module();
         auto* global = dynamic_cast<ZubInterpretObject*>(env.get_global_object());
         if (global)
             env.register_module(out_module(), global);
