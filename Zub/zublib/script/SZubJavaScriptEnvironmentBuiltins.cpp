@@ -10,6 +10,7 @@
 #include "Zub/zublib/script/ZubJavaScriptFunction.h"
 #include "Zub/zublib/script/ZubJavaScriptNumberBuiltins.h"
 #include "Zub/zublib/script/ZubJavaScriptObjectBuiltins.h"
+#include "Zub/zublib/script/ZubJavaScriptStringBuiltins.h"
 #include "Zub/zublib/script/ZubJavaScriptWrappers.h"
 #include "Zub/zublib/script/ZubScriptErrors.h"
 
@@ -50,10 +51,6 @@ constexpr SObjectDesc constructor(const ZubStaticStrS& name, std::uint32_t selec
             nullptr, members,  member_count, constants,        constant_count,   nullptr};
 }
 
-const SObjectDesc string_members[] = {
-    plain_function(zub_static_str("fromCharCode"), 114, 1, not_yet_callable)};
-const SObjectDesc regexp_members[] = {
-    plain_function(zub_static_str("format"), 0, 1, not_yet_callable)};
 const SObjectDesc date_members[] = {
     plain_function(zub_static_str("UTC"), 153, 7, not_yet_callable),
     plain_function(zub_static_str("parse"), 154, 1, not_yet_callable),
@@ -65,9 +62,9 @@ std::array<SObjectDesc, 7> leading_constructors()
 {
     return {ZubJavaScriptArray::constructor_description(),
             ZubJavaScriptNumberBuiltins::number_constructor(),
-            constructor(zub_static_str("String"), 219, 1, string_members, 1, nullptr, 0),
+            ZubJavaScriptStringBuiltins::string_constructor(),
             ZubJavaScriptNumberBuiltins::boolean_constructor(),
-            constructor(zub_static_str("RegExp"), 221, 1, regexp_members, 1, nullptr, 0),
+            ZubJavaScriptRegExp::constructor_description(),
             {zub_static_str("Function"), 222, 15, ZubInterpreter::function_constructor,
              ZubInterpreter::function_constructor, 1, zub_static_str("Function"), nullptr, nullptr,
              0, nullptr, 0, nullptr},
@@ -80,11 +77,9 @@ std::array<SClassDesc, 6> leading_classes()
     return {ZubJavaScriptArray::class_description(),
             ZubJavaScriptMath::class_description(),
             ZubJavaScriptNumberBuiltins::number_class(),
-            SClassDesc{zub_static_str("String"), zub_static_str("Object"),
-                       wxCLASSINFO(ZubJavaScriptString), nullptr, 0},
+            ZubJavaScriptStringBuiltins::string_class(),
             ZubJavaScriptNumberBuiltins::boolean_class(),
-            SClassDesc{zub_static_str("RegExp"), zub_static_str("Object"),
-                       wxCLASSINFO(ZubJavaScriptRegExp), nullptr, 0}};
+            ZubJavaScriptRegExp::class_description()};
 }
 
 const ZubStaticStrS global_owner = zub_static_str("global");

@@ -6,16 +6,9 @@
 #include "Zub/zublib/script/ZubInterpretObject.h"
 #include "Zub/zublib/script/ZubJavaScriptArray.h"
 #include "Zub/zublib/script/ZubJavaScriptMath.h"
+#include "Zub/zublib/script/ZubJavaScriptRegExp.h"
 
 #include <limits>
-
-class ZubJavaScriptRegExp : public ZubInterpretObject
-{
-    wxDECLARE_DYNAMIC_CLASS(ZubJavaScriptRegExp);
-
-public:
-    ZubDescStr get_class() const override;
-};
 
 // The time value in milliseconds since 1970-01-01 00:00 UTC; NaN for an invalid date.
 class ZubJavaScriptDate : public ZubInterpretObject

@@ -94,7 +94,6 @@ TEST(SZubJavaScriptEnvironmentBuiltinsTest, ErrorsNeedTheInstalledConstructors)
     }
     ZubVariant made;
     EXPECT_EQ(f.env.create_error(217, u8("m"), made), sst_internal_state);
-    EXPECT_EQ(f.env.create_error(219, u8("m"), made), sst_internal_state);
 }
 
 TEST(SZubJavaScriptEnvironmentBuiltinsTest, GlobalObjectMembersAndAttributes)
@@ -280,7 +279,7 @@ TEST(SZubJavaScriptEnvironmentBuiltinsTest, ConstructorsNotBuiltYetAndGlobalFunc
 {
     Fixture f;
     f.env.install_builtins();
-    for (const char* name : {"String", "RegExp", "Date"})
+    for (const char* name : {"Date"})
         for (bool with_new : {false, true})
         {
             EXPECT_EQ(f.call(f.member(f.global(), name), with_new), sst_exception_pending) << name;
