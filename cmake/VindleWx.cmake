@@ -8,9 +8,9 @@ target_compile_definitions(vindle_wx_base INTERFACE ${wxWidgets_DEFINITIONS})
 target_compile_options(vindle_wx_base INTERFACE ${wxWidgets_CXX_FLAGS})
 target_link_libraries(vindle_wx_base INTERFACE ${wxWidgets_LIBRARIES})
 
-# The GUI toolkit (wxGTK core with XRC resources and AUI toolbars), for the GUI layers only;
-# headless libraries never link it.
-find_package(wxWidgets 3.2 REQUIRED COMPONENTS aui xrc html xml core base)
+# The GUI toolkit (wxGTK core with XRC resources, AUI toolbars and the debug reports of its
+# "qa" library), for the GUI layers only; headless libraries never link it.
+find_package(wxWidgets 3.2 REQUIRED COMPONENTS qa aui xrc html xml core base)
 add_library(vindle_wx_gui INTERFACE)
 add_library(vindle::wx_gui ALIAS vindle_wx_gui)
 target_include_directories(vindle_wx_gui SYSTEM INTERFACE ${wxWidgets_INCLUDE_DIRS})

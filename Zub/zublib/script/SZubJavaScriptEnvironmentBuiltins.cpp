@@ -8,6 +8,7 @@
 #include "Zub/zublib/script/ZubJavaScriptDataObjects.h"
 #include "Zub/zublib/script/ZubJavaScriptError.h"
 #include "Zub/zublib/script/ZubJavaScriptFunction.h"
+#include "Zub/zublib/script/ZubJavaScriptGlobals.h"
 #include "Zub/zublib/script/ZubJavaScriptNumberBuiltins.h"
 #include "Zub/zublib/script/ZubJavaScriptObjectBuiltins.h"
 #include "Zub/zublib/script/ZubJavaScriptStringBuiltins.h"
@@ -26,15 +27,6 @@ namespace
 constexpr double nan_value = std::numeric_limits<double>::quiet_NaN();
 constexpr double infinity = std::numeric_limits<double>::infinity();
 
-// Stands for the constructors and global functions whose built-in is not installed yet.
-RuntimeError not_yet_callable(ZubScriptableObject*, std::uint32_t, ZubInterpretStack& stack,
-                              ZubVariant&, std::uint32_t, bool)
-{
-    return stack.throw_error(sec_type_error,
-                             ZubDescStr("this constructor is not intended to be called directly",
-                                        ZUB_STR_END, ZubEnc::us_ascii));
-}
-
 constexpr SObjectDesc plain_function(const ZubStaticStrS& name, std::uint32_t selector,
                                      std::uint32_t arity, ZubNativeImplementation call)
 {
@@ -42,18 +34,9 @@ constexpr SObjectDesc plain_function(const ZubStaticStrS& name, std::uint32_t se
             nullptr, nullptr,  0,  nullptr, 0,       nullptr};
 }
 
-constexpr SObjectDesc constructor(const ZubStaticStrS& name, std::uint32_t selector,
-                                  std::uint32_t arity, const SObjectDesc* members,
-                                  std::uint32_t member_count, const SConstantDesc* constants,
-                                  std::uint32_t constant_count)
-{
-    return {name,    selector, 15,           not_yet_callable, not_yet_callable, arity,  name,
-            nullptr, members,  member_count, constants,        constant_count,   nullptr};
-}
-
 const SObjectDesc date_members[] = {
-    plain_function(zub_static_str("UTC"), 153, 7, not_yet_callable),
-    plain_function(zub_static_str("parse"), 154, 1, not_yet_callable),
+    plain_function(zub_static_str("UTC"), 153, 7, ZubJavaScriptDateBuiltins::construct),
+    plain_function(zub_static_str("parse"), 154, 1, ZubJavaScriptDateBuiltins::parse),
 };
 
 // The global constructors before the Error family and Object (the built-ins' own
@@ -68,7 +51,9 @@ std::array<SObjectDesc, 7> leading_constructors()
             {zub_static_str("Function"), 222, 15, ZubInterpreter::function_constructor,
              ZubInterpreter::function_constructor, 1, zub_static_str("Function"), nullptr, nullptr,
              0, nullptr, 0, nullptr},
-            constructor(zub_static_str("Date"), 223, 0, date_members, 2, nullptr, 0)};
+            {zub_static_str("Date"), 223, 15, ZubJavaScriptDateBuiltins::construct,
+             ZubJavaScriptDateBuiltins::construct, 0, zub_static_str("Date"), nullptr,
+             date_members, 2, nullptr, 0, nullptr}};
 }
 
 // The classes before the Error family and Object.
@@ -85,16 +70,16 @@ std::array<SClassDesc, 6> leading_classes()
 const ZubStaticStrS global_owner = zub_static_str("global");
 
 const SObjectDesc global_functions[] = {
-    plain_function(zub_static_str("parseInt"), 121, 2, not_yet_callable),
-    plain_function(zub_static_str("parseFloat"), 122, 1, not_yet_callable),
-    plain_function(zub_static_str("isNaN"), 123, 1, not_yet_callable),
-    plain_function(zub_static_str("isFinite"), 124, 1, not_yet_callable),
-    plain_function(zub_static_str("decodeURI"), 127, 1, not_yet_callable),
-    plain_function(zub_static_str("decodeURIComponent"), 128, 1, not_yet_callable),
-    plain_function(zub_static_str("unescape"), 129, 1, not_yet_callable),
-    plain_function(zub_static_str("encodeURI"), 130, 1, not_yet_callable),
-    plain_function(zub_static_str("encodeURIComponent"), 131, 1, not_yet_callable),
-    plain_function(zub_static_str("escape"), 132, 1, not_yet_callable),
+    plain_function(zub_static_str("parseInt"), 121, 2, ZubJavaScriptGlobals::parse_number),
+    plain_function(zub_static_str("parseFloat"), 122, 1, ZubJavaScriptGlobals::parse_number),
+    plain_function(zub_static_str("isNaN"), 123, 1, ZubJavaScriptGlobals::number_test),
+    plain_function(zub_static_str("isFinite"), 124, 1, ZubJavaScriptGlobals::number_test),
+    plain_function(zub_static_str("decodeURI"), 127, 1, ZubJavaScriptGlobals::uri_coding),
+    plain_function(zub_static_str("decodeURIComponent"), 128, 1, ZubJavaScriptGlobals::uri_coding),
+    plain_function(zub_static_str("unescape"), 129, 1, ZubJavaScriptGlobals::percent_coding),
+    plain_function(zub_static_str("encodeURI"), 130, 1, ZubJavaScriptGlobals::uri_coding),
+    plain_function(zub_static_str("encodeURIComponent"), 131, 1, ZubJavaScriptGlobals::uri_coding),
+    plain_function(zub_static_str("escape"), 132, 1, ZubJavaScriptGlobals::percent_coding),
     plain_function(zub_static_str("eval"), 120, 1, ZubInterpreter::eval_function),
 };
 
@@ -110,8 +95,7 @@ const std::array<SClassDesc, builtin_count>& builtin_classes()
         for (const SClassDesc& entry : leading_classes())
             classes[n++] = entry;
         classes[n++] = ZubJavaScriptFunction::class_description();
-        classes[n++] = {zub_static_str("Date"), zub_static_str("Object"),
-                        wxCLASSINFO(ZubJavaScriptDate), nullptr, 0};
+        classes[n++] = ZubJavaScriptDateBuiltins::class_description();
         for (std::uint32_t i = 0; i < ZubJavaScriptError::description_count; ++i)
             classes[n++] = ZubJavaScriptError::class_descriptions()[i];
         classes[n++] = ZubJavaScriptObjectBuiltins::class_description();
@@ -192,7 +176,7 @@ RuntimeError SZubJavaScriptEnvironment::install_global_object(ZubVariant& global
         first_error(result, define_objects(constructors.data(), builtin_count, global, nullptr));
     // The error objects that native code raises are made by these.
     for (const SObjectDesc& entry : constructors)
-        if (entry.construct != nullptr && entry.construct != not_yet_callable)
+        if (entry.construct != nullptr)
             set_class_constructor(int(entry.call_selector), entry.construct);
 
     const ZubVariant math = get_global(ZubDescStr("Math", ZUB_STR_END, ZubEnc::us_ascii));

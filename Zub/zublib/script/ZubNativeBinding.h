@@ -168,6 +168,10 @@ extern const SNativeTypeDesc native_type_colour;
 extern const SNativeTypeDesc native_type_colour_or_none;
 extern const SNativeTypeDesc native_type_encoding;
 extern const SNativeTypeDesc native_type_line_end;
+// A `ZubDate` (ZubNativeDateValue.cpp): read as a new Date object (its time the date
+// converted to whole milliseconds, NaN for null); written from a Date object's time, any
+// other value first going through the Date constructor.
+extern const SNativeTypeDesc native_type_date;
 // A `ZubDataSet` as a structure: its profile's entries as members (aliases are found by
 // name but skipped by enumeration and stepping). The field of an entry is its position in
 // the profile; the native object the data set.

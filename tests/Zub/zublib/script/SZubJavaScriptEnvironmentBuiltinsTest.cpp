@@ -275,18 +275,10 @@ TEST(SZubJavaScriptEnvironmentBuiltinsTest, PrototypeChainsAndFunctionPrototype)
     EXPECT_FALSE(answer.get_boolean());
 }
 
-TEST(SZubJavaScriptEnvironmentBuiltinsTest, ConstructorsNotBuiltYetAndGlobalFunctions)
+TEST(SZubJavaScriptEnvironmentBuiltinsTest, GlobalFunctionsAndConstructors)
 {
     Fixture f;
     f.env.install_builtins();
-    for (const char* name : {"Date"})
-        for (bool with_new : {false, true})
-        {
-            EXPECT_EQ(f.call(f.member(f.global(), name), with_new), sst_exception_pending) << name;
-            EXPECT_EQ(f.pending(),
-                      "TypeError: this constructor is not intended to be called directly")
-                << name;
-        }
     EXPECT_EQ(f.call(f.member(f.global(), "parseInt"), true), sst_exception_pending);
     EXPECT_EQ(f.pending(), "TypeError: non-constructor function called with new");
     // eval is carried out by the evaluator; its function only answers 2017.
