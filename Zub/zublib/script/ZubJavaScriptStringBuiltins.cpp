@@ -145,6 +145,29 @@ double clamp_position(double position, double length)
     return std::trunc(std::min(position, length));
 }
 
+} // namespace
+
+namespace ZubJavaScript
+{
+bool join_texts(const std::vector<ZubDescStr>& pieces, ZubDescStr& joined)
+{
+    std::uint64_t total = 0;
+    for (const ZubDescStr& piece : pieces)
+        total += piece.get_length();
+    joined = ZubDescStr(ZubEnc::utf8);
+    if (!joined.reserve(total, ZubEnc::utf8))
+        return false;
+    for (const ZubDescStr& piece : pieces)
+        if (!piece.is_empty() && !(piece.get_encoding() == ZubEnc::utf8
+                                       ? joined.concatc_units(piece, 0, piece.get_length())
+                                       : (joined += piece)))
+            return false;
+    return true;
+}
+} // namespace ZubJavaScript
+
+namespace
+{
 // A string searched by RegExps: the enumerator and its iteration context.
 struct SSearchedText
 {
@@ -229,7 +252,8 @@ RuntimeError replace(const ZubDescStr& text, std::uint32_t argc, ZubInterpretSta
     ZubVariant input;
     input.set_string(text);
     const std::uint64_t length = text.get_length();
-    ZubDescStr out(ZubEnc::utf8);
+    // The pieces (text between matches, replacements), joined once at the end.
+    std::vector<ZubDescStr> pieces;
     std::uint64_t copied = 0;
     std::vector<ZubDescStr> substrings;
     // One match [a, b) with its captures (none for a search text) into `out`.
@@ -250,8 +274,8 @@ RuntimeError replace(const ZubDescStr& text, std::uint32_t argc, ZubInterpretSta
             substrings.data(), std::uint32_t(substrings.size()), piece);
         if (error != 0)
             return error;
-        if (!out.concatc_range(text, copied, a - copied) || !(out += piece))
-            return RuntimeError(1024);
+        pieces.push_back(units(text, copied, a));
+        pieces.push_back(piece);
         copied = b;
         return RuntimeError(0);
     };
@@ -301,14 +325,16 @@ RuntimeError replace(const ZubDescStr& text, std::uint32_t argc, ZubInterpretSta
     }
     if (status != 0)
         return status;
-    if (copied == 0 && out.is_empty())
+    if (pieces.empty())
     {
         result.set_string(text);
         return 0;
     }
-    if (!out.concatc_range(text, copied, length - copied))
+    pieces.push_back(units(text, copied, length));
+    ZubDescStr joined;
+    if (!ZubJavaScript::join_texts(pieces, joined))
         return 1024;
-    result.set_string(out);
+    result.set_string(joined);
     return 0;
 }
 

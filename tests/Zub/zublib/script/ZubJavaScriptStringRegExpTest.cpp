@@ -95,6 +95,11 @@ TEST(ZubJavaScriptRegExpTest, WorkedExamples)
          "out(m.exec('x\\na').index); var back = /^a/g; back.lastIndex = Infinity; "
          "out(back.execBackward('aaa').index);",
          "0\nnull\nnull\n2\n0\n"},
+        // The engine's complexity limit ends a pathological search with an Error.
+        {"var t = ''; for (var i = 0; i < 30; i++) t += 'x'; try { /(x+x+)+y/.exec(t); "
+         "out('none') } catch (e) { out(e.name) } try { t.replace(/(x+x+)+y/g, '') } catch (e) "
+         "{ out(e.name) }",
+         "Error\nError\n"},
         {"out(RegExp.prototype.exec('')); out(RegExp.prototype.source === ''); "
          "out(/a/.test('cat') + ' ' + /a/.test('dog')); try { RegExp.prototype.exec.call({}, "
          "'') } catch (e) { out(e.message) }",
