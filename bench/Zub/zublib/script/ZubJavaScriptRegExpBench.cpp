@@ -1,7 +1,7 @@
 // Strings and regular expressions: a global replace over a 1 MB text with 100 000 matches,
 // and exec over a TextBlocksAccessor of a 100 MB text (the match at its end), with a
 // pattern that starts with a literal and with one that does not.
-#include "Zub/zublib/script/SZubJavaScriptEnvironment.h"
+#include "bench/Zub/zublib/script/ScriptBenchSupport.h"
 #include "Zub/zublib/script/ZubInterpretObject.h"
 #include "Zub/zublib/script/ZubInterpreter.h"
 #include "Zub/zublib/script/ZubScriptableTextEnumerator.h"
@@ -10,33 +10,10 @@
 #include <benchmark/benchmark.h>
 #include <memory>
 #include <string>
-#include <wx/init.h>
 
 namespace
 {
-struct Scripts
-{
-    wxInitializer initializer;
-    std::unique_ptr<SZubThreadScripting> pair = std::make_unique<SZubThreadScripting>();
-    SZubJavaScriptEnvironment& env = pair->environment;
-    IZubScriptUserInterface base;
-
-    Scripts()
-    {
-        env.install_builtins();
-        env.ui_provider = &SZubJavaScriptEnvironment::get_ui_from_data;
-        env.ui_data = &base;
-    }
-    ~Scripts() { env.ui_provider = nullptr; }
-
-    bool run(const char* source)
-    {
-        const ZubDescStr text(source, ZUB_STR_END, ZubEnc::utf8);
-        return env.evaluate_text(nullptr, text, env.scope_chain, env.global_object, nullptr, false,
-                                 nullptr)
-                   .status == 0;
-    }
-};
+using script_bench::Scripts;
 
 void BM_GlobalReplace1MB(benchmark::State& state)
 {
