@@ -424,7 +424,12 @@ RuntimeError regexp_search(ZubJavaScriptRegExp* regexp, std::uint32_t argc,
     const bool backward = selector == sel_exec_backward;
     bool found = false;
     {
-        ZubTextEnumerator::IterationContext context(enumerator.pointer(), 4);
+        // The accessor's inner enumerator is searched directly (same positions), so that an
+        // aligning inner text is read block by block without the aligning wrapper's copies.
+        ZubTextEnumerator* searched = enumerator.pointer();
+        if (auto* accessor = dynamic_cast<ZubScriptableTextEnumerator*>(searched))
+            searched = accessor->get_inner().pointer();
+        ZubTextEnumerator::IterationContext context(searched, 4);
         if (regexp->is_global())
             found = regexp->search_text(context, regexp->get_last_index(),
                                         regexp->get_end_index(), true, backward);
