@@ -1,6 +1,7 @@
 #include "Zub/zublib/core/CZUBFileTree.h"
 
 #include "Zub/zublin/platform/CZUBSearchFile.h"
+#include "Zub/zublin/platform/ZubFileSystem.h"
 
 #include <vector>
 
@@ -82,6 +83,7 @@ ZubError CZUBFileTree::scan(const CZUBFileName& path, const Tree::Iterator& pare
                             std::uint32_t depth)
 {
     CZUBSearchFile search;
+    search.set_mark_links(m_mark_links);
     ALFindFileData record;
     ZubError code = search.FindFirst(
         depth != 0 ? joined(path, ZubDescStr("*", 1, ZubEnc::utf8)) : path, record);
@@ -90,7 +92,8 @@ ZubError CZUBFileTree::scan(const CZUBFileName& path, const Tree::Iterator& pare
         if (!is_dot_entry(record.name) && filter_entry(record))
         {
             Tree::Iterator node = m_tree.AddNode(parent, record);
-            if ((record.attributes & kFolderAttribute) != 0 && depth > 1)
+            if ((record.attributes & kFolderAttribute) != 0 && depth > 1 &&
+                (record.attributes & ZubFileSystem::attribute_dangling_link) == 0)
             {
                 const ZubError sub = scan(joined(path, record.name), node, depth - 1);
                 if (sub.is_failure())

@@ -60,6 +60,9 @@ public:
     // sub-folder, or 1001 when a path cannot be formed. The nodes added before a failure
     // stay.
     ZubError Scan(std::uint32_t depth);
+    // Entries are described with every symbolic link marked (ZubFileSystem's `mark_links`);
+    // a marked link to a folder is then listed but never entered.
+    void set_mark_links(bool mark) { m_mark_links = mark; }
 
     // Appends to `paths` the full path of every node without children, in tree order:
     // files, empty folders, and the root path alone when the tree is empty. Throws ZubError
@@ -88,6 +91,7 @@ private:
     Tree m_tree;
     CZUBFileName m_root_path;
     bool m_flag = false;
+    bool m_mark_links = false;
     bool m_size_filter = false;
     bool m_folders_filtered = false;
     bool m_files_filtered = false;

@@ -54,9 +54,9 @@ int existing_file_mode(std::uint32_t access, bool create)
 }
 
 // `open` with O_CLOEXEC; -1 and `error` set on failure.
-int open_path(const std::string& path, int mode, int& error)
+int open_path(const std::string& path, int mode, int& error, unsigned permissions = 0666)
 {
-    const int fd = ::open(path.c_str(), mode | O_CLOEXEC, 0666);
+    const int fd = ::open(path.c_str(), mode | O_CLOEXEC, permissions);
     if (fd < 0)
         error = errno;
     return fd;
@@ -189,15 +189,15 @@ ZubError CZUBFile::Open(std::uint32_t flags)
         // Created only when the exclusive creation succeeds; an existing file (or one that
         // another process makes meanwhile) is opened as existing and never counts as ours.
         const int rw = (access & access_read) ? O_RDWR : O_WRONLY;
-        fd = open_path(path, rw | append | O_CREAT | O_EXCL, error);
+        fd = open_path(path, rw | append | O_CREAT | O_EXCL, error, m_creation_mode);
         if (fd >= 0)
             created = true;
         else if (error == EEXIST)
         {
             if (flags & flag_create_always)
-                fd = open_path(path, rw | append | O_CREAT | O_TRUNC, error);
+                fd = open_path(path, rw | append | O_CREAT | O_TRUNC, error, m_creation_mode);
             else if (flags & (flag_open_existing | flag_open_always))
-                fd = open_path(path, existing_file_mode(access, true), error);
+                fd = open_path(path, existing_file_mode(access, true), error, m_creation_mode);
         }
     }
     else

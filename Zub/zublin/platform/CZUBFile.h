@@ -67,6 +67,9 @@ public:
     ZubError set_name(const ZubDescStr& name);
     // The name, in the file-system encoding (UTF-8).
     const CZUBFileName& get_name() const { return m_name; }
+    // The permission bits a file created by the next Open gets before the umask (0666 by
+    // default; writers of private or not yet complete files use 0600).
+    void set_creation_mode(unsigned mode) { m_creation_mode = mode; }
     // The flags of the current (or last) open.
     std::uint32_t get_flags() const { return m_flags; }
     // True when a file is open.
@@ -154,4 +157,5 @@ private:
     Breaker* m_breaker = nullptr;
     wxFile m_file;
     std::uint32_t m_flags = 0;
+    unsigned m_creation_mode = 0666;
 };

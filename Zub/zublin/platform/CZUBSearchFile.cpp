@@ -153,7 +153,8 @@ ZubError CZUBSearchFile::read_next(ALFindFileData& record)
             continue;
 
         const int code =
-            ZubFileSystem::get_metadata_at(::dirfd(m_folder), name, entry->d_type, record);
+            ZubFileSystem::get_metadata_at(::dirfd(m_folder), name, entry->d_type, record,
+                                           m_mark_links);
         // The entry vanished between listing and inspection: it still counts, with the
         // default metadata filled in.
         if (code == 0)

@@ -54,6 +54,8 @@ public:
     // Not supported: always throws ZubError 1091 described "CZUBSearchFile::FindClose". A
     // search is closed by destroying it.
     [[noreturn]] void FindClose();
+    // Entries are described with every symbolic link marked (ZubFileSystem's `mark_links`).
+    void set_mark_links(bool mark) { m_mark_links = mark; }
 
 private:
     // Reads entries until one matches and fills `record` from it.
@@ -69,6 +71,7 @@ private:
     std::string m_mask;
     // The mask matches every name: no fnmatch call.
     bool m_match_all = true;
+    bool m_mark_links = false;
     // The pattern as given: the item of folder failures.
     CZUBFileName m_pattern;
 };

@@ -463,6 +463,12 @@ bool apply_components(std::vector<std::string_view>& components, std::string_vie
 }
 } // namespace
 
+bool ZubFileSystem::apply_path_steps(std::vector<std::string_view>& components,
+                                     std::string_view relative)
+{
+    return apply_components(components, relative);
+}
+
 int ZubFileSystem::get_system_path(const ZubDescStr& path, std::string& bytes)
 {
     return system_path(path, bytes);
@@ -524,7 +530,7 @@ ZubError ZubFileSystem::get_changeable_attributes(std::uint32_t& mask)
 }
 
 int ZubFileSystem::get_metadata_at(int folder, const char* name, unsigned char type,
-                                   ALFindFileData& data)
+                                   ALFindFileData& data, bool mark_links)
 {
     const std::string_view component = last_component(name);
     struct stat status;
@@ -559,7 +565,11 @@ int ZubFileSystem::get_metadata_at(int folder, const char* name, unsigned char t
         // A link is described by its target, or by itself when the target is missing.
         struct stat target_status;
         if (fstatat(folder, name, &target_status, 0) == 0)
+        {
             fill_record(data, target_status, component, false);
+            if (mark_links)
+                data.attributes |= attribute_dangling_link;
+        }
         else
             fill_record(data, status, component, true);
         return 0;
@@ -578,14 +588,15 @@ int ZubFileSystem::get_metadata_at(int folder, const char* name, unsigned char t
     return code;
 }
 
-ZubError ZubFileSystem::get_item_metadata(const ZubDescStr& path, ALFindFileData& data)
+ZubError ZubFileSystem::get_item_metadata(const ZubDescStr& path, ALFindFileData& data,
+                                          bool mark_links)
 {
     wxLogNull no_log;
     std::string bytes;
     const int conversion = system_path(path, bytes);
     if (conversion >= 1000)
         return ZubError::from_system_error(conversion, path);
-    const int code = get_metadata_at(AT_FDCWD, bytes.c_str(), DT_UNKNOWN, data);
+    const int code = get_metadata_at(AT_FDCWD, bytes.c_str(), DT_UNKNOWN, data, mark_links);
     if (code == 0)
         return 0;
     return ZubError::from_system_error(code, path);

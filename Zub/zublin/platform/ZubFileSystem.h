@@ -9,6 +9,8 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <vector>
 
 struct ALFindFileData;
 class ZubRunnableBreaker;
@@ -66,13 +68,17 @@ public:
     // with the link bit and size 0). A missing item gives 1064 (described for the path)
     // and yet fills the name, attributes 0, size 0 and three dates of day 25569; any other
     // failure is described for the path and leaves `data` as it was.
-    static ZubError get_item_metadata(const ZubDescStr& path, ALFindFileData& data);
+    // With `mark_links` every symbolic link, live or dangling, carries 0x40000000, a live one
+    // with its target's other fields (so a link to a folder is both); the file system's own
+    // reads and listings use it, so that no walk goes through a link unawares.
+    static ZubError get_item_metadata(const ZubDescStr& path, ALFindFileData& data,
+                                      bool mark_links = false);
     // `get_item_metadata` for `name` relative to the open folder `folder` (a descriptor, or
     // AT_FDCWD), whose file type a folder listing gave as `type` (a dirent DT_ value,
     // DT_UNKNOWN when not known): one status call, and one more only for a symbolic link.
     // Returns 0 or the mapped code (1064 fills the defaults as above); no description.
     static int get_metadata_at(int folder, const char* name, unsigned char type,
-                               ALFindFileData& data);
+                               ALFindFileData& data, bool mark_links = false);
     // The item's size in bytes through `get_item_metadata` (its failure returned).
     static ZubError get_size(const ZubDescStr& path, std::uint64_t& size);
     // Whether the item is a folder (links followed) through `get_item_metadata`; the code
@@ -132,6 +138,11 @@ public:
     // relative to the working directory. "." and ".." are resolved; going above the root
     // gives 1042 (path unchanged). The result is in the path's encoding.
     static ZubError make_absolute(CZUBFileName& path);
+    // Applies the "/"-separated steps of `relative` (bytes) to `components`: empty steps and
+    // "." are dropped, ".." removes the previous one; false when ".." would climb above the
+    // root. Only "/" separates. The views point into the caller's texts.
+    static bool apply_path_steps(std::vector<std::string_view>& components,
+                                 std::string_view relative);
     // A symbolic link: the path becomes its target text verbatim (relative or not), tagged
     // 65001, code 0. Anything else: `make_absolute` of the path.
     static ZubError resolve_link(CZUBFileName& path);

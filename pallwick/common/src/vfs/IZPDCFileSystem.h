@@ -123,6 +123,8 @@ public:
         virtual void add_ref(int n = 0);
         // At 0 destroys the queued events and the queue; true then.
         virtual bool release(int n = 0);
+        // Removes every queued event whose tag is `tag`, under the global critical section.
+        void remove_events_of(void* tag);
 
         CZUBList<MetadataEvent> events;
 

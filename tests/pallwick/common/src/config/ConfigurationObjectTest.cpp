@@ -278,7 +278,7 @@ TEST(UrlPointer, SavesWithClassAndRefusesOtherClasses)
     ZPUrlPtr url(new IZPFileSystemDCUrl(u8("/tmp/a b")));
     ASSERT_EQ(0, url.save_to_xml(xml, u8("url"), nullptr, 0));
     const std::string text = str(xml.GetXML());
-    EXPECT_EQ("url class=IZPFileSystemDCUrl path=/tmp/a b", peer_dump(text));
+    EXPECT_EQ("url class=IZPFileSystemDCUrl url=/tmp/a b\n  flags", peer_dump(text));
     ZPUrlPtr back;
     ASSERT_EQ(0, back.load_from_xml(xml, u8("url"), nullptr));
     ASSERT_TRUE(back);

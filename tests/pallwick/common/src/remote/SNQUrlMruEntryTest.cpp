@@ -39,9 +39,9 @@ TEST(SNQUrlMruEntry, FormInBothModes)
     ASSERT_EQ(0, SaveToXMLObject(storage, nullptr, u8("crv_mru"), list, 0, u8("item")));
     const std::string text = str(storage.GetXML());
     EXPECT_EQ("<crv_mru><item date=\"0000000010F9E540\" ><url class=\"IZPFileSystemDCUrl\" "
-              "path=\"/a\" /></item><item date=\"0000000020F9E540\" /></crv_mru>",
+              "url=\"/a\" ><flags/></url></item><item date=\"0000000020F9E540\" /></crv_mru>",
               text);
-    EXPECT_EQ("crv_mru\n  item date=0000000010F9E540\n    url class=IZPFileSystemDCUrl path=/a\n"
+    EXPECT_EQ("crv_mru\n  item date=0000000010F9E540\n    url class=IZPFileSystemDCUrl url=/a\n      flags\n"
               "  item date=0000000020F9E540",
               peer_dump(text));
     CZUBList<SNQUrlMruEntry> back;
@@ -64,7 +64,7 @@ TEST(SNQUrlMruEntry, RequiredDateAndRefusedUrlClasses)
         int code;
     };
     const SCase cases[] = {
-        {"<item><url class=\"IZPFileSystemDCUrl\" path=\"/b\" /></item>", 1090},
+        {"<item><url class=\"IZPFileSystemDCUrl\" url=\"/b\" /></item>", 1090},
         {"<item date=\"0000000010F9E540\"><url class=\"ZPNoUrl\" /></item>", 1090},
         {"<item date=\"zz\" />", 1090},
     };

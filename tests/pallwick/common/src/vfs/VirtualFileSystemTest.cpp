@@ -293,7 +293,9 @@ TEST(VfsUrl, NearestExistingItemAndKeywords)
     EXPECT_EQ(1, IZPDCVFSUrl::is_folder(*fs.url("/d")));
     EXPECT_EQ(0, IZPDCVFSUrl::is_folder(*fs.url("/d/f")));
     EXPECT_EQ(0, IZPDCVFSUrl::is_folder(*fs.url("/none")));
-    EXPECT_EQ(2, IZPDCVFSUrl::is_folder(IZPFileSystemDCUrl(u8s("/no/fs"))));
+    MemoryUrl without_file_system;
+    without_file_system.path = "/no/fs";
+    EXPECT_EQ(2, IZPDCVFSUrl::is_folder(without_file_system));
 
     EXPECT_EQ("upadate", str8(IZPDCFileSystem::get_scc_action_keyword(3)));
     EXPECT_EQ("run", str8(IZPDCFileSystem::get_scc_action_keyword(11)));

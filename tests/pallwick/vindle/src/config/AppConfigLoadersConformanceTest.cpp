@@ -322,10 +322,10 @@ TEST(SiteLoader, Rows)
         const char* name_after;
         const char* url_after; // null: no URL
     } rows[] = {
-        {R"(<r site_name="s"><base_url class="IZPFileSystemDCUrl" path="/p"/></r>)", 0, "s", "/p"},
+        {R"(<r site_name="s"><base_url class="IZPFileSystemDCUrl" url="/p"/></r>)", 0, "s", "/p"},
         {R"(<r site_name="s"/>)", 0, "s", nullptr},
         {R"(<r site_name="s"><base_url path="/p"/></r>)", 0, "s", nullptr},
-        {R"(<r><base_url class="IZPFileSystemDCUrl" path="/p"/></r>)", 1090, "before", "/before"},
+        {R"(<r><base_url class="IZPFileSystemDCUrl" url="/p"/></r>)", 1090, "before", "/before"},
         {R"(<r site_name="s"><base_url class="wxObject" path="/p"/></r>)", 1090, "s", "/before"},
     };
     for (const Row& row : rows)

@@ -195,7 +195,7 @@ TEST(UrlPersistence, Rows)
     } rows[] = {
         {"<r/>", 0, nullptr},
         {"<r><u path='/x'/></r>", 0, nullptr},
-        {"<r><u class='IZPFileSystemDCUrl' path='/new'/></r>", 0, "/new"},
+        {"<r><u class='IZPFileSystemDCUrl' url='/new'/></r>", 0, "/new"},
         {"<r><u class='NoSuchClass' path='/new'/></r>", 1090, "/old"},
         {"<r><u class='CountingNotAUrl' path='/new'/></r>", 1090, "/old"},
         {"<r><u class='IZPDCVFSUrl' path='/new'/></r>", 1090, "/old"},

@@ -285,8 +285,8 @@ TEST(SZPVindleMRU, RecordXml)
     ASSERT_EQ(0, full.save_to_xml(xml, u8("value"), nullptr, 0));
     EXPECT_EQ(
         "value\n"
-        "  url1\n    item date=0000000008F9E540\n      url class=IZPFileSystemDCUrl path=/l\n"
-        "  url_single\n    item date=0000000008F9E540\n      url class=IZPFileSystemDCUrl path=/s\n"
+        "  url1\n    item date=0000000008F9E540\n      url class=IZPFileSystemDCUrl url=/l\n        flags\n"
+        "  url_single\n    item date=0000000008F9E540\n      url class=IZPFileSystemDCUrl url=/s\n        flags\n"
         "  find_replace\n    find_mru\n      item text=x find_type=1\n"
         "    replace_mru\n      item \"y\"",
         peer_dump(str(xml.GetXML())));

@@ -170,7 +170,7 @@ TEST(SZPVindleSharedDocumentsOptions, Sites)
     site.base_url = ZPUrlPtr(new IZPFileSystemDCUrl(u8("/srv/mirror")));
     XmlSerializer xml;
     ASSERT_EQ(0, site.save_to_xml(xml, u8("site"), nullptr, 0));
-    EXPECT_EQ("site site_name=mirror\n  base_url class=IZPFileSystemDCUrl path=/srv/mirror",
+    EXPECT_EQ("site site_name=mirror\n  base_url class=IZPFileSystemDCUrl url=/srv/mirror\n    flags",
               peer_dump(str(xml.GetXML())));
     SZPVindleSite back;
     ASSERT_EQ(0, back.load_from_xml(xml, u8("site"), nullptr));

@@ -531,7 +531,8 @@ TEST_F(Store, FileLayout)
               "          single_item_session document_type_id= options_set=\n" +
                   source + "        item session_key=" + none +
                   "\n"
-                  "          crv class=IZPFileSystemDCUrl path=/x/out.crv\n"
+                  "          crv class=IZPFileSystemDCUrl url=/x/out.crv\n"
+                  "            flags\n"
                   "          single_item_session document_type_id= options_set=\n" +
                   source + "        item session_key=" + none +
                   "\n"
@@ -539,7 +540,8 @@ TEST_F(Store, FileLayout)
                   "            source title= file_type_id=" +
                   none +
                   " output=no\n"
-                  "              url class=IZPFileSystemDCUrl path=/x/one.txt\n"
+                  "              url class=IZPFileSystemDCUrl url=/x/one.txt\n"
+                  "                flags\n"
                   "              loading-encoding-props encoding=65535 line_delimiter=100 "
                   "use_signature=yes allow_approximations=no\n"
                   "              saving-encoding-props encoding=65535 line_delimiter=100 "

@@ -1,0 +1,39 @@
+// ZPVindleGuiShell: the toolkit application of runs that may show windows, on wxGTK.
+#pragma once
+
+#include "pallwick/vindle/src/app/ZPVindleShell.h"
+
+#include <wx/html/helpctrl.h>
+
+#include <memory>
+
+// Hosts the core for runs with windows: the program's message dialog answers the GUI
+// interface's messages, and the help and image services exist once start-up asks for them.
+class ZPVindleGuiShell : public ZPVindleShell<wxApp>
+{
+public:
+    ZPVindleGuiShell();
+    ~ZPVindleGuiShell() override;
+
+    // Test seam: called at the start of OnInit (null: nothing).
+    using OnInitProbe = void (*)();
+    static void set_on_init_probe(OnInitProbe probe);
+
+    bool OnInit() override;
+    // Takes the help provider out and deletes it.
+    int OnExit() override;
+
+    bool is_toolkit_gui() const override { return true; }
+    bool has_main_window() const override { return false; }
+    // The help provider bound to the help controller, the GIF and PNG handlers and the
+    // archive file system (resources inside ui.zip).
+    void init_gui_services() override;
+    bool show_help_section(int section) override;
+
+private:
+    // Asks the main window, when there is one, to close without forcing it.
+    void on_file_exit(wxCommandEvent& event);
+
+    // Made by init_gui_services only; null in command-line runs.
+    std::unique_ptr<wxHtmlHelpController> m_help_controller;
+};

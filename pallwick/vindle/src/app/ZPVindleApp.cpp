@@ -1,0 +1,418 @@
+// The application object: construction, run modes, configuration access, start-up frame,
+// exit codes and clean-up.
+#include "pallwick/vindle/src/app/ZPVindleApp.h"
+
+#include "Zub/zublib/core/ZubTranslate.h"
+#include "pallwick/common/src/services/NQProgramLocation.h"
+#include "pallwick/common/src/usersettings/SNQUserSettingsPrompt.h"
+#include "pallwick/vindle/src/app/ZPVindleCmdLine.h"
+#include "pallwick/vindle/src/app/ZPVindlePlaceholderPlugin.h"
+
+#include <wx/cmdline.h>
+#include <wx/app.h>
+#include <wx/log.h>
+#include <wx/stdpaths.h>
+#include <wx/utils.h>
+
+namespace
+{
+ZPVindleApp* running_app = nullptr;
+std::atomic<bool> fatal_flag{false};
+std::atomic<bool> ended_as_asked{false};
+
+// The product's title where no context is given.
+wxString fnApplicationDisplayName()
+{
+    return wxTheApp != nullptr ? wxTheApp->GetAppDisplayName() : wxString("vindle");
+}
+} // namespace
+
+ZPVindleApp::SHooks& ZPVindleApp::hooks()
+{
+    static SHooks h;
+    return h;
+}
+
+ZPVindleApp::SPluginFactories& ZPVindleApp::plugin_factories()
+{
+    static SPluginFactories f;
+    return f;
+}
+
+ZPVindleApp::ZPVindleApp(ZPVindleAppShell& shell, bool is_headless,
+                         std::unique_ptr<INQProgressView> view)
+    : headless(is_headless),
+      gui_interface(std::move(view)),
+      cmdline_interface([this] { process_asynchronous_tasks(); }),
+      m_shell(shell),
+      m_runnables(new ZubRunnableList(false, true)),
+      m_thread_pool(new ZubThreadPool(0, 2))
+{
+    wxLog::SetLogLevel(wxLOG_Info);
+    config = std::make_unique<ZPClientConfiguration>();
+    config->get_workspaces().set_error_report(
+        [this](const ZubDescriptiveError& error, bool show, const ZubDescStr& context) {
+            log_message(error, show, context.to_wx());
+        });
+    m_thread_pool->set_priority(10);
+    gui_interface.set_application(this);
+    user_settings.reset(SNQUserSettingsPromptRegistration::global_list());
+    running_app = this;
+    NQProgressUserInterface::SApplicationHooks progress_hooks;
+    progress_hooks.get_bool_global_option = [](int index) {
+        return running_app != nullptr
+               && running_app->get_bool_global_options(EGlobalOption(index)) == 1;
+    };
+    progress_hooks.set_bool_global_option = [](int index, bool value) {
+        if (running_app != nullptr)
+            running_app->set_bool_global_options(EGlobalOption(index), value ? 1 : 0);
+    };
+    progress_hooks.process_asynchronous_tasks = [] {
+        if (running_app != nullptr)
+            running_app->process_asynchronous_tasks();
+    };
+    NQProgressUserInterface::set_application_hooks(progress_hooks);
+    IZPDCFileSystemPlugin::set_application(this);
+    register_plugins();
+}
+
+ZPVindleApp::~ZPVindleApp()
+{
+    config.reset();
+    if (running_app == this)
+        running_app = nullptr;
+}
+
+ZPVindleApp* ZPVindleApp::get()
+{
+    return running_app;
+}
+
+void ZPVindleApp::register_plugins()
+{
+    using P = ZPVindlePlaceholderPlugin;
+    static const IZPDCFileSystemPlugin::Factory placeholders[4] = {&P::create<0>, &P::create<1>,
+                                                                   &P::create<2>, &P::create<3>};
+    static const IZPDCFileSystemPlugin::Destroy placeholder_ends[4] = {
+        &P::destroy<0>, &P::destroy<1>, &P::destroy<2>, &P::destroy<3>};
+    const SPluginFactories& f = plugin_factories();
+    for (int i = 0; i < 4; ++i) {
+        if (f.factory[i] != nullptr)
+            IZPDCFileSystemPlugin::register_plugin(f.factory[i], f.destroy[i]);
+        else
+            IZPDCFileSystemPlugin::register_plugin(placeholders[i], placeholder_ends[i]);
+    }
+}
+
+// ---- Run modes ---------------------------------------------------------------------------
+
+NQUserInterface* ZPVindleApp::get_user_interface()
+{
+    if (command_line_only || quiet || headless)
+        return &cmdline_interface;
+    return &gui_interface;
+}
+
+bool ZPVindleApp::is_command_line_run() const
+{
+    return quiet || command_line_only || (output_format != 0 && output_format != 9);
+}
+
+bool ZPVindleApp::must_show_gui(bool has_document, int result) const
+{
+    if (headless || is_command_line_run())
+        return false;
+    if (!has_document && locked_ui)
+        return false;
+    if (silent_if_possible)
+        return result == 1088;
+    return true;
+}
+
+// ---- Configuration -----------------------------------------------------------------------
+
+ZPClientConfiguration* ZPVindleApp::get_config(int flags)
+{
+    if (flags != 0)
+        (void)config->ensure_loaded(flags);
+    return config.get();
+}
+
+ZPVindleWorkspacesSessions& ZPVindleApp::get_workspaces_sessions()
+{
+    return get_config(4)->get_workspaces();
+}
+
+SZPVindleAllDocumentsOptions* ZPVindleApp::get_default_options_set(int flags)
+{
+    return get_config(flags)->get_default_options_set();
+}
+
+void ZPVindleApp::set_default_options_set_key(const ZubDescStr& key)
+{
+    config->default_session_name = key;
+}
+
+bool ZPVindleApp::record_document_in_history(ZPVDDocument& document)
+{
+    return configuration_writable && get_workspaces_sessions().record_session(document);
+}
+
+ZPUrlMru& ZPVindleApp::get_mru_list(const ZubDescStr& key, int role, bool per_role)
+{
+    return get_config(0)->get_mru(key).get_url_list(role, per_role);
+}
+
+const ZPConfig* ZPVindleApp::get_plugin_config() const
+{
+    return &config->plugins;
+}
+
+void ZPVindleApp::load_plugins_configuration()
+{
+    CZUBList<IZPDCFileSystemPlugin::SPluginInstance*> registry = IZPDCFileSystemPlugin::get_registry();
+    for (auto it = registry.Begin(); it != registry.End(); ++it) {
+        IZPDCFileSystemPlugin::SPluginInstance* entry = *it;
+        if (IZPDCFileSystemPlugin* plugin = IZPDCFileSystemPlugin::SPluginInstance::get_plugin(*entry))
+            plugin->load_configuration(config->plugins, get_user_interface());
+    }
+    plugins_configured = true;
+}
+
+void ZPVindleApp::save_plugins_configuration()
+{
+    if (!plugins_configured)
+        return;
+    CZUBList<IZPDCFileSystemPlugin::SPluginInstance*> registry = IZPDCFileSystemPlugin::get_registry();
+    for (auto it = registry.Begin(); it != registry.End(); ++it) {
+        IZPDCFileSystemPlugin::SPluginInstance* entry = *it;
+        if (IZPDCFileSystemPlugin* plugin = IZPDCFileSystemPlugin::SPluginInstance::get_plugin(*entry))
+            plugin->save_configuration(config->plugins);
+    }
+}
+
+void ZPVindleApp::run_plugins_auto_detection(ZPConfig& store, bool reload)
+{
+    CZUBList<IZPDCFileSystemPlugin::SPluginInstance*> registry = IZPDCFileSystemPlugin::get_registry();
+    for (auto it = registry.Begin(); it != registry.End(); ++it) {
+        IZPDCFileSystemPlugin::SPluginInstance* entry = *it;
+        IZPDCFileSystemPlugin* plugin = IZPDCFileSystemPlugin::SPluginInstance::get_plugin(*entry);
+        if (plugin == nullptr)
+            continue;
+        if (plugin->run_auto_detection(config->plugins, get_user_interface()) && reload)
+            plugin->load_configuration(store, get_user_interface());
+    }
+}
+
+void ZPVindleApp::set_bool_global_options(EGlobalOption option, ZubTriState value)
+{
+    if (option != AUTO_CLOSE_PROGRESS_IF_NO_ERROR) {
+        wxLogDebug("no set handler for global option");
+        return;
+    }
+    config->app_options.auto_close_log_progress_if_no_error_warning = value == 1;
+}
+
+ZPApp::ZubTriState ZPVindleApp::get_bool_global_options(EGlobalOption option) const
+{
+    if (option != AUTO_CLOSE_PROGRESS_IF_NO_ERROR) {
+        wxLogDebug("no get handler for global option");
+        return 2;
+    }
+    return config->app_options.auto_close_log_progress_if_no_error_warning ? 1 : 0;
+}
+
+// ---- Errors ------------------------------------------------------------------------------
+
+void ZPVindleApp::log_message(const ZubDescriptiveError& error, bool show, const wxString& context)
+{
+    if (error.code() < 1000)
+        return;
+    const bool box = show && error.code() != 1004 && NQUserInterface::is_main_thread();
+    const wxString title = context.empty() ? fnApplicationDisplayName() : context;
+    const wxString text = error.get_full_text().to_wx();
+    NQUserInterface* ui = get_user_interface();
+    if (box)
+        ui->message(text, title, wxICON_ERROR | wxOK, true);
+    else
+        ui->log_with_date(fnLogLevelFromError(error.code()), text, title, wxDateTime::Now());
+}
+
+void ZPVindleApp::report_handler_error(const ZubError& error)
+{
+    log_message(error, false, wxString());
+}
+
+// ---- Start-up ----------------------------------------------------------------------------
+
+bool ZPVindleApp::OnInit()
+{
+    wxHandleFatalExceptions(true);
+    executable_folder = fnGetExecutableFolder() + "/";
+    if (!m_shell.base_on_init())
+        return false;
+    NQUserInterface* zone_ui = get_user_interface();
+    zone_ui->enter_progress_zone(0);
+    NQUserInterface* run_ui = get_user_interface();
+    ZPVindleCommandLineDocument* document = command_line_document;
+    command_line_document = nullptr;
+    if (!is_command_line_run() && !headless)
+        m_shell.init_gui_services();
+    if (watch_merge || quiet || locked_ui || silent_if_possible)
+        watched_document = document;
+    write_command_line_document(document, run_ui);
+    zone_ui->leave_progress_zone();
+    if (!must_show_gui(document != nullptr, run_result))
+        return run_command_line(document);
+    // A run with windows.
+    gui_interface.set_messages_enabled(true);
+    gui_interface.set_prompts_enabled(true);
+    exit_code = document == nullptr || document->is_read_only() || document->is_mono_file() ? 0 : 1;
+    return m_shell.run_with_windows();
+}
+
+void ZPVindleApp::write_command_line_document(ZPVindleCommandLineDocument* document,
+                                              NQUserInterface* ui)
+{
+    if (output_format != 9)
+        run_result = 1001;
+    if ((output_format == 9 && !has_script) || document == nullptr)
+        return;
+    if (document->load(ui) >= 1000 || output_format == 9)
+        return; // a failed load keeps 1001 when an output was asked for
+    const bool messages = ui->get_messages_enabled();
+    const bool prompts = ui->get_prompts_enabled();
+    if (silent_if_possible) {
+        ui->set_messages_enabled(false);
+        ui->set_prompts_enabled(false);
+    }
+    const ZubError written = document->write_output(output_format, user_settings, ui);
+    ui->set_messages_enabled(messages);
+    ui->set_prompts_enabled(prompts);
+    run_result = written;
+    output_produced = true;
+    if (written >= 1000 && !must_show_gui(true, written))
+        log_message(written, false, wxString());
+}
+
+bool ZPVindleApp::run_command_line(ZPVindleCommandLineDocument*)
+{
+    NQUserInterface* ui = get_user_interface();
+    ui->flush_logs();
+    if (!output_produced && !has_script)
+        ui->message(zub_translate("nothing to do", "nordtafel-pallwick-vindle").to_wx(), wxString(),
+                    wxOK, true);
+    settle_command_line_exit_code();
+    return true;
+}
+
+void ZPVindleApp::settle_command_line_exit_code()
+{
+    if (exit_code_fixed)
+        return;
+    if ((watch_merge || quiet || locked_ui || silent_if_possible) && watched_document != nullptr) {
+        exit_code = compute_exit_code(*watched_document, get_user_interface());
+        exit_code_fixed = true;
+        return;
+    }
+    exit_code = run_result == 0 ? 0 : run_result == 1088 ? 1 : -1;
+}
+
+int ZPVindleApp::compute_exit_code(ZPVindleWatchedDocument& document, NQUserInterface* ui)
+{
+    SNQUserSettings settings(SNQUserSettingsPromptRegistration::global_list());
+    int code = document.is_in_fully_solved_state(settings, ui) ? 0 : 1;
+    const ZubDescriptiveError error = document.completeness_error();
+    if (error.code() >= 1000) {
+        log_message(error, false, wxString());
+        code = -1;
+    }
+    return code;
+}
+
+void ZPVindleApp::OnInitCmdLine(wxCmdLineParser& parser)
+{
+    fnSetupCommandLineParser(parser);
+}
+
+bool ZPVindleApp::OnCmdLineParsed(wxCmdLineParser& parser)
+{
+    if (parser.Found("version")) {
+        fnPrintVersionBanner();
+        set_ended_by_request(true);
+        return false;
+    }
+    wxString language;
+    if (parser.Found("L", &language))
+        ui_language_code = ZubDescStr(language);
+    ZubError result = 0;
+    try {
+        if (hooks().apply_command_line)
+            result = hooks().apply_command_line(*this, parser);
+    } catch (const ZubError& e) {
+        result = e;
+    }
+    NQUserInterface* ui = get_user_interface();
+    ui->enter_progress_zone(0);
+    bool go_on = true;
+    if (result >= 1000) {
+        log_message(result, !quiet, wxString());
+        go_on = !must_show_gui(false, run_result);
+    }
+    ui->leave_progress_zone();
+    return go_on;
+}
+
+bool ZPVindleApp::OnCmdLineHelp(wxCmdLineParser& parser)
+{
+    parser.Usage();
+    set_ended_by_request(true);
+    return false;
+}
+
+int ZPVindleApp::OnRun()
+{
+    if (!m_shell.has_main_window())
+        return exit_code;
+    const int loop = m_shell.base_on_run();
+    return loop != 0 ? loop : exit_code;
+}
+
+int ZPVindleApp::OnExit()
+{
+    return 0;
+}
+
+void ZPVindleApp::OnFatalException()
+{
+    fatal_flag = true;
+    if (hooks().fatal_exception_report)
+        hooks().fatal_exception_report(!is_command_line_run());
+}
+
+void ZPVindleApp::CleanUp()
+{
+    IZPDCFileSystemPlugin::disable_all_threading();
+    if (hooks().save_configuration)
+        (void)hooks().save_configuration(*this);
+    config->reset();
+    delete wxLog::SetActiveTarget(nullptr);
+    IZPDCFileSystemPlugin::uninstall_all();
+    m_shell.base_clean_up();
+    m_thread_pool->cancel();
+}
+
+bool ZPVindleApp::fatal_exception_happened()
+{
+    return fatal_flag.load();
+}
+
+bool ZPVindleApp::ended_by_request()
+{
+    return ended_as_asked.load();
+}
+
+void ZPVindleApp::set_ended_by_request(bool ended)
+{
+    ended_as_asked = ended;
+}

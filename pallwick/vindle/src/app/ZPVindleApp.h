@@ -1,0 +1,264 @@
+// ZPVindleApp: the one application object of the program, shared by its two run hosts.
+#pragma once
+
+#include "Zub/zublib/core/ZubDate.h"
+#include "Zub/zublib/core/ZubRunnableHandler.h"
+#include "Zub/zublib/core/ZubRunnableList.h"
+#include "Zub/zublib/core/ZubSmartPtr.h"
+#include "Zub/zublib/core/ZubThreadPool.h"
+#include "pallwick/common/src/services/NQCmdLineUserInterface.h"
+#include "pallwick/common/src/services/ZPApp.h"
+#include "pallwick/common/src/usersettings/SNQUserSettings.h"
+#include "pallwick/common/src/vfs/IZPDCFileSystemPlugin.h"
+#include "pallwick/common/src/vfs/IZPDCVFSUrl.h"
+#include "pallwick/vindle/src/app/ZPVindleAppGui.h"
+#include "pallwick/vindle/src/config/ZPClientConfiguration.h"
+
+#include <atomic>
+#include <functional>
+#include <memory>
+
+class wxAppConsole;
+class wxCmdLineParser;
+class wxIdleEvent;
+class wxEvent;
+#include "pallwick/vindle/src/config/SZPVindleMRU.h"
+
+// What the core needs of the toolkit application that hosts it (the console or the GUI
+// shell). Main thread.
+class ZPVindleAppShell
+{
+public:
+    // The toolkit's own OnInit, which parses the command line (calling back
+    // `on_init_cmd_line` and `on_cmd_line_parsed`).
+    virtual bool base_on_init() = 0;
+    // The toolkit's main loop; its result.
+    virtual int base_on_run() = 0;
+    // The toolkit's own CleanUp.
+    virtual void base_clean_up() = 0;
+    // Asks the toolkit for an idle event. Any thread.
+    virtual void wake_up_idle() = 0;
+    // Whether the toolkit application is the GUI one.
+    virtual bool is_toolkit_gui() const = 0;
+    // A run with windows (Part of start-up after the command line): false ends the program.
+    virtual bool run_with_windows() { return false; }
+    // The services of a run with windows (help provider, image and archive handlers).
+    virtual void init_gui_services() {}
+    // Whether a main window exists.
+    virtual bool has_main_window() const { return false; }
+    // Shows a help section; false without a help controller.
+    virtual bool show_help_section(int) { return false; }
+
+protected:
+    ~ZPVindleAppShell() = default;
+};
+
+// The current document window's coordinator, as the idle handler and the GUI interface
+// reach it.
+class ZPVindleIdleCoordinator
+{
+public:
+    // Shows `text` in the document window's status bar (highlighted with `log`).
+    virtual void set_status_message(const wxString& text, bool log) = 0;
+    // Whether the coordinator's user interface is inside a progress or no-progress zone.
+    virtual bool is_busy() const = 0;
+    // One run step; true when it did work, `more` whether work remains.
+    virtual bool run_step(bool& more) = 0;
+    virtual void flush_logs() = 0;
+
+protected:
+    ~ZPVindleIdleCoordinator() = default;
+};
+
+// The document whose end fixes the exit code (the comparison documents fill this in).
+class ZPVindleWatchedDocument
+{
+public:
+    virtual bool is_in_fully_solved_state(SNQUserSettings& settings, NQUserInterface* ui) = 0;
+    // The completeness error (code 0 when none).
+    virtual ZubDescriptiveError completeness_error() = 0;
+
+protected:
+    ~ZPVindleWatchedDocument() = default;
+};
+
+// The document the command line built, as start-up loads and writes it (the comparison
+// documents fill this in).
+class ZPVindleCommandLineDocument : public ZPVindleWatchedDocument
+{
+public:
+    // Loads the sources; a code of 1000 or more means it is not usable.
+    virtual ZubError load(NQUserInterface* ui) = 0;
+    // Writes the output of `format` (0 the merge result, 3, 4 or 5 an export).
+    virtual ZubError write_output(int format, SNQUserSettings& settings, NQUserInterface* ui) = 0;
+    virtual bool is_read_only() const = 0;
+    virtual bool is_mono_file() const = 0;
+
+protected:
+    ~ZPVindleCommandLineDocument() = default;
+};
+
+// Owns what the whole program shares: the two user interfaces, the configuration, the
+// answers to numbered questions, the main thread's runnable list, the worker pool, the run
+// modes and the exit code. One per process, made by the factory before the toolkit starts;
+// reached through `get`. Members are used on the main thread except where said.
+class ZPVindleApp : public ZPApp, public ZubRunnableHandler
+{
+public:
+    // The four file-system plug-ins, registered in this order (local, remote sites,
+    // source control, special sources). Empty entries register placeholders.
+    struct SPluginFactories
+    {
+        IZPDCFileSystemPlugin::Factory factory[4] = {};
+        IZPDCFileSystemPlugin::Destroy destroy[4] = {};
+    };
+    // Hooks later subsystems fill: each is optional (empty: nothing happens).
+    struct SHooks
+    {
+        // Applies the parsed command line (option processing); the result code.
+        std::function<ZubError(ZPVindleApp&, wxCmdLineParser&)> apply_command_line;
+        // Writes the configuration (settings folder); the outcome is ignored.
+        std::function<ZubError(ZPVindleApp&)> save_configuration;
+        // Writes the crash report (true: with windows).
+        std::function<void(bool)> fatal_exception_report;
+        // The current document window's coordinator, null when none.
+        std::function<ZPVindleIdleCoordinator*()> current_coordinator;
+        // Runs the main scripting environment's collector.
+        std::function<void()> collect_garbage;
+    };
+    static SHooks& hooks();
+    static SPluginFactories& plugin_factories();
+
+    // Construction steps of the application object; `shell` is borrowed and outlives it.
+    // `headless`: the console shell (the GUI toolkit is never initialised).
+    // `view`: the progress view of the GUI interface.
+    ZPVindleApp(ZPVindleAppShell& shell, bool headless, std::unique_ptr<INQProgressView> view);
+    ~ZPVindleApp() override;
+    ZPVindleApp(const ZPVindleApp&) = delete;
+    ZPVindleApp& operator=(const ZPVindleApp&) = delete;
+
+    // The running application, null before it exists and after it is gone.
+    static ZPVindleApp* get();
+
+    // ---- Run modes ---------------------------------------------------------------------
+    NQUserInterface* get_user_interface();
+    bool is_gui() const { return !command_line_only && !headless; }
+    bool is_command_line_run() const;
+    bool must_show_gui(bool has_document, int result) const;
+
+    // ---- Configuration -----------------------------------------------------------------
+    ZPClientConfiguration* get_config(int flags);
+    // `get_config` with 4, then the configuration's workspaces-and-sessions record.
+    ZPVindleWorkspacesSessions& get_workspaces_sessions();
+    // `get_config` (flags), then the set under the default options set key (made when
+    // missing).
+    SZPVindleAllDocumentsOptions* get_default_options_set(int flags);
+    void set_default_options_set_key(const ZubDescStr& key);
+    // When the configuration may be written: the workspaces-and-sessions record's answer to
+    // recording `document`; otherwise false.
+    bool record_document_in_history(ZPVDDocument& document);
+    // The list of `role` (0 to 3) when `per_role`, else the shared list, of the record under
+    // `key`; another role throws 1003 "unhandled role in SZPVindleMRU".
+    ZPUrlMru& get_mru_list(const ZubDescStr& key, int role, bool per_role);
+    void load_plugins_configuration();
+    void save_plugins_configuration();
+    void run_plugins_auto_detection(ZPConfig& store, bool reload);
+
+    // ---- ZPApp -------------------------------------------------------------------------
+    void log_message(const ZubDescriptiveError& error, bool show, const wxString& context) override;
+    using ZPApp::log_message;
+    ZubRunnableHandler* get_runnable_handler() override { return this; }
+    void process_asynchronous_tasks() override;
+    const ZPConfig* get_plugin_config() const override;
+    bool show_help_section(int section) override { return m_shell.show_help_section(section); }
+    void set_bool_global_options(EGlobalOption option, ZubTriState value) override;
+    ZubTriState get_bool_global_options(EGlobalOption option) const override;
+
+    // ---- Toolkit application operations, forwarded by the shells -----------------------
+    bool OnInit();
+    int OnRun();
+    int OnExit();
+    void CleanUp();
+    void OnFatalException();
+    void OnInitCmdLine(wxCmdLineParser& parser);
+    bool OnCmdLineParsed(wxCmdLineParser& parser);
+    // The parser's help request: prints the usage and notes that the run ended as asked.
+    bool OnCmdLineHelp(wxCmdLineParser& parser);
+    void on_idle(wxIdleEvent& event);
+    // The event filter: -1, the event is processed as usual.
+    int FilterEvent(wxEvent& event);
+    // Reports a ZubError escaping an event handler (no box) instead of ending the loop.
+    void report_handler_error(const ZubError& error);
+
+    // ---- Main-thread work --------------------------------------------------------------
+    // Threadable runnables go to the pool; others to the list, waking the idle loop once
+    // per idle cycle. Any thread.
+    void add_runnable(const ZubSmartPtr<ZubRunnable>& runnable) override;
+    ZubRunnableList& get_runnables() { return *m_runnables; }
+    ZubThreadPool& get_thread_pool() { return *m_thread_pool; }
+
+    // Exit code from a watched document: 0 solved, 1 not, -1 for a completeness error of
+    // 1000 or more (logged without box).
+    int compute_exit_code(ZPVindleWatchedDocument& document, NQUserInterface* ui);
+    // The exit code of a command-line run from `run_result` unless fixed: 0, 1 for 1088,
+    // else -1.
+    void settle_command_line_exit_code();
+
+    // Whether a fatal exception happened (never cleared).
+    static bool fatal_exception_happened();
+    // Whether the run ended as asked before start-up (`--version`, the usage text): the
+    // program then ends with 0 although OnInit failed. Process-wide.
+    static bool ended_by_request();
+    static void set_ended_by_request(bool ended);
+
+    // ---- Members -----------------------------------------------------------------------
+    std::unique_ptr<ZPClientConfiguration> config;
+    bool configuration_writable = false;
+    bool plugins_configured = false;
+    ZubDescStr settings_file_override;
+    SNQUserSettings user_settings;
+    bool quiet = false;
+    bool watch_merge = false;
+    bool locked_ui = false;
+    bool silent_if_possible = false;
+    bool command_line_only = true;
+    // The console shell: the GUI toolkit is not there.
+    const bool headless;
+    ZubDescStr ui_language_code;
+    int output_format = 9;
+    int stdout_encoding = 0xffff;
+    bool exit_code_fixed = false;
+    int exit_code = -1;
+    bool resources_available = false;
+    int run_result = 0;
+    ZPVindleWatchedDocument* watched_document = nullptr;
+    // Built by the command line; start-up takes it (borrowed until the documents exist).
+    ZPVindleCommandLineDocument* command_line_document = nullptr;
+    ZPVindleAppGui gui_interface;
+    NQCmdLineUserInterface cmdline_interface;
+    ZubDescStr macros_to_compile;
+    // Stamped with the current date whenever documents are recorded in the recent lists;
+    // the launcher's idle check reads it. Set to the construction time.
+    ZubDate history_date = ZubDate::now();
+    // The compare-selection URLs of files and folders, indexed like roles.
+    ZPUrlPtr compare_selection_files[4];
+    ZPUrlPtr compare_selection_folders[4];
+    // Set by anyone who wants the main scripting environment collected at the next idle.
+    std::atomic<bool> collect_garbage_requested{false};
+    // Whether the run produced an output, and whether a start-up script is given.
+    bool output_produced = false;
+    bool has_script = false;
+    // The folder of the executable, with a trailing "/".
+    wxString executable_folder;
+
+private:
+    void register_plugins();
+    bool run_command_line(ZPVindleCommandLineDocument* document);
+    // Start-up's step that loads the command-line document and writes its output.
+    void write_command_line_document(ZPVindleCommandLineDocument* document, NQUserInterface* ui);
+
+    ZPVindleAppShell& m_shell;
+    ZubSmartPtr<ZubRunnableList> m_runnables;
+    ZubSmartPtr<ZubThreadPool> m_thread_pool;
+    std::atomic<bool> m_wake_posted{false};
+};

@@ -1,0 +1,26 @@
+// The application's GUI user interface.
+#include "pallwick/vindle/src/app/ZPVindleAppGui.h"
+
+#include "pallwick/vindle/src/app/ZPVindleApp.h"
+
+namespace
+{
+ZPVindleIdleCoordinator* current_coordinator()
+{
+    const auto& hook = ZPVindleApp::hooks().current_coordinator;
+    return hook ? hook() : nullptr;
+}
+} // namespace
+
+void ZPVindleAppGui::set_status_message(const wxString& text, bool log)
+{
+    if (ZPVindleIdleCoordinator* coordinator = current_coordinator())
+        coordinator->set_status_message(text, log);
+}
+
+void ZPVindleAppGui::flush_logs()
+{
+    if (ZPVindleIdleCoordinator* coordinator = current_coordinator())
+        coordinator->flush_logs();
+    NQProgressUserInterface::flush_logs();
+}
