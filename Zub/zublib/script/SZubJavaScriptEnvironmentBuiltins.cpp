@@ -11,6 +11,7 @@
 #include "Zub/zublib/script/ZubJavaScriptGlobals.h"
 #include "Zub/zublib/script/ZubJavaScriptNumberBuiltins.h"
 #include "Zub/zublib/script/ZubJavaScriptObjectBuiltins.h"
+#include "Zub/zublib/script/ZubJavaScriptStringBuiltins.h"
 #include "Zub/zublib/script/ZubJavaScriptWrappers.h"
 #include "Zub/zublib/script/ZubScriptErrors.h"
 
@@ -26,15 +27,6 @@ namespace
 constexpr double nan_value = std::numeric_limits<double>::quiet_NaN();
 constexpr double infinity = std::numeric_limits<double>::infinity();
 
-// Stands for the constructors and global functions whose built-in is not installed yet.
-RuntimeError not_yet_callable(ZubScriptableObject*, std::uint32_t, ZubInterpretStack& stack,
-                              ZubVariant&, std::uint32_t, bool)
-{
-    return stack.throw_error(sec_type_error,
-                             ZubDescStr("this constructor is not intended to be called directly",
-                                        ZUB_STR_END, ZubEnc::us_ascii));
-}
-
 constexpr SObjectDesc plain_function(const ZubStaticStrS& name, std::uint32_t selector,
                                      std::uint32_t arity, ZubNativeImplementation call)
 {
@@ -42,19 +34,6 @@ constexpr SObjectDesc plain_function(const ZubStaticStrS& name, std::uint32_t se
             nullptr, nullptr,  0,  nullptr, 0,       nullptr};
 }
 
-constexpr SObjectDesc constructor(const ZubStaticStrS& name, std::uint32_t selector,
-                                  std::uint32_t arity, const SObjectDesc* members,
-                                  std::uint32_t member_count, const SConstantDesc* constants,
-                                  std::uint32_t constant_count)
-{
-    return {name,    selector, 15,           not_yet_callable, not_yet_callable, arity,  name,
-            nullptr, members,  member_count, constants,        constant_count,   nullptr};
-}
-
-const SObjectDesc string_members[] = {
-    plain_function(zub_static_str("fromCharCode"), 114, 1, not_yet_callable)};
-const SObjectDesc regexp_members[] = {
-    plain_function(zub_static_str("format"), 0, 1, not_yet_callable)};
 const SObjectDesc date_members[] = {
     plain_function(zub_static_str("UTC"), 153, 7, ZubJavaScriptDateBuiltins::construct),
     plain_function(zub_static_str("parse"), 154, 1, ZubJavaScriptDateBuiltins::parse),
@@ -66,9 +45,9 @@ std::array<SObjectDesc, 7> leading_constructors()
 {
     return {ZubJavaScriptArray::constructor_description(),
             ZubJavaScriptNumberBuiltins::number_constructor(),
-            constructor(zub_static_str("String"), 219, 1, string_members, 1, nullptr, 0),
+            ZubJavaScriptStringBuiltins::string_constructor(),
             ZubJavaScriptNumberBuiltins::boolean_constructor(),
-            constructor(zub_static_str("RegExp"), 221, 1, regexp_members, 1, nullptr, 0),
+            ZubJavaScriptRegExp::constructor_description(),
             {zub_static_str("Function"), 222, 15, ZubInterpreter::function_constructor,
              ZubInterpreter::function_constructor, 1, zub_static_str("Function"), nullptr, nullptr,
              0, nullptr, 0, nullptr},
@@ -83,11 +62,9 @@ std::array<SClassDesc, 6> leading_classes()
     return {ZubJavaScriptArray::class_description(),
             ZubJavaScriptMath::class_description(),
             ZubJavaScriptNumberBuiltins::number_class(),
-            SClassDesc{zub_static_str("String"), zub_static_str("Object"),
-                       wxCLASSINFO(ZubJavaScriptString), nullptr, 0},
+            ZubJavaScriptStringBuiltins::string_class(),
             ZubJavaScriptNumberBuiltins::boolean_class(),
-            SClassDesc{zub_static_str("RegExp"), zub_static_str("Object"),
-                       wxCLASSINFO(ZubJavaScriptRegExp), nullptr, 0}};
+            ZubJavaScriptRegExp::class_description()};
 }
 
 const ZubStaticStrS global_owner = zub_static_str("global");
@@ -199,7 +176,7 @@ RuntimeError SZubJavaScriptEnvironment::install_global_object(ZubVariant& global
         first_error(result, define_objects(constructors.data(), builtin_count, global, nullptr));
     // The error objects that native code raises are made by these.
     for (const SObjectDesc& entry : constructors)
-        if (entry.construct != nullptr && entry.construct != not_yet_callable)
+        if (entry.construct != nullptr)
             set_class_constructor(int(entry.call_selector), entry.construct);
 
     const ZubVariant math = get_global(ZubDescStr("Math", ZUB_STR_END, ZubEnc::us_ascii));

@@ -48,6 +48,16 @@ public:
     explicit ZubJavaScriptString(const ZubDescStr& value) : m_value(value) {}
 
     ZubDescStr get_class() const override;
+    // `length` (UTF-8 code units of the value) is present, read-only, not enumerable and
+    // never deleted; every other member is a plain one.
+    bool can_put(const SZubSOI& id, ZubInterpretStack& stack) override;
+    bool delete_member(const SZubSOI& id, ZubInterpretHeap& heap) override;
+    RuntimeError fill_local_members_map(ZubInterpretStack& stack, CombStorage<SZubSOI>& list,
+                                        bool all) override;
+    RuntimeError get_local_state(const SZubSOI& id, ZubInterpretStack& stack,
+                                 ZubVariant& value) override;
+    bool has_local_property(const SZubSOI& id, ZubInterpretStack& stack, bool& enumerable,
+                            bool& writable) override;
     // The value as it was given.
     const ZubDescStr& get_value() const { return m_value; }
     void set_value(const ZubDescStr& value) { m_value = value; }

@@ -126,8 +126,10 @@ boost::regex_constants::match_flag_type engine_match_flags(std::uint16_t flags)
         result |= rc::match_nosubs;
     if (flags & Z::continuous)
         result |= rc::match_continuous;
+    // With a code point before it, the range start is not the start of the text either
+    // ("\A" and "^" outside multi-line mode).
     if (flags & Z::previous_avail)
-        result |= rc::match_prev_avail;
+        result |= rc::match_prev_avail | rc::match_not_bob;
     return result;
 }
 

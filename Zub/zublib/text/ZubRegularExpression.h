@@ -66,7 +66,9 @@ public:
         not_eow = 0x20,        // the range end is not a word end
         no_subs = 0x40,        // do not record sub-expressions
         continuous = 0x80,     // the match must start at the range start
-        previous_avail = 0x100 // the code point before the range start may be looked at
+        previous_avail = 0x100 // the code point before the range start may be looked at; the
+                               // range start is then not the text's start ("\A", and "^"
+                               // outside multi-line mode, fail there)
     };
 
     // An expression that was never compiled (searching it raises 1007).

@@ -1,38 +1,15 @@
 // The Array built-in: sorting 100 000 numbers by their texts and with a script compare
 // function, and the member walks over an array of 10 elements whose length is 4294967295
 // (truncating it, slice and splice), which must not step through the indexes.
-#include "Zub/zublib/script/SZubJavaScriptEnvironment.h"
+#include "bench/Zub/zublib/script/ScriptBenchSupport.h"
 #include "Zub/zublib/script/ZubInterpreter.h"
 
 #include <benchmark/benchmark.h>
 #include <memory>
-#include <wx/init.h>
 
 namespace
 {
-struct Scripts
-{
-    wxInitializer initializer;
-    std::unique_ptr<SZubThreadScripting> pair = std::make_unique<SZubThreadScripting>();
-    SZubJavaScriptEnvironment& env = pair->environment;
-    IZubScriptUserInterface base;
-
-    Scripts()
-    {
-        env.install_builtins();
-        env.ui_provider = &SZubJavaScriptEnvironment::get_ui_from_data;
-        env.ui_data = &base;
-    }
-    ~Scripts() { env.ui_provider = nullptr; }
-
-    bool run(const char* source)
-    {
-        const ZubDescStr text(source, ZUB_STR_END, ZubEnc::utf8);
-        return env.evaluate_text(nullptr, text, env.scope_chain, env.global_object, nullptr, false,
-                                 nullptr)
-                   .status == 0;
-    }
-};
+using script_bench::Scripts;
 
 // `prepare` runs untimed before every timed run of `measured`.
 void run_timed(benchmark::State& state, const char* setup, const char* prepare,

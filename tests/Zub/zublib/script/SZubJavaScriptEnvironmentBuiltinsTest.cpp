@@ -94,7 +94,6 @@ TEST(SZubJavaScriptEnvironmentBuiltinsTest, ErrorsNeedTheInstalledConstructors)
     }
     ZubVariant made;
     EXPECT_EQ(f.env.create_error(217, u8("m"), made), sst_internal_state);
-    EXPECT_EQ(f.env.create_error(219, u8("m"), made), sst_internal_state);
 }
 
 TEST(SZubJavaScriptEnvironmentBuiltinsTest, GlobalObjectMembersAndAttributes)
@@ -276,18 +275,10 @@ TEST(SZubJavaScriptEnvironmentBuiltinsTest, PrototypeChainsAndFunctionPrototype)
     EXPECT_FALSE(answer.get_boolean());
 }
 
-TEST(SZubJavaScriptEnvironmentBuiltinsTest, ConstructorsNotBuiltYetAndGlobalFunctions)
+TEST(SZubJavaScriptEnvironmentBuiltinsTest, GlobalFunctionsAndConstructors)
 {
     Fixture f;
     f.env.install_builtins();
-    for (const char* name : {"String", "RegExp"})
-        for (bool with_new : {false, true})
-        {
-            EXPECT_EQ(f.call(f.member(f.global(), name), with_new), sst_exception_pending) << name;
-            EXPECT_EQ(f.pending(),
-                      "TypeError: this constructor is not intended to be called directly")
-                << name;
-        }
     EXPECT_EQ(f.call(f.member(f.global(), "parseInt"), true), sst_exception_pending);
     EXPECT_EQ(f.pending(), "TypeError: non-constructor function called with new");
     // eval is carried out by the evaluator; its function only answers 2017.

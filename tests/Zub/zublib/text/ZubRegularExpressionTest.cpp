@@ -979,6 +979,30 @@ TEST(ZubRegularExpression, LiteralStartKeepsTheContextBeforeIt)
     }
 }
 
+// A range that starts inside the text, with the code point before it in view, does not
+// start the text: "^" (outside multi-line mode) and "\\A" fail there, forwards and
+// backwards; a line break before it still starts a line.
+TEST(ZubRegularExpression, RangeStartWithPreviousCodePointIsNotTheTextStart)
+{
+    const std::string bytes = "aa\na";
+    Walk walk(new ZubDescStrTextEnumerator(utf8(bytes.c_str())));
+    Ranges ranges;
+    const auto from = [&](const char* pattern, unsigned flags, std::uint64_t start)
+    {
+        const RegularExpression re = compiled(pattern, flags);
+        const bool found = re.search(walk.at(start), walk.at(bytes.size()), &ranges,
+                                     RegularExpression::previous_avail);
+        return found ? ranges[0].start : ALL;
+    };
+    EXPECT_EQ(from("^a", 0, 1), ALL);
+    EXPECT_EQ(from("\\Aa", 0, 1), ALL);
+    EXPECT_EQ(from("^a", RegularExpression::multi_line, 1), 3u);
+    EXPECT_EQ(from("^a", RegularExpression::multi_line, 3), 3u);
+    const RegularExpression re = compiled("^a", 0);
+    ASSERT_TRUE(re.search_backward(walk.at(0), walk.at(bytes.size()), &ranges));
+    EXPECT_EQ(ranges[0].start, 0u);
+}
+
 // Text that is not well-formed UTF-8 is searched by the general iterator: the answers
 // are those of a text whose bad bytes the iterator reads one by one.
 TEST(ZubRegularExpression, MalformedUtf8FallsBackToTheIterator)
