@@ -9,7 +9,6 @@
 namespace
 {
 using Element = XmlSerializer::Element;
-using ZPXmlItem::utf8;
 
 using ZPXmlMembers::EChild;
 using ZPXmlMembers::EDefault;

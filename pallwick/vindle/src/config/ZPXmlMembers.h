@@ -92,10 +92,11 @@ public:
     {
         return m_s.WriteString(m_e, name_of(name), value, m_mode, &def);
     }
-    int date(const char* name, const ZubDate& value, SKept)
+    int date(const char* name, const ZubDate& value)
     {
         return m_s.WriteDateTime(m_e, name_of(name), value, m_mode);
     }
+    int date(const char* name, const ZubDate& value, SKept) { return date(name, value); }
     // An unset colour (alpha 0) is not written.
     int colour(const char* name, const ZubColour& value, SKept)
     {
@@ -170,6 +171,10 @@ public:
     int text(const char* name, ZubDescStr& field, const ZubDescStr& def)
     {
         return m_s.ReadString(m_e, name_of(name), field, &def);
+    }
+    int date(const char* name, ZubDate& field)
+    {
+        return ZPXmlItem::required(m_s.ReadDateTime(m_e, name_of(name), field));
     }
     int date(const char* name, ZubDate& field, SKept)
     {
