@@ -11,6 +11,7 @@
 // site "x" and an options set "a" (older layouts rewritten in place first). The whole input is also read as a syntax-colouring file, whose queries must
 // answer, and as a configuration-object file of a user file type.
 #include "fuzz/FuzzSupport.h"
+#include "fuzz/FuzzXmlRecord.h"
 #include "pallwick/common/src/config/ZPConfig.h"
 #include "pallwick/common/src/config/ZPXmlDictionary.h"
 #include "pallwick/common/src/config/ZPXmlList.h"
@@ -32,22 +33,9 @@
 
 namespace
 {
-ZubDescStr utf8(const char* text)
-{
-    return ZubDescStr(text, ZUB_STR_END, ZubEnc::utf8);
-}
-
-// XML 1.0 cannot carry control characters other than tab, line feed and carriage return;
-// the printer writes them raw (and the UTF-8 decoder turns overlong sequences into U+0000),
-// so a saved text holding one is not expected to read back the same.
-bool representable(const ZubDescStr& xml)
-{
-    const auto* bytes = static_cast<const unsigned char*>(xml.get_data());
-    for (std::uint64_t i = 0; i < xml.get_byte_length(); ++i)
-        if (bytes[i] < 0x20 && bytes[i] != '\t' && bytes[i] != '\n' && bytes[i] != '\r')
-            return false;
-    return true;
-}
+using vindle_fuzz::round_trip_saved_text;
+using vindle_fuzz::xml_representable;
+using ZPXmlItem::utf8;
 
 bool same(const ZubDescStr& a, const ZubDescStr& b)
 {
@@ -95,7 +83,7 @@ void round_trip_list(XmlSerializer& xml, const char* name)
     XmlSerializer saved;
     vindle_fuzz::check(SaveToXMLObject(saved, nullptr, utf8(name), list, 0, utf8("item")) == 0,
                        "a loaded list saves");
-    if (!representable(saved.GetXML()))
+    if (!xml_representable(saved.GetXML()))
         return;
     XmlSerializer reread;
     vindle_fuzz::check(reread.Parse(saved.GetXML()) == 0 || list.is_empty(),
@@ -118,7 +106,7 @@ void round_trip_dictionary(XmlSerializer& xml)
     vindle_fuzz::check(SaveDictionaryToXML(saved, nullptr, utf8("d"), d, 1,
                                            ZubDescStr::Comparator{}, utf8("v"), utf8("k")) == 0,
                        "a loaded dictionary saves");
-    if (!representable(saved.GetXML()))
+    if (!xml_representable(saved.GetXML()))
         return;
     XmlSerializer reread;
     (void)reread.Parse(saved.GetXML());
@@ -144,7 +132,7 @@ void round_trip_configuration(XmlSerializer& xml, bool numbered, bool guid_index
     XmlSerializer saved;
     vindle_fuzz::check(config.save_to_xml(saved, utf8("c"), nullptr, 1) == 0,
                        "a loaded configuration saves");
-    if (!representable(saved.GetXML()))
+    if (!xml_representable(saved.GetXML()))
         return;
     XmlSerializer reread;
     vindle_fuzz::check(reread.Parse(saved.GetXML()) == 0, "a saved configuration parses");
@@ -170,33 +158,6 @@ void round_trip_record(XmlSerializer& xml, const char* name)
         vindle_fuzz::check(same(back, record), "a record keeps its values");
 }
 
-// The same for a record saved and loaded by free functions: a loaded record saves in both
-// modes, and its storage form loads back to a record that saves the same text (an unset
-// colour, alpha 0, is not written, so the values themselves may differ).
-template <class Record>
-void round_trip_plain(XmlSerializer& xml, const char* name,
-                      int (*save)(XmlSerializer&, XmlSerializer::Element, const ZubDescStr&,
-                                  const Record&, int),
-                      int (*load)(XmlSerializer&, XmlSerializer::Element, const ZubDescStr&,
-                                  Record&))
-{
-    Record record;
-    if (load(xml, nullptr, utf8(name), record) >= 1000)
-        return;
-    XmlSerializer report;
-    vindle_fuzz::check(save(report, nullptr, utf8(name), record, 1) == 0, "a record reports");
-    XmlSerializer saved;
-    vindle_fuzz::check(save(saved, nullptr, utf8(name), record, 0) == 0, "a loaded record saves");
-    if (!representable(saved.GetXML()))
-        return;
-    XmlSerializer reread;
-    vindle_fuzz::check(reread.Parse(saved.GetXML()) == 0, "a saved record parses");
-    Record back;
-    vindle_fuzz::check(load(reread, nullptr, utf8(name), back) == 0, "a saved record loads");
-    XmlSerializer again;
-    vindle_fuzz::check(save(again, nullptr, utf8(name), back, 0) == 0, "a reloaded record saves");
-    vindle_fuzz::check(same(again.GetXML(), saved.GetXML()), "a record keeps its values");
-}
 
 // The same for a configuration object, compared with its own equality.
 template <class Object>
@@ -209,7 +170,7 @@ void round_trip_object(XmlSerializer& xml, const char* name)
     vindle_fuzz::check(object.save_to_xml(report, utf8(name), nullptr, 1) == 0, "an object reports");
     XmlSerializer saved;
     vindle_fuzz::check(object.save_to_xml(saved, utf8(name), nullptr, 0) == 0, "an object saves");
-    if (!representable(saved.GetXML()))
+    if (!xml_representable(saved.GetXML()))
         return;
     XmlSerializer reread;
     vindle_fuzz::check(reread.Parse(saved.GetXML()) == 0, "a saved object parses");
@@ -273,18 +234,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     round_trip_configuration(xml, false, false);
     round_trip_record<SZPVindleRulesSet>(xml, "r");
     round_trip_record<SEncodingProperties>(xml, "p");
-    round_trip_plain<SZPVindleDisplayOptions>(xml, "o", SaveDisplayOptionsToXML,
-                                              LoadDisplayOptionsFromXML);
-    round_trip_plain<SZPSyntaxColouringStyle>(xml, "y", SaveSyntaxColouringStyleToXML,
-                                              LoadSyntaxColouringStyleFromXML);
-    round_trip_plain<SNQKeyboardShortcut>(xml, "k", SaveKeyboardShortcutToXML,
-                                          LoadKeyboardShortcutFromXML);
-    round_trip_plain<SNQSoftwareUpdateChecking>(xml, "w", SaveSoftwareUpdateCheckingToXML,
-                                                LoadSoftwareUpdateCheckingFromXML);
-    round_trip_plain<SZPVindleAppLayoutMRU>(xml, "l", SaveAppLayoutWindowToXML,
-                                            LoadAppLayoutWindowFromXML);
-    round_trip_plain<SZPVindleOptionsHandling>(xml, "h", SaveOptionsHandlingToXML,
-                                               LoadOptionsHandlingFromXML);
+    round_trip_saved_text<SZPVindleDisplayOptions>(xml, "o", SaveDisplayOptionsToXML,
+                                                   LoadDisplayOptionsFromXML);
+    round_trip_saved_text<SZPSyntaxColouringStyle>(xml, "y", SaveSyntaxColouringStyleToXML,
+                                                   LoadSyntaxColouringStyleFromXML);
+    round_trip_saved_text<SNQKeyboardShortcut>(xml, "k", SaveKeyboardShortcutToXML,
+                                               LoadKeyboardShortcutFromXML);
+    round_trip_saved_text<SNQSoftwareUpdateChecking>(xml, "w", SaveSoftwareUpdateCheckingToXML,
+                                                     LoadSoftwareUpdateCheckingFromXML);
+    round_trip_saved_text<SZPVindleAppLayoutMRU>(xml, "l", SaveAppLayoutWindowToXML,
+                                                 LoadAppLayoutWindowFromXML);
+    round_trip_saved_text<SZPVindleOptionsHandling>(xml, "h", SaveOptionsHandlingToXML,
+                                                    LoadOptionsHandlingFromXML);
     round_trip_object<ZPVDBinaryDiffOptions>(xml, "b");
     round_trip_object<ZPVDBinaryFileTypeOptions>(xml, "f");
     round_trip_object<SZPVindleFileTypesOptions>(xml, "v");

@@ -2,6 +2,7 @@
 // program with its standard error and exit status.
 #pragma once
 
+#include "tests/support/TempFile.h"
 #include "tests/support/TestProcess.h"
 
 #include <filesystem>
@@ -12,6 +13,9 @@
 
 namespace extractor_test
 {
+using vindle_test::read_file;
+using vindle_test::write_file;
+
 // A new folder under the process's temporary folder, removed with the object.
 struct ScratchFolder
 {
@@ -28,17 +32,6 @@ struct ScratchFolder
     }
     std::string operator/(const std::string& name) const { return (path / name).string(); }
 };
-
-inline std::string read_file(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-inline void write_file(const std::string& path, const std::string& bytes)
-{
-    std::ofstream(path, std::ios::binary) << bytes;
-}
 
 // One run of a program: what it wrote on each stream and its exit status as a shell sees
 // it (128 + n after signal n).

@@ -1,14 +1,30 @@
-// A scratch file under /tmp for handing data to a peer program.
+// Scratch files and folders for handing data to a peer program, and whole-file reading and
+// writing.
 #pragma once
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <unistd.h>
 
 namespace vindle_test
 {
+// The whole content of a file as bytes (empty when it cannot be read).
+inline std::string read_file(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Replaces the file's content by `bytes` (creates it when absent).
+inline void write_file(const std::string& path, const std::string& bytes)
+{
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
 // A scratch file holding `bytes`, removed with the object.
 struct TempFile
 {

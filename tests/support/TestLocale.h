@@ -97,6 +97,20 @@ inline TestCatalogue build_test_catalogue(const std::string& tag, const std::str
     return catalogue;
 }
 
+// Makes `locale` a wxLocale of the default language (the machine may have only the C
+// locales) translating into `language` through the added test catalogue; no locale may be
+// set before. Fails the test fatally (call it under ASSERT_NO_FATAL_FAILURE) when a step
+// fails. Deleting the locale restores the process's state without a locale.
+inline void open_catalogue_locale(const std::string& language, std::unique_ptr<wxLocale>& locale)
+{
+    ASSERT_EQ(wxGetLocale(), nullptr);
+    locale = std::make_unique<wxLocale>();
+    ASSERT_TRUE(locale->Init(wxLANGUAGE_DEFAULT, 0));
+    ASSERT_NE(wxTranslations::Get(), nullptr);
+    wxTranslations::Get()->SetLanguage(language);
+    ASSERT_TRUE(zub_add_catalog(*locale));
+}
+
 // A suite whose tests run under a wxLocale of the default language (the machine may have
 // only the C locales) that translates through a test catalogue. The suite's own
 // SetUpTestSuite calls `build_suite_catalogue`; each test gets `m_locale`, and deleting it
@@ -119,12 +133,7 @@ protected:
     void SetUp() override
     {
         ASSERT_FALSE(s_catalogue.prefix.empty()) << "msgfmt failed: " << s_catalogue.output;
-        ASSERT_EQ(wxGetLocale(), nullptr);
-        m_locale = std::make_unique<wxLocale>();
-        ASSERT_TRUE(m_locale->Init(wxLANGUAGE_DEFAULT, 0));
-        ASSERT_NE(wxTranslations::Get(), nullptr);
-        wxTranslations::Get()->SetLanguage(s_language);
-        ASSERT_TRUE(zub_add_catalog(*m_locale));
+        ASSERT_NO_FATAL_FAILURE(open_catalogue_locale(s_language, m_locale));
     }
     void TearDown() override
     {

@@ -2,6 +2,7 @@
 #include "pallwick/vindle/src/config/SZPVindleAppOptions.h"
 
 #include "pallwick/common/src/config/ZPXmlValues.h"
+#include "pallwick/vindle/src/config/ZPXmlMembers.h"
 
 namespace
 {
@@ -28,6 +29,16 @@ int read_kept_int(XmlSerializer& s, Element e, const char* name, std::int32_t& m
         member = value;
     return code;
 }
+
+// The commands but the terminal's are omitted in storage mode when empty.
+constexpr auto environment_members = [](auto& io, auto& o)
+{
+    return chain([&] { return io.text("gui_terminal_command", o.gui_terminal_command); },
+                 [&] { return io.text("xsltproc_command", o.xsltproc_command, empty_text); },
+                 [&] { return io.text("htmlbrowser_command", o.htmlbrowser_command, empty_text); },
+                 [&]
+                 { return io.text("localbrowser_command", o.localbrowser_command, empty_text); });
+};
 } // namespace
 
 SZPEnvironmentOptions::SZPEnvironmentOptions() : gui_terminal_command(utf8("xterm -e sh -c \"$0\""))
@@ -45,41 +56,13 @@ void SZPVindleLanguagesOptions::complete_with_defaults()
 int SaveEnvironmentOptionsToXML(XmlSerializer& s, Element parent, const ZubDescStr& name,
                                 const SZPEnvironmentOptions& o, int mode)
 {
-    return ZPXmlItem::save_record(
-        s, parent, name,
-        [&](Element e)
-        {
-            auto write_optional = [&](const char* key, const ZubDescStr& value)
-            { return s.WriteString(e, utf8(key), value, mode, &empty_text); };
-            return chain(
-                [&] {
-                    return s.WriteString(e, utf8("gui_terminal_command"), o.gui_terminal_command,
-                                         mode);
-                },
-                [&] { return write_optional("xsltproc_command", o.xsltproc_command); },
-                [&] { return write_optional("htmlbrowser_command", o.htmlbrowser_command); },
-                [&] { return write_optional("localbrowser_command", o.localbrowser_command); });
-        });
+    return ZPXmlMembers::save(s, parent, name, o, mode, environment_members);
 }
 
 int LoadEnvironmentOptionsFromXML(XmlSerializer& s, Element parent, const ZubDescStr& name,
                                   SZPEnvironmentOptions& o)
 {
-    return ZPXmlItem::load_record(
-        s, parent, name,
-        [&](Element e)
-        {
-            auto read_optional = [&](const char* key, ZubDescStr& value)
-            { return s.ReadString(e, utf8(key), value, &empty_text); };
-            return chain(
-                [&] {
-                    return required(
-                        s.ReadString(e, utf8("gui_terminal_command"), o.gui_terminal_command));
-                },
-                [&] { return read_optional("xsltproc_command", o.xsltproc_command); },
-                [&] { return read_optional("htmlbrowser_command", o.htmlbrowser_command); },
-                [&] { return read_optional("localbrowser_command", o.localbrowser_command); });
-        });
+    return ZPXmlMembers::load(s, parent, name, o, environment_members);
 }
 
 int SaveLanguagesOptionsToXML(XmlSerializer& s, Element parent, const ZubDescStr& name,

@@ -1,178 +1,17 @@
 // Text comparison option records and the XML of the text options family. Each record's
-// members are listed once, in table order, by a generic function that a writer and a reader
-// run; the writer and the reader hold the family's rules for defaults and absent members.
+// members are listed once, in attribute order, by a generic function that the shared member
+// writer and reader run (ZPXmlMembers.h).
 #include "pallwick/vindle/src/config/ZPVDTextOptions.h"
 
 #include "pallwick/common/src/config/ZPXmlValues.h"
+#include "pallwick/vindle/src/config/ZPXmlMembers.h"
 
 namespace
 {
 using Element = XmlSerializer::Element;
-using ZPXmlItem::utf8;
 
-// Which rule a default serves: both (omitted in storage mode when equal, taken when
-// absent) or reading only (always written).
-enum class EDefault
-{
-    both,
-    reading_only
-};
-
-// Whether a nested record's element may be absent.
-enum class EChild
-{
-    optional, // absent: the record keeps its values
-    mandatory // absent: 1090
-};
-
-class MemberWriter
-{
-public:
-    MemberWriter(XmlSerializer& serializer, Element element, int mode)
-        : m_s(serializer), m_e(element), m_mode(mode)
-    {
-    }
-
-    int flag(const char* name, bool value) { return m_s.WriteBool(m_e, utf8(name), value, m_mode); }
-    int flag(const char* name, bool value, bool def)
-    {
-        return m_s.WriteBool(m_e, utf8(name), value, m_mode, &def);
-    }
-    int number(const char* name, std::int32_t value)
-    {
-        return m_s.WriteInt(m_e, utf8(name), value, m_mode);
-    }
-    int number(const char* name, std::int32_t value, std::int32_t def,
-               EDefault rule = EDefault::both)
-    {
-        return m_s.WriteInt(m_e, utf8(name), value, m_mode,
-                            rule == EDefault::both ? &def : nullptr);
-    }
-    template <class Enum>
-        requires std::is_enum_v<Enum>
-    int number(const char* name, Enum value)
-    {
-        return number(name, static_cast<std::int32_t>(value));
-    }
-    int unsigned_number(const char* name, std::uint32_t value)
-    {
-        return m_s.WriteUInt(m_e, utf8(name), value, m_mode);
-    }
-    int text(const char* name, const ZubDescStr& value)
-    {
-        return m_s.WriteString(m_e, utf8(name), value, m_mode);
-    }
-    int text(const char* name, const ZubDescStr& value, const ZubDescStr& def)
-    {
-        return m_s.WriteString(m_e, utf8(name), value, m_mode, &def);
-    }
-    int encoding(const char* name, EEncoding value)
-    {
-        return m_s.WriteEncoding(m_e, utf8(name), value, m_mode);
-    }
-    template <class R, class Save, class Load>
-    int child(const char* name, const R& record, Save save, Load, EChild)
-    {
-        return save(m_s, m_e, utf8(name), record, m_mode);
-    }
-
-private:
-    XmlSerializer& m_s;
-    Element m_e;
-    int m_mode;
-};
-
-class MemberReader
-{
-public:
-    MemberReader(XmlSerializer& serializer, Element element) : m_s(serializer), m_e(element) {}
-
-    int flag(const char* name, bool& field)
-    {
-        return ZPXmlItem::required(m_s.ReadBool(m_e, utf8(name), field));
-    }
-    int flag(const char* name, bool& field, bool def)
-    {
-        return m_s.ReadBool(m_e, utf8(name), field, &def);
-    }
-    int number(const char* name, std::int32_t& field)
-    {
-        return ZPXmlItem::required(m_s.ReadInt(m_e, utf8(name), field));
-    }
-    int number(const char* name, std::int32_t& field, std::int32_t def,
-               EDefault = EDefault::both)
-    {
-        return m_s.ReadInt(m_e, utf8(name), field, &def);
-    }
-    template <class Enum>
-        requires std::is_enum_v<Enum>
-    int number(const char* name, Enum& field)
-    {
-        std::int32_t value = 0;
-        const int code = number(name, value);
-        if (code < 1000)
-            field = static_cast<Enum>(value);
-        return code;
-    }
-    int unsigned_number(const char* name, std::uint32_t& field)
-    {
-        return ZPXmlItem::required(m_s.ReadUInt(m_e, utf8(name), field));
-    }
-    int text(const char* name, ZubDescStr& field)
-    {
-        return ZPXmlItem::required(m_s.ReadString(m_e, utf8(name), field));
-    }
-    int text(const char* name, ZubDescStr& field, const ZubDescStr& def)
-    {
-        return m_s.ReadString(m_e, utf8(name), field, &def);
-    }
-    // Only the decimal code-page number reads back.
-    int encoding(const char* name, EEncoding& field)
-    {
-        std::int32_t value = 0;
-        const int code = number(name, value);
-        if (code < 1000)
-            field = static_cast<EEncoding>(value);
-        return code;
-    }
-    template <class R, class Save, class Load>
-    int child(const char* name, R& record, Save, Load load, EChild kind)
-    {
-        const int code = load(m_s, m_e, utf8(name), record);
-        if (code != ZPXmlItem::absent_code)
-            return code;
-        return kind == EChild::optional ? ZPXmlItem::optional(code) : ZPXmlItem::required(code);
-    }
-
-private:
-    XmlSerializer& m_s;
-    Element m_e;
-};
-
-// Saves `record` as the element `name` under parent with the members `members` lists.
-template <class R, class Members>
-int save_members(XmlSerializer& s, Element parent, const ZubDescStr& name, const R& record,
-                 int mode, Members members)
-{
-    return ZPXmlItem::save_record(s, parent, name,
-                                  [&](Element e)
-                                  {
-                                      MemberWriter io(s, e, mode);
-                                      return members(io, record);
-                                  });
-}
-
-template <class R, class Members>
-int load_members(XmlSerializer& s, Element parent, const ZubDescStr& name, R& record,
-                 Members members)
-{
-    return ZPXmlItem::load_record(s, parent, name,
-                                  [&](Element e)
-                                  {
-                                      MemberReader io(s, e);
-                                      return members(io, record);
-                                  });
-}
+using ZPXmlMembers::EChild;
+using ZPXmlMembers::EDefault;
 
 const ZubDescStr no_text;
 
@@ -343,41 +182,41 @@ int SaveTextComparisonOptionsToXML(XmlSerializer& serializer, Element parent,
                                    const ZubDescStr& name,
                                    const SZPVindleTextComparisonOptions& options, int mode)
 {
-    return save_members(serializer, parent, name, options, mode, comparison_members);
+    return ZPXmlMembers::save(serializer, parent, name, options, mode, comparison_members);
 }
 
 int LoadTextComparisonOptionsFromXML(XmlSerializer& serializer, Element parent,
                                      const ZubDescStr& name,
                                      SZPVindleTextComparisonOptions& options)
 {
-    return load_members(serializer, parent, name, options, comparison_members);
+    return ZPXmlMembers::load(serializer, parent, name, options, comparison_members);
 }
 
 int SaveTextDiffSideOptionsToXML(XmlSerializer& serializer, Element parent,
                                  const ZubDescStr& name, const STextDiffSideOptions& options,
                                  int mode)
 {
-    return save_members(serializer, parent, name, options, mode, side_members);
+    return ZPXmlMembers::save(serializer, parent, name, options, mode, side_members);
 }
 
 int LoadTextDiffSideOptionsFromXML(XmlSerializer& serializer, Element parent,
                                    const ZubDescStr& name, STextDiffSideOptions& options)
 {
-    return load_members(serializer, parent, name, options, side_members);
+    return ZPXmlMembers::load(serializer, parent, name, options, side_members);
 }
 
 int SaveTextDiffDecorationsOptionsToXML(XmlSerializer& serializer, Element parent,
                                         const ZubDescStr& name,
                                         const STextDiffDecorationsOptions& options, int mode)
 {
-    return save_members(serializer, parent, name, options, mode, decoration_members);
+    return ZPXmlMembers::save(serializer, parent, name, options, mode, decoration_members);
 }
 
 int LoadTextDiffDecorationsOptionsFromXML(XmlSerializer& serializer, Element parent,
                                           const ZubDescStr& name,
                                           STextDiffDecorationsOptions& options)
 {
-    return load_members(serializer, parent, name, options, decoration_members);
+    return ZPXmlMembers::load(serializer, parent, name, options, decoration_members);
 }
 
 int SaveTextDocumentDisplayOptionsToXML(XmlSerializer& serializer, Element parent,
@@ -385,53 +224,53 @@ int SaveTextDocumentDisplayOptionsToXML(XmlSerializer& serializer, Element paren
                                         const SZPVindleTextDocumentDisplayOptions& options,
                                         int mode)
 {
-    return save_members(serializer, parent, name, options, mode, display_members);
+    return ZPXmlMembers::save(serializer, parent, name, options, mode, display_members);
 }
 
 int LoadTextDocumentDisplayOptionsFromXML(XmlSerializer& serializer, Element parent,
                                           const ZubDescStr& name,
                                           SZPVindleTextDocumentDisplayOptions& options)
 {
-    return load_members(serializer, parent, name, options, display_members);
+    return ZPXmlMembers::load(serializer, parent, name, options, display_members);
 }
 
 int SaveTextFilesReportsOptionsToXML(XmlSerializer& serializer, Element parent,
                                      const ZubDescStr& name,
                                      const SZPVindleTextFilesReportsOptions& options, int mode)
 {
-    return save_members(serializer, parent, name, options, mode, reports_members);
+    return ZPXmlMembers::save(serializer, parent, name, options, mode, reports_members);
 }
 
 int LoadTextFilesReportsOptionsFromXML(XmlSerializer& serializer, Element parent,
                                        const ZubDescStr& name,
                                        SZPVindleTextFilesReportsOptions& options)
 {
-    return load_members(serializer, parent, name, options, reports_members);
+    return ZPXmlMembers::load(serializer, parent, name, options, reports_members);
 }
 
 int SaveEditionOptionsToXML(XmlSerializer& serializer, Element parent, const ZubDescStr& name,
                             const SZPVindleEditionOptions& options, int mode)
 {
-    return save_members(serializer, parent, name, options, mode, edition_members);
+    return ZPXmlMembers::save(serializer, parent, name, options, mode, edition_members);
 }
 
 int LoadEditionOptionsFromXML(XmlSerializer& serializer, Element parent, const ZubDescStr& name,
                               SZPVindleEditionOptions& options)
 {
-    return load_members(serializer, parent, name, options, edition_members);
+    return ZPXmlMembers::load(serializer, parent, name, options, edition_members);
 }
 
 int SaveTextFileTypeOptionsToXML(XmlSerializer& serializer, Element parent,
                                  const ZubDescStr& name, const ZPVDTextFileTypeOptions& options,
                                  int mode)
 {
-    return save_members(serializer, parent, name, options, mode, file_type_members);
+    return ZPXmlMembers::save(serializer, parent, name, options, mode, file_type_members);
 }
 
 int LoadTextFileTypeOptionsFromXML(XmlSerializer& serializer, Element parent,
                                    const ZubDescStr& name, ZPVDTextFileTypeOptions& options)
 {
-    return load_members(serializer, parent, name, options, file_type_members);
+    return ZPXmlMembers::load(serializer, parent, name, options, file_type_members);
 }
 
 template <>

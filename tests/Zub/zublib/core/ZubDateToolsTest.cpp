@@ -357,12 +357,8 @@ TEST(ZubDateToolsTest, LabelsAreTranslated)
 
     std::vector<std::string> labels;
     {
-        ASSERT_EQ(wxGetLocale(), nullptr);
-        auto locale = std::make_unique<wxLocale>();
-        ASSERT_TRUE(locale->Init(wxLANGUAGE_DEFAULT, 0));
-        ASSERT_NE(wxTranslations::Get(), nullptr);
-        wxTranslations::Get()->SetLanguage("de");
-        ASSERT_TRUE(zub_add_catalog(*locale));
+        std::unique_ptr<wxLocale> locale;
+        ASSERT_NO_FATAL_FAILURE(vindle_test::open_catalogue_locale("de", locale));
         for (const Range& range : build(local_date(2014, 3, 3), 36500))
             labels.push_back(range.label);
     }

@@ -10,6 +10,7 @@
 #include "Zub/zublib/text/ZubTextStreamReader.h"
 #include "tests/support/TestData.h"
 #include "tests/support/TestLocale.h"
+#include "tests/support/TempFile.h"
 #include "tests/support/TestProcess.h"
 #include "tests/support/ZubTestText.h"
 
@@ -28,6 +29,7 @@
 
 namespace
 {
+using vindle_test::read_file;
 using vindle_test::bytes_of;
 using vindle_test::utf8;
 using vindle_test::utf8_of;
@@ -179,14 +181,6 @@ Fed feed_chunks(ZubFtpListingParser& parser, const std::vector<std::string>& chu
         }
     }
     return fed;
-}
-
-std::string read_file(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
 }
 
 std::vector<std::string> split_every(const std::string& text, std::size_t n)

@@ -23,20 +23,8 @@ using vindle_test::shell_quoted;
 
 namespace
 {
-void write_file(const std::string& path, const std::string& bytes)
-{
-    std::ofstream out(path, std::ios::binary);
-    out << bytes;
-}
-
-std::string read_file(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
-
+using vindle_test::write_file;
+using vindle_test::read_file;
 // Related texts: lines kept, dropped, replaced or inserted; one-line and empty files and
 // missing final line ends among them.
 std::pair<std::string, std::string> random_pair(std::mt19937& rng)

@@ -21,13 +21,8 @@ using vindle_test::shell_quoted;
 
 namespace
 {
+using vindle_test::write_file;
 using ScratchDir = vindle_test::TempDir;
-
-void write_file(const std::string& path, const std::string& bytes)
-{
-    std::ofstream out(path, std::ios::binary);
-    out << bytes;
-}
 
 // The patch between two byte texts (Latin-1 unless `encoding` says otherwise for the
 // patch's structural lines).

@@ -4,6 +4,7 @@
 #include "Zub/zublib/diff/ZubUnixDiff.h"
 
 #include "Zub/zublib/diff/ZubLCSTextArrayInput.h"
+#include "tests/Zub/zublib/diff/PatchTestSupport.h"
 #include "tests/support/TestLocale.h"
 #include "tests/support/Utf8Text.h"
 
@@ -16,6 +17,7 @@
 namespace
 {
 using Change = ZubLCSDiff::SChange;
+using patch_test::joined;
 
 ZubDescStr latin1(const std::string& s)
 {
@@ -57,14 +59,6 @@ std::unique_ptr<SPair> compared(const std::string& a, const std::string& b, bool
     options.forward_order = !reverse;
     EXPECT_EQ(0, engine.compute_difference(*left, *right, pair->changes, nullptr, &options));
     return pair;
-}
-
-std::string joined(const CZUBList<ZubDescStr>& pieces)
-{
-    std::string out;
-    for (auto it = pieces.Begin(); it != pieces.End(); ++it)
-        out.append(reinterpret_cast<const char*>(it->get_data()), size_t(it->get_byte_length()));
-    return out;
 }
 
 ZubUnixDiff::SPatch make_patch(const SPair& pair, int32_t format, int32_t context,

@@ -1,6 +1,7 @@
 #include "Zub/zublin/platform/ZubFileCopy.h"
 
 #include "Zub/zublib/core/ZubRunnableBreaker.h"
+#include "tests/support/TempFile.h"
 #include "tests/support/TestProcess.h"
 
 #include <csignal>
@@ -23,21 +24,12 @@ using vindle_test::shell_quoted;
 
 namespace
 {
+using vindle_test::write_file;
+using vindle_test::read_file;
 
 ZubDescStr u8(const std::string& text)
 {
     return ZubDescStr(text.c_str(), text.size(), ZubEnc::utf8);
-}
-
-void write_file(const std::string& path, const std::string& bytes)
-{
-    std::ofstream(path, std::ios::binary) << bytes;
-}
-
-std::string read_file(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 bool exists(const std::string& path)

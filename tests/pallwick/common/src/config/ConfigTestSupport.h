@@ -24,19 +24,13 @@ inline std::string str(const ZubDescStr& text)
     return std::string(reinterpret_cast<const char*>(utf8.get_data()), utf8.get_byte_length());
 }
 
-// The whole content of a file (empty when it cannot be read).
-inline std::string read_file(const std::string& path)
+// The texts of a list in order, UTF-8, joined by "|".
+inline std::string joined(const CZUBList<ZubDescStr>& list)
 {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
-
-// Replaces the file's content by `bytes`.
-inline void write_file(const std::string& path, const std::string& bytes)
-{
-    std::ofstream(path, std::ios::binary) << bytes;
+    std::string out;
+    for (auto it = list.Begin(); it != list.End(); ++it)
+        out += (out.empty() ? "" : "|") + str(*it);
+    return out;
 }
 
 // One line per element in document order: indentation by depth, the tag, the attributes in

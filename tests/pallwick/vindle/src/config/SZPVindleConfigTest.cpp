@@ -11,14 +11,6 @@ using namespace vindle_test;
 
 namespace
 {
-std::string joined(const CZUBList<ZubDescStr>& list)
-{
-    std::string out;
-    for (auto it = list.Begin(); it != list.End(); ++it)
-        out += (out.empty() ? "" : "|") + str(*it);
-    return out;
-}
-
 CZUBList<ZubDescStr> labels(const char* label)
 {
     CZUBList<ZubDescStr> list;

@@ -11,14 +11,6 @@ namespace
 {
 using Key = ZubDescStrE<65001>;
 
-std::string joined(const CZUBList<ZubDescStr>& list)
-{
-    std::string out;
-    for (auto it = list.Begin(); it != list.End(); ++it)
-        out += (out.empty() ? "" : "|") + str(*it);
-    return out;
-}
-
 int load(SZPVindleConfig& config, const std::string& text)
 {
     XmlSerializer xml;
