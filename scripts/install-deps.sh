@@ -11,8 +11,9 @@ packages=(
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev gettext unicode-data xvfb xauth
   # test peers
+  libc-bin
   diffutils patch git libxml2-utils python3 perl tzdata strace file media-types shared-mime-info xxd
-  findutils util-linux coreutils libc-bin nodejs node-acorn duktape xdg-user-dirs xdg-utils zip unzip curl
+  findutils util-linux coreutils nodejs node-acorn duktape xdg-user-dirs xdg-utils zip unzip curl
   # document peers and the corpus writers of the extractor tests
   libreoffice-writer-nogui python3-odf python3-docx python3-olefile antiword catdoc odt2txt
   docx2txt unrtf pandoc
