@@ -11,6 +11,7 @@ packages=(
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev gettext unicode-data xvfb xauth
   # test peers
+  libc-bin
   diffutils patch git libxml2-utils python3 perl tzdata strace file media-types shared-mime-info xxd
   findutils util-linux coreutils nodejs node-acorn duktape xdg-user-dirs xdg-utils zip unzip curl xsltproc
   # document peers and the corpus writers of the extractor tests

@@ -1,7 +1,5 @@
 // Choice controls carrying codes as client data.
-#include "pallwick/vindle/gui/app/NQChoiceItems.h"
-
-#include "Zub/zublib/text/ZubNaturalCompare.h"
+#include "pallwick/common/gui/services/NQChoiceItems.h"
 
 namespace
 {
@@ -56,14 +54,4 @@ int fnGetChoiceSelectionValue(wxItemContainer* control)
 {
     const int selection = control->GetSelection();
     return selection == wxNOT_FOUND ? 100 : int(data_at(control, unsigned(selection)));
-}
-
-int fnCompareChoiceItems(const SNQChoiceEntry& a, const SNQChoiceEntry& b)
-{
-    if (a.code == 0xFFFF)
-        return -1;
-    if (b.code == 0xFFFF)
-        return 1;
-    const Zub::StringTools::MixedNumbersComparator natural(true, 0);
-    return natural(ZubDescStr(a.label), ZubDescStr(b.label));
 }

@@ -1,13 +1,13 @@
 // Choice controls whose items carry an integer code as client data: selecting and reading
-// them by code, and ordering entry lists for them. A code with bit 28 set stands for the
-// same code with its flag off (the signature-less form of an encoding, for instance).
+// them by code. A code with bit 28 set stands for the same code with its flag off (the
+// signature-less form of an encoding, for instance). Main thread. The entry lists that fill
+// such controls and their order are in SNQChoiceEntry.h.
 #pragma once
+
+#include "pallwick/common/src/services/SNQChoiceEntry.h"
 
 #include <wx/ctrlsub.h>
 #include <wx/defs.h>
-#include <wx/string.h>
-
-constexpr wxUIntPtr kChoiceFlagOffBit = wxUIntPtr(1) << 28;
 
 // Selects the first item whose client data is `code` (flag true) or `code` with bit 28 set
 // (flag false); nothing changes when none is.
@@ -21,13 +21,3 @@ void fnSelectChoiceItemByValue(wxItemContainer* control, int value);
 // The selected item's client data: 5 (data) or 100 (value) when nothing is selected.
 wxUIntPtr fnGetChoiceSelectionData(wxItemContainer* control);
 int fnGetChoiceSelectionValue(wxItemContainer* control);
-
-// One entry of the lists that fill choice controls.
-struct SNQChoiceEntry
-{
-    wxString label;
-    wxUIntPtr code = 0;
-};
-// -1 when `a` goes first (its code is 0xFFFF), 1 when `b` does, else the labels in natural
-// order (digit runs compared as numbers, "a2" before "a10").
-int fnCompareChoiceItems(const SNQChoiceEntry& a, const SNQChoiceEntry& b);

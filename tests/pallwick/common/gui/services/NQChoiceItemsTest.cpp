@@ -1,5 +1,5 @@
 // Choice controls carrying codes as client data, on real toolkit controls.
-#include "pallwick/vindle/gui/app/NQChoiceItems.h"
+#include "pallwick/common/gui/services/NQChoiceItems.h"
 
 #include <gtest/gtest.h>
 #include <wx/choice.h>
@@ -51,23 +51,5 @@ TEST_F(ChoiceFixture, CodesWithTheFlagBit)
     EXPECT_EQ(1, choice->GetSelection());
     fnSelectChoiceItemByValue(choice, 5);
     EXPECT_EQ(5, fnGetChoiceSelectionValue(choice));
-}
-
-TEST(NQChoiceItemsTest, CompareEntries)
-{
-    struct Row
-    {
-        SNQChoiceEntry a, b;
-        int sign;
-    };
-    const Row rows[] = {{{"z", 0xFFFF}, {"a", 1}, -1},
-                        {{"a", 1}, {"z", 0xFFFF}, 1},
-                        {{"a2", 1}, {"a10", 2}, -1},
-                        {{"a10", 1}, {"a2", 2}, 1},
-                        {{"b", 1}, {"b", 2}, 0}};
-    for (const Row& r : rows) {
-        const int c = fnCompareChoiceItems(r.a, r.b);
-        EXPECT_EQ(r.sign, (c > 0) - (c < 0)) << r.a.label << " " << r.b.label;
-    }
 }
 } // namespace
