@@ -10,6 +10,7 @@
 #include <cstdint>
 
 class ZubInterpretHeap;
+struct SZubJavaScriptEnvironment;
 
 // Threads: the reference count changes atomically on any thread; everything else runs on
 // the thread that owns the object (as a rule the main thread).
@@ -25,6 +26,25 @@ public:
 
     // "SerializableObject".
     ZubDescStr get_class() const override;
+
+    // Added (0): once per heap, takes one reference, caches the member table and structure
+    // for the structured-object access and, without a prototype, takes the prototype
+    // registered under get_class in the scripting environment (none without the hook).
+    // Released (1): forgets the heap and drops that reference, which may destroy the
+    // object. This replaces the scripting base's delete: the reference count alone owns the
+    // object, so an object that native code still holds survives the script heap.
+    void heap_action(EHeapAction action, ZubInterpretHeap& heap) override;
+    // An object without member table has no members of its own (2000), so its prototype's
+    // methods stay reachable.
+    RuntimeError get_local_state(const SZubSOI& id, ZubInterpretStack& stack,
+                                 ZubVariant& value) override;
+
+    // The application's scripting environment of the calling thread, through the hook the
+    // application installs (null without one). The description walk of set_read_only and
+    // the prototype lookup of heap_action use it.
+    using ScriptingEnvironmentHook = SZubJavaScriptEnvironment* (*)();
+    static void set_scripting_environment_hook(ScriptingEnvironmentHook hook);
+    static SZubJavaScriptEnvironment* get_scripting_environment();
 
     // Reference counting; the int argument is ignored. `release` returns true exactly when
     // it destroyed the object.
