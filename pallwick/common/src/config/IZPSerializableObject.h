@@ -73,15 +73,26 @@ public:
     // The script heap the object is registered on (null when none); not owned.
     ZubInterpretHeap* heap() const { return m_heap; }
 
+    // An object held by value inside another (an options set's export configuration, a
+    // shared options' file types) names that owner: its references are then the owner's
+    // (ZPCounted forwards add_ref, release and get_ref_count), so a script holding the
+    // member keeps the whole owner alive and a release never deletes a sub-object. Set by
+    // the owner's constructors; copies start without owner and assignment keeps it.
+    void set_embedding_owner(IZPSerializableObject* owner) { m_embedding_owner = owner; }
+    IZPSerializableObject* embedding_owner() const { return m_embedding_owner; }
+
 protected:
     ZubInterpretHeap* m_heap = nullptr;
+
+private:
+    IZPSerializableObject* m_embedding_owner = nullptr;
 
     wxDECLARE_ABSTRACT_CLASS(IZPSerializableObject);
 };
 
 // The reference count of a concrete class: `class ZPX : public ZPCounted<IZPConfigurationObject>`.
 // A new or copied object counts 0; assignment keeps the target's own count; the release
-// that brings the count to 0 deletes the object.
+// that brings the count to 0 deletes the object. An embedded object counts on its owner.
 template <class Base>
 class ZPCounted : public Base
 {
@@ -98,11 +109,15 @@ public:
     void add_ref(int n = 0) override
     {
         (void)n;
+        if (IZPSerializableObject* owner = this->embedding_owner())
+            return owner->add_ref();
         m_ref_count.fetch_add(1, std::memory_order_relaxed);
     }
     bool release(int n = 0) override
     {
         (void)n;
+        if (IZPSerializableObject* owner = this->embedding_owner())
+            return owner->release();
         if (m_ref_count.fetch_sub(1, std::memory_order_acq_rel) != 1)
             return false;
         delete this;
@@ -111,6 +126,8 @@ public:
     std::int32_t get_ref_count(int n = 0) const override
     {
         (void)n;
+        if (IZPSerializableObject* owner = this->embedding_owner())
+            return owner->get_ref_count();
         return m_ref_count.load(std::memory_order_acquire);
     }
 
