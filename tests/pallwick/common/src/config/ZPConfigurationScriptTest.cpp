@@ -3,6 +3,7 @@
 #include "Zub/zublib/core/ZubSmartPtr.h"
 #include "pallwick/common/src/config/ZPConfig.h"
 #include "pallwick/common/src/config/ZPConfigurationScript.h"
+#include "tests/Zub/zublib/script/PeerTestSupport.h"
 #include "tests/Zub/zublib/script/ScriptHost.h"
 #include "tests/pallwick/common/src/config/ZPTestRecord.h"
 
@@ -67,6 +68,13 @@ const ZubInterpreter::SNativeTypeDesc* ZPScriptRecord::get_native_type_descripti
 {
     return &script_record_description;
 }
+
+// A class derived from the record, for the class rules of index writes.
+class ZPScriptRecordDerived : public ZPScriptRecord
+{
+    wxDECLARE_DYNAMIC_CLASS(ZPScriptRecordDerived);
+};
+wxIMPLEMENT_DYNAMIC_CLASS(ZPScriptRecordDerived, ZPScriptRecord);
 
 SZubJavaScriptEnvironment* t_environment = nullptr;
 
@@ -308,4 +316,52 @@ TEST(ConfigurationScript, FindUsesLooseEqualityAndFindIndexGivesTheKey)
                          "out(typeof c.find_index('value', 20));\n"
                          "out(c.find('value', 99)); out(c.find_index('value', 99));\n"
                          "out(n.find_index('value', '2')); out(typeof n.find_index('value', 2));\n"));
+}
+
+TEST(ConfigurationScript, DerivedRecordsOnlyEnterUnconstrainedConfigurations)
+{
+    ConfigScriptHost host;
+    ZubSmartPtr<ZPConfig> constrained = numbered_records(1);
+    ZubSmartPtr<ZPConfig> open(new ZPConfig(true, false));
+    open->set_default_class(wxCLASSINFO(ZPScriptRecord));
+    ZubSmartPtr<ZPScriptRecordDerived> derived(new ZPScriptRecordDerived);
+    derived->value = 5;
+    host.set("c", constrained.pointer());
+    host.set("o", open.pointer());
+    host.set("d", derived.pointer());
+    EXPECT_EQ("TypeError\n1\n5\n",
+              host.lines(std::string(catcher) + "out(tryname(function(){ c[1] = d; }));\n"
+                                                "out(c.length); o[0] = d; out(o[0].value);\n"));
+    EXPECT_TRUE(dynamic_cast<ZPScriptRecordDerived*>(open->get_member(u8("0"), false).pointer()));
+}
+
+// "find" compares with the script operator "==": node gives the expected answers for a plain
+// array of the same records.
+TEST(ConfigurationScript, FindMatchesNodeLooseEquality)
+{
+    if (!script_test::have("node"))
+        GTEST_SKIP() << "node is not installed (scripts/install-deps.sh)";
+    const std::string wanted[] = {"2", "'2'", "'2.0'", "' 2 '", "'0x2'", "true", "false",
+                                  "null", "undefined", "''", "'0'", "0", "'x'", "10", "'1e1'",
+                                  "'10'", "NaN", "1"};
+    std::string probes;
+    for (const std::string& w : wanted)
+        probes += "out(index(" + w + "));\n";
+    const std::string node_script =
+        "function out(x) { console.log(String(x)); }\n"
+        "var c = [{value: 0}, {value: 10}, {value: 2}, {value: 1}];\n"
+        "function index(w) { for (var i = 0; i < c.length; i++) if (c[i].value == w) return i; }\n" +
+        probes;
+    const std::string expected =
+        vindle_test::run("node -e " + vindle_test::shell_quoted(node_script));
+    ASSERT_FALSE(expected.empty());
+
+    ConfigScriptHost host;
+    ZubSmartPtr<ZPConfig> c = numbered_records(3); // values 0, 10, 20
+    static_cast<ZPScriptRecord*>(c->get_member(u8("2"), false).pointer())->value = 2;
+    c->set_member(u8("3"), script_record(1));
+    host.set("c", c.pointer());
+    EXPECT_EQ(script_test::lines_of(expected),
+              script_test::lines_of(host.lines(
+                  "function index(w) { return c.find_index('value', w); }\n" + probes)));
 }
