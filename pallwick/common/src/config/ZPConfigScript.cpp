@@ -21,7 +21,10 @@ bool find_in_configuration(void* native_object, const ZubDescStr& name, void*& f
 
 const SNativeTypeDesc configuration_description = {
     ZPConfigurationScript::native_type_configuration.setter,
-    ZPConfigurationScript::native_type_configuration.getter, find_in_configuration, nullptr, 0,
+    ZPConfigurationScript::native_type_configuration.getter,
+    find_in_configuration,
+    nullptr,
+    0,
     false};
 
 bool is_length(const SZubSOI& id, ZubInterpretStack& stack)
@@ -146,7 +149,8 @@ RuntimeError ZPConfig::set_state(const SZubSOI& id, ZubInterpretStack& stack,
 RuntimeError ZPConfig::fill_local_members_map(ZubInterpretStack& stack, CombStorage<SZubSOI>& list,
                                               bool all)
 {
-    if (m_numbered && all && stack.get_heap() && list.push(stack.get_heap()->common_id(cmi_length)) < 0)
+    if (m_numbered && all && stack.get_heap() &&
+        list.push(stack.get_heap()->common_id(cmi_length)) < 0)
         return 1024;
     return IZPConfigurationObject::fill_local_members_map(stack, list, all);
 }

@@ -119,7 +119,8 @@ RuntimeError find_method(ZubScriptableObject* this_object, std::uint32_t argc,
 {
     ZubInterpretHeap& heap = *stack.get_heap();
     ZubDescStr property_text;
-    if (const RuntimeError error = heap.to_string(stack, stack.get_parameter(0, argc), property_text))
+    if (const RuntimeError error =
+            heap.to_string(stack, stack.get_parameter(0, argc), property_text))
         return error;
     SZubSOI property;
     property.assign(property_text);
@@ -169,12 +170,11 @@ RuntimeError find_method(ZubScriptableObject* this_object, std::uint32_t argc,
     return 0;
 }
 
-constexpr SObjectDesc method(const ZubStaticStrS& name, std::uint32_t selector,
-                             std::uint32_t arity, ZubNativeImplementation implementation,
-                             wxClassInfo* receiver)
+constexpr SObjectDesc method(const ZubStaticStrS& name, std::uint32_t selector, std::uint32_t arity,
+                             ZubNativeImplementation implementation, wxClassInfo* receiver)
 {
-    return {name,    selector, 0,       implementation, nullptr, arity, zub_static_str(""),
-            receiver, nullptr, 0,       nullptr,        0,       nullptr};
+    return {name,     selector, 0, implementation, nullptr, arity,  zub_static_str(""),
+            receiver, nullptr,  0, nullptr,        0,       nullptr};
 }
 
 const SObjectDesc serializable_methods[] = {

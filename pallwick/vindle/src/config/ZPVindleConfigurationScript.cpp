@@ -57,7 +57,8 @@ RuntimeError get_named(ZubInterpretStack&, const void* field, ZubVariant& value,
     return ZubInterpreter::set_utf8_string(ZubDescStr(names[i], ZUB_STR_END, ZubEnc::utf8), value);
 }
 
-constexpr const char* style_sheet_names[] = {"internal-coloured", "internal-monochrome", "external"};
+constexpr const char* style_sheet_names[] = {"internal-coloured", "internal-monochrome",
+                                             "external"};
 constexpr const char* report_subset_names[] = {"all", "bookmarks", "selection"};
 constexpr const char* output_access_names[] = {"url", "clipboard", "preview-url"};
 
@@ -79,8 +80,11 @@ template <std::size_t n>
 SNativeTypeDesc class_description(const SNativeMemberDesc (&members)[n])
 {
     return {ZPConfigurationScript::native_type_configuration_object.setter,
-            ZPConfigurationScript::native_type_configuration_object.getter, nullptr, members,
-            std::uint32_t(n), false};
+            ZPConfigurationScript::native_type_configuration_object.getter,
+            nullptr,
+            members,
+            std::uint32_t(n),
+            false};
 }
 // A record embedded in its owner: reached only through paths; reading it gives undefined.
 template <std::size_t n>
@@ -92,7 +96,8 @@ SNativeTypeDesc record_description(const SNativeMemberDesc (&members)[n])
 // SEncodingProperties.
 const SNativeMemberDesc encoding_members[] = {
     member(zub_static_str("allow_approximations"),
-           native_offset(&SEncodingProperties::allow_approximations), &ZubInterpreter::native_type_bool),
+           native_offset(&SEncodingProperties::allow_approximations),
+           &ZubInterpreter::native_type_bool),
     member(zub_static_str("encoding"), native_offset(&SEncodingProperties::encoding),
            &ZubInterpreter::native_type_encoding),
     member(zub_static_str("keep_coherent_signatures"),
@@ -175,7 +180,8 @@ using D = SZPVindleDisplayOptions;
 const SNativeMemberDesc display_members[] = {
     member(zub_static_str("changed_text_bgcolor"), native_offset(&D::changed_text_bgcolor),
            &ZubInterpreter::native_type_colour),
-    member(zub_static_str("conflict_marker"), native_offset(&D::conflict_marker), &marker_description),
+    member(zub_static_str("conflict_marker"), native_offset(&D::conflict_marker),
+           &marker_description),
     member(zub_static_str("default_font"), native_offset(&D::default_font),
            &ZubInterpreter::native_type_text),
     member(zub_static_str("deleted_text_bgcolor"), native_offset(&D::deleted_text_bgcolor),
@@ -231,7 +237,8 @@ using I = SZPVindleSharedDocumentsOptions::SIsolation;
 const SNativeMemberDesc isolation_members[] = {
     member(zub_static_str("file_types"), native_offset(&I::file_types_options),
            &ZubInterpreter::native_type_bool),
-    member(zub_static_str("filters"), native_offset(&I::filters), &ZubInterpreter::native_type_bool),
+    member(zub_static_str("filters"), native_offset(&I::filters),
+           &ZubInterpreter::native_type_bool),
 };
 const SNativeTypeDesc isolation_description = record_description(isolation_members);
 const SNativeTypeRegistration isolation_registration("SIsolation", isolation_description);
@@ -277,7 +284,8 @@ RuntimeError set_up_file_type(ZubInterpretStack& stack, std::uint32_t argc,
                               SZPVindleFileTypesOptions& file_type)
 {
     ZubDescStr name;
-    if (const RuntimeError error = ZubInterpreter::value_text(stack, stack.get_parameter(0, argc), name))
+    if (const RuntimeError error =
+            ZubInterpreter::value_text(stack, stack.get_parameter(0, argc), name))
         return error;
     const ZPVindleDocumentType* type = ZPVindleDocumentType::find_by_name(name);
     if (!type)
@@ -286,7 +294,8 @@ RuntimeError set_up_file_type(ZubInterpretStack& stack, std::uint32_t argc,
     if (type->is_collection())
         return stack.raise_error(
             sec_error,
-            ascii("UserFileType cannot be created for a collection comparison type (e.g. folders)"));
+            ascii(
+                "UserFileType cannot be created for a collection comparison type (e.g. folders)"));
     file_type.set_document_type(*type);
     return 0;
 }
@@ -331,9 +340,19 @@ RuntimeError construct(ZubScriptableObject*, std::uint32_t argc, ZubInterpretSta
 constexpr ZubInterpreter::SObjectDesc constructor(const ZubStaticStrS& name, std::uint32_t selector,
                                                   std::uint32_t arity)
 {
-    return {name,      selector, selector, construct, construct,
-            arity,     zub_static_str("ConfigurationObject"), nullptr, nullptr, 0,
-            nullptr,   0,        nullptr};
+    return {name,
+            selector,
+            selector,
+            construct,
+            construct,
+            arity,
+            zub_static_str("ConfigurationObject"),
+            nullptr,
+            nullptr,
+            0,
+            nullptr,
+            0,
+            nullptr};
 }
 
 const ZubInterpreter::SObjectDesc constructors[] = {
@@ -342,15 +361,23 @@ const ZubInterpreter::SObjectDesc constructors[] = {
     constructor(zub_static_str("OptionsSet"), ctor_options_set, 0),
     constructor(zub_static_str("UserFileType"), ctor_user_file_type, 1),
 };
-const ZubInterpreter::SModuleDesc the_module = {constructors, std::uint32_t(std::size(constructors)),
-                                                nullptr, 0};
+const ZubInterpreter::SModuleDesc the_module = {constructors,
+                                                std::uint32_t(std::size(constructors)), nullptr, 0};
 } // namespace
 
 const SNativeTypeDesc native_type_style_sheet_source = style_sheet_type;
-const SNativeTypeDesc native_type_report_subset = {
-    set_named<report_subset_names, 3>, get_named<report_subset_names, 3>, nullptr, nullptr, 0, false};
-const SNativeTypeDesc native_type_output_access = {
-    set_named<output_access_names, 3>, get_named<output_access_names, 3>, nullptr, nullptr, 0, false};
+const SNativeTypeDesc native_type_report_subset = {set_named<report_subset_names, 3>,
+                                                   get_named<report_subset_names, 3>,
+                                                   nullptr,
+                                                   nullptr,
+                                                   0,
+                                                   false};
+const SNativeTypeDesc native_type_output_access = {set_named<output_access_names, 3>,
+                                                   get_named<output_access_names, 3>,
+                                                   nullptr,
+                                                   nullptr,
+                                                   0,
+                                                   false};
 
 const ZubInterpreter::SModuleDesc& constructor_module()
 {

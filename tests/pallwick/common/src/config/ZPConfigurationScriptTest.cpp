@@ -1,10 +1,11 @@
 // Configuration objects seen from scripts: the seven methods, heap ownership, the read-only
 // refusal and walk, the configuration-object member type and the "Configuration" class.
+#include "pallwick/common/src/config/ZPConfigurationScript.h"
+
 #include "Zub/zublib/core/ZubSmartPtr.h"
 #include "pallwick/common/src/config/ZPConfig.h"
-#include "pallwick/common/src/config/ZPConfigurationScript.h"
 #include "tests/Zub/zublib/script/PeerTestSupport.h"
-#include "tests/Zub/zublib/script/ScriptHost.h"
+#include "tests/pallwick/common/src/config/ConfigScriptHost.h"
 #include "tests/pallwick/common/src/config/ZPTestRecord.h"
 
 #include <gtest/gtest.h>
@@ -20,7 +21,8 @@ public:
     std::int32_t value = 0;
     ZubSmartValue<ZPTestRecord> inner;
 
-    int save_to_xml(XmlSerializer& s, const ZubDescStr& name, Element parent, int mode) const override
+    int save_to_xml(XmlSerializer& s, const ZubDescStr& name, Element parent,
+                    int mode) const override
     {
         Element e = nullptr;
         int code = s.CreateElement(parent, name, e);
@@ -59,10 +61,13 @@ const ZubInterpreter::SNativeMemberDesc script_record_members[] = {
 };
 const ZubInterpreter::SNativeTypeDesc script_record_description = {
     ZPConfigurationScript::native_type_configuration_object.setter,
-    ZPConfigurationScript::native_type_configuration_object.getter, nullptr, script_record_members,
-    2, false};
+    ZPConfigurationScript::native_type_configuration_object.getter,
+    nullptr,
+    script_record_members,
+    2,
+    false};
 const ZubInterpreter::SNativeTypeRegistration script_record_registration("ZPScriptRecord",
-                                                                          script_record_description);
+                                                                         script_record_description);
 
 const ZubInterpreter::SNativeTypeDesc* ZPScriptRecord::get_native_type_description() const
 {
@@ -76,43 +81,7 @@ class ZPScriptRecordDerived : public ZPScriptRecord
 };
 wxIMPLEMENT_DYNAMIC_CLASS(ZPScriptRecordDerived, ZPScriptRecord);
 
-SZubJavaScriptEnvironment* t_environment = nullptr;
-
-// A scripting host with the module installed and the environment hook pointing at it.
-struct ConfigScriptHost : script_test::ScriptHost
-{
-    ConfigScriptHost()
-    {
-        t_environment = &env;
-        IZPSerializableObject::set_scripting_environment_hook([] { return t_environment; });
-        EXPECT_EQ(0, ZPConfigurationScript::install(env));
-    }
-    ~ConfigScriptHost() { IZPSerializableObject::set_scripting_environment_hook(nullptr); }
-
-    void set(const char* name, IZPConfigurationObject* object)
-    {
-        ZubVariant value;
-        ZPConfigurationScript::make_value(env.stack, object, value);
-        SZubSOI id;
-        id.assign(u8(name));
-        ASSERT_EQ(0, ZubScriptableObject::put_member(env.get_global_object(), id, env.stack, value));
-    }
-    // Runs the script; its `out` lines, or the failure's text.
-    std::string lines(const std::string& source)
-    {
-        output.clear();
-        const SZubInterpretResult result = run(source);
-        if (result.status != 0)
-            return "failed: " + script_test::utf8(result.exception_text);
-        return output;
-    }
-};
-
-// out(<what the try gives>) with the error's class name and message on a throw.
-const char* catcher = "function tryit(f) { try { return String(f()); } catch (e) {"
-                      " return e.name + ': ' + e.message; } }\n"
-                      "function tryname(f) { try { return String(f()); } catch (e) {"
-                      " return e.name; } }\n";
+using vindle_test::ConfigScriptHost;
 
 ZPScriptRecord* script_record(int value)
 {
@@ -140,8 +109,7 @@ TEST(ConfigurationScript, XmlMethodsRoundTripAndReportFailures)
     host.set("a", a.pointer());
     host.set("b", b.pointer());
     EXPECT_EQ("true\n<object value=\"42\" />\n42\nError\nError\n",
-              host.lines(std::string(catcher) +
-                         "out(a.toString() == a.as_xml());\n"
+              host.lines("out(a.toString() == a.as_xml());\n"
                          "out(a.as_xml());\n"
                          "b.set_xml(a.as_xml()); out(b.value);\n"
                          "out(tryname(function(){ b.set_xml(''); }));\n"
@@ -153,7 +121,8 @@ TEST(ConfigurationScript, XmlMethodsRoundTripAndReportFailures)
     EXPECT_NE(std::string::npos, script_test::utf8(r.exception_text).find("1039"))
         << script_test::utf8(r.exception_text);
     r = host.run("b.set_xml('<a></b>')");
-    EXPECT_NE(std::string::npos, script_test::utf8(r.exception_text).find("XML document badly formatted"))
+    EXPECT_NE(std::string::npos,
+              script_test::utf8(r.exception_text).find("XML document badly formatted"))
         << script_test::utf8(r.exception_text);
 }
 
@@ -169,8 +138,7 @@ TEST(ConfigurationScript, AssignCompareAndCheckTheArgument)
               "TypeError: expected ConfigurationObject\n"
               "TypeError: expected ConfigurationObject\n"
               "TypeError: expected ConfigurationObject\n",
-              host.lines(std::string(catcher) +
-                         "out(a.equal(b)); b.transfer(a); out(b.value); out(a.equal(b));\n"
+              host.lines("out(a.equal(b)); b.transfer(a); out(b.value); out(a.equal(b));\n"
                          "a.value = 7; b.set(a); out(b.value);\n"
                          "out(tryit(function(){ a.transfer(1); }));\n"
                          "out(tryit(function(){ a.set(1); }));\n"
@@ -186,8 +154,7 @@ TEST(ConfigurationScript, ReadOnlyRefusesWritesCloneIsWritableAndTheWalkReachesM
     a->set_read_only(true, true);
     EXPECT_TRUE(a->inner->is_read_only()); // the description walk
     EXPECT_EQ("Error: trying to modify read-only object\n3\nfalse\n9\n3\n",
-              host.lines(std::string(catcher) +
-                         "out(tryit(function(){ a.value = 4; }));\n"
+              host.lines("out(tryit(function(){ a.value = 4; }));\n"
                          "var c = a.clone(); out(c.value); c.value = 9;\n"
                          "out(a.equal(c)); out(c.value); out(a.value);\n"));
     a->set_read_only(false, true);
@@ -205,8 +172,7 @@ TEST(ConfigurationScript, ObjectMemberIsLiveAndAssignedInPlace)
     host.set("a", a.pointer());
     host.set("b", b.pointer());
     EXPECT_EQ("true\nTypeError: \n11\n",
-              host.lines(std::string(catcher) +
-                         "out(a.inner.equal(a.inner));\n"
+              host.lines("out(a.inner.equal(a.inner));\n"
                          "out(tryit(function(){ a.inner = 5; }));\n"
                          "a.inner = b.inner; out(a.inner.equal(b.inner) ? 11 : 0);\n"));
     EXPECT_EQ(inner, a->inner.pointer()); // same identity, values copied
@@ -253,8 +219,7 @@ TEST(ConfigurationScript, NumberedConfigurationBehavesAsAnArray)
     ZubSmartPtr<ZPConfig> e = numbered_records(3);
     host.set("e", e.pointer());
     EXPECT_EQ("3\ntrue\nRangeError\nRangeError\n0,2\n",
-              host.lines(std::string(catcher) +
-                         "delete e[1]; out(e.length); out(e[1] === undefined);\n"
+              host.lines("delete e[1]; out(e.length); out(e[1] === undefined);\n"
                          "out(tryname(function(){ e.length = -1; }));\n"
                          "out(tryname(function(){ e.length = 1.5; }));\n"
                          "var k = []; for (var p in e) k.push(p); out(k.sort());\n"));
@@ -295,8 +260,7 @@ TEST(ConfigurationScript, ArrayMethodsAndWriteRefusals)
     host.set("ro", ro.pointer());
     EXPECT_EQ("TypeError\nTypeError\nError: trying to modify read-only object\n"
               "Error: trying to modify read-only object\n",
-              host.lines(std::string(catcher) +
-                         "out(tryname(function(){ c[0] = 1; }));\n"
+              host.lines("out(tryname(function(){ c[0] = 1; }));\n"
                          "out(tryname(function(){ plain[0] = r; }));\n"
                          "out(tryit(function(){ ro[0] = r; }));\n"
                          "out(tryit(function(){ ro.length = 0; }));\n"));
@@ -311,11 +275,12 @@ TEST(ConfigurationScript, FindUsesLooseEqualityAndFindIndexGivesTheKey)
     named->set_member(u8("alpha"), script_record(1));
     named->set_member(u8("beta"), script_record(2));
     host.set("n", named.pointer());
-    EXPECT_EQ("20\n2\nnumber\nnull\nundefined\nbeta\nstring\n",
-              host.lines("out(c.find('value', '20').value); out(c.find_index('value', 20));\n"
-                         "out(typeof c.find_index('value', 20));\n"
-                         "out(c.find('value', 99)); out(c.find_index('value', 99));\n"
-                         "out(n.find_index('value', '2')); out(typeof n.find_index('value', 2));\n"));
+    EXPECT_EQ(
+        "20\n2\nnumber\nnull\nundefined\nbeta\nstring\n",
+        host.lines("out(c.find('value', '20').value); out(c.find_index('value', 20));\n"
+                   "out(typeof c.find_index('value', 20));\n"
+                   "out(c.find('value', 99)); out(c.find_index('value', 99));\n"
+                   "out(n.find_index('value', '2')); out(typeof n.find_index('value', 2));\n"));
 }
 
 TEST(ConfigurationScript, DerivedRecordsOnlyEnterUnconstrainedConfigurations)
@@ -329,9 +294,8 @@ TEST(ConfigurationScript, DerivedRecordsOnlyEnterUnconstrainedConfigurations)
     host.set("c", constrained.pointer());
     host.set("o", open.pointer());
     host.set("d", derived.pointer());
-    EXPECT_EQ("TypeError\n1\n5\n",
-              host.lines(std::string(catcher) + "out(tryname(function(){ c[1] = d; }));\n"
-                                                "out(c.length); o[0] = d; out(o[0].value);\n"));
+    EXPECT_EQ("TypeError\n1\n5\n", host.lines("out(tryname(function(){ c[1] = d; }));\n"
+                                              "out(c.length); o[0] = d; out(o[0].value);\n"));
     EXPECT_TRUE(dynamic_cast<ZPScriptRecordDerived*>(open->get_member(u8("0"), false).pointer()));
 }
 
@@ -341,17 +305,17 @@ TEST(ConfigurationScript, FindMatchesNodeLooseEquality)
 {
     if (!script_test::have("node"))
         GTEST_SKIP() << "node is not installed (scripts/install-deps.sh)";
-    const std::string wanted[] = {"2", "'2'", "'2.0'", "' 2 '", "'0x2'", "true", "false",
-                                  "null", "undefined", "''", "'0'", "0", "'x'", "10", "'1e1'",
-                                  "'10'", "NaN", "1"};
+    const std::string wanted[] = {"2",     "'2'",  "'2.0'",     "' 2 '", "'0x2'", "true",
+                                  "false", "null", "undefined", "''",    "'0'",   "0",
+                                  "'x'",   "10",   "'1e1'",     "'10'",  "NaN",   "1"};
     std::string probes;
     for (const std::string& w : wanted)
         probes += "out(index(" + w + "));\n";
-    const std::string node_script =
-        "function out(x) { console.log(String(x)); }\n"
-        "var c = [{value: 0}, {value: 10}, {value: 2}, {value: 1}];\n"
-        "function index(w) { for (var i = 0; i < c.length; i++) if (c[i].value == w) return i; }\n" +
-        probes;
+    const std::string node_script = "function out(x) { console.log(String(x)); }\n"
+                                    "var c = [{value: 0}, {value: 10}, {value: 2}, {value: 1}];\n"
+                                    "function index(w) { for (var i = 0; i < c.length; i++) if "
+                                    "(c[i].value == w) return i; }\n" +
+                                    probes;
     const std::string expected =
         vindle_test::run("node -e " + vindle_test::shell_quoted(node_script));
     ASSERT_FALSE(expected.empty());
@@ -362,6 +326,6 @@ TEST(ConfigurationScript, FindMatchesNodeLooseEquality)
     c->set_member(u8("3"), script_record(1));
     host.set("c", c.pointer());
     EXPECT_EQ(script_test::lines_of(expected),
-              script_test::lines_of(host.lines(
-                  "function index(w) { return c.find_index('value', w); }\n" + probes)));
+              script_test::lines_of(
+                  host.lines("function index(w) { return c.find_index('value', w); }\n" + probes)));
 }

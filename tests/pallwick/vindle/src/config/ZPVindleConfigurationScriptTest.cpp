@@ -1,14 +1,14 @@
 // The application's configuration types seen from scripts: member tables, paths, enumerations
 // by name, configuration-object and configuration members, constructors.
+#include "pallwick/vindle/src/config/ZPVindleConfigurationScript.h"
+
 #include "Zub/zublib/core/ZubSmartPtr.h"
 #include "pallwick/common/src/config/ZPConfigurationScript.h"
 #include "pallwick/vindle/src/config/SZPVindleAllDocumentsOptions.h"
 #include "pallwick/vindle/src/config/ZPVDBinaryOptions.h"
-#include "pallwick/vindle/src/config/ZPVindleConfigurationScript.h"
 #include "pallwick/vindle/src/config/ZPVindleDocumentType.h"
 #include "pallwick/vindle/src/document/SSourceDescription.h"
-#include "tests/Zub/zublib/script/ScriptHost.h"
-#include "tests/pallwick/common/src/config/ConfigTestSupport.h"
+#include "tests/pallwick/common/src/config/ConfigScriptHost.h"
 
 #include <gtest/gtest.h>
 
@@ -16,8 +16,6 @@ using vindle_test::u8;
 
 namespace
 {
-SZubJavaScriptEnvironment* t_environment = nullptr;
-
 CZUBList<ZubDescStr> labels(const char* label)
 {
     CZUBList<ZubDescStr> list;
@@ -25,8 +23,8 @@ CZUBList<ZubDescStr> labels(const char* label)
     return list;
 }
 
-// Both modules installed, the environment hook set, and a text and a folder document type.
-struct VindleScriptHost : script_test::ScriptHost
+// Both modules installed, and a text and a folder document type.
+struct VindleScriptHost : vindle_test::ConfigScriptHost
 {
     ZPVindleDocumentType texts{u8("texts"), labels("Text comparison"), nullptr,
                                wxCLASSINFO(ZPVDBinaryFileTypeOptions), false};
@@ -35,9 +33,6 @@ struct VindleScriptHost : script_test::ScriptHost
 
     VindleScriptHost()
     {
-        t_environment = &env;
-        IZPSerializableObject::set_scripting_environment_hook([] { return t_environment; });
-        EXPECT_EQ(0, ZPConfigurationScript::install(env));
         EXPECT_EQ(0, ZPVindleConfigurationScript::install(env));
         ZPVindleDocumentType::register_type(&texts);
         ZPVindleDocumentType::register_type(&folders);
@@ -46,29 +41,7 @@ struct VindleScriptHost : script_test::ScriptHost
     {
         ZPVindleDocumentType::unregister_type(&texts);
         ZPVindleDocumentType::unregister_type(&folders);
-        IZPSerializableObject::set_scripting_environment_hook(nullptr);
     }
-
-    void set(const char* name, IZPConfigurationObject* object)
-    {
-        ZubVariant value;
-        ZPConfigurationScript::make_value(env.stack, object, value);
-        SZubSOI id;
-        id.assign(u8(name));
-        ASSERT_EQ(0, ZubScriptableObject::put_member(env.get_global_object(), id, env.stack, value));
-    }
-    std::string lines(const std::string& source)
-    {
-        output.clear();
-        const SZubInterpretResult result = run(std::string(catcher) + source);
-        if (result.status != 0)
-            return "failed: " + script_test::utf8(result.exception_text);
-        return output;
-    }
-
-    static constexpr const char* catcher =
-        "function tryit(f) { try { return String(f()); } catch (e) {"
-        " return e.name + ': ' + e.message; } }\n";
 };
 } // namespace
 
@@ -173,7 +146,8 @@ TEST(VindleConfigurationScript, ConfigurationMembersTakeOnlyConfigurations)
     VindleScriptHost host;
     ZubSmartPtr<SZPVindleAllDocumentsOptions> set(new SZPVindleAllDocumentsOptions);
     ZubSmartPtr<SZPVindleAllDocumentsOptions> other(new SZPVindleAllDocumentsOptions);
-    other->shared_options_cache.file_types_options.set_member(u8("0"), new SZPVindleFileTypesOptions);
+    other->shared_options_cache.file_types_options.set_member(u8("0"),
+                                                              new SZPVindleFileTypesOptions);
     host.set("o", set.pointer());
     host.set("p", other.pointer());
     EXPECT_EQ("TypeError: \nTypeError: \n1\n",
