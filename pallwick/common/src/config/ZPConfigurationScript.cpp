@@ -1,6 +1,7 @@
 // The script classes of configuration objects, their methods and member types.
 #include "pallwick/common/src/config/ZPConfigurationScript.h"
 
+#include "Zub/zublib/core/ZubDescriptiveError.h"
 #include "Zub/zublib/script/SZubJavaScriptEnvironment.h"
 #include "Zub/zublib/script/ZubInterpretHeap.h"
 #include "Zub/zublib/script/ZubInterpretObject.h"
@@ -228,6 +229,23 @@ const SModuleDesc the_module = {nullptr, 0, classes, std::uint32_t(std::size(cla
 
 // ---- Member types ---------------------------------------------------------------------
 
+// Member stores run inside the evaluator, not a native function: a ZubError of the
+// assignment (1029 for a record of another class) becomes the script error it stands for
+// (TypeError for 1029) instead of leaving the run.
+template <class Assign>
+RuntimeError assign_reporting(ZubInterpretStack& stack, Assign assign)
+{
+    try
+    {
+        assign();
+        return 0;
+    }
+    catch (const ZubError& error)
+    {
+        return stack.throw_error_from(ZubDescriptiveError(error));
+    }
+}
+
 RuntimeError store_object(ZubInterpretStack& stack, void* field, const ZubVariant& value, void*,
                           const ZubDescStr&)
 {
@@ -235,7 +253,8 @@ RuntimeError store_object(ZubInterpretStack& stack, void* field, const ZubVarian
     if (!value.as_object(source))
         return stack.raise_error(sec_type_error);
     if (field)
-        *static_cast<IZPConfigurationObject*>(field) = *source;
+        return assign_reporting(stack,
+                                [&] { *static_cast<IZPConfigurationObject*>(field) = *source; });
     return 0;
 }
 
@@ -246,7 +265,8 @@ RuntimeError store_configuration(ZubInterpretStack& stack, void* field, const Zu
     if (!value.as_object(source))
         return stack.raise_error(sec_type_error);
     if (field)
-        static_cast<ZPConfig*>(field)->ZPConfig::operator=(*source);
+        return assign_reporting(stack, [&]
+                                { static_cast<ZPConfig*>(field)->ZPConfig::operator=(*source); });
     return 0;
 }
 

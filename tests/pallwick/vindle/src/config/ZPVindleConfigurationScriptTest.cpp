@@ -127,6 +127,9 @@ TEST(VindleConfigurationScript, ConfigurationObjectMembersAreLiveAndAssignedInPl
                          "e.keep_coherent_signatures = false; s.loading_encoding = e;\n"
                          "out(s.loading_encoding.keep_coherent_signatures);\n"
                          "out(tryit(function(){ s.loading_encoding = 1; }));\n"));
+    // A configuration object of another class is refused by the member's own class check.
+    EXPECT_EQ("TypeError\n", host.lines("out(tryname(function(){ s.loading_encoding = new "
+                                        "SourceDescription(); }));\n"));
     EXPECT_EQ(loading, source->loading_encoding.pointer()); // same identity
     EXPECT_FALSE(loading->keep_coherent_signatures);
     EXPECT_TRUE(loading->use_signature); // copied from the new object's default
