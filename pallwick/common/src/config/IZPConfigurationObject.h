@@ -25,6 +25,10 @@ public:
     ZubDescStr get_class() const override;
 
     bool is_read_only() const { return m_read_only; }
+    // A script write: script error 224 "trying to modify read-only object" while read-only,
+    // else the structured object's write.
+    RuntimeError set_state(const SZubSOI& id, ZubInterpretStack& stack,
+                           const ZubVariant& value) override;
     // Nothing happens when the flag already has the value. Otherwise the flag takes it, and
     // with `recursive`, when the object has a member table and a structure, the walk hook
     // sets the configuration-object members it reaches the same way.
@@ -56,9 +60,9 @@ public:
         return *same;
     }
 
-    // The walk of set_read_only's recursive step, installed by the script binding (which
-    // owns the member tables): given the object and the value, it calls set_read_only (value,
-    // true) on every configuration-object member. None until installed.
+    // The walk of set_read_only's recursive step: given the object and the value, it calls
+    // set_read_only (value, true) on every configuration-object member. Null (the default)
+    // selects the script binding's description walk (ZPConfigurationScript.h).
     using ReadOnlyWalk = void (*)(IZPConfigurationObject& object, bool read_only);
     static void set_read_only_walk(ReadOnlyWalk walk);
 

@@ -192,6 +192,36 @@ public:
     // it (recursively), then the configuration (not recursively).
     virtual void set_read_only_with_members(bool read_only);
 
+    // ---- Script face (ZPConfigScript.cpp) --------------------------------------------
+    // The description has no static members; its finder reaches the members by key (steps
+    // 0 exact, -2 first, 1 next; -1 and 2 find nothing), makes each present and reports the
+    // member object's own description and structure, each member opaque (a path stops
+    // at the member object). Its setter deep-assigns a ZPConfig value (else script error 229).
+    const ZubInterpreter::SNativeTypeDesc* get_native_type_description() const override;
+    void* get_native_type_ptr() const override { return const_cast<ZPConfig*>(this); }
+    // The finder of the description (`name` UTF-8; see ZubInterpreter::NativeMemberFinder).
+    bool find_script_member(const ZubDescStr& name, void*& field,
+                            const ZubInterpreter::SNativeTypeDesc*& type, bool& opaque,
+                            ZubDescStr& name_out, int mode, bool& found) const;
+    // Numbered configurations behave as arrays: "length" (next_number; not enumerable),
+    // index writes of configuration objects of the default class (n <= next_number; n =
+    // next_number appends; refused values give script error 229), "length" writes remove
+    // the members past the new length (script error 226 for a value that is not an integer
+    // in 0 ... 4294967295), deletes leave holes. Named configurations keep the structured
+    // object's behaviour.
+    bool can_put(const SZubSOI& id, ZubInterpretStack& stack) override;
+    bool delete_member(const SZubSOI& id, ZubInterpretHeap& heap) override;
+    RuntimeError set_state(const SZubSOI& id, ZubInterpretStack& stack,
+                           const ZubVariant& value) override;
+    RuntimeError fill_local_members_map(ZubInterpretStack& stack, CombStorage<SZubSOI>& list,
+                                        bool all) override;
+    RuntimeError get_local_state(const SZubSOI& id, ZubInterpretStack& stack,
+                                 ZubVariant& value) override;
+    bool has_local_property(const SZubSOI& id, ZubInterpretStack& stack, bool& enumerable,
+                            bool& writable) override;
+    // Numbered: the member numbers in numeric order (member order is the table's own).
+    bool find_next_numeric_member(std::uint32_t from, std::uint32_t& found, bool backward) override;
+
     // ---- XML (ZPConfigXml.cpp) -------------------------------------------------------
     int save_to_xml(XmlSerializer& serializer, const ZubDescStr& name, Element parent,
                     int mode) const override;

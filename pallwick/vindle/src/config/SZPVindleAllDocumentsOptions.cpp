@@ -216,6 +216,9 @@ int convert_legacy_layout(XmlSerializer& s, Element set)
 
 SZPVindleAllDocumentsOptions::SZPVindleAllDocumentsOptions()
 {
+    export_options.set_embedding_owner(this);
+    document_types.set_embedding_owner(this);
+    shared_options_cache.set_embedding_owner(this);
     export_options.set_key_attribute(utf8("key"));
     export_options.set_value_element(ZubDescStr(ZubEnc::utf8));
     // The report export classes, once the document framework provides them.

@@ -89,6 +89,10 @@ public:
     // items, file-type extensions turned into shared file types), then reads.
     int load_from_xml(XmlSerializer& serializer, const ZubDescStr& name, Element parent) override;
 
+    // Script access through the member table of ZPVindleConfigurationScript.cpp.
+    const ZubInterpreter::SNativeTypeDesc* get_native_type_description() const override;
+    void* get_native_type_ptr() const override { return const_cast<SZPVindleAllDocumentsOptions*>(this); }
+
     wxDECLARE_DYNAMIC_CLASS(SZPVindleAllDocumentsOptions);
 };
 

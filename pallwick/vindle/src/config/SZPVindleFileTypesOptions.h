@@ -67,6 +67,12 @@ public:
                     int mode) const override;
     int load_from_xml(XmlSerializer& serializer, const ZubDescStr& name, Element parent) override;
 
+    // Script access through the member table of ZPVindleConfigurationScript.cpp.
+    const ZubInterpreter::SNativeTypeDesc* get_native_type_description() const override;
+    void* get_native_type_ptr() const override { return const_cast<SZPVindleFileTypesOptions*>(this); }
+    // False for "document_type": scripts change it only through "UserFileType".
+    bool can_put(const SZubSOI& id, ZubInterpretStack& stack) override;
+
     wxDECLARE_DYNAMIC_CLASS(SZPVindleFileTypesOptions);
 
 private:

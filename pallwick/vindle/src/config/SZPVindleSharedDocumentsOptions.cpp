@@ -206,6 +206,9 @@ std::int32_t find_applicable_filter(const ZPConfig& filters, std::uint32_t start
 
 SZPVindleSharedDocumentsOptions::SZPVindleSharedDocumentsOptions()
 {
+    file_types_options.set_embedding_owner(this);
+    filters.loading.set_embedding_owner(this);
+    filters.saving.set_embedding_owner(this);
     numbered_with_guids(file_types_options);
 }
 

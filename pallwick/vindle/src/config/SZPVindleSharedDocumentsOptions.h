@@ -124,6 +124,10 @@ public:
                     int mode) const override;
     int load_from_xml(XmlSerializer& serializer, const ZubDescStr& name, Element parent) override;
 
+    // Script access through the member table of ZPVindleConfigurationScript.cpp.
+    const ZubInterpreter::SNativeTypeDesc* get_native_type_description() const override;
+    void* get_native_type_ptr() const override { return const_cast<SZPVindleSharedDocumentsOptions*>(this); }
+
     wxDECLARE_DYNAMIC_CLASS(SZPVindleSharedDocumentsOptions);
 };
 

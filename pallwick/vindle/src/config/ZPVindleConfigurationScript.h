@@ -1,0 +1,32 @@
+// The application's configuration types as scripts see them: the member tables of encoding
+// properties, source descriptions, file types, shared documents options and options sets
+// (defined with their classes' get_native_type_description), the enumerations exchanged by
+// name, and the constructor module ("EncodingProperties", "SourceDescription", "OptionsSet",
+// "UserFileType").
+#pragma once
+
+#include "Zub/zublib/script/ZubNativeBinding.h"
+
+struct SZubJavaScriptEnvironment;
+namespace ZubInterpreter
+{
+struct SModuleDesc;
+}
+
+namespace ZPVindleConfigurationScript
+{
+// The constructors; each hands its new object to the script heap and returns it (null when
+// it could not be made).
+const ZubInterpreter::SModuleDesc& constructor_module();
+// Registers the constructor module, with the global object as parent when it is a
+// ZubInterpretObject.
+RuntimeError install(SZubJavaScriptEnvironment& environment);
+
+// Style-sheet source ("internal-coloured", "internal-monochrome", "external"), report subset
+// ("all", "bookmarks", "selection") and output access ("url", "clipboard", "preview-url"):
+// a name gives its position from 0 (an unknown name: script error 224 "invalid value '$0'");
+// a stored value outside the table reads as the first name. Fields are std::int32_t.
+extern const ZubInterpreter::SNativeTypeDesc native_type_style_sheet_source;
+extern const ZubInterpreter::SNativeTypeDesc native_type_report_subset;
+extern const ZubInterpreter::SNativeTypeDesc native_type_output_access;
+} // namespace ZPVindleConfigurationScript

@@ -1,0 +1,181 @@
+// The application's configuration types seen from scripts: member tables, paths, enumerations
+// by name, configuration-object and configuration members, constructors.
+#include "pallwick/vindle/src/config/ZPVindleConfigurationScript.h"
+
+#include "Zub/zublib/core/ZubSmartPtr.h"
+#include "pallwick/common/src/config/ZPConfigurationScript.h"
+#include "pallwick/vindle/src/config/SZPVindleAllDocumentsOptions.h"
+#include "pallwick/vindle/src/config/ZPVDBinaryOptions.h"
+#include "pallwick/vindle/src/config/ZPVindleDocumentType.h"
+#include "pallwick/vindle/src/document/SSourceDescription.h"
+#include "tests/pallwick/common/src/config/ConfigScriptHost.h"
+
+#include <gtest/gtest.h>
+
+using vindle_test::u8;
+
+namespace
+{
+CZUBList<ZubDescStr> labels(const char* label)
+{
+    CZUBList<ZubDescStr> list;
+    list.AddTail(u8(label));
+    return list;
+}
+
+// Both modules installed, and a text and a folder document type.
+struct VindleScriptHost : vindle_test::ConfigScriptHost
+{
+    ZPVindleDocumentType texts{u8("texts"), labels("Text comparison"), nullptr,
+                               wxCLASSINFO(ZPVDBinaryFileTypeOptions), false};
+    ZPVindleDocumentType folders{u8("folders"), labels("Folder comparison"), nullptr, nullptr,
+                                 true};
+
+    VindleScriptHost()
+    {
+        EXPECT_EQ(0, ZPVindleConfigurationScript::install(env));
+        ZPVindleDocumentType::register_type(&texts);
+        ZPVindleDocumentType::register_type(&folders);
+    }
+    ~VindleScriptHost()
+    {
+        ZPVindleDocumentType::unregister_type(&texts);
+        ZPVindleDocumentType::unregister_type(&folders);
+    }
+};
+} // namespace
+
+TEST(VindleConfigurationScript, EveryMemberTableIsSorted)
+{
+    int tables = 0;
+    for (auto* r = ZubInterpreter::SNativeTypeRegistration::first(); r; r = r->next)
+    {
+        const ZubInterpreter::SNativeTypeDesc& d = *r->description;
+        for (std::uint32_t i = 1; i < d.member_count; ++i)
+        {
+            ZubDescStr previous;
+            previous = d.members[i - 1].name;
+            ZubDescStr current;
+            current = d.members[i].name;
+            EXPECT_LT(previous.compare(current, 0), 0) << r->name << " at " << i;
+        }
+        ++tables;
+    }
+    EXPECT_GE(tables, 10);
+}
+
+TEST(VindleConfigurationScript, ConstructorsGiveDefaultsAndFreshOptionsSets)
+{
+    VindleScriptHost host;
+    EXPECT_EQ("script\ntrue\ntrue\ntrue\n\ntrue\nfalse\n",
+              host.lines("var a = new OptionsSet(); var b = OptionsSet();\n"
+                         "out(a.preferred_name); out(a['isolation.file_types']);\n"
+                         "out(a['isolation.filters']); out(!a.equal(b));\n"
+                         "var e = new EncodingProperties(); out(e.encoding);\n"
+                         "out(e.use_signature);\n"
+                         "var s = new SourceDescription(); out(s.output);\n"));
+}
+
+TEST(VindleConfigurationScript, UserFileTypeChecksItsArgument)
+{
+    VindleScriptHost host;
+    EXPECT_EQ("Error: UserFileType constructor accepts one and only one parameter\n"
+              "Error: UserFileType constructor accepts one and only one parameter\n"
+              "Error: UserFileType cannot be created for a collection comparison type (e.g. "
+              "folders)\n"
+              "texts\ntrue\ntexts\nrenamed\n",
+              host.lines("out(tryit(function(){ new UserFileType(); }));\n"
+                         "out(tryit(function(){ new UserFileType('texts', 'texts'); }));\n"
+                         "out(tryit(function(){ new UserFileType('folders'); }));\n"
+                         "var t = new UserFileType('texts'); out(t.document_type);\n"
+                         "out(t.options != null);\n"
+                         "t.document_type = 'binaries'; out(t.document_type);\n"
+                         "t.label = 'renamed'; out(t.label);\n"));
+}
+
+TEST(VindleConfigurationScript, OptionsSetPathsEnumerationsAndEnumerations)
+{
+    VindleScriptHost host;
+    ZubSmartPtr<SZPVindleAllDocumentsOptions> set(new SZPVindleAllDocumentsOptions);
+    host.set("o", set.pointer());
+    EXPECT_EQ("undefined\nboolean\ntrue\ntrue\nfalse\nfalse\n",
+              host.lines("out(o.display); out(typeof o['display.show_margin']);\n"
+                         "var names = {}; for (var p in o) names[p] = true;\n"
+                         "out(names['display.show_margin'] === true);\n"
+                         "out(names['display.conflict_marker.shape'] === true);\n"
+                         "out(names['display'] === true); out(names['unique_id'] === true);\n"));
+    EXPECT_EQ("external\nError: invalid value 'sideways'\n",
+              host.lines("o['reports.css'] = 'external'; out(o['reports.css']);\n"
+                         "out(tryit(function(){ o['reports.css'] = 'sideways'; }));\n"));
+    EXPECT_EQ(2, set->reports_options.css);
+    set->reports_options.css = 3;
+    EXPECT_EQ("internal-coloured\n", host.lines("out(o['reports.css']);"));
+    set->reports_options.css = 7;
+    EXPECT_EQ("internal-coloured\n", host.lines("out(o['reports.css']);"));
+}
+
+TEST(VindleConfigurationScript, ConfigurationObjectMembersAreLiveAndAssignedInPlace)
+{
+    VindleScriptHost host;
+    ZubSmartPtr<SSourceDescription> source(new SSourceDescription);
+    SEncodingProperties* loading = source->loading_encoding.pointer();
+    host.set("s", source.pointer());
+    EXPECT_EQ("false\nfalse\nTypeError: \n",
+              host.lines("s.loading_encoding.use_signature = false;\n"
+                         "out(s.loading_encoding.use_signature);\n"
+                         "var e = new EncodingProperties(); e.allow_approximations = false;\n"
+                         "e.keep_coherent_signatures = false; s.loading_encoding = e;\n"
+                         "out(s.loading_encoding.keep_coherent_signatures);\n"
+                         "out(tryit(function(){ s.loading_encoding = 1; }));\n"));
+    // A configuration object of another class is refused by the member's own class check.
+    EXPECT_EQ("TypeError\n", host.lines("out(tryname(function(){ s.loading_encoding = new "
+                                        "SourceDescription(); }));\n"));
+    EXPECT_EQ(loading, source->loading_encoding.pointer()); // same identity
+    EXPECT_FALSE(loading->keep_coherent_signatures);
+    EXPECT_TRUE(loading->use_signature); // copied from the new object's default
+
+    source->set_read_only(true, true);
+    EXPECT_TRUE(source->loading_encoding->is_read_only());
+    EXPECT_TRUE(source->saving_encoding->is_read_only());
+    EXPECT_EQ("Error: trying to modify read-only object\n",
+              host.lines("out(tryit(function(){ s.loading_encoding.use_signature = false; }));\n"));
+    source->set_read_only(false, true);
+    EXPECT_FALSE(source->loading_encoding->is_read_only());
+    EXPECT_FALSE(source->saving_encoding->is_read_only());
+}
+
+TEST(VindleConfigurationScript, ConfigurationMembersTakeOnlyConfigurations)
+{
+    VindleScriptHost host;
+    ZubSmartPtr<SZPVindleAllDocumentsOptions> set(new SZPVindleAllDocumentsOptions);
+    ZubSmartPtr<SZPVindleAllDocumentsOptions> other(new SZPVindleAllDocumentsOptions);
+    other->shared_options_cache.file_types_options.set_member(u8("0"),
+                                                              new SZPVindleFileTypesOptions);
+    host.set("o", set.pointer());
+    host.set("p", other.pointer());
+    EXPECT_EQ("TypeError: \nTypeError: \n1\n",
+              host.lines("out(tryit(function(){ o.typed = 3; }));\n"
+                         "out(tryit(function(){ o.file_types = 'x'; }));\n"
+                         "o.file_types = p.file_types; out(o.file_types.length);\n"));
+    EXPECT_EQ(1, set->shared_options_cache.file_types_options.count());
+
+    set->set_read_only(true, false);
+    EXPECT_EQ("Error: trying to modify read-only object\n",
+              host.lines("out(tryit(function(){ o.preferred_name = 'x'; }));\n"));
+}
+
+TEST(VindleConfigurationScript, EmbeddedMembersKeepTheirOwnerAlive)
+{
+    ZubSmartPtr<SZPVindleAllDocumentsOptions> set(new SZPVindleAllDocumentsOptions);
+    {
+        VindleScriptHost host;
+        host.set("o", set.pointer());
+        EXPECT_EQ("0\n", host.lines("var f = o.file_types; var t = o.typed; out(f.length);"));
+        // The embedded members count on the set: the script's references are the set's.
+        EXPECT_GT(set->get_ref_count(), 1);
+        set = nullptr;
+        host.env.heap->collect_garbage();
+        EXPECT_EQ("0\n", host.lines("out(f.length); f = null; t = null; o = null;"));
+        host.env.heap->collect_garbage();
+    }
+}
