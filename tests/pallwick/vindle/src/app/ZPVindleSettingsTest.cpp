@@ -3,6 +3,7 @@
 // XDG_CONFIG_HOME and resources folder in a fresh temporary folder.
 #include "pallwick/vindle/src/app/ZPVindleApp.h"
 #include "pallwick/vindle/src/app/ZPVindleInertProgressView.h"
+#include "pallwick/vindle/src/app/ZPVindlePlaceholderPlugin.h"
 #include "pallwick/vindle/src/app/ZPVindleUtilities.h"
 
 #include "Zub/zublib/core/ZubTranslate.h"
@@ -93,6 +94,7 @@ protected:
         app.reset();
         IZPDCFileSystemPlugin::uninstall_all();
         ZPVindleApp::hooks() = ZPVindleApp::SHooks();
+        ZPVindleApp::plugin_factories() = ZPVindleApp::SPluginFactories();
         ZPVindleApp::clear_ui_languages();
         fnSetResourcesDirOverride(wxString());
         setenv("HOME", saved_home.c_str(), 1);
@@ -395,6 +397,52 @@ TEST_F(SettingsTest, SaveHooksFollowTheRunKind)
         EXPECT_EQ(installs, c.installs);
         ZPVindleApp::hooks() = ZPVindleApp::SHooks();
     }
+}
+
+// Counts the saves of its settings into the configuration.
+class SavingPlugin : public ZPVindlePlaceholderPlugin
+{
+public:
+    void save_configuration(ZPConfig&) const override { ++saves(); }
+    static int& saves()
+    {
+        static int n = 0;
+        return n;
+    }
+    static IZPDCFileSystemPlugin* make(ZPVindleApp*)
+    {
+        inst() = new SavingPlugin();
+        inst()->add_ref();
+        return inst();
+    }
+    static void destroy()
+    {
+        if (inst())
+            inst()->release();
+        inst() = nullptr;
+    }
+    static IZPDCFileSystemPlugin*& inst()
+    {
+        static IZPDCFileSystemPlugin* p = nullptr;
+        return p;
+    }
+};
+
+TEST_F(SettingsTest, PluginsStoreTheirSettingsOnlyOnceLoaded)
+{
+    ZPVindleApp::plugin_factories().factory[0] = &SavingPlugin::make;
+    ZPVindleApp::plugin_factories().destroy[0] = &SavingPlugin::destroy;
+    make_core(true);
+    SavingPlugin::saves() = 0;
+    (void)app->load_configuration(ZubDescStr());
+    EXPECT_EQ(app->save_configuration().code(), 0);
+    EXPECT_EQ(SavingPlugin::saves(), 0);
+    app->load_plugins_configuration();
+    EXPECT_EQ(app->save_configuration().code(), 0);
+    EXPECT_EQ(SavingPlugin::saves(), 1);
+    app.reset();
+    IZPDCFileSystemPlugin::uninstall_all();
+    ZPVindleApp::plugin_factories() = ZPVindleApp::SPluginFactories();
 }
 
 TEST_F(SettingsTest, ApplyKeepsTheRunningRecentListsAndSavesOnlyWhenAsked)
