@@ -12,13 +12,17 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <set>
 #include <sstream>
 #include <string>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 using vindle_test::run_command;
@@ -313,6 +317,30 @@ TEST_F(SettingsTest, OverrideFileIsTheOnlyOneReadAndWritten)
     EXPECT_TRUE(xml_well_formed(tmp.file("cfg/mergeworkspacesnsessions.xml")));
     EXPECT_EQ(checks, 0);
     EXPECT_EQ(utf8_of(app->get_user_syntax_colouring_file()), folder + "/syntaxcolouring.xml");
+}
+
+TEST_F(SettingsTest, SaveFailingPartWayKeepsThePreviousFile)
+{
+    const std::string file = home + "/.config/Nordtafel/Pallwick/vindleconfig.9.xml";
+    write_config(file, "previous");
+    const std::string kept = tmp.file("kept.xml");
+    fs::copy_file(file, kept);
+    EXPECT_EQ(app->load_configuration(ZubDescStr()).code(), 0);
+    app->config->scripts_settings = text(std::string(4096, 'x'));
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit{512, 512};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        _exit(app->save_configuration().code() >= 1000 ? 0 : 1);
+    }
+    int status = -1;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    int same = -1;
+    run_command("cmp " + shell_quoted(file) + " " + shell_quoted(kept), &same);
+    EXPECT_EQ(same, 0);
 }
 
 TEST_F(SettingsTest, ReadOnlyWritesNothingAtAll)
