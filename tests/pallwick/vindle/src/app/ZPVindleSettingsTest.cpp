@@ -279,6 +279,8 @@ TEST_F(SettingsTest, FirstRunOnEmptyHomeCreatesPrivateFolders)
     EXPECT_GE(app->load_configuration(ZubDescStr()).code(), 1000);
     EXPECT_TRUE(app->configuration_writable);
     EXPECT_EQ(utf8_of(app->get_workspaces_sessions().get_configuration_folder()), "");
+    EXPECT_EQ(utf8_of(app->config->scripts_settings), "{}"); // completed with the defaults
+    EXPECT_FALSE(fs::exists(home + "/.config/Nordtafel")); // only the base exists so far
     EXPECT_EQ(app->save_configuration().code(), 0);
     const std::string file = home + "/.config/Nordtafel/Pallwick/vindleconfig.9.xml";
     ASSERT_TRUE(fs::is_regular_file(file));
