@@ -9,6 +9,7 @@
 #include "pallwick/vindle/src/app/ZPVindlePlaceholderPlugin.h"
 
 #include <wx/cmdline.h>
+#include <wx/intl.h>
 #include <wx/app.h>
 #include <wx/log.h>
 #include <wx/stdpaths.h>
@@ -395,7 +396,10 @@ void ZPVindleApp::CleanUp()
     IZPDCFileSystemPlugin::disable_all_threading();
     if (hooks().save_configuration)
         (void)hooks().save_configuration(*this);
+    else
+        (void)save_configuration();
     config->reset();
+    clear_ui_languages();
     delete wxLog::SetActiveTarget(nullptr);
     IZPDCFileSystemPlugin::uninstall_all();
     m_shell.base_clean_up();

@@ -1,6 +1,8 @@
 // ZPVindleApp: the one application object of the program, shared by its two run hosts.
 #pragma once
 
+#include "Zub/zublib/core/CZUBFileName.h"
+#include "Zub/zublib/core/CZUBList.h"
 #include "Zub/zublib/core/ZubDate.h"
 #include "Zub/zublib/core/ZubRunnableHandler.h"
 #include "Zub/zublib/core/ZubRunnableList.h"
@@ -19,6 +21,7 @@
 #include <memory>
 
 class wxAppConsole;
+class wxLocale;
 class wxCmdLineParser;
 class wxIdleEvent;
 class wxEvent;
@@ -125,6 +128,18 @@ public:
         std::function<ZPVindleIdleCoordinator*()> current_coordinator;
         // Runs the main scripting environment's collector.
         std::function<void()> collect_garbage;
+        // Stores the scripts' settings into the configuration (a run with windows, at save).
+        std::function<void(ZPVindleApp&)> store_script_settings;
+        // Whether the file-manager extensions match `enabled`; when not, `install` brings
+        // them in line (a run with windows, at save, without a settings-file override).
+        std::function<bool(NQUserInterface*, bool enabled)> check_shell_extensions;
+        std::function<bool(NQUserInterface*, bool enabled)> install_shell_extensions;
+    };
+    // One installed user-interface language (a "lg.xml" of a language folder).
+    struct SUiLanguageItem
+    {
+        ZubDescStr code;
+        ZubDescStr label;
     };
     static SHooks& hooks();
     static SPluginFactories& plugin_factories();
@@ -163,6 +178,45 @@ public:
     void load_plugins_configuration();
     void save_plugins_configuration();
     void run_plugins_auto_detection(ZPConfig& store, bool reload);
+
+    // ---- Settings folder and configuration files (all paths local, UTF-8, joined with "/")
+    // "<resources>/portable-settings" when that folder exists; else the configuration base
+    // ("XDG_CONFIG_HOME", or "<home>/.config" when unset or empty) + "/Nordtafel/Pallwick".
+    // Computed afresh on each call: may create the base (mode 0700) and move a legacy
+    // "<home>/.settings/Nordtafel" to "<base>/Nordtafel" (never replacing it). Not created.
+    CZUBFileName get_settings_folder();
+    CZUBFileName get_user_syntax_colouring_file();
+    CZUBFileName get_factory_syntax_colouring_file();
+    CZUBFileName get_factory_file_types_folder();
+    // The settings folder + "/vindleconfig.9.xml": where the configuration is written.
+    CZUBFileName get_configuration_file();
+    // Reads `override` (non-empty: also the file written from then on) or the newest
+    // generation of the settings folder; completes the defaults and factory file types
+    // whatever happens. The read's code (0 on success).
+    ZubError load_configuration(const ZubDescStr& override);
+    // Writes the configuration (see the source); 0 also when it may not be written.
+    ZubError save_configuration();
+    // The running configuration becomes `edited`, keeping the running MRU lists; saved
+    // when `save`.
+    void apply_configuration(const SZPVindleConfig& edited, bool save);
+
+    // ---- User-interface language --------------------------------------------------------
+    // The resources folder + "/ui.zip#zip:".
+    wxString get_ui_resources_location() const override;
+    // `languages` emptied, then filled with the installed languages (scanned on first use).
+    void get_ui_languages(CZUBList<SUiLanguageItem>& languages);
+    // Installs the locale and the three catalogues of `code` (empty or unknown: system's).
+    void set_ui_language(const ZubDescStr& code);
+    void set_ui_language_from_configuration();
+    // The code of the language in use, "en" by default.
+    ZubDescStr get_ui_language_code();
+    // 0 when an installed language has `code` (case ignored), else 1064.
+    ZubError find_ui_language(const ZubDescStr& code);
+    // Reads one language file; the first failing code, 0 when both were read.
+    static ZubError read_ui_language_file(const ZubDescStr& path, ZubDescStr& code,
+                                          ZubDescStr& label);
+    // Empties the process-wide language list (shutdown).
+    static void clear_ui_languages();
 
     // ---- ZPApp -------------------------------------------------------------------------
     void log_message(const ZubDescriptiveError& error, bool show, const wxString& context) override;
@@ -261,4 +315,9 @@ private:
     ZubSmartPtr<ZubRunnableList> m_runnables;
     ZubSmartPtr<ZubThreadPool> m_thread_pool;
     std::atomic<bool> m_wake_posted{false};
+    std::unique_ptr<wxLocale> m_locale;
 };
+
+// Reads the text of a language file: document element "language" with "code" (not empty) and
+// "label". 0 with both set; else the first failing code, both unchanged.
+ZubError fnParseUiLanguageText(const ZubDescStr& text, ZubDescStr& code, ZubDescStr& label);

@@ -22,9 +22,24 @@ void fnSetupApplicationPaths(wxAppConsole& app)
     paths.SetInstallPrefix(folder.BeforeLast('/'));
 }
 
+namespace
+{
+wxString& resources_dir_override()
+{
+    static wxString folder;
+    return folder;
+}
+} // namespace
+
 wxString fnGetResourcesDir()
 {
-    return wxStandardPaths::Get().GetResourcesDir();
+    const wxString& folder = resources_dir_override();
+    return folder.empty() ? wxStandardPaths::Get().GetResourcesDir() : folder;
+}
+
+void fnSetResourcesDirOverride(const wxString& folder)
+{
+    resources_dir_override() = folder;
 }
 
 namespace

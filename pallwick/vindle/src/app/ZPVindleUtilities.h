@@ -21,8 +21,11 @@ class wxAppConsole;
 void fnSetupApplicationPaths(wxAppConsole& app);
 
 
-// The resources folder: the toolkit's standard resources directory (<prefix>/share/vindle).
+// The resources folder: the toolkit's standard resources directory (<prefix>/share/vindle),
+// or the folder set by `fnSetResourcesDirOverride` (tests). Main thread.
 wxString fnGetResourcesDir();
+// Replaces the resources folder (no trailing "/"); empty restores the standard one.
+void fnSetResourcesDirOverride(const wxString& folder);
 
 // Opens `path` (a local file) with the desktop's default application, or `url` in the
 // default browser: runs "xdg-open" with the text as its one argument (no shell) and waits for

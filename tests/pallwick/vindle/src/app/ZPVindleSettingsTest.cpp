@@ -1,0 +1,626 @@
+// The settings folder, the configuration file's generations, saving with its hooks, applying
+// an edited configuration, and the user-interface language. Every case has its own HOME,
+// XDG_CONFIG_HOME and resources folder in a fresh temporary folder.
+#include "pallwick/vindle/src/app/ZPVindleApp.h"
+#include "pallwick/vindle/src/app/ZPVindleInertProgressView.h"
+#include "pallwick/vindle/src/app/ZPVindlePlaceholderPlugin.h"
+#include "pallwick/vindle/src/app/ZPVindleUtilities.h"
+
+#include "Zub/zublib/core/ZubTranslate.h"
+#include "tests/support/TempFile.h"
+#include "tests/support/TestProcess.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+using vindle_test::run_command;
+using vindle_test::shell_quoted;
+
+namespace
+{
+class Shell : public ZPVindleAppShell
+{
+public:
+    bool base_on_init() override { return true; }
+    int base_on_run() override { return 0; }
+    void base_clean_up() override {}
+    void wake_up_idle() override {}
+    bool is_toolkit_gui() const override { return false; }
+};
+
+std::string utf8_of(const ZubDescStr& text)
+{
+    return std::string(text.to_wx().utf8_str());
+}
+
+ZubDescStr text(const std::string& s)
+{
+    return ZubDescStr(wxString::FromUTF8(s));
+}
+
+void write_file(const std::string& path, const std::string& bytes)
+{
+    fs::create_directories(fs::path(path).parent_path());
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::string read_file(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+std::string mode_of(const std::string& path)
+{
+    return run_command("stat -c %a " + shell_quoted(path)).substr(0, 3);
+}
+
+bool xml_well_formed(const std::string& path)
+{
+    int status = -1;
+    run_command("xmllint --noout " + shell_quoted(path) + " 2>&1", &status);
+    return status == 0;
+}
+
+class SettingsTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_FALSE(tmp.path.empty());
+        home = tmp.file("home");
+        res = tmp.file("res");
+        fs::create_directories(home);
+        fs::create_directories(res);
+        if (const char* h = std::getenv("HOME"))
+            saved_home = h;
+        setenv("HOME", home.c_str(), 1);
+        unsetenv("XDG_CONFIG_HOME");
+        fnSetResourcesDirOverride(wxString::FromUTF8(res));
+        make_core(true);
+    }
+    void TearDown() override
+    {
+        app.reset();
+        IZPDCFileSystemPlugin::uninstall_all();
+        ZPVindleApp::hooks() = ZPVindleApp::SHooks();
+        ZPVindleApp::plugin_factories() = ZPVindleApp::SPluginFactories();
+        ZPVindleApp::clear_ui_languages();
+        fnSetResourcesDirOverride(wxString());
+        setenv("HOME", saved_home.c_str(), 1);
+        unsetenv("XDG_CONFIG_HOME");
+        setenv("LC_ALL", "C.UTF-8", 1);
+    }
+    // An empty temporary tree again, with HOME and the resources folder, XDG_CONFIG_HOME unset.
+    void fresh()
+    {
+        for (const auto& entry : fs::directory_iterator(tmp.path))
+            fs::remove_all(entry.path());
+        fs::create_directories(home);
+        fs::create_directories(res);
+        unsetenv("XDG_CONFIG_HOME");
+    }
+    // A core of the console shell (`headless`) or one whose run goes on with windows.
+    void make_core(bool headless)
+    {
+        app.reset();
+        IZPDCFileSystemPlugin::uninstall_all();
+        app = std::make_unique<ZPVindleApp>(shell, headless,
+                                            std::make_unique<ZPVindleInertProgressView>());
+        app->command_line_only = headless;
+        app->output_format = headless ? 9 : 0;
+    }
+    // Every item below the temporary folder with its kind, sorted.
+    std::string listing() const
+    {
+        std::set<std::string> items;
+        for (const auto& entry : fs::recursive_directory_iterator(tmp.path))
+            items.insert(entry.path().string() + (entry.is_directory() ? "/" : ""));
+        std::string out;
+        for (const auto& item : items)
+            out += item + "\n";
+        return out;
+    }
+    std::string settings() { return utf8_of(app->get_settings_folder()); }
+    // A configuration file whose "ui_language" tells which one was read.
+    void write_config(const std::string& path, const std::string& marker)
+    {
+        ZPClientConfiguration c;
+        c.app_options.ui_language = text(marker);
+        ASSERT_EQ(c.save(text(path)).code(), 0);
+    }
+    std::string language_read() { return utf8_of(app->config->app_options.ui_language); }
+
+    vindle_test::TempDir tmp;
+    std::string home;
+    std::string res;
+    std::string saved_home;
+    Shell shell;
+    std::unique_ptr<ZPVindleApp> app;
+};
+
+TEST_F(SettingsTest, SettingsFolderTable)
+{
+    struct Case
+    {
+        const char* name;
+        // Set up below the temporary folder (its path given), returns the expected folder.
+        std::function<std::string(const std::string&)> prepare;
+        std::function<void(const std::string&)> check;
+    };
+    const Case cases[] = {
+        {"portable folder wins; nothing under HOME, legacy stays",
+         [&](const std::string& t) {
+             fs::create_directories(res + "/portable-settings");
+             fs::create_directories(home + "/.settings/Nordtafel");
+             setenv("XDG_CONFIG_HOME", (t + "/xdg").c_str(), 1);
+             return res + "/portable-settings";
+         },
+         [&](const std::string& t) {
+             EXPECT_FALSE(fs::exists(t + "/xdg"));
+             EXPECT_FALSE(fs::exists(home + "/.config"));
+             EXPECT_TRUE(fs::is_directory(home + "/.settings/Nordtafel"));
+         }},
+        {"a plain file portable-settings is ignored",
+         [&](const std::string&) {
+             write_file(res + "/portable-settings", "x");
+             return home + "/.config/Nordtafel/Pallwick";
+         },
+         [&](const std::string&) { EXPECT_EQ(mode_of(home + "/.config"), "700"); }},
+        {"missing XDG_CONFIG_HOME folder is created",
+         [&](const std::string& t) {
+             setenv("XDG_CONFIG_HOME", (t + "/a/b").c_str(), 1);
+             return t + "/a/b/Nordtafel/Pallwick";
+         },
+         [&](const std::string& t) {
+             EXPECT_EQ(mode_of(t + "/a"), "700");
+             EXPECT_EQ(mode_of(t + "/a/b"), "700");
+             EXPECT_FALSE(fs::exists(t + "/a/b/Nordtafel"));
+         }},
+        {"empty XDG_CONFIG_HOME is unset",
+         [&](const std::string&) {
+             setenv("XDG_CONFIG_HOME", "", 1);
+             return home + "/.config/Nordtafel/Pallwick";
+         },
+         [&](const std::string&) { EXPECT_TRUE(fs::is_directory(home + "/.config")); }},
+        {"legacy folder moves",
+         [&](const std::string&) {
+             write_file(home + "/.settings/Nordtafel/Pallwick/keep.txt", "legacy");
+             return home + "/.config/Nordtafel/Pallwick";
+         },
+         [&](const std::string&) {
+             EXPECT_EQ(read_file(home + "/.config/Nordtafel/Pallwick/keep.txt"), "legacy");
+             EXPECT_FALSE(fs::exists(home + "/.settings/Nordtafel"));
+         }},
+        {"legacy folder stays when an (empty) destination exists",
+         [&](const std::string&) {
+             write_file(home + "/.settings/Nordtafel/Pallwick/keep.txt", "legacy");
+             fs::create_directories(home + "/.config/Nordtafel");
+             return home + "/.config/Nordtafel/Pallwick";
+         },
+         [&](const std::string&) {
+             EXPECT_EQ(read_file(home + "/.settings/Nordtafel/Pallwick/keep.txt"), "legacy");
+             EXPECT_TRUE(fs::is_empty(home + "/.config/Nordtafel"));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fresh();
+        const std::string expected = c.prepare(tmp.path);
+        const std::string before = listing();
+        EXPECT_EQ(settings(), expected);
+        c.check(tmp.path);
+        if (std::string(c.name).rfind("portable", 0) == 0) {
+            EXPECT_EQ(listing(), before);
+        }
+    }
+}
+
+TEST_F(SettingsTest, GenerationsAreReadNewestFirstAndWrittenAsNine)
+{
+    const std::string folder = home + "/.config/Nordtafel/Pallwick";
+    EXPECT_EQ(utf8_of(app->get_configuration_file()), folder + "/vindleconfig.9.xml");
+
+    // Only the unsuffixed file: it is read, and the save leaves it byte-identical.
+    write_config(folder + "/vindleconfig.xml", "plain");
+    const std::string original = read_file(folder + "/vindleconfig.xml");
+    EXPECT_EQ(app->load_configuration(ZubDescStr()).code(), 0);
+    EXPECT_EQ(language_read(), "plain");
+    EXPECT_EQ(app->save_configuration().code(), 0);
+    EXPECT_EQ(read_file(folder + "/vindleconfig.xml"), original);
+    EXPECT_TRUE(xml_well_formed(folder + "/vindleconfig.9.xml"));
+    EXPECT_EQ(mode_of(folder + "/vindleconfig.9.xml"), "600");
+
+    struct Case
+    {
+        const char* name;
+        std::vector<std::pair<std::string, std::string>> files; // suffix, marker ("" folder)
+        const char* expected;
+    };
+    const Case cases[] = {
+        {".9 before .5", {{".5", "five"}, {".9", "nine"}}, "nine"},
+        {"a folder .9 is skipped", {{".9", ""}, {".8", "eight"}, {".3", "three"}}, "eight"},
+        {"suffixes .2 and .1 do not exist", {{".2", "two"}, {".1", "one"}, {"", "plain"}}, "plain"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(folder);
+        for (const auto& [suffix, marker] : c.files) {
+            const std::string path = folder + "/vindleconfig" + suffix + ".xml";
+            if (marker.empty())
+                fs::create_directories(path);
+            else
+                write_config(path, marker);
+        }
+        make_core(true);
+        EXPECT_EQ(app->load_configuration(ZubDescStr()).code(), 0);
+        EXPECT_EQ(language_read(), c.expected);
+        EXPECT_EQ(utf8_of(app->get_workspaces_sessions().get_configuration_folder()), folder);
+    }
+}
+
+TEST_F(SettingsTest, FirstRunOnEmptyHomeCreatesPrivateFolders)
+{
+    const std::string before = listing();
+    EXPECT_GE(app->load_configuration(ZubDescStr()).code(), 1000);
+    EXPECT_TRUE(app->configuration_writable);
+    EXPECT_EQ(utf8_of(app->get_workspaces_sessions().get_configuration_folder()), "");
+    EXPECT_EQ(utf8_of(app->config->scripts_settings), "{}"); // completed with the defaults
+    EXPECT_FALSE(fs::exists(home + "/.config/Nordtafel")); // only the base exists so far
+    EXPECT_EQ(app->save_configuration().code(), 0);
+    const std::string file = home + "/.config/Nordtafel/Pallwick/vindleconfig.9.xml";
+    ASSERT_TRUE(fs::is_regular_file(file));
+    EXPECT_TRUE(xml_well_formed(file));
+    for (const char* folder : {"/.config", "/.config/Nordtafel", "/.config/Nordtafel/Pallwick"})
+        EXPECT_EQ(mode_of(home + folder), "700") << folder;
+    EXPECT_EQ(mode_of(file), "600");
+    EXPECT_FALSE(fs::exists(home + "/.config/Nordtafel/Pallwick/sessions"));
+    EXPECT_EQ(utf8_of(app->get_workspaces_sessions().get_configuration_folder()),
+              home + "/.config/Nordtafel/Pallwick");
+    EXPECT_NE(listing(), before);
+}
+
+TEST_F(SettingsTest, OverrideFileIsTheOnlyOneReadAndWritten)
+{
+    make_core(false);
+    int checks = 0;
+    ZPVindleApp::hooks().check_shell_extensions = [&](NQUserInterface*, bool) {
+        ++checks;
+        return false;
+    };
+    const std::string folder = home + "/.config/Nordtafel/Pallwick";
+    write_config(folder + "/vindleconfig.9.xml", "generation");
+    fs::create_directories(folder + "/sessions");
+    const std::string generation = read_file(folder + "/vindleconfig.9.xml");
+    const std::string mine = tmp.file("cfg/my.xml");
+    write_config(mine, "mine");
+    EXPECT_EQ(app->load_configuration(text(mine)).code(), 0);
+    EXPECT_EQ(language_read(), "mine");
+    (void)app->get_workspaces_sessions(); // loaded in this run, so it is written
+    app->config->app_options.ui_language = text("changed");
+    EXPECT_EQ(app->save_configuration().code(), 0);
+    EXPECT_NE(read_file(mine).find("changed"), std::string::npos);
+    EXPECT_EQ(read_file(folder + "/vindleconfig.9.xml"), generation);
+    EXPECT_TRUE(fs::is_directory(folder + "/sessions"));
+    EXPECT_TRUE(xml_well_formed(tmp.file("cfg/mergeworkspacesnsessions.xml")));
+    EXPECT_EQ(checks, 0);
+    EXPECT_EQ(utf8_of(app->get_user_syntax_colouring_file()), folder + "/syntaxcolouring.xml");
+}
+
+TEST_F(SettingsTest, SaveFailingPartWayKeepsThePreviousFile)
+{
+    const std::string file = home + "/.config/Nordtafel/Pallwick/vindleconfig.9.xml";
+    write_config(file, "previous");
+    const std::string kept = tmp.file("kept.xml");
+    fs::copy_file(file, kept);
+    EXPECT_EQ(app->load_configuration(ZubDescStr()).code(), 0);
+    app->config->scripts_settings = text(std::string(4096, 'x'));
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit{512, 512};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        _exit(app->save_configuration().code() >= 1000 ? 0 : 1);
+    }
+    int status = -1;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    int same = -1;
+    run_command("cmp " + shell_quoted(file) + " " + shell_quoted(kept), &same);
+    EXPECT_EQ(same, 0);
+}
+
+TEST_F(SettingsTest, ReadOnlyWritesNothingAtAll)
+{
+    const std::string folder = home + "/.config/Nordtafel/Pallwick";
+    write_config(folder + "/vindleconfig.xml", "plain");
+    EXPECT_EQ(app->load_configuration(ZubDescStr()).code(), 0);
+    (void)app->get_workspaces_sessions();
+    app->configuration_writable = false;
+    const std::string before = listing();
+    EXPECT_EQ(app->save_configuration().code(), 0);
+    EXPECT_EQ(listing(), before);
+}
+
+TEST_F(SettingsTest, PortableFolderCreatedWhileRunningTakesTheSessions)
+{
+    const std::string folder = home + "/.config/Nordtafel/Pallwick";
+    write_config(folder + "/vindleconfig.9.xml", "old");
+    write_file(folder + "/sessions/A.crvt", "a");
+    EXPECT_EQ(app->load_configuration(ZubDescStr()).code(), 0);
+    const std::string portable = res + "/portable-settings";
+    write_file(portable + "/sessions/B.crvt", "b");
+    EXPECT_EQ(app->save_configuration().code(), 0);
+    EXPECT_TRUE(xml_well_formed(portable + "/vindleconfig.9.xml"));
+    EXPECT_EQ(read_file(portable + "/sessions/A.crvt"), "a");
+    EXPECT_FALSE(fs::exists(portable + "/sessions/B.crvt"));
+    EXPECT_FALSE(fs::exists(folder + "/sessions"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(portable), fs::directory_iterator()), 2);
+    EXPECT_EQ(utf8_of(app->get_workspaces_sessions().get_configuration_folder()), portable);
+}
+
+TEST_F(SettingsTest, SaveHooksFollowTheRunKind)
+{
+    struct Case
+    {
+        const char* name;
+        bool headless;
+        bool fail_write;
+        int scripts;
+        int checks;
+        int installs;
+    };
+    const Case cases[] = {
+        {"console shell", true, false, 0, 0, 0},
+        {"run with windows", false, false, 1, 1, 1},
+        {"failed main write", false, true, 1, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(home + "/.config");
+        make_core(c.headless);
+        int scripts = 0, checks = 0, installs = 0;
+        ZPVindleApp::hooks().store_script_settings = [&](ZPVindleApp&) { ++scripts; };
+        ZPVindleApp::hooks().check_shell_extensions = [&](NQUserInterface*, bool enabled) {
+            EXPECT_TRUE(enabled);
+            ++checks;
+            return false;
+        };
+        ZPVindleApp::hooks().install_shell_extensions = [&](NQUserInterface*, bool) {
+            ++installs;
+            return true;
+        };
+        const std::string folder = home + "/.config/Nordtafel/Pallwick";
+        write_config(folder + "/vindleconfig.8.xml", "old");
+        write_file(folder + "/sessions/A.crvt", "a");
+        EXPECT_EQ(app->load_configuration(ZubDescStr()).code(), 0);
+        (void)app->get_workspaces_sessions();
+        if (c.fail_write) {
+            // The settings folder's place is taken by a file: the main write fails.
+            setenv("XDG_CONFIG_HOME", tmp.file("other").c_str(), 1);
+            write_file(tmp.file("other/Nordtafel/Pallwick"), "in the way");
+            EXPECT_GE(app->save_configuration().code(), 1000);
+            EXPECT_TRUE(fs::is_directory(folder + "/sessions"));
+            EXPECT_FALSE(fs::exists(folder + "/mergeworkspacesnsessions.xml"));
+            unsetenv("XDG_CONFIG_HOME");
+        } else {
+            EXPECT_EQ(app->save_configuration().code(), 0);
+            EXPECT_TRUE(xml_well_formed(folder + "/mergeworkspacesnsessions.xml"));
+        }
+        EXPECT_EQ(scripts, c.scripts);
+        EXPECT_EQ(checks, c.checks);
+        EXPECT_EQ(installs, c.installs);
+        ZPVindleApp::hooks() = ZPVindleApp::SHooks();
+    }
+}
+
+// Counts the saves of its settings into the configuration.
+class SavingPlugin : public ZPVindlePlaceholderPlugin
+{
+public:
+    void save_configuration(ZPConfig&) const override { ++saves(); }
+    static int& saves()
+    {
+        static int n = 0;
+        return n;
+    }
+    static IZPDCFileSystemPlugin* make(ZPVindleApp*)
+    {
+        inst() = new SavingPlugin();
+        inst()->add_ref();
+        return inst();
+    }
+    static void destroy()
+    {
+        if (inst())
+            inst()->release();
+        inst() = nullptr;
+    }
+    static IZPDCFileSystemPlugin*& inst()
+    {
+        static IZPDCFileSystemPlugin* p = nullptr;
+        return p;
+    }
+};
+
+TEST_F(SettingsTest, PluginsStoreTheirSettingsOnlyOnceLoaded)
+{
+    ZPVindleApp::plugin_factories().factory[0] = &SavingPlugin::make;
+    ZPVindleApp::plugin_factories().destroy[0] = &SavingPlugin::destroy;
+    make_core(true);
+    SavingPlugin::saves() = 0;
+    (void)app->load_configuration(ZubDescStr());
+    EXPECT_EQ(app->save_configuration().code(), 0);
+    EXPECT_EQ(SavingPlugin::saves(), 0);
+    app->load_plugins_configuration();
+    EXPECT_EQ(app->save_configuration().code(), 0);
+    EXPECT_EQ(SavingPlugin::saves(), 1);
+    app.reset();
+    IZPDCFileSystemPlugin::uninstall_all();
+    ZPVindleApp::plugin_factories() = ZPVindleApp::SPluginFactories();
+}
+
+TEST_F(SettingsTest, ApplyKeepsTheRunningRecentListsAndSavesOnlyWhenAsked)
+{
+    EXPECT_GE(app->load_configuration(ZubDescStr()).code(), 1000);
+    SZPVindleConfig edited(*app->config);
+    edited.app_options.ui_language = text("de");
+    edited.file_types_last_dir = text("older");
+    app->config->file_types_last_dir = text("running");
+    const std::string before = listing();
+    app->apply_configuration(edited, false);
+    EXPECT_EQ(language_read(), "de");
+    EXPECT_EQ(utf8_of(app->config->file_types_last_dir), "running");
+    EXPECT_EQ(listing(), before);
+    app->apply_configuration(edited, true);
+    EXPECT_TRUE(fs::is_regular_file(home + "/.config/Nordtafel/Pallwick/vindleconfig.9.xml"));
+}
+
+TEST_F(SettingsTest, ResourcePaths)
+{
+    const std::string folder = settings();
+    const std::pair<std::string, std::string> cases[] = {
+        {utf8_of(app->get_user_syntax_colouring_file()), folder + "/syntaxcolouring.xml"},
+        {utf8_of(app->get_factory_syntax_colouring_file()), res + "/syntaxcolouring.xml"},
+        {utf8_of(app->get_factory_file_types_folder()), res + "/factory-file-types"},
+        {std::string(app->get_ui_resources_location().utf8_str()), res + "/ui.zip#zip:"},
+    };
+    for (const auto& [got, expected] : cases)
+        EXPECT_EQ(got, expected);
+}
+
+// ---- Languages ------------------------------------------------------------------------
+
+void write_language(const std::string& folder, const std::string& code, const std::string& label)
+{
+    write_file(folder + "/lg.xml", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<language><code>" +
+                                       code + "</code><label>" + label + "</label></language>\n");
+}
+
+class LanguageTest : public SettingsTest
+{
+protected:
+    void system_language(const char* lang)
+    {
+        unsetenv("LC_ALL");
+        unsetenv("LC_MESSAGES");
+        setenv("LANG", lang, 1);
+    }
+    void five_languages()
+    {
+        for (const char* code : {"de", "en", "es", "fr", "it"})
+            write_language(res + "/" + code, code, std::string("Label ") + code);
+    }
+};
+
+TEST_F(LanguageTest, CodeInUseTable)
+{
+    struct Case
+    {
+        const char* name;
+        const char* lang;
+        bool languages;
+        const char* french_code; // the code of the "fr" folder, null for none
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"French system", "fr_FR.UTF-8", true, "fr", "fr"},
+        {"Portuguese system", "pt_BR.UTF-8", true, "fr", "en"},
+        {"fr_FR in the list", "fr_FR.UTF-8", true, "fr_FR", "fr_FR"},
+        {"no language folder", "fr_FR.UTF-8", false, nullptr, "en"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(res);
+        fs::create_directories(res);
+        ZPVindleApp::clear_ui_languages();
+        if (c.languages)
+            five_languages();
+        if (c.french_code != nullptr)
+            write_language(res + "/fr", c.french_code, "Français");
+        system_language(c.lang);
+        make_core(true);
+        EXPECT_EQ(utf8_of(app->get_ui_language_code()), c.expected);
+    }
+}
+
+TEST_F(LanguageTest, ScanKeepsOnlyWellFormedLanguageFolders)
+{
+    five_languages();
+    fs::create_directories(res + "/nolg");
+    write_file(res + "/broken/lg.xml", "<language><code>xx</code><label>X</lable></language>");
+    write_file(res + "/nolabel/lg.xml", "<language><code>yy</code></language>");
+    write_file(res + "/wrongroot/lg.xml", "<lang><code>zz</code><label>Z</label></lang>");
+    write_language(res, "top", "Top");
+    CZUBList<ZPVindleApp::SUiLanguageItem> list;
+    list.AddTail({text("stale"), text("stale")});
+    app->get_ui_languages(list);
+    std::set<std::string> codes;
+    for (auto it = list.Begin(); it != list.End(); ++it)
+        codes.insert(utf8_of(it->code) + "=" + utf8_of(it->label));
+    EXPECT_EQ(codes, (std::set<std::string>{"de=Label de", "en=Label en", "es=Label es",
+                                            "fr=Label fr", "it=Label it"}));
+    EXPECT_EQ(app->find_ui_language(text("FR")).code(), 0);
+    EXPECT_EQ(app->find_ui_language(text("pt")).code(), 1064);
+
+    ZubDescStr code = text("kept");
+    ZubDescStr label = text("kept");
+    EXPECT_GE(ZPVindleApp::read_ui_language_file(text(res + "/nolabel/lg.xml"), code, label).code(),
+              1000);
+    EXPECT_GE(ZPVindleApp::read_ui_language_file(text(res + "/none/lg.xml"), code, label).code(),
+              1000);
+    EXPECT_EQ(utf8_of(code), "kept");
+}
+
+TEST_F(LanguageTest, EmptyScanIsRepeated)
+{
+    EXPECT_EQ(app->find_ui_language(text("de")).code(), 1064);
+    write_language(res + "/de", "de", "Deutsch");
+    EXPECT_EQ(app->find_ui_language(text("de")).code(), 0);
+}
+
+TEST_F(LanguageTest, CataloguesOfTheResourcesFolderTranslate)
+{
+    const std::pair<const char*, const char*> domains[] = {
+        {"nordtafel-zub", "zub message"},
+        {"nordtafel-pallwick-common", "common message"},
+        {"nordtafel-pallwick-vindle", "nothing to do"},
+    };
+    fs::create_directories(res + "/fr");
+    for (const auto& [domain, id] : domains) {
+        const std::string po = tmp.file(std::string(domain) + ".po");
+        write_file(po, std::string("msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=UTF-8\\n\"\n\n"
+                                   "msgid \"") + id + "\"\nmsgstr \"fr: " + id + "\"\n");
+        int status = -1;
+        run_command("msgfmt -o " + shell_quoted(res + "/fr/" + domain + ".mo") + " " +
+                        shell_quoted(po) + " 2>&1",
+                    &status);
+        ASSERT_EQ(status, 0);
+    }
+    write_language(res + "/fr", "fr", "Français");
+    system_language("fr_FR.UTF-8");
+    // An unknown code falls back to the system language.
+    app->set_ui_language(text("qq-unknown"));
+    EXPECT_EQ(utf8_of(app->get_ui_language_code()), "fr");
+    for (const auto& [domain, id] : domains)
+        EXPECT_EQ(utf8_of(zub_translate(id, domain)), std::string("fr: ") + id) << domain;
+    system_language("de_DE.UTF-8");
+    app->set_ui_language(ZubDescStr());
+    EXPECT_EQ(utf8_of(zub_translate("nothing to do", "nordtafel-pallwick-vindle")), "nothing to do");
+}
+} // namespace
