@@ -20,19 +20,6 @@ std::string message_of_last_error()
     return str(ZubError::get_thread_description().message);
 }
 
-void write_file(const std::string& path, const std::string& text)
-{
-    std::ofstream(path, std::ios::binary) << text;
-}
-
-std::string read_file(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 const char* const input_xml = "<?xml version=\"1.0\"?>\n<report><line n=\"1\">a &amp; b</line>"
                               "<line n=\"2\">\xc3\xa9t\xc3\xa9</line></report>\n";
 const char* const stylesheet_xml =

@@ -39,15 +39,6 @@ void record_log(const ZubDescStr& message)
     log_lines().push_back(str8(message));
 }
 
-void write_file(const std::string& path, const std::string& bytes)
-{
-    std::ofstream(path, std::ios::binary) << bytes;
-}
-std::string read_file(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
 std::string description()
 {
     return str8(ZubError::get_thread_description().message);
