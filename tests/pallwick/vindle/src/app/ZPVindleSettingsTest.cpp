@@ -7,6 +7,9 @@
 #include "pallwick/vindle/src/app/ZPVindleUtilities.h"
 
 #include "Zub/zublib/core/ZubTranslate.h"
+#include "pallwick/common/src/vfs/IZPFileSystemDCUrl.h"
+#include "pallwick/vindle/src/config/SZPVindleFileTypesOptions.h"
+#include "pallwick/vindle/src/config/ZPConfigurationObjectFile.h"
 #include "tests/support/TempFile.h"
 #include "tests/support/TestProcess.h"
 
@@ -292,6 +295,55 @@ TEST_F(SettingsTest, FirstRunOnEmptyHomeCreatesPrivateFolders)
     EXPECT_EQ(utf8_of(app->get_workspaces_sessions().get_configuration_folder()),
               home + "/.config/Nordtafel/Pallwick");
     EXPECT_NE(listing(), before);
+}
+
+TEST_F(SettingsTest, FirstRunImportsTheFactoryFileTypes)
+{
+    // Real ".crvft" files, written by the export path into "<resources>/factory-file-types".
+    const std::string folder = res + "/factory-file-types";
+    fs::create_directories(folder);
+    std::string target;
+    ZPConfigurationObjectFile::set_selector(
+        [&target](wxWindow*, bool, const ZubDescStr&, const ZubDescStr&)
+        { return ZPUrlPtr(new IZPFileSystemDCUrl(text(target))); });
+    struct Reset
+    {
+        ~Reset() { ZPConfigurationObjectFile::set_selector(nullptr); }
+    } reset;
+    const std::pair<const char*, const char*> types[] = {{"b-sheets.crvft", "Sheets"},
+                                                         {"a-logs.CRVFT", "Logs"}};
+    for (const auto& [name, label] : types) {
+        SZPVindleFileTypesOptions type;
+        type.active = true;
+        type.label = text(label);
+        type.patterns = text(std::string("*.") + name);
+        type.document_type_id = text("texts");
+        target = folder + "/" + name;
+        ASSERT_TRUE(save_configuration_object(nullptr, type,
+                                              ZPConfigurationObjectFile::file_type_version,
+                                              text(ZPConfigurationObjectFile::file_type_filter),
+                                              ZubDescStr()));
+        ASSERT_TRUE(xml_well_formed(target));
+    }
+    write_file(folder + "/notes.txt", "not a file type");
+
+    EXPECT_GE(app->load_configuration(ZubDescStr()).code(), 1000); // nothing to read
+    const auto& file_types = app->config->shared_documents_options.file_types_options;
+    ASSERT_EQ(file_types.count(), 2);
+    std::vector<std::string> labels; // in name order, under the keys "0" and "1"
+    for (const char* key : {"0", "1"}) {
+        auto member = file_types.get_member(text(key), false);
+        const auto* type = dynamic_cast<const SZPVindleFileTypesOptions*>(member.pointer());
+        ASSERT_NE(type, nullptr) << key;
+        labels.push_back(utf8_of(type->label));
+    }
+    EXPECT_EQ(labels, (std::vector<std::string>{"Logs", "Sheets"}));
+
+    // They are part of the configuration that the first save writes.
+    ASSERT_EQ(app->save_configuration().code(), 0);
+    const std::string saved = read_file(home + "/.config/Nordtafel/Pallwick/vindleconfig.9.xml");
+    EXPECT_NE(saved.find("Logs"), std::string::npos);
+    EXPECT_NE(saved.find("Sheets"), std::string::npos);
 }
 
 TEST_F(SettingsTest, OverrideFileIsTheOnlyOneReadAndWritten)
@@ -622,5 +674,47 @@ TEST_F(LanguageTest, CataloguesOfTheResourcesFolderTranslate)
     system_language("de_DE.UTF-8");
     app->set_ui_language(ZubDescStr());
     EXPECT_EQ(utf8_of(zub_translate("nothing to do", "nordtafel-pallwick-vindle")), "nothing to do");
+}
+TEST_F(LanguageTest, CataloguesAreSearchedFromTheLastAdded)
+{
+    // Each message is in two catalogues with different texts. The toolkit searches the
+    // catalogue added last first, so the winners pin the order zub, common, vindle.
+    struct Entry
+    {
+        const char* domain;
+        const char* ids[2];
+    };
+    const Entry entries[] = {
+        {"nordtafel-zub", {"order zub+common", "order zub+vindle"}},
+        {"nordtafel-pallwick-common", {"order zub+common", "order common+vindle"}},
+        {"nordtafel-pallwick-vindle", {"order zub+vindle", "order common+vindle"}},
+    };
+    fs::create_directories(res + "/fr");
+    for (const Entry& entry : entries) {
+        std::string po = "msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=UTF-8\\n\"\n";
+        for (const char* id : entry.ids)
+            po += std::string("\nmsgid \"") + id + "\"\nmsgstr \"" + entry.domain + "\"\n";
+        const std::string po_file = tmp.file(std::string(entry.domain) + ".po");
+        write_file(po_file, po);
+        int status = -1;
+        run_command("msgfmt -o " + shell_quoted(res + "/fr/" + entry.domain + ".mo") + " " +
+                        shell_quoted(po_file) + " 2>&1",
+                    &status);
+        ASSERT_EQ(status, 0);
+    }
+    write_language(res + "/fr", "fr", "Français");
+    system_language("fr_FR.UTF-8");
+    app->set_ui_language(text("fr"));
+    const std::pair<const char*, const char*> winners[] = {
+        {"order zub+common", "nordtafel-pallwick-common"},
+        {"order zub+vindle", "nordtafel-pallwick-vindle"},
+        {"order common+vindle", "nordtafel-pallwick-vindle"},
+    };
+    for (const auto& [id, domain] : winners)
+        EXPECT_EQ(utf8_of(zub_translate(id)), domain) << id;
+    // Asked by domain, each catalogue still answers with its own text.
+    for (const Entry& entry : entries)
+        for (const char* id : entry.ids)
+            EXPECT_EQ(utf8_of(zub_translate(id, entry.domain)), entry.domain) << id;
 }
 } // namespace
