@@ -717,4 +717,35 @@ TEST_F(LanguageTest, CataloguesAreSearchedFromTheLastAdded)
         for (const char* id : entry.ids)
             EXPECT_EQ(utf8_of(zub_translate(id, entry.domain)), entry.domain) << id;
 }
+
+TEST_F(LanguageTest, NewLanguageDropsTheInterfacesCachedTranslations)
+{
+    // The interface of a run with windows keeps its translated default work title.
+    fs::create_directories(res + "/fr");
+    const std::string po = tmp.file("common.po");
+    write_file(po, "msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=UTF-8\\n\"\n\n"
+                   "msgid \"Working...\"\nmsgstr \"Au travail...\"\n");
+    int status = -1;
+    run_command("msgfmt -o " + shell_quoted(res + "/fr/nordtafel-pallwick-common.mo") + " " +
+                    shell_quoted(po) + " 2>&1",
+                &status);
+    ASSERT_EQ(status, 0);
+    write_language(res + "/fr", "fr", "Français");
+    system_language("C.UTF-8");
+    make_core(false);
+    auto* ui = dynamic_cast<NQProgressUserInterface*>(app->get_user_interface());
+    ASSERT_NE(ui, nullptr);
+    app->set_ui_language(text("en"));
+    const auto title_of_a_zone = [ui] {
+        ui->enter_progress_zone(0);
+        const std::string title = utf8_of(ui->get_work_title());
+        ui->leave_progress_zone();
+        return title;
+    };
+    EXPECT_EQ(title_of_a_zone(), "Working...");
+    app->set_ui_language(text("fr"));
+    EXPECT_EQ(title_of_a_zone(), "Au travail...");
+    app->set_ui_language(text("en"));
+    EXPECT_EQ(title_of_a_zone(), "Working...");
+}
 } // namespace
