@@ -1,6 +1,7 @@
 // Member tables of the script-visible configuration types and their constructors.
 #include "pallwick/vindle/src/config/ZPVindleConfigurationScript.h"
 
+#include "Zub/zublib/dynamic/E3WayDifferentiationRole.h"
 #include "Zub/zublib/script/SZubJavaScriptEnvironment.h"
 #include "Zub/zublib/script/ZubInterpretHeap.h"
 #include "Zub/zublib/script/ZubInterpretObject.h"
@@ -11,6 +12,7 @@
 #include "pallwick/vindle/src/config/SZPVindleFileTypesOptions.h"
 #include "pallwick/vindle/src/config/SZPVindleSharedDocumentsOptions.h"
 #include "pallwick/vindle/src/config/ZPVindleDocumentType.h"
+#include "pallwick/vindle/src/document/EMergeDocumentFormat.h"
 #include "pallwick/vindle/src/document/SSourceDescription.h"
 
 #include <cstring>
@@ -55,6 +57,35 @@ RuntimeError get_named(ZubInterpretStack&, const void* field, ZubVariant& value,
     const std::int32_t stored = *static_cast<const std::int32_t*>(field);
     const int i = stored >= 0 && stored < count ? stored : 0;
     return ZubInterpreter::set_utf8_string(ZubDescStr(names[i], ZUB_STR_END, ZubEnc::utf8), value);
+}
+
+// Enumerations whose names belong to their own types: the type's parser and formatter decide
+// (a refused text: 224 "invalid value '$0'", the field left whole).
+static_assert(sizeof(int) == sizeof(std::int32_t));
+
+template <ZubInterpreter::EnumParser parse>
+RuntimeError set_by_parser(ZubInterpretStack& stack, void* field, const ZubVariant& value, void*,
+                           const ZubDescStr&)
+{
+    return ZubInterpreter::set_enum_by_name(stack, *static_cast<int*>(field), value, parse);
+}
+
+template <ZubInterpreter::EnumFormatter format>
+RuntimeError get_by_formatter(ZubInterpretStack& stack, const void* field, ZubVariant& value,
+                              EZubVariantType, void*, const ZubDescStr&)
+{
+    return ZubInterpreter::get_enum_name(stack, *static_cast<const int*>(field), value, format);
+}
+
+// A parser into an enumeration type as one into its int32 value.
+template <class E, bool (*parse)(const ZubDescStr&, E&), E initial>
+bool parse_as_int(const ZubDescStr& text, int& value)
+{
+    E parsed = initial;
+    if (!parse(text, parsed))
+        return false;
+    value = parsed;
+    return true;
 }
 
 constexpr const char* style_sheet_names[] = {"internal-coloured", "internal-monochrome",
@@ -378,6 +409,29 @@ const SNativeTypeDesc native_type_output_access = {set_named<output_access_names
                                                    nullptr,
                                                    0,
                                                    false};
+
+const SNativeTypeDesc native_type_role = {
+    set_by_parser<parse_as_int<E3WayDifferentiationRole, fnE3WayDifferentiationRole_from_name,
+                               E3WayUndefined>>,
+    get_by_formatter<fnE3WayDifferentiationRole_to_name>,
+    nullptr,
+    nullptr,
+    0,
+    false};
+const SNativeTypeDesc native_type_couple = {
+    set_by_parser<parse_as_int<E3WayDifferentiationCouple, fnE3WayDifferentiationCouple_from_name,
+                               E3WayNoCouple>>,
+    get_by_formatter<fnE3WayDifferentiationCouple_to_name>,
+    nullptr,
+    nullptr,
+    0,
+    false};
+const SNativeTypeDesc native_type_sub_report_format = {set_by_parser<fnFindActivityFormat>,
+                                                       get_by_formatter<fnActivityFormatName>,
+                                                       nullptr,
+                                                       nullptr,
+                                                       0,
+                                                       false};
 
 const ZubInterpreter::SModuleDesc& constructor_module()
 {

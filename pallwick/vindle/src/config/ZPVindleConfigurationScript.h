@@ -29,4 +29,14 @@ RuntimeError install(SZubJavaScriptEnvironment& environment);
 extern const ZubInterpreter::SNativeTypeDesc native_type_style_sheet_source;
 extern const ZubInterpreter::SNativeTypeDesc native_type_report_subset;
 extern const ZubInterpreter::SNativeTypeDesc native_type_output_access;
+
+// Role keys ("left", "right", "ancestor", "result", "undefined"; "-unused-" is refused), couple
+// keys ("ancestor-left", "ancestor-right", "left-right") and document-format names ("result",
+// "status", "template", "unixpatch", "xml", "html" for 0 to 5): a name gives its value, an
+// unknown name script error 224 "invalid value '$0'" with the field left. Reading follows the
+// types' own names: a role outside 0 to 5 and a couple outside 0 to 2 read as "", a format
+// outside 0 to 5 as "unknown". Fields are std::int32_t.
+extern const ZubInterpreter::SNativeTypeDesc native_type_role;
+extern const ZubInterpreter::SNativeTypeDesc native_type_couple;
+extern const ZubInterpreter::SNativeTypeDesc native_type_sub_report_format;
 } // namespace ZPVindleConfigurationScript

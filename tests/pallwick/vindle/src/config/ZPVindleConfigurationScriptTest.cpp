@@ -114,6 +114,95 @@ TEST(VindleConfigurationScript, OptionsSetPathsEnumerationsAndEnumerations)
     EXPECT_EQ("internal-coloured\n", host.lines("out(o['reports.css']);"));
 }
 
+// The enumerations whose names are their own types' (role, couple, document format), through
+// their descriptions as a member of another record reaches them: a name stores its value, a
+// refused name raises 224 "invalid value '$0'" and leaves the field; reading gives the name.
+TEST(VindleConfigurationScript, RoleCoupleAndFormatEnumerations)
+{
+    VindleScriptHost host;
+    ZubInterpretStack& stack = host.env.stack;
+    using ZPVindleConfigurationScript::native_type_couple;
+    using ZPVindleConfigurationScript::native_type_role;
+    using ZPVindleConfigurationScript::native_type_sub_report_format;
+    struct SCase
+    {
+        const ZubInterpreter::SNativeTypeDesc* type;
+        const char* name;
+        std::int32_t stored; // -1: refused
+    };
+    const SCase cases[] = {
+        {&native_type_role, "left", 0},
+        {&native_type_role, "right", 1},
+        {&native_type_role, "ancestor", 2},
+        {&native_type_role, "result", 3},
+        {&native_type_role, "undefined", 5},
+        {&native_type_role, "-unused-", -1},
+        {&native_type_role, "Left", -1},
+        {&native_type_role, "", -1},
+        {&native_type_couple, "ancestor-left", 0},
+        {&native_type_couple, "ancestor-right", 1},
+        {&native_type_couple, "left-right", 2},
+        {&native_type_couple, "left-ancestor", -1},
+        {&native_type_sub_report_format, "result", 0},
+        {&native_type_sub_report_format, "status", 1},
+        {&native_type_sub_report_format, "template", 2},
+        {&native_type_sub_report_format, "unixpatch", 3},
+        {&native_type_sub_report_format, "xml", 4},
+        {&native_type_sub_report_format, "html", 5},
+        {&native_type_sub_report_format, "unknown", -1},
+        {&native_type_sub_report_format, "HTML", -1},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::int32_t field = 42;
+        ZubVariant text;
+        text.set_string(u8(c.name));
+        const RuntimeError error = c.type->setter(stack, &field, text, nullptr, ZubDescStr());
+        if (c.stored < 0)
+        {
+            EXPECT_NE(0, error);
+            EXPECT_EQ(42, field);
+            // The pending exception is an Error object named "Error" (class 224).
+            const ZubVariant pending = stack.get_pending_exception();
+            ASSERT_EQ(zvt_object, pending.get_type());
+            SZubSOI name_id, message_id;
+            name_id.assign(u8("name"));
+            message_id.assign(u8("message"));
+            ZubDescStr name, message;
+            EXPECT_EQ(0, ZubScriptableObject::get_member_as_string(pending.get_object(), name_id,
+                                                                   stack, name, false));
+            EXPECT_EQ(0, ZubScriptableObject::get_member_as_string(pending.get_object(), message_id,
+                                                                   stack, message, false));
+            EXPECT_EQ("Error", vindle_test::str(name));
+            EXPECT_EQ("invalid value '" + std::string(c.name) + "'", vindle_test::str(message));
+            stack.clear_pending_exception();
+            continue;
+        }
+        ASSERT_EQ(0, error);
+        EXPECT_EQ(c.stored, field);
+        ZubVariant back;
+        ASSERT_EQ(0, c.type->getter(stack, &field, back, zvt_undefined, nullptr, ZubDescStr()));
+        ASSERT_EQ(zvt_string, back.get_type());
+        EXPECT_EQ(c.name, vindle_test::str(back.get_string()));
+    }
+    // Values outside the tables read as the types name them.
+    const std::pair<const ZubInterpreter::SNativeTypeDesc*, std::pair<std::int32_t, const char*>>
+        outside[] = {{&native_type_role, {4, "-unused-"}},
+                     {&native_type_role, {6, ""}},
+                     {&native_type_role, {-1, ""}},
+                     {&native_type_couple, {4, ""}},
+                     {&native_type_sub_report_format, {9, "unknown"}},
+                     {&native_type_sub_report_format, {7, "unknown"}},
+                     {&native_type_sub_report_format, {-3, "unknown"}}};
+    for (const auto& [type, entry] : outside)
+    {
+        ZubVariant back;
+        ASSERT_EQ(0, type->getter(stack, &entry.first, back, zvt_undefined, nullptr, ZubDescStr()));
+        EXPECT_EQ(entry.second, vindle_test::str(back.get_string())) << entry.first;
+    }
+}
+
 TEST(VindleConfigurationScript, ConfigurationObjectMembersAreLiveAndAssignedInPlace)
 {
     VindleScriptHost host;
