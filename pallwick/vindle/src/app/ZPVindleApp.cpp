@@ -352,6 +352,7 @@ bool ZPVindleApp::OnInit()
     executable_folder = fnGetExecutableFolder() + "/";
     if (!m_shell.base_on_init())
         return false;
+    has_script = has_script || bool(script_url) || !script_text.is_empty();
     NQUserInterface* zone_ui = get_user_interface();
     zone_ui->enter_progress_zone(0);
     NQUserInterface* run_ui = get_user_interface();
@@ -417,6 +418,15 @@ void ZPVindleApp::settle_command_line_exit_code()
         return;
     }
     exit_code = run_result == 0 ? 0 : run_result == 1088 ? 1 : -1;
+}
+
+void ZPVindleApp::vdde_document_being_closed(ZPVindleWatchedDocument& document)
+{
+    if (watched_document != &document)
+        return;
+    exit_code = compute_exit_code(document, get_user_interface());
+    exit_code_fixed = true;
+    watched_document = nullptr;
 }
 
 int ZPVindleApp::compute_exit_code(ZPVindleWatchedDocument& document, NQUserInterface* ui)
@@ -494,6 +504,7 @@ void ZPVindleApp::OnFatalException()
 void ZPVindleApp::CleanUp()
 {
     IZPDCFileSystemPlugin::disable_all_threading();
+    find_replace_dialog = nullptr;
     if (hooks().save_configuration)
         (void)hooks().save_configuration(*this);
     else

@@ -31,6 +31,7 @@ class wxCmdLineParser;
 class wxIdleEvent;
 class wxEvent;
 class ZPVindleDocumentType;
+class ZPFindReplaceDialog;
 #include "pallwick/vindle/src/config/SZPVindleMRU.h"
 
 // What the core needs of the toolkit application that hosts it (the console or the GUI
@@ -294,6 +295,9 @@ public:
     ZubRunnableList& get_runnables() { return *m_runnables; }
     ZubThreadPool& get_thread_pool() { return *m_thread_pool; }
 
+    // A document closes: when it is the watched one, its state fixes the exit code and it is
+    // no longer watched.
+    void vdde_document_being_closed(ZPVindleWatchedDocument& document);
     // Exit code from a watched document: 0 solved, 1 not, -1 for a completeness error of
     // 1000 or more (logged without box).
     int compute_exit_code(ZPVindleWatchedDocument& document, NQUserInterface* ui);
@@ -334,6 +338,17 @@ public:
     ZPVindleAppGui gui_interface;
     NQCmdLineUserInterface cmdline_interface;
     ZubDescStr macros_to_compile;
+    // Files handed over by the system before the main window exists; opened by start-up.
+    CZUBList<ZPUrlPtr> queued_open_urls;
+    // The start-up scripts (a URL or a text each); start-up has a script when `script_url`
+    // is set or `script_text` is not empty.
+    ZPUrlPtr script_url;
+    ZubDescStr script_text;
+    ZPUrlPtr pdl_script_url;
+    ZubDescStr pdl_script_text;
+    // The one find-and-replace dialog, made on first use by the document windows (not
+    // owned); cleared at clean-up.
+    ZPFindReplaceDialog* find_replace_dialog = nullptr;
     // The extra log target (set by the command line; released at clean-up).
     ZubSmartPtr<IZPDCFileStream> log_stream;
     // Stamped with the current date whenever documents are recorded in the recent lists;
