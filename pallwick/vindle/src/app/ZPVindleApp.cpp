@@ -3,6 +3,7 @@
 #include "pallwick/vindle/src/app/ZPVindleApp.h"
 
 #include "Zub/zublib/core/ZubTranslate.h"
+#include "Zub/zublib/core/ZubLocker.h"
 #include "Zub/zublib/text/EEncoding.h"
 #include "Zub/zublib/text/ZubMimeSystemRecognizer.h"
 #include "pallwick/common/src/services/NQIOLog.h"
@@ -418,6 +419,14 @@ void ZPVindleApp::settle_command_line_exit_code()
         return;
     }
     exit_code = run_result == 0 ? 0 : run_result == 1088 ? 1 : -1;
+}
+
+void ZPVindleApp::get_documents(std::vector<ZPVDDocument*>& list)
+{
+    ZubLocker locker(&m_documents_lock);
+    (void)locker.lock(-1, 0);
+    if (hooks().open_documents)
+        hooks().open_documents(list);
 }
 
 void ZPVindleApp::vdde_document_being_closed(ZPVindleWatchedDocument& document)

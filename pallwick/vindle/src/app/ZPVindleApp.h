@@ -3,6 +3,7 @@
 
 #include "Zub/zublib/core/CZUBFileName.h"
 #include "Zub/zublib/core/CZUBList.h"
+#include "Zub/zublib/core/ZubCriticalSection.h"
 #include "Zub/zublib/core/ZubDate.h"
 #include "Zub/zublib/core/ZubRunnableHandler.h"
 #include "Zub/zublib/core/ZubRunnableList.h"
@@ -144,6 +145,9 @@ public:
         // Appends the recognisers of every registered document type (asked before the
         // system's own recogniser by get_mime_type).
         std::function<void(ZubMime::Chain&)> document_type_recognizers;
+        // Appends every open comparison document (the registry of open documents), in
+        // registry order; called under the documents lock.
+        std::function<void(std::vector<ZPVDDocument*>&)> open_documents;
     };
     // What a new comparison starts from: the document type named by "default_view_id" (null
     // when none is registered under it), shown as differences, started as a merge, and
@@ -295,6 +299,9 @@ public:
     ZubRunnableList& get_runnables() { return *m_runnables; }
     ZubThreadPool& get_thread_pool() { return *m_thread_pool; }
 
+    // Appends every open comparison document under the documents lock (none until the
+    // document registry fills the hook).
+    void get_documents(std::vector<ZPVDDocument*>& list);
     // A document closes: when it is the watched one, its state fixes the exit code and it is
     // no longer watched.
     void vdde_document_being_closed(ZPVindleWatchedDocument& document);
@@ -375,6 +382,8 @@ private:
     ZubSmartPtr<ZubRunnableList> m_runnables;
     ZubSmartPtr<ZubThreadPool> m_thread_pool;
     std::atomic<bool> m_wake_posted{false};
+    // Guards the registry of open documents (recursive).
+    ZubCriticalSection m_documents_lock;
     std::unique_ptr<wxLocale> m_locale;
 };
 

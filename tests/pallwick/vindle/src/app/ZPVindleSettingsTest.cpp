@@ -734,6 +734,23 @@ TEST_F(SettingsTest, RecordSessionOnlyWhenTheConfigurationMayBeWritten)
     EXPECT_EQ(utf8_of(store.last_saved_workspace), "w");
 }
 
+TEST_F(SettingsTest, DocumentsComeFromTheRegistryHook)
+{
+    std::vector<ZPVDDocument*> documents;
+    app->get_documents(documents);
+    EXPECT_TRUE(documents.empty());
+    int depth = 0;
+    ZPVindleApp::hooks().open_documents = [&](std::vector<ZPVDDocument*>& list) {
+        if (++depth == 1) {
+            std::vector<ZPVDDocument*> again;
+            app->get_documents(again); // the lock is recursive
+        }
+        list.push_back(nullptr);
+    };
+    app->get_documents(documents);
+    EXPECT_EQ(documents.size(), 1u);
+}
+
 TEST_F(SettingsTest, FileTypeItemsAndHeaderLength)
 {
     EXPECT_EQ(app->get_binary_header_maximal_length(), 0u);
