@@ -3,10 +3,17 @@
 #include "pallwick/vindle/src/app/ZPVindleApp.h"
 
 #include "Zub/zublib/core/ZubTranslate.h"
+#include "Zub/zublib/core/ZubLocker.h"
+#include "Zub/zublib/text/EEncoding.h"
+#include "Zub/zublib/text/ZubMimeSystemRecognizer.h"
+#include "pallwick/common/src/services/NQIOLog.h"
 #include "pallwick/common/src/services/NQProgramLocation.h"
 #include "pallwick/common/src/usersettings/SNQUserSettingsPrompt.h"
 #include "pallwick/vindle/src/app/ZPVindleCmdLine.h"
 #include "pallwick/vindle/src/app/ZPVindlePlaceholderPlugin.h"
+#include "pallwick/vindle/src/config/ZPVindleDocumentType.h"
+
+#include <algorithm>
 
 #include <wx/cmdline.h>
 #include <wx/intl.h>
@@ -20,6 +27,22 @@ namespace
 ZPVindleApp* running_app = nullptr;
 std::atomic<bool> fatal_flag{false};
 std::atomic<bool> ended_as_asked{false};
+
+// Keeps the extra log's stream alive as long as the log that writes to it: constructed before
+// the log and released after it.
+struct SLogStreamHolder
+{
+    ZubSmartPtr<IZPDCFileStream> stream;
+};
+
+class NQStreamLog : private SLogStreamHolder, public NQIOLog
+{
+public:
+    explicit NQStreamLog(const ZubSmartPtr<IZPDCFileStream>& held)
+        : SLogStreamHolder{held}, NQIOLog(held.pointer(), false)
+    {
+    }
+};
 
 // The product's title where no context is given.
 wxString fnApplicationDisplayName()
@@ -159,6 +182,27 @@ bool ZPVindleApp::record_document_in_history(ZPVDDocument& document)
     return configuration_writable && get_workspaces_sessions().record_session(document);
 }
 
+bool ZPVindleApp::record_session(const std::vector<ZPVDDocument*>& documents)
+{
+    if (!configuration_writable)
+        return false;
+    ZPVindleWorkspacesSessions& store = get_workspaces_sessions();
+    store.save_workspace(store.current_workspace, documents);
+    return true;
+}
+
+ZPVindleApp::SDefaultOptions ZPVindleApp::make_default_options()
+{
+    const SZPVindleAppOptions& options = get_config(0)->app_options;
+    SDefaultOptions result;
+    result.document_type_name = options.default_view_id;
+    result.document_type = ZPVindleDocumentType::find_by_name(options.default_view_id);
+    result.view_as_diff = options.default_view_as_diff;
+    result.as_merge = options.start_comparisons_as_merge;
+    result.allow_three_way = true;
+    return result;
+}
+
 ZPUrlMru& ZPVindleApp::get_mru_list(const ZubDescStr& key, int role, bool per_role)
 {
     return get_config(0)->get_mru(key).get_url_list(role, per_role);
@@ -223,6 +267,61 @@ ZPApp::ZubTriState ZPVindleApp::get_bool_global_options(EGlobalOption option) co
     return config->app_options.auto_close_log_progress_if_no_error_warning ? 1 : 0;
 }
 
+// ---- Files and logging -------------------------------------------------------------------
+
+ZubError ZPVindleApp::get_mime_type(const CZUBFileName& file, ZubDescStr& mime)
+{
+    ZubMime::Chain chain;
+    if (hooks().document_type_recognizers)
+        hooks().document_type_recognizers(chain);
+    chain.AddTail(ZubSmartPtr<ZubMime::Recognizer>(new ZubMime::SystemRecognizer()));
+    ZubMime::SHints hints;
+    hints.encoding = ZubEnc::windows_1252;
+    hints.name = file;
+    ZubDescStr found;
+    const int code = ZubMime::recognize(chain, file, hints, found);
+    if (code != 0) {
+        mime = ZubDescStr();
+        return code;
+    }
+    mime = found;
+    return 0;
+}
+
+std::uint64_t ZPVindleApp::get_binary_header_maximal_length() const
+{
+    class FEMaximum : public ZPConfig::Doer
+    {
+    public:
+        bool operator()(const ZPConfig&, const ZubDescStr&, IZPConfigurationObject* object) override
+        {
+            if (auto* type = dynamic_cast<SZPVindleFileTypesOptions*>(object))
+                maximum = std::max<std::uint64_t>(maximum, type->get_binary_header_maximal_length());
+            return true;
+        }
+        std::uint64_t maximum = 0;
+    } doer;
+    config->shared_documents_options.file_types_options.for_each(doer);
+    return doer.maximum;
+}
+
+void ZPVindleApp::attach_log_stream()
+{
+    if (!log_stream)
+        return;
+    (void)log_stream->set_breaker(nullptr);
+    NQUserInterface* ui = get_user_interface();
+    ui->set_chained_log(new NQStreamLog(log_stream));
+    ui->do_chain_logging(true);
+}
+
+void ZPVindleApp::fill_file_type_items(std::vector<SFileTypeInOptionsSetDesc>& entries,
+                                       std::vector<std::pair<wxString, wxUIntPtr>>& items)
+{
+    for (SFileTypeInOptionsSetDesc& entry : entries)
+        items.emplace_back(entry.label.to_wx(), reinterpret_cast<wxUIntPtr>(&entry));
+}
+
 // ---- Errors ------------------------------------------------------------------------------
 
 void ZPVindleApp::log_message(const ZubDescriptiveError& error, bool show, const wxString& context)
@@ -249,9 +348,12 @@ void ZPVindleApp::report_handler_error(const ZubError& error)
 bool ZPVindleApp::OnInit()
 {
     wxHandleFatalExceptions(true);
+    config->get_syntax_colouring().set_paths(get_user_syntax_colouring_file(),
+                                             get_factory_syntax_colouring_file());
     executable_folder = fnGetExecutableFolder() + "/";
     if (!m_shell.base_on_init())
         return false;
+    has_script = has_script || bool(script_url) || !script_text.is_empty();
     NQUserInterface* zone_ui = get_user_interface();
     zone_ui->enter_progress_zone(0);
     NQUserInterface* run_ui = get_user_interface();
@@ -317,6 +419,23 @@ void ZPVindleApp::settle_command_line_exit_code()
         return;
     }
     exit_code = run_result == 0 ? 0 : run_result == 1088 ? 1 : -1;
+}
+
+void ZPVindleApp::get_documents(std::vector<ZPVDDocument*>& list)
+{
+    ZubLocker locker(&m_documents_lock);
+    (void)locker.lock(-1, 0);
+    if (hooks().open_documents)
+        hooks().open_documents(list);
+}
+
+void ZPVindleApp::vdde_document_being_closed(ZPVindleWatchedDocument& document)
+{
+    if (watched_document != &document)
+        return;
+    exit_code = compute_exit_code(document, get_user_interface());
+    exit_code_fixed = true;
+    watched_document = nullptr;
 }
 
 int ZPVindleApp::compute_exit_code(ZPVindleWatchedDocument& document, NQUserInterface* ui)
@@ -394,6 +513,7 @@ void ZPVindleApp::OnFatalException()
 void ZPVindleApp::CleanUp()
 {
     IZPDCFileSystemPlugin::disable_all_threading();
+    find_replace_dialog = nullptr;
     if (hooks().save_configuration)
         (void)hooks().save_configuration(*this);
     else
@@ -401,6 +521,7 @@ void ZPVindleApp::CleanUp()
     config->reset();
     clear_ui_languages();
     delete wxLog::SetActiveTarget(nullptr);
+    log_stream = ZubSmartPtr<IZPDCFileStream>();
     IZPDCFileSystemPlugin::uninstall_all();
     m_shell.base_clean_up();
     m_thread_pool->cancel();

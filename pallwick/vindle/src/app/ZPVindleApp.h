@@ -3,28 +3,36 @@
 
 #include "Zub/zublib/core/CZUBFileName.h"
 #include "Zub/zublib/core/CZUBList.h"
+#include "Zub/zublib/core/ZubCriticalSection.h"
 #include "Zub/zublib/core/ZubDate.h"
 #include "Zub/zublib/core/ZubRunnableHandler.h"
 #include "Zub/zublib/core/ZubRunnableList.h"
 #include "Zub/zublib/core/ZubSmartPtr.h"
 #include "Zub/zublib/core/ZubThreadPool.h"
+#include "Zub/zublib/text/ZubMimeRecognition.h"
 #include "pallwick/common/src/services/NQCmdLineUserInterface.h"
 #include "pallwick/common/src/services/ZPApp.h"
 #include "pallwick/common/src/usersettings/SNQUserSettings.h"
+#include "pallwick/common/src/vfs/IZPDCFileStream.h"
 #include "pallwick/common/src/vfs/IZPDCFileSystemPlugin.h"
 #include "pallwick/common/src/vfs/IZPDCVFSUrl.h"
 #include "pallwick/vindle/src/app/ZPVindleAppGui.h"
+#include "pallwick/vindle/src/app/ZPVindleUtilities.h"
 #include "pallwick/vindle/src/config/ZPClientConfiguration.h"
 
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <utility>
+#include <vector>
 
 class wxAppConsole;
 class wxLocale;
 class wxCmdLineParser;
 class wxIdleEvent;
 class wxEvent;
+class ZPVindleDocumentType;
+class ZPFindReplaceDialog;
 #include "pallwick/vindle/src/config/SZPVindleMRU.h"
 
 // What the core needs of the toolkit application that hosts it (the console or the GUI
@@ -134,6 +142,23 @@ public:
         // them in line (a run with windows, at save, without a settings-file override).
         std::function<bool(NQUserInterface*, bool enabled)> check_shell_extensions;
         std::function<bool(NQUserInterface*, bool enabled)> install_shell_extensions;
+        // Appends the recognisers of every registered document type (asked before the
+        // system's own recogniser by get_mime_type).
+        std::function<void(ZubMime::Chain&)> document_type_recognizers;
+        // Appends every open comparison document (the registry of open documents), in
+        // registry order; called under the documents lock.
+        std::function<void(std::vector<ZPVDDocument*>&)> open_documents;
+    };
+    // What a new comparison starts from: the document type named by "default_view_id" (null
+    // when none is registered under it), shown as differences, started as a merge, and
+    // whether three sides are allowed by default. The documents turn it into their options.
+    struct SDefaultOptions
+    {
+        const ZPVindleDocumentType* document_type = nullptr;
+        ZubDescStr document_type_name;
+        bool view_as_diff = true;
+        bool as_merge = true;
+        bool allow_three_way = true;
     };
     // One installed user-interface language (a "lg.xml" of a language folder).
     struct SUiLanguageItem
@@ -172,6 +197,11 @@ public:
     // When the configuration may be written: the workspaces-and-sessions record's answer to
     // recording `document`; otherwise false.
     bool record_document_in_history(ZPVDDocument& document);
+    // When the configuration may be written, stores `documents` (in order) as the entries of
+    // the current workspace of the workspaces-and-sessions record; returns whether it may.
+    bool record_session(const std::vector<ZPVDDocument*>& documents);
+    // The starting point of a new comparison from the application options.
+    SDefaultOptions make_default_options();
     // The list of `role` (0 to 3) when `per_role`, else the shared list, of the record under
     // `key`; another role throws 1003 "unhandled role in SZPVindleMRU".
     ZPUrlMru& get_mru_list(const ZubDescStr& key, int role, bool per_role);
@@ -199,6 +229,24 @@ public:
     // The running configuration becomes `edited`, keeping the running MRU lists; saved
     // when `save`.
     void apply_configuration(const SZPVindleConfig& edited, bool save);
+
+    // ---- Files and logging -------------------------------------------------------------
+    // The MIME type of the local file `file` by the document types' recognisers, then the
+    // system's; text read as 1252 unless detected. 0 with `mime` set; 1111 ("Could not
+    // determine item MIME type") with `mime` emptied when nothing recognises it.
+    ZubError get_mime_type(const CZUBFileName& file, ZubDescStr& mime);
+    // When `log_stream` is set: clears its breaker and makes it the chained log of the
+    // current user interface (which owns the log; the log keeps the stream alive).
+    void attach_log_stream();
+    // The largest header length (bytes) any file type of the configuration's file-type store
+    // needs to recognise a file; 0 when none needs one.
+    std::uint64_t get_binary_header_maximal_length() const;
+    // Appends (label, entry) for every entry of `entries` in order; the pointers are
+    // borrowed from `entries`.
+    static void fill_file_type_items(std::vector<SFileTypeInOptionsSetDesc>& entries,
+                                     std::vector<std::pair<wxString, wxUIntPtr>>& items);
+    // Called by the application options dialog when it closes: nothing to do.
+    void application_options_changed() {}
 
     // ---- User-interface language --------------------------------------------------------
     // The resources folder + "/ui.zip#zip:".
@@ -251,6 +299,12 @@ public:
     ZubRunnableList& get_runnables() { return *m_runnables; }
     ZubThreadPool& get_thread_pool() { return *m_thread_pool; }
 
+    // Appends every open comparison document under the documents lock (none until the
+    // document registry fills the hook).
+    void get_documents(std::vector<ZPVDDocument*>& list);
+    // A document closes: when it is the watched one, its state fixes the exit code and it is
+    // no longer watched.
+    void vdde_document_being_closed(ZPVindleWatchedDocument& document);
     // Exit code from a watched document: 0 solved, 1 not, -1 for a completeness error of
     // 1000 or more (logged without box).
     int compute_exit_code(ZPVindleWatchedDocument& document, NQUserInterface* ui);
@@ -291,6 +345,19 @@ public:
     ZPVindleAppGui gui_interface;
     NQCmdLineUserInterface cmdline_interface;
     ZubDescStr macros_to_compile;
+    // Files handed over by the system before the main window exists; opened by start-up.
+    CZUBList<ZPUrlPtr> queued_open_urls;
+    // The start-up scripts (a URL or a text each); start-up has a script when `script_url`
+    // is set or `script_text` is not empty.
+    ZPUrlPtr script_url;
+    ZubDescStr script_text;
+    ZPUrlPtr pdl_script_url;
+    ZubDescStr pdl_script_text;
+    // The one find-and-replace dialog, made on first use by the document windows (not
+    // owned); cleared at clean-up.
+    ZPFindReplaceDialog* find_replace_dialog = nullptr;
+    // The extra log target (set by the command line; released at clean-up).
+    ZubSmartPtr<IZPDCFileStream> log_stream;
     // Stamped with the current date whenever documents are recorded in the recent lists;
     // the launcher's idle check reads it. Set to the construction time.
     ZubDate history_date = ZubDate::now();
@@ -315,6 +382,8 @@ private:
     ZubSmartPtr<ZubRunnableList> m_runnables;
     ZubSmartPtr<ZubThreadPool> m_thread_pool;
     std::atomic<bool> m_wake_posted{false};
+    // Guards the registry of open documents (recursive).
+    ZubCriticalSection m_documents_lock;
     std::unique_ptr<wxLocale> m_locale;
 };
 

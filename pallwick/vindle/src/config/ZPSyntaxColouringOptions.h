@@ -159,6 +159,8 @@ public:
         m_user_path = user_path;
         m_factory_path = factory_path;
     }
+    const ZubDescStr& get_user_path() const { return m_user_path; }
+    const ZubDescStr& get_factory_path() const { return m_factory_path; }
     bool is_loaded() const { return m_loaded; }
 
 private:

@@ -404,6 +404,20 @@ TEST_F(ZPVindleAppTest, ExitCodes)
     EXPECT_TRUE(app->exit_code_fixed);
     app->watched_document = nullptr;
 
+    // Closing the watched document fixes the code once; another document changes nothing.
+    FakeDocument other;
+    app->exit_code_fixed = false;
+    app->exit_code = 7;
+    app->watched_document = &doc;
+    doc.solved = false;
+    app->vdde_document_being_closed(other);
+    EXPECT_EQ(7, app->exit_code);
+    EXPECT_FALSE(app->exit_code_fixed);
+    app->vdde_document_being_closed(doc);
+    EXPECT_EQ(1, app->exit_code);
+    EXPECT_TRUE(app->exit_code_fixed);
+    EXPECT_EQ(app->watched_document, nullptr);
+
     app->exit_code = -1;
     EXPECT_EQ(-1, app->OnRun()); // no main window: at once
 }
@@ -484,6 +498,19 @@ TEST_F(ZPVindleAppTest, StartUpWritesTheCommandLineDocument)
         EXPECT_TRUE(app->get_user_interface()->get_messages_enabled()) << r.name;
         EXPECT_EQ(nullptr, app->command_line_document) << r.name;
     }
+}
+
+TEST_F(ZPVindleAppTest, ScriptTextAloneLoadsTheDocumentWithoutWritingIt)
+{
+    FakeCommandLineDocument document;
+    app->command_line_document = &document;
+    app->script_text = ZubDescStr(wxString("print(1)"));
+    wxCmdLineParser parser;
+    ASSERT_TRUE(app->OnCmdLineParsed(parser));
+    ASSERT_TRUE(app->OnInit());
+    EXPECT_TRUE(app->has_script);
+    EXPECT_EQ(1, document.loads);
+    EXPECT_EQ(-1, document.written_format);
 }
 
 TEST_F(ZPVindleAppTest, VersionEndsTheStartAsAsked)
@@ -622,6 +649,9 @@ TEST_F(ZPVindleAppTest, FatalSignalInCommandLineRunStopsIdleAndReportsWithoutPre
             const bool idle_did_nothing = r->ran == 0 && !event.MoreRequested();
             _exit(!preview && ZPVindleApp::fatal_exception_happened() && idle_did_nothing ? 42 : 43);
         };
+        // A second "true" would switch the handling off again: earlier start-ups in this
+        // process may have switched it on already.
+        wxHandleFatalExceptions(false);
         wxHandleFatalExceptions(true);
         ::raise(SIGSEGV);
         _exit(44);

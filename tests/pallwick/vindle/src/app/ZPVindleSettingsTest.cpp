@@ -5,6 +5,8 @@
 #include "pallwick/vindle/src/app/ZPVindleInertProgressView.h"
 #include "pallwick/vindle/src/app/ZPVindlePlaceholderPlugin.h"
 #include "pallwick/vindle/src/app/ZPVindleUtilities.h"
+#include "pallwick/vindle/src/config/ZPVindleDocumentType.h"
+#include "Zub/zublib/text/ZubMimeSignatureExtensionRecognizer.h"
 
 #include "Zub/zublib/core/ZubTranslate.h"
 #include "pallwick/common/src/vfs/IZPFileSystemDCUrl.h"
@@ -747,5 +749,143 @@ TEST_F(LanguageTest, NewLanguageDropsTheInterfacesCachedTranslations)
     EXPECT_EQ(title_of_a_zone(), "Au travail...");
     app->set_ui_language(text("en"));
     EXPECT_EQ(title_of_a_zone(), "Working...");
+
+
+TEST_F(SettingsTest, StartUpStoresTheSyntaxColouringPaths)
+{
+    ASSERT_TRUE(app->OnInit());
+    const ZPSyntaxColouringOptions& colouring = app->config->get_syntax_colouring();
+    EXPECT_EQ(utf8_of(colouring.get_user_path()), settings() + "/syntaxcolouring.xml");
+    EXPECT_EQ(utf8_of(colouring.get_factory_path()), res + "/syntaxcolouring.xml");
+}
+
+TEST_F(SettingsTest, DefaultOptionsFollowTheApplicationOptions)
+{
+    static const ZPVindleDocumentType texts(text("texts-under-test"), {}, nullptr, nullptr, false);
+    ZPVindleDocumentType::register_type(&texts);
+    SZPVindleAppOptions& options = app->config->app_options;
+    options.default_view_id = text("texts-under-test");
+    options.default_view_as_diff = false;
+    options.start_comparisons_as_merge = true;
+    ZPVindleApp::SDefaultOptions made = app->make_default_options();
+    EXPECT_EQ(made.document_type, &texts);
+    EXPECT_FALSE(made.view_as_diff);
+    EXPECT_TRUE(made.as_merge);
+    EXPECT_TRUE(made.allow_three_way);
+    ZPVindleDocumentType::unregister_type(&texts);
+    options.default_view_as_diff = true;
+    options.start_comparisons_as_merge = false;
+    made = app->make_default_options();
+    EXPECT_EQ(made.document_type, nullptr);
+    EXPECT_EQ(utf8_of(made.document_type_name), "texts-under-test");
+    EXPECT_TRUE(made.view_as_diff);
+    EXPECT_FALSE(made.as_merge);
+}
+
+TEST_F(SettingsTest, MimeTypeAsksTheDocumentTypesFirst)
+{
+    ZPVindleApp::hooks().document_type_recognizers = [](ZubMime::Chain& chain) {
+        auto* recognizer = new ZubMime::SignatureExtensionRecognizer();
+        recognizer->add_association({text("vtest"), text("application/x-vindle-test")});
+        chain.AddTail(ZubSmartPtr<ZubMime::Recognizer>(recognizer));
+    };
+    const std::string known = tmp.file("a.vtest");
+    write_file(known, "anything");
+    ZubDescStr mime = text("stale");
+    EXPECT_EQ(int(app->get_mime_type(text(known), mime)), 0);
+    EXPECT_EQ(utf8_of(mime), "application/x-vindle-test");
+
+    ZPVindleApp::hooks().document_type_recognizers = nullptr;
+    const std::string unknown = tmp.file("noext");
+    write_file(unknown, std::string("\x00\x01\x02\xff\xfe", 5));
+    mime = text("stale");
+    EXPECT_EQ(int(app->get_mime_type(text(unknown), mime)), 1111);
+    EXPECT_TRUE(mime.is_empty());
+}
+
+namespace
+{
+// A stream that keeps what is written and notes breaker changes.
+class RecordingStream : public IZPDCFileStream
+{
+public:
+    explicit RecordingStream(std::string& sink, int& breaker_sets) : m_sink(sink), m_sets(breaker_sets) {}
+    ZubError set_breaker(Breaker* breaker) override
+    {
+        ++m_sets;
+        m_breaker = breaker;
+        return 0;
+    }
+    Breaker* get_breaker() const override { return m_breaker; }
+    ZubError Write(const void* buffer, std::uint64_t count, std::uint64_t* written) override
+    {
+        m_sink.append(static_cast<const char*>(buffer), count);
+        if (written)
+            *written = count;
+        return 0;
+    }
+
+private:
+    std::string& m_sink;
+    int& m_sets;
+    Breaker* m_breaker = nullptr;
+};
+} // namespace
+
+TEST_F(SettingsTest, LogStreamReceivesTheInterfaceLog)
+{
+    app->attach_log_stream(); // without stream: nothing
+    std::string written;
+    int breaker_sets = 0;
+    app->log_stream = ZubSmartPtr<IZPDCFileStream>(new RecordingStream(written, breaker_sets));
+    app->attach_log_stream();
+    EXPECT_EQ(breaker_sets, 1);
+    // The log keeps the stream alive after the member lets go.
+    app->log_stream = ZubSmartPtr<IZPDCFileStream>();
+    app->log_message(ZubError(1005), false, wxString("ctx"));
+    EXPECT_NE(written.find("(1005)"), std::string::npos) << written;
+    EXPECT_EQ(written.rfind("\xEF\xBB\xBF", 0), 0u);
+}
+
+TEST_F(SettingsTest, RecordSessionOnlyWhenTheConfigurationMayBeWritten)
+{
+    ZPVindleWorkspacesSessions& store = app->get_workspaces_sessions();
+    store.add_workspace(text("w"));
+    store.current_workspace = text("w");
+    app->configuration_writable = false;
+    EXPECT_FALSE(app->record_session({}));
+    app->configuration_writable = true;
+    EXPECT_TRUE(app->record_session({}));
+    EXPECT_EQ(utf8_of(store.last_saved_workspace), "w");
+}
+
+TEST_F(SettingsTest, DocumentsComeFromTheRegistryHook)
+{
+    std::vector<ZPVDDocument*> documents;
+    app->get_documents(documents);
+    EXPECT_TRUE(documents.empty());
+    int depth = 0;
+    ZPVindleApp::hooks().open_documents = [&](std::vector<ZPVDDocument*>& list) {
+        if (++depth == 1) {
+            std::vector<ZPVDDocument*> again;
+            app->get_documents(again); // the lock is recursive
+        }
+        list.push_back(nullptr);
+    };
+    app->get_documents(documents);
+    EXPECT_EQ(documents.size(), 1u);
+}
+
+TEST_F(SettingsTest, FileTypeItemsAndHeaderLength)
+{
+    EXPECT_EQ(app->get_binary_header_maximal_length(), 0u);
+    std::vector<SFileTypeInOptionsSetDesc> entries(2);
+    entries[0].label = text("one");
+    entries[1].label = text("two");
+    std::vector<std::pair<wxString, wxUIntPtr>> items;
+    ZPVindleApp::fill_file_type_items(entries, items);
+    ASSERT_EQ(items.size(), 2u);
+    EXPECT_EQ(items[1].first, "two");
+    EXPECT_EQ(reinterpret_cast<SFileTypeInOptionsSetDesc*>(items[1].second), &entries[1]);
 }
 } // namespace
