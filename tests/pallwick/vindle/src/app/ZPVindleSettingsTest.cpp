@@ -749,7 +749,7 @@ TEST_F(LanguageTest, NewLanguageDropsTheInterfacesCachedTranslations)
     EXPECT_EQ(title_of_a_zone(), "Au travail...");
     app->set_ui_language(text("en"));
     EXPECT_EQ(title_of_a_zone(), "Working...");
-
+}
 
 TEST_F(SettingsTest, StartUpStoresTheSyntaxColouringPaths)
 {
