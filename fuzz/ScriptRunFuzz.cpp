@@ -1,6 +1,6 @@
 // The evaluator over arbitrary scripts and compiled files: a run must end with a status
-// (never a crash or a hang; a budget of instructions stops endless loops through the user
-// interface) and leave the evaluation stack as it found it.
+// (never a crash or a hang; a budget of instructions and time stops endless loops through the
+// user interface) and leave the evaluation stack as it found it.
 //
 // Input: byte 0 bit 0 clear: the rest is UTF-8 source compiled here; set: the rest is a
 // ".nqit" compiled script, run only when the loader's verifier accepts it.
@@ -11,18 +11,26 @@
 #include "Zub/zublib/script/ZubScriptParser.h"
 #include "fuzz/FuzzSupport.h"
 
+#include <chrono>
 #include <memory>
 
 namespace
 {
-// Stops a run after a fixed number of instructions.
+// Stops a run after a fixed number of instructions, or after two seconds: native loops
+// (an Array method over a length of 2^32 - 1) yield only every 4096 indexes, so a count of
+// yields alone lets them run for many seconds.
 class Budget : public IZubScriptUserInterface
 {
 public:
-    bool yield() override { return ++m_count < 20000; }
+    bool yield() override
+    {
+        return ++m_count < 20000 && std::chrono::steady_clock::now() < m_deadline;
+    }
 
 private:
     int m_count = 0;
+    const std::chrono::steady_clock::time_point m_deadline =
+        std::chrono::steady_clock::now() + std::chrono::seconds(2);
 };
 } // namespace
 
