@@ -4,6 +4,7 @@
 #include "Zub/zublib/core/ZubDescStr.h"
 #include "Zub/zublib/core/ZubError.h"
 #include "Zub/zublib/diff/ZubTextBreakingLineAlgorithm.h"
+#include "tests/Zub/zublib/diff/BreakerTestSupport.h"
 #include "tests/support/TestProcess.h"
 #include "tests/support/ZubTestText.h"
 
@@ -43,61 +44,35 @@ std::ostream& operator<<(std::ostream& out, const Item& item)
 
 using vindle_test::utf8;
 
-// Items until the breaker answers something other than 0; `last` receives that answer.
-// Every item must have type 0.
-std::vector<Item> drain(Algorithm& breaker, int* last = nullptr)
+// The shared breaker helpers' items without their type, which must be 0 for lines.
+std::vector<Item> untyped(const std::vector<vindle_test::TypedItem>& typed)
 {
     std::vector<Item> items;
-    for (;;)
+    for (const vindle_test::TypedItem& item : typed)
     {
-        std::uint64_t start = 99;
-        std::uint64_t end = 99;
-        std::uint8_t type = 99;
-        const int code = breaker.get_next_item(start, end, type);
-        if (code != 0)
-        {
-            if (last)
-                *last = code;
-            return items;
-        }
-        EXPECT_EQ(type, 0);
-        items.push_back({start, end});
+        EXPECT_EQ(item.type, 0u);
+        items.push_back({item.start, item.end});
     }
+    return items;
+}
+
+// Items until the breaker answers something other than 0; `last` receives that answer.
+std::vector<Item> drain(Algorithm& breaker, int* last = nullptr)
+{
+    return untyped(vindle_test::drain_items(breaker, last));
 }
 
 // All items of a whole text, checking that the end is answered with 1, twice.
 std::vector<Item> lines_of(Algorithm& breaker, const ZubDescStr& text, std::uint64_t position)
 {
-    breaker.set_text(text, position);
-    int last = 0;
-    std::vector<Item> items = drain(breaker, &last);
-    EXPECT_EQ(last, 1);
-    std::uint64_t s, e;
-    std::uint8_t t;
-    EXPECT_EQ(breaker.get_next_item(s, e, t), 1);
-    return items;
+    return untyped(vindle_test::items_of(breaker, text, position));
 }
 
 // All items of a text fed as the given chunks, answering 1039 between them.
 std::vector<Item> lines_of_chunks(Algorithm& breaker, const std::vector<ZubDescStr>& chunks,
                                   std::uint64_t position = 0)
 {
-    breaker.reset(position);
-    std::vector<Item> items;
-    for (const ZubDescStr& chunk : chunks)
-    {
-        breaker.continue_with_chunk(chunk);
-        int last = 0;
-        for (const Item& item : drain(breaker, &last))
-            items.push_back(item);
-        EXPECT_EQ(last, 1039);
-    }
-    breaker.add_end();
-    int last = 0;
-    for (const Item& item : drain(breaker, &last))
-        items.push_back(item);
-    EXPECT_EQ(last, 1);
-    return items;
+    return untyped(vindle_test::items_of_chunks(breaker, chunks, position));
 }
 
 TEST(LineAlgorithmTest, WholeTexts)
