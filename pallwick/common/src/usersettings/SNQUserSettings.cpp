@@ -6,6 +6,9 @@
 
 #include <string>
 
+#include <wx/debug.h>
+#include <wx/thread.h>
+
 namespace
 {
 constexpr ZubTriState answer_no = 0;
@@ -252,6 +255,9 @@ ZubError SNQUserSettings::validate_yesno_question(UserInterface* ui, std::int32_
                                                   std::int32_t argument_count,
                                                   ZubTriState remember)
 {
+    const bool main_thread = wxThread::IsMain();
+    wxASSERT_MSG(!main_thread || workers_asking.load() == 0,
+                 "the main thread asks through a settings object a waiting worker holds");
     ZubLocker locker(&lock);
     const int locked = locker.lock(-1, lock_spin_count);
     if (locked >= 1000)
@@ -281,6 +287,17 @@ ZubError SNQUserSettings::validate_yesno_question(UserInterface* ui, std::int32_
     const ZubDescStr text = zub_translate(prompt.text).parameterize(
         arguments, static_cast<std::uint32_t>(argument_count < 0 ? 0 : argument_count));
     bool do_not_ask = false;
+    struct AskingCount
+    {
+        std::atomic<int>* count;
+        ~AskingCount()
+        {
+            if (count)
+                --*count;
+        }
+    } asking{main_thread ? nullptr : &workers_asking};
+    if (!main_thread)
+        ++workers_asking;
     const ZubError asked = ui->ask_question(text, *prompt.answers, prompt.default_answer,
                                             offer ? &do_not_ask : nullptr, answer,
                                             prompt.help_section);

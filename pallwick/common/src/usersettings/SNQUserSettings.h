@@ -12,6 +12,7 @@
 #include "pallwick/common/src/usersettings/SNQUserSettingsPrompt.h"
 #include "pallwick/common/src/usersettings/STriStateQuestionAnswers.h"
 
+#include <atomic>
 #include <cstdint>
 #include <string_view>
 
@@ -30,6 +31,9 @@ class wxWindow;
 // remembered answer. `get_value`/`set_value` always lock; `get_answer`/`set_answer` lock when
 // told to. Construction, `reset`, copying and the keyword operations' look-ups take no lock:
 // use them while the object is still private to one thread.
+// In GUI runs a worker's question waits for the main thread to show it, still holding the
+// lock: the main thread must never ask through a settings object a waiting worker holds (it
+// would wait on the lock for ever). Debug builds assert it.
 //
 // Failure: programming errors (unknown question number, wrong kind, wrong argument count)
 // are thrown as ZubError 1003; refusals of keyword lists and answers strings are returned
@@ -122,6 +126,9 @@ struct SNQUserSettings
                                  wxWindow* parent, int x, int y);
 
     mutable ZubCriticalSection lock;
+    // Questions put by threads other than the main one and not answered yet (for the
+    // assertion above; never copied).
+    std::atomic<int> workers_asking{0};
     CZUBCPDictionary<int, ZubVariant> stored_answers;
     const SNQUserSettingsPromptRegistration* prompt_list;
 };

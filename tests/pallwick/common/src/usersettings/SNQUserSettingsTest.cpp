@@ -5,6 +5,9 @@
 #include "tests/support/Utf8Text.h"
 
 #include <gtest/gtest.h>
+#include <wx/debug.h>
+#include <wx/string.h>
+#include <wx/thread.h>
 
 #include <atomic>
 #include <chrono>
@@ -274,6 +277,74 @@ TEST(SNQUserSettings, TwoThreadsAskOnce)
     EXPECT_EQ(answers[0], yes);
     EXPECT_EQ(answers[1], yes);
     EXPECT_EQ(settings.get_answer(22), yes);
+}
+
+// A worker's question waits (as it waits for the main thread in GUI runs) while holding the
+// object's lock; the main thread then asking through the same object is the deadlock the
+// debug assertion names. The recording assertion handler lets the worker answer, so the
+// main thread's ask then takes the lock and reads the remembered answer.
+TEST(SNQUserSettings, MainThreadAskingBehindAWaitingWorkerIsAsserted)
+{
+    ASSERT_TRUE(wxThread::IsMain());
+    SNQUserSettings settings;
+    std::promise<void> asked;
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    class WaitingInterface : public SNQUserSettings::UserInterface
+    {
+    public:
+        std::promise<void>* asked;
+        std::shared_future<void> released;
+        ZubError ask_question(const ZubDescStr&, const A&, ZubTriState, bool* do_not_ask,
+                              ZubTriState& answer, std::int32_t) override
+        {
+            asked->set_value();
+            // Bounded: without the assertion the test fails instead of hanging.
+            released.wait_for(std::chrono::seconds(10));
+            answer = yes;
+            if (do_not_ask)
+                *do_not_ask = true;
+            return ZubError();
+        }
+    } waiting;
+    waiting.asked = &asked;
+    waiting.released = released;
+    const ZubDescStr path = u8("/t/a");
+    ZubTriState worker_answer = 99;
+    std::thread worker(
+        [&] { settings.validate_yesno_question(&waiting, 22, worker_answer, &path, 1, yes); });
+    asked.get_future().wait();
+
+    static std::vector<std::string> messages;
+    static std::promise<void>* to_release;
+    messages.clear();
+    to_release = &release;
+    wxAssertHandler_t previous = wxSetAssertHandler(
+        [](const wxString&, int, const wxString&, const wxString&, const wxString& message)
+        {
+            messages.push_back(message.utf8_string());
+            to_release->set_value();
+        });
+    RecordingInterface ui;
+    ZubTriState answer = 99;
+    EXPECT_EQ(int(settings.validate_yesno_question(&ui, 22, answer, &path, 1, yes)), 0);
+    wxSetAssertHandler(previous);
+    worker.join();
+
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].find("waiting worker"), std::string::npos) << messages[0];
+    EXPECT_EQ(worker_answer, yes);
+    EXPECT_EQ(answer, yes);
+    EXPECT_EQ(ui.calls.load(), 0);
+    // Once the worker has answered, the main thread asks without an assertion.
+    RecordingInterface again;
+    ZubTriState other = 99;
+    previous = wxSetAssertHandler(
+        [](const wxString&, int, const wxString&, const wxString&, const wxString& message)
+        { messages.push_back(message.utf8_string()); });
+    EXPECT_EQ(int(settings.validate_yesno_question(&again, 23, other, &path, 1, no)), 0);
+    wxSetAssertHandler(previous);
+    EXPECT_EQ(messages.size(), 1u);
 }
 
 TEST(SNQUserSettings, AnswersStrings)
