@@ -101,6 +101,13 @@ bool Scripter::has_local_property(const SZubSOI& id, ZubInterpretStack& stack, b
     return metadata_table.get(stack.get_heap()).has_local_property(id, enumerable, writable);
 }
 
+bool Scripter::can_put(const SZubSOI& id, ZubInterpretStack& stack)
+{
+    if (const SZubSOITable::SEntry* entry = metadata_table.get(stack.get_heap()).find_entry(id))
+        return entry->writable;
+    return IZPConfigurationObject::can_put(id, stack);
+}
+
 RuntimeError Scripter::set_state(const SZubSOI&, ZubInterpretStack& stack, const ZubVariant&)
 {
     if (is_read_only())

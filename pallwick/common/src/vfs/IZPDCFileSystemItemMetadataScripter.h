@@ -29,6 +29,8 @@ public:
                                         bool all) override;
     bool has_local_property(const SZubSOI& id, ZubInterpretStack& stack, bool& enumerable,
                             bool& writable) override;
+    // Table members are marked writable: their writes reach `set_state`.
+    bool can_put(const SZubSOI& id, ZubInterpretStack& stack) override;
     RuntimeError set_state(const SZubSOI& id, ZubInterpretStack& stack,
                            const ZubVariant& value) override;
 

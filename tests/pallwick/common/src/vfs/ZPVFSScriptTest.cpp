@@ -1,0 +1,336 @@
+// The file system seen from scripts, over a fresh temporary folder on the real disk: URL
+// objects, metadata objects, the "VFS" functions checked against GNU coreutils, grep, iconv
+// and xxd, the module's one-time registration, and the URI components of script objects.
+#include "pallwick/common/src/vfs/ZPVFSScript.h"
+
+#include "Zub/zublib/script/ZubInterpreterModule.h"
+#include "pallwick/common/src/config/ZPConfig.h"
+#include "pallwick/common/src/config/ZPConfigurationScript.h"
+#include "pallwick/common/src/remote/NQUri.h"
+#include "pallwick/common/src/services/NQNoUserInterface.h"
+#include "pallwick/common/src/vfs/IZPDCFileSystemItemMetadataScripter.h"
+#include "pallwick/common/src/vfs/IZPDCFileSystemPlugin.h"
+#include "pallwick/common/src/vfs/local/FileSystemDataCollector.h"
+#include "pallwick/common/src/vfs/local/IZPFileSystemDCFileSystemItem.h"
+#include "tests/Zub/zublib/script/ScriptHost.h"
+#include "tests/pallwick/common/src/vfs/ZPTestMemoryFileSystem.h"
+#include "tests/support/TempFile.h"
+#include "tests/support/TestProcess.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstdlib>
+#include <filesystem>
+
+using namespace vindle_test;
+using ::testing::HasSubstr;
+using Record = IZPDCFileSystemItem::SFileMetaData;
+using Scripter = IZPDCFileSystemItem::MetadataScripter;
+
+namespace
+{
+thread_local SZubJavaScriptEnvironment* t_environment = nullptr;
+
+// The process's first scripting environment with the module: the built-ins, `out`, the
+// configuration classes, a silent user interface and the environment hook. It lives for
+// the whole run, because only the first environment of the process gets "URL" and "VFS".
+struct VfsScriptHost : script_test::ScriptHost
+{
+    NQNoUserInterface ui;
+    RuntimeError registration = -1;
+
+    VfsScriptHost()
+    {
+        t_environment = &env;
+        IZPSerializableObject::set_scripting_environment_hook([] { return t_environment; });
+        ui.process_events = false;
+        env.ui_provider = &SZubJavaScriptEnvironment::get_ui_from_data;
+        env.ui_data = static_cast<IZubScriptUserInterface*>(&ui);
+        ZPConfigurationScript::install(env);
+        registration = fnRegisterVfsScriptModule(env);
+    }
+};
+
+VfsScriptHost& host()
+{
+    static VfsScriptHost* the_host = new VfsScriptHost();
+    return *the_host;
+}
+
+class VfsScript : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        char* resolved = ::realpath(dir.path.c_str(), nullptr);
+        root = resolved;
+        std::free(resolved);
+        IZPDCFileSystemPlugin::register_plugin(&fnCreateLocalFileSystemPlugin,
+                                               &fnDestroyLocalFileSystemPlugin);
+        ASSERT_EQ(0, host().registration);
+    }
+    void TearDown() override
+    {
+        // Temporary URLs the scripts dropped delete their items now.
+        host().env.heap->collect_garbage();
+        IZPDCFileSystemPlugin::uninstall_all();
+    }
+
+    // Runs the script inside a function (nothing stays global) with `root` defined and
+    // tryit(f): f's value as text, or "<error name>: <message>". Its `out` lines.
+    std::string lines(const std::string& body)
+    {
+        static const char* prelude =
+            "function tryit(f) { try { return String(f()); } catch (e) {"
+            " return e.name + ': ' + e.message; } }\n";
+        VfsScriptHost& h = host();
+        h.output.clear();
+        const SZubInterpretResult result =
+            h.run(std::string(prelude) + "(function () { var root = " + quoted(root) + ";\n" +
+                  body + "\n})();");
+        if (result.status != 0)
+            return "failed: " + script_test::utf8(result.exception_text);
+        return h.output;
+    }
+    static std::string quoted(const std::string& text)
+    {
+        std::string out = "'";
+        for (char c : text)
+            out += c == '\'' || c == '\\' ? std::string("\\") + c : std::string(1, c);
+        return out + "'";
+    }
+    std::string path(const std::string& name) const { return root + "/" + name; }
+    std::string stat_of(const std::string& format, const std::string& name) const
+    {
+        return run("stat -c " + format + " " + shell_quoted(path(name)));
+    }
+
+    TempDir dir;
+    std::string root;
+};
+} // namespace
+
+TEST_F(VfsScript, ConstructorChecksItsArguments)
+{
+    write_file(path("f"), "x");
+    EXPECT_EQ("Error: empty url string\n"
+              "true false false\n"
+              "TypeError: parameter 1 when present, should be an Object\n"
+              "true\n"
+              "true true\n"
+              "undefined " + root + "/f\n",
+              lines("out(tryit(function () { return URL(''); }));\n"
+                    "var p = URL(root + '/f', {read_only: true}).properties;\n"
+                    "out([p.read_only, p.auto_delete, p.no_mru].join(' '));\n"
+                    "out(tryit(function () { return URL(root + '/f', 5); }));\n"
+                    "out(URL(root + '/f', undefined).path == root + '/f');\n"
+                    "var n = new URL(root + '/f');\n"
+                    "out((n instanceof URL) + ' ' + (n.path == URL(root + '/f').path));\n"
+                    "var u = URL(root + '/f');\n"
+                    "out(URL.edit(u, 'x') + ' ' + u.path);"));
+}
+
+TEST_F(VfsScript, UrlMembersAndMethods)
+{
+    const std::string d = path("x");
+    std::filesystem::create_directories(d);
+    EXPECT_EQ("true\nfile://" + d +
+                  "\n"
+                  "true\n"
+                  "path=" + d + " scheme=file server= port= query= fragment= user= password= "
+                  "auto_delete=false no_mru=false read_only=false\n"
+                  "unchanged false false\n" +
+                  d + "\n" + root + "/b\n"
+                  "Error: could not compose steps .. to path /, leading to wrong path.\n"
+                  "true false false\n"
+                  "true\n"
+                  "0\n",
+              lines("var u = URL(" + quoted(d) + ");\n"
+                    "out(u.title == u.editable_path);\n"
+                    "out(u.browser_path);\n"
+                    "out(u.properties === u.properties);\n"
+                    "var p = u.properties, names = ['path', 'scheme', 'server', 'port', 'query',"
+                    " 'fragment', 'user', 'password', 'auto_delete', 'no_mru', 'read_only'];\n"
+                    "var shown = []; for (var i = 0; i < names.length; ++i) shown.push(names[i] + '=' + p[names[i]]);\n"
+                    "out(shown.join(' '));\n"
+                    "u.path = 'other';\n"
+                    "out((u.path == " + quoted(d) + " ? 'unchanged' : u.path) + ' ' +"
+                    " (delete u.path) + ' ' + (delete u.properties));\n"
+                    "out(u.toString());\n"
+                    "out(u.compose('a/../../b').path);\n"
+                    "out(tryit(function () { return URL('/').compose('..'); }).split('\\n')[0]);\n"
+                    "out([u.contains(URL(" + quoted(d + "/y") + ")), u.contains(undefined),"
+                    " u.contains(u)].join(' '));\n"
+                    "out(u.is_target_folder());\n"
+                    "var all = []; for (var k in u) all.push(k);\n"
+                    "out(all.length);"));
+}
+
+TEST_F(VfsScript, PropertiesLiveAsLongAsTheirUrl)
+{
+    // The properties object goes with its URL and keeps nothing alive: after a collection
+    // both are gone, and a URL still reachable keeps its object.
+    VfsScriptHost& h = host();
+    EXPECT_EQ("x\n", lines("var u = URL(root); u.properties.mark = 'x';\n"
+                           "for (var i = 0; i < 1000; ++i) URL(root + '/' + i).properties;\n"
+                           "out(u.properties.mark);"));
+    const std::uint32_t before = h.env.heap->object_count();
+    h.env.heap->collect_garbage();
+    EXPECT_LT(h.env.heap->object_count(), before);
+}
+
+TEST_F(VfsScript, LocalPluginReadsThePathOfAScriptObject)
+{
+    VfsScriptHost& h = host();
+    ZubIGCVariant object(&h.env.stack);
+    ASSERT_EQ(0, h.env.heap->create_object(object.value));
+    ZubVariant value;
+    value.set_string(u8s("/d/a%20b"));
+    SZubSOI id;
+    id.assign(u8s("path"));
+    ASSERT_EQ(0, ZubScriptableObject::put_member(object.value.get_object(), id, h.env.stack, value));
+    ZPUrlPtr url;
+    ZubError error;
+    ASSERT_TRUE(fnGetLocalFileSystemCollector().handles_url(
+        u8s("file:///elsewhere"), IZPDCVFSUrl::SFlags(), error, &url, object.value.get_object()));
+    ASSERT_TRUE(url);
+    EXPECT_EQ("/d/a b", str8(url->get_path()));
+}
+
+TEST_F(VfsScript, MetadataMembersFollowPresence)
+{
+    VfsScriptHost& h = host();
+    Record empty_record;
+    empty_record.flags = Record::present_path;
+    empty_record.path = u8s("/d/name.tar.gz");
+    Record deleted;
+    deleted.flags = Record::present_deleted | Record::present_path;
+    deleted.deleted = true;
+    deleted.path = u8s("gone");
+    const struct
+    {
+        const char* name;
+        Record record;
+    } records[] = {{"bare", empty_record}, {"deleted", deleted}};
+    for (const auto& r : records)
+    {
+        ZubVariant value;
+        fnMakeVfsScriptValue(h.env.stack, new Scripter(r.record), value);
+        SZubSOI id;
+        id.assign(u8s(r.name));
+        ASSERT_EQ(0, ZubScriptableObject::put_member(h.env.get_global_object(), id, h.env.stack,
+                                                     value));
+    }
+    write_file(path("f.txt"), "abc");
+    ASSERT_EQ("", run("chmod 644 " + shell_quoted(path("f.txt"))));
+    EXPECT_EQ("undefined undefined name.tar.gz\n"
+              "false gone\n"
+              "420 true f.txt 3 true false\n"
+              "compressed,creation,encrypted,error_state,file,folder,hidden,last_access,"
+              "last_update,name,present,size,to_archive,unix_modes\n"
+              "3 undefined\n",
+              lines("out(String(bare.size) + ' ' + String(bare.hidden) + ' ' + bare.name);\n"
+                    "out(deleted.present + ' ' + deleted.name);\n"
+                    "var s = VFS.stat(root + '/f.txt');\n"
+                    "out([s.unix_modes, s.last_update instanceof Date, s.name, s.size, s.present,"
+                    " s.folder].join(' '));\n"
+                    "var k = []; for (var n in s) k.push(n); out(k.sort().join(','));\n"
+                    "s.size = 7; bare.size = 7; out(s.size + ' ' + String(bare.size));"));
+    // A read-only object refuses writes and loads.
+    ZubSmartPtr<Scripter> read_only(new Scripter(empty_record));
+    read_only->set_read_only(true, false);
+    ZubVariant value;
+    fnMakeVfsScriptValue(h.env.stack, read_only.pointer(), value);
+    SZubSOI id;
+    id.assign(u8s("fixed"));
+    ASSERT_EQ(0, ZubScriptableObject::put_member(h.env.get_global_object(), id, h.env.stack, value));
+    EXPECT_EQ("Error: trying to modify read-only object\n",
+              lines("out(tryit(function () { fixed.size = 3; return fixed.size; }));"));
+    XmlSerializer serializer;
+    ASSERT_EQ(0, read_only->save_to_xml(serializer, u8s("m"), nullptr, 0));
+    EXPECT_EQ(1007, read_only->load_from_xml(serializer, u8s("m"), nullptr));
+    // Comparison and assignment with another class: 1029.
+    ZPConfig other;
+    try
+    {
+        (void)(*read_only == static_cast<const IZPConfigurationObject&>(other));
+        ADD_FAILURE() << "no exception";
+    }
+    catch (const ZubError& error)
+    {
+        EXPECT_EQ(1029, error.code());
+    }
+    Scripter copy;
+    copy = *read_only;
+    EXPECT_TRUE(copy == *read_only);
+    EXPECT_FALSE(copy.is_read_only());
+}
+
+TEST_F(VfsScript, OnlyTheFirstEnvironmentGetsTheModule)
+{
+    host();
+    script_test::ScriptHost second;
+    EXPECT_EQ(0, fnRegisterVfsScriptModule(second.env));
+    ASSERT_EQ(0, second.run("out(typeof URL + ' ' + typeof VFS);").status);
+    EXPECT_EQ("undefined undefined\n", second.output);
+    EXPECT_EQ("function function\n", lines("out(typeof URL + ' ' + typeof VFS);"));
+}
+
+TEST_F(VfsScript, LoadText)
+{
+    run("printf '\\357\\273\\277h\\303\\251' > " + shell_quoted(path("signed.txt")));
+    write_file(path("plain.txt"), "h\xc3\xa9");
+    EXPECT_EQ("h\xc3\xa9 true UTF-8\n"
+              "h\xc3\x83\xc2\xa9\n"
+              "[]\n",
+              lines("var info = {};\n"
+                    "var t = VFS.load_text(root + '/signed.txt', undefined, true, undefined, info);\n"
+                    "out(t + ' ' + info.bom_present + ' ' + info.encoding);\n"
+                    "out(VFS.load_text(root + '/plain.txt', undefined, false));\n"
+                    "out('[' + VFS.load_text(root + '/plain.txt', 'UTF-8', true, 0) + ']');"));
+    const std::string range = "RangeError: at_most can be only positive integer under 2^53\n";
+    for (const char* bad : {"-1", "1.5", "NaN", "Infinity", "Math.pow(2, 64)"})
+        EXPECT_EQ(range, lines(std::string("out(tryit(function () { return VFS.load_text(root + "
+                                           "'/plain.txt', 'UTF-8', true, ") +
+                               bad + "); }));"))
+            << bad;
+    EXPECT_EQ("h\xc3\xa9\n", lines("out(VFS.load_text(root + '/plain.txt', 'UTF-8', true,"
+                                   " Math.pow(2, 53)));"));
+    std::filesystem::create_directories(path("folder"));
+    EXPECT_THAT(lines("out(tryit(function () { return VFS.load_text(root + '/folder'); }));"),
+                HasSubstr("File system item has wrong or unexpected type for operation"));
+    EXPECT_THAT(lines("out(tryit(function () { return VFS.load_text(root + '/missing'); }));"),
+                HasSubstr("File system item not found"));
+}
+
+TEST_F(VfsScript, SaveText)
+{
+    write_file(path("old.txt"), "old");
+    EXPECT_THAT(lines("out(tryit(function () { VFS.save_text(root + '/old.txt', 'new'); }));"),
+                HasSubstr("File or folder already exists"));
+    EXPECT_EQ("old", read_file(path("old.txt")));
+    EXPECT_EQ("undefined\n",
+              lines("out(VFS.save_text(root + '/old.txt', 'new', 'UTF-8', false, 10));"));
+    EXPECT_EQ("new", read_file(path("old.txt")));
+    EXPECT_EQ("", lines("VFS.save_text(root + '/u16.txt', 'h\\u00e9', 'UTF-16LE', true, 10);"));
+    EXPECT_EQ("fffe6800e900", run("xxd -p " + shell_quoted(path("u16.txt"))));
+    EXPECT_EQ("h\xc3\xa9", run("iconv -f UTF-16 -t UTF-8 " + shell_quoted(path("u16.txt"))));
+}
+
+TEST_F(VfsScript, SaveTextFailureKeepsTheOldFile)
+{
+    write_file(path("kept.txt"), "old bytes\n");
+    const std::string before = run("xxd -p " + shell_quoted(path("kept.txt")));
+    // The file's descriptor fails part-way through the text.
+    IZPFileSystemDCFileStream::set_failure_after_bytes(100);
+    const std::string out =
+        lines("var t = ''; for (var i = 0; i < 500; ++i) t += 'line ' + i + '\\n';\n"
+              "out(tryit(function () { VFS.save_text(root + '/kept.txt', t, 'UTF-8', true, 10);"
+              " return 'saved'; }));");
+    IZPFileSystemDCFileStream::set_failure_after_bytes(-1);
+    EXPECT_THAT(out, ::testing::StartsWith("Error: "));
+    EXPECT_EQ(before, run("xxd -p " + shell_quoted(path("kept.txt"))));
+    EXPECT_EQ("kept.txt", run("ls -A " + shell_quoted(root)));
+}
