@@ -282,13 +282,16 @@ TEST_F(VfsScript, LoadText)
 {
     run("printf '\\357\\273\\277h\\303\\251' > " + shell_quoted(path("signed.txt")));
     write_file(path("plain.txt"), "h\xc3\xa9");
+    write_file(path("latin.txt"), "caf\xe9 \x80");
     EXPECT_EQ("h\xc3\xa9 true UTF-8\n"
               "h\xc3\x83\xc2\xa9\n"
+              "caf\xc3\xa9 \xe2\x82\xac\n"
               "[]\n",
               lines("var info = {};\n"
                     "var t = VFS.load_text(root + '/signed.txt', undefined, true, undefined, info);\n"
                     "out(t + ' ' + info.bom_present + ' ' + info.encoding);\n"
                     "out(VFS.load_text(root + '/plain.txt', undefined, false));\n"
+                    "out(VFS.load_text(root + '/latin.txt'));\n"
                     "out('[' + VFS.load_text(root + '/plain.txt', 'UTF-8', true, 0) + ']');"));
     const std::string range = "RangeError: at_most can be only positive integer under 2^53\n";
     for (const char* bad : {"-1", "1.5", "NaN", "Infinity", "Math.pow(2, 64)"})
@@ -333,4 +336,197 @@ TEST_F(VfsScript, SaveTextFailureKeepsTheOldFile)
     EXPECT_THAT(out, ::testing::StartsWith("Error: "));
     EXPECT_EQ(before, run("xxd -p " + shell_quoted(path("kept.txt"))));
     EXPECT_EQ("kept.txt", run("ls -A " + shell_quoted(root)));
+}
+
+TEST_F(VfsScript, DirKeepsWholeMatchesAsGrepDoes)
+{
+    for (const char* name : {"x1.txt", "xa.txt", "x.txt.bak", "y.txt", ".x2.txt", "x 3.txt",
+                             "X4.txt", "x.txt", "ax.txt", "x\xc3\xa9.txt", "x.TXT"})
+        write_file(path(name), "");
+    std::filesystem::create_directories(path("xdir.txt"));
+    const std::string expected =
+        run("cd " + shell_quoted(root) + " && ls -A | grep -xE 'x.*\\.txt' | LC_ALL=C sort");
+    EXPECT_EQ(expected + "\n",
+              lines("var a = VFS.dir(root, /x.*\\.txt/), names = [];\n"
+                    "for (var i = 0; i < a.length; ++i) names.push(a[i].name);\n"
+                    "var keys = []; for (var k in a) keys.push(k);\n"
+                    "if (keys.join(',') != '0,1,2,3,4,5'.substring(0, 2 * a.length - 1))"
+                    " out('indexes: ' + keys.join(','));\n"
+                    "out(names.sort().join('\\n'));"));
+    EXPECT_EQ("12\n", lines("out(VFS.dir(URL(root)).length);"));
+    EXPECT_THAT(lines("out(tryit(function () { return VFS.dir(root + '/y.txt'); }));"),
+                HasSubstr("File system item has wrong or unexpected type for operation"));
+    EXPECT_THAT(lines("out(tryit(function () { return VFS.dir(root + '/none'); }));"),
+                HasSubstr("File system item not found"));
+}
+
+TEST_F(VfsScript, DatesRightsRenamesAndFolders)
+{
+    write_file(path("f"), "abc");
+    run("chmod 644 " + shell_quoted(path("f")) + " && touch -d '2001-02-03 04:05:06' " +
+        shell_quoted(path("f")));
+    const std::string access_before = stat_of("%X", "f");
+    EXPECT_EQ("TypeError: parameter 2 should be a Date object\n"
+              "TypeError: parameter 4 should be a Date object\n"
+              "undefined\n",
+              lines("out(tryit(function () { VFS.set_dates(root + '/f', 5); }));\n"
+                    "out(tryit(function () { VFS.set_dates(root + '/f', undefined, undefined,"
+                    " 'x'); }));\n"
+                    "out(VFS.set_dates(root + '/f', undefined, new Date(Date.UTC(2010, 0, 2, 3, 4,"
+                    " 5))));"));
+    EXPECT_EQ("1262401445", stat_of("%Y", "f"));
+    EXPECT_EQ(access_before, stat_of("%X", "f"));
+
+    EXPECT_EQ("", lines("VFS.attrib(root + '/f', 0x2000000, 0);"));
+    EXPECT_EQ("444", stat_of("%a", "f"));
+    EXPECT_EQ("", lines("VFS.attrib(root + '/f', VFS.kFileAttrReadWrite, VFS.kFileAttrReadWrite);"));
+    EXPECT_EQ("644", stat_of("%a", "f"));
+
+    write_file(path("g"), "g");
+    EXPECT_THAT(lines("out(tryit(function () { VFS.rename(root + '/f', root + '/g'); }));"),
+                HasSubstr("File or folder already exists"));
+    EXPECT_EQ("g", read_file(path("g")));
+    EXPECT_EQ("", lines("VFS.rename(root + '/f', root + '/g', true);"));
+    EXPECT_EQ("abc", read_file(path("g")));
+    EXPECT_FALSE(std::filesystem::exists(path("f")));
+    EXPECT_THAT(lines("out(tryit(function () { VFS.rename(root + '/g'); }));"),
+                HasSubstr("Invalid parameter"));
+
+    // mkdir: kOpenAlways with parents by default, so a second call succeeds.
+    EXPECT_EQ("", lines("VFS.mkdir(root + '/a/b/c'); VFS.mkdir(root + '/a/b/c');"));
+    EXPECT_TRUE(std::filesystem::is_directory(path("a/b/c")));
+    EXPECT_THAT(lines("out(tryit(function () { VFS.mkdir(root + '/a/b/c', VFS.kCreateNew); }));"),
+                HasSubstr("File or folder already exists"));
+}
+
+TEST_F(VfsScript, UnlinkRemovesWithoutAskingAndNeverFollowsLinks)
+{
+    std::filesystem::create_directories(path("tree/sub"));
+    write_file(path("tree/sub/locked"), "x");
+    run("chmod 444 " + shell_quoted(path("tree/sub/locked")));
+    std::filesystem::create_directories(path("outside"));
+    write_file(path("outside/keep"), "k");
+    std::filesystem::create_directories(path("linked"));
+    std::filesystem::create_directory_symlink(path("outside"), path("linked/to-outside"));
+    EXPECT_EQ("", lines("VFS.unlink(root + '/tree', true); VFS.unlink(root + '/linked', true);"));
+    EXPECT_FALSE(std::filesystem::exists(path("tree")));
+    EXPECT_FALSE(std::filesystem::exists(path("linked")));
+    EXPECT_EQ("k", read_file(path("outside/keep")));
+    EXPECT_THAT(lines("out(tryit(function () { VFS.unlink(root + '/tree'); }));"),
+                HasSubstr("File system item not found"));
+}
+
+TEST_F(VfsScript, CopyFileStrategiesByKeyword)
+{
+    write_file(path("from"), "new");
+    write_file(path("to"), "old");
+    EXPECT_THAT(lines("out(tryit(function () { VFS.copy_file(root + '/from', root + '/to'); }));"),
+                HasSubstr("Error: "));
+    EXPECT_EQ("old", read_file(path("to")));
+    EXPECT_EQ("Error: invalid value '3'\nError: invalid value 'Open-Always'\n",
+              lines("out(tryit(function () { VFS.copy_file(root + '/from', root + '/to', 3); }));\n"
+                    "out(tryit(function () { VFS.copy_file(root + '/from', root + '/to',"
+                    " 'Open-Always'); }));"));
+    EXPECT_EQ("old", read_file(path("to")));
+    EXPECT_EQ("", lines("VFS.copy_file(root + '/from', root + '/to', 'open-always');"));
+    EXPECT_EQ("new", read_file(path("to")));
+    EXPECT_EQ("", lines("VFS.copy_file(root + '/from', root + '/fresh');"));
+    EXPECT_EQ("new", read_file(path("fresh")));
+}
+
+TEST_F(VfsScript, TemporaryNames)
+{
+    const std::string out =
+        lines("var d = VFS.get_temporary_dir_url(), f = VFS.get_temporary_file_url('.txt');\n"
+              "out(d.path); out(f.path); out(VFS.get_temporary_file_name());\n"
+              "out(d.properties.auto_delete + ' ' + f.properties.auto_delete);");
+    std::vector<std::string> parts;
+    std::string::size_type start = 0;
+    for (std::string::size_type end; (end = out.find('\n', start)) != std::string::npos;
+         start = end + 1)
+        parts.push_back(out.substr(start, end - start));
+    ASSERT_EQ(4u, parts.size()) << out;
+    EXPECT_TRUE(parts[0].size() > 4 && parts[0].substr(parts[0].size() - 4) == ".dir");
+    EXPECT_TRUE(std::filesystem::is_directory(parts[0]));
+    EXPECT_TRUE(parts[1].size() > 4 && parts[1].substr(parts[1].size() - 4) == ".txt");
+    EXPECT_FALSE(std::filesystem::exists(parts[1]));
+    EXPECT_TRUE(std::filesystem::is_regular_file(parts[2]));
+    EXPECT_EQ(0u, std::filesystem::file_size(parts[2]));
+    EXPECT_EQ("true true", parts[3]);
+    std::filesystem::remove(parts[2]);
+    // Dropped by the script, the temporary folder goes with the next collection.
+    host().env.heap->collect_garbage();
+    EXPECT_FALSE(std::filesystem::exists(parts[0]));
+}
+
+TEST_F(VfsScript, UriComponentsBetweenUrisAndObjects)
+{
+    VfsScriptHost& h = host();
+    ZubScriptableObject* global = h.env.get_global_object();
+    struct SCase
+    {
+        const char* user_info;
+        const char* user;
+    };
+    // Passwords never reach scripts: "password" is always empty.
+    const SCase cases[] = {{"user:pw", "user"}, {"user", "user"}, {"a:b:c", "a"}, {"", ""}};
+    for (const SCase& c : cases)
+    {
+        NQUri uri(u8s(std::string("sftp://") + c.user_info + (*c.user_info ? "@" : "") +
+                      "host:22/p/a%20b?q=1#frag"));
+        ZubIGCVariant object(&h.env.stack);
+        ASSERT_EQ(0, h.env.heap->create_object(object.value));
+        ASSERT_EQ(0, fnPutUriComponents(h.env.stack, uri, *object.value.get_object()));
+        SZubSOI id;
+        id.assign(u8s("uri"));
+        ASSERT_EQ(0, ZubScriptableObject::put_member(global, id, h.env.stack, object.value));
+        EXPECT_EQ(std::string("sftp|host|22|/p/a%20b|q=1|frag|") + c.user + "|\n",
+                  lines("out([uri.scheme, uri.server, uri.port, uri.path, uri.query, uri.fragment,"
+                        " uri.user, uri.password].join('|'));"))
+            << c.user_info;
+    }
+    // Back: present members through their setters, the user information always.
+    ASSERT_EQ("", lines("uri = {scheme: 'ftp', port: '2121', path: '/x', query: undefined,"
+                        " user: 'me', password: 'secret'};"));
+    ZubVariant value;
+    SZubSOI id;
+    id.assign(u8s("uri"));
+    ASSERT_EQ(0, ZubScriptableObject::get_member(global, id, h.env.stack, value));
+    NQUri uri;
+    EXPECT_EQ(0, fnGetUriComponents(h.env.stack, *value.get_object(), uri));
+    EXPECT_EQ(NQUri::has_scheme | NQUri::has_port | NQUri::has_path | NQUri::has_user_info,
+              uri.present());
+    EXPECT_EQ("ftp 2121 /x me secret", str8(uri.scheme()) + " " + str8(uri.port()) + " " +
+                                           str8(uri.path()) + " " + str8(uri.user()) + " " +
+                                           str8(uri.password()));
+    ASSERT_EQ("", lines("uri = {server: 'h'};"));
+    ASSERT_EQ(0, ZubScriptableObject::get_member(global, id, h.env.stack, value));
+    NQUri bare;
+    bare.set_user_info(u8s("old"), u8s("pw"));
+    EXPECT_EQ(0, fnGetUriComponents(h.env.stack, *value.get_object(), bare));
+    EXPECT_EQ(NQUri::has_server, bare.present());
+    EXPECT_EQ(":", bare.GetUserInfo().ToStdString());
+    EXPECT_EQ("/d/a b", str8(NQUri::unescape(u8s("/d/a%20b"))));
+    EXPECT_EQ("%4 %zz \xc3\xa9", str8(NQUri::unescape(u8s("%4 %zz %e9"))));
+}
+
+TEST_F(VfsScript, Constants)
+{
+    EXPECT_EQ("1536 2048 1073741824 262144 33554432 19 10\n",
+              lines("out([VFS.kShareAll, VFS.kAutoAbort, VFS.kFileAttrSymLink,"
+                    " VFS.kFileAttrUnixModesMultiplier, VFS.kFileAttrReadWrite,"
+                    " VFS.kRead + VFS.kWrite + VFS.kCreateNew, VFS.kWrite + VFS.kCreateAlways]"
+                    ".join(' '));"));
+    std::uint32_t count = 0;
+    const ZubInterpreter::SConstantDesc* constants = fnGetVfsScriptConstants(count);
+    std::string names;
+    for (std::uint32_t i = 0; i < count; ++i)
+        names += std::string(static_cast<const char*>(constants[i].name.text), constants[i].name.byte_length) + " ";
+    EXPECT_EQ("kRead kWrite kReadWrite kAppend kCreateAlways kCreateNew kOpenExisting kOpenAlways "
+              "kTruncateExisting kShareRead kShareWrite kShareAll kShareNone kTemporary kAutoAbort "
+              "kFileAttrReadWrite kFileAttrHidden kFileAttrSystem kFileAttrDirectory "
+              "kFileAttrArchive kFileAttrNormal kFileAttrTemporary kFileAttrCompressed "
+              "kFileAttrOffline kFileAttrEncrypted kFileAttrSymLink kFileAttrUnixModesMultiplier ",
+              names);
+    EXPECT_EQ("TypeError\n", lines("out(tryit(function () { VFS(); }).split(':')[0]);"));
 }
