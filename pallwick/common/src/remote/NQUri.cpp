@@ -1,6 +1,8 @@
 // The URI value's setters, readers and percent-decoding.
 #include "pallwick/common/src/remote/NQUri.h"
 
+#include "Zub/zublib/text/ZubStringTools.h"
+
 #include <string>
 
 namespace
@@ -16,17 +18,6 @@ std::string utf8_bytes(const ZubDescStr& text)
     const ZubDescStr converted = text.converted(ZubEnc::utf8, false);
     return std::string(reinterpret_cast<const char*>(converted.get_data()),
                        converted.get_byte_length());
-}
-
-int hex_value(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
 }
 } // namespace
 
@@ -139,8 +130,8 @@ ZubDescStr NQUri::unescape(const ZubDescStr& text)
     {
         if (input[i] == '%' && i + 2 < input.size())
         {
-            const int high = hex_value(input[i + 1]);
-            const int low = hex_value(input[i + 2]);
+            const int high = hex_value(static_cast<unsigned char>(input[i + 1]));
+            const int low = hex_value(static_cast<unsigned char>(input[i + 2]));
             if (high >= 0 && low >= 0)
             {
                 bytes.push_back(char(high * 16 + low));

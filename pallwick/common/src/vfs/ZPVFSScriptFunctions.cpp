@@ -50,6 +50,14 @@ RuntimeError url_argument(ZubInterpretStack& stack, std::uint32_t i, std::uint32
     return 0;
 }
 
+// The two URLs of a transfer, both required.
+RuntimeError url_pair(ZubInterpretStack& stack, std::uint32_t argc, ZPUrlPtr& from, ZPUrlPtr& to)
+{
+    if (const RuntimeError error = url_argument(stack, 0, argc, from))
+        return error;
+    return url_argument(stack, 1, argc, to);
+}
+
 // The item the URL names; none is 1064.
 RuntimeError bound_item(ZubInterpretStack& stack, const IZPDCVFSUrl& url,
                         ZubSmartPtr<IZPDCFileSystemItem>& item)
@@ -372,9 +380,7 @@ RuntimeError vfs_function(ZubScriptableObject*, std::uint32_t argc, ZubInterpret
         ZPUrlPtr from;
         ZPUrlPtr to;
         bool overwrite = false;
-        if (const RuntimeError error = url_argument(stack, 0, argc, from))
-            return error;
-        if (const RuntimeError error = url_argument(stack, 1, argc, to))
+        if (const RuntimeError error = url_pair(stack, argc, from, to))
             return error;
         if (const RuntimeError error = boolean_argument(stack, 2, argc, overwrite))
             return error;
@@ -404,9 +410,7 @@ RuntimeError vfs_function(ZubScriptableObject*, std::uint32_t argc, ZubInterpret
         ZPUrlPtr to;
         int strategy = IZPDCFileSystem::create_only;
         bool with_attributes = false;
-        if (const RuntimeError error = url_argument(stack, 0, argc, from))
-            return error;
-        if (const RuntimeError error = url_argument(stack, 1, argc, to))
+        if (const RuntimeError error = url_pair(stack, argc, from, to))
             return error;
         const ZubVariant& keyword = stack.get_parameter(2, argc);
         if (!is_absent(keyword))
