@@ -262,6 +262,11 @@ TEST_F(VfsScript, MetadataMembersFollowPresence)
     {
         EXPECT_EQ(1029, error.code());
     }
+    // Made by name, as configuration objects are re-created from files.
+    wxClassInfo* info = wxClassInfo::FindClass("IZPDCFileSystemItem::MetadataScripter");
+    ASSERT_NE(nullptr, info);
+    ZubSmartPtr<Scripter> made(dynamic_cast<Scripter*>(info->CreateObject()));
+    ASSERT_TRUE(made);
     Scripter copy;
     copy = *read_only;
     EXPECT_TRUE(copy == *read_only);
