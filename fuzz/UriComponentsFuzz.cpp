@@ -4,16 +4,14 @@
 // Checks: decoding always gives valid UTF-8, and a text without "%" that is valid UTF-8
 // comes back unchanged; components written to an object and read back give the same
 // scheme, server, path, query, fragment and user, and never the password.
-#include "fuzz/FuzzSupport.h"
-
 #include "Zub/zublib/script/SZubJavaScriptEnvironment.h"
+#include "fuzz/FuzzSupport.h"
 #include "pallwick/common/src/remote/NQUri.h"
 #include "pallwick/common/src/vfs/ZPVFSScript.h"
 
-#include <wx/string.h>
-
 #include <memory>
 #include <string>
+#include <wx/string.h>
 
 using vindle_fuzz::check;
 
@@ -47,9 +45,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
           "every component is written");
     NQUri back;
     check(fnGetUriComponents(env.stack, *object.value.get_object(), back) == 0, "read back");
-    const auto same = [&](ZubDescStr (NQUri::*part)() const) {
-        return vindle_fuzz::bytes_of((uri.*part)()) == vindle_fuzz::bytes_of((back.*part)());
-    };
+    const auto same = [&](ZubDescStr (NQUri::*part)() const)
+    { return vindle_fuzz::bytes_of((uri.*part)()) == vindle_fuzz::bytes_of((back.*part)()); };
     check(same(&NQUri::scheme) && same(&NQUri::server) && same(&NQUri::path) &&
               same(&NQUri::query) && same(&NQUri::fragment) && same(&NQUri::user),
           "components survive the object");

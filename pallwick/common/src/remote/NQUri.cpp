@@ -143,6 +143,6 @@ ZubDescStr NQUri::unescape(const ZubDescStr& text)
     }
     if (bytes.empty() || !wxString::FromUTF8(bytes.data(), bytes.size()).empty())
         return ZubDescStr(bytes.data(), bytes.size(), ZubEnc::utf8);
-    return ZubDescStr(bytes.data(), bytes.size(), ZubEnc::windows_1252).converted(ZubEnc::utf8,
-                                                                                false);
+    return ZubDescStr(bytes.data(), bytes.size(), ZubEnc::windows_1252)
+        .converted(ZubEnc::utf8, false);
 }

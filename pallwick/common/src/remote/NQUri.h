@@ -7,9 +7,8 @@
 
 #include "Zub/zublib/core/ZubDescStr.h"
 
-#include <wx/uri.h>
-
 #include <cstdint>
+#include <wx/uri.h>
 
 // A value: copied and destroyed with its holder, used by one thread at a time. Texts are
 // stored as given: nothing is percent-encoded or decoded on the way.

@@ -1,11 +1,10 @@
 // Whole texts read from and written to files of any file system, through their streams.
-#include "pallwick/common/src/vfs/IZPDCFileSystem.h"
-
 #include "Zub/zublib/core/ZubByteStream.h"
 #include "Zub/zublib/core/ZubDescriptiveError.h"
 #include "Zub/zublib/text/ZubTextStreamIter.h"
 #include "Zub/zublib/text/ZubTextStreamReader.h"
 #include "pallwick/common/src/vfs/IZPDCFileStream.h"
+#include "pallwick/common/src/vfs/IZPDCFileSystem.h"
 
 namespace
 {
@@ -37,8 +36,8 @@ int IZPDCFileSystem::load_text(const IZPDCVFSUrl* url, NQUserInterface* ui, ZubD
         IZPDCFile* file = item->get_file_interface();
         if (!file)
             return cleared(1040);
-        const ZubSmartPtr<IZPDCFileStream> stream = file->open(kRead | kOpenExisting | kShareRead,
-                                                               ui, nullptr);
+        const ZubSmartPtr<IZPDCFileStream> stream =
+            file->open(kRead | kOpenExisting | kShareRead, ui, nullptr);
         if (!stream)
             return cleared(1064);
         ZubByteStream bytes(stream.pointer(), false);

@@ -1,8 +1,6 @@
 // URLs seen from scripts: the "URL" object's members and methods, the script constructor,
 // the conversion of script values to URLs, and the registration of the module holding
 // "URL" and "VFS".
-#include "pallwick/common/src/vfs/IZPDCVFSUrl.h"
-
 #include "Zub/zublib/core/ZubDescriptiveError.h"
 #include "Zub/zublib/script/SZubJavaScriptEnvironment.h"
 #include "Zub/zublib/script/SZubSOITable.h"
@@ -13,6 +11,7 @@
 #include "pallwick/common/src/services/NQUserInterface.h"
 #include "pallwick/common/src/vfs/IZPDCFileSystem.h"
 #include "pallwick/common/src/vfs/IZPDCFileSystemPlugin.h"
+#include "pallwick/common/src/vfs/IZPDCVFSUrl.h"
 #include "pallwick/common/src/vfs/ZPVFSScript.h"
 #include "pallwick/common/src/vfs/ZPVFSScriptSupport.h"
 
@@ -81,8 +80,8 @@ RuntimeError make_properties(const IZPDCVFSUrl& url, ZubInterpretStack& stack,
     {
         ZubVariant value;
         value.set_boolean((url.get_flags() & flag.bit) != 0);
-        if (const RuntimeError error = ZubScriptableObject::put_member(
-                object, vfs_script::id(flag.name), stack, value))
+        if (const RuntimeError error =
+                ZubScriptableObject::put_member(object, vfs_script::id(flag.name), stack, value))
             return error;
     }
     return 0;
@@ -102,8 +101,8 @@ RuntimeError url_constructor(ZubScriptableObject*, std::uint32_t argc, ZubInterp
     if (second.get_type() != zvt_none && second.get_type() != zvt_undefined)
     {
         if (!second.as_object(options))
-            return stack.raise_error(sec_type_error, vfs_script::ascii(
-                                                         "parameter 1 when present, should be an Object"));
+            return stack.raise_error(
+                sec_type_error, vfs_script::ascii("parameter 1 when present, should be an Object"));
         bool value = false;
         if (const RuntimeError error = ZubScriptableObject::get_member_as_boolean(
                 options, vfs_script::id("no_mru"), stack, value, true))
@@ -133,8 +132,7 @@ RuntimeError url_edit(ZubScriptableObject*, std::uint32_t, ZubInterpretStack&, Z
 }
 
 RuntimeError url_method(ZubScriptableObject* this_object, std::uint32_t argc,
-                        ZubInterpretStack& stack, ZubVariant& result, std::uint32_t selector,
-                        bool)
+                        ZubInterpretStack& stack, ZubVariant& result, std::uint32_t selector, bool)
 {
     // The function checked the receiver's class.
     auto& self = static_cast<IZPDCVFSUrl&>(*this_object);
@@ -188,8 +186,19 @@ RuntimeError url_method(ZubScriptableObject* this_object, std::uint32_t argc,
 
 constexpr SObjectDesc method(const ZubStaticStrS& name, std::uint32_t selector, std::uint32_t arity)
 {
-    return {name,    selector, 0, url_method, nullptr, arity, zub_static_str(""),
-            wxCLASSINFO(IZPDCVFSUrl), nullptr, 0, nullptr, 0, nullptr};
+    return {name,
+            selector,
+            0,
+            url_method,
+            nullptr,
+            arity,
+            zub_static_str(""),
+            wxCLASSINFO(IZPDCVFSUrl),
+            nullptr,
+            0,
+            nullptr,
+            0,
+            nullptr};
 }
 
 const SObjectDesc url_methods[] = {
@@ -205,8 +214,8 @@ const SObjectDesc constructor_members[] = {
 };
 
 const SClassDesc module_classes[] = {
-    {zub_static_str("URL"), zub_static_str("Object"), wxCLASSINFO(ZubInterpretObject),
-     url_methods, std::uint32_t(std::size(url_methods))},
+    {zub_static_str("URL"), zub_static_str("Object"), wxCLASSINFO(ZubInterpretObject), url_methods,
+     std::uint32_t(std::size(url_methods))},
 };
 
 const SObjectDesc* module_objects()
@@ -315,8 +324,9 @@ RuntimeError IZPDCVFSUrl::from_variant(ZubInterpretStack& stack, const ZubVarian
     ZubIGCVariant made(&stack);
     try
     {
-        const RuntimeError error = ZubInterpretStack::call_native(
-            url_constructor, 0, nullptr, stack, made.value, false, value, ZubVariant(), ZubVariant());
+        const RuntimeError error =
+            ZubInterpretStack::call_native(url_constructor, 0, nullptr, stack, made.value, false,
+                                           value, ZubVariant(), ZubVariant());
         if (error != 0)
             return error;
     }

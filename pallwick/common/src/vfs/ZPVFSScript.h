@@ -50,5 +50,4 @@ RuntimeError fnPutUriComponents(ZubInterpretStack& stack, const NQUri& uri,
 // "query", "fragment" present and not undefined through its setter, "port" as an unsigned
 // 32-bit number; "user" and "password" (empty when absent) always through the user-info
 // setter. A component whose conversion fails is skipped (its exception cleared). 0.
-RuntimeError fnGetUriComponents(ZubInterpretStack& stack, ZubScriptableObject& object,
-                                NQUri& uri);
+RuntimeError fnGetUriComponents(ZubInterpretStack& stack, ZubScriptableObject& object, NQUri& uri);

@@ -1,11 +1,5 @@
 // The script object "VFS": whole texts, listings, metadata, renaming, removal, copies,
 // folders and temporary names, with the open-mode and attribute constants.
-#include "pallwick/common/src/vfs/IZPDCFileSystem.h"
-#include "pallwick/common/src/vfs/IZPDCFileSystemItemMetadataScripter.h"
-#include "pallwick/common/src/vfs/IZPDCFileSystemPlugin.h"
-#include "pallwick/common/src/vfs/ZPVFSScript.h"
-#include "pallwick/common/src/vfs/ZPVFSScriptSupport.h"
-
 #include "Zub/zublib/script/ZubInterpretHeap.h"
 #include "Zub/zublib/script/ZubInterpreterModule.h"
 #include "Zub/zublib/script/ZubJavaScriptArray.h"
@@ -17,6 +11,11 @@
 #include "pallwick/common/src/services/NQUserInterface.h"
 #include "pallwick/common/src/usersettings/SNQUserSettings.h"
 #include "pallwick/common/src/usersettings/SNQUserSettingsPrompt.h"
+#include "pallwick/common/src/vfs/IZPDCFileSystem.h"
+#include "pallwick/common/src/vfs/IZPDCFileSystemItemMetadataScripter.h"
+#include "pallwick/common/src/vfs/IZPDCFileSystemPlugin.h"
+#include "pallwick/common/src/vfs/ZPVFSScript.h"
+#include "pallwick/common/src/vfs/ZPVFSScriptSupport.h"
 
 #include <cmath>
 #include <iterator>
@@ -40,7 +39,8 @@ bool is_absent(const ZubVariant& value)
 RuntimeError url_argument(ZubInterpretStack& stack, std::uint32_t i, std::uint32_t argc,
                           ZPUrlPtr& url)
 {
-    if (const RuntimeError error = IZPDCVFSUrl::from_variant(stack, stack.get_parameter(i, argc), url))
+    if (const RuntimeError error =
+            IZPDCVFSUrl::from_variant(stack, stack.get_parameter(i, argc), url))
         return error;
     if (!url)
     {
@@ -142,8 +142,8 @@ RuntimeError load_text(std::uint32_t argc, ZubInterpretStack& stack, ZubVariant&
         return error;
     ZubDescStr text;
     bool signature = false;
-    const int code = IZPDCFileSystem::load_text(url.pointer(), fnGetScriptUserInterface(stack), text,
-                                                encoding, detect, signature, at_most);
+    const int code = IZPDCFileSystem::load_text(url.pointer(), fnGetScriptUserInterface(stack),
+                                                text, encoding, detect, signature, at_most);
     if (code >= 1000)
         return fail(stack, code);
     ZubScriptableObject* info = nullptr;
@@ -155,7 +155,8 @@ RuntimeError load_text(std::uint32_t argc, ZubInterpretStack& stack, ZubVariant&
                 ZubScriptableObject::put_member(info, vfs_script::id("bom_present"), stack, value))
             return error;
         const EEncoding read_in = text.get_encoding();
-        if (const RuntimeError error = ZubInterpreter::native_type_encoding.get(stack, read_in, value))
+        if (const RuntimeError error =
+                ZubInterpreter::native_type_encoding.get(stack, read_in, value))
             return error;
         if (const RuntimeError error =
                 ZubScriptableObject::put_member(info, vfs_script::id("encoding"), stack, value))
@@ -173,7 +174,8 @@ RuntimeError save_text(std::uint32_t argc, ZubInterpretStack& stack)
     std::uint32_t mode = kRead | kWrite | kCreateNew;
     if (const RuntimeError error = url_argument(stack, 0, argc, url))
         return error;
-    if (const RuntimeError error = stack.get_heap()->to_string(stack, stack.get_parameter(1, argc), text))
+    if (const RuntimeError error =
+            stack.get_heap()->to_string(stack, stack.get_parameter(1, argc), text))
         return error;
     if (const RuntimeError error = encoding_argument(stack, 2, argc, encoding))
         return error;
@@ -227,7 +229,8 @@ RuntimeError dir(std::uint32_t argc, ZubInterpretStack& stack, ZubVariant& resul
         return fail(stack, waited);
     ZubJavaScriptArray* array = nullptr;
     ZubIGCVariant array_holder(&stack);
-    if (const RuntimeError error = ZubJavaScriptArray::create_value(stack, array_holder.value, array))
+    if (const RuntimeError error =
+            ZubJavaScriptArray::create_value(stack, array_holder.value, array))
         return error;
     std::uint32_t next = 0;
     const long count = contents ? contents->count() : 0;
@@ -280,10 +283,9 @@ RuntimeError date_argument(ZubInterpretStack& stack, std::uint32_t i, std::uint3
         return 0;
     ZubJavaScriptDate* object = nullptr;
     if (!value.as_object(object))
-        return stack.throw_parameterized_error(sec_type_error,
-                                               ascii("parameter $0 should be a Date object"),
-                                               ZubDescStr(std::to_string(i + 1).c_str(),
-                                                          ZUB_STR_END, ZubEnc::us_ascii));
+        return stack.throw_parameterized_error(
+            sec_type_error, ascii("parameter $0 should be a Date object"),
+            ZubDescStr(std::to_string(i + 1).c_str(), ZUB_STR_END, ZubEnc::us_ascii));
     return ZubInterpreter::native_type_date.set(stack, date, value);
 }
 
@@ -340,7 +342,8 @@ RuntimeError vfs_function(ZubScriptableObject*, std::uint32_t argc, ZubInterpret
         ZubSmartPtr<IZPDCFileSystemItem> item;
         if (const RuntimeError error = bound_item(stack, *url, item))
             return error;
-        return fail(stack, item->change_access_rights(mask, value, fnGetScriptUserInterface(stack)));
+        return fail(stack,
+                    item->change_access_rights(mask, value, fnGetScriptUserInterface(stack)));
     }
     case fn_set_dates:
     {
@@ -357,10 +360,9 @@ RuntimeError vfs_function(ZubScriptableObject*, std::uint32_t argc, ZubInterpret
         ZubSmartPtr<IZPDCFileSystemItem> item;
         if (const RuntimeError error = bound_item(stack, *url, item))
             return error;
-        return fail(stack, item->set_dates(fnGetScriptUserInterface(stack),
-                                           given[0] ? &dates[0] : nullptr,
-                                           given[1] ? &dates[1] : nullptr,
-                                           given[2] ? &dates[2] : nullptr));
+        return fail(
+            stack, item->set_dates(fnGetScriptUserInterface(stack), given[0] ? &dates[0] : nullptr,
+                                   given[1] ? &dates[1] : nullptr, given[2] ? &dates[2] : nullptr));
     }
     case fn_stat:
     {
@@ -450,7 +452,7 @@ RuntimeError vfs_function(ZubScriptableObject*, std::uint32_t argc, ZubInterpret
 constexpr SObjectDesc function(const ZubStaticStrS& name, std::uint32_t selector,
                                std::uint32_t arity)
 {
-    return {name,    selector, 0, vfs_function, nullptr, arity, zub_static_str(""),
+    return {name,    selector, 0, vfs_function, nullptr, arity,  zub_static_str(""),
             nullptr, nullptr,  0, nullptr,      0,       nullptr};
 }
 

@@ -1,11 +1,10 @@
 // URI components between an NQUri and a script object: the properties of URL objects and
 // the reading of a URI given as an object.
+#include "Zub/zublib/script/ZubInterpretHeap.h"
+#include "Zub/zublib/script/ZubNativeBinding.h"
 #include "pallwick/common/src/remote/NQUri.h"
 #include "pallwick/common/src/vfs/ZPVFSScript.h"
 #include "pallwick/common/src/vfs/ZPVFSScriptSupport.h"
-
-#include "Zub/zublib/script/ZubInterpretHeap.h"
-#include "Zub/zublib/script/ZubNativeBinding.h"
 
 RuntimeError fnPutUriComponents(ZubInterpretStack& stack, const NQUri& uri,
                                 ZubScriptableObject& object)
@@ -15,10 +14,10 @@ RuntimeError fnPutUriComponents(ZubInterpretStack& stack, const NQUri& uri,
     {
         const char* name;
         ZubDescStr text;
-    } components[] = {{"scheme", uri.scheme()},     {"server", uri.server()},
-                      {"port", uri.port()},         {"path", uri.path()},
-                      {"query", uri.query()},       {"fragment", uri.fragment()},
-                      {"password", ZubDescStr()},   {"user", uri.user()}};
+    } components[] = {{"scheme", uri.scheme()},   {"server", uri.server()},
+                      {"port", uri.port()},       {"path", uri.path()},
+                      {"query", uri.query()},     {"fragment", uri.fragment()},
+                      {"password", ZubDescStr()}, {"user", uri.user()}};
     RuntimeError first = 0;
     for (const auto& component : components)
     {

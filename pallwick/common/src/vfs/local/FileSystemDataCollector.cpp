@@ -224,7 +224,8 @@ bool FileSystemDataCollector::handles_url(const ZubDescStr& text, const IZPDCVFS
     if (options)
     {
         // A URI given as a script object: its path, decoded, replaces the text's.
-        if (SZubJavaScriptEnvironment* environment = IZPSerializableObject::get_scripting_environment())
+        SZubJavaScriptEnvironment* environment = IZPSerializableObject::get_scripting_environment();
+        if (environment)
         {
             NQUri uri;
             fnGetUriComponents(environment->stack, *options, uri);

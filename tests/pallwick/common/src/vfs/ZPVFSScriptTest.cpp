@@ -17,12 +17,11 @@
 #include "tests/support/TempFile.h"
 #include "tests/support/TestProcess.h"
 
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
-
 #include <climits>
 #include <cstdlib>
 #include <filesystem>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
 
 using namespace vindle_test;
 using ::testing::HasSubstr;
@@ -82,9 +81,8 @@ protected:
     // tryit(f): f's value as text, or "<error name>: <message>". Its `out` lines.
     std::string lines(const std::string& body)
     {
-        static const char* prelude =
-            "function tryit(f) { try { return String(f()); } catch (e) {"
-            " return e.name + ': ' + e.message; } }\n";
+        static const char* prelude = "function tryit(f) { try { return String(f()); } catch (e) {"
+                                     " return e.name + ': ' + e.message; } }\n";
         VfsScriptHost& h = host();
         h.output.clear();
         const SZubInterpretResult result =
@@ -120,7 +118,8 @@ TEST_F(VfsScript, ConstructorChecksItsArguments)
               "TypeError: parameter 1 when present, should be an Object\n"
               "true\n"
               "true true\n"
-              "undefined " + root + "/f\n",
+              "undefined " +
+                  root + "/f\n",
               lines("out(tryit(function () { return URL(''); }));\n"
                     "var p = URL(root + '/f', {read_only: true}).properties;\n"
                     "out([p.read_only, p.auto_delete, p.no_mru].join(' '));\n"
@@ -139,29 +138,38 @@ TEST_F(VfsScript, UrlMembersAndMethods)
     EXPECT_EQ("true\nfile://" + d +
                   "\n"
                   "true\n"
-                  "path=" + d + " scheme=file server= port= query= fragment= user= password= "
+                  "path=" +
+                  d +
+                  " scheme=file server= port= query= fragment= user= password= "
                   "auto_delete=false no_mru=false read_only=false\n"
                   "unchanged false false\n" +
-                  d + "\n" + root + "/b\n"
+                  d + "\n" + root +
+                  "/b\n"
                   "Error: could not compose steps .. to path /, leading to wrong path.\n"
                   "true false false\n"
                   "true\n"
                   "0\n",
-              lines("var u = URL(" + quoted(d) + ");\n"
+              lines("var u = URL(" + quoted(d) +
+                    ");\n"
                     "out(u.title == u.editable_path);\n"
                     "out(u.browser_path);\n"
                     "out(u.properties === u.properties);\n"
                     "var p = u.properties, names = ['path', 'scheme', 'server', 'port', 'query',"
                     " 'fragment', 'user', 'password', 'auto_delete', 'no_mru', 'read_only'];\n"
-                    "var shown = []; for (var i = 0; i < names.length; ++i) shown.push(names[i] + '=' + p[names[i]]);\n"
+                    "var shown = []; for (var i = 0; i < names.length; ++i) shown.push(names[i] + "
+                    "'=' + p[names[i]]);\n"
                     "out(shown.join(' '));\n"
                     "u.path = 'other';\n"
-                    "out((u.path == " + quoted(d) + " ? 'unchanged' : u.path) + ' ' +"
+                    "out((u.path == " +
+                    quoted(d) +
+                    " ? 'unchanged' : u.path) + ' ' +"
                     " (delete u.path) + ' ' + (delete u.properties));\n"
                     "out(u.toString());\n"
                     "out(u.compose('a/../../b').path);\n"
                     "out(tryit(function () { return URL('/').compose('..'); }).split('\\n')[0]);\n"
-                    "out([u.contains(URL(" + quoted(d + "/y") + ")), u.contains(undefined),"
+                    "out([u.contains(URL(" +
+                    quoted(d + "/y") +
+                    ")), u.contains(undefined),"
                     " u.contains(u)].join(' '));\n"
                     "out(u.is_target_folder());\n"
                     "var all = []; for (var k in u) all.push(k);\n"
@@ -190,7 +198,8 @@ TEST_F(VfsScript, LocalPluginReadsThePathOfAScriptObject)
     value.set_string(u8s("/d/a%20b"));
     SZubSOI id;
     id.assign(u8s("path"));
-    ASSERT_EQ(0, ZubScriptableObject::put_member(object.value.get_object(), id, h.env.stack, value));
+    ASSERT_EQ(0,
+              ZubScriptableObject::put_member(object.value.get_object(), id, h.env.stack, value));
     ZPUrlPtr url;
     ZubError error;
     ASSERT_TRUE(fnGetLocalFileSystemCollector().handles_url(
@@ -220,8 +229,8 @@ TEST_F(VfsScript, MetadataMembersFollowPresence)
         fnMakeVfsScriptValue(h.env.stack, new Scripter(r.record), value);
         SZubSOI id;
         id.assign(u8s(r.name));
-        ASSERT_EQ(0, ZubScriptableObject::put_member(h.env.get_global_object(), id, h.env.stack,
-                                                     value));
+        ASSERT_EQ(
+            0, ZubScriptableObject::put_member(h.env.get_global_object(), id, h.env.stack, value));
     }
     write_file(path("f.txt"), "abc");
     ASSERT_EQ("", run("chmod 644 " + shell_quoted(path("f.txt"))));
@@ -245,7 +254,8 @@ TEST_F(VfsScript, MetadataMembersFollowPresence)
     fnMakeVfsScriptValue(h.env.stack, read_only.pointer(), value);
     SZubSOI id;
     id.assign(u8s("fixed"));
-    ASSERT_EQ(0, ZubScriptableObject::put_member(h.env.get_global_object(), id, h.env.stack, value));
+    ASSERT_EQ(0,
+              ZubScriptableObject::put_member(h.env.get_global_object(), id, h.env.stack, value));
     EXPECT_EQ("Error: trying to modify read-only object\n",
               lines("out(tryit(function () { fixed.size = 3; return fixed.size; }));"));
     XmlSerializer serializer;
@@ -288,16 +298,17 @@ TEST_F(VfsScript, LoadText)
     run("printf '\\357\\273\\277h\\303\\251' > " + shell_quoted(path("signed.txt")));
     write_file(path("plain.txt"), "h\xc3\xa9");
     write_file(path("latin.txt"), "caf\xe9 \x80");
-    EXPECT_EQ("h\xc3\xa9 true UTF-8\n"
-              "h\xc3\x83\xc2\xa9\n"
-              "caf\xc3\xa9 \xe2\x82\xac\n"
-              "[]\n",
-              lines("var info = {};\n"
-                    "var t = VFS.load_text(root + '/signed.txt', undefined, true, undefined, info);\n"
-                    "out(t + ' ' + info.bom_present + ' ' + info.encoding);\n"
-                    "out(VFS.load_text(root + '/plain.txt', undefined, false));\n"
-                    "out(VFS.load_text(root + '/latin.txt'));\n"
-                    "out('[' + VFS.load_text(root + '/plain.txt', 'UTF-8', true, 0) + ']');"));
+    EXPECT_EQ(
+        "h\xc3\xa9 true UTF-8\n"
+        "h\xc3\x83\xc2\xa9\n"
+        "caf\xc3\xa9 \xe2\x82\xac\n"
+        "[]\n",
+        lines("var info = {};\n"
+              "var t = VFS.load_text(root + '/signed.txt', undefined, true, undefined, info);\n"
+              "out(t + ' ' + info.bom_present + ' ' + info.encoding);\n"
+              "out(VFS.load_text(root + '/plain.txt', undefined, false));\n"
+              "out(VFS.load_text(root + '/latin.txt'));\n"
+              "out('[' + VFS.load_text(root + '/plain.txt', 'UTF-8', true, 0) + ']');"));
     const std::string range = "RangeError: at_most can be only positive integer under 2^53\n";
     for (const char* bad : {"-1", "1.5", "NaN", "Infinity", "Math.pow(2, 64)"})
         EXPECT_EQ(range, lines(std::string("out(tryit(function () { return VFS.load_text(root + "
@@ -384,7 +395,8 @@ TEST_F(VfsScript, DatesRightsRenamesAndFolders)
 
     EXPECT_EQ("", lines("VFS.attrib(root + '/f', 0x2000000, 0);"));
     EXPECT_EQ("444", stat_of("%a", "f"));
-    EXPECT_EQ("", lines("VFS.attrib(root + '/f', VFS.kFileAttrReadWrite, VFS.kFileAttrReadWrite);"));
+    EXPECT_EQ("",
+              lines("VFS.attrib(root + '/f', VFS.kFileAttrReadWrite, VFS.kFileAttrReadWrite);"));
     EXPECT_EQ("644", stat_of("%a", "f"));
 
     write_file(path("g"), "g");
@@ -526,7 +538,9 @@ TEST_F(VfsScript, Constants)
     const ZubInterpreter::SConstantDesc* constants = fnGetVfsScriptConstants(count);
     std::string names;
     for (std::uint32_t i = 0; i < count; ++i)
-        names += std::string(static_cast<const char*>(constants[i].name.text), constants[i].name.byte_length) + " ";
+        names += std::string(static_cast<const char*>(constants[i].name.text),
+                             constants[i].name.byte_length) +
+                 " ";
     EXPECT_EQ("kRead kWrite kReadWrite kAppend kCreateAlways kCreateNew kOpenExisting kOpenAlways "
               "kTruncateExisting kShareRead kShareWrite kShareAll kShareNone kTemporary kAutoAbort "
               "kFileAttrReadWrite kFileAttrHidden kFileAttrSystem kFileAttrDirectory "
