@@ -178,15 +178,53 @@ TEST_F(VfsScript, UrlMembersAndMethods)
 
 TEST_F(VfsScript, PropertiesLiveAsLongAsTheirUrl)
 {
-    // The properties object goes with its URL and keeps nothing alive: after a collection
-    // both are gone, and a URL still reachable keeps its object.
+    // A URL held natively outlives its script side; the properties object does not: once
+    // the heap released the URL, the next script sees a new properties object.
     VfsScriptHost& h = host();
-    EXPECT_EQ("x\n", lines("var u = URL(root); u.properties.mark = 'x';\n"
-                           "for (var i = 0; i < 1000; ++i) URL(root + '/' + i).properties;\n"
-                           "out(u.properties.mark);"));
-    const std::uint32_t before = h.env.heap->object_count();
+    ZPUrlPtr held = IZPDCFileSystemPlugin::make_url(u8s(root));
+    SZubSOI id;
+    id.assign(u8s("held"));
+    const auto expose = [&]
+    {
+        ZubVariant value;
+        fnMakeVfsScriptValue(h.env.stack, held.pointer(), value);
+        ASSERT_EQ(
+            0, ZubScriptableObject::put_member(h.env.get_global_object(), id, h.env.stack, value));
+    };
+    expose();
+    EXPECT_EQ("x\n", lines("held.properties.mark = 'x';"
+                           " for (var i = 0; i < 100; ++i) URL(root + '/' + i).properties;"
+                           " out(held.properties.mark);"));
+    EXPECT_NE(nullptr, held->properties_object);
+    ASSERT_EQ("", lines("held = undefined;"));
     h.env.heap->collect_garbage();
-    EXPECT_LT(h.env.heap->object_count(), before);
+    EXPECT_EQ(nullptr, held->properties_object);
+    EXPECT_EQ(1, held->get_ref_count());
+    expose();
+    EXPECT_EQ("undefined " + root + "\n", lines("out(held.properties.mark + ' ' + held.path);"));
+}
+
+TEST_F(VfsScript, ScriptValuesToUrls)
+{
+    VfsScriptHost& h = host();
+    ZPUrlPtr target = IZPDCFileSystemPlugin::make_url(u8s(root));
+    ZubVariant text;
+    text.set_string(u8s(root + "/t"));
+    EXPECT_EQ(0, IZPDCVFSUrl::assign_from_variant(h.env.stack, target, text));
+    EXPECT_EQ(root + "/t", str8(target->get_path()));
+    // A failing conversion leaves the target as it was.
+    ZubVariant empty;
+    empty.set_string(u8s(""));
+    EXPECT_EQ(sst_exception_pending, IZPDCVFSUrl::assign_from_variant(h.env.stack, target, empty));
+    h.env.stack.clear_pending_exception();
+    EXPECT_EQ(root + "/t", str8(target->get_path()));
+    ZubVariant undefined;
+    undefined.set_undefined();
+    EXPECT_EQ(0, IZPDCVFSUrl::assign_from_variant(h.env.stack, target, undefined));
+    EXPECT_FALSE(target);
+    // Objects other than URLs go to the constructor as well.
+    write_file(path("o"), "");
+    EXPECT_EQ("o\n", lines("out(VFS.stat({toString: function () { return root + '/o'; }}).name);"));
 }
 
 TEST_F(VfsScript, LocalPluginReadsThePathOfAScriptObject)
