@@ -54,7 +54,7 @@ private:
 };
 
 // Files written through `create_file` fail after `fail_after` bytes (negative: never);
-// `fail_create` makes the next creations throw 1039; `moves` counts moves. Files keep their
+// `fail_create` makes creations of files and folders throw 1039; `moves` counts moves. Files keep their
 // old bytes until a stream is validated (unlike the plain memory file system).
 class FailingMemoryFileSystem : public MemoryFileSystem
 {
@@ -77,6 +77,14 @@ public:
         created.push_back(path);
         return item;
     }
+    ZubSmartPtr<IZPDCFileSystemItem> create_folder(const IZPDCVFSUrl& url, int mode, bool parents,
+                                                   NQUserInterface* ui) override
+    {
+        if (fail_create)
+            throw ZubError(1039, "injected creation failure");
+        return MemoryFileSystem::create_folder(url, mode, parents, ui);
+    }
+    using MemoryFileSystem::create_folder;
     int move(const IZPDCVFSUrl& from, const IZPDCVFSUrl& to, bool overwrite, NQUserInterface*,
              ZubSmartPtr<ZubRunnable>& runnable) override
     {
