@@ -53,6 +53,21 @@ private:
     std::uint64_t m_written = 0;
 };
 
+class FailingMemoryFileSystem;
+
+// An item whose metadata and rights changes the failing file system can spoil.
+class FailingItem : public MemoryItem
+{
+public:
+    FailingItem(FailingMemoryFileSystem* fs, const std::string& path);
+    SFileMetaData get_metadata(std::uint32_t wanted, bool again, NQUserInterface* ui) override;
+    int change_access_rights(std::uint32_t mask, std::uint32_t values,
+                             CZUBIODesc::Breaker* breaker) override;
+
+private:
+    FailingMemoryFileSystem* m_failing;
+};
+
 // Files written through `create_file` fail after `fail_after` bytes (negative: never);
 // `fail_create` makes creations of files and folders throw 1039; `moves` counts moves. Files keep their
 // old bytes until a stream is validated (unlike the plain memory file system).
@@ -102,10 +117,69 @@ public:
         return 0;
     }
 
+    ZubSmartPtr<IZPDCFileSystemItem> bind_url(const IZPDCVFSUrl& url) override
+    {
+        const std::string path = str8(url.get_path());
+        if (!has(path))
+            return ZubSmartPtr<IZPDCFileSystemItem>();
+        return ZubSmartPtr<IZPDCFileSystemItem>(new FailingItem(this, path));
+    }
+    // A checkout makes the file writable unless `checkout_keeps_protection`.
+    int scc_do(EVFSSCCAction action, const IZPDCVFSUrl&, const ZubDescStr& argument,
+               NQUserInterface*, SNQUserSettings*, ZubSmartPtr<ZubRunnable>& runnable) override
+    {
+        runnable.empty();
+        checkouts.push_back(std::to_string(int(action)) + " " + str8(argument));
+        if (!checkout_keeps_protection && has(str8(argument)))
+            nodes[str8(argument)].writable = true;
+        return 0;
+    }
+
     long long fail_after = -1;
     bool fail_create = false;
     int moves = 0;
     std::vector<std::string> created;
+    // Rights changes: the next `fail_rights` attempts fail with 1002; `rights_attempts`
+    // counts every attempt.
+    int fail_rights = 0;
+    int rights_attempts = 0;
+    // Metadata: without the deleted presence bit, or carrying this error code (0: none).
+    bool drop_deleted_bit = false;
+    int metadata_error = 0;
+    std::vector<std::string> checkouts;
+    bool checkout_keeps_protection = false;
 };
+
+inline FailingItem::FailingItem(FailingMemoryFileSystem* fs, const std::string& path)
+    : MemoryItem(fs, path), m_failing(fs)
+{
+}
+
+inline IZPDCFileSystemItem::SFileMetaData FailingItem::get_metadata(std::uint32_t wanted,
+                                                                    bool again,
+                                                                    NQUserInterface* ui)
+{
+    SFileMetaData meta = MemoryItem::get_metadata(wanted, again, ui);
+    if (m_failing->drop_deleted_bit)
+        meta.flags &= ~std::uint32_t(SFileMetaData::present_deleted);
+    if (m_failing->metadata_error)
+    {
+        meta.in_error = ZubDescriptiveError(ZubError(m_failing->metadata_error, "unreadable"));
+        meta.flags |= SFileMetaData::present_error_state;
+    }
+    return meta;
+}
+
+inline int FailingItem::change_access_rights(std::uint32_t mask, std::uint32_t values,
+                                             CZUBIODesc::Breaker* breaker)
+{
+    ++m_failing->rights_attempts;
+    if (m_failing->fail_rights > 0)
+    {
+        --m_failing->fail_rights;
+        return ZubError(1002, "injected rights failure");
+    }
+    return MemoryItem::change_access_rights(mask, values, breaker);
+}
 
 } // namespace vindle_test
