@@ -8,8 +8,9 @@
 #include <cstdint>
 
 // A plain value; copies share the URL and copy the encodings (as SSourceDescription does).
-struct STargetDescription : public SSourceDescription
+class STargetDescription : public SSourceDescription
 {
+public:
     // The role (0 to 3) whose content the serializer writes; -1 for none.
     std::int32_t output_index = -1;
 
