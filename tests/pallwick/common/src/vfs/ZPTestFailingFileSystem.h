@@ -117,6 +117,8 @@ public:
         return 0;
     }
 
+    // Not a local file system (no 0x800): other programs cannot write its files.
+    std::uint32_t get_capabilities() const override { return 0x2283; }
     ZubSmartPtr<IZPDCFileSystemItem> bind_url(const IZPDCVFSUrl& url) override
     {
         const std::string path = str8(url.get_path());
