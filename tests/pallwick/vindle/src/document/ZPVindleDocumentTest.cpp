@@ -152,7 +152,7 @@ TEST(ZPVindleDocumentTest, OutputOptions)
     ASSERT_EQ(document.get_output_targets(true, 0, targets, nullptr), 0);
     ASSERT_EQ(targets.Count(), 2);
     EXPECT_EQ(str(targets.Begin()->url->get_editable_path()), "/x/b.txt");
-    EXPECT_EQ(targets.Begin()->extra, -1);
+    EXPECT_EQ(targets.Begin()->output_index, -1);
     EXPECT_EQ(str(targets.Last()->url->get_editable_path()), "/x/r.txt");
 }
 
