@@ -1,5 +1,5 @@
-// STargetDescription: one output of a document: where and how to write it (a source
-// description) and the role index handed to the document's serializer.
+// STargetDescription: one place a document is written to: a source description (URL,
+// encodings, output flag) and the output index handed to the document's serialize_output.
 #pragma once
 
 #include "Zub/zublib/core/CZUBList.h"
@@ -8,10 +8,9 @@
 #include <cstdint>
 
 // A plain value; copies share the URL and copy the encodings (as SSourceDescription does).
-class STargetDescription : public SSourceDescription
+struct STargetDescription : public SSourceDescription
 {
-public:
-    // The role (0 to 3) whose content the serializer writes; -1 for none.
+    // The role written there; -1 for none.
     std::int32_t output_index = -1;
 
     STargetDescription() = default;

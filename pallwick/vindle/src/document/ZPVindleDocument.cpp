@@ -9,8 +9,9 @@
 #include "pallwick/vindle/src/config/SZPVindleAllDocumentsOptions.h"
 #include "pallwick/vindle/src/document/ZPDiffCoordinator.h"
 #include "pallwick/vindle/src/document/ZPVindleDocumentExportOptions.h"
+#include "pallwick/vindle/src/document/ZPVindleTitleStandIn.h"
 
-wxIMPLEMENT_ABSTRACT_CLASS(ZPVindleDocument, ZPDocument);
+wxIMPLEMENT_ABSTRACT_CLASS(ZPVindleDocument, ZPVDDocument);
 
 namespace
 {
@@ -27,9 +28,10 @@ bool url_is_writable(const ZPUrlPtr& url)
     return url && (url->get_capabilities() & kWritableCapability) != 0;
 }
 
-int fail_unsupported()
+ZubError fail_unsupported()
 {
-    return ZubError(1091).code();
+    ZubError::clear_thread_description();
+    return ZubError(1091);
 }
 } // namespace
 
@@ -70,7 +72,7 @@ bool ZPVindleDocument::SOutputOptions::are_output_places_well_defined() const
 
 // ---- Construction ---------------------------------------------------------------------
 
-ZPVindleDocument::ZPVindleDocument() = default;
+ZPVindleDocument::ZPVindleDocument(ZPVindleApp* app) : ZPVDDocument(app) {}
 
 ZPVindleDocument::~ZPVindleDocument()
 {
@@ -106,12 +108,12 @@ void ZPVindleDocument::unchain_watcher(ZubWatcherBase* watcher)
     m_watched.unchain_watcher(watcher);
 }
 
-std::int32_t ZPVindleDocument::add_ref(std::intptr_t)
+void ZPVindleDocument::add_ref(int)
 {
-    return m_ref_count.fetch_add(1, std::memory_order_relaxed) + 1;
+    m_ref_count.fetch_add(1, std::memory_order_relaxed);
 }
 
-bool ZPVindleDocument::release(std::intptr_t)
+bool ZPVindleDocument::release(int)
 {
     if (m_ref_count.fetch_sub(1, std::memory_order_acq_rel) - 1 != 0)
         return false;
@@ -119,14 +121,9 @@ bool ZPVindleDocument::release(std::intptr_t)
     return true;
 }
 
-std::int32_t ZPVindleDocument::get_ref_count(std::intptr_t) const
+std::int32_t ZPVindleDocument::get_ref_count() const
 {
-    return m_ref_count.load(std::memory_order_relaxed);
-}
-
-void ZPVindleDocument::document_was_updated(bool modified)
-{
-    set_modified_state(modified, 2);
+    return m_ref_count.load(std::memory_order_acquire);
 }
 
 void ZPVindleDocument::mark_as_saved()
@@ -154,13 +151,7 @@ void ZPVindleDocument::setup_document(ZPVindleApp* application,
     m_activity = activity;
 }
 
-void ZPVindleDocument::set_application(ZPVindleApp* application, bool flag)
-{
-    m_application = application;
-    m_application_flag = flag;
-}
-
-void ZPVindleDocument::set_modified_state(bool modified, std::int32_t kind)
+void ZPVindleDocument::set_modified_state(bool modified, int kind)
 {
     if (m_modified == modified && (kind == 2 || (kind == 1) == m_modified_mode))
         return;
@@ -216,7 +207,7 @@ bool ZPVindleDocument::is_mono_file() const
     return gui == gui_type_show || gui == gui_type_edit;
 }
 
-ZPVindleDocument* ZPVindleDocument::get_container_document() const
+ZPVDDocument* ZPVindleDocument::get_container_document() const
 {
     return get_document_options().container_document;
 }
@@ -263,7 +254,7 @@ ZubDescStr ZPVindleDocument::get_options_set_name() const
 // ---- Output options and targets -----------------------------------------------------------
 
 ZPVindleDocument::SOutputOptions ZPVindleDocument::make_output_options(
-    const SOptions& options, const SourcesProxy& caches)
+    const SOptions& options, const SSourcesCachePointersProxy& caches)
 {
     SOutputOptions out;
     for (std::int32_t role = 0; role < kRoleCount; ++role)
@@ -289,9 +280,9 @@ ZPVindleDocument::SOutputOptions ZPVindleDocument::get_output_options() const
     return make_output_options(get_document_options(), SDocSourcesCachePointersProxyConst(this));
 }
 
-int ZPVindleDocument::find_or_create_inout_options(
-    bool import, std::int32_t format, ZubSmartPtr<ZPVindleDocumentExportOptions>& out,
-    bool create) const
+ZubError ZPVindleDocument::find_or_create_inout_options(
+    bool saving, std::int32_t format, ZubSmartPtr<ZPVindleDocumentExportOptions>& out,
+    bool create)
 {
     const SZPVindleAllDocumentsOptions* options = get_document_alldocs_options_ro();
     if (!options)
@@ -300,25 +291,35 @@ int ZPVindleDocument::find_or_create_inout_options(
         return fail_unsupported();
     }
     return ZPVindleDocumentExportOptions::find_or_create_options(options->export_options,
-                                                                 !import, format, out, create);
+                                                                 saving, format, out, create);
 }
 
-int ZPVindleDocument::find_inout_options(bool import, std::int32_t format,
-                                         ZubSmartPtr<ZPVindleDocumentExportOptions>& out) const
+ZubError ZPVindleDocument::find_inout_options(bool saving, std::int32_t format,
+                                              ZubSmartPtr<ZPVindleDocumentExportOptions>& out)
 {
-    return find_or_create_inout_options(import, format, out, false);
+    return find_or_create_inout_options(saving, format, out, false);
+}
+
+// The format-7 export targets of the options set (without creating the options).
+static bool location_targets(const SZPVindleAllDocumentsOptions* options,
+                             CZUBList<STargetDescription>& targets)
+{
+    ZubSmartPtr<ZPVindleDocumentExportOptions> export_options;
+    if (!options || ZPVindleDocumentExportOptions::find_options(options->export_options, true,
+                                                                merge_format_location,
+                                                                export_options) >= 1000)
+        return false;
+    return export_options->get_target_descriptions(true, merge_format_location, targets) <
+               1000 &&
+           !targets.is_empty();
 }
 
 ZPUrlPtr ZPVindleDocument::get_output_url() const
 {
     if (!is_comparison(get_gui_type_value()))
         return ZPUrlPtr();
-    ZubSmartPtr<ZPVindleDocumentExportOptions> options;
-    if (find_inout_options(false, merge_format_location, options) >= 1000 || !options)
-        return ZPUrlPtr();
     CZUBList<STargetDescription> targets;
-    if (options->get_target_descriptions(true, merge_format_location, targets) >= 1000 ||
-        targets.is_empty())
+    if (!location_targets(get_document_alldocs_options_ro(), targets))
         return ZPUrlPtr();
     return targets.Begin()->url;
 }
@@ -330,15 +331,106 @@ ZubDescStr ZPVindleDocument::get_document_name() const
     return get_options_set_name();
 }
 
-int ZPVindleDocument::get_output_targets(bool saving, std::int32_t format,
-                                         CZUBList<STargetDescription>& list,
-                                         ZPVindleDocumentExportOptions* options) const
+// ---- Titles ---------------------------------------------------------------------------------
+
+namespace
 {
-    (void)options;
+// A role's title when it has one (or no URL), else its URL's editable path.
+ZubDescStr role_full_name(const SSourceDescription& source)
+{
+    if (!source.title.is_empty() || !source.url)
+        return source.title;
+    return source.url->get_editable_path();
+}
+
+ZubDescStr role_name(const SSourceDescription& source, bool full_path)
+{
+    const ZubDescStr full = role_full_name(source);
+    return full_path || full.is_empty() ? full : fnShortPathName(full);
+}
+
+// The sources left, ancestor, right whose URL exists and is no well, joined into a title.
+ZubDescStr source_names(const ZPVindleDocument::SOptions& options, bool full_path)
+{
+    ZubDescStr paths[3];
+    std::uint32_t count = 0;
+    for (std::int32_t role : {0, 2, 1})
+    {
+        const SSourceDescription& source = options.get_source(role);
+        if (source.url && !source.url->points_to_well(nullptr, nullptr))
+            paths[count++] = role_full_name(source);
+    }
+    return fnMakeComparisonTitle(count, paths, full_path);
+}
+} // namespace
+
+ZubDescStr ZPVindleDocument::title_from_options(const SOptions& options, bool full_path)
+{
+    const std::int32_t gui = options.gui_type;
+    const SSourceDescription& left = options.get_source(0);
+    const SSourceDescription& result = options.get_source(kRoleResult);
+    ZubDescStr title(ZubEnc::utf8);
+    if (gui != gui_type_diff2 && gui != gui_type_diff3 && gui != gui_type_show)
+        title = result.title;
+    if (!full_path)
+    {
+        if (title.is_empty())
+            title = source_names(options, false);
+        if (title.is_empty())
+            title = role_name(result, false);
+        if (title.is_empty())
+            title = role_name(left, false);
+    }
+    else if (gui == gui_type_none || gui == gui_type_show || gui == gui_type_edit ||
+             gui == gui_type_open)
+    {
+        if (title.is_empty())
+            title = left.title;
+        if (title.is_empty())
+            title = role_full_name(result);
+        if (title.is_empty())
+            title = role_full_name(left);
+    }
+    else if (is_comparison(gui) && title.is_empty())
+    {
+        title = source_names(options, true);
+    }
+    if (title.is_empty())
+    {
+        const char* untitled = gui == gui_type_show || gui == gui_type_edit ? "untitled document"
+                               : gui == gui_type_diff2 || gui == gui_type_diff3
+                                   ? "untitled comparison"
+                                   : "untitled merge";
+        title = zub_translate(untitled);
+    }
+    return title;
+}
+
+ZubDescStr ZPVindleDocument::get_title(bool full_path, std::int32_t format) const
+{
+    const SOptions& options = get_document_options();
+    if (is_comparison(options.gui_type) &&
+        (format == merge_format_none || format == merge_format_status ||
+         format == merge_format_template || format == merge_format_location))
+    {
+        CZUBList<STargetDescription> targets;
+        if (location_targets(get_document_alldocs_options_ro(), targets) && targets.Begin()->url)
+        {
+            const CZUBFileName path = targets.Begin()->url->get_path();
+            return full_path ? ZubDescStr(path) : path.GetName(true);
+        }
+    }
+    return title_from_options(options, full_path);
+}
+
+ZubError ZPVindleDocument::get_output_targets(bool saving, std::int32_t format,
+                                              CZUBList<STargetDescription>& list,
+                                              ZPVindleDocumentExportOptions*)
+{
     if (format != merge_format_result)
     {
         ZubSmartPtr<ZPVindleDocumentExportOptions> found;
-        const int code = find_or_create_inout_options(!saving, format, found, true);
+        const ZubError code = find_or_create_inout_options(saving, format, found, true);
         if (code >= 1000)
             return code;
         return found->get_target_descriptions(saving, format, list);
@@ -351,7 +443,7 @@ int ZPVindleDocument::get_output_targets(bool saving, std::int32_t format,
         if (source.output)
             list.AddTail(STargetDescription(source, -1));
     }
-    return 0;
+    return ZubError();
 }
 
 // ---- Events, sources, reload ------------------------------------------------------------
@@ -362,7 +454,7 @@ void ZPVindleDocument::notify_document_event(const ZubWatcherEvent& event,
     if (!keep_modified_state && get_output_url())
         set_modified_state(m_modified, 1);
     if (event.get_id() == event_doc_reopened)
-        gather_watched_urls();
+        update_watched_urls();
     notify_watchers(event);
 }
 
@@ -373,29 +465,31 @@ int ZPVindleDocument::update_source_description(std::int32_t role,
 {
     SOptions options = get_document_options();
     reload_needed = false;
-    const SSourceDescription& current = options.get_source(role);
-    if (description.equals(current))
+    if (description.equals(options.get_source(role)))
         return 0;
-    const bool same_content = description.same_loading(current);
+    const bool same_content = description.same_loading(options.get_source(role));
     if (!same_content)
     {
-        detach_from_container_list();
+        detach_from_container(ui);
         options = get_document_options();
     }
     if (same_content || role == kRoleResult)
     {
-        options.get_source_w(role) = description;
-        const SOutputOptions output =
-            make_output_options(options, SDocSourcesCachePointersProxyConst(this));
-        change_output_options(output, ui, false, false);
+        // The copy keeps the options before the change for the event; the description is
+        // stored in place once the kind has taken the output options.
+        SOptions changed = options;
+        changed.get_source_w(role) = description;
+        change_output_options(make_output_options(changed, SDocSourcesCachePointersProxyConst(this)),
+                              ui, false, false);
+        get_document_options_w().get_source_w(role) = description;
         notify_document_event(ZPVindleDocumentReopenedEvent(options), false);
         return 0;
     }
     reload_needed = true;
     if (!reload)
         return 0;
-    const int code = offer_to_save_keeping_open(ui);
-    return code >= 1000 ? code : 0;
+    const ZubError code = close_document(nullptr, ui, true);
+    return code >= 1000 ? code.code() : 0;
 }
 
 int ZPVindleDocument::reload_with_visual_state(NQUserInterface* ui, const ZPVisualState* state)
@@ -423,28 +517,18 @@ int ZPVindleDocument::reload_with_visual_state(NQUserInterface* ui, const ZPVisu
     return 0;
 }
 
-int ZPVindleDocument::reload(NQUserInterface* ui)
+ZubError ZPVindleDocument::reload(NQUserInterface* ui)
 {
     if (is_loaded() || !m_coordinators.is_empty())
         return load(ui);
-    return 0;
-}
-
-int ZPVindleDocument::load(NQUserInterface*)
-{
-    return fail_unsupported();
-}
-
-int ZPVindleDocument::offer_to_save_keeping_open(NQUserInterface*)
-{
-    return 0;
+    return ZubError();
 }
 
 void ZPVindleDocument::change_output_options(const SOutputOptions&, NQUserInterface*, bool, bool)
 {
 }
 
-int ZPVindleDocument::refresh(bool, std::int32_t, NQUserInterface*)
+ZubError ZPVindleDocument::refresh(bool, std::int32_t, NQUserInterface*)
 {
     return fail_unsupported();
 }
@@ -488,7 +572,7 @@ SSourceCachedInformation* ZPVindleDocument::get_side_source_cache(std::int32_t r
 ZubGuid ZPVindleDocument::get_side_file_type_id(std::int32_t role) const
 {
     const SSourceCachedInformation* cache = get_side_source_cache(role);
-    return cache ? cache->resolved_file_type : ZubGuid();
+    return cache ? cache->file_type : ZubGuid(ZubGuid::EZero);
 }
 
 void ZPVindleDocument::release_cached_streams()
@@ -497,12 +581,12 @@ void ZPVindleDocument::release_cached_streams()
         fnReleaseSourceStreams(*cache);
 }
 
-std::uint32_t SSourcesCachePointersProxy::get_sources_count() const
+std::uint32_t SSourcesCacheArrayProxy::get_sources_count() const
 {
     return m_cache ? static_cast<std::uint32_t>(m_cache->nb_elem()) : 0;
 }
 
-SSourceCachedInformation* SSourcesCachePointersProxy::get_source_cache_w(std::uint32_t i) const
+SSourceCachedInformation* SSourcesCacheArrayProxy::get_source_cache_w(std::uint32_t i) const
 {
     if (!m_cache || i >= m_cache->nb_elem())
         return nullptr;
@@ -597,5 +681,5 @@ void ZPVindleDocument::gc_mark_used(ZubInterpretHeap& heap) const
         mark(m_content_scripters[role]);
         mark(m_info_scripters[role]);
     }
-    ZPDocument::gc_mark_used(heap);
+    ZPVDDocument::gc_mark_used(heap);
 }

@@ -12,9 +12,9 @@
 
 #include <filesystem>
 
+// The memory URL class is registered once in this program, by the load-and-save tests.
 using namespace vindle_test;
 
-wxIMPLEMENT_DYNAMIC_CLASS(vindle_test::MemoryUrl, IZPDCVFSUrl);
 
 namespace
 {
