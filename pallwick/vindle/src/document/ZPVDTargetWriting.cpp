@@ -5,6 +5,7 @@
 
 #include "Zub/zublib/core/ZubTranslate.h"
 #include "Zub/zublin/platform/ZubSystem.h"
+#include "pallwick/common/src/services/NQNoUserInterface.h"
 #include "pallwick/common/src/services/NQUserInterface.h"
 #include "pallwick/common/src/services/ZPCommandRunners.h"
 #include "pallwick/common/src/usersettings/SNQUserSettings.h"
@@ -231,7 +232,11 @@ int write_file(ZPVDDocumentOutputs::IWriter& document, const ZPUrlPtr& url,
                     ZubError::set_thread_description(*bytes.get_error_description());
             }
         }
+        // Detaching writes the window back; a failure already met keeps its description.
+        const ZubError::Description pending = ZubError::get_thread_description();
         bytes.clear();
+        if (code >= 1000)
+            ZubError::set_thread_description(pending);
     }
     if (code < 1000)
     {
@@ -338,6 +343,11 @@ int ZPVDDocumentOutputs::write_targets(IWriter& document, const ZPTargetList& ta
     // Destroyed without commit on every failure below: each target written so far is
     // restored from its backup.
     ZPReplacementList replacements;
+    // Replacements and the stylesheet processor need an interface to work and wait through;
+    // a write without one (a script, a background save) uses a silent one rather than
+    // refusing.
+    NQNoUserInterface silent;
+    NQUserInterface* backup_ui = ui ? ui : &silent;
     document.release_cached_streams();
     const bool backups = format == merge_format_result || format == merge_format_status ||
                          format == merge_format_template;
@@ -347,7 +357,7 @@ int ZPVDDocumentOutputs::write_targets(IWriter& document, const ZPTargetList& ta
         if (backups && !url->points_to_well(nullptr, nullptr))
         {
             const ZubSmartPtr<IZPDCReplacement> replacement(
-                new IZPDCReplacement(ui, url, true, IZPDCReplacement::copy_aside,
+                new IZPDCReplacement(backup_ui, url, true, IZPDCReplacement::copy_aside,
                                      utf8_text(".nqbak")));
             if (replacement->last_error.code() >= 1000)
             {
@@ -370,9 +380,11 @@ int ZPVDDocumentOutputs::write_targets(IWriter& document, const ZPTargetList& ta
             replacements.add(replacement);
         }
 
+        // Reports are post-processed when their options name a stylesheet (HTML options
+        // always name one; without any there is nothing the processor could do).
         const ZubDescStr stylesheet = document.get_stylesheet(format);
-        const bool processed = format == merge_format_html ||
-                               (format == merge_format_xml && !stylesheet.is_empty());
+        const bool processed = (format == merge_format_html || format == merge_format_xml) &&
+                               !stylesheet.is_empty();
         ZPUrlPtr write_url = url;
         if (processed)
         {
@@ -390,7 +402,7 @@ int ZPVDDocumentOutputs::write_targets(IWriter& document, const ZPTargetList& ta
             return code;
         if (processed)
         {
-            code = post_process(write_url, url, stylesheet, ui);
+            code = post_process(write_url, url, stylesheet, backup_ui);
             if (code >= 1000)
                 return code;
         }

@@ -9,6 +9,8 @@
 #include "pallwick/common/src/vfs/local/FileSystemDataCollector.h"
 #include "pallwick/common/src/vfs/local/IZPFileSystemDCFileSystemItem.h"
 #include "pallwick/vindle/src/document/EMergeDocumentFormat.h"
+#include "pallwick/vindle/src/document/ZPVindleDocument.h"
+#include "tests/pallwick/vindle/src/document/ZPVDTestDocument.h"
 #include "tests/pallwick/vindle/src/document/ZPVDOutputsTestSupport.h"
 #include "tests/support/TempFile.h"
 #include "tests/support/TestProcess.h"
@@ -18,6 +20,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -436,4 +439,37 @@ TEST_F(Writing, InjectedFailuresAndKillsLeaveTheTargetIntact)
         run_command("find " + shell_quoted(root) + " -name '.target*' -delete");
         run_command("find " + shell_quoted(root) + " -name '*.nqbak' -delete");
     }
+}
+
+// ---- Through the document base ----------------------------------------------------------
+
+TEST_F(Writing, TheDocumentBaseSavesThroughTheSafeWriter)
+{
+    const ZubSmartPtr<ZPVDTestDocument> base(new ZPVDTestDocument());
+    write_file(root + "/result.txt", "old result\n");
+    base->targets.AddTail(target(local(root + "/result.txt")));
+    base->targets.AddTail(target(local(root + "/made/below/second.txt")));
+    base->content = "new result\n";
+    ASSERT_EQ(0, base->load_or_save(true, 0, merge_format_result, nullptr, nullptr, nullptr).code());
+    EXPECT_EQ("new result\n", read_file(root + "/result.txt"));
+    EXPECT_EQ("new result\n", read_file(root + "/made/below/second.txt"));
+    EXPECT_EQ("", find("*.nqbak"));
+
+    // A failing save keeps the old result, reported with the serializer's description.
+    base->content = "lost\n";
+    base->serialize_code = ZubError(1039, "disk full");
+    bool skip = false;
+    EXPECT_EQ(1039, ZPVDDocument::write_targets(*base, base->targets, merge_format_result, false,
+                                                skip, nullptr, &ui, nullptr)
+                        .code());
+    EXPECT_EQ("disk full", description());
+    EXPECT_EQ("new result\n", read_file(root + "/result.txt"));
+    EXPECT_EQ("", find("*.nqbak"));
+
+    // The output statics are the document classes' own.
+    SNQUserSettings answers;
+    EXPECT_EQ(0, ZPVindleDocument::ensure_path_to_url_exists(local(root + "/via/doc.txt"), false,
+                                                             skip, answers, nullptr, true, false,
+                                                             nullptr));
+    EXPECT_TRUE(std::filesystem::is_directory(root + "/via"));
 }
