@@ -20,6 +20,18 @@ SSourceDescription& SSourceDescription::operator=(const SSourceDescription& othe
     return *this;
 }
 
+bool SSourceDescription::same_loading(const SSourceDescription& other) const
+{
+    const bool same_url =
+        (!url && !other.url) || (url && other.url && url->compare_values(*other.url));
+    return same_url && *loading_encoding == *other.loading_encoding && file_type == other.file_type;
+}
+
+bool SSourceDescription::equals(const SSourceDescription& other) const
+{
+    return title.compare(other.title) == 0 && same_loading(other) && output == other.output;
+}
+
 bool SSourceDescription::operator==(const IZPConfigurationObject& object) const
 {
     const SSourceDescription& other = of_class<SSourceDescription>(object);

@@ -23,6 +23,11 @@ public:
     SSourceDescription(const SSourceDescription& other);
     SSourceDescription& operator=(const SSourceDescription& other);
 
+    // Same URL (by value), same loading encoding properties and same file type.
+    bool same_loading(const SSourceDescription& other) const;
+    // Same title, same loading and same output flag.
+    bool equals(const SSourceDescription& other) const;
+
     // Throw ZubError 1029 for another class. The URL is shared; the encodings are copied.
     bool operator==(const IZPConfigurationObject& other) const override;
     IZPConfigurationObject& operator=(const IZPConfigurationObject& other) override;
