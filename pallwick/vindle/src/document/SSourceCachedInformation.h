@@ -29,6 +29,8 @@ struct SSourceCachedInformation
     CZUBList<ZPUrlPtr> urls;
     ZubDescriptiveError load_error;
     bool loaded = false;
+    // A converter ran for the source; the role is then not writable.
+    bool converted = false;
 
     // Every member but the description pointer.
     void assign(const SSourceCachedInformation& other);
