@@ -9,6 +9,7 @@
 #include "pallwick/vindle/src/config/SZPVindleAllDocumentsOptions.h"
 #include "pallwick/vindle/src/document/ZPDiffCoordinator.h"
 #include "pallwick/vindle/src/document/ZPVindleDocumentExportOptions.h"
+#include "pallwick/vindle/src/document/ZPVindleTitleStandIn.h"
 
 wxIMPLEMENT_ABSTRACT_CLASS(ZPVindleDocument, ZPDocument);
 
@@ -330,6 +331,103 @@ ZubDescStr ZPVindleDocument::get_document_name() const
     return get_options_set_name();
 }
 
+// ---- Titles ---------------------------------------------------------------------------------
+
+namespace
+{
+// A role's title when it has one (or no URL), else its URL's editable path.
+ZubDescStr role_full_name(const SSourceDescription& source)
+{
+    if (!source.title.is_empty() || !source.url)
+        return source.title;
+    return source.url->get_editable_path();
+}
+
+ZubDescStr role_name(const SSourceDescription& source, bool full_path)
+{
+    const ZubDescStr full = role_full_name(source);
+    return full_path || full.is_empty() ? full : fnShortPathName(full);
+}
+
+// The sources left, ancestor, right whose URL exists and is no well, joined into a title.
+ZubDescStr source_names(const ZPVindleDocument::SOptions& options, bool full_path)
+{
+    ZubDescStr paths[3];
+    std::uint32_t count = 0;
+    for (std::int32_t role : {0, 2, 1})
+    {
+        const SSourceDescription& source = options.get_source(role);
+        if (source.url && !source.url->points_to_well(nullptr, nullptr))
+            paths[count++] = role_full_name(source);
+    }
+    return fnMakeComparisonTitle(count, paths, full_path);
+}
+} // namespace
+
+ZubDescStr ZPVindleDocument::title_from_options(const SOptions& options, bool full_path)
+{
+    const std::int32_t gui = options.gui_type;
+    const SSourceDescription& left = options.get_source(0);
+    const SSourceDescription& result = options.get_source(kRoleResult);
+    ZubDescStr title(ZubEnc::utf8);
+    if (gui != gui_type_diff2 && gui != gui_type_diff3 && gui != gui_type_show)
+        title = result.title;
+    if (!full_path)
+    {
+        if (title.is_empty())
+            title = source_names(options, false);
+        if (title.is_empty())
+            title = role_name(result, false);
+        if (title.is_empty())
+            title = role_name(left, false);
+    }
+    else if (gui == gui_type_none || gui == gui_type_show || gui == gui_type_edit ||
+             gui == gui_type_open)
+    {
+        if (title.is_empty())
+            title = left.title;
+        if (title.is_empty())
+            title = role_full_name(result);
+        if (title.is_empty())
+            title = role_full_name(left);
+    }
+    else if (is_comparison(gui) && title.is_empty())
+    {
+        title = source_names(options, true);
+    }
+    if (title.is_empty())
+    {
+        const char* untitled = gui == gui_type_show || gui == gui_type_edit ? "untitled document"
+                               : gui == gui_type_diff2 || gui == gui_type_diff3
+                                   ? "untitled comparison"
+                                   : "untitled merge";
+        title = zub_translate(untitled);
+    }
+    return title;
+}
+
+ZubDescStr ZPVindleDocument::get_title(bool full_path, std::int32_t format) const
+{
+    const SOptions& options = get_document_options();
+    if (is_comparison(options.gui_type) &&
+        (format == merge_format_none || format == merge_format_status ||
+         format == merge_format_template || format == merge_format_location))
+    {
+        ZubSmartPtr<ZPVindleDocumentExportOptions> export_options;
+        CZUBList<STargetDescription> targets;
+        if (find_inout_options(false, merge_format_location, export_options) < 1000 &&
+            export_options &&
+            export_options->get_target_descriptions(true, merge_format_location, targets) <
+                1000 &&
+            !targets.is_empty() && targets.Begin()->url)
+        {
+            const CZUBFileName path = targets.Begin()->url->get_path();
+            return full_path ? ZubDescStr(path) : path.GetName(true);
+        }
+    }
+    return title_from_options(options, full_path);
+}
+
 int ZPVindleDocument::get_output_targets(bool saving, std::int32_t format,
                                          CZUBList<STargetDescription>& list,
                                          ZPVindleDocumentExportOptions* options) const
@@ -373,10 +471,9 @@ int ZPVindleDocument::update_source_description(std::int32_t role,
 {
     SOptions options = get_document_options();
     reload_needed = false;
-    const SSourceDescription& current = options.get_source(role);
-    if (description.equals(current))
+    if (description.equals(options.get_source(role)))
         return 0;
-    const bool same_content = description.same_loading(current);
+    const bool same_content = description.same_loading(options.get_source(role));
     if (!same_content)
     {
         detach_from_container_list();
@@ -384,10 +481,13 @@ int ZPVindleDocument::update_source_description(std::int32_t role,
     }
     if (same_content || role == kRoleResult)
     {
-        options.get_source_w(role) = description;
-        const SOutputOptions output =
-            make_output_options(options, SDocSourcesCachePointersProxyConst(this));
-        change_output_options(output, ui, false, false);
+        // The copy keeps the options before the change for the event; the description is
+        // stored in place once the kind has taken the output options.
+        SOptions changed = options;
+        changed.get_source_w(role) = description;
+        change_output_options(make_output_options(changed, SDocSourcesCachePointersProxyConst(this)),
+                              ui, false, false);
+        get_document_options_w().get_source_w(role) = description;
         notify_document_event(ZPVindleDocumentReopenedEvent(options), false);
         return 0;
     }
