@@ -145,7 +145,7 @@ public:
     // Data object accepted for paste and drop (owned by the caller); base null.
     virtual wxDataObject* get_pasting_dropping_data_object() const { return nullptr; }
     // Fills `source` from pasted or dropped data; base 1091.
-    virtual ZubError fill_paste_drop_source(const wxDataObject& data_object, NQUserInterface* ui,
+    virtual ZubError fill_paste_drop_source(const wxDataObject* data_object, NQUserInterface* ui,
                                             SSourceDescription& source) const;
     // Insertion propositions for the search fields of `role`; base fills nothing, 0.
     virtual ZubError get_search_propositions(int role, CZUBList<ZubDescStr>& propositions,
