@@ -8,6 +8,7 @@ void SSourceCachedInformation::assign(const SSourceCachedInformation& other)
     stream = other.stream;
     resolved_file_type = other.resolved_file_type;
     metadata = other.metadata;
+    mime_type = other.mime_type;
     urls = other.urls;
     load_error = other.load_error;
     loaded = other.loaded;

@@ -23,6 +23,8 @@ struct SSourceCachedInformation
     ZubSmartPtr<IZPDCFileStream> stream;
     ZubGuid resolved_file_type;
     IZPDCFileSystemItem::SFileMetaData metadata;
+    // The MIME type recognised for the source ("mime-type" in saved comparisons).
+    ZubDescStr mime_type;
     // The URLs open_stream tries, in order.
     CZUBList<ZPUrlPtr> urls;
     ZubDescriptiveError load_error;
