@@ -2,7 +2,7 @@
 #include "pallwick/vindle/src/document/ZPVindleComparisonTitle.h"
 
 #include "Zub/zublib/core/CZUBFileName.h"
-#include "pallwick/vindle/src/document/ZPVindleDocumentOptions.h"
+#include "pallwick/vindle/src/document/ZPVindleDocumentExportOptions.h"
 
 #include <algorithm>
 #include <vector>
@@ -62,10 +62,10 @@ ZubDescStr fnShortPathName(const ZubDescStr& path)
     return path;
 }
 
-ZubDescStr fnGetSourceDisplayName(const ZPVindleDocumentOptions& options, std::int32_t role,
+ZubDescStr fnGetSourceDisplayName(const ZPVindleDocument::SOptions& options, std::int32_t role,
                                   bool prefer_title)
 {
-    if (role < 0 || role >= ZPVindleDocumentOptions::role_count)
+    if (role < 0 || role >= kRoleCount)
         return ZubDescStr();
     const SSourceDescription& source = options.get_source(role);
     if (!source.title.is_empty() || prefer_title || !source.url)

@@ -4,10 +4,9 @@
 #pragma once
 
 #include "Zub/zublib/core/ZubDescStr.h"
+#include "pallwick/vindle/src/document/ZPVindleDocument.h"
 
 #include <cstdint>
-
-class ZPVindleDocumentOptions;
 
 // The last component of `path` with its extension, cut before its first ';'; when that is
 // empty (the path ends with a separator) the last folder name with its separator ("/a/b/"
@@ -16,7 +15,7 @@ ZubDescStr fnShortPathName(const ZubDescStr& path);
 // The short name (fnShortPathName) of role `role`'s title when the title is not empty, or
 // `prefer_title` is set, or the role is above 3, or the description has no URL; otherwise of
 // the URL's editable path. A role above 3 gives an empty text.
-ZubDescStr fnGetSourceDisplayName(const ZPVindleDocumentOptions& options, std::int32_t role,
+ZubDescStr fnGetSourceDisplayName(const ZPVindleDocument::SOptions& options, std::int32_t role,
                                   bool prefer_title);
 // The window title of a comparison of `count` paths (up to three are used): none gives an
 // empty text, one its short name (the path itself with `full`); with `full` the paths joined

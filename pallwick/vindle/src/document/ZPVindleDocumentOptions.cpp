@@ -2,6 +2,8 @@
 #include "pallwick/vindle/src/document/ZPVindleDocumentOptions.h"
 
 #include "pallwick/common/src/config/ZPXmlValues.h"
+#include "pallwick/vindle/src/document/ZPVindleDocument.h"
+#include "pallwick/vindle/src/document/ZPVindleDocumentExportOptions.h"
 
 #include <utility>
 
@@ -19,38 +21,19 @@ bool same_url(const ZPUrlPtr& a, const ZPUrlPtr& b)
 
 const char* fnRoleElementName(std::int32_t role) noexcept
 {
-    return role >= 0 && role < ZPVindleDocumentOptions::role_count ? role_names[role] : nullptr;
+    return role >= 0 && role < kRoleCount ? role_names[role] : nullptr;
 }
 
-void ZPVindleDocumentOptions::swap_sources(std::int32_t a, std::int32_t b)
+bool ZPVindleDocument::SOptions::equals(const SOptions& other) const
 {
-    if (a == b)
-        return;
-    SSourceDescription held;
-    held.take_from(*sources[a]);
-    sources[a]->assign(*sources[b]);
-    sources[b]->assign(held);
-}
-
-void ZPVindleDocumentOptions::reset()
-{
-    gui_type = gui_type_none;
-    document_type = nullptr;
-    for (auto& source : sources)
-        source->reset();
-    m_container.detach();
-}
-
-bool ZPVindleDocumentOptions::equals(const ZPVindleDocumentOptions& other) const
-{
-    for (std::int32_t role = 0; role < role_count; ++role)
+    for (std::int32_t role = 0; role < kRoleCount; ++role)
         if (!sources[role]->equals(*other.sources[role]))
             return false;
     return gui_type == other.gui_type && document_type == other.document_type &&
-           get_container_document() == other.get_container_document();
+           container_document == other.container_document;
 }
 
-bool ZPVindleDocumentOptions::same_sources(const ZPVindleDocumentOptions& other) const
+bool ZPVindleDocument::SOptions::same_sources(const SOptions& other) const
 {
     if (fnGuiTypeSideCount(gui_type) != fnGuiTypeSideCount(other.gui_type))
         return false;
@@ -60,7 +43,7 @@ bool ZPVindleDocumentOptions::same_sources(const ZPVindleDocumentOptions& other)
     return true;
 }
 
-unsigned ZPVindleDocumentOptions::hash() const
+unsigned ZPVindleDocument::SOptions::hash() const
 {
     unsigned value = unsigned(fnGuiTypeSideCount(gui_type));
     for (std::int32_t role = 0; role < 3; ++role)
@@ -69,26 +52,27 @@ unsigned ZPVindleDocumentOptions::hash() const
     return value;
 }
 
-void ZPVindleDocumentOptions::transfer_from(const ZPVindleDocumentOptions& other)
+void ZPVindleDocument::SOptions::transfer_from(const SOptions& other)
 {
     gui_type = other.gui_type;
     document_type = other.document_type;
-    for (std::int32_t role = 0; role < role_count; ++role)
+    for (std::int32_t role = 0; role < kRoleCount; ++role)
         sources[role]->doc_to_doc_transfer(*other.sources[role]);
 }
 
-void ZPVindleDocumentOptions::set_output_options(const ZPVindleDocumentOutputOptions& output)
+void ZPVindleDocument::SOptions::set_output_options(const ZPVindleDocument::SOutputOptions& output)
 {
-    for (std::int32_t role = 0; role < role_count; ++role)
+    for (std::int32_t role = 0; role < kRoleCount; ++role)
         sources[role]->output = output.output[role];
     sources[3]->assign(output.result);
-    if (m_container.get_watchable() != output.container_document)
-        m_container.set_watched_object(output.container_document);
+    export_options = output.export_options;
+    export_values[0] = output.export_values[0];
+    export_values[1] = output.export_values[1];
 }
 
-int ZPVindleDocumentOptions::save_to_xml(XmlSerializer& serializer, const ZubDescStr& name,
-                                         XmlSerializer::Element parent, int mode,
-                                         const SSourcesCachePointersProxyConst* caches) const
+int ZPVindleDocument::SOptions::save_to_xml(XmlSerializer& serializer, const ZubDescStr& name,
+                                            XmlSerializer::Element parent, int mode,
+                                            const ISourcesCachePointersProxy* caches) const
 {
     XmlSerializer::Element element = nullptr;
     int code = serializer.CreateElement(parent, name, element);
@@ -98,7 +82,7 @@ int ZPVindleDocumentOptions::save_to_xml(XmlSerializer& serializer, const ZubDes
         serializer.WriteString(element, utf8("gui-type"), utf8(fnGetGuiTypeName(gui_type)), mode);
     if (code >= 1000)
         return code;
-    for (std::int32_t role = 0; role < role_count; ++role)
+    for (std::int32_t role = 0; role < kRoleCount; ++role)
     {
         if (!sources[role]->url)
             continue;
@@ -125,8 +109,9 @@ int ZPVindleDocumentOptions::save_to_xml(XmlSerializer& serializer, const ZubDes
     return 0;
 }
 
-int ZPVindleDocumentOptions::load_from_xml(XmlSerializer& serializer, const ZubDescStr& name,
-                                           XmlSerializer::Element parent, ZPSourcesCache* caches)
+int ZPVindleDocument::SOptions::load_from_xml(XmlSerializer& serializer, const ZubDescStr& name,
+                                              XmlSerializer::Element parent,
+                                              const ISourcesCachePointersProxy* caches)
 {
     XmlSerializer::Element element = nullptr;
     int code = serializer.GetElement(parent, name, element);
@@ -140,7 +125,7 @@ int ZPVindleDocumentOptions::load_from_xml(XmlSerializer& serializer, const ZubD
         return ZubError(
                    ZubError::SCodedDetail{1090, XmlSerializer::item_attribute, utf8("gui-type")})
             .code();
-    for (std::int32_t role = 0; role < role_count; ++role)
+    for (std::int32_t role = 0; role < kRoleCount; ++role)
     {
         XmlSerializer::Element role_element = nullptr;
         code = serializer.FindElement(element, utf8(role_names[role]), role_element);
@@ -154,9 +139,13 @@ int ZPVindleDocumentOptions::load_from_xml(XmlSerializer& serializer, const ZubD
         code = sources[role]->load_from_xml(serializer, ZubDescStr(), role_element);
         if (code >= 1000)
             return code;
-        if (caches && std::uint32_t(role) < caches->nb_elem())
+        SSourceCachedInformation* cache =
+            caches && std::uint32_t(role) < caches->get_sources_count()
+                ? caches->get_source_cache_w(std::uint32_t(role))
+                : nullptr;
+        if (cache)
         {
-            code = fnLoadSourceCacheFromXML(serializer, role_element, (*caches)[role]);
+            code = fnLoadSourceCacheFromXML(serializer, role_element, *cache);
             if (code >= 1000)
                 return code;
         }
@@ -164,12 +153,15 @@ int ZPVindleDocumentOptions::load_from_xml(XmlSerializer& serializer, const ZubD
     return 0;
 }
 
-bool ZPVindleDocumentOutputOptions::operator==(const ZPVindleDocumentOutputOptions& other) const
+bool ZPVindleDocument::SOutputOptions::operator==(
+    const ZPVindleDocument::SOutputOptions& other) const
 {
-    for (std::int32_t role = 0; role < ZPVindleDocumentOptions::role_count; ++role)
+    for (std::int32_t role = 0; role < kRoleCount; ++role)
         if (output[role] != other.output[role] || writable[role] != other.writable[role])
             return false;
-    return result.equals(other.result) && container_document == other.container_document;
+    return result.equals(other.result) &&
+           export_options.pointer() == other.export_options.pointer() &&
+           export_values[0] == other.export_values[0] && export_values[1] == other.export_values[1];
 }
 
 int fnSaveSourceCacheToXML(XmlSerializer& serializer, XmlSerializer::Element element,

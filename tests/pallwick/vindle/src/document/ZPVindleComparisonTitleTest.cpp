@@ -2,7 +2,7 @@
 #include "pallwick/vindle/src/document/ZPVindleComparisonTitle.h"
 
 #include "pallwick/common/src/vfs/IZPFileSystemDCUrl.h"
-#include "pallwick/vindle/src/document/ZPVindleDocumentOptions.h"
+#include "pallwick/vindle/src/document/ZPVindleDocumentExportOptions.h"
 #include "tests/pallwick/common/src/config/ConfigTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -60,7 +60,7 @@ TEST(ZPVindleComparisonTitle, Titles)
 
 TEST(ZPVindleComparisonTitle, SourceDisplayNames)
 {
-    ZPVindleDocumentOptions options(gui_type_diff2);
+    ZPVindleDocument::SOptions options(gui_type_diff2);
     options.get_source_w(0).url = ZPUrlPtr(new IZPFileSystemDCUrl(u8("/x/a/left.txt")));
     options.get_source_w(1).url = ZPUrlPtr(new IZPFileSystemDCUrl(u8("/x/b/right.txt")));
     options.get_source_w(1).title = u8("Theirs;1");

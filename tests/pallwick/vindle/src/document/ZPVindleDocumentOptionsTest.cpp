@@ -1,9 +1,9 @@
 // Comparison options: equality, same sources and its hash, transfers, output options and the
 // options element with the per-role cache attributes.
-#include "pallwick/vindle/src/document/ZPVindleDocumentOptions.h"
-
-#include "Zub/zublib/core/ZubWatched.h"
 #include "pallwick/common/src/vfs/IZPFileSystemDCUrl.h"
+#include "pallwick/vindle/src/document/ZPVindleDocumentOptions.h"
+#include "pallwick/vindle/src/document/ZPVindleDocument.h"
+#include "pallwick/vindle/src/document/ZPVindleDocumentExportOptions.h"
 #include "tests/pallwick/common/src/config/ConfigTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -12,33 +12,37 @@ using namespace vindle_test;
 
 namespace
 {
+using Options = ZPVindleDocument::SOptions;
+using OutputOptions = ZPVindleDocument::SOutputOptions;
+
 ZPUrlPtr local(const std::string& path)
 {
     return ZPUrlPtr(new IZPFileSystemDCUrl(u8(path)));
 }
 
-ZPVindleDocumentOptions three_way()
+Options three_way()
 {
-    ZPVindleDocumentOptions options(gui_type_diff3);
+    Options options(gui_type_diff3);
     const char* const paths[] = {"/x/l.txt", "/x/r.txt", "/x/a.txt", "/x/o.txt"};
     for (int role = 0; role < 4; ++role)
         options.get_source_w(role).url = local(paths[role]);
     return options;
 }
 
-class Watchable final : public ZubWatchableForwarder<ZubWatchable>
+
+// A container document compared by identity only (never dereferenced).
+ZPVindleDocument* container_at(std::uintptr_t address)
 {
-public:
-    ~Watchable() override { m_watched.kill_watchable(); }
-};
+    return reinterpret_cast<ZPVindleDocument*>(address);
+}
 
 // A proxy over caches the test owns.
-class Caches : public SSourcesCachePointersProxyConst
+class Caches : public ISourcesCachePointersProxy
 {
 public:
-    const SSourceCachedInformation* caches[4] = {};
+    SSourceCachedInformation* caches[4] = {};
     std::uint32_t get_sources_count() const override { return 4; }
-    const SSourceCachedInformation* get_source_cache(std::uint32_t i) const override
+    SSourceCachedInformation* get_source_cache_w(std::uint32_t i) const override
     {
         return caches[i];
     }
@@ -47,40 +51,32 @@ public:
 
 TEST(ZPVindleDocumentOptions, SameSourcesHashAndEquals)
 {
-    const ZPVindleDocumentOptions a = three_way();
+    const Options a = three_way();
     struct Case
     {
         const char* what;
-        void (*change)(ZPVindleDocumentOptions&);
+        void (*change)(Options&);
         bool same_sources;
         bool equals;
     };
     const Case cases[] = {
-        {"nothing", [](ZPVindleDocumentOptions&) {}, true, true},
-        {"equal URL objects",
-         [](ZPVindleDocumentOptions& o) { o.get_source_w(0).url = local("/x/l.txt"); }, true, true},
-        {"the result", [](ZPVindleDocumentOptions& o) { o.get_source_w(3).url = local("/y"); },
+        {"nothing", [](Options&) {}, true, true},
+        {"equal URL objects", [](Options& o) { o.get_source_w(0).url = local("/x/l.txt"); }, true,
+         true},
+        {"the result", [](Options& o) { o.get_source_w(3).url = local("/y"); }, true, false},
+        {"no result", [](Options& o) { o.get_source_w(3).url.empty(); }, true, false},
+        {"a title", [](Options& o) { o.get_source_w(1).title = u8("t"); }, true, false},
+        {"an encoding", [](Options& o) { o.get_source_w(2).loading_encoding->encoding = 1252; },
          true, false},
-        {"no result", [](ZPVindleDocumentOptions& o) { o.get_source_w(3).url.empty(); }, true,
+        {"the editing twin", [](Options& o) { o.gui_type = gui_type_merge3; }, true, false},
+        {"two sides", [](Options& o) { o.gui_type = gui_type_merge2; }, false, false},
+        {"the ancestor", [](Options& o) { o.get_source_w(2).url = local("/x/b.txt"); }, false,
          false},
-        {"a title", [](ZPVindleDocumentOptions& o) { o.get_source_w(1).title = u8("t"); }, true,
-         false},
-        {"an encoding",
-         [](ZPVindleDocumentOptions& o) { o.get_source_w(2).loading_encoding->encoding = 1252; },
-         true, false},
-        {"the editing twin", [](ZPVindleDocumentOptions& o) { o.gui_type = gui_type_merge3; }, true,
-         false},
-        {"two sides", [](ZPVindleDocumentOptions& o) { o.gui_type = gui_type_merge2; }, false,
-         false},
-        {"the ancestor",
-         [](ZPVindleDocumentOptions& o) { o.get_source_w(2).url = local("/x/b.txt"); }, false,
-         false},
-        {"no right", [](ZPVindleDocumentOptions& o) { o.get_source_w(1).url.empty(); }, false,
-         false},
+        {"no right", [](Options& o) { o.get_source_w(1).url.empty(); }, false, false},
     };
     for (const Case& c : cases)
     {
-        ZPVindleDocumentOptions b = a;
+        Options b = a;
         c.change(b);
         EXPECT_EQ(c.same_sources, b.same_sources(a)) << c.what;
         EXPECT_EQ(c.same_sources, a.same_sources(b)) << c.what;
@@ -92,31 +88,29 @@ TEST(ZPVindleDocumentOptions, SameSourcesHashAndEquals)
     }
 
     // "open" counts as one side, like show and edit.
-    ZPVindleDocumentOptions open(gui_type_open), edit(gui_type_edit), none(gui_type_none);
+    Options open(gui_type_open), edit(gui_type_edit), none(gui_type_none);
     EXPECT_TRUE(open.same_sources(edit));
     EXPECT_EQ(open.hash(), edit.hash());
     EXPECT_FALSE(open.same_sources(none));
 
-    ZPVindleDocumentOptions typed = a;
+    Options typed = a;
     typed.document_type = reinterpret_cast<const ZPVindleDocumentType*>(&typed);
     EXPECT_FALSE(typed.equals(a));
     EXPECT_TRUE(typed.same_sources(a));
-    Watchable container;
-    ZPVindleDocumentOptions contained = a;
-    contained.set_container_document(&container);
+    Options contained = a;
+    contained.container_document = container_at(0x1000);
     EXPECT_FALSE(contained.equals(a));
-    ZPVindleDocumentOptions copy = contained;
+    Options copy = contained;
     EXPECT_TRUE(copy.equals(contained));
-    EXPECT_EQ(&container, copy.get_container_document());
 }
 
 TEST(ZPVindleDocumentOptions, TransferSwapResetAndOutputs)
 {
-    ZPVindleDocumentOptions source = three_way();
+    Options source = three_way();
     source.get_source_w(0).title = u8("mine");
     source.get_source_w(0).output = true;
     source.get_source_w(0).file_type = ZubGuid(ZubGuid::EZero);
-    ZPVindleDocumentOptions target(gui_type_show);
+    Options target(gui_type_show);
     target.get_source_w(0).url = local("/kept");
     target.transfer_from(source);
     EXPECT_EQ(gui_type_diff3, target.gui_type);
@@ -132,31 +126,26 @@ TEST(ZPVindleDocumentOptions, TransferSwapResetAndOutputs)
     EXPECT_TRUE(source.get_source(2).equals(left));
     EXPECT_EQ(left_object, &source.get_source(0)); // the objects stay in place
 
-    Watchable first, second;
-    source.set_container_document(&first);
-    ZPVindleDocumentOutputOptions output;
+    OutputOptions output;
     output.output[1] = true;
     output.result.url = local("/out/result.txt");
     output.result.title = u8("Result");
-    output.container_document = &second;
+    output.export_values[1] = 7;
+    source.container_document = container_at(0x1000);
     source.set_output_options(output);
     const bool expected_outputs[] = {false, true, false, false};
     for (int role = 0; role < 4; ++role)
         EXPECT_EQ(expected_outputs[role], source.get_source(role).output) << role;
     EXPECT_TRUE(source.get_source(3).equals(output.result));
-    EXPECT_EQ(&second, source.get_container_document());
-    {
-        Watchable gone;
-        source.set_container_document(&gone);
-    }
-    EXPECT_EQ(nullptr, source.get_container_document());
+    EXPECT_EQ(7, source.export_values[1]);
+    EXPECT_EQ(container_at(0x1000), source.container_document);
 
-    ZPVindleDocumentOutputOptions other = output;
+    OutputOptions other = output;
     EXPECT_TRUE(other == output);
     other.writable[3] = true;
     EXPECT_FALSE(other == output);
     other = output;
-    other.container_document = &first;
+    other.export_values[0] = 1;
     EXPECT_FALSE(other == output);
     other = output;
     other.result.output = true;
@@ -164,14 +153,14 @@ TEST(ZPVindleDocumentOptions, TransferSwapResetAndOutputs)
 
     source.reset();
     EXPECT_EQ(gui_type_none, source.gui_type);
-    EXPECT_EQ(nullptr, source.get_container_document());
+    EXPECT_EQ(nullptr, source.container_document);
     for (int role = 0; role < 4; ++role)
         EXPECT_TRUE(source.get_source(role).equals(SSourceDescription())) << role;
 }
 
 TEST(ZPVindleDocumentOptions, OptionsElement)
 {
-    ZPVindleDocumentOptions options(gui_type_diff2);
+    Options options(gui_type_diff2);
     options.get_source_w(0).url = local("/x/l.txt");
     options.get_source_w(1).url = local("/x/r.txt");
     options.get_source_w(3).title = u8("no location");
@@ -197,13 +186,14 @@ TEST(ZPVindleDocumentOptions, OptionsElement)
 
     XmlSerializer back;
     ASSERT_EQ(0, back.Parse(u8(text)));
-    ZPVindleDocumentOptions read(gui_type_edit);
+    Options read(gui_type_edit);
     read.get_source_w(3).title = u8("default stays");
     ZPSourcesCache read_caches;
     ASSERT_TRUE(read_caches.allocate(4));
+    const SSourcesCachePointersProxy read_proxy(&read_caches);
     read_caches[1].mime_type = u8("kept");
     read_caches[1].metadata.flags = IZPDCFileSystemItem::SFileMetaData::present_size;
-    ASSERT_EQ(0, read.load_from_xml(back, u8("start-options"), nullptr, &read_caches));
+    ASSERT_EQ(0, read.load_from_xml(back, u8("start-options"), nullptr, &read_proxy));
     EXPECT_EQ(gui_type_diff2, read.gui_type);
     EXPECT_TRUE(read.get_source(0).equals(options.get_source(0)));
     EXPECT_TRUE(read.get_source(1).equals(options.get_source(1)));
@@ -217,7 +207,7 @@ TEST(ZPVindleDocumentOptions, OptionsElement)
     XmlSerializer plain;
     ASSERT_EQ(0, options.save_to_xml(plain, u8("metadata"), nullptr, 1, nullptr));
     EXPECT_EQ(std::string::npos, str(plain.GetXML()).find("mime-type"));
-    ZPVindleDocumentOptions again;
+    Options again;
     ASSERT_EQ(0, again.load_from_xml(back, u8("start-options"), nullptr, nullptr));
     EXPECT_TRUE(again.get_source(0).equals(options.get_source(0)));
 }
@@ -245,9 +235,10 @@ TEST(ZPVindleDocumentOptions, OptionsElementFailures)
     {
         XmlSerializer xml;
         ASSERT_EQ(0, xml.Parse(u8(c.text)));
-        ZPVindleDocumentOptions options;
+        Options options;
         ZPSourcesCache caches;
         ASSERT_TRUE(caches.allocate(4));
-        EXPECT_EQ(c.code, options.load_from_xml(xml, u8("o"), nullptr, &caches)) << c.what;
+        const SSourcesCachePointersProxy proxy(&caches);
+        EXPECT_EQ(c.code, options.load_from_xml(xml, u8("o"), nullptr, &proxy)) << c.what;
     }
 }
