@@ -9,7 +9,7 @@
 #include "pallwick/vindle/src/config/SZPVindleAllDocumentsOptions.h"
 #include "pallwick/vindle/src/document/ZPDiffCoordinator.h"
 #include "pallwick/vindle/src/document/ZPVindleDocumentExportOptions.h"
-#include "pallwick/vindle/src/document/ZPVindleTitleStandIn.h"
+#include "pallwick/vindle/src/document/ZPVindleComparisonTitle.h"
 
 wxIMPLEMENT_ABSTRACT_CLASS(ZPVindleDocument, ZPDocument);
 
