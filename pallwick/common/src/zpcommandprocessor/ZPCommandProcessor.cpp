@@ -8,11 +8,6 @@ wxIMPLEMENT_ABSTRACT_CLASS(ZPCommand, ZPCommandBase);
 wxIMPLEMENT_DYNAMIC_CLASS(wxCommandList, ZPCommandBase);
 wxIMPLEMENT_DYNAMIC_CLASS(ZPCommandProcessor, ZPCommandProcessorBase);
 
-wxIMPLEMENT_ABSTRACT_CLASS(ZPDocument, ZubInterpretObject);
-wxIMPLEMENT_ABSTRACT_CLASS(ZPDocumentOptions, wxObject);
-wxIMPLEMENT_ABSTRACT_CLASS(ZPDocumentImportExportData, wxObject);
-wxIMPLEMENT_ABSTRACT_CLASS(ZPDocumentImportExportState, wxObject);
-
 // --- wxCommandList ---
 
 wxCommandList::wxCommandList(wxCommandList* parent_list)

@@ -1,6 +1,6 @@
-// ZPDocument: the root of every document, watchable first and a plain script object second;
-// with the other root class records of the framework (document options, import/export data
-// and state), none of which can be created by name.
+// ZPDocument: the root of every document (watchable, reference counted, a plain script
+// object); ZPDocumentImportExportData and ZPDocumentImportExportState, the reference-counted
+// results of an import's read step that the documents pass on unchanged.
 #pragma once
 
 #include "Zub/zublib/core/ZubWatchable.h"
@@ -8,55 +8,75 @@
 
 #include <atomic>
 #include <cstdint>
+#include <wx/object.h>
 
 class ZPCommandProcessor;
 
-// Abstract: a concrete document counts its references atomically, owns its
-// ZPCommandProcessor (or none) and forwards the watcher operations to a watchable member.
+// The primary base is ZubWatchable, so views, coordinators, frames and the application
+// watch documents; the second base makes every document a plain script object. Abstract:
+// a concrete document implements the watcher operations (usually over a ZubWatched member,
+// see ZubWatchableForwarder) and the count.
+//
+// Ownership: documents are held through ZubSmartPtr; watchers never hold a reference.
+// Threads: main thread, except the count, which runnables on worker threads change.
 class ZPDocument : public ZubWatchable, public ZubInterpretObject
 {
+    wxDECLARE_ABSTRACT_CLASS(ZPDocument);
+
 public:
+    ZPDocument() = default;
+    ZPDocument(const ZPDocument&) = delete;
+    ZPDocument& operator=(const ZPDocument&) = delete;
     ~ZPDocument() override = default;
 
-    // The tag is free for the implementation (ignored by the documents). `release` deletes
-    // the document when the count reaches 0 and then answers true.
-    virtual std::int32_t add_ref(std::intptr_t tag = 0) = 0;
-    virtual bool release(std::intptr_t tag = 0) = 0;
-    virtual std::int32_t get_ref_count(std::intptr_t tag = 0) const = 0;
-    // The undo/redo history, or null when the document keeps none.
-    virtual ZPCommandProcessor* get_command_processor() const = 0;
-    // Told by the command processor whether the document now differs from what was saved.
+    // One more holder; atomic.
+    virtual void add_ref(int n = 0) = 0;
+    // One holder less; at zero the document is deleted and true is returned. Atomic.
+    virtual bool release(int n = 0) = 0;
+    virtual std::int32_t get_ref_count() const = 0;
+    // The undo/redo processor, or null.
+    virtual ZPCommandProcessor* get_command_processor() = 0;
+    // The command processor tells the document whether it now differs from what was saved.
     virtual void document_was_updated(bool modified) = 0;
-    // The document now equals what was saved.
-    virtual void mark_as_saved() = 0;
-
-private:
-    wxDECLARE_ABSTRACT_CLASS(ZPDocument);
 };
 
 // Abstract document options object.
 class ZPDocumentOptions : public wxObject
 {
-private:
     wxDECLARE_ABSTRACT_CLASS(ZPDocumentOptions);
 };
 
-// Data handed to an import; counted atomically (0 at construction).
-class ZPDocumentImportExportData : public wxObject
+// A 32-bit reference count changed atomically (n is ignored); deleted at zero.
+class ZPImportExportCounted : public wxObject
 {
 public:
-    std::atomic<std::int32_t> ref_count{0};
+    void add_ref(int n = 0)
+    {
+        (void)n;
+        m_ref_count.fetch_add(1, std::memory_order_relaxed);
+    }
+    bool release(int n = 0)
+    {
+        (void)n;
+        if (m_ref_count.fetch_sub(1, std::memory_order_acq_rel) != 1)
+            return false;
+        delete this;
+        return true;
+    }
+    std::int32_t get_ref_count() const { return m_ref_count.load(std::memory_order_acquire); }
 
 private:
+    std::atomic<std::int32_t> m_ref_count{0};
+};
+
+// Data handed to an import (`import_data`); importers derive their data from it.
+class ZPDocumentImportExportData : public ZPImportExportCounted
+{
     wxDECLARE_ABSTRACT_CLASS(ZPDocumentImportExportData);
 };
 
-// State of one import or export run; counted atomically (0 at construction).
-class ZPDocumentImportExportState : public wxObject
+// The state of one import or export run.
+class ZPDocumentImportExportState : public ZPImportExportCounted
 {
-public:
-    std::atomic<std::int32_t> ref_count{0};
-
-private:
     wxDECLARE_ABSTRACT_CLASS(ZPDocumentImportExportState);
 };

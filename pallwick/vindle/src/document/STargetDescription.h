@@ -1,19 +1,26 @@
-// STargetDescription: one place an output goes, a source description with one further value
-// (the target's index for its writer; -1 for the document's own outputs).
+// STargetDescription: one place a document is written to: a source description (URL,
+// encodings, output flag) and the output index handed to the document's serialize_output.
 #pragma once
 
 #include "pallwick/vindle/src/document/SSourceDescription.h"
 
 #include <cstdint>
 
-class STargetDescription : public SSourceDescription
+struct STargetDescription : public SSourceDescription
 {
-public:
+    // The role written there; -1 for none.
+    std::int32_t output_index = -1;
+
     STargetDescription() = default;
-    STargetDescription(const SSourceDescription& description, std::int32_t value)
-        : SSourceDescription(description), extra(value)
+    STargetDescription(const SSourceDescription& description, std::int32_t index)
+        : SSourceDescription(description), output_index(index)
     {
     }
-
-    std::int32_t extra = -1;
+    STargetDescription(const STargetDescription& other) = default;
+    STargetDescription& operator=(const STargetDescription& other)
+    {
+        SSourceDescription::operator=(other);
+        output_index = other.output_index;
+        return *this;
+    }
 };

@@ -11,7 +11,7 @@
 #include "pallwick/vindle/src/document/ZPVindleDocumentExportOptions.h"
 #include "pallwick/vindle/src/document/ZPVindleComparisonTitle.h"
 
-wxIMPLEMENT_ABSTRACT_CLASS(ZPVindleDocument, ZPDocument);
+wxIMPLEMENT_ABSTRACT_CLASS(ZPVindleDocument, ZPVDDocument);
 
 namespace
 {
@@ -28,9 +28,10 @@ bool url_is_writable(const ZPUrlPtr& url)
     return url && (url->get_capabilities() & kWritableCapability) != 0;
 }
 
-int fail_unsupported()
+ZubError fail_unsupported()
 {
-    return ZubError(1091).code();
+    ZubError::clear_thread_description();
+    return ZubError(1091);
 }
 } // namespace
 
@@ -71,7 +72,7 @@ bool ZPVindleDocument::SOutputOptions::are_output_places_well_defined() const
 
 // ---- Construction ---------------------------------------------------------------------
 
-ZPVindleDocument::ZPVindleDocument() = default;
+ZPVindleDocument::ZPVindleDocument(ZPVindleApp* app) : ZPVDDocument(app) {}
 
 ZPVindleDocument::~ZPVindleDocument()
 {
@@ -107,12 +108,12 @@ void ZPVindleDocument::unchain_watcher(ZubWatcherBase* watcher)
     m_watched.unchain_watcher(watcher);
 }
 
-std::int32_t ZPVindleDocument::add_ref(std::intptr_t)
+void ZPVindleDocument::add_ref(int)
 {
-    return m_ref_count.fetch_add(1, std::memory_order_relaxed) + 1;
+    m_ref_count.fetch_add(1, std::memory_order_relaxed);
 }
 
-bool ZPVindleDocument::release(std::intptr_t)
+bool ZPVindleDocument::release(int)
 {
     if (m_ref_count.fetch_sub(1, std::memory_order_acq_rel) - 1 != 0)
         return false;
@@ -120,14 +121,9 @@ bool ZPVindleDocument::release(std::intptr_t)
     return true;
 }
 
-std::int32_t ZPVindleDocument::get_ref_count(std::intptr_t) const
+std::int32_t ZPVindleDocument::get_ref_count() const
 {
-    return m_ref_count.load(std::memory_order_relaxed);
-}
-
-void ZPVindleDocument::document_was_updated(bool modified)
-{
-    set_modified_state(modified, 2);
+    return m_ref_count.load(std::memory_order_acquire);
 }
 
 void ZPVindleDocument::mark_as_saved()
@@ -155,13 +151,7 @@ void ZPVindleDocument::setup_document(ZPVindleApp* application,
     m_activity = activity;
 }
 
-void ZPVindleDocument::set_application(ZPVindleApp* application, bool flag)
-{
-    m_application = application;
-    m_application_flag = flag;
-}
-
-void ZPVindleDocument::set_modified_state(bool modified, std::int32_t kind)
+void ZPVindleDocument::set_modified_state(bool modified, int kind)
 {
     if (m_modified == modified && (kind == 2 || (kind == 1) == m_modified_mode))
         return;
@@ -217,7 +207,7 @@ bool ZPVindleDocument::is_mono_file() const
     return gui == gui_type_show || gui == gui_type_edit;
 }
 
-ZPVindleDocument* ZPVindleDocument::get_container_document() const
+ZPVDDocument* ZPVindleDocument::get_container_document() const
 {
     return get_document_options().container_document;
 }
@@ -264,7 +254,7 @@ ZubDescStr ZPVindleDocument::get_options_set_name() const
 // ---- Output options and targets -----------------------------------------------------------
 
 ZPVindleDocument::SOutputOptions ZPVindleDocument::make_output_options(
-    const SOptions& options, const SourcesProxy& caches)
+    const SOptions& options, const ISourcesCachePointersProxy& caches)
 {
     SOutputOptions out;
     for (std::int32_t role = 0; role < kRoleCount; ++role)
@@ -290,9 +280,9 @@ ZPVindleDocument::SOutputOptions ZPVindleDocument::get_output_options() const
     return make_output_options(get_document_options(), SDocSourcesCachePointersProxyConst(this));
 }
 
-int ZPVindleDocument::find_or_create_inout_options(
-    bool import, std::int32_t format, ZubSmartPtr<ZPVindleDocumentExportOptions>& out,
-    bool create) const
+ZubError ZPVindleDocument::find_or_create_inout_options(
+    bool saving, std::int32_t format, ZubSmartPtr<ZPVindleDocumentExportOptions>& out,
+    bool create)
 {
     const SZPVindleAllDocumentsOptions* options = get_document_alldocs_options_ro();
     if (!options)
@@ -301,25 +291,35 @@ int ZPVindleDocument::find_or_create_inout_options(
         return fail_unsupported();
     }
     return ZPVindleDocumentExportOptions::find_or_create_options(options->export_options,
-                                                                 !import, format, out, create);
+                                                                 saving, format, out, create);
 }
 
-int ZPVindleDocument::find_inout_options(bool import, std::int32_t format,
-                                         ZubSmartPtr<ZPVindleDocumentExportOptions>& out) const
+ZubError ZPVindleDocument::find_inout_options(bool saving, std::int32_t format,
+                                              ZubSmartPtr<ZPVindleDocumentExportOptions>& out)
 {
-    return find_or_create_inout_options(import, format, out, false);
+    return find_or_create_inout_options(saving, format, out, false);
+}
+
+// The format-7 export targets of the options set (without creating the options).
+static bool location_targets(const SZPVindleAllDocumentsOptions* options,
+                             CZUBList<STargetDescription>& targets)
+{
+    ZubSmartPtr<ZPVindleDocumentExportOptions> export_options;
+    if (!options || ZPVindleDocumentExportOptions::find_options(options->export_options, true,
+                                                                merge_format_location,
+                                                                export_options) >= 1000)
+        return false;
+    return export_options->get_target_descriptions(true, merge_format_location, targets) <
+               1000 &&
+           !targets.is_empty();
 }
 
 ZPUrlPtr ZPVindleDocument::get_output_url() const
 {
     if (!is_comparison(get_gui_type_value()))
         return ZPUrlPtr();
-    ZubSmartPtr<ZPVindleDocumentExportOptions> options;
-    if (find_inout_options(false, merge_format_location, options) >= 1000 || !options)
-        return ZPUrlPtr();
     CZUBList<STargetDescription> targets;
-    if (options->get_target_descriptions(true, merge_format_location, targets) >= 1000 ||
-        targets.is_empty())
+    if (!location_targets(get_document_alldocs_options_ro(), targets))
         return ZPUrlPtr();
     return targets.Begin()->url;
 }
@@ -413,13 +413,8 @@ ZubDescStr ZPVindleDocument::get_title(bool full_path, std::int32_t format) cons
         (format == merge_format_none || format == merge_format_status ||
          format == merge_format_template || format == merge_format_location))
     {
-        ZubSmartPtr<ZPVindleDocumentExportOptions> export_options;
         CZUBList<STargetDescription> targets;
-        if (find_inout_options(false, merge_format_location, export_options) < 1000 &&
-            export_options &&
-            export_options->get_target_descriptions(true, merge_format_location, targets) <
-                1000 &&
-            !targets.is_empty() && targets.Begin()->url)
+        if (location_targets(get_document_alldocs_options_ro(), targets) && targets.Begin()->url)
         {
             const CZUBFileName path = targets.Begin()->url->get_path();
             return full_path ? ZubDescStr(path) : path.GetName(true);
@@ -428,15 +423,14 @@ ZubDescStr ZPVindleDocument::get_title(bool full_path, std::int32_t format) cons
     return title_from_options(options, full_path);
 }
 
-int ZPVindleDocument::get_output_targets(bool saving, std::int32_t format,
-                                         CZUBList<STargetDescription>& list,
-                                         ZPVindleDocumentExportOptions* options) const
+ZubError ZPVindleDocument::get_output_targets(bool saving, std::int32_t format,
+                                              CZUBList<STargetDescription>& list,
+                                              ZPVindleDocumentExportOptions*)
 {
-    (void)options;
     if (format != merge_format_result)
     {
         ZubSmartPtr<ZPVindleDocumentExportOptions> found;
-        const int code = find_or_create_inout_options(!saving, format, found, true);
+        const ZubError code = find_or_create_inout_options(saving, format, found, true);
         if (code >= 1000)
             return code;
         return found->get_target_descriptions(saving, format, list);
@@ -449,7 +443,7 @@ int ZPVindleDocument::get_output_targets(bool saving, std::int32_t format,
         if (source.output)
             list.AddTail(STargetDescription(source, -1));
     }
-    return 0;
+    return ZubError();
 }
 
 // ---- Events, sources, reload ------------------------------------------------------------
@@ -460,7 +454,7 @@ void ZPVindleDocument::notify_document_event(const ZubWatcherEvent& event,
     if (!keep_modified_state && get_output_url())
         set_modified_state(m_modified, 1);
     if (event.get_id() == event_doc_reopened)
-        gather_watched_urls();
+        update_watched_urls();
     notify_watchers(event);
 }
 
@@ -476,7 +470,7 @@ int ZPVindleDocument::update_source_description(std::int32_t role,
     const bool same_content = description.same_loading(options.get_source(role));
     if (!same_content)
     {
-        detach_from_container_list();
+        detach_from_container(ui);
         options = get_document_options();
     }
     if (same_content || role == kRoleResult)
@@ -494,8 +488,8 @@ int ZPVindleDocument::update_source_description(std::int32_t role,
     reload_needed = true;
     if (!reload)
         return 0;
-    const int code = offer_to_save_keeping_open(ui);
-    return code >= 1000 ? code : 0;
+    const ZubError code = close_document(nullptr, ui, true);
+    return code >= 1000 ? code.code() : 0;
 }
 
 int ZPVindleDocument::reload_with_visual_state(NQUserInterface* ui, const ZPVisualState* state)
@@ -523,28 +517,18 @@ int ZPVindleDocument::reload_with_visual_state(NQUserInterface* ui, const ZPVisu
     return 0;
 }
 
-int ZPVindleDocument::reload(NQUserInterface* ui)
+ZubError ZPVindleDocument::reload(NQUserInterface* ui)
 {
     if (is_loaded() || !m_coordinators.is_empty())
         return load(ui);
-    return 0;
-}
-
-int ZPVindleDocument::load(NQUserInterface*)
-{
-    return fail_unsupported();
-}
-
-int ZPVindleDocument::offer_to_save_keeping_open(NQUserInterface*)
-{
-    return 0;
+    return ZubError();
 }
 
 void ZPVindleDocument::change_output_options(const SOutputOptions&, NQUserInterface*, bool, bool)
 {
 }
 
-int ZPVindleDocument::refresh(bool, std::int32_t, NQUserInterface*)
+ZubError ZPVindleDocument::refresh(bool, std::int32_t, NQUserInterface*)
 {
     return fail_unsupported();
 }
@@ -588,7 +572,7 @@ SSourceCachedInformation* ZPVindleDocument::get_side_source_cache(std::int32_t r
 ZubGuid ZPVindleDocument::get_side_file_type_id(std::int32_t role) const
 {
     const SSourceCachedInformation* cache = get_side_source_cache(role);
-    return cache ? cache->resolved_file_type : ZubGuid();
+    return cache ? cache->file_type : ZubGuid(ZubGuid::EZero);
 }
 
 void ZPVindleDocument::release_cached_streams()
@@ -697,5 +681,5 @@ void ZPVindleDocument::gc_mark_used(ZubInterpretHeap& heap) const
         mark(m_content_scripters[role]);
         mark(m_info_scripters[role]);
     }
-    ZPDocument::gc_mark_used(heap);
+    ZPVDDocument::gc_mark_used(heap);
 }

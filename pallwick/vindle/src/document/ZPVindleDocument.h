@@ -12,7 +12,6 @@
 #include "Zub/zublib/core/ZubSmartPtr.h"
 #include "Zub/zublib/core/ZubWatched.h"
 #include "Zub/zublib/xml/XmlSerializer.h"
-#include "pallwick/common/src/zpcommandprocessor/ZPDocument.h"
 #include "pallwick/vindle/src/config/SEncodingProperties.h"
 #include "pallwick/vindle/src/config/ZPSourcesCache.h"
 #include "pallwick/vindle/src/document/EMergeDocumentFormat.h"
@@ -50,13 +49,23 @@ constexpr std::int32_t kRoleCount = 4;
 constexpr std::int32_t kRoleResult = 3;
 constexpr std::int32_t kRoleUndefined = 5;
 
-class ZPVindleDocument : public ZPDocument, public ZPVDDocument
+// The source caches of a comparison walked by index, writable; caches may be null.
+class ISourcesCachePointersProxy : public SSourcesCachePointersProxyConst
+{
+public:
+    virtual SSourceCachedInformation* get_source_cache_w(std::uint32_t i) const = 0;
+    const SSourceCachedInformation* get_source_cache(std::uint32_t i) const override
+    {
+        return get_source_cache_w(i);
+    }
+};
+
+class ZPVindleDocument : public ZPVDDocument
 {
 public:
     // ---- Options ------------------------------------------------------------------------
 
     struct SOutputOptions;
-    class SourcesProxy;
 
     // The identity of a comparison (also the key under which the application finds an open
     // document): the presentation, the document type and one description per role (index =
@@ -68,7 +77,7 @@ public:
         const ZPVindleDocumentType* document_type = nullptr;
         ZubSmartValue<SSourceDescription> sources[kRoleCount];
         // The container of a sub-document, not owned; null for a top-level document.
-        ZPVindleDocument* container_document = nullptr;
+        ZPVDDocument* container_document = nullptr;
         // Attached export options (counted) and their two companion values, copied with
         // the options and not interpreted here.
         ZubSmartPtr<ZPVindleDocumentExportOptions> export_options;
@@ -95,9 +104,9 @@ public:
         void transfer_from(const SOptions& other);
         void set_output_options(const SOutputOptions& output);
         int save_to_xml(XmlSerializer& serializer, const ZubDescStr& name,
-                        XmlSerializer::Element parent, int mode, const SourcesProxy* caches) const;
+                        XmlSerializer::Element parent, int mode, const ISourcesCachePointersProxy* caches) const;
         int load_from_xml(XmlSerializer& serializer, const ZubDescStr& name,
-                          XmlSerializer::Element parent, const SourcesProxy* caches);
+                          XmlSerializer::Element parent, const ISourcesCachePointersProxy* caches);
     };
 
     // The output side of the options, built from the options and the source caches.
@@ -123,25 +132,11 @@ public:
         ZubSmartPtr<SZPVindleAllDocumentsOptions> alldocs_options;
     };
 
-    // ---- Sources proxies ----------------------------------------------------------------
-
-    // The source caches of a comparison, walked by index; caches may be null.
-    class SourcesProxy
-    {
-    public:
-        virtual ~SourcesProxy() = default;
-        virtual std::uint32_t get_sources_count() const = 0;
-        virtual SSourceCachedInformation* get_source_cache_w(std::uint32_t i) const = 0;
-        const SSourceCachedInformation* get_source_cache(std::uint32_t i) const
-        {
-            return get_source_cache_w(i);
-        }
-    };
-
     // ---- Construction -------------------------------------------------------------------
 
-    // The activity {unknown, none, sub-document} until `initialize_document`.
-    ZPVindleDocument();
+    // The activity {unknown, none, sub-document} until `initialize_document`. `app` may be
+    // null (set later by `set_application`).
+    explicit ZPVindleDocument(ZPVindleApp* app = nullptr);
     // Frees the coordinator list (never the coordinators) and the side-effect lists.
     ~ZPVindleDocument() override;
 
@@ -155,13 +150,11 @@ public:
 
     // Atomic count; the tag is ignored. `release` deletes the document when the count
     // reaches 0 and answers true then only. Any thread.
-    std::int32_t add_ref(std::intptr_t tag = 0) override;
-    bool release(std::intptr_t tag = 0) override;
-    std::int32_t get_ref_count(std::intptr_t tag = 0) const override;
+    void add_ref(int n = 0) override;
+    bool release(int n = 0) override;
+    std::int32_t get_ref_count() const override;
     // None by default.
-    ZPCommandProcessor* get_command_processor() const override { return nullptr; }
-    // set_modified_state (modified, 2).
-    void document_was_updated(bool modified) override;
+    ZPCommandProcessor* get_command_processor() override { return nullptr; }
     // Commits the command processor's open transactions and marks it saved, then clears
     // both modified flags (telling the coordinators).
     void mark_as_saved() override;
@@ -172,20 +165,18 @@ public:
     // and the activity.
     void setup_document(ZPVindleApp* application, const SMergeDocumentActivity& activity,
                         bool sub_document);
-    virtual void set_application(ZPVindleApp* application, bool flag);
-    ZPVindleApp* get_application() const { return m_application; }
 
     // ---- Modified state -----------------------------------------------------------------
 
     // Kind 0 clears the options-modified flag, 1 sets it, 2 keeps it. Does nothing when
     // nothing changes; else stores and tells every coordinator (notification 5 with
     // `modified || options-modified`).
-    virtual void set_modified_state(bool modified, std::int32_t kind);
+    void set_modified_state(bool modified, int kind) override;
     // Content or options modified / content modified.
-    virtual bool must_be_saved() const { return m_modified || m_modified_mode; }
-    virtual bool content_must_be_saved() const { return m_modified; }
+    bool must_be_saved() const override { return m_modified || m_modified_mode; }
+    bool content_must_be_saved() const override { return m_modified; }
     // 7 unless the content must be saved; then 1 for a collection, else 0.
-    virtual std::int32_t get_format_to_save_on_close() const;
+    std::int32_t get_format_to_save_on_close() const override;
 
     // ---- Roles, options, names ----------------------------------------------------------
 
@@ -200,21 +191,21 @@ public:
 
     std::int32_t get_gui_type_value() const { return get_document_options().gui_type; }
     // Show, diff2 or diff3 / show or edit.
-    virtual bool is_read_only() const;
+    bool is_read_only() const override;
     bool is_mono_file() const override;
-    ZPVindleDocument* get_container_document() const;
-    bool is_sub_document() const { return get_container_document() != nullptr; }
+    // The container recorded in the options.
+    ZPVDDocument* get_container_document() const override;
     const SMergeDocumentActivity& get_activity() const { return m_activity; }
 
     // Roles 0..3 whose description holds a URL; false for other values.
     virtual bool has_role(std::int32_t role) const;
     virtual bool is_usable(std::int32_t role) const { return has_role(role); }
     virtual bool is_folder() const { return false; }
-    virtual bool is_collection() const { return is_folder(); }
+    bool is_collection() const override { return is_folder(); }
     virtual bool is_able_to_merge() const { return true; }
     virtual bool is_able_to_merge_inclusively() const { return false; }
     virtual bool uses_dynamic_diff_algorithm() const { return is_collection(); }
-    virtual bool is_in_fully_solved_state() const { return false; }
+    bool is_in_fully_solved_state(SNQUserSettings*, NQUserInterface*) override { return false; }
     virtual bool is_loaded() const { return false; }
 
     // A copy of the loading (true) or saving encoding properties of a role; role 5: the
@@ -223,7 +214,8 @@ public:
 
     // The output flags, writability and result of the options with the document's caches.
     SOutputOptions get_output_options() const;
-    static SOutputOptions make_output_options(const SOptions& options, const SourcesProxy& caches);
+    static SOutputOptions make_output_options(const SOptions& options,
+                                              const ISourcesCachePointersProxy& caches);
     // Where the merge result goes (format-7 export targets of a comparison), or null.
     ZPUrlPtr get_output_url() const override;
     // The output URL's last path component without extension, else the options set's name.
@@ -232,25 +224,23 @@ public:
     virtual ZubDescStr get_title(bool full_path, std::int32_t format) const;
     // The places to write: format 0 the roles with the output flag (extra value -1), other
     // formats the export options' targets (created when missing).
-    virtual int get_output_targets(bool saving, std::int32_t format,
-                                   CZUBList<STargetDescription>& list,
-                                   ZPVindleDocumentExportOptions* options) const;
+    ZubError get_output_targets(bool saving, std::int32_t format,
+                                CZUBList<STargetDescription>& list,
+                                ZPVindleDocumentExportOptions* options) override;
 
-    // The export or import options of a format in the options set; 1091 when absent (and
-    // not created).
-    virtual int find_or_create_inout_options(bool import, std::int32_t format,
-                                             ZubSmartPtr<ZPVindleDocumentExportOptions>& out,
-                                             bool create) const;
-    virtual int find_inout_options(bool import, std::int32_t format,
-                                   ZubSmartPtr<ZPVindleDocumentExportOptions>& out) const;
+    // The export (`saving`) or import options of a format in the options set; 1091 when
+    // absent (and not created).
+    ZubError find_or_create_inout_options(bool saving, std::int32_t format,
+                                          ZubSmartPtr<ZPVindleDocumentExportOptions>& out,
+                                          bool create) override;
+    ZubError find_inout_options(bool saving, std::int32_t format,
+                                ZubSmartPtr<ZPVindleDocumentExportOptions>& out) override;
 
     // ---- Events, sources, reload --------------------------------------------------------
 
     // Refreshes the coordinators' saved state when the document has an output URL (unless
     // `keep_modified_state`), re-gathers the watched URLs for 2007, then tells the watchers.
     void notify_document_event(const ZubWatcherEvent& event, bool keep_modified_state);
-    // Re-gathers the watched URLs and re-arms their watch; nothing by default.
-    virtual void gather_watched_urls() {}
     // Changes one role's description: in place (2007 sent) for a new title or output flag
     // and for the result role; otherwise sets `reload_needed` (and, with `reload`, offers to
     // save first). 0, or the save offer's failure.
@@ -259,19 +249,17 @@ public:
     // Reloads, refreshes the coordinators, gives the first one `state`, sends 2006 (1, 0, 0).
     virtual int reload_with_visual_state(NQUserInterface* ui, const ZPVisualState* state);
     // The load when loaded or shown by a coordinator; else 0.
-    virtual int reload(NQUserInterface* ui);
-    // Loads or reloads the content; kinds. 1091 here.
-    virtual int load(NQUserInterface* ui);
-    // The offer to save before closing (keep-open); kinds and the document base. 0 here.
-    virtual int offer_to_save_keeping_open(NQUserInterface* ui);
-    // Detaches the document from the application's list of open documents; nothing here.
-    virtual void detach_from_container_list() {}
+    virtual ZubError reload(NQUserInterface* ui);
     // The output options changed; kinds apply them.
     virtual void change_output_options(const SOutputOptions& options, NQUserInterface* ui,
                                        bool flag_a, bool flag_b);
-    virtual int refresh(bool flag, std::int32_t role, NQUserInterface* ui);
+    // Kinds; 1091 here.
+    virtual ZubError refresh(bool flag, std::int32_t role, NQUserInterface* ui);
     // The three-argument refresh with role 5.
-    virtual int refresh(bool flag, NQUserInterface* ui) { return refresh(flag, kRoleUndefined, ui); }
+    ZubError refresh(bool flag, NQUserInterface* ui) override
+    {
+        return refresh(flag, kRoleUndefined, ui);
+    }
 
     // ---- Coordinators -------------------------------------------------------------------
 
@@ -293,7 +281,7 @@ public:
     // The file type recorded in the role's cache; the null GUID without cache.
     virtual ZubGuid get_side_file_type_id(std::int32_t role) const;
     // Drops the open stream of every source cache.
-    virtual void release_cached_streams();
+    void release_cached_streams() override;
 
     // ---- Operations a kind may not support (1091) ---------------------------------------
 
@@ -330,7 +318,7 @@ public:
     ZubScriptableObject* content_collection_scripter = nullptr;
     ZubScriptableObject* info_collection_scripter = nullptr;
 
-    // ---- ZPVDDocument (workspaces store) ------------------------------------------------
+    // ---- Workspaces store ---------------------------------------------------------------
 
     std::int32_t get_gui_type() const override { return get_gui_type_value(); }
     const SSourceDescription& get_source(int role) const override
@@ -345,8 +333,6 @@ protected:
     // The title from the options alone.
     static ZubDescStr title_from_options(const SOptions& options, bool full_path);
 
-    ZPVindleApp* m_application = nullptr;
-    bool m_application_flag = false;
     bool m_modified = false;
     bool m_modified_mode = false;
     SMergeDocumentActivity m_activity;
@@ -379,7 +365,7 @@ protected:
 
 // Proxy over a document: 4 sources, cache i = the document's get_side_source_cache (i); null
 // without document.
-class SDocSourcesCachePointersProxyConst : public ZPVindleDocument::SourcesProxy
+class SDocSourcesCachePointersProxyConst : public ISourcesCachePointersProxy
 {
 public:
     explicit SDocSourcesCachePointersProxyConst(const ZPVindleDocument* document)
@@ -398,7 +384,7 @@ private:
 };
 
 // Proxy over a cache array: its element count (0 without array), element i.
-class SSourcesCachePointersProxy : public ZPVindleDocument::SourcesProxy
+class SSourcesCachePointersProxy : public ISourcesCachePointersProxy
 {
 public:
     explicit SSourcesCachePointersProxy(ZPSourcesCache* cache) : m_cache(cache) {}
@@ -410,7 +396,7 @@ private:
 };
 
 // Proxy over one cache: count 1, that cache whatever the index.
-class SSingleSourceCachePointerProxy : public ZPVindleDocument::SourcesProxy
+class SSingleSourceCachePointerProxy : public ISourcesCachePointersProxy
 {
 public:
     explicit SSingleSourceCachePointerProxy(SSourceCachedInformation* cache) : m_cache(cache) {}

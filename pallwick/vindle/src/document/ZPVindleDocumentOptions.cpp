@@ -72,7 +72,7 @@ void ZPVindleDocument::SOptions::set_output_options(const ZPVindleDocument::SOut
 
 int ZPVindleDocument::SOptions::save_to_xml(XmlSerializer& serializer, const ZubDescStr& name,
                                             XmlSerializer::Element parent, int mode,
-                                            const SourcesProxy* caches) const
+                                            const ISourcesCachePointersProxy* caches) const
 {
     XmlSerializer::Element element = nullptr;
     int code = serializer.CreateElement(parent, name, element);
@@ -111,7 +111,7 @@ int ZPVindleDocument::SOptions::save_to_xml(XmlSerializer& serializer, const Zub
 
 int ZPVindleDocument::SOptions::load_from_xml(XmlSerializer& serializer, const ZubDescStr& name,
                                               XmlSerializer::Element parent,
-                                              const SourcesProxy* caches)
+                                              const ISourcesCachePointersProxy* caches)
 {
     XmlSerializer::Element element = nullptr;
     int code = serializer.GetElement(parent, name, element);

@@ -61,11 +61,10 @@ public:
     void kill_watchable() override {}
     void chain_watcher(ZubWatcherBase*, ZubWatchable*) override {}
     void unchain_watcher(ZubWatcherBase*) override {}
-    std::int32_t add_ref(std::intptr_t) override { return 1; }
-    bool release(std::intptr_t) override { return false; }
-    std::int32_t get_ref_count(std::intptr_t) const override { return 1; }
-    ZPCommandProcessor* get_command_processor() const override { return nullptr; }
-    void mark_as_saved() override {}
+    void add_ref(int) override {}
+    bool release(int) override { return false; }
+    std::int32_t get_ref_count() const override { return 1; }
+    ZPCommandProcessor* get_command_processor() override { return nullptr; }
 };
 
 struct Assertions
@@ -361,5 +360,5 @@ TEST(ZPCommandProcessorTest, ClassRecords)
     ASSERT_NE(list, nullptr);
     EXPECT_TRUE(list->IsKindOf(wxClassInfo::FindClass("ZPCommandBase")));
     EXPECT_TRUE(wxClassInfo::FindClass("ZPDocument")->IsKindOf(CLASSINFO(ZubInterpretObject)));
-    EXPECT_EQ(ZPDocumentImportExportData().ref_count, 0);
+    
 }

@@ -37,7 +37,7 @@ ZPVindleDocument* container_at(std::uintptr_t address)
 }
 
 // A proxy over caches the test owns.
-class Caches : public ZPVindleDocument::SourcesProxy
+class Caches : public ISourcesCachePointersProxy
 {
 public:
     SSourceCachedInformation* caches[4] = {};

@@ -2,6 +2,7 @@
 // options, events, reload and the defaults every document kind inherits.
 #include "ZPVindleDocumentTestSupport.h"
 
+#include "pallwick/common/src/vfs/ZPSpecialFsUrl.h"
 #include "pallwick/common/src/zpcommandprocessor/ZPCommandProcessor.h"
 
 #include <gtest/gtest.h>
@@ -152,7 +153,7 @@ TEST(ZPVindleDocumentTest, OutputOptions)
     ASSERT_EQ(document.get_output_targets(true, 0, targets, nullptr), 0);
     ASSERT_EQ(targets.Count(), 2);
     EXPECT_EQ(str(targets.Begin()->url->get_editable_path()), "/x/b.txt");
-    EXPECT_EQ(targets.Begin()->extra, -1);
+    EXPECT_EQ(targets.Begin()->output_index, -1);
     EXPECT_EQ(str(targets.Last()->url->get_editable_path()), "/x/r.txt");
 }
 
@@ -306,4 +307,58 @@ TEST(ZPVindleDocumentTest, ReleaseAnswersTrueOnceAcrossThreads)
     EXPECT_EQ(document->get_ref_count(), 1);
     EXPECT_TRUE(document->release());
     EXPECT_EQ(destroyed, 1);
+}
+
+TEST(ZPVindleDocumentTest, Titles)
+{
+    struct Case
+    {
+        const char* name;
+        std::int32_t gui;
+        const char* left;
+        const char* right;
+        const char* result_title;
+        const char* output;
+        const char* title;
+        const char* full_title;
+    };
+    const Case cases[] = {
+        {"two files", gui_type_diff2, "/x/a/f.txt", "/x/b/f.txt", nullptr, nullptr,
+         "a # b - f.txt", "/x/a/f.txt # /x/b/f.txt"},
+        {"no sources, comparison", gui_type_diff2, nullptr, nullptr, nullptr, nullptr,
+         "untitled comparison", "untitled comparison"},
+        {"no sources, edit", gui_type_edit, nullptr, nullptr, nullptr, nullptr,
+         "untitled document", "untitled document"},
+        {"no sources, merge3", gui_type_merge3, nullptr, nullptr, nullptr, nullptr,
+         "untitled merge", "untitled merge"},
+        {"well", gui_type_diff2, "/x/a/f.txt", "stdin", nullptr, nullptr, "f.txt",
+         "/x/a/f.txt"},
+        {"result title", gui_type_merge2, "/x/a/f.txt", "/x/b/f.txt", "R", nullptr, "R", "R"},
+        {"output target", gui_type_diff2, "/x/a/f.txt", "/x/b/f.txt", nullptr, "/out/m.txt",
+         "m.txt", "/out/m.txt"},
+        {"output target of an edit", gui_type_edit, "/x/a/f.txt", nullptr, nullptr, "/out/m.txt",
+         "f.txt", "/x/a/f.txt"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        TestDocument document(c.gui);
+        auto url = [](const char* path)
+        {
+            if (std::string(path) == "stdin")
+                return ZPUrlPtr(
+                    new ZPSpecialFsUrl(nullptr, kSpecialStdin, ZubDescStr(), IZPDCVFSUrl::SFlags()));
+            return local_url(path);
+        };
+        if (c.left)
+            document.source(0).url = url(c.left);
+        if (c.right)
+            document.source(1).url = url(c.right);
+        if (c.result_title)
+            document.source(3).title = u8(c.result_title);
+        if (c.output)
+            document.set_output_targets({local_url(c.output)});
+        EXPECT_EQ(str(document.get_title(false, merge_format_none)), c.title);
+        EXPECT_EQ(str(document.get_title(true, merge_format_none)), c.full_title);
+    }
 }

@@ -40,8 +40,9 @@ class FixedTargetsOptions : public ZPVindleDocumentExportOptions
 public:
     std::vector<ZPUrlPtr> targets;
 
-    int get_target_descriptions(bool, std::int32_t,
-                                CZUBList<STargetDescription>& list) const override
+    std::int32_t get_access_mode(std::int32_t) const override { return 0; }
+    ZubError get_target_descriptions(bool, std::int32_t,
+                                     CZUBList<STargetDescription>& list) const override
     {
         list.Empty();
         for (const ZPUrlPtr& url : targets)
@@ -50,7 +51,7 @@ public:
             target.url = url;
             list.AddTail(target);
         }
-        return 0;
+        return ZubError();
     }
     bool operator==(const IZPConfigurationObject& other) const override { return this == &other; }
     IZPConfigurationObject& operator=(const IZPConfigurationObject&) override { return *this; }
@@ -120,6 +121,7 @@ public:
     }
     ~TestDocument() override
     {
+        kill_before_destruction();
         if (destroyed)
             ++*destroyed;
     }
@@ -132,18 +134,18 @@ public:
     {
         return with_caches ? const_cast<ZPSourcesCache*>(&caches) : nullptr;
     }
-    ZPCommandProcessor* get_command_processor() const override { return processor; }
+    ZPCommandProcessor* get_command_processor() override { return processor; }
     bool is_loaded() const override { return loaded; }
     bool is_folder() const override { return collection; }
-    int load(NQUserInterface*) override
+    ZubError load(NQUserInterface*) override
     {
         calls.push_back("load");
-        return 0;
+        return ZubError();
     }
-    int refresh(bool, std::int32_t role, NQUserInterface*) override
+    ZubError refresh(bool, std::int32_t role, NQUserInterface*) override
     {
         calls.push_back("refresh " + std::to_string(role));
-        return 0;
+        return ZubError();
     }
     using ZPVindleDocument::refresh;
     void change_output_options(const SOutputOptions& options, NQUserInterface*, bool,
@@ -154,9 +156,46 @@ public:
             full->options.get_source_w(role).output = options.output[role];
         full->options.get_source_w(3) = options.result;
     }
-    void gather_watched_urls() override { calls.push_back("gather"); }
-    void detach_from_container_list() override { calls.push_back("detach"); }
-    ZubError save_as_template(const ZubDescStr&) override { return ZubError(1091); }
+    void gather_watched_urls(CZUBList<ZPUrlPtr>&) override { calls.push_back("gather"); }
+    ZubError detach_from_container(NQUserInterface*) override
+    {
+        calls.push_back("detach");
+        return ZubError();
+    }
+
+    // What a kind supplies; not used by these tests.
+    const ZPVindleDocumentType* get_document_type() const override { return nullptr; }
+    const ZPVindleDocumentType* resolve_document_type(const IZPConfigurationObject*,
+                                                      NQUserInterface*,
+                                                      CZUBList<SSourceCachedInformation*>&) override
+    {
+        return nullptr;
+    }
+    ZubError serialize_output(ZubByteStreamIter&, std::int32_t, const STargetDescription&,
+                              std::int32_t, NQUserInterface*, ZPVindleDocumentExportOptions*,
+                              SNQUserSettings*, int) override
+    {
+        return ZubError(1091);
+    }
+    bool get_completeness_error(ZubDescriptiveError& error, CompletenessFilter) override
+    {
+        error = ZubDescriptiveError();
+        return true;
+    }
+    ZubError prepare_load_or_save(bool, int, std::int32_t, SNQUserSettings*, NQUserInterface*,
+                                  std::int32_t&, ZPVindleDocumentExportOptions*,
+                                  bool&) override
+    {
+        return ZubError();
+    }
+    ZubError find_document_for_format(bool, std::int32_t, SNQUserSettings*, NQUserInterface*,
+                                      ZPVindleDocumentExportOptions*,
+                                      ZubSmartPtr<ZPVDDocument>& document) override
+    {
+        document.empty();
+        return ZubError();
+    }
+    ZubDescStr get_output_display_name(bool, std::int32_t) const override { return ZubDescStr(); }
 
     SSourceDescription& source(std::int32_t role) { return full->options.get_source_w(role); }
     // Export options of format 7 with the given targets.
