@@ -2,5 +2,6 @@
 #include "pallwick/common/src/zpcommandprocessor/ZPDocument.h"
 
 wxIMPLEMENT_ABSTRACT_CLASS(ZPDocument, ZubInterpretObject);
+wxIMPLEMENT_ABSTRACT_CLASS(ZPDocumentOptions, wxObject);
 wxIMPLEMENT_ABSTRACT_CLASS(ZPDocumentImportExportData, wxObject);
 wxIMPLEMENT_ABSTRACT_CLASS(ZPDocumentImportExportState, wxObject);

@@ -40,6 +40,12 @@ public:
     virtual void document_was_updated(bool modified) = 0;
 };
 
+// Abstract document options object.
+class ZPDocumentOptions : public wxObject
+{
+    wxDECLARE_ABSTRACT_CLASS(ZPDocumentOptions);
+};
+
 // A 32-bit reference count changed atomically (n is ignored); deleted at zero.
 class ZPImportExportCounted : public wxObject
 {

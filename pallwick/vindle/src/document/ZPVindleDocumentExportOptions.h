@@ -8,6 +8,8 @@
 #include "Zub/zublib/core/ZubError.h"
 #include "Zub/zublib/core/ZubSmartPtr.h"
 #include "pallwick/common/src/config/IZPConfigurationObject.h"
+#include "pallwick/common/src/config/ZPConfig.h"
+#include "pallwick/vindle/src/document/STargetDescription.h"
 
 #include <cstdint>
 
@@ -49,4 +51,26 @@ public:
                                        NQUserInterface* ui, ZPDocumentImportExportState* state);
     // The stylesheet that post-processes XML (reports); empty for none.
     virtual ZubDescStr get_stylesheet() const { return ZubDescStr(); }
+    // The places the format is written to (export) or read from (import), replacing the
+    // list's content. Base: 1091 (every concrete class answers).
+    virtual ZubError get_target_descriptions(bool is_export, std::int32_t format,
+                                             CZUBList<STargetDescription>& list) const;
+
+    // The member of the format's key (fnGetExportOptionsKey) in `configuration`, created
+    // from its declared class when `create` is set, kept when it derives from this class.
+    // 1091 ("!create in ZPVindleDocumentExportOptions::find_or_create_options") when none.
+    static ZubError find_or_create_options(const ZPConfig& configuration, bool is_export,
+                                           std::int32_t format,
+                                           ZubSmartPtr<ZPVindleDocumentExportOptions>& out,
+                                           bool create);
+    static ZubError find_options(const ZPConfig& configuration, bool is_export,
+                                 std::int32_t format,
+                                 ZubSmartPtr<ZPVindleDocumentExportOptions>& out)
+    {
+        return find_or_create_options(configuration, is_export, format, out, false);
+    }
 };
+
+// "status" for formats 1, 2 and 7 in either direction, else "<keyword>_export" or
+// "<keyword>_import" (keyword "xml", "html", "unixpatch", ...; empty for a format without).
+ZubDescStr fnGetExportOptionsKey(bool is_export, std::int32_t format);
