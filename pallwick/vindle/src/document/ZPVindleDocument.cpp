@@ -9,7 +9,7 @@
 #include "pallwick/vindle/src/config/SZPVindleAllDocumentsOptions.h"
 #include "pallwick/vindle/src/document/ZPDiffCoordinator.h"
 #include "pallwick/vindle/src/document/ZPVindleDocumentExportOptions.h"
-#include "pallwick/vindle/src/document/ZPVindleTitleStandIn.h"
+#include "pallwick/vindle/src/document/ZPVindleComparisonTitle.h"
 
 wxIMPLEMENT_ABSTRACT_CLASS(ZPVindleDocument, ZPVDDocument);
 
@@ -254,7 +254,7 @@ ZubDescStr ZPVindleDocument::get_options_set_name() const
 // ---- Output options and targets -----------------------------------------------------------
 
 ZPVindleDocument::SOutputOptions ZPVindleDocument::make_output_options(
-    const SOptions& options, const SSourcesCachePointersProxy& caches)
+    const SOptions& options, const ISourcesCachePointersProxy& caches)
 {
     SOutputOptions out;
     for (std::int32_t role = 0; role < kRoleCount; ++role)
@@ -581,12 +581,12 @@ void ZPVindleDocument::release_cached_streams()
         fnReleaseSourceStreams(*cache);
 }
 
-std::uint32_t SSourcesCacheArrayProxy::get_sources_count() const
+std::uint32_t SSourcesCachePointersProxy::get_sources_count() const
 {
     return m_cache ? static_cast<std::uint32_t>(m_cache->nb_elem()) : 0;
 }
 
-SSourceCachedInformation* SSourcesCacheArrayProxy::get_source_cache_w(std::uint32_t i) const
+SSourceCachedInformation* SSourcesCachePointersProxy::get_source_cache_w(std::uint32_t i) const
 {
     if (!m_cache || i >= m_cache->nb_elem())
         return nullptr;

@@ -11,6 +11,7 @@
 #include "Zub/zublib/core/ZubGuid.h"
 #include "Zub/zublib/core/ZubSmartPtr.h"
 #include "Zub/zublib/core/ZubWatched.h"
+#include "Zub/zublib/xml/XmlSerializer.h"
 #include "pallwick/vindle/src/config/SEncodingProperties.h"
 #include "pallwick/vindle/src/config/ZPSourcesCache.h"
 #include "pallwick/vindle/src/document/EMergeDocumentFormat.h"
@@ -20,6 +21,7 @@
 #include "pallwick/vindle/src/document/STargetDescription.h"
 #include "pallwick/vindle/src/document/ZPVDDocument.h"
 #include "pallwick/vindle/src/document/ZPVindleDocumentEvents.h"
+#include "pallwick/vindle/src/document/ZPVindleFilterOptions.h"
 #include "pallwick/vindle/src/document/ZPVindleGuiType.h"
 
 #include <atomic>
@@ -49,7 +51,7 @@ constexpr std::int32_t kRoleResult = 3;
 constexpr std::int32_t kRoleUndefined = 5;
 
 // The source caches of a comparison walked by index, writable; caches may be null.
-class SSourcesCachePointersProxy : public SSourcesCachePointersProxyConst
+class ISourcesCachePointersProxy : public SSourcesCachePointersProxyConst
 {
 public:
     virtual SSourceCachedInformation* get_source_cache_w(std::uint32_t i) const = 0;
@@ -63,6 +65,8 @@ class ZPVindleDocument : public ZPVDDocument
 {
 public:
     // ---- Options ------------------------------------------------------------------------
+
+    struct SOutputOptions;
 
     // The identity of a comparison (also the key under which the application finds an open
     // document): the presentation, the document type and one description per role (index =
@@ -93,6 +97,17 @@ public:
         void reset();
         // Exchanges the descriptions of two roles.
         virtual void swap_sources(std::int32_t role_a, std::int32_t role_b);
+
+        // Comparisons, transfers and the options element (ZPVindleDocumentOptions.cpp).
+        bool equals(const SOptions& other) const;
+        bool same_sources(const SOptions& other) const;
+        unsigned hash() const;
+        void transfer_from(const SOptions& other);
+        void set_output_options(const SOutputOptions& output);
+        int save_to_xml(XmlSerializer& serializer, const ZubDescStr& name,
+                        XmlSerializer::Element parent, int mode, const ISourcesCachePointersProxy* caches) const;
+        int load_from_xml(XmlSerializer& serializer, const ZubDescStr& name,
+                          XmlSerializer::Element parent, const ISourcesCachePointersProxy* caches);
     };
 
     // The output side of the options, built from the options and the source caches.
@@ -107,6 +122,8 @@ public:
         // Every role with the output flag has a usable place (the result's URL writable, the
         // other roles writable), and at least one role has the flag.
         bool are_output_places_well_defined() const;
+        // Equal results, the same attachment and equal flags (ZPVindleDocumentOptions.cpp).
+        bool operator==(const SOutputOptions& other) const;
     };
 
     // What the document holds of its options: the SOptions and the options set in force.
@@ -199,7 +216,7 @@ public:
     // The output flags, writability and result of the options with the document's caches.
     SOutputOptions get_output_options() const;
     static SOutputOptions make_output_options(const SOptions& options,
-                                              const SSourcesCachePointersProxy& caches);
+                                              const ISourcesCachePointersProxy& caches);
     // Where the merge result goes (format-7 export targets of a comparison), or null.
     ZPUrlPtr get_output_url() const override;
     // The output URL's last path component without extension, else the options set's name.
@@ -302,6 +319,10 @@ public:
     ZubScriptableObject* content_collection_scripter = nullptr;
     ZubScriptableObject* info_collection_scripter = nullptr;
 
+    // Per role, what the pre-comparison filters left behind (references released with the
+    // document).
+    SFiltersSideEffectsByRole side_effects;
+
     // ---- Workspaces store ---------------------------------------------------------------
 
     std::int32_t get_gui_type() const override { return get_gui_type_value(); }
@@ -349,7 +370,7 @@ protected:
 
 // Proxy over a document: 4 sources, cache i = the document's get_side_source_cache (i); null
 // without document.
-class SDocSourcesCachePointersProxyConst : public SSourcesCachePointersProxy
+class SDocSourcesCachePointersProxyConst : public ISourcesCachePointersProxy
 {
 public:
     explicit SDocSourcesCachePointersProxyConst(const ZPVindleDocument* document)
@@ -368,10 +389,10 @@ private:
 };
 
 // Proxy over a cache array: its element count (0 without array), element i.
-class SSourcesCacheArrayProxy : public SSourcesCachePointersProxy
+class SSourcesCachePointersProxy : public ISourcesCachePointersProxy
 {
 public:
-    explicit SSourcesCacheArrayProxy(ZPSourcesCache* cache) : m_cache(cache) {}
+    explicit SSourcesCachePointersProxy(ZPSourcesCache* cache) : m_cache(cache) {}
     std::uint32_t get_sources_count() const override;
     SSourceCachedInformation* get_source_cache_w(std::uint32_t i) const override;
 
@@ -380,7 +401,7 @@ private:
 };
 
 // Proxy over one cache: count 1, that cache whatever the index.
-class SSingleSourceCachePointerProxy : public SSourcesCachePointersProxy
+class SSingleSourceCachePointerProxy : public ISourcesCachePointersProxy
 {
 public:
     explicit SSingleSourceCachePointerProxy(SSourceCachedInformation* cache) : m_cache(cache) {}

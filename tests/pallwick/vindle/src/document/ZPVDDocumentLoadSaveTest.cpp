@@ -9,6 +9,8 @@
 #include "tests/pallwick/vindle/src/document/ZPVDDocumentTestSupport.h"
 #include "tests/pallwick/vindle/src/document/ZPVDTestDocument.h"
 
+#include "tests/support/DocumentTypeDefinition.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -22,19 +24,6 @@ namespace
 {
 constexpr ZubTriState no = 0;
 constexpr ZubTriState yes = 1;
-
-std::string pending_message()
-{
-    return str8(ZubError::get_thread_description().message);
-}
-
-std::string read_file(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 // Counts the saved events and remembers their states.
 class SavedWatcher : public IZPVDDocumentEvents
@@ -190,8 +179,10 @@ TEST_F(LoadSave, PreparationAndDelegation)
 
 TEST_F(LoadSave, SavedEventAndMarksByFormat)
 {
-    ZPVindleDocumentType collection(u8s("test-folders"), {}, nullptr, nullptr, true);
-    ZPVindleDocumentType single(u8s("test-texts"), {}, nullptr, nullptr, false);
+    ZPVindleDocumentType collection(
+        vindle_test::document_type_definition("test-folders", "", nullptr, nullptr, true));
+    ZPVindleDocumentType single(
+        vindle_test::document_type_definition("test-texts", "", nullptr, nullptr, false));
     struct Row
     {
         std::int32_t format;
