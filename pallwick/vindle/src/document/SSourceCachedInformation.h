@@ -130,6 +130,12 @@ struct SSourceCachedInformation
     // not read content. Not recognised (3), a failure or a thrown error: false
     // (SSourceCachedInformationChecks.cpp).
     bool recognizes_content(const ZubMime::Recognizer& recognizer, bool name_only) const;
+    // The "mime-type" attribute (always written, also empty) and the "last-metadata" child
+    // of a role element of saved comparisons. Returns the first failure, else 0.
+    int save_to_xml(XmlSerializer& serializer, XmlSerializer::Element element, int mode) const;
+    // Reads them: an absent "mime-type" keeps the MIME type; an absent "last-metadata" clears
+    // the metadata's presence flags; one holding no field is 1090.
+    int load_from_xml(XmlSerializer& serializer, XmlSerializer::Element element);
     // Whether the file changed since its metadata was recorded: not with `skip` or without a
     // description URL; always without `look`; else the description's URL is bound (nothing
     // bound, or a deleted item: changed) and its modification date and size are compared
