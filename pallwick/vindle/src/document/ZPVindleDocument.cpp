@@ -495,20 +495,7 @@ int ZPVindleDocument::update_source_description(std::int32_t role,
 
 int ZPVindleDocument::reload_with_visual_state(NQUserInterface* ui, const ZPVisualState* state)
 {
-    struct Zone
-    {
-        NQUserInterface* ui;
-        explicit Zone(NQUserInterface* u) : ui(u)
-        {
-            if (ui)
-                ui->enter_progress_zone(0);
-        }
-        ~Zone()
-        {
-            if (ui)
-                ui->leave_progress_zone();
-        }
-    } zone(ui);
+    NQProgressZoneScope zone(ui);
     reload(ui);
     reload_coordinators();
     apply_options_to_coordinators();
