@@ -2,7 +2,7 @@
 #include "pallwick/vindle/src/config/SZPVindleFileTypesOptions.h"
 
 #include "pallwick/common/src/config/ZPXmlValues.h"
-#include "pallwick/vindle/src/config/ZPVindleDocumentType.h"
+#include "pallwick/vindle/src/document/ZPVindleDocumentType.h"
 #include "pallwick/vindle/src/document/SSourceCachedInformation.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(SZPVindleFileTypesOptions, IZPConfigurationObject);

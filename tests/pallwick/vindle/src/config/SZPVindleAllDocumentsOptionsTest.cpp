@@ -2,6 +2,7 @@
 // xmllint, and the conversion of older layouts compared through ElementTree.
 #include "pallwick/vindle/src/config/SZPVindleAllDocumentsOptions.h"
 #include "tests/pallwick/common/src/config/ConfigTestSupport.h"
+#include "tests/support/DocumentTypeDefinition.h"
 
 #include <gtest/gtest.h>
 
@@ -63,13 +64,6 @@ wxIMPLEMENT_DYNAMIC_CLASS(ZPVindleDocumentXmlExportOptions, TestDocumentOptions)
 
 namespace
 {
-CZUBList<ZubDescStr> labels(const char* label)
-{
-    CZUBList<ZubDescStr> list;
-    list.AddTail(u8(label));
-    return list;
-}
-
 ZubDescStr font() { return u8("Monospace 10"); }
 
 int value_of(const SZPVindleAllDocumentsOptions& set, const char* type)
@@ -85,23 +79,12 @@ void set_value(SZPVindleAllDocumentsOptions& set, const char* type, int value)
 
 struct OptionsSets : testing::Test
 {
-    ZPVindleDocumentType texts{u8("texts"), labels("Text comparison"),
-                               wxCLASSINFO(TestDocumentOptions), wxCLASSINFO(TestTextFileTypeOptions),
-                               false};
-    ZPVindleDocumentType images{u8("images"), labels("Image comparison"),
-                                wxCLASSINFO(TestDocumentOptions), nullptr, false};
-    ZPVindleDocumentType folders{u8("folders"), labels("Folder comparison"),
-                                 wxCLASSINFO(TestDocumentOptions), nullptr, true};
-
-    OptionsSets()
-    {
-        for (auto* t : {&texts, &images, &folders})
-            ZPVindleDocumentType::register_type(t);
-    }
+    ZPVindleDocumentType texts{vindle_test::document_type_definition("texts", "Text comparison", wxCLASSINFO(TestDocumentOptions), wxCLASSINFO(TestTextFileTypeOptions),
+                               false)};
+    ZPVindleDocumentType images{vindle_test::document_type_definition("images", "Image comparison", wxCLASSINFO(TestDocumentOptions), nullptr, false)};
+    ZPVindleDocumentType folders{vindle_test::document_type_definition("folders", "Folder comparison", wxCLASSINFO(TestDocumentOptions), nullptr, true)};
     ~OptionsSets() override
     {
-        for (auto* t : {&texts, &images, &folders})
-            ZPVindleDocumentType::unregister_type(t);
         SZPVindleAllDocumentsOptions::set_font_provider(nullptr);
     }
 

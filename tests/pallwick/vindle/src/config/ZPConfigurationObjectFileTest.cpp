@@ -3,7 +3,7 @@
 // written files checked by xmllint and ElementTree.
 #include "pallwick/vindle/src/config/SZPVindleSharedDocumentsOptions.h"
 #include "pallwick/vindle/src/config/ZPConfigurationObjectFile.h"
-#include "pallwick/vindle/src/config/ZPVindleDocumentType.h"
+#include "tests/support/DocumentTypeDefinition.h"
 #include "tests/pallwick/common/src/config/ConfigTestSupport.h"
 #include "pallwick/common/src/vfs/IZPFileSystemDCUrl.h"
 
@@ -53,19 +53,11 @@ struct Files : testing::Test
     std::string chosen;                 // empty: the user cancels
     std::vector<std::string> calls;     // "save|open initial filter"
     std::vector<std::string> reported;  // messages of the reported failures
-    ZPVindleDocumentType texts{u8("texts"), labels("Text comparison"), nullptr,
-                               wxCLASSINFO(TestTextOptions), false};
-
-    static CZUBList<ZubDescStr> labels(const char* label)
-    {
-        CZUBList<ZubDescStr> list;
-        list.AddTail(u8(label));
-        return list;
-    }
+    ZPVindleDocumentType texts{vindle_test::document_type_definition("texts", "Text comparison", nullptr,
+                               wxCLASSINFO(TestTextOptions), false)};
 
     Files()
     {
-        ZPVindleDocumentType::register_type(&texts);
         ZPConfigurationObjectFile::set_selector(
             [this](wxWindow*, bool save, const ZubDescStr& initial, const ZubDescStr& filter)
             {
@@ -82,7 +74,6 @@ struct Files : testing::Test
     }
     ~Files() override
     {
-        ZPVindleDocumentType::unregister_type(&texts);
         ZPConfigurationObjectFile::set_selector(nullptr);
         ZPConfigurationObjectFile::set_error_report(nullptr);
     }

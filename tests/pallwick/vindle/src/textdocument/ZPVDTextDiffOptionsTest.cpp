@@ -9,6 +9,7 @@
 #include "pallwick/vindle/src/config/ZPVindleFilterOptions.h"
 #include "tests/pallwick/common/src/config/ConfigScriptHost.h"
 #include "tests/pallwick/common/src/config/ConfigTestSupport.h"
+#include "tests/support/DocumentTypeDefinition.h"
 
 #include <gtest/gtest.h>
 
@@ -36,21 +37,13 @@ std::string xpath(const std::string& document, const std::string& expression)
     return run("xmllint --xpath '" + expression + "' " + file.path);
 }
 
-CZUBList<ZubDescStr> labels(const char* label)
-{
-    CZUBList<ZubDescStr> list;
-    list.AddTail(u8(label));
-    return list;
-}
-
-// The text type with the real options classes, for the options sets of a test.
+// The text type with the real options classes, for the options sets of a test (a type
+// registers itself while it lives).
 struct TextsRegistered
 {
-    ZPVindleDocumentType texts{u8("texts"), labels("Text Document"),
-                               wxCLASSINFO(ZPVDTextDiffOptions),
-                               wxCLASSINFO(ZPVDTextFileTypeOptions), false};
-    TextsRegistered() { ZPVindleDocumentType::register_type(&texts); }
-    ~TextsRegistered() { ZPVindleDocumentType::unregister_type(&texts); }
+    ZPVindleDocumentType texts{vindle_test::document_type_definition(
+        "texts", "Text Document", wxCLASSINFO(ZPVDTextDiffOptions),
+        wxCLASSINFO(ZPVDTextFileTypeOptions), false)};
 };
 
 int thrown_code(const std::function<void()>& f)
