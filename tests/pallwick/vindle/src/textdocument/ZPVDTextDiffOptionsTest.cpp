@@ -6,7 +6,6 @@
 #include "pallwick/vindle/src/config/SZPVindleAllDocumentsOptions.h"
 #include "pallwick/vindle/src/config/ZPVDBinaryOptions.h"
 #include "pallwick/vindle/src/config/ZPVindleConfigurationScript.h"
-#include "pallwick/vindle/src/config/ZPVindleFilterOptions.h"
 #include "tests/pallwick/common/src/config/ConfigScriptHost.h"
 #include "tests/pallwick/common/src/config/ConfigTestSupport.h"
 #include "tests/support/DocumentTypeDefinition.h"
