@@ -2,13 +2,13 @@
 // file-type layout), equality, assignment and transfer, the accessors in an options set, the
 // script members with their names, and the colour and display helpers.
 #include "pallwick/vindle/src/textdocument/ZPVDTextDiffOptions.h"
+#include "pallwick/vindle/src/textdocument/ZPVindleTextDocumentType.h"
 
 #include "pallwick/vindle/src/config/SZPVindleAllDocumentsOptions.h"
 #include "pallwick/vindle/src/config/ZPVDBinaryOptions.h"
 #include "pallwick/vindle/src/config/ZPVindleConfigurationScript.h"
 #include "tests/pallwick/common/src/config/ConfigScriptHost.h"
 #include "tests/pallwick/common/src/config/ConfigTestSupport.h"
-#include "tests/support/DocumentTypeDefinition.h"
 
 #include <gtest/gtest.h>
 
@@ -35,15 +35,6 @@ std::string xpath(const std::string& document, const std::string& expression)
     TempFile file(document);
     return run("xmllint --xpath '" + expression + "' " + file.path);
 }
-
-// The text type with the real options classes, for the options sets of a test (a type
-// registers itself while it lives).
-struct TextsRegistered
-{
-    ZPVindleDocumentType texts{vindle_test::document_type_definition(
-        "texts", "Text Document", wxCLASSINFO(ZPVDTextDiffOptions),
-        wxCLASSINFO(ZPVDTextFileTypeOptions), false)};
-};
 
 int thrown_code(const std::function<void()>& f)
 {
@@ -223,7 +214,8 @@ TEST(ZPVDTextFileTypeOptions, OlderIgnorableAttributesLoadIntoIgnorableText)
 
 TEST(ZPVDTextDiffOptions, AccessorsInAnOptionsSet)
 {
-    TextsRegistered registered;
+    // The options sets of the text type's classes.
+    ZPVindleTextDocumentType::instance();
     SZPVindleAllDocumentsOptions set;
     ZPVDTextDiffOptions* options = fnGetTextDiffOptions(set);
     ASSERT_NE(nullptr, options);
