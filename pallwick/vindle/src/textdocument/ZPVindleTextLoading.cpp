@@ -75,10 +75,13 @@ ZubDescriptiveError fnConvertToMemoryEncoding(const SSourceDescription& descript
     if (text.get_encoding() == ZubEnc::utf8 && !text.check_encoding(&error))
         return error;
     const EEncoding from = text.get_encoding();
-    const int code = text.convert_to(ZubEnc::utf8, !description.loading_encoding->allow_approximations);
+    const bool strict = !description.loading_encoding->allow_approximations;
+    const int code = text.convert_to(ZubEnc::utf8, strict);
     if (code < 1000)
     {
-        if (!text.check_encoding(&error))
+        // A strict conversion refuses what UTF-8 cannot hold, so only an approximated one
+        // (a lone surrogate passed through, say) needs checking again.
+        if (!strict && !text.check_encoding(&error))
             return error;
         return ZubDescriptiveError();
     }
