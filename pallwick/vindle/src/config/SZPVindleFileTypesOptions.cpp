@@ -4,6 +4,7 @@
 #include "pallwick/common/src/config/ZPXmlValues.h"
 #include "pallwick/vindle/src/document/ZPVindleDocumentType.h"
 #include "pallwick/vindle/src/document/SSourceCachedInformation.h"
+#include "pallwick/vindle/src/document/SSourceDescription.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(SZPVindleFileTypesOptions, IZPConfigurationObject);
 
@@ -88,9 +89,12 @@ void SZPVindleFileTypesOptions::set_document_type(const ZPVindleDocumentType& ty
 
 bool SZPVindleFileTypesOptions::matches_source(SSourceCachedInformation& source) const
 {
-    const IZPDCVFSUrl* url = nullptr;
-    for (auto it = source.urls.Begin(); it != source.urls.End() && !url; ++it)
-        url = it->pointer();
+    // The URL the source is read from: converted, else local copy, else described.
+    const IZPDCVFSUrl* url = source.converted_url.pointer();
+    if (!url)
+        url = source.local_copy_url.pointer();
+    if (!url && source.description)
+        url = source.description->url.pointer();
     if (!url)
         return false;
     try

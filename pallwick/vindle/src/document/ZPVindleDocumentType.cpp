@@ -222,7 +222,7 @@ bool ZPVindleDocumentType::accepts_activity(bool, const SMergeDocumentActivity& 
     return activity.kind != SMergeDocumentActivity::kind_import;
 }
 
-ZubError ZPVindleDocumentType::fill_paste_drop_source(const wxDataObject&, NQUserInterface*,
+ZubError ZPVindleDocumentType::fill_paste_drop_source(const wxDataObject*, NQUserInterface*,
                                                       SSourceDescription&) const
 {
     return ZubError(1091);

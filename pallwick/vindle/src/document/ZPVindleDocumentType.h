@@ -17,6 +17,7 @@
 #include "Zub/zublib/core/ZubDataSetProfile.h"
 #include "Zub/zublib/core/ZubDescStr.h"
 #include "Zub/zublib/core/ZubError.h"
+#include "Zub/zublib/core/ZubGuid.h"
 #include "Zub/zublib/core/ZubSmartPtr.h"
 #include "Zub/zublib/text/ZubMimeRecognition.h"
 #include "pallwick/common/src/services/NQMacroCommandDictionary.h"
@@ -28,6 +29,7 @@
 #include <wx/string.h>
 
 class NQUserInterface;
+class ZubByteStream;
 class SSourceDescription;
 class SZPVindleAllDocumentsOptions;
 class ZPApp;
@@ -145,7 +147,7 @@ public:
     // Data object accepted for paste and drop (owned by the caller); base null.
     virtual wxDataObject* get_pasting_dropping_data_object() const { return nullptr; }
     // Fills `source` from pasted or dropped data; base 1091.
-    virtual ZubError fill_paste_drop_source(const wxDataObject& data_object, NQUserInterface* ui,
+    virtual ZubError fill_paste_drop_source(const wxDataObject* data_object, NQUserInterface* ui,
                                             SSourceDescription& source) const;
     // Insertion propositions for the search fields of `role`; base fills nothing, 0.
     virtual ZubError get_search_propositions(int role, CZUBList<ZubDescStr>& propositions,
@@ -240,6 +242,56 @@ public:
     // position.
     static bool file_types_differ(const SZPVindleAllDocumentsOptions& a,
                                   const SZPVindleAllDocumentsOptions& b);
+
+    // ---- Choice of a type for a set of sources -----------------------------------------------
+    // The sources as the choice sees them, by 0-based index in role order. The document
+    // framework implements it over its source caches; every operation runs on the main thread.
+    class IDetectionSources
+    {
+    public:
+        virtual ~IDetectionSources() = default;
+        virtual std::uint32_t count() const = 0;
+        // Runs the converters on every source (the activity's as-sub-document flag given to
+        // them); a code of 1000 or more fails the choice.
+        virtual ZubError apply_converters(const SMergeDocumentActivity& activity) = 0;
+        // Whether the source has a cache, a description and a current URL (the converted
+        // URL, else the local copy's, else the description's).
+        virtual bool has_current_url(std::uint32_t i) const = 0;
+        // The current URL has a path / points to a well (stands for no particular item).
+        virtual bool current_url_has_path(std::uint32_t i) const = 0;
+        virtual bool current_url_points_to_well(std::uint32_t i) const = 0;
+        // Asks (and records in the cache) whether the item is a folder; 1064 when it binds to
+        // nothing.
+        virtual ZubError check_is_folder(std::uint32_t i, bool& folder) = 0;
+        // The file type recorded for the source (the none GUID for no file type).
+        virtual ZubGuid get_file_type(std::uint32_t i) const = 0;
+        virtual void set_file_type(std::uint32_t i, const ZubGuid& file_type) = 0;
+        // Opens the source's content stream in its cache (kept there, read from offset 0).
+        virtual ZubError open_stream(std::uint32_t i) = 0;
+        // Whether `recognizer` recognises the source through its path and, for a file, its
+        // open stream: false when it answers level 3 (not recognised), fails or throws.
+        virtual bool recognize(std::uint32_t i, const ZubMime::Recognizer& recognizer,
+                               bool folder) = 0;
+    };
+
+    // The recogniser test of one source: asked by content from offset 0 when `stream` is given
+    // (a file's open stream), by name (`path`) for a folder, without a stream, or when it does
+    // not read content (1091). True unless it answers level 3 (not recognised), fails or throws.
+    static bool source_recognized(const ZubMime::Recognizer& recognizer, const CZUBFileName& path,
+                                  ZubByteStream* stream, bool folder);
+
+    // The document type for `sources`: converters first; then, when a source has a file type,
+    // the document type of the file type with the smallest position key in `options` (keys of
+    // 1073741824 or more never win; the other sources' file types of other document types are
+    // reset to none; no acceptance check); otherwise the first type of the recogniser list that
+    // passes try_accept and recognises every source that is not neutral (no current URL,
+    // pointing to a well, or missing) and at least one. Null when none. Failures of the
+    // converters, of a folder test (any code but 1064) and of opening a stream are thrown as
+    // ZubError; a recogniser's failure only means "not recognised".
+    static ZPVindleDocumentType*
+    detect_document_type(IDetectionSources& sources, const SZPVindleAllDocumentsOptions* options,
+                         const SMergeDocumentActivity& activity,
+                         CZUBList<const ZPVindleDocumentType*>& refused);
 
     // The script conversion of a `const ZPVindleDocumentType*` field: from a value, its text; empty
     // gives null, an unknown name raises runtime error 224 "unknown document type '$0'" and

@@ -4,6 +4,7 @@
 #include "pallwick/vindle/src/config/ZPVDBinaryOptions.h"
 #include "tests/support/DocumentTypeDefinition.h"
 #include "pallwick/vindle/src/document/SSourceCachedInformation.h"
+#include "pallwick/vindle/src/document/SSourceDescription.h"
 #include "pallwick/common/src/vfs/IZPDCVFSUrl.h"
 #include "tests/pallwick/common/src/config/ConfigTestSupport.h"
 #include "pallwick/common/src/vfs/IZPFileSystemDCUrl.h"
@@ -63,11 +64,13 @@ struct FileTypes : testing::Test
 
 bool matches(const SZPVindleFileTypesOptions& type, const char* path)
 {
+    // The converted URL comes first, then the local copy, then the described URL.
+    SSourceDescription described;
+    described.url = ZPUrlPtr(new IZPFileSystemDCUrl(u8("/other/never.zzz")));
     SSourceCachedInformation source;
-    source.urls.AddTail(ZPUrlPtr());
+    source.description = &described;
     if (path)
-        source.urls.AddTail(ZPUrlPtr(new IZPFileSystemDCUrl(u8(path))));
-    source.urls.AddTail(ZPUrlPtr(new IZPFileSystemDCUrl(u8("/other/never.zzz"))));
+        source.local_copy_url = new IZPFileSystemDCUrl(u8(path));
     return type.matches_source(source);
 }
 } // namespace
