@@ -176,6 +176,9 @@ public:
     }
     bool is_shown() const { return m_definition.shown; }
     bool has_no_file_types() const { return m_definition.no_file_types; }
+    // Whether documents of the type compare collections of documents: the folder type, the one
+    // type without file types, so the same flag answers.
+    bool is_collection() const { return m_definition.no_file_types; }
     const ZubInterpreter::SModuleDesc* get_script_module() const
     {
         return m_definition.script_module;
