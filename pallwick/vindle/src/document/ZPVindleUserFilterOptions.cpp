@@ -3,10 +3,13 @@
 
 #include "Zub/zublib/text/ZubMimeVersionControl.h"
 #include "pallwick/common/src/config/ZPXmlValues.h"
+#include "pallwick/common/src/services/ZPLaunch.h"
 #include "pallwick/common/src/vfs/IZPDCFileSystemPlugin.h"
 #include "pallwick/vindle/src/config/ZPConfigurationObjectFile.h"
 #include "pallwick/vindle/src/config/ZPVindleDocumentType.h"
 #include "pallwick/vindle/src/document/SSourceDescription.h"
+
+#include <unistd.h>
 
 wxIMPLEMENT_DYNAMIC_CLASS(ZPVindleUserFilterOptions, ZPVindleFilterOptions);
 wxIMPLEMENT_ABSTRACT_CLASS(ZPVindleUserFilter, ZPVindleFilter);
@@ -187,11 +190,19 @@ int ZPVindleUserFilterOptions::compute_output_url(const ZubDescStr& input_path,
 {
     (void)input_path;
     if (!fixed_output_extension)
-        return ZubError(1091).code();
+    {
+        // Output names by script come with the script side of converters.
+        ZubError::clear_thread_description();
+        return 1091;
+    }
     try
     {
         output_url = IZPDCFileSystemPlugin::make_temporary_item_url(output_is_folder,
                                                                     output_extension);
+        // Without a suffix the name is the reserved file itself: it goes, so that only the
+        // converter creates the output (the completion check relies on that).
+        if (output_url && !output_is_folder && output_extension.is_empty())
+            (void)::unlink(ZPLaunch::utf8_bytes(ZubDescStr(output_url->get_path())).c_str());
         return 0;
     }
     catch (const ZubError& error)
