@@ -11,7 +11,7 @@
 #include "pallwick/common/src/usersettings/SNQUserSettingsPrompt.h"
 #include "pallwick/vindle/src/app/ZPVindleCmdLine.h"
 #include "pallwick/vindle/src/app/ZPVindlePlaceholderPlugin.h"
-#include "pallwick/vindle/src/config/ZPVindleDocumentType.h"
+#include "pallwick/vindle/src/document/ZPVindleDocumentType.h"
 
 #include <algorithm>
 

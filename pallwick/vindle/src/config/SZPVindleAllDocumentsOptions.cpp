@@ -229,12 +229,12 @@ SZPVindleAllDocumentsOptions::SZPVindleAllDocumentsOptions()
     for (const auto& entry : exports)
         if (const wxClassInfo* info = wxClassInfo::FindClass(entry[1]))
             export_options.set_member_class(utf8(entry[0]), info);
-    const auto& types = ZPVindleDocumentType::get_handled_list();
+    const auto& types = ZPVindleDocumentType::get_handled_document_types();
     for (auto it = types.Begin(); it != types.End(); ++it)
     {
         const ZPVindleDocumentType* type = *it;
         document_types.set_member_class(type->get_name(), type->get_options_class());
-        if (!type->is_collection() && type->get_default_file_type_options_class())
+        if (!type->has_no_file_types() && type->get_default_file_type_options_class())
             default_file_types_options->set_member_class(type->get_name(),
                                                          type->get_default_file_type_options_class());
     }
@@ -298,7 +298,7 @@ void SZPVindleAllDocumentsOptions::copy_for_document_type(SZPVindleAllDocumentsO
     destination.reports_options = reports_options;
     destination.export_options = export_options;
     const ZPVindleDocumentType* handled = ZPVindleDocumentType::find_by_name(type);
-    if (handled && handled->is_collection())
+    if (handled && handled->has_no_file_types())
     {
         destination.document_types = document_types;
     }

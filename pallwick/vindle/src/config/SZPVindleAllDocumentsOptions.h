@@ -7,7 +7,7 @@
 #include "pallwick/common/src/config/ZPConfig.h"
 #include "pallwick/vindle/src/config/SZPVindleDisplayOptions.h"
 #include "pallwick/vindle/src/config/SZPVindleSharedDocumentsOptions.h"
-#include "pallwick/vindle/src/config/ZPVindleDocumentType.h"
+#include "pallwick/vindle/src/document/ZPVindleDocumentType.h"
 
 #include "Zub/zublib/core/ZubSmartPtr.h"
 

@@ -7,7 +7,7 @@
 #include "Zub/zublib/text/ZubStringTools.h"
 #include "pallwick/common/src/config/ZPXmlValues.h"
 #include "pallwick/vindle/src/config/ZPConfigurationObjectFile.h"
-#include "pallwick/vindle/src/config/ZPVindleDocumentType.h"
+#include "pallwick/vindle/src/document/ZPVindleDocumentType.h"
 
 #include <cstdint>
 #include <string>

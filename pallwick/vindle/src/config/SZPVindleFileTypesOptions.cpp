@@ -2,8 +2,9 @@
 #include "pallwick/vindle/src/config/SZPVindleFileTypesOptions.h"
 
 #include "pallwick/common/src/config/ZPXmlValues.h"
-#include "pallwick/vindle/src/config/ZPVindleDocumentType.h"
+#include "pallwick/vindle/src/document/ZPVindleDocumentType.h"
 #include "pallwick/vindle/src/document/SSourceCachedInformation.h"
+#include "pallwick/vindle/src/document/SSourceDescription.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(SZPVindleFileTypesOptions, IZPConfigurationObject);
 
@@ -88,9 +89,8 @@ void SZPVindleFileTypesOptions::set_document_type(const ZPVindleDocumentType& ty
 
 bool SZPVindleFileTypesOptions::matches_source(SSourceCachedInformation& source) const
 {
-    const IZPDCVFSUrl* url = nullptr;
-    for (auto it = source.urls.Begin(); it != source.urls.End() && !url; ++it)
-        url = it->pointer();
+    // The URL the source is read from.
+    const ZPUrlPtr url = source.get_effective_url();
     if (!url)
         return false;
     try

@@ -7,7 +7,7 @@
 #include "pallwick/common/src/config/ZPXmlValues.h"
 #include "pallwick/vindle/src/config/SZPVindleFileTypesOptions.h"
 #include "pallwick/vindle/src/config/SZPVindleSharedDocumentsOptions.h"
-#include "pallwick/vindle/src/config/ZPVindleDocumentType.h"
+#include "pallwick/vindle/src/document/ZPVindleDocumentType.h"
 #include "pallwick/common/src/vfs/IZPFileSystemDCUrl.h"
 
 #include <algorithm>
@@ -189,7 +189,7 @@ bool export_file_type(wxWindow* parent, const IZPConfigurationObject& object,
     if (const ZPVindleDocumentType* type = ZPVindleDocumentType::find_by_name(type_name))
     {
         wrapper.set_document_type(*type);
-        wrapper.label = type->get_label(0);
+        wrapper.label = type->get_label(true);
     }
     else
         wrapper.document_type_id = type_name;

@@ -82,7 +82,7 @@ void fnCompleteResultSourceDefaults(ZPSourcesCache& cache)
     if (saving.encoding == SEncodingProperties::automatic_encoding)
         saving.copy_from(*left.description->saving_encoding);
     if (result.description->file_type == ZubGuid())
-        result.resolved_file_type = left.resolved_file_type;
+        result.file_type = left.file_type;
     else
-        result.resolved_file_type = result.description->file_type;
+        result.file_type = result.description->file_type;
 }

@@ -11,7 +11,7 @@
 #include "pallwick/vindle/src/config/SZPVindleAllDocumentsOptions.h"
 #include "pallwick/vindle/src/config/SZPVindleFileTypesOptions.h"
 #include "pallwick/vindle/src/config/SZPVindleSharedDocumentsOptions.h"
-#include "pallwick/vindle/src/config/ZPVindleDocumentType.h"
+#include "pallwick/vindle/src/document/ZPVindleDocumentType.h"
 #include "pallwick/vindle/src/document/EMergeDocumentFormat.h"
 #include "pallwick/vindle/src/document/SSourceDescription.h"
 
@@ -322,7 +322,7 @@ RuntimeError set_up_file_type(ZubInterpretStack& stack, std::uint32_t argc,
     if (!type)
         return stack.throw_parameterized_error(sec_type_error, ascii("unknown document type '$0'"),
                                                name);
-    if (type->is_collection())
+    if (type->has_no_file_types())
         return stack.raise_error(
             sec_error,
             ascii(
@@ -432,6 +432,8 @@ const SNativeTypeDesc native_type_sub_report_format = {set_by_parser<fnFindActiv
                                                        nullptr,
                                                        0,
                                                        false};
+
+const SNativeTypeDesc native_type_filters = filters_description;
 
 const ZubInterpreter::SModuleDesc& constructor_module()
 {

@@ -1,6 +1,8 @@
 // Format names.
 #include "pallwick/vindle/src/document/EMergeDocumentFormat.h"
 
+#include "Zub/zublib/core/CZUBFileName.h"
+
 #include <iterator>
 
 namespace
@@ -32,4 +34,19 @@ bool fnFindActivityFormat(const ZubDescStr& name, std::int32_t& format)
         }
     format = merge_format_none;
     return false;
+}
+
+ZubDescStr fnGetMergeDocumentFormatExtension(std::int32_t format)
+{
+    static const char* const extensions[] = {"", ".crvs", ".crvt", ".patch", ".xml", ".html"};
+    if (format < 0 || format >= std::int32_t(std::size(extensions)))
+        return borrowed("");
+    return borrowed(extensions[format]);
+}
+
+bool fnIsStatusOrTemplateFile(const ZubDescStr& path)
+{
+    const ZubDescStr extension = CZUBFileName(path).GetExtension(false);
+    return extension.compare(borrowed("crvs"), 0) == 0 ||
+           extension.compare(borrowed("crvt"), 0) == 0;
 }

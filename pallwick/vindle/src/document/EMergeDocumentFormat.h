@@ -1,5 +1,6 @@
 // The formats a comparison document is loaded from or written to, and their names (activity
-// texts, the "sub_reports_format" member that scripts see). Free functions, any thread.
+// texts, the "sub_reports_format" member that scripts see), their file extensions and the
+// test for status and template file names. Free functions, any thread.
 #pragma once
 
 #include "Zub/zublib/core/ZubDescStr.h"
@@ -26,3 +27,10 @@ ZubDescStr fnActivityFormatName(std::int32_t format);
 // True and `format` set to 0 to 5 when `name` equals one of those six names exactly
 // (case-sensitive); otherwise false and `format` becomes 9 ("unknown" is no format name).
 bool fnFindActivityFormat(const ZubDescStr& name, std::int32_t& format);
+
+// ".crvs", ".crvt", ".patch", ".xml", ".html" for formats 1 to 5; an empty UTF-8 text for
+// any other format (static texts, borrowed).
+ZubDescStr fnGetMergeDocumentFormatExtension(std::int32_t format);
+// True when the extension of `path` (the text after its last '.', in its last component)
+// is "crvs" or "crvt", compared exactly (case-sensitive).
+bool fnIsStatusOrTemplateFile(const ZubDescStr& path);

@@ -1,42 +1,153 @@
-// SSourceCachedInformation: what a comparison document keeps of one source while it works
-// with it (the description it belongs to, the open stream, the resolved file type, the file
-// metadata, the URLs tried, the loaded state), and the read-only view over a set of them.
-// Until the document framework lands this holds the members and operations the
-// configuration uses.
+// SSourceCachedInformation: what a document keeps of one of its sources while it works with
+// it (the local copy and the converters' output, their errors, the filtering state, the file
+// type in use, the folder answer, the recognised MIME type, the open stream, the last
+// metadata), and the read-only view over a set of them.
 #pragma once
 
-#include "Zub/zublib/core/CZUBList.h"
+#include "Zub/zublib/core/ZubDescStr.h"
 #include "Zub/zublib/core/ZubDescriptiveError.h"
 #include "Zub/zublib/core/ZubGuid.h"
+#include "Zub/zublib/core/ZubSmartPtr.h"
 #include "pallwick/common/src/vfs/IZPDCFileStream.h"
 #include "pallwick/common/src/vfs/IZPDCFileSystemItem.h"
 #include "pallwick/common/src/vfs/IZPDCVFSUrl.h"
 
 #include <cstdint>
 
+class NQUserInterface;
 class SSourceDescription;
+class ZPVindleApp;
+class ZPVindleDocumentType;
+struct SZPVindleSharedDocumentsOptions;
 
+// One per source: one per role in a comparison document, one in a single-source document.
+// The URL a source is read from (`get_effective_url`) is the override URL, else the
+// converted URL, else the local copy URL, else the description's URL. Main thread, like its
+// document.
 struct SSourceCachedInformation
 {
-    // Not owned: the caller keeps the descriptions alive.
-    SSourceDescription* description = nullptr;
-    ZubSmartPtr<IZPDCFileStream> stream;
-    ZubGuid resolved_file_type;
-    IZPDCFileSystemItem::SFileMetaData metadata;
-    // The URLs open_stream tries, in order.
-    CZUBList<ZPUrlPtr> urls;
-    ZubDescriptiveError load_error;
-    bool loaded = false;
+    // What the converters were run for: the document type and whether the document is a
+    // sub-document (a pointer-sized key; none and false when never filtered).
+    struct SFilteringKey
+    {
+        const ZPVindleDocumentType* document_type = nullptr;
+        bool as_sub_document = false;
 
-    // Every member but the description pointer.
+        bool operator==(const SFilteringKey& other) const
+        {
+            return document_type == other.document_type &&
+                   as_sub_document == other.as_sub_document;
+        }
+        bool operator!=(const SFilteringKey& other) const { return !(*this == other); }
+    };
+
+    // Not owned: the owner keeps the description alive and sets the pointer.
+    SSourceDescription* description = nullptr;
+    // The file actually read for a source that is not local.
+    ZubSmartPtr<IZPDCVFSUrl> local_copy_url;
+    // Used before every other URL when set (the converters must then run again).
+    ZubSmartPtr<IZPDCVFSUrl> override_url;
+    ZubDescriptiveError load_error;
+    // The output of the converters.
+    ZubSmartPtr<IZPDCVFSUrl> converted_url;
+    ZubDescriptiveError conversion_error;
+    bool filtered = false;
+    SFilteringKey filtering_key;
+    bool converted = false;
+    // The file type in use; all zeros (the null identifier) when none.
+    ZubGuid file_type = ZubGuid(ZubGuid::EZero);
+    // The folder test: whether it was answered, its outcome and its answer.
+    bool folder_answered = false;
+    ZubDescriptiveError folder_error;
+    bool is_folder = false;
+    // The MIME type recognised for the source, and a second text kept with it.
+    ZubDescStr mime_type;
+    ZubDescStr second_text;
+    ZubSmartPtr<IZPDCFileStream> stream;
+    // The last metadata of the file (size -1, no presence flag at first).
+    IZPDCFileSystemItem::SFileMetaData metadata;
+
+    // Every member at its default, then `clear_error`.
+    SSourceCachedInformation();
+    // A copy shares the referenced objects (URLs, stream, descriptions of the errors) and
+    // takes the description pointer too.
+    SSourceCachedInformation(const SSourceCachedInformation& other) = default;
+    SSourceCachedInformation& operator=(const SSourceCachedInformation& other) = default;
+    // Every member moves, the description pointer too; `other` ends in the default state.
+    SSourceCachedInformation(SSourceCachedInformation&& other) noexcept;
+    SSourceCachedInformation& operator=(SSourceCachedInformation&& other) noexcept;
+
+    // Every member but the description pointer; the referenced objects are shared.
     void assign(const SSourceCachedInformation& other);
-    // Every member, the description included; `other` ends in the default, unloaded state.
-    void move_from(SSourceCachedInformation& other);
-    // Drops the stream, the URLs and the load error; not loaded.
-    void unload();
-    // Drops (and so closes) the open stream.
+    // Move assignment under a name (`other` ends in the default state).
+    void move_from(SSourceCachedInformation& other) { *this = std::move(other); }
+    // Drops (and so closes) the open stream; nothing else changes.
     void release_stream() { stream.empty(); }
+
+    // Resets. The folder test: not answered, success, not a folder.
+    void clear_folder_check();
+    // The conversion: converted URL dropped, conversion error cleared, not filtered, key
+    // cleared, not converted, then the folder-test reset.
+    void clear_conversion();
+    // Conversion error success, not filtered, not converted, then the folder-test reset.
+    void clear_error();
+    // Open stream and local copy URL dropped, the conversion reset, load error cleared.
+    void unload();
+
+    // ---- Source operations ---------------------------------------------------------------
+
+    // The override URL, else the converted URL, else the local copy URL, else the
+    // description's URL; null when none.
+    ZPUrlPtr get_effective_url() const;
+    // Every member back to its default (errors cleared); the description pointer stays.
+    void reset();
+    // The description's URL becomes `url` (nothing without description); with `reset_cache`
+    // the cache is reset too.
+    void set_source_url(const ZPUrlPtr& url, bool reset_cache);
+    // Records the metadata of `item` (modification date and size; a null item: only the
+    // deleted flag, set) in place of the recorded one; true when it changed
+    // (fnFileMetaDataChanged).
+    bool update_file_metadata(IZPDCFileSystemItem* item, NQUserInterface* ui);
+    // The stream of the source at `url` (the cache's own stream again when it has one:
+    // breaker from `ui`, rewound to offset 0). `changed` (may be null) tells whether the
+    // item's metadata changed since recorded. 1064 "Item $0 missing" without item, 1040 for
+    // an item without file content; a failure leaves the cache and `stream` without stream.
+    // `open_flags`: open modes of the file interface (545 reads).
+    ZubError open_url_stream(const ZPUrlPtr& url, ZubSmartPtr<IZPDCFileStream>& stream,
+                             ZPVindleApp* app, NQUserInterface* ui, bool* changed,
+                             int open_flags);
+    // Whether the source is a folder, asked once of the effective URL's item and then
+    // answered from the cache (1064 when the URL binds to nothing; after 1033 the answer
+    // stays unknown).
+    ZubError check_is_folder(bool& folder, NQUserInterface* ui);
+    // The first active file type of `shared`, in position order, whose masks and recogniser
+    // accept the source, validated against `type` (may be null); the null identifier for a
+    // folder, a well, a source without description, URL or path.
+    ZubError detect_file_type(ZPVindleApp* app, NQUserInterface* ui,
+                              const SZPVindleSharedDocumentsOptions& shared,
+                              const ZPVindleDocumentType* type, ZubGuid& file_type_out);
+    // Fills `file_type` when it is still null: the description's file type (validated),
+    // else the detected one.
+    ZubError ensure_file_type(ZPVindleApp* app, NQUserInterface* ui,
+                              const SZPVindleSharedDocumentsOptions& shared,
+                              const ZPVindleDocumentType* type);
+    // `id` when a file type of `shared` has it and, with a type given, belongs to it; else
+    // the null identifier (EZero).
+    static ZubGuid validate_file_type(const ZubGuid& id,
+                                      const SZPVindleSharedDocumentsOptions& shared,
+                                      const ZPVindleDocumentType* type);
+    // ENone and EZero both mean "no file type".
+    static bool is_null_file_type(const ZubGuid& id)
+    {
+        return id == ZubGuid(ZubGuid::ENone) || id == ZubGuid(ZubGuid::EZero);
+    }
 };
+
+// Whether a source changed on disk between two metadata records: the modification dates
+// (as day numbers) when both have one, then the sizes when both have one; different or
+// unordered values count as a change, a field missing on either side is not compared.
+bool fnFileMetaDataChanged(const IZPDCFileSystemItem::SFileMetaData& recorded,
+                           const IZPDCFileSystemItem::SFileMetaData& current);
 
 // A read-only view over the cached information of some sources.
 class SSourcesCachePointersProxyConst

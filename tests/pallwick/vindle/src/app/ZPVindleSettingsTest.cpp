@@ -5,7 +5,7 @@
 #include "pallwick/vindle/src/app/ZPVindleInertProgressView.h"
 #include "pallwick/vindle/src/app/ZPVindlePlaceholderPlugin.h"
 #include "pallwick/vindle/src/app/ZPVindleUtilities.h"
-#include "pallwick/vindle/src/config/ZPVindleDocumentType.h"
+#include "tests/support/DocumentTypeDefinition.h"
 #include "Zub/zublib/text/ZubMimeSignatureExtensionRecognizer.h"
 
 #include "Zub/zublib/core/ZubTranslate.h"
@@ -761,18 +761,21 @@ TEST_F(SettingsTest, StartUpStoresTheSyntaxColouringPaths)
 
 TEST_F(SettingsTest, DefaultOptionsFollowTheApplicationOptions)
 {
-    static const ZPVindleDocumentType texts(text("texts-under-test"), {}, nullptr, nullptr, false);
-    ZPVindleDocumentType::register_type(&texts);
     SZPVindleAppOptions& options = app->config->app_options;
     options.default_view_id = text("texts-under-test");
-    options.default_view_as_diff = false;
-    options.start_comparisons_as_merge = true;
-    ZPVindleApp::SDefaultOptions made = app->make_default_options();
-    EXPECT_EQ(made.document_type, &texts);
-    EXPECT_FALSE(made.view_as_diff);
-    EXPECT_TRUE(made.as_merge);
-    EXPECT_TRUE(made.allow_three_way);
-    ZPVindleDocumentType::unregister_type(&texts);
+    ZPVindleApp::SDefaultOptions made;
+    {
+        // Registered for this block only.
+        ZPVindleDocumentType texts(
+            vindle_test::document_type_definition("texts-under-test", "", nullptr, nullptr, false));
+        options.default_view_as_diff = false;
+        options.start_comparisons_as_merge = true;
+        made = app->make_default_options();
+        EXPECT_EQ(made.document_type, &texts);
+        EXPECT_FALSE(made.view_as_diff);
+        EXPECT_TRUE(made.as_merge);
+        EXPECT_TRUE(made.allow_three_way);
+    }
     options.default_view_as_diff = true;
     options.start_comparisons_as_merge = false;
     made = app->make_default_options();

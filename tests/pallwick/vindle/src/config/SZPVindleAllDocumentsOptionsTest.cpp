@@ -1,7 +1,9 @@
 // Options sets: defaults, identity, copies and equality parts, the XML form checked by
 // xmllint, and the conversion of older layouts compared through ElementTree.
 #include "pallwick/vindle/src/config/SZPVindleAllDocumentsOptions.h"
+#include "pallwick/vindle/src/document/ZPVindleUserFilterOptions.h"
 #include "tests/pallwick/common/src/config/ConfigTestSupport.h"
+#include "tests/support/DocumentTypeDefinition.h"
 
 #include <gtest/gtest.h>
 
@@ -42,12 +44,14 @@ public:
 };
 wxIMPLEMENT_DYNAMIC_CLASS(TestDocumentOptions, IZPConfigurationObject);
 
-// Stand-ins of the document framework's classes, under their names.
-class ZPVDTextFileTypeOptions : public TestDocumentOptions
+// The texts type's default file-type options (one setting), in place of the real ones.
+class TestTextFileTypeOptions : public TestDocumentOptions
 {
-    wxDECLARE_DYNAMIC_CLASS(ZPVDTextFileTypeOptions);
+    wxDECLARE_DYNAMIC_CLASS(TestTextFileTypeOptions);
 };
-wxIMPLEMENT_DYNAMIC_CLASS(ZPVDTextFileTypeOptions, TestDocumentOptions);
+wxIMPLEMENT_DYNAMIC_CLASS(TestTextFileTypeOptions, TestDocumentOptions);
+
+// Stand-ins of the document framework's classes, under their names.
 class ZPVindleDocumentHtmlExportOptions : public TestDocumentOptions
 {
     wxDECLARE_DYNAMIC_CLASS(ZPVindleDocumentHtmlExportOptions);
@@ -61,13 +65,6 @@ wxIMPLEMENT_DYNAMIC_CLASS(ZPVindleDocumentXmlExportOptions, TestDocumentOptions)
 
 namespace
 {
-CZUBList<ZubDescStr> labels(const char* label)
-{
-    CZUBList<ZubDescStr> list;
-    list.AddTail(u8(label));
-    return list;
-}
-
 ZubDescStr font() { return u8("Monospace 10"); }
 
 int value_of(const SZPVindleAllDocumentsOptions& set, const char* type)
@@ -83,23 +80,12 @@ void set_value(SZPVindleAllDocumentsOptions& set, const char* type, int value)
 
 struct OptionsSets : testing::Test
 {
-    ZPVindleDocumentType texts{u8("texts"), labels("Text comparison"),
-                               wxCLASSINFO(TestDocumentOptions), wxCLASSINFO(ZPVDTextFileTypeOptions),
-                               false};
-    ZPVindleDocumentType images{u8("images"), labels("Image comparison"),
-                                wxCLASSINFO(TestDocumentOptions), nullptr, false};
-    ZPVindleDocumentType folders{u8("folders"), labels("Folder comparison"),
-                                 wxCLASSINFO(TestDocumentOptions), nullptr, true};
-
-    OptionsSets()
-    {
-        for (auto* t : {&texts, &images, &folders})
-            ZPVindleDocumentType::register_type(t);
-    }
+    ZPVindleDocumentType texts{vindle_test::document_type_definition("texts", "Text comparison", wxCLASSINFO(TestDocumentOptions), wxCLASSINFO(TestTextFileTypeOptions),
+                               false)};
+    ZPVindleDocumentType images{vindle_test::document_type_definition("images", "Image comparison", wxCLASSINFO(TestDocumentOptions), nullptr, false)};
+    ZPVindleDocumentType folders{vindle_test::document_type_definition("folders", "Folder comparison", wxCLASSINFO(TestDocumentOptions), nullptr, true)};
     ~OptionsSets() override
     {
-        for (auto* t : {&texts, &images, &folders})
-            ZPVindleDocumentType::unregister_type(t);
         SZPVindleAllDocumentsOptions::set_font_provider(nullptr);
     }
 
@@ -214,8 +200,9 @@ TEST_F(OptionsSets, SharedComparisonOptionsDiffer)
     SZPVindleAllDocumentsOptions a;
     SZPVindleAllDocumentsOptions b;
     EXPECT_FALSE(SZPVindleAllDocumentsOptions::shared_comparison_options_differ(a, b));
-    auto* inactive = new ZPVindleFilterOptions(u8("f"));
-    inactive->set_active(false);
+    auto* inactive = new ZPVindleUserFilterOptions;
+    inactive->set_name(u8("f"));
+    inactive->set_active(0);
     b.shared_options_cache.filters.loading.set_member(u8("0"), inactive);
     EXPECT_FALSE(SZPVindleAllDocumentsOptions::shared_comparison_options_differ(a, b));
     auto* type = new SZPVindleFileTypesOptions;

@@ -2,7 +2,7 @@
 // languages and effective comparison threads (checked against getconf).
 #include "pallwick/vindle/src/config/SZPVindleConfig.h"
 
-#include "pallwick/vindle/src/config/ZPVindleDocumentType.h"
+#include "tests/support/DocumentTypeDefinition.h"
 #include "tests/pallwick/common/src/config/ConfigTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -11,13 +11,6 @@ using namespace vindle_test;
 
 namespace
 {
-CZUBList<ZubDescStr> labels(const char* label)
-{
-    CZUBList<ZubDescStr> list;
-    list.AddTail(u8(label));
-    return list;
-}
-
 // Restores the processor-count seam.
 struct ProcessorCountSeam
 {
@@ -27,18 +20,11 @@ struct ProcessorCountSeam
 
 struct Types
 {
-    ZPVindleDocumentType texts{u8("texts"), labels("Text comparison"), nullptr, nullptr, false};
-    ZPVindleDocumentType folders{u8("folders"), labels("Folder comparison"), nullptr, nullptr,
-                                 true};
-    Types()
-    {
-        ZPVindleDocumentType::register_type(&texts);
-        ZPVindleDocumentType::register_type(&folders);
-    }
+    ZPVindleDocumentType texts{vindle_test::document_type_definition("texts", "Text comparison", nullptr, nullptr, false)};
+    ZPVindleDocumentType folders{vindle_test::document_type_definition("folders", "Folder comparison", nullptr, nullptr,
+                                 true)};
     ~Types()
     {
-        ZPVindleDocumentType::unregister_type(&texts);
-        ZPVindleDocumentType::unregister_type(&folders);
     }
 };
 } // namespace

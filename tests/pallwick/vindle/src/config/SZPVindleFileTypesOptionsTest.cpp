@@ -2,8 +2,9 @@
 // by identifier with the default fallback.
 #include "pallwick/vindle/src/config/SZPVindleFileTypesOptions.h"
 #include "pallwick/vindle/src/config/ZPVDBinaryOptions.h"
-#include "pallwick/vindle/src/config/ZPVindleDocumentType.h"
+#include "tests/support/DocumentTypeDefinition.h"
 #include "pallwick/vindle/src/document/SSourceCachedInformation.h"
+#include "pallwick/vindle/src/document/SSourceDescription.h"
 #include "pallwick/common/src/vfs/IZPDCVFSUrl.h"
 #include "tests/pallwick/common/src/config/ConfigTestSupport.h"
 #include "pallwick/common/src/vfs/IZPFileSystemDCUrl.h"
@@ -47,41 +48,29 @@ wxIMPLEMENT_DYNAMIC_CLASS(TestPickyOptions, SZPVindleSpecificFileTypeOptions);
 
 namespace
 {
-CZUBList<ZubDescStr> labels(const char* label)
-{
-    CZUBList<ZubDescStr> list;
-    list.AddTail(u8(label));
-    return list;
-}
-
 // Registers the test's document types for one test.
 struct FileTypes : testing::Test
 {
-    ZPVindleDocumentType binaries{u8("binaries"), labels("Binary comparison"), nullptr,
-                                  wxCLASSINFO(ZPVDBinaryFileTypeOptions), false};
-    ZPVindleDocumentType picky{u8("picky"), labels("Picky comparison"), nullptr,
-                               wxCLASSINFO(TestPickyOptions), false};
-    ZPVindleDocumentType folders{u8("folders"), labels("Folder comparison"), nullptr, nullptr,
-                                 true};
-    FileTypes()
-    {
-        for (auto* t : {&binaries, &picky, &folders})
-            ZPVindleDocumentType::register_type(t);
-    }
+    ZPVindleDocumentType binaries{vindle_test::document_type_definition("binaries", "Binary comparison", nullptr,
+                                  wxCLASSINFO(ZPVDBinaryFileTypeOptions), false)};
+    ZPVindleDocumentType picky{vindle_test::document_type_definition("picky", "Picky comparison", nullptr,
+                               wxCLASSINFO(TestPickyOptions), false)};
+    ZPVindleDocumentType folders{vindle_test::document_type_definition("folders", "Folder comparison", nullptr, nullptr,
+                                 true)};
     ~FileTypes() override
     {
-        for (auto* t : {&binaries, &picky, &folders})
-            ZPVindleDocumentType::unregister_type(t);
     }
 };
 
 bool matches(const SZPVindleFileTypesOptions& type, const char* path)
 {
+    // The converted URL comes first, then the local copy, then the described URL.
+    SSourceDescription described;
+    described.url = ZPUrlPtr(new IZPFileSystemDCUrl(u8("/other/never.zzz")));
     SSourceCachedInformation source;
-    source.urls.AddTail(ZPUrlPtr());
+    source.description = &described;
     if (path)
-        source.urls.AddTail(ZPUrlPtr(new IZPFileSystemDCUrl(u8(path))));
-    source.urls.AddTail(ZPUrlPtr(new IZPFileSystemDCUrl(u8("/other/never.zzz"))));
+        source.local_copy_url = new IZPFileSystemDCUrl(u8(path));
     return type.matches_source(source);
 }
 } // namespace

@@ -3,7 +3,7 @@
 // (or the failure set in save_result).
 #pragma once
 
-#include "pallwick/vindle/src/document/ZPVDDocument.h"
+#include "tests/pallwick/vindle/src/document/ZPVDTestDocument.h"
 #include "pallwick/common/src/vfs/IZPFileSystemDCUrl.h"
 #include "pallwick/vindle/src/document/ZPVindleGuiType.h"
 #include "tests/pallwick/common/src/config/ConfigTestSupport.h"
@@ -19,7 +19,7 @@ inline ZPUrlPtr local(const std::string& path)
     return ZPUrlPtr(new IZPFileSystemDCUrl(u8(path)));
 }
 
-class FakeDocument : public ZPVDDocument
+class FakeDocument : public ZPVDTestDocument
 {
 public:
     bool mono = false;

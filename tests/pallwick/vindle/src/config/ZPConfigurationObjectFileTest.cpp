@@ -3,7 +3,7 @@
 // written files checked by xmllint and ElementTree.
 #include "pallwick/vindle/src/config/SZPVindleSharedDocumentsOptions.h"
 #include "pallwick/vindle/src/config/ZPConfigurationObjectFile.h"
-#include "pallwick/vindle/src/config/ZPVindleDocumentType.h"
+#include "tests/support/DocumentTypeDefinition.h"
 #include "tests/pallwick/common/src/config/ConfigTestSupport.h"
 #include "pallwick/common/src/vfs/IZPFileSystemDCUrl.h"
 
@@ -53,19 +53,11 @@ struct Files : testing::Test
     std::string chosen;                 // empty: the user cancels
     std::vector<std::string> calls;     // "save|open initial filter"
     std::vector<std::string> reported;  // messages of the reported failures
-    ZPVindleDocumentType texts{u8("texts"), labels("Text comparison"), nullptr,
-                               wxCLASSINFO(TestTextOptions), false};
-
-    static CZUBList<ZubDescStr> labels(const char* label)
-    {
-        CZUBList<ZubDescStr> list;
-        list.AddTail(u8(label));
-        return list;
-    }
+    ZPVindleDocumentType texts{vindle_test::document_type_definition("texts", "Text comparison", nullptr,
+                               wxCLASSINFO(TestTextOptions), false)};
 
     Files()
     {
-        ZPVindleDocumentType::register_type(&texts);
         ZPConfigurationObjectFile::set_selector(
             [this](wxWindow*, bool save, const ZubDescStr& initial, const ZubDescStr& filter)
             {
@@ -82,7 +74,6 @@ struct Files : testing::Test
     }
     ~Files() override
     {
-        ZPVindleDocumentType::unregister_type(&texts);
         ZPConfigurationObjectFile::set_selector(nullptr);
         ZPConfigurationObjectFile::set_error_report(nullptr);
     }
@@ -140,8 +131,9 @@ TEST_F(Files, ImportFailures)
          R"(patterns="" document_type_id="texts"/>)",
          "1116"},
         {R"(<configuration-object version="1"/>)", "1090 no object to load"},
-        {R"(<configuration-object class="ZPVindleFilterOptions" version="1" name="upper" active="yes"/>)",
-         "1090 unexpected object type ZPVindleFilterOptions"},
+        {R"(<configuration-object class="ZPVindleXmlFilterOptions" version="1" active="1" filter_type="0" )"
+         R"(tags_not_to_reformat="" reformat_all_tags="no" do_not_indent="no" remember_untouched_tags="yes"/>)",
+         "1090 unexpected object type ZPVindleXmlFilterOptions"},
         {R"(<configuration-object class="NoSuchClass" version="1"/>)", "1090"},
         {"", "1090"},
     };

@@ -54,8 +54,8 @@ TEST(ZPSourcesCache, AllocateWithAndWithoutReset)
     for (int i = 0; i < 3; ++i)
     {
         provided[i].description = &theirs[i];
-        provided[i].loaded = true;
-        provided[i].resolved_file_type = guid("000000000000000000000000000000A0");
+        provided[i].local_copy_url = new IZPFileSystemDCUrl(u8("/copy"));
+        provided[i].file_type = guid("000000000000000000000000000000A0");
     }
     FakeProvider three;
     three.caches = {&provided[0], &provided[1], &provided[2]};
@@ -67,16 +67,16 @@ TEST(ZPSourcesCache, AllocateWithAndWithoutReset)
     EXPECT_EQ(1003, code_of([&] { fnAllocateSourcesCache(cache, three, false); }));
     EXPECT_EQ(4u, cache.nb_elem());
     EXPECT_EQ(&own[3], cache[3].description);
-    EXPECT_FALSE(cache[0].loaded);
+    EXPECT_FALSE(cache[0].local_copy_url);
 
     FakeProvider four;
     four.caches = {&provided[0], nullptr, &provided[2], &provided[1]};
-    cache[1].loaded = true; // left unchanged by a null provider entry
-    cache[1].resolved_file_type = guid("0000000000000000000000000000000B");
+    cache[1].local_copy_url = new IZPFileSystemDCUrl(u8("/copy")); // left unchanged by a null provider entry
+    cache[1].file_type = guid("0000000000000000000000000000000B");
     fnAllocateSourcesCache(cache, four, false);
     EXPECT_EQ(&own[0], cache[0].description);
-    EXPECT_TRUE(cache[0].loaded);
-    EXPECT_TRUE(cache[1].resolved_file_type == guid("0000000000000000000000000000000B"));
+    EXPECT_TRUE(cache[0].local_copy_url);
+    EXPECT_TRUE(cache[1].file_type == guid("0000000000000000000000000000000B"));
     EXPECT_EQ(&own[3], cache[3].description);
 
     fnAllocateSourcesCache(cache, three, true);
@@ -87,7 +87,7 @@ TEST(ZPSourcesCache, AllocateWithAndWithoutReset)
     holes.caches = {nullptr, &provided[1]};
     fnAllocateSourcesCache(cache, holes, true);
     ASSERT_EQ(2u, cache.nb_elem());
-    EXPECT_FALSE(cache[0].loaded);
+    EXPECT_FALSE(cache[0].local_copy_url);
     EXPECT_EQ(nullptr, cache[0].description);
 }
 
@@ -103,26 +103,26 @@ TEST(ZPSourcesCache, MoveReleaseUnloadForget)
     ZPSourcesCache source(2), destination(2);
     source[0].description = &d;
     source[0].stream = new IZPDCFileStream;
-    source[0].urls.AddTail(ZPUrlPtr(new IZPFileSystemDCUrl(u8("/a"))));
-    source[0].loaded = true;
+    source[0].converted_url = new IZPFileSystemDCUrl(u8("/a"));
+    source[0].local_copy_url = new IZPFileSystemDCUrl(u8("/copy"));
     source[0].metadata.flags = IZPDCFileSystemItem::SFileMetaData::present_path;
     fnCopySourceCachedInformation(destination, source);
     EXPECT_EQ(&d, destination[0].description);
     EXPECT_TRUE(destination[0].stream);
-    EXPECT_EQ(1, destination[0].urls.Count());
+    EXPECT_TRUE(destination[0].converted_url);
     EXPECT_EQ(nullptr, source[0].description);
     EXPECT_FALSE(source[0].stream);
-    EXPECT_TRUE(source[0].urls.is_empty());
-    EXPECT_FALSE(source[0].loaded);
+    EXPECT_FALSE(source[0].converted_url);
+    EXPECT_FALSE(source[0].local_copy_url);
 
     fnForgetSourcesMetadata(destination);
     EXPECT_EQ(0u, destination[0].metadata.flags);
     fnReleaseSourceStreams(destination);
     EXPECT_FALSE(destination[0].stream);
-    EXPECT_TRUE(destination[0].loaded);
+    EXPECT_TRUE(destination[0].local_copy_url);
     fnUnloadSources(destination);
-    EXPECT_FALSE(destination[0].loaded);
-    EXPECT_TRUE(destination[0].urls.is_empty());
+    EXPECT_FALSE(destination[0].local_copy_url);
+    EXPECT_FALSE(destination[0].converted_url);
     EXPECT_EQ(&d, destination[0].description);
 }
 
@@ -138,17 +138,17 @@ TEST(ZPSourcesCache, CompleteResultSourceDefaults)
     ZPSourcesCache cache(4);
     SSourceDescription* pointers[4] = {&left, &right, &ancestor, &result};
     fnAttachSourceDescriptions(cache, pointers, 4);
-    cache[0].resolved_file_type = guid("0000000000000000000000000000000A");
+    cache[0].file_type = guid("0000000000000000000000000000000A");
     fnCompleteResultSourceDefaults(cache);
     EXPECT_TRUE(*result.saving_encoding == *left.saving_encoding);
     EXPECT_NE(result.saving_encoding.pointer(), left.saving_encoding.pointer());
-    EXPECT_TRUE(cache[3].resolved_file_type == cache[0].resolved_file_type);
+    EXPECT_TRUE(cache[3].file_type == cache[0].file_type);
 
     result.saving_encoding->encoding = 1252;
     result.file_type = ZubGuid(ZubGuid::EZero);
     fnCompleteResultSourceDefaults(cache);
     EXPECT_EQ(1252, result.saving_encoding->encoding);
-    EXPECT_TRUE(cache[3].resolved_file_type == ZubGuid(ZubGuid::EZero));
+    EXPECT_TRUE(cache[3].file_type == ZubGuid(ZubGuid::EZero));
 }
 
 TEST(SSourceDescription, TypedAssignmentAndEquality)

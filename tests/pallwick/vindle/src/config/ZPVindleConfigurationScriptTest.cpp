@@ -6,7 +6,7 @@
 #include "pallwick/common/src/config/ZPConfigurationScript.h"
 #include "pallwick/vindle/src/config/SZPVindleAllDocumentsOptions.h"
 #include "pallwick/vindle/src/config/ZPVDBinaryOptions.h"
-#include "pallwick/vindle/src/config/ZPVindleDocumentType.h"
+#include "tests/support/DocumentTypeDefinition.h"
 #include "pallwick/vindle/src/document/SSourceDescription.h"
 #include "tests/pallwick/common/src/config/ConfigScriptHost.h"
 
@@ -16,31 +16,17 @@ using vindle_test::u8;
 
 namespace
 {
-CZUBList<ZubDescStr> labels(const char* label)
-{
-    CZUBList<ZubDescStr> list;
-    list.AddTail(u8(label));
-    return list;
-}
-
 // Both modules installed, and a text and a folder document type.
 struct VindleScriptHost : vindle_test::ConfigScriptHost
 {
-    ZPVindleDocumentType texts{u8("texts"), labels("Text comparison"), nullptr,
-                               wxCLASSINFO(ZPVDBinaryFileTypeOptions), false};
-    ZPVindleDocumentType folders{u8("folders"), labels("Folder comparison"), nullptr, nullptr,
-                                 true};
+    ZPVindleDocumentType texts{vindle_test::document_type_definition("texts", "Text comparison", nullptr,
+                               wxCLASSINFO(ZPVDBinaryFileTypeOptions), false)};
+    ZPVindleDocumentType folders{vindle_test::document_type_definition("folders", "Folder comparison", nullptr, nullptr,
+                                 true)};
 
     VindleScriptHost()
     {
         EXPECT_EQ(0, ZPVindleConfigurationScript::install(env));
-        ZPVindleDocumentType::register_type(&texts);
-        ZPVindleDocumentType::register_type(&folders);
-    }
-    ~VindleScriptHost()
-    {
-        ZPVindleDocumentType::unregister_type(&texts);
-        ZPVindleDocumentType::unregister_type(&folders);
     }
 };
 } // namespace

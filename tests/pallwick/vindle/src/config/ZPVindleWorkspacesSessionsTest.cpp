@@ -517,12 +517,12 @@ TEST_F(Store, FileLayout)
     // The template must stay recent for the cleaning before the save.
     const std::string dump = saved_dump();
     const std::string none(32, 'F');
-    const std::string source = "            source title= file_type_id=" + none +
-                               " output=no\n"
-                               "              loading-encoding-props encoding=65535 "
-                               "line_delimiter=100 use_signature=yes allow_approximations=no\n"
-                               "              saving-encoding-props encoding=65535 "
-                               "line_delimiter=100 use_signature=yes allow_approximations=no\n";
+    const std::string encodings = "              saving-encoding-props encoding=65535 "
+                                  "line_delimiter=100 use_signature=yes allow_approximations=no\n"
+                                  "              loading-encoding-props encoding=65535 "
+                                  "line_delimiter=100 use_signature=yes allow_approximations=no\n";
+    const std::string source =
+        "            source output=no title= file_type_id=" + none + "\n" + encodings;
     EXPECT_EQ("workspaces-and-sessions version=1 last_saved_workspace=Review\n"
               "  workspaces\n"
               "    item name=Review\n"
@@ -537,15 +537,10 @@ TEST_F(Store, FileLayout)
                   source + "        item session_key=" + none +
                   "\n"
                   "          single_item_session document_type_id=texts options_set=-\n"
-                  "            source title= file_type_id=" +
-                  none +
-                  " output=no\n"
+                  "            source output=no title= file_type_id=" +
+                  none + "\n" + encodings +
                   "              url class=IZPFileSystemDCUrl url=/x/one.txt\n"
                   "                flags\n"
-                  "              loading-encoding-props encoding=65535 line_delimiter=100 "
-                  "use_signature=yes allow_approximations=no\n"
-                  "              saving-encoding-props encoding=65535 line_delimiter=100 "
-                  "use_signature=yes allow_approximations=no\n"
                   "  sessions\n"
                   "    item document_type_id=texts last_use=000000001005E440 file_key=" +
                   file_key + " title=a & b session_key=0EC2BA682BC5C11EC9FA911ECF7DFE92",
@@ -578,7 +573,8 @@ TEST_F(Store, Reading)
     const std::string fine_workspace =
         "<workspaces><item name=\"w\"><entries><item session_key=\"" + key +
         "\"><single_item_session document_type_id=\"\" "
-        "options_set=\"\"><source/></single_item_session></item>"
+        "options_set=\"\"><source output=\"no\" title=\"\" encoding=\"65535\"/>"
+        "</single_item_session></item>"
         "</entries></item></workspaces>";
     const Case cases[] = {
         {"another root", "<configuration version=\"1\"/>", 1116, 4, 0},

@@ -1,0 +1,82 @@
+// The document events of the document base (2000 saved, 2001 being closed) and
+// IZPVDDocumentEvents, the watcher interface that dispatches document events by code.
+#pragma once
+
+#include "Zub/zublib/core/ZubTriState.h"
+#include "Zub/zublib/core/ZubWatcher.h"
+#include "Zub/zublib/core/ZubWatcherEvent.h"
+
+#include <cstdint>
+
+// Codes of the document events (ZubWatcherEvent ids).
+enum EZPVDDocumentEventId : std::int32_t
+{
+    vdde_property_changed = 1000, // a property of the watched object changed
+    vdde_saved = 2000,
+    vdde_being_closed = 2001,
+    vdde_reload_start = 2002,
+    vdde_reload_end = 2003,
+    vdde_snapshots_invalidated_id = 2004,
+    vdde_replaced_with_unrelated_data_id = 2005
+};
+
+// 2001: the document is being closed (sent by `close_document` after a successful save on
+// close). No further data.
+class ZPVDDocumentBeingClosedEvent : public ZubWatcherEvent
+{
+public:
+    ZPVDDocumentBeingClosedEvent() : ZubWatcherEvent(vdde_being_closed) {}
+    // A new event of this class, owned by the caller.
+    ZubWatcherEvent* clone() const override { return new ZPVDDocumentBeingClosedEvent(*this); }
+
+protected:
+    ZPVDDocumentBeingClosedEvent(const ZPVDDocumentBeingClosedEvent&) = default;
+};
+
+// 2000: the document was saved; `saved_state` is what the watchers are told (every sender
+// of this program passes 2, undetermined).
+class ZPVindleDocumentSavedEvent : public ZubWatcherEvent
+{
+public:
+    explicit ZPVindleDocumentSavedEvent(ZubTriState saved_state = 2)
+        : ZubWatcherEvent(vdde_saved), m_saved_state(saved_state)
+    {
+    }
+    // A new event of this class with the same tri-state, owned by the caller.
+    ZubWatcherEvent* clone() const override { return new ZPVindleDocumentSavedEvent(*this); }
+    ZubTriState get_saved_state() const { return m_saved_state; }
+
+protected:
+    ZPVindleDocumentSavedEvent(const ZPVindleDocumentSavedEvent&) = default;
+
+private:
+    ZubTriState m_saved_state;
+};
+
+// The receiver of document events. `vw_process_event` dispatches by code: 2000 to
+// `vdde_document_was_saved` (with the event's tri-state), 2001 to
+// `vdde_document_being_closed`, 2002 and 2003 to `vdde_document_reload`, 2004 to
+// `vdde_snapshots_invalidated`, 2005 to `vdde_replaced_with_unrelated_data`, 1000 to
+// `object_property_changed`, 0 to `vw_destroyed`; other codes are ignored. Every callback
+// does nothing by default. Main thread.
+class IZPVDDocumentEvents : public IZubWatcher
+{
+public:
+    void vw_process_event(ZubWatcherBase* watcher, const ZubWatcherEvent& event) override;
+
+    virtual void vdde_document_was_saved(ZubWatcherBase* watcher, ZubTriState saved_state);
+    virtual void vdde_document_being_closed(ZubWatcherBase* watcher);
+    // `event` is the reload event (2002 before the new load, 2003 after it).
+    virtual void vdde_document_reload(ZubWatcherBase* watcher, const ZubWatcherEvent& event);
+    virtual void vdde_snapshots_invalidated(ZubWatcherBase* watcher, const ZubWatcherEvent& event);
+    virtual void vdde_replaced_with_unrelated_data(ZubWatcherBase* watcher,
+                                                   const ZubWatcherEvent& event);
+    // Code 1000 of the watched object.
+    virtual void object_property_changed(ZubWatcherBase* watcher, const ZubWatcherEvent& event);
+
+protected:
+    IZPVDDocumentEvents() = default;
+    IZPVDDocumentEvents(const IZPVDDocumentEvents&) = default;
+    IZPVDDocumentEvents& operator=(const IZPVDDocumentEvents&) = default;
+    ~IZPVDDocumentEvents() override = default;
+};

@@ -1,0 +1,408 @@
+// ZPVindleDocument: the base of every comparison document (text, binary, image, equality
+// test, folders): up to four roles (0 left, 1 right, 2 ancestor, 3 result) with their source
+// descriptions and caches, the activity it serves, the coordinators of the windows showing
+// it, its modified state, per-role filter side effects, the script objects that show it,
+// titles and names, the output URL, its events and the reload that restores a view state.
+// Also its options (SOptions), output options (SOutputOptions) and the sources proxies.
+#pragma once
+
+#include "Zub/zublib/core/CZUBList.h"
+#include "Zub/zublib/core/ZubDataSet.h"
+#include "Zub/zublib/core/ZubGuid.h"
+#include "Zub/zublib/core/ZubSmartPtr.h"
+#include "Zub/zublib/core/ZubWatched.h"
+#include "Zub/zublib/xml/XmlSerializer.h"
+#include "pallwick/vindle/src/config/SEncodingProperties.h"
+#include "pallwick/vindle/src/config/ZPSourcesCache.h"
+#include "pallwick/vindle/src/document/EMergeDocumentFormat.h"
+#include "pallwick/vindle/src/document/SMergeDocumentActivity.h"
+#include "pallwick/vindle/src/document/SSourceCachedInformation.h"
+#include "pallwick/vindle/src/document/SSourceDescription.h"
+#include "pallwick/vindle/src/document/STargetDescription.h"
+#include "pallwick/vindle/src/document/ZPVDDocument.h"
+#include "pallwick/vindle/src/document/ZPVindleDocumentEvents.h"
+#include "pallwick/vindle/src/document/ZPVindleGuiType.h"
+
+#include <atomic>
+#include <cstdint>
+
+class IZPDCFileStream;
+class NQUserInterface;
+class SZPVindleAllDocumentsOptions;
+class ZPCommandProcessor;
+class ZPDiffCoordinator;
+class ZPDocumentImportExportData;
+class ZPVindleApp;
+class ZPVindleDocumentExportOptions;
+class ZPVindleDocumentType;
+class ZPVisualState;
+class ZubInterpretHeap;
+class ZubScriptableObject;
+class wxMenu;
+class wxObject;
+class wxWindow;
+struct SNQUserSettings;
+
+// Role values used throughout (E3WayDifferentiationRole): 0 to 3 are the document's roles,
+// 5 ("undefined") stands for no particular role or the first role with a setting.
+constexpr std::int32_t kRoleCount = 4;
+constexpr std::int32_t kRoleResult = 3;
+constexpr std::int32_t kRoleUndefined = 5;
+
+// The source caches of a comparison walked by index, writable; caches may be null.
+class ISourcesCachePointersProxy : public SSourcesCachePointersProxyConst
+{
+public:
+    virtual SSourceCachedInformation* get_source_cache_w(std::uint32_t i) const = 0;
+    const SSourceCachedInformation* get_source_cache(std::uint32_t i) const override
+    {
+        return get_source_cache_w(i);
+    }
+};
+
+class ZPVindleDocument : public ZPVDDocument
+{
+public:
+    // ---- Options ------------------------------------------------------------------------
+
+    struct SOutputOptions;
+
+    // The identity of a comparison (also the key under which the application finds an open
+    // document): the presentation, the document type and one description per role (index =
+    // role). Copies copy the descriptions by value and share the attached export options.
+    struct SOptions
+    {
+        std::int32_t gui_type = gui_type_none; // EZPVindleGuiType
+        // Registered type, not owned; null until chosen.
+        const ZPVindleDocumentType* document_type = nullptr;
+        ZubSmartValue<SSourceDescription> sources[kRoleCount];
+        // The container of a sub-document, not owned; null for a top-level document.
+        ZPVDDocument* container_document = nullptr;
+        // Attached export options (counted) and their two companion values, copied with
+        // the options and not interpreted here.
+        ZubSmartPtr<ZPVindleDocumentExportOptions> export_options;
+        std::int32_t export_values[2] = {0, 0};
+
+        explicit SOptions(std::int32_t gui = gui_type_none) : gui_type(gui) {}
+        SOptions(const SOptions&) = default;
+        SOptions& operator=(const SOptions&) = default;
+        virtual ~SOptions() = default;
+
+        // Role 0 to 3, not checked.
+        const SSourceDescription& get_source(std::int32_t role) const { return *sources[role]; }
+        SSourceDescription& get_source_w(std::int32_t role) { return *sources[role]; }
+
+        // GUI type none, no document type, default descriptions, no attachment.
+        void reset();
+        // Exchanges the descriptions of two roles.
+        virtual void swap_sources(std::int32_t role_a, std::int32_t role_b);
+
+        // Comparisons, transfers and the options element (ZPVindleDocumentOptions.cpp).
+        bool equals(const SOptions& other) const;
+        bool same_sources(const SOptions& other) const;
+        unsigned hash() const;
+        void transfer_from(const SOptions& other);
+        void set_output_options(const SOutputOptions& output);
+        int save_to_xml(XmlSerializer& serializer, const ZubDescStr& name,
+                        XmlSerializer::Element parent, int mode, const ISourcesCachePointersProxy* caches) const;
+        int load_from_xml(XmlSerializer& serializer, const ZubDescStr& name,
+                          XmlSerializer::Element parent, const ISourcesCachePointersProxy* caches);
+    };
+
+    // The output side of the options, built from the options and the source caches.
+    struct SOutputOptions
+    {
+        bool output[kRoleCount] = {false, false, false, false};
+        bool writable[kRoleCount] = {false, false, false, false};
+        SSourceDescription result;
+        ZubSmartPtr<ZPVindleDocumentExportOptions> export_options;
+        std::int32_t export_values[2] = {0, 0};
+
+        // Every role with the output flag has a usable place (the result's URL writable, the
+        // other roles writable), and at least one role has the flag.
+        bool are_output_places_well_defined() const;
+        // Equal results, the same attachment and equal flags (ZPVindleDocumentOptions.cpp).
+        bool operator==(const SOutputOptions& other) const;
+    };
+
+    // What the document holds of its options: the SOptions and the options set in force.
+    struct SFullDocOptions : public ZubRefCounted
+    {
+        SOptions options;
+        ZubSmartPtr<SZPVindleAllDocumentsOptions> alldocs_options;
+    };
+
+    // ---- Construction -------------------------------------------------------------------
+
+    // The activity {unknown, none, sub-document} until `initialize_document`. `app` may be
+    // null (set later by `set_application`).
+    explicit ZPVindleDocument(ZPVindleApp* app = nullptr);
+    // Frees the coordinator list (never the coordinators) and the side-effect lists.
+    ~ZPVindleDocument() override;
+
+    // ---- ZPDocument / ZubWatchable ------------------------------------------------------
+
+    void notify_watchers(const ZubWatcherEvent& event) override;
+    void notify_watchers_async(ZubRunnableHandler* handler, const ZubWatcherEvent& event) override;
+    void kill_watchable() override;
+    void chain_watcher(ZubWatcherBase* watcher, ZubWatchable* watchable) override;
+    void unchain_watcher(ZubWatcherBase* watcher) override;
+
+    // Atomic count; the tag is ignored. `release` deletes the document when the count
+    // reaches 0 and answers true then only. Any thread.
+    void add_ref(int n = 0) override;
+    bool release(int n = 0) override;
+    std::int32_t get_ref_count() const override;
+    // None by default.
+    ZPCommandProcessor* get_command_processor() override { return nullptr; }
+    // Commits the command processor's open transactions and marks it saved, then clears
+    // both modified flags (telling the coordinators).
+    void mark_as_saved() override;
+
+    // ---- Common set-up ------------------------------------------------------------------
+
+    // The first step of every initialize_document: the application, the sub-document flag
+    // and the activity.
+    void setup_document(ZPVindleApp* application, const SMergeDocumentActivity& activity,
+                        bool sub_document);
+
+    // ---- Modified state -----------------------------------------------------------------
+
+    // Kind 0 clears the options-modified flag, 1 sets it, 2 keeps it. Does nothing when
+    // nothing changes; else stores and tells every coordinator (notification 5 with
+    // `modified || options-modified`).
+    void set_modified_state(bool modified, int kind) override;
+    // Content or options modified / content modified.
+    bool must_be_saved() const override { return m_modified || m_modified_mode; }
+    bool content_must_be_saved() const override { return m_modified; }
+    // 7 unless the content must be saved; then 1 for a collection, else 0.
+    std::int32_t get_format_to_save_on_close() const override;
+
+    // ---- Roles, options, names ----------------------------------------------------------
+
+    // The full options (SOptions and options set); kinds keep them.
+    virtual const ZubSmartPtr<SFullDocOptions>& get_full_document_options() const = 0;
+    const SOptions& get_document_options() const;
+    SOptions& get_document_options_w();
+    // The options set in force (may be null).
+    virtual const SZPVindleAllDocumentsOptions* get_document_alldocs_options_ro() const;
+    // The identifier of the options set in force (the null GUID without one).
+    virtual ZubGuid get_optionsset_id() const;
+
+    std::int32_t get_gui_type_value() const { return get_document_options().gui_type; }
+    // Show, diff2 or diff3 / show or edit.
+    bool is_read_only() const override;
+    bool is_mono_file() const override;
+    // The container recorded in the options.
+    ZPVDDocument* get_container_document() const override;
+    const SMergeDocumentActivity& get_activity() const { return m_activity; }
+
+    // Roles 0..3 whose description holds a URL; false for other values.
+    virtual bool has_role(std::int32_t role) const;
+    virtual bool is_usable(std::int32_t role) const { return has_role(role); }
+    virtual bool is_folder() const { return false; }
+    bool is_collection() const override { return is_folder(); }
+    virtual bool is_able_to_merge() const { return true; }
+    virtual bool is_able_to_merge_inclusively() const { return false; }
+    virtual bool uses_dynamic_diff_algorithm() const { return is_collection(); }
+    bool is_in_fully_solved_state(SNQUserSettings*, NQUserInterface*) override { return false; }
+    virtual bool is_loaded() const { return false; }
+
+    // A copy of the loading (true) or saving encoding properties of a role; role 5: the
+    // first role 0..3 whose encoding is set, else role 0's saving properties.
+    SEncodingProperties get_encoding_properties(bool loading, std::int32_t role) const;
+
+    // The output flags, writability and result of the options with the document's caches.
+    SOutputOptions get_output_options() const;
+    static SOutputOptions make_output_options(const SOptions& options,
+                                              const ISourcesCachePointersProxy& caches);
+    // Where the merge result goes (format-7 export targets of a comparison), or null.
+    ZPUrlPtr get_output_url() const override;
+    // The output URL's last path component without extension, else the options set's name.
+    ZubDescStr get_document_name() const;
+    // The window title (Algorithms of the title); format 9 for the plain title.
+    virtual ZubDescStr get_title(bool full_path, std::int32_t format) const;
+    // The places to write: format 0 the roles with the output flag (extra value -1), other
+    // formats the export options' targets (created when missing).
+    ZubError get_output_targets(bool saving, std::int32_t format,
+                                CZUBList<STargetDescription>& list,
+                                ZPVindleDocumentExportOptions* options) override;
+
+    // The export (`saving`) or import options of a format in the options set; 1091 when
+    // absent (and not created).
+    ZubError find_or_create_inout_options(bool saving, std::int32_t format,
+                                          ZubSmartPtr<ZPVindleDocumentExportOptions>& out,
+                                          bool create) override;
+    ZubError find_inout_options(bool saving, std::int32_t format,
+                                ZubSmartPtr<ZPVindleDocumentExportOptions>& out) override;
+
+    // ---- Events, sources, reload --------------------------------------------------------
+
+    // Refreshes the coordinators' saved state when the document has an output URL (unless
+    // `keep_modified_state`), re-gathers the watched URLs for 2007, then tells the watchers.
+    void notify_document_event(const ZubWatcherEvent& event, bool keep_modified_state);
+    // Changes one role's description: in place (2007 sent) for a new title or output flag
+    // and for the result role; otherwise sets `reload_needed` (and, with `reload`, offers to
+    // save first). 0, or the save offer's failure.
+    virtual int update_source_description(std::int32_t role, const SSourceDescription& description,
+                                          bool reload, NQUserInterface* ui, bool& reload_needed);
+    // Reloads, refreshes the coordinators, gives the first one `state`, sends 2006 (1, 0, 0).
+    virtual int reload_with_visual_state(NQUserInterface* ui, const ZPVisualState* state);
+    // The load when loaded or shown by a coordinator; else 0.
+    virtual ZubError reload(NQUserInterface* ui);
+    // The output options changed; kinds apply them.
+    virtual void change_output_options(const SOutputOptions& options, NQUserInterface* ui,
+                                       bool flag_a, bool flag_b);
+    // Kinds; 1091 here.
+    virtual ZubError refresh(bool flag, std::int32_t role, NQUserInterface* ui);
+    // The three-argument refresh with role 5.
+    ZubError refresh(bool flag, NQUserInterface* ui) override
+    {
+        return refresh(flag, kRoleUndefined, ui);
+    }
+
+    // ---- Coordinators -------------------------------------------------------------------
+
+    void register_coordinator(ZPDiffCoordinator* coordinator);
+    void unregister_coordinator(ZPDiffCoordinator* coordinator);
+    const CZUBList<ZPDiffCoordinator*>& get_coordinators() const { return m_coordinators; }
+    // Every coordinator's after-load step.
+    void reload_coordinators();
+    // Gives every coordinator the options set in force, in registration order.
+    virtual void apply_options_to_coordinators();
+    virtual void last_coordinator_unregistered() {}
+
+    // ---- Sources caches -----------------------------------------------------------------
+
+    // The caches of the roles; null without caches.
+    virtual ZPSourcesCache* get_sources_cache() const { return nullptr; }
+    // Element `role` of get_sources_cache; null when there is none.
+    virtual SSourceCachedInformation* get_side_source_cache(std::int32_t role) const;
+    // The file type recorded in the role's cache; the null GUID without cache.
+    virtual ZubGuid get_side_file_type_id(std::int32_t role) const;
+    // Drops the open stream of every source cache.
+    void release_cached_streams() override;
+
+    // ---- Operations a kind may not support (1091) ---------------------------------------
+
+    virtual int do_specific_import_usage(std::int32_t usage, std::int32_t format,
+                                         SNQUserSettings* settings, NQUserInterface* ui,
+                                         ZPVindleDocumentExportOptions* options,
+                                         ZPDocumentImportExportData* data);
+    virtual int detach_sub_document(ZPVindleDocument* document);
+    virtual int paste_source(std::int32_t role, NQUserInterface* ui);
+    virtual int import_source_data(std::int32_t role, NQUserInterface* ui,
+                                   std::int32_t data_format, wxObject* data);
+    virtual int test_conversion(std::int32_t role, const SEncodingProperties& properties);
+    virtual void execute_command(std::int32_t command, NQUserInterface* ui);
+    virtual const char* get_document_export_menu_name() const { return "fnNoExportMenu"; }
+    // Forwards to set_diff_options_from_application.
+    virtual void set_document_alldocs_options(const SZPVindleAllDocumentsOptions* options,
+                                              std::int32_t flags_a, std::int32_t flags_b,
+                                              NQUserInterface* ui);
+    virtual void set_diff_options_from_application(const SZPVindleAllDocumentsOptions* options,
+                                                   std::int32_t flags_a, std::int32_t flags_b,
+                                                   NQUserInterface* ui);
+
+    // ---- Script objects -----------------------------------------------------------------
+
+    // The per-role script objects, made on first request and kept (on the script heap).
+    ZubScriptableObject* get_content_scripter(std::int32_t role);
+    ZubScriptableObject* get_info_scripter(std::int32_t role);
+    virtual ZubScriptableObject* get_new_content_scripter(std::int32_t role);
+    virtual ZubScriptableObject* get_new_info_scripter(std::int32_t role);
+    // Marks every non-null script object of the document, then the script base.
+    void gc_mark_used(ZubInterpretHeap& heap) const override;
+
+    // The content and information collection scripters (made by the script layer).
+    ZubScriptableObject* content_collection_scripter = nullptr;
+    ZubScriptableObject* info_collection_scripter = nullptr;
+
+    // ---- Workspaces store ---------------------------------------------------------------
+
+    std::int32_t get_gui_type() const override { return get_gui_type_value(); }
+    const SSourceDescription& get_source(int role) const override
+    {
+        return get_document_options().get_source(role);
+    }
+    ZubDescStr get_document_type_name() const override;
+    ZubDescStr get_options_set_name() const override;
+    ZubDescStr make_sources_title() const override { return get_title(false, merge_format_none); }
+
+protected:
+    // The title from the options alone.
+    static ZubDescStr title_from_options(const SOptions& options, bool full_path);
+
+    bool m_modified = false;
+    bool m_modified_mode = false;
+    SMergeDocumentActivity m_activity;
+    CZUBList<ZPDiffCoordinator*> m_coordinators;
+    ZubScriptableObject* m_content_scripters[kRoleCount] = {};
+    ZubScriptableObject* m_info_scripters[kRoleCount] = {};
+
+private:
+    std::atomic<std::int32_t> m_ref_count{0};
+    ZubWatched m_watched;
+
+    wxDECLARE_ABSTRACT_CLASS(ZPVindleDocument);
+};
+
+// 2007: the document was reopened on other sources; carries the options before the change.
+class ZPVindleDocumentReopenedEvent : public ZubWatcherEvent
+{
+public:
+    explicit ZPVindleDocumentReopenedEvent(const ZPVindleDocument::SOptions& previous)
+        : ZubWatcherEvent(event_doc_reopened), previous_options(previous)
+    {
+    }
+    ZubWatcherEvent* clone() const override { return new ZPVindleDocumentReopenedEvent(*this); }
+
+    ZPVindleDocument::SOptions previous_options;
+
+protected:
+    ZPVindleDocumentReopenedEvent(const ZPVindleDocumentReopenedEvent&) = default;
+};
+
+// Proxy over a document: 4 sources, cache i = the document's get_side_source_cache (i); null
+// without document.
+class SDocSourcesCachePointersProxyConst : public ISourcesCachePointersProxy
+{
+public:
+    explicit SDocSourcesCachePointersProxyConst(const ZPVindleDocument* document)
+        : m_document(document)
+    {
+    }
+    std::uint32_t get_sources_count() const override { return kRoleCount; }
+    SSourceCachedInformation* get_source_cache_w(std::uint32_t i) const override
+    {
+        return m_document ? m_document->get_side_source_cache(static_cast<std::int32_t>(i))
+                          : nullptr;
+    }
+
+private:
+    const ZPVindleDocument* m_document;
+};
+
+// Proxy over a cache array: its element count (0 without array), element i.
+class SSourcesCachePointersProxy : public ISourcesCachePointersProxy
+{
+public:
+    explicit SSourcesCachePointersProxy(ZPSourcesCache* cache) : m_cache(cache) {}
+    std::uint32_t get_sources_count() const override;
+    SSourceCachedInformation* get_source_cache_w(std::uint32_t i) const override;
+
+private:
+    ZPSourcesCache* m_cache;
+};
+
+// Proxy over one cache: count 1, that cache whatever the index.
+class SSingleSourceCachePointerProxy : public ISourcesCachePointersProxy
+{
+public:
+    explicit SSingleSourceCachePointerProxy(SSourceCachedInformation* cache) : m_cache(cache) {}
+    std::uint32_t get_sources_count() const override { return 1; }
+    SSourceCachedInformation* get_source_cache_w(std::uint32_t) const override { return m_cache; }
+
+private:
+    SSourceCachedInformation* m_cache;
+};

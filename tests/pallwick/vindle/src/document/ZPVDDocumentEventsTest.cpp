@@ -1,0 +1,103 @@
+// Document events: clones and dispatch by code.
+#include "pallwick/vindle/src/document/ZPVDDocumentEvents.h"
+
+#include "tests/pallwick/vindle/src/document/ZPVDTestDocument.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+class Recorder : public IZPVDDocumentEvents
+{
+public:
+    std::vector<std::string> calls;
+
+    void vdde_document_was_saved(ZubWatcherBase*, ZubTriState state) override
+    {
+        calls.push_back("saved:" + std::to_string(state));
+    }
+    void vdde_document_being_closed(ZubWatcherBase*) override { calls.push_back("closed"); }
+    void vdde_document_reload(ZubWatcherBase*, const ZubWatcherEvent& event) override
+    {
+        calls.push_back("reload:" + std::to_string(event.get_id()));
+    }
+    void vdde_snapshots_invalidated(ZubWatcherBase*, const ZubWatcherEvent&) override
+    {
+        calls.push_back("snapshots");
+    }
+    void vdde_replaced_with_unrelated_data(ZubWatcherBase*, const ZubWatcherEvent&) override
+    {
+        calls.push_back("replaced");
+    }
+    void object_property_changed(ZubWatcherBase*, const ZubWatcherEvent&) override
+    {
+        calls.push_back("property");
+    }
+    void vw_destroyed(ZubWatcherBase*) override { calls.push_back("destroyed"); }
+};
+} // namespace
+
+TEST(ZPVDDocumentEvents, ClonesCarryCodeAndStateAndOutliveTheOriginal)
+{
+    std::unique_ptr<ZubWatcherEvent> copy;
+    {
+        ZPVindleDocumentSavedEvent saved(1);
+        copy.reset(saved.clone());
+    }
+    ASSERT_EQ(2000, copy->get_id());
+    auto* saved = dynamic_cast<ZPVindleDocumentSavedEvent*>(copy.get());
+    ASSERT_NE(nullptr, saved);
+    EXPECT_EQ(1u, saved->get_saved_state());
+    EXPECT_EQ(2u, ZPVindleDocumentSavedEvent().get_saved_state());
+
+    std::unique_ptr<ZubWatcherEvent> closed(ZPVDDocumentBeingClosedEvent().clone());
+    EXPECT_EQ(2001, closed->get_id());
+    EXPECT_NE(nullptr, dynamic_cast<ZPVDDocumentBeingClosedEvent*>(closed.get()));
+}
+
+TEST(ZPVDDocumentEvents, DispatchByCode)
+{
+    struct Row
+    {
+        int code;
+        const char* call; // null: ignored
+    };
+    const Row rows[] = {{2001, "closed"},    {2002, "reload:2002"}, {2003, "reload:2003"},
+                        {2004, "snapshots"}, {2005, "replaced"},    {1000, "property"},
+                        {0, "destroyed"},    {2006, nullptr},       {1999, nullptr},
+                        {50, nullptr}};
+    for (const Row& row : rows)
+    {
+        Recorder recorder;
+        ZubWatcherBase watcher(&recorder);
+        recorder.vw_process_event(&watcher, ZubWatcherEvent(row.code));
+        if (row.call)
+            EXPECT_EQ(std::vector<std::string>{row.call}, recorder.calls) << row.code;
+        else
+            EXPECT_TRUE(recorder.calls.empty()) << row.code;
+    }
+    Recorder recorder;
+    ZubWatcherBase watcher(&recorder);
+    recorder.vw_process_event(&watcher, ZPVindleDocumentSavedEvent(2));
+    EXPECT_EQ(std::vector<std::string>{"saved:2"}, recorder.calls);
+}
+
+TEST(ZPVDDocumentEvents, WatchersOfADocumentHearEachEventOnce)
+{
+    Recorder recorder;
+    ZubWatcher<ZPVDDocument> watcher(&recorder);
+    {
+        vindle_test::ZPVDTestDocument document;
+        watcher.set_watched_object(&document);
+        document.notify_watchers(ZPVDDocumentBeingClosedEvent());
+        document.notify_watchers(ZPVindleDocumentSavedEvent(2));
+        EXPECT_EQ((std::vector<std::string>{"closed", "saved:2"}), recorder.calls);
+    }
+    // The destruction is told while the document is whole.
+    EXPECT_EQ("destroyed", recorder.calls.back());
+    EXPECT_FALSE(watcher.is_chained());
+}

@@ -1,0 +1,419 @@
+// The comparison document base: names, source description updates, encodings, output
+// options, events, reload and the defaults every document kind inherits.
+#include "ZPVindleDocumentTestSupport.h"
+
+#include "pallwick/common/src/vfs/ZPSpecialFsUrl.h"
+#include "pallwick/common/src/zpcommandprocessor/ZPCommandProcessor.h"
+#include "pallwick/vindle/src/document/ZPVindleDocumentHelpers.h"
+
+#include <gtest/gtest.h>
+#include <thread>
+
+using namespace doc_test;
+
+TEST(ZPVindleDocumentTest, DocumentNameAndOutputUrl)
+{
+    TestDocument document(gui_type_merge2);
+    document.full->alldocs_options->preferred_name = u8("my set");
+    EXPECT_EQ(str(document.get_document_name()), "my set");
+    EXPECT_FALSE(document.get_output_url());
+
+    document.set_output_targets({local_url("/out/result.txt")});
+    ASSERT_TRUE(document.get_output_url());
+    EXPECT_EQ(str(document.get_output_url()->get_editable_path()), "/out/result.txt");
+    EXPECT_EQ(str(document.get_document_name()), "result");
+
+    // An edit document has no output URL whatever its export options say.
+    TestDocument edit(gui_type_edit);
+    edit.full->alldocs_options->preferred_name = u8("set");
+    edit.set_output_targets({local_url("/out/result.txt")});
+    EXPECT_FALSE(edit.get_output_url());
+    EXPECT_EQ(str(edit.get_document_name()), "set");
+
+    // An empty target list gives no URL.
+    TestDocument empty(gui_type_diff2);
+    empty.set_output_targets({});
+    EXPECT_FALSE(empty.get_output_url());
+}
+
+TEST(ZPVindleDocumentTest, UpdateSourceDescription)
+{
+    struct Case
+    {
+        const char* name;
+        std::int32_t role;
+        void (*change)(SSourceDescription&);
+        bool reload_needed;
+        const char* calls;
+        const char* events;
+    };
+    const Case cases[] = {
+        {"equal", 0, [](SSourceDescription&) {}, false, "", ""},
+        {"new title", 0, [](SSourceDescription& d) { d.title = u8("T"); }, false, "output |gather",
+         "2007 L"},
+        {"new output flag", 1, [](SSourceDescription& d) { d.output = true; }, false,
+         "output |gather", "2007 L"},
+        {"new URL", 0, [](SSourceDescription& d) { d.url = local_url("/x/other.txt"); }, true,
+         "detach", ""},
+        {"new encoding", 1,
+         [](SSourceDescription& d) { d.loading_encoding->encoding = 1252; }, true, "detach", ""},
+        {"result, new URL", 3,
+         [](SSourceDescription& d)
+         {
+             d.url = local_url("/x/r.txt");
+             d.title = u8("R");
+         },
+         false, "detach|output R|gather", "2007 L"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        TestDocument document;
+        document.source(0).url = local_url("/x/a/f.txt");
+        document.source(0).title = u8("L");
+        document.source(1).url = local_url("/x/b/f.txt");
+        EventRecorder recorder;
+        recorder.watcher.set_watched_object(&document);
+
+        SSourceDescription description(document.source(c.role));
+        c.change(description);
+        const SSourceDescription before(document.source(c.role));
+        bool reload_needed = !c.reload_needed;
+        EXPECT_EQ(document.update_source_description(c.role, description, false, nullptr,
+                                                     reload_needed),
+                  0);
+        EXPECT_EQ(reload_needed, c.reload_needed);
+        std::string calls;
+        for (const std::string& call : document.calls)
+            calls += (calls.empty() ? "" : "|") + call;
+        EXPECT_EQ(calls, c.calls);
+        std::string events;
+        for (const std::string& event : recorder.events)
+            events += event;
+        EXPECT_EQ(events, c.events);
+        if (c.reload_needed)
+            EXPECT_TRUE(document.source(c.role).equals(before));
+        else
+            EXPECT_TRUE(document.source(c.role).equals(description));
+    }
+}
+
+TEST(ZPVindleDocumentTest, EncodingProperties)
+{
+    TestDocument document;
+    document.source(0).saving_encoding->encoding = 65001;
+    // Every loading encoding unset: role 0's saving properties.
+    EXPECT_EQ(document.get_encoding_properties(true, 5).encoding, 65001);
+    document.source(1).loading_encoding->encoding = 1252;
+    EXPECT_EQ(document.get_encoding_properties(true, 5).encoding, 1252);
+    document.source(1).saving_encoding->encoding = 28591;
+    EXPECT_EQ(document.get_encoding_properties(false, 5).encoding, 65001);
+    document.source(0).saving_encoding->encoding = SEncodingProperties::automatic_encoding;
+    EXPECT_EQ(document.get_encoding_properties(false, 5).encoding, 28591);
+    EXPECT_EQ(document.get_encoding_properties(false, 1).encoding, 28591);
+    EXPECT_EQ(document.get_encoding_properties(true, 0).encoding,
+              SEncodingProperties::automatic_encoding);
+}
+
+TEST(ZPVindleDocumentTest, OutputOptions)
+{
+    TestDocument document;
+    document.source(0).url = local_url("/x/a.txt");
+    document.source(1).url = local_url("/x/b.txt", false);
+    EXPECT_FALSE(document.get_output_options().are_output_places_well_defined());
+
+    document.source(1).output = true; // right role's URL cannot be written
+    auto options = document.get_output_options();
+    EXPECT_TRUE(options.output[1]);
+    EXPECT_FALSE(options.writable[1]);
+    EXPECT_FALSE(options.are_output_places_well_defined());
+
+    document.source(1).output = false;
+    document.source(0).output = true;
+    EXPECT_TRUE(document.get_output_options().are_output_places_well_defined());
+    document.caches[0].converted = true; // a converted source is not writable
+    EXPECT_FALSE(document.get_output_options().writable[0]);
+    EXPECT_FALSE(document.get_output_options().are_output_places_well_defined());
+
+    // The result role is always writable; its place must be a writable URL.
+    EXPECT_TRUE(document.get_output_options().writable[3]);
+    document.source(0).output = false;
+    document.source(3).output = true;
+    EXPECT_FALSE(document.get_output_options().are_output_places_well_defined());
+    document.source(3).url = local_url("/x/r.txt");
+    EXPECT_TRUE(document.get_output_options().are_output_places_well_defined());
+
+    // Without caches a role is writable when its URL is.
+    document.with_caches = false;
+    EXPECT_TRUE(document.get_output_options().writable[0]);
+
+    // Targets of format 0: one per role with the output flag, extra value -1.
+    document.source(1).output = true;
+    CZUBList<STargetDescription> targets;
+    targets.AddTail(STargetDescription());
+    ASSERT_EQ(document.get_output_targets(true, 0, targets, nullptr), 0);
+    ASSERT_EQ(targets.Count(), 2);
+    EXPECT_EQ(str(targets.Begin()->url->get_editable_path()), "/x/b.txt");
+    EXPECT_EQ(targets.Begin()->output_index, -1);
+    EXPECT_EQ(str(targets.Last()->url->get_editable_path()), "/x/r.txt");
+}
+
+TEST(ZPVindleDocumentTest, EventsAndReloadWithVisualState)
+{
+    TestDocument document;
+    RecordingCoordinator first, second;
+    document.register_coordinator(&first);
+    document.register_coordinator(&second);
+    EventRecorder recorder;
+    recorder.watcher.set_watched_object(&document);
+
+    // 2007 re-gathers the watched URLs before the watchers hear it.
+    struct Order : IZubWatcher
+    {
+        TestDocument* document;
+        std::vector<std::string>* seen;
+        void vw_process_event(ZubWatcherBase*, const ZubWatcherEvent&) override
+        {
+            seen->push_back("heard after " + std::to_string(document->calls.size()));
+        }
+    } order;
+    std::vector<std::string> seen;
+    order.document = &document;
+    order.seen = &seen;
+    ZubWatcherBase order_watcher(&order);
+    order_watcher.set_watched_object(&document);
+    document.notify_document_event(ZPVindleDocumentReopenedEvent(document.get_document_options()),
+                                   false);
+    EXPECT_EQ(document.calls, (std::vector<std::string>{"gather"}));
+    EXPECT_EQ(seen, (std::vector<std::string>{"heard after 1"}));
+    order_watcher.detach();
+
+    document.calls.clear();
+    recorder.events.clear();
+    ZPVisualState state;
+    EXPECT_EQ(document.reload_with_visual_state(nullptr, &state), 0);
+    EXPECT_EQ(document.calls, (std::vector<std::string>{"load"}));
+    EXPECT_EQ(first.calls, (std::vector<std::string>{"after_load", "options", "state"}));
+    EXPECT_EQ(second.calls, (std::vector<std::string>{"after_load", "options"}));
+    EXPECT_EQ(recorder.events, (std::vector<std::string>{"2006 100"}));
+
+    // Neither loaded nor shown: reload does nothing.
+    document.unregister_coordinator(&first);
+    document.unregister_coordinator(&second);
+    document.calls.clear();
+    EXPECT_EQ(document.reload(nullptr), 0);
+    EXPECT_TRUE(document.calls.empty());
+}
+
+TEST(ZPVindleDocumentTest, BaseDefaults)
+{
+    TestDocument document(gui_type_diff2);
+    document.source(0).url = local_url("/x/a.txt");
+    document.source(1).url = local_url("/x/b.txt");
+    EXPECT_TRUE(document.has_role(0));
+    EXPECT_FALSE(document.has_role(2)); // no ancestor URL
+    EXPECT_FALSE(document.has_role(4));
+    EXPECT_FALSE(document.is_usable(4));
+    EXPECT_FALSE(document.is_usable(2));
+    EXPECT_TRUE(document.is_read_only());
+    EXPECT_FALSE(document.is_mono_file());
+    EXPECT_TRUE(document.is_able_to_merge());
+    EXPECT_FALSE(document.is_able_to_merge_inclusively());
+    EXPECT_FALSE(document.is_folder());
+    EXPECT_FALSE(document.is_sub_document());
+    EXPECT_EQ(str(ZubDescStr(document.get_document_export_menu_name())), "fnNoExportMenu");
+    for (int code : {document.detach_sub_document(nullptr), document.paste_source(0, nullptr),
+                     document.import_source_data(0, nullptr, 0, nullptr),
+                     document.do_specific_import_usage(0, 0, nullptr, nullptr, nullptr, nullptr)})
+        EXPECT_EQ(code, 1091);
+
+    // The two-argument refresh is the three-argument one with role 5.
+    document.refresh(true, nullptr);
+    EXPECT_EQ(document.calls, (std::vector<std::string>{"refresh 5"}));
+
+    // Modified options but not content.
+    RecordingCoordinator coordinator;
+    document.register_coordinator(&coordinator);
+    document.set_modified_state(false, 1);
+    EXPECT_TRUE(document.must_be_saved());
+    EXPECT_FALSE(document.content_must_be_saved());
+    EXPECT_EQ(document.get_format_to_save_on_close(), 7);
+    document.set_modified_state(true, 2);
+    EXPECT_EQ(document.get_format_to_save_on_close(), 0);
+    document.collection = true;
+    EXPECT_EQ(document.get_format_to_save_on_close(), 1);
+    EXPECT_EQ(coordinator.calls,
+              (std::vector<std::string>{"notify 5 true", "notify 5 true"}));
+
+    // mark_as_saved without a command processor clears both flags and tells the coordinators.
+    coordinator.calls.clear();
+    document.mark_as_saved();
+    EXPECT_FALSE(document.must_be_saved());
+    EXPECT_EQ(coordinator.calls, (std::vector<std::string>{"notify 5 false"}));
+    // Nothing changes, nothing told.
+    document.set_modified_state(false, 0);
+    EXPECT_EQ(coordinator.calls.size(), 1u);
+}
+
+TEST(ZPVindleDocumentTest, MarkAsSavedCommitsAndMarksTheProcessor)
+{
+    struct Noop : ZPCommand
+    {
+        Noop() : ZPCommand(true) {}
+        bool Do() override { return true; }
+        bool Undo() override { return true; }
+    };
+    TestDocument document;
+    ZPCommandProcessor processor;
+    processor.document = &document;
+    document.processor = &processor;
+    processor.StartTransaction(); // stored while no transaction is open yet: told dirty
+    EXPECT_TRUE(document.content_must_be_saved());
+    document.set_modified_state(false, 0);
+    processor.Submit(new Noop());
+    EXPECT_FALSE(document.content_must_be_saved()); // not told while the transaction is open
+    document.mark_as_saved();
+    EXPECT_FALSE(processor.IsTransactionStarted());
+    EXPECT_FALSE(processor.IsDirty());
+    EXPECT_FALSE(document.must_be_saved());
+    processor.Submit(new Noop());
+    EXPECT_TRUE(document.content_must_be_saved()); // document_was_updated(true)
+    processor.Undo();
+    EXPECT_FALSE(document.content_must_be_saved());
+}
+
+TEST(ZPVindleDocumentTest, ReleaseAnswersTrueOnceAcrossThreads)
+{
+    int destroyed = 0;
+    auto* document = new TestDocument();
+    document->destroyed = &destroyed;
+    constexpr int kThreads = 4;
+    constexpr int kPerThread = 2000;
+    document->add_ref();
+    for (int i = 0; i < kThreads * kPerThread; ++i)
+        document->add_ref();
+    std::atomic<int> deleted{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back(
+            [&]
+            {
+                for (int i = 0; i < kPerThread; ++i)
+                    if (document->release())
+                        ++deleted;
+            });
+    for (auto& thread : threads)
+        thread.join();
+    EXPECT_EQ(deleted.load(), 0);
+    EXPECT_EQ(document->get_ref_count(), 1);
+    EXPECT_TRUE(document->release());
+    EXPECT_EQ(destroyed, 1);
+}
+
+TEST(ZPVindleDocumentTest, Titles)
+{
+    struct Case
+    {
+        const char* name;
+        std::int32_t gui;
+        const char* left;
+        const char* right;
+        const char* result_title;
+        const char* output;
+        const char* title;
+        const char* full_title;
+    };
+    const Case cases[] = {
+        {"two files", gui_type_diff2, "/x/a/f.txt", "/x/b/f.txt", nullptr, nullptr,
+         "a # b - f.txt", "/x/a/f.txt # /x/b/f.txt"},
+        {"no sources, comparison", gui_type_diff2, nullptr, nullptr, nullptr, nullptr,
+         "untitled comparison", "untitled comparison"},
+        {"no sources, edit", gui_type_edit, nullptr, nullptr, nullptr, nullptr,
+         "untitled document", "untitled document"},
+        {"no sources, merge3", gui_type_merge3, nullptr, nullptr, nullptr, nullptr,
+         "untitled merge", "untitled merge"},
+        {"well", gui_type_diff2, "/x/a/f.txt", "stdin", nullptr, nullptr, "f.txt",
+         "/x/a/f.txt"},
+        {"result title", gui_type_merge2, "/x/a/f.txt", "/x/b/f.txt", "R", nullptr, "R", "R"},
+        {"output target", gui_type_diff2, "/x/a/f.txt", "/x/b/f.txt", nullptr, "/out/m.txt",
+         "m.txt", "/out/m.txt"},
+        {"output target of an edit", gui_type_edit, "/x/a/f.txt", nullptr, nullptr, "/out/m.txt",
+         "f.txt", "/x/a/f.txt"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        TestDocument document(c.gui);
+        auto url = [](const char* path)
+        {
+            if (std::string(path) == "stdin")
+                return ZPUrlPtr(
+                    new ZPSpecialFsUrl(nullptr, kSpecialStdin, ZubDescStr(), IZPDCVFSUrl::SFlags()));
+            return local_url(path);
+        };
+        if (c.left)
+            document.source(0).url = url(c.left);
+        if (c.right)
+            document.source(1).url = url(c.right);
+        if (c.result_title)
+            document.source(3).title = u8(c.result_title);
+        if (c.output)
+            document.set_output_targets({local_url(c.output)});
+        EXPECT_EQ(str(document.get_title(false, merge_format_none)), c.title);
+        EXPECT_EQ(str(document.get_title(true, merge_format_none)), c.full_title);
+    }
+}
+
+TEST(ZPVindleDocumentTest, SharedHelpers)
+{
+    const std::int32_t layouts[][2] = {{0, 0}, {1, 2}, {2, 2}, {3, 4}, {4, 4}, {5, 6},
+                                       {6, 6}, {7, 0}, {8, 0}, {-1, 0}};
+    for (const auto& layout : layouts)
+        EXPECT_EQ(fnGuiTypeFrameLayout(layout[0]), layout[1]) << layout[0];
+    const char* names[] = {"none", "show", "edit", "diff2", "diff3", "merge2", "merge3", "open"};
+    for (int gui = 0; gui < 8; ++gui)
+        EXPECT_STREQ(fnGetGuiTypeName(gui), names[gui]);
+    for (int format = 0; format <= 9; ++format)
+    {
+        EXPECT_EQ(fnFormatUsesStatusOptions(format), format == 1 || format == 2 || format == 7);
+        EXPECT_EQ(fnFormatTakesBackup(format), format <= 2);
+    }
+    EXPECT_FALSE(fnFormatTakesBackup(-1));
+
+    // Statistics without profile: nothing written, success.
+    XmlSerializer serializer;
+    XmlSerializer::Element root = nullptr;
+    ASSERT_LT(serializer.CreateElement(nullptr, u8("root"), root), 1000);
+    EXPECT_EQ(fnSaveStatisticsToXml(ZubDataSet(), serializer, u8("statistics"), root, 1), 0);
+    XmlSerializer::Element found = nullptr;
+    EXPECT_EQ(serializer.GetElement(root, u8("statistics"), found), 1116);
+
+    SStatsAccumulation stats(3);
+    stats.wanted = {1, 0, 1};
+    stats.counts = {2, 100, 3};
+    stats.sums = {10, 1000, 20};
+    EXPECT_EQ(stats.sum_wanted_sums(), 30u);
+    EXPECT_EQ(stats.sum_wanted_counts(), 5);
+
+    // Same source: kind 1 only.
+    SSourceDescription a, b;
+    a.url = local_url("/x/f.txt");
+    b.url = local_url("/x/f.txt");
+    EXPECT_FALSE(a.designates_same_source(a, 0));
+    EXPECT_TRUE(a.designates_same_source(b, 1));
+    b.url = local_url("/x/g.txt");
+    EXPECT_FALSE(a.designates_same_source(b, 1));
+    EXPECT_FALSE(SSourceDescription().designates_same_source(SSourceDescription(), 1));
+
+    // A description made from a URL and another takes all but the file type.
+    a.title = u8("T");
+    a.output = true;
+    a.loading_encoding->encoding = 1252;
+    a.file_type.generate();
+    const SSourceDescription made(local_url("/y/h.txt"), a);
+    EXPECT_EQ(str(made.title), "T");
+    EXPECT_TRUE(made.output);
+    EXPECT_EQ(made.loading_encoding->encoding, 1252);
+    EXPECT_TRUE(made.file_type == ZubGuid());
+    EXPECT_EQ(str(made.url->get_editable_path()), "/y/h.txt");
+}
