@@ -234,7 +234,7 @@ public:
     // The MIME type of the local file `file` by the document types' recognisers, then the
     // system's; text read as 1252 unless detected. 0 with `mime` set; 1111 ("Could not
     // determine item MIME type") with `mime` emptied when nothing recognises it.
-    ZubError get_mime_type(const CZUBFileName& file, ZubDescStr& mime);
+    static ZubError get_mime_type(const CZUBFileName& file, ZubDescStr& mime);
     // When `log_stream` is set: clears its breaker and makes it the chained log of the
     // current user interface (which owns the log; the log keeps the stream alive).
     void attach_log_stream();

@@ -89,12 +89,8 @@ void SZPVindleFileTypesOptions::set_document_type(const ZPVindleDocumentType& ty
 
 bool SZPVindleFileTypesOptions::matches_source(SSourceCachedInformation& source) const
 {
-    // The URL the source is read from: converted, else local copy, else described.
-    const IZPDCVFSUrl* url = source.converted_url.pointer();
-    if (!url)
-        url = source.local_copy_url.pointer();
-    if (!url && source.description)
-        url = source.description->url.pointer();
+    // The URL the source is read from.
+    const ZPUrlPtr url = source.get_effective_url();
     if (!url)
         return false;
     try

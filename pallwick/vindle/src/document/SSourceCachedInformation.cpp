@@ -32,6 +32,7 @@ void SSourceCachedInformation::assign(const SSourceCachedInformation& other)
     if (&other == this)
         return;
     local_copy_url = other.local_copy_url;
+    override_url = other.override_url;
     load_error = other.load_error;
     converted_url = other.converted_url;
     conversion_error = other.conversion_error;

@@ -14,12 +14,16 @@
 
 #include <cstdint>
 
+class NQUserInterface;
 class SSourceDescription;
+class ZPVindleApp;
 class ZPVindleDocumentType;
+struct SZPVindleSharedDocumentsOptions;
 
 // One per source: one per role in a comparison document, one in a single-source document.
-// The URL a source is read from is the converted URL, else the local copy URL, else the
-// description's URL. Main thread, like its document.
+// The URL a source is read from (`get_effective_url`) is the override URL, else the
+// converted URL, else the local copy URL, else the description's URL. Main thread, like its
+// document.
 struct SSourceCachedInformation
 {
     // What the converters were run for: the document type and whether the document is a
@@ -41,6 +45,8 @@ struct SSourceCachedInformation
     SSourceDescription* description = nullptr;
     // The file actually read for a source that is not local.
     ZubSmartPtr<IZPDCVFSUrl> local_copy_url;
+    // Used before every other URL when set (the converters must then run again).
+    ZubSmartPtr<IZPDCVFSUrl> override_url;
     ZubDescriptiveError load_error;
     // The output of the converters.
     ZubSmartPtr<IZPDCVFSUrl> converted_url;
@@ -87,7 +93,61 @@ struct SSourceCachedInformation
     void clear_error();
     // Open stream and local copy URL dropped, the conversion reset, load error cleared.
     void unload();
+
+    // ---- Source operations ---------------------------------------------------------------
+
+    // The override URL, else the converted URL, else the local copy URL, else the
+    // description's URL; null when none.
+    ZPUrlPtr get_effective_url() const;
+    // Every member back to its default (errors cleared); the description pointer stays.
+    void reset();
+    // The description's URL becomes `url` (nothing without description); with `reset_cache`
+    // the cache is reset too.
+    void set_source_url(const ZPUrlPtr& url, bool reset_cache);
+    // Records the metadata of `item` (modification date and size; a null item: only the
+    // deleted flag, set) in place of the recorded one; true when it changed
+    // (fnFileMetaDataChanged).
+    bool update_file_metadata(IZPDCFileSystemItem* item, NQUserInterface* ui);
+    // The stream of the source at `url` (the cache's own stream again when it has one:
+    // breaker from `ui`, rewound to offset 0). `changed` (may be null) tells whether the
+    // item's metadata changed since recorded. 1064 "Item $0 missing" without item, 1040 for
+    // an item without file content; a failure leaves the cache and `stream` without stream.
+    // `open_flags`: open modes of the file interface (545 reads).
+    ZubError open_url_stream(const ZPUrlPtr& url, ZubSmartPtr<IZPDCFileStream>& stream,
+                             ZPVindleApp* app, NQUserInterface* ui, bool* changed,
+                             int open_flags);
+    // Whether the source is a folder, asked once of the effective URL's item and then
+    // answered from the cache (1064 when the URL binds to nothing; after 1033 the answer
+    // stays unknown).
+    ZubError check_is_folder(bool& folder, NQUserInterface* ui);
+    // The first active file type of `shared`, in position order, whose masks and recogniser
+    // accept the source, validated against `type` (may be null); the null identifier for a
+    // folder, a well, a source without description, URL or path.
+    ZubError detect_file_type(ZPVindleApp* app, NQUserInterface* ui,
+                              const SZPVindleSharedDocumentsOptions& shared,
+                              const ZPVindleDocumentType* type, ZubGuid& file_type_out);
+    // Fills `file_type` when it is still null: the description's file type (validated),
+    // else the detected one.
+    ZubError ensure_file_type(ZPVindleApp* app, NQUserInterface* ui,
+                              const SZPVindleSharedDocumentsOptions& shared,
+                              const ZPVindleDocumentType* type);
+    // `id` when a file type of `shared` has it and, with a type given, belongs to it; else
+    // the null identifier (EZero).
+    static ZubGuid validate_file_type(const ZubGuid& id,
+                                      const SZPVindleSharedDocumentsOptions& shared,
+                                      const ZPVindleDocumentType* type);
+    // ENone and EZero both mean "no file type".
+    static bool is_null_file_type(const ZubGuid& id)
+    {
+        return id == ZubGuid(ZubGuid::ENone) || id == ZubGuid(ZubGuid::EZero);
+    }
 };
+
+// Whether a source changed on disk between two metadata records: the modification dates
+// (as day numbers) when both have one, then the sizes when both have one; different or
+// unordered values count as a change, a field missing on either side is not compared.
+bool fnFileMetaDataChanged(const IZPDCFileSystemItem::SFileMetaData& recorded,
+                           const IZPDCFileSystemItem::SFileMetaData& current);
 
 // A read-only view over the cached information of some sources.
 class SSourcesCachePointersProxyConst

@@ -27,6 +27,22 @@ SSourceDescription::SSourceDescription(const SSourceDescription& other)
     assign(other);
 }
 
+SSourceDescription::SSourceDescription(const ZPUrlPtr& source_url, const SSourceDescription& other)
+    : title(other.title), url(source_url), output(other.output)
+{
+    loading_encoding->copy_from(*other.loading_encoding);
+    saving_encoding->copy_from(*other.saving_encoding);
+}
+
+bool SSourceDescription::designates_same_source(const SSourceDescription& other, int kind) const
+{
+    if (kind != 1)
+        return false;
+    if (url.pointer() == other.url.pointer())
+        return url.pointer() != nullptr;
+    return url && other.url && url->compare_values(*other.url);
+}
+
 SSourceDescription& SSourceDescription::operator=(const SSourceDescription& other)
 {
     operator=(static_cast<const IZPConfigurationObject&>(other));

@@ -31,6 +31,8 @@ public:
     SSourceDescription(const ZPUrlPtr& source_url, bool is_output,
                        const SEncodingProperties& loading, const SEncodingProperties& saving);
     SSourceDescription(const SSourceDescription& other);
+    // `source_url` with the other's title, encodings and output flag; null file type.
+    SSourceDescription(const ZPUrlPtr& source_url, const SSourceDescription& other);
     // `assign`.
     SSourceDescription& operator=(const SSourceDescription& other);
 
@@ -76,6 +78,10 @@ public:
     // Script access through the member table of ZPVindleConfigurationScript.cpp.
     const ZubInterpreter::SNativeTypeDesc* get_native_type_description() const override;
     void* get_native_type_ptr() const override { return const_cast<SSourceDescription*>(this); }
+
+    // Kind 1: both hold the same URL object, or both a URL and the two are equal by value;
+    // any other kind: false.
+    virtual bool designates_same_source(const SSourceDescription& other, int kind) const;
 
     wxDECLARE_DYNAMIC_CLASS(SSourceDescription);
 };

@@ -40,7 +40,7 @@ ZPBaseDocument::~ZPBaseDocument() = default;
 
 ZPCommandProcessor* ZPBaseDocument::get_command_processor()
 {
-    return m_read_only ? nullptr : m_command_processor.get();
+    return m_read_only ? nullptr : &m_command_processor;
 }
 
 void ZPBaseDocument::set_application(ZPVindleApp* app, bool flag)

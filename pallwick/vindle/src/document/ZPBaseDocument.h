@@ -5,13 +5,13 @@
 
 #include "Zub/zublib/core/ZubGuid.h"
 #include "Zub/zublib/core/ZubSmartPtr.h"
+#include "pallwick/common/src/zpcommandprocessor/ZPCommandProcessor.h"
 #include "pallwick/vindle/src/config/SEncodingProperties.h"
 #include "pallwick/vindle/src/document/SSourceCachedInformation.h"
 #include "pallwick/vindle/src/document/SSourceDescription.h"
 #include "pallwick/vindle/src/document/ZPVDDocument.h"
 
 #include <cstdint>
-#include <memory>
 
 // Abstract. Main thread, like every document.
 class ZPBaseDocument : public ZPVDDocument
@@ -53,7 +53,7 @@ public:
     ~ZPBaseDocument() override;
 
     // ---- Overrides -------------------------------------------------------------------------
-    // None while read only, else the document's own processor (none until one is made).
+    // None while read only, else the document's own processor.
     ZPCommandProcessor* get_command_processor() override;
     // Stores both and resets the source description to the defaults.
     void set_application(ZPVindleApp* app, bool flag) override;
@@ -86,12 +86,9 @@ public:
     SSourceCachedInformation& get_source_cache() { return m_source_cache; }
     const SSourceCachedInformation& get_source_cache() const { return m_source_cache; }
 
-protected:
-    // The processor, made by the derived document (its deleter travels with it).
-    std::unique_ptr<ZPCommandProcessor, void (*)(ZPCommandProcessor*)> m_command_processor{
-        nullptr, nullptr};
-
 private:
+    // Unlimited history, no transaction open at first.
+    ZPCommandProcessor m_command_processor;
     ZubSmartValue<SSourceDescription> m_description;
     SIdentification m_identification;
     SSourceCachedInformation m_source_cache;

@@ -3,6 +3,9 @@
 #include "pallwick/vindle/src/document/ZPVDDocument.h"
 
 #include "Zub/zublib/core/ZubTranslate.h"
+#include "pallwick/common/src/services/NQNoUserInterface.h"
+#include "pallwick/common/src/vfs/IZPDCFileSystemPlugin.h"
+#include "pallwick/common/src/vfs/ZPSpecialFsPlugin.h"
 #include "pallwick/vindle/src/app/ZPVindleApp.h"
 #include "pallwick/vindle/src/config/ZPVindleDocumentType.h"
 #include "pallwick/vindle/src/document/ZPVDDocumentEvents.h"
@@ -259,8 +262,21 @@ void ZPVDDocument::kill_before_destruction()
 
 ZubError ZPVDDocument::get_url_mime_type(const IZPDCVFSUrl& url, ZubDescStr& mime)
 {
-    mime = ZubDescStr();
-    if (!m_app)
-        return ZubError(1111, zub_translate("Could not determine item MIME type"));
-    return m_app->get_mime_type(url.get_path(), mime);
+    // The application's recognisers are the process's: no application object is needed.
+    return ZPVindleApp::get_mime_type(url.get_path(), mime);
+}
+
+ZubSmartPtr<IZPDCFileStream> fnNewMemoryStream()
+{
+    const ZPUrlPtr url = IZPDCFileSystemPlugin::make_url(ZubDescStr("memory://"));
+    ZubSmartPtr<IZPDCFileSystem> file_system = url ? url->get_file_system() : nullptr;
+    if (!file_system)
+        throw ZubError(1003, "no file system for memory files");
+    NQNoUserInterface silent;
+    ZubSmartPtr<IZPDCFileStream> stream;
+    // The item is not needed: the stream keeps the file.
+    (void)file_system->create_file(*url, kWrite | kCreateAlways, true, &silent, stream, nullptr);
+    if (auto* special = dynamic_cast<ZPSpecialFsPlugin*>(file_system.pointer()))
+        special->mark_transient(*url);
+    return stream;
 }

@@ -213,9 +213,9 @@ public:
     // Takes one reference for good, then `kill_watchable`: every watcher is told while the
     // document is whole. Every concrete destructor calls it first.
     void kill_before_destruction();
-    // The application's MIME type of the file at the URL's path; the application's code
-    // (1111 without an application, `mime` emptied).
-    ZubError get_url_mime_type(const IZPDCVFSUrl& url, ZubDescStr& mime);
+    // The application's MIME type of the file at the URL's path (the document types'
+    // recognisers, then the system's); 1111 with `mime` emptied when none recognises it.
+    static ZubError get_url_mime_type(const IZPDCVFSUrl& url, ZubDescStr& mime);
     // Clipboard output (access mode 1): writes `format` into a temporary UTF-8 file, reads
     // it back and puts the text on the clipboard. Only formats 3, 4 and 5 (else 1091).
     ZubError output_to_clipboard(std::int32_t format, SNQUserSettings* settings,
@@ -342,6 +342,12 @@ private:
     ZPVindleApp* m_app;
     bool m_app_flag = false;
 };
+
+// A new, empty in-memory file opened for writing and reading (a "memory://" URL with a
+// drawn name, created through a silent user interface), for a side without a file of its
+// own. The file is forgotten when the returned stream's last holder lets it go. Throws the
+// file system's ZubError when it cannot be made.
+ZubSmartPtr<IZPDCFileStream> fnNewMemoryStream();
 
 // The count and the watcher chain of a concrete document: `add_ref`, `release` (deletes the
 // document at zero) and `get_ref_count` over an atomic 32-bit counter, and the five watcher

@@ -161,7 +161,7 @@ ZPVDDocument::SDesktopHooks& ZPVDDocument::desktop_hooks()
     return hooks;
 }
 
-ZubError ZPVDDocument::open_with_action(ZPVDDocument* document, const IZPDCVFSUrl& url,
+ZubError ZPVDDocument::open_with_action(ZPVDDocument*, const IZPDCVFSUrl& url,
                                         const ZubDescStr& actions)
 {
     const ZubDescStr path = ZubDescStr(url.get_path()).converted(ZubEnc::utf8, false);
@@ -169,13 +169,8 @@ ZubError ZPVDDocument::open_with_action(ZPVDDocument* document, const IZPDCVFSUr
 
     // An unrecognised file has no MIME type; the code does not matter.
     ZubDescStr mime;
-    if (document)
-        (void)document->get_url_mime_type(url, mime);
-    else if (ZPVindleApp* app = ZPVindleApp::get())
-    {
-        if (app->get_mime_type(url.get_path(), mime).code() >= 1000)
-            mime = ZubDescStr();
-    }
+    if (ZPVDDocument::get_url_mime_type(url, mime).code() >= 1000)
+        mime = ZubDescStr();
 
     bool folder = false;
     const ZubError folder_code = ZubFileSystem::is_folder(path, &folder);

@@ -96,7 +96,8 @@ ZubError ZPVDDocument::save_steps(int, std::int32_t format, SNQUserSettings& set
         ZubDescriptiveError error;
         if (!is_complete_enough(&settings, ui, error))
             return error.as_error();
-        if (settings.get_answer(question_inclusive_merge) == 2 &&
+        // A stored yes saves the conflicts; a stored no refuses without asking.
+        if (settings.get_answer(question_inclusive_merge) != answer_yes &&
             !is_in_fully_solved_state(&settings, ui))
         {
             ZubTriState answer = 2;
@@ -174,12 +175,11 @@ ZubError ZPVDDocument::save_steps(int, std::int32_t format, SNQUserSettings& set
         }
         bool skipped = false;
         code = write_targets(*this, targets, format, false, skipped, &settings, ui, options);
+        if (code.code() >= 1000)
+            return code;
         if (access_mode == access_mode_preview)
-        {
-            if (code.code() < 1000)
-                code = open_with_action(this, *(*targets.Begin()).url, ZubDescStr("open;edit"));
-        }
-        else if (code.code() < 1000 && !skipped)
+            code = open_with_action(this, *(*targets.Begin()).url, ZubDescStr("open;edit"));
+        else if (!skipped)
         {
             if (format == 0 || format == 1 || (format == 2 && is_collection()))
             {
@@ -195,8 +195,7 @@ ZubError ZPVDDocument::save_steps(int, std::int32_t format, SNQUserSettings& set
         code = output_to_clipboard(format, &settings, ui, options);
         break;
     default:
-        code = not_supported();
-        break;
+        return not_supported();
     }
     scope.end(code.code() < 1000);
     return code;

@@ -4,6 +4,7 @@
 
 #include "pallwick/common/src/vfs/ZPSpecialFsUrl.h"
 #include "pallwick/common/src/zpcommandprocessor/ZPCommandProcessor.h"
+#include "pallwick/vindle/src/document/ZPVindleDocumentHelpers.h"
 
 #include <gtest/gtest.h>
 #include <thread>
@@ -361,4 +362,58 @@ TEST(ZPVindleDocumentTest, Titles)
         EXPECT_EQ(str(document.get_title(false, merge_format_none)), c.title);
         EXPECT_EQ(str(document.get_title(true, merge_format_none)), c.full_title);
     }
+}
+
+TEST(ZPVindleDocumentTest, SharedHelpers)
+{
+    const std::int32_t layouts[][2] = {{0, 0}, {1, 2}, {2, 2}, {3, 4}, {4, 4}, {5, 6},
+                                       {6, 6}, {7, 0}, {8, 0}, {-1, 0}};
+    for (const auto& layout : layouts)
+        EXPECT_EQ(fnGuiTypeFrameLayout(layout[0]), layout[1]) << layout[0];
+    const char* names[] = {"none", "show", "edit", "diff2", "diff3", "merge2", "merge3", "open"};
+    for (int gui = 0; gui < 8; ++gui)
+        EXPECT_STREQ(fnGetGuiTypeName(gui), names[gui]);
+    for (int format = 0; format <= 9; ++format)
+    {
+        EXPECT_EQ(fnFormatUsesStatusOptions(format), format == 1 || format == 2 || format == 7);
+        EXPECT_EQ(fnFormatTakesBackup(format), format <= 2);
+    }
+    EXPECT_FALSE(fnFormatTakesBackup(-1));
+
+    // Statistics without profile: nothing written, success.
+    XmlSerializer serializer;
+    XmlSerializer::Element root = nullptr;
+    ASSERT_LT(serializer.CreateElement(nullptr, u8("root"), root), 1000);
+    EXPECT_EQ(fnSaveStatisticsToXml(ZubDataSet(), serializer, u8("statistics"), root, 1), 0);
+    XmlSerializer::Element found = nullptr;
+    EXPECT_EQ(serializer.GetElement(root, u8("statistics"), found), 1116);
+
+    SStatsAccumulation stats(3);
+    stats.wanted = {1, 0, 1};
+    stats.counts = {2, 100, 3};
+    stats.sums = {10, 1000, 20};
+    EXPECT_EQ(stats.sum_wanted_sums(), 30u);
+    EXPECT_EQ(stats.sum_wanted_counts(), 5);
+
+    // Same source: kind 1 only.
+    SSourceDescription a, b;
+    a.url = local_url("/x/f.txt");
+    b.url = local_url("/x/f.txt");
+    EXPECT_FALSE(a.designates_same_source(a, 0));
+    EXPECT_TRUE(a.designates_same_source(b, 1));
+    b.url = local_url("/x/g.txt");
+    EXPECT_FALSE(a.designates_same_source(b, 1));
+    EXPECT_FALSE(SSourceDescription().designates_same_source(SSourceDescription(), 1));
+
+    // A description made from a URL and another takes all but the file type.
+    a.title = u8("T");
+    a.output = true;
+    a.loading_encoding->encoding = 1252;
+    a.file_type.generate();
+    const SSourceDescription made(local_url("/y/h.txt"), a);
+    EXPECT_EQ(str(made.title), "T");
+    EXPECT_TRUE(made.output);
+    EXPECT_EQ(made.loading_encoding->encoding, 1252);
+    EXPECT_TRUE(made.file_type == ZubGuid());
+    EXPECT_EQ(str(made.url->get_editable_path()), "/y/h.txt");
 }

@@ -1,0 +1,59 @@
+#include "pallwick/vindle/src/document/ZPVindleDocumentHelpers.h"
+
+#include "pallwick/vindle/src/document/EMergeDocumentFormat.h"
+#include "pallwick/vindle/src/document/ZPVindleGuiType.h"
+
+std::int32_t fnGuiTypeFrameLayout(std::int32_t gui_type) noexcept
+{
+    switch (gui_type)
+    {
+    case gui_type_show:
+    case gui_type_edit:
+        return 2;
+    case gui_type_diff2:
+    case gui_type_diff3:
+        return 4;
+    case gui_type_merge2:
+    case gui_type_merge3:
+        return 6;
+    default:
+        return 0;
+    }
+}
+
+bool fnFormatUsesStatusOptions(std::int32_t format) noexcept
+{
+    return format == merge_format_status || format == merge_format_template ||
+           format == merge_format_location;
+}
+
+bool fnFormatTakesBackup(std::int32_t format) noexcept
+{
+    return static_cast<std::uint32_t>(format) < 3;
+}
+
+int fnSaveStatisticsToXml(const ZubDataSet& statistics, XmlSerializer& serializer,
+                          const ZubDescStr& name, XmlSerializer::Element parent, int mode)
+{
+    if (!statistics.get_profile())
+        return 0;
+    return serializer.SaveToXML(parent, name, &statistics, mode);
+}
+
+std::uint64_t SStatsAccumulation::sum_wanted_sums() const
+{
+    std::uint64_t total = 0;
+    for (std::size_t i = 0; i < size(); ++i)
+        if (wanted[i])
+            total += sums[i];
+    return total;
+}
+
+std::int32_t SStatsAccumulation::sum_wanted_counts() const
+{
+    std::uint32_t total = 0; // unsigned: wrapping is defined
+    for (std::size_t i = 0; i < size(); ++i)
+        if (wanted[i])
+            total += static_cast<std::uint32_t>(counts[i]);
+    return static_cast<std::int32_t>(total);
+}
