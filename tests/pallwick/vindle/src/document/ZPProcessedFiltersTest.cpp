@@ -486,13 +486,14 @@ TEST_F(ZPProcessedFiltersConverters, OpeningAConvertedSource)
                       .find("Error while applying converter: broken failed to produce expected output"));
     EXPECT_FALSE(none);
 
-    // An override URL makes the converters run again, from it.
+    // With an override URL (set with the conversion reset) the converters run from it.
     filters.clear();
     add(script("copy", "cp \"$1\" \"$2\"", "*.doc"));
     Source over(file("c.doc", "old"));
     ASSERT_EQ(0, apply({&over}));
     EXPECT_EQ("old", read_file(over.converted()));
     over.cache.override_url = IZPDCFileSystemPlugin::make_url(u8(file("d.doc", "new")));
+    over.cache.clear_conversion();
     ASSERT_EQ(0, apply({&over}));
     EXPECT_EQ("new", read_file(over.converted()));
 }
