@@ -131,6 +131,15 @@ struct SSourceCachedInformation
     ZubError ensure_file_type(ZPVindleApp* app, NQUserInterface* ui,
                               const SZPVindleSharedDocumentsOptions& shared,
                               const ZPVindleDocumentType* type);
+    // The stream of the source for a comparison of `key` (the document type expected and the
+    // sub-document flag): before its stream is open, the
+    // converters of `shared` run for this source (fnApplySourceFilters, ZPProcessedFilters.h)
+    // and their failure, or a recorded conversion error of 1000 or more (its description
+    // pending again), is returned; then open_url_stream on the effective URL. Callers read
+    // with `open_flags` 545.
+    ZubError open_stream(ZubSmartPtr<IZPDCFileStream>& stream_out, ZPVindleApp* app,
+                         NQUserInterface* ui, const SZPVindleSharedDocumentsOptions& shared,
+                         const SFilteringKey& key, bool* changed, int open_flags);
     // `id` when a file type of `shared` has it and, with a type given, belongs to it; else
     // the null identifier (EZero).
     static ZubGuid validate_file_type(const ZubGuid& id,

@@ -10,7 +10,10 @@
 #include "pallwick/common/src/services/ZPLaunch.h"
 #include "pallwick/common/src/vfs/IZPDCFileSystem.h"
 #include "pallwick/common/src/vfs/IZPDCFileSystemPlugin.h"
+#include "pallwick/vindle/src/config/SZPVindleSharedDocumentsOptions.h"
 #include "pallwick/vindle/src/document/SSourceDescription.h"
+#include "pallwick/vindle/src/document/ZPVindleDocument.h"
+#include "pallwick/vindle/src/document/ZPVindleDocumentExportOptions.h"
 #include "pallwick/vindle/src/document/ZPVindleUserFilterOptions.h"
 
 #include <filesystem>
@@ -56,20 +59,6 @@ std::string substitute(const std::string& token, const std::string& input_value,
             out += token[at++];
     }
     return out;
-}
-
-// The source's URL without converters: its local copy, else its description's.
-const IZPDCVFSUrl* unconverted_url(const SSourceCachedInformation& cache)
-{
-    if (cache.local_copy_url)
-        return cache.local_copy_url.pointer();
-    return cache.description ? cache.description->url.pointer() : nullptr;
-}
-
-// The URL the source is read from: converted, else local copy, else the description's.
-const IZPDCVFSUrl* current_url(const SSourceCachedInformation& cache)
-{
-    return cache.converted_url ? cache.converted_url.pointer() : unconverted_url(cache);
 }
 
 bool path_exists(const ZubDescStr& path)
@@ -171,7 +160,9 @@ ZPProcessParams ZPProcessedFilters::get_next_task()
         m_filters->get_member(ZPLaunch::utf8_text(std::to_string(k)), false).pointer());
     if (m_next_converter_index == 0)
     {
-        const IZPDCVFSUrl* url = unconverted_url(*m_cache);
+        // The converted URL was cleared: this is the override URL, the local copy or the
+        // source itself.
+        const ZPUrlPtr url = m_cache->get_effective_url();
         m_current_input = url ? ZubDescStr(url->get_path()) : ZubDescStr(ZubEnc::utf8);
     }
 
@@ -244,25 +235,6 @@ void ZPProcessedFilters::set_error(const ZubDescriptiveError& error, std::int32_
 
 // ---- Sources ------------------------------------------------------------------------------
 
-int fnCheckIsFolder(SSourceCachedInformation& cache, NQUserInterface* ui, bool& folder)
-{
-    if (!cache.folder_answered)
-    {
-        const IZPDCVFSUrl* url = current_url(cache);
-        int code = 0;
-        bool answer = false;
-        if (url)
-        {
-            code = url->is_folder_safe(answer, ui, false);
-            cache.folder_error = code ? ZubDescriptiveError(ZubError(code)) : ZubDescriptiveError();
-        }
-        cache.is_folder = code < 1000 && answer;
-        cache.folder_answered = code != 1033;
-    }
-    folder = cache.is_folder;
-    return cache.folder_error.code();
-}
-
 int fnNeedsConversion(SSourceCachedInformation& cache,
                       const ZPVindleFilterOptions::SApplicationCtxt& context, NQUserInterface* ui,
                       bool& process)
@@ -272,8 +244,13 @@ int fnNeedsConversion(SSourceCachedInformation& cache,
         return 0;
     if (cache.filtered && context_of(cache.filtering_key) == context)
         return 0;
+    if (cache.override_url)
+    {
+        process = true;
+        return 0;
+    }
     bool folder = false;
-    const int code = fnCheckIsFolder(cache, ui, folder);
+    const int code = cache.check_is_folder(folder, ui).code();
     if (code == 1033)
         return code;
     process = (code < 1000 || code == 1091) && !folder;
@@ -336,15 +313,17 @@ int fnFetchSourcesLocally(SSourceCachedInformation* const* caches, std::uint32_t
     return cancelled ? 1004 : 0;
 }
 
-int fnApplySourceFilters(ZPVindleApp* app, const ZPConfig& filters,
-                         SSourceCachedInformation* const* caches, std::uint32_t count,
-                         NQUserInterface* ui, const ZPVindleFilterOptions::SApplicationCtxt& context,
-                         const std::function<void(SSourceCachedInformation&)>& after_filter)
+int fnApplySourceFilters(ZPVindleApp* app, const SZPVindleSharedDocumentsOptions& shared,
+                         const ISourcesCachePointersProxy& sources, NQUserInterface* ui,
+                         const ZPVindleFilterOptions::SApplicationCtxt& context)
 {
+    const std::uint32_t count = sources.get_sources_count();
+    std::vector<SSourceCachedInformation*> caches;
     std::vector<std::unique_ptr<ZPProcessedFilters>> lists;
     std::vector<std::uint8_t> has_converter;
     try
     {
+        caches.resize(count);
         lists.resize(count);
         has_converter.assign(count, 0);
     }
@@ -356,7 +335,7 @@ int fnApplySourceFilters(ZPVindleApp* app, const ZPConfig& filters,
     bool any = false;
     for (std::uint32_t i = 0; i < count; ++i)
     {
-        SSourceCachedInformation* cache = caches[i];
+        SSourceCachedInformation* cache = caches[i] = sources.get_source_cache_w(i);
         if (!cache || !cache->description)
             continue;
         bool process = false;
@@ -369,14 +348,15 @@ int fnApplySourceFilters(ZPVindleApp* app, const ZPConfig& filters,
         cache->conversion_error = ZubDescriptiveError();
         cache->file_type = ZubGuid(ZubGuid::EZero);
         lists[i] = std::make_unique<ZPProcessedFilters>(
-            ZubDescStr(cache->description->url->get_path()), &filters, ui, app, cache, context);
+            ZubDescStr(cache->description->url->get_path()), &shared.filters.loading, ui, app,
+            cache, context);
         has_converter[i] = lists[i]->find_next_converter() >= 0;
         any = true;
     }
 
     if (any)
     {
-        const int fetched = fnFetchSourcesLocally(caches, count, ui, has_converter.data());
+        const int fetched = fnFetchSourcesLocally(caches.data(), count, ui, has_converter.data());
         if (fetched >= 1000)
             return fetched;
         std::vector<IZPProcessList*> running;
@@ -389,17 +369,34 @@ int fnApplySourceFilters(ZPVindleApp* app, const ZPConfig& filters,
             return ran.code();
     }
 
-    for (std::uint32_t i = 0; i < count; ++i)
+    for (SSourceCachedInformation* cache : caches)
     {
-        SSourceCachedInformation* cache = caches[i];
         if (!cache)
             continue;
         cache->filtered = true;
         cache->filtering_key = {context.document_type, context.as_sub_doc};
-        if (after_filter)
-            after_filter(*cache);
+        (void)cache->ensure_file_type(app, ui, shared, context.document_type);
+        ZubError::clear_thread_description();
         // The converted item may be of another kind than the source.
         cache->clear_folder_check();
     }
     return 0;
+}
+
+ZubError SSourceCachedInformation::open_stream(ZubSmartPtr<IZPDCFileStream>& stream_out,
+                                               ZPVindleApp* app, NQUserInterface* ui,
+                                               const SZPVindleSharedDocumentsOptions& shared,
+                                               const SFilteringKey& key, bool* changed,
+                                               int open_flags)
+{
+    if (!stream)
+    {
+        const SSingleSourceCachePointerProxy self(this);
+        const int code = fnApplySourceFilters(app, shared, self, ui, context_of(key));
+        if (code >= 1000)
+            return ZubError(code);
+        if (conversion_error.code() >= 1000)
+            return conversion_error.as_error();
+    }
+    return open_url_stream(get_effective_url(), stream_out, app, ui, changed, open_flags);
 }

@@ -18,7 +18,9 @@
 #include <cstdint>
 #include <functional>
 
+class ISourcesCachePointersProxy;
 class NQUserInterface;
+class SZPVindleSharedDocumentsOptions;
 class ZPConfig;
 class ZPVindleApp;
 class ZPVindleUserFilterOptions;
@@ -100,24 +102,20 @@ int fnFetchSourcesLocally(SSourceCachedInformation* const* caches, std::uint32_t
                           NQUserInterface* ui, const std::uint8_t* selection = nullptr);
 
 // Whether the converters must run for the source: not without a description URL, nor when
-// the cache is already filtered for `context`; otherwise when the folder test says it is a
-// file (1091 counts as a file). The folder test's 1033 is returned; its other failures leave
-// the source unprocessed.
-int fnNeedsConversion(SSourceCachedInformation& cache, const ZPVindleFilterOptions::SApplicationCtxt& context,
-                      NQUserInterface* ui, bool& process);
-// The folder test of the source's current URL (converted, else local copy, else the
-// description's), answered from the cache once made; no URL counts as a file. 1064 when
-// the item does not exist; the answer is cached unless the code is 1033.
-int fnCheckIsFolder(SSourceCachedInformation& cache, NQUserInterface* ui, bool& folder);
+// the cache is already filtered for `context`; yes with an override URL; otherwise when the
+// folder test says it is a file (1091 counts as a file). The folder test's 1033 is returned;
+// its other failures leave the source unprocessed.
+int fnNeedsConversion(SSourceCachedInformation& cache,
+                      const ZPVindleFilterOptions::SApplicationCtxt& context, NQUserInterface* ui,
+                      bool& process);
 
-// Applies the converters of `filters` (an options set's loading filters) to the `count`
-// sources: each source that needs it (fnNeedsConversion) gets a chain, non-local sources
-// with a converter are copied locally first, then the chains run with at most two converters
-// at a time through `ui`'s breaker. Then every cache is marked filtered for `context`, its
-// folder answer forgotten, and `after_filter` (may be empty; the file type settling) runs
-// on it. Returns 0, 1033 without a user interface to wait with, 1004 when cancelled, 1024
-// when memory runs out, or a failure of the folder test or of the local copies.
-int fnApplySourceFilters(ZPVindleApp* app, const ZPConfig& filters,
-                         SSourceCachedInformation* const* caches, std::uint32_t count,
-                         NQUserInterface* ui, const ZPVindleFilterOptions::SApplicationCtxt& context,
-                         const std::function<void(SSourceCachedInformation&)>& after_filter = nullptr);
+// Applies the converters of `shared`'s loading filters to the sources: each source that
+// needs it (fnNeedsConversion) gets a chain, non-local sources with a converter are copied
+// locally first, then the chains run with at most two converters at a time through `ui`'s
+// breaker. Then every cache is marked filtered for `context`, its file type settled
+// (ensure_file_type with the context's document type; its outcome is not reported) and its
+// folder answer forgotten. Returns 0, 1033 without a user interface to wait with, 1004 when
+// cancelled, 1024 when memory runs out, or a failure of the local copies.
+int fnApplySourceFilters(ZPVindleApp* app, const SZPVindleSharedDocumentsOptions& shared,
+                         const ISourcesCachePointersProxy& sources, NQUserInterface* ui,
+                         const ZPVindleFilterOptions::SApplicationCtxt& context);

@@ -4,6 +4,8 @@
 
 #include "pallwick/common/src/config/ZPConfig.h"
 #include "pallwick/common/src/config/ZPXmlValues.h"
+#include "Zub/zublib/core/ZubByteStream.h"
+#include "Zub/zublib/diff/ZubTextFilter.h"
 
 #include <string>
 
@@ -217,4 +219,53 @@ void fnCollectSideEffects(const SFiltersSideEffectsByRole& by_role,
 ZPVindleTextFilter* fnAsTextFilter(ZPVindleFilter* filter)
 {
     return filter ? wxDynamicCast(filter, ZPVindleTextFilter) : nullptr;
+}
+
+int fnApplyTextFilters(ZPVindleApp* app, const ZPConfig& filters, bool loading,
+                       const SSourceDescription& source, const ZubMime::SHints& hints,
+                       const ZPVindleFilterOptions::SApplicationCtxt& context,
+                       E3WayDifferentiationRole role, SFiltersSideEffectsByRole& side_effects,
+                       ZubDescStr& text)
+{
+    SFiltersSideEffectsByRole::SEntry spare;
+    const bool keeps = role >= 0 && role < 4;
+    SFiltersSideEffectsByRole::SEntry& entry = keeps ? side_effects.roles[role] : spare;
+    fnResetSideEffects(entry, loading);
+    int code = 0;
+    for (std::uint32_t n = 0; n < filters.next_number() && code < 1000; ++n)
+    {
+        ZPVindleFilterOptions* options = member_at(filters, n);
+        if (!options)
+            continue;
+        ZubByteStream content;
+        content.attach_memory(text.get_data(), text.get_byte_length());
+        if (!options->should_apply(app, source, &content, hints, context, role, side_effects))
+            continue;
+        const ZubSmartPtr<ZPVindleFilter> filter = options->create_filter(role, side_effects);
+        ZPVindleTextFilter* text_filter = fnAsTextFilter(filter.pointer());
+        if (!text_filter)
+            continue;
+        ZubTextFilter* rewriter = text_filter->get_text_filter();
+        if (!rewriter)
+        {
+            code = ZubError(1003, "Inconsistency found").code();
+            break;
+        }
+        try
+        {
+            text = ZubTextFilter::filter_whole_text(*rewriter, text);
+        }
+        catch (const ZubError& error)
+        {
+            code = error.code();
+            break;
+        }
+        if (ZubSmartPtr<ZPVindleFilterSideEffects> effect = filter->get_side_effects())
+            entry.list.AddTail(effect);
+    }
+    if (loading)
+        entry.loading_count = entry.list.Count();
+    else
+        fnResetSideEffects(entry, false);
+    return code;
 }

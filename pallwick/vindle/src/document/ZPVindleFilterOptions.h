@@ -201,3 +201,19 @@ void fnCollectSideEffects(const SFiltersSideEffectsByRole& by_role,
                           const wxClassInfo* info, const std::uint8_t* role_mask = nullptr);
 // The filter as a text filter when its class is or derives from ZPVindleTextFilter; else null.
 ZPVindleTextFilter* fnAsTextFilter(ZPVindleFilter* filter);
+
+// Runs the text filters of `filters` (an options set's loading list with `loading`, else its
+// saving list) over `text` in key order, the way the text documents apply them: the role's
+// side effects of the same kind of pass are dropped first; each member whose should_apply
+// accepts the current text (a byte stream over it, with `hints`) makes a filter for `role`,
+// whose text filter rewrites the whole text and whose side effect, if any, joins the role's
+// list. A loading pass then records the list's length as the role's loading count; a saving
+// pass drops what it added. Converters (no text filter) are skipped. 0, 1003 for a text
+// filter object without a ZubTextFilter, or a filter's failure (its description pending);
+// `text` then holds what the filters before gave.
+// Roles outside 0..3 keep no side effects.
+int fnApplyTextFilters(ZPVindleApp* app, const ZPConfig& filters, bool loading,
+                       const SSourceDescription& source, const ZubMime::SHints& hints,
+                       const ZPVindleFilterOptions::SApplicationCtxt& context,
+                       E3WayDifferentiationRole role, SFiltersSideEffectsByRole& side_effects,
+                       ZubDescStr& text);

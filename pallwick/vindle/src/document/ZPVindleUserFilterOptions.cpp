@@ -6,7 +6,7 @@
 #include "pallwick/common/src/services/ZPLaunch.h"
 #include "pallwick/common/src/vfs/IZPDCFileSystemPlugin.h"
 #include "pallwick/vindle/src/config/ZPConfigurationObjectFile.h"
-#include "pallwick/vindle/src/config/ZPVindleDocumentType.h"
+#include "pallwick/vindle/src/document/ZPVindleDocumentType.h"
 #include "pallwick/vindle/src/document/SSourceDescription.h"
 
 #include <unistd.h>

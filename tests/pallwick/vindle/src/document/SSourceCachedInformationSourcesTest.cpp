@@ -3,9 +3,9 @@
 #include "pallwick/common/src/vfs/IZPFileSystemDCUrl.h"
 #include "pallwick/vindle/src/config/SZPVindleSharedDocumentsOptions.h"
 #include "pallwick/vindle/src/config/SZPVindleSpecificFileTypeOptions.h"
-#include "pallwick/vindle/src/config/ZPVindleDocumentType.h"
 #include "pallwick/vindle/src/document/SSourceCachedInformation.h"
 #include "pallwick/vindle/src/document/SSourceDescription.h"
+#include "tests/support/DocumentTypeDefinition.h"
 #include "tests/support/TempFile.h"
 
 #include <cmath>
@@ -91,12 +91,6 @@ SFileMetaData record(const double* date, const double* size)
     return m;
 }
 
-CZUBList<ZubDescStr> labels(const char* label)
-{
-    CZUBList<ZubDescStr> list;
-    list.AddTail(u8(label));
-    return list;
-}
 } // namespace
 
 TEST(SSourceCachedInformationSourcesTest, MetadataChangeRule)
@@ -240,12 +234,13 @@ TEST(SSourceCachedInformationSourcesTest, EffectiveUrlResetAndMove)
 
 TEST(SSourceCachedInformationSourcesTest, FileTypeDetection)
 {
-    ZPVindleDocumentType texts(u8("texts"), labels("Text comparison"), nullptr, nullptr, false);
-    ZPVindleDocumentType images(u8("images"), labels("Image comparison"), nullptr, nullptr, false);
-    ZPVindleDocumentType magic(u8("magic"), labels("Magic comparison"), nullptr,
-                               wxCLASSINFO(SSourceCacheTestRecogniser), false);
-    for (auto* type : {&texts, &images, &magic})
-        ZPVindleDocumentType::register_type(type);
+    using vindle_test::document_type_definition;
+    ZPVindleDocumentType texts(
+        document_type_definition("texts", "Text comparison", nullptr, nullptr, false));
+    ZPVindleDocumentType images(
+        document_type_definition("images", "Image comparison", nullptr, nullptr, false));
+    ZPVindleDocumentType magic(document_type_definition(
+        "magic", "Magic comparison", nullptr, wxCLASSINFO(SSourceCacheTestRecogniser), false));
 
     vindle_test::TempDir dir;
     ASSERT_FALSE(dir.path.empty());
@@ -351,7 +346,4 @@ TEST(SSourceCachedInformationSourcesTest, FileTypeDetection)
     unknown.generate();
     EXPECT_TRUE(SSourceCachedInformation::validate_file_type(unknown, shared, nullptr) == null_id);
     EXPECT_TRUE(SSourceCachedInformation::validate_file_type(ids[4], shared, nullptr) == ids[4]);
-
-    for (auto* type : {&texts, &images, &magic})
-        ZPVindleDocumentType::unregister_type(type);
 }

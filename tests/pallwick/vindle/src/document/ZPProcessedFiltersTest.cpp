@@ -5,13 +5,17 @@
 #include "pallwick/common/src/services/ZPProcess.h"
 #include "pallwick/common/src/vfs/IZPDCFileSystemPlugin.h"
 #include "pallwick/common/src/vfs/local/FileSystemDataCollector.h"
-#include "pallwick/vindle/src/config/ZPVindleDocumentType.h"
+#include "pallwick/vindle/src/config/SZPVindleSharedDocumentsOptions.h"
+#include "pallwick/vindle/src/document/ZPVindleDocumentType.h"
+#include "pallwick/vindle/src/document/ZPVindleDocument.h"
+#include "pallwick/vindle/src/document/ZPVindleDocumentExportOptions.h"
 #include "pallwick/vindle/src/document/SSourceDescription.h"
 #include "pallwick/vindle/src/document/ZPProcessedFilters.h"
 #include "pallwick/vindle/src/document/ZPVindleUserFilterOptions.h"
 #include "pallwick/vindle/src/document/ZPVindleXmlFilterOptions.h"
 #include "tests/pallwick/common/src/config/ConfigTestSupport.h"
 #include "tests/pallwick/common/src/services/NQUserInterfaceFakes.h"
+#include "tests/support/DocumentTypeDefinition.h"
 #include "tests/support/TempFile.h"
 #include "tests/support/TestData.h"
 #include "tests/support/TestProcess.h"
@@ -88,11 +92,24 @@ ZPVindleUserFilterOptions* script(const char* name, const std::string& body, con
                      check_exit_code);
 }
 
+// The caches of a comparison, walked by index.
+class ArrayProxy : public ISourcesCachePointersProxy
+{
+public:
+    explicit ArrayProxy(std::vector<SSourceCachedInformation*> caches) : m_caches(std::move(caches)) {}
+    std::uint32_t get_sources_count() const override { return static_cast<std::uint32_t>(m_caches.size()); }
+    SSourceCachedInformation* get_source_cache_w(std::uint32_t i) const override { return m_caches[i]; }
+
+private:
+    std::vector<SSourceCachedInformation*> m_caches;
+};
+
 struct ZPProcessedFiltersConverters : testing::Test
 {
     TempDir dir;
     ConverterUserInterface ui;
-    ZPConfig filters{true, true};
+    ZubSmartPtr<SZPVindleSharedDocumentsOptions> shared{new SZPVindleSharedDocumentsOptions};
+    ZPConfig& filters = shared->filters.loading;
 
     ZPProcessedFiltersConverters()
     {
@@ -115,8 +132,7 @@ struct ZPProcessedFiltersConverters : testing::Test
         std::vector<SSourceCachedInformation*> caches;
         for (Source* s : sources)
             caches.push_back(&s->cache);
-        return fnApplySourceFilters(nullptr, filters, caches.data(),
-                                    static_cast<std::uint32_t>(caches.size()), &ui, context);
+        return fnApplySourceFilters(nullptr, *shared, ArrayProxy(caches), &ui, context);
     }
 };
 
@@ -210,9 +226,8 @@ TEST_F(ZPProcessedFiltersConverters, ChainsAndContexts)
     ASSERT_EQ(0, apply({&doc}));
     EXPECT_EQ(first, doc.cache.converted_url.pointer());
     // Another document type converts again.
-    CZUBList<ZubDescStr> labels;
-    labels.AddTail(u8("Text comparison"));
-    const ZPVindleDocumentType texts(u8("texts"), labels, nullptr, nullptr, false);
+    const ZPVindleDocumentType texts(
+        document_type_definition("texts", "Text comparison", nullptr, nullptr, false));
     ASSERT_EQ(0, apply({&doc}, {&texts, false}));
     EXPECT_NE(first, doc.cache.converted_url.pointer());
     EXPECT_EQ("B@N@N@\n", read_file(doc.converted()));
@@ -344,8 +359,7 @@ TEST_F(ZPProcessedFiltersConverters, WithoutUserInterfaceOrOutputName)
 {
     add(script("copy", "cp \"$1\" \"$2\"", "*.a"));
     Source source(file("a.a", "x"));
-    SSourceCachedInformation* caches[] = {&source.cache};
-    EXPECT_EQ(1033, fnApplySourceFilters(nullptr, filters, caches, 1, nullptr, {}));
+    EXPECT_EQ(1033, fnApplySourceFilters(nullptr, *shared, ArrayProxy({&source.cache}), nullptr, {}));
 
     // An output named by script is not available: logged, and the source stays unconverted.
     filters.clear();
@@ -439,4 +453,47 @@ TEST_F(ZPProcessedFiltersConverters, DebianConvertersAgainstDirectRuns)
     EXPECT_FALSE(read_file(direct).empty());
     run("antiword " + shell_quoted(word2) + " > " + shell_quoted(direct));
     EXPECT_EQ(read_file(direct), read_file(d.converted())) << d.error();
+}
+
+TEST_F(ZPProcessedFiltersConverters, OpeningAConvertedSource)
+{
+    // The converted text is matched against the file types by its own name.
+    ZPVindleUserFilterOptions* to_text = script("to text", "tr a-z A-Z < \"$1\" > \"$2\"", "*.doc");
+    to_text->set_output_naming(true, u8(".txt"), u8(""));
+    add(to_text);
+    auto* texts = new SZPVindleFileTypesOptions;
+    texts->label = u8("Texts");
+    texts->patterns = u8("*.txt");
+    shared->file_types_options.set_member(u8("0"), texts, ZubGuid(ZubGuid::ENone));
+    const ZubGuid texts_id = shared->file_types_options.get_guid(u8("0"));
+
+    Source doc(file("a.doc", "abc"));
+    ZubSmartPtr<IZPDCFileStream> stream;
+    ASSERT_EQ(0, doc.cache.open_stream(stream, nullptr, &ui, *shared, {}, nullptr, 545).code());
+    ASSERT_TRUE(stream);
+    EXPECT_EQ(".txt", doc.converted().substr(doc.converted().size() - 4));
+    EXPECT_EQ(texts_id, doc.cache.file_type);
+    EXPECT_TRUE(doc.cache.filtered);
+
+    // A failed conversion is what opening the source answers, with its text.
+    filters.clear();
+    add(script("broken", "exit 0", "*.doc"));
+    Source broken(file("b.doc", "abc"));
+    ZubSmartPtr<IZPDCFileStream> none;
+    const ZubError code = broken.cache.open_stream(none, nullptr, &ui, *shared, {}, nullptr, 545);
+    EXPECT_EQ(1001, code.code());
+    EXPECT_EQ(0u, str(ZubError::get_thread_description().message)
+                      .find("Error while applying converter: broken failed to produce expected output"));
+    EXPECT_FALSE(none);
+
+    // With an override URL (set with the conversion reset) the converters run from it.
+    filters.clear();
+    add(script("copy", "cp \"$1\" \"$2\"", "*.doc"));
+    Source over(file("c.doc", "old"));
+    ASSERT_EQ(0, apply({&over}));
+    EXPECT_EQ("old", read_file(over.converted()));
+    over.cache.override_url = IZPDCFileSystemPlugin::make_url(u8(file("d.doc", "new")));
+    over.cache.clear_conversion();
+    ASSERT_EQ(0, apply({&over}));
+    EXPECT_EQ("new", read_file(over.converted()));
 }

@@ -9,6 +9,8 @@
 #include "tests/pallwick/vindle/src/document/ZPVDDocumentTestSupport.h"
 #include "tests/pallwick/vindle/src/document/ZPVDTestDocument.h"
 
+#include "tests/support/DocumentTypeDefinition.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -190,8 +192,10 @@ TEST_F(LoadSave, PreparationAndDelegation)
 
 TEST_F(LoadSave, SavedEventAndMarksByFormat)
 {
-    ZPVindleDocumentType collection(u8s("test-folders"), {}, nullptr, nullptr, true);
-    ZPVindleDocumentType single(u8s("test-texts"), {}, nullptr, nullptr, false);
+    ZPVindleDocumentType collection(
+        vindle_test::document_type_definition("test-folders", "", nullptr, nullptr, true));
+    ZPVindleDocumentType single(
+        vindle_test::document_type_definition("test-texts", "", nullptr, nullptr, false));
     struct Row
     {
         std::int32_t format;

@@ -3,11 +3,12 @@
 #include "pallwick/common/src/vfs/IZPFileSystemDCUrl.h"
 #include "pallwick/common/src/vfs/local/FileSystemDataCollector.h"
 #include "pallwick/vindle/src/config/ZPConfigurationObjectFile.h"
-#include "pallwick/vindle/src/config/ZPVindleDocumentType.h"
+#include "pallwick/vindle/src/document/ZPVindleDocumentType.h"
 #include "pallwick/vindle/src/document/SSourceDescription.h"
 #include "pallwick/vindle/src/document/ZPVindleUserFilterOptions.h"
 #include "pallwick/vindle/src/document/ZPVindleXmlFilterOptions.h"
 #include "tests/pallwick/common/src/config/ConfigTestSupport.h"
+#include "tests/support/DocumentTypeDefinition.h"
 #include "tests/support/TempFile.h"
 #include "tests/support/TestProcess.h"
 
@@ -20,29 +21,12 @@ using namespace vindle_test;
 
 namespace
 {
-CZUBList<ZubDescStr> labels(const char* label)
-{
-    CZUBList<ZubDescStr> list;
-    list.AddTail(u8(label));
-    return list;
-}
-
 // Two registered document types for the restriction rule.
 struct ZPVindleUserFilterOptionsTypes : testing::Test
 {
-    ZPVindleDocumentType texts{u8("texts"), labels("Text comparison"), nullptr, nullptr, false};
-    ZPVindleDocumentType binaries{u8("binaries"), labels("Binary comparison"), nullptr, nullptr,
-                                  false};
-    ZPVindleUserFilterOptionsTypes()
-    {
-        ZPVindleDocumentType::register_type(&texts);
-        ZPVindleDocumentType::register_type(&binaries);
-    }
-    ~ZPVindleUserFilterOptionsTypes() override
-    {
-        ZPVindleDocumentType::unregister_type(&binaries);
-        ZPVindleDocumentType::unregister_type(&texts);
-    }
+    ZPVindleDocumentType texts{document_type_definition("texts", "Text comparison", nullptr, nullptr, false)};
+    ZPVindleDocumentType binaries{
+        document_type_definition("binaries", "Binary comparison", nullptr, nullptr, false)};
 };
 
 bool applies(ZPVindleUserFilterOptions& c, const char* path,

@@ -2,6 +2,7 @@
 // untouched tags, and its output checked by xmllint.
 #include "Zub/zublib/core/ZubByteStream.h"
 #include "Zub/zublib/diff/ZubTextFilter.h"
+#include "pallwick/vindle/src/config/SZPVindleSharedDocumentsOptions.h"
 #include "pallwick/vindle/src/document/SSourceDescription.h"
 #include "pallwick/vindle/src/document/ZPVindleXmlFilterOptions.h"
 #include "tests/pallwick/common/src/config/ConfigTestSupport.h"
@@ -210,4 +211,43 @@ TEST(ZPVindleXmlFilterOptions, OutputAgainstXmllint)
     const std::string canonical = run("xmllint --noblanks --c14n " + shell_quoted(dir.file("in.xml")));
     EXPECT_EQ(canonical, run("xmllint --noblanks --c14n " + shell_quoted(dir.file("pretty.xml"))));
     EXPECT_EQ(canonical, run("xmllint --noblanks --c14n " + shell_quoted(dir.file("compact.xml"))));
+}
+
+TEST(ZPVindleXmlFilterOptions, FilterChainOfOneRole)
+{
+    SZPVindleFilters filters;
+    filters.ensure_xml_filters();
+    const std::string input = "<?xml version=\"1.0\"?><doc><pre>  keep  me </pre><p>x</p></doc>";
+    SSourceDescription source;
+    SFiltersSideEffectsByRole effects;
+    ZubDescStr text = u8(input);
+    ASSERT_EQ(0, fnApplyTextFilters(nullptr, filters.loading, true, source, ZubMime::SHints(), {},
+                                    E3WayRight, effects, text));
+    const std::string printed = str(text);
+    EXPECT_NE(input, printed);
+    EXPECT_NE(std::string::npos, printed.find("<pre>  keep  me </pre>")) << printed;
+    EXPECT_EQ(1, effects.roles[1].loading_count);
+    EXPECT_EQ("pre", remembered(effects));
+
+    // The saving pass compacts, leaving the remembered element as it is; a saving filter's
+    // side effects do not outlive the pass.
+    filters.saving.set_member(u8("1"), new ZPVindleXmlFilterOptions(0, u8(""), false, false, true));
+    ASSERT_EQ(0, fnApplyTextFilters(nullptr, filters.saving, false, source, ZubMime::SHints(), {},
+                                    E3WayRight, effects, text));
+    EXPECT_EQ(1, effects.roles[1].list.Count());
+    EXPECT_NE(std::string::npos, str(text).find("<pre>  keep  me </pre>"));
+
+    // The next load replaces the loading side effects; a plain text is left alone.
+    text = u8("just text");
+    ASSERT_EQ(0, fnApplyTextFilters(nullptr, filters.loading, true, source, ZubMime::SHints(), {},
+                                    E3WayRight, effects, text));
+    EXPECT_EQ("just text", str(text));
+    EXPECT_EQ(0, effects.roles[1].list.Count());
+    EXPECT_EQ(0, effects.roles[1].loading_count);
+
+    // Roles outside the four keep nothing.
+    text = u8(input);
+    ASSERT_EQ(0, fnApplyTextFilters(nullptr, filters.loading, true, source, ZubMime::SHints(), {},
+                                    E3WayUndefined, effects, text));
+    EXPECT_NE(input, str(text));
 }
