@@ -21,6 +21,7 @@
 #include "pallwick/vindle/src/document/STargetDescription.h"
 #include "pallwick/vindle/src/document/ZPVDDocument.h"
 #include "pallwick/vindle/src/document/ZPVindleDocumentEvents.h"
+#include "pallwick/vindle/src/document/ZPVindleFilterOptions.h"
 #include "pallwick/vindle/src/document/ZPVindleGuiType.h"
 
 #include <atomic>
@@ -317,6 +318,10 @@ public:
     // The content and information collection scripters (made by the script layer).
     ZubScriptableObject* content_collection_scripter = nullptr;
     ZubScriptableObject* info_collection_scripter = nullptr;
+
+    // Per role, what the pre-comparison filters left behind (references released with the
+    // document).
+    SFiltersSideEffectsByRole side_effects;
 
     // ---- Workspaces store ---------------------------------------------------------------
 
