@@ -39,19 +39,6 @@ bool dispatch_until(Done&& done)
     return false;
 }
 
-std::string pending_message()
-{
-    return str8(ZubError::get_thread_description().message);
-}
-
-std::string read_file(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 void write_file(const std::string& path, const std::string& text)
 {
     std::ofstream out(path, std::ios::binary);

@@ -4,11 +4,19 @@
 #include "pallwick/vindle/src/document/ZPVDDocumentOutputs.h"
 
 #include "pallwick/common/src/vfs/IZPDCFileSystemPlugin.h"
+#include "pallwick/common/src/vfs/local/FileSystemDataCollector.h"
 #include "tests/pallwick/vindle/src/document/ZPVDOutputsTestSupport.h"
+#include "tests/support/TempFile.h"
+#include "tests/support/TestProcess.h"
 
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cstdlib>
+#include <fstream>
 #include <set>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace vindle_test;
 using SFileMetaData = IZPDCFileSystemItem::SFileMetaData;
@@ -346,4 +354,50 @@ TEST_F(Preparation, SimulateDecidesLogsAndCountsButChangesNothing)
               ui.lines(5));
     EXPECT_EQ(1u, tally.kinds[Tally::file_deletions].count);
     EXPECT_EQ(1u, tally.kinds[Tally::folder_deletions].count);
+}
+
+// ---- A real file whose change of rights the kernel refuses ------------------------------
+
+TEST_F(Preparation, UnprotectSubject)
+{
+    const char* path = std::getenv("VINDLE_UNPROTECT_SUBJECT");
+    if (!path)
+        GTEST_SKIP() << "run by RefusedChangeOfRightsOnDisk";
+    IZPDCFileSystemPlugin::register_plugin(&fnCreateLocalFileSystemPlugin,
+                                           &fnDestroyLocalFileSystemPlugin);
+    ZPTargetList targets;
+    STargetDescription target;
+    target.url = IZPDCFileSystemPlugin::make_url(u8s(path));
+    targets.AddTail(target);
+    ui.answers = {1, 1, 0};
+    const int code = ZPVDDocumentOutputs::prepare_targets_for_writing(
+        targets, expected_state(false, false), false, skip, settings, &ui, false, false, nullptr);
+    std::ofstream out(std::string(path) + ".asked");
+    out << code;
+    for (int number : ui.asked_numbers())
+        out << " " << number;
+    out << "\n";
+}
+
+TEST_F(Preparation, RefusedChangeOfRightsOnDisk)
+{
+    int status = -1;
+    run_command("strace -o /dev/null true", &status);
+    if (status != 0)
+        GTEST_SKIP() << "strace cannot trace here";
+    TempDir dir;
+    const std::string path = dir.path + "/protected.txt";
+    write_file(path, "keep");
+    ::chmod(path.c_str(), 0444);
+    char self[PATH_MAX] = {};
+    ASSERT_GT(::readlink("/proc/self/exe", self, sizeof self - 1), 0);
+    run_command("VINDLE_UNPROTECT_SUBJECT=" + shell_quoted(path) +
+                    " strace -f -o /dev/null -e inject=chmod,fchmodat:error=EPERM " +
+                    shell_quoted(self) + " --gtest_filter=Preparation.UnprotectSubject >/dev/null 2>&1",
+                &status);
+    EXPECT_EQ(0, status);
+    // Asked to unprotect, then twice to retry; the item stays protected and the walk succeeds.
+    EXPECT_EQ("0 11 15 15\n", read_file(path + ".asked"));
+    EXPECT_EQ("444", run("stat -c %a " + shell_quoted(path)));
+    EXPECT_EQ("keep", read_file(path));
 }
