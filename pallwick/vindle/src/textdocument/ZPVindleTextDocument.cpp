@@ -16,7 +16,7 @@
 #include <cstring>
 #include <vector>
 
-wxIMPLEMENT_DYNAMIC_CLASS(ZPVindleTextDocument, ZPVindleDocument);
+wxIMPLEMENT_DYNAMIC_CLASS(ZPVindleTextDocument, ZPVindleFileBasedDocument);
 
 namespace
 {
@@ -214,7 +214,7 @@ int ZPVindleTextDocument::load_side(std::int32_t role, NQUserInterface* ui)
             context.as_sub_doc = is_sub_document();
             error = fnApplyTextFilters(m_application, m_state.side_file_type_options[role]->filters,
                                        true, description, E3WayDifferentiationRole(role), context,
-                                       m_state.side_effects, text);
+                                       side_effects, text);
             if (error.code() >= 1000)
                 return error;
         }

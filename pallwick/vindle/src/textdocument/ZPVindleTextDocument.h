@@ -12,7 +12,7 @@
 #include "Zub/zublib/diff/ZubLCSDiff.h"
 #include "Zub/zublib/diff/ZubTextDiffMerge.h"
 #include "pallwick/common/src/zpcommandprocessor/ZPCommandProcessor.h"
-#include "pallwick/vindle/src/document/ZPVindleDocument.h"
+#include "pallwick/vindle/src/document/ZPVindleFileBasedDocument.h"
 #include "pallwick/vindle/src/document/ZPVindleDocumentExportOptions.h"
 #include "pallwick/vindle/src/textdocument/ZPVDTextDiffOptions.h"
 
@@ -62,13 +62,11 @@ struct STextDocState
     ZubDescriptiveError side_errors[kRoleCount];
     // The filters of the XML reformatting commands.
     SZPVindleFilters edit_filters;
-    // What the filters applied to each role left for later runs.
-    SFiltersSideEffectsByRole side_effects;
 
     STextDocState();
 };
 
-class ZPVindleTextDocument : public ZPVindleDocument
+class ZPVindleTextDocument : public ZPVindleFileBasedDocument
 {
 public:
     // The document's undo history (unlimited levels).
@@ -113,13 +111,16 @@ public:
     bool is_comparison_current() const;
     // The comparison (the engine over the loaded sides); sets the computed flag. Kinds and
     // tests may replace it.
-    virtual ZubError compute_differences(NQUserInterface* ui, bool keep_state);
+    ZubError compute_differences(NQUserInterface* ui, bool keep_state) override;
+    using ZPVindleFileBasedDocument::compute_differences;
 
     void unload_side(std::int32_t role, bool keep_comparison);
     void reset_results(bool keep_comparison);
     // The texts go, the results stay.
-    void unload_input_files();
-    void full_reset_document_state() { reset_results(false); }
+    void unload_input_files() override;
+    void full_reset_document_state() override { reset_results(false); }
+    bool is_source_loaded(std::int32_t role) const override { return m_state.side_loaded[role]; }
+    void empty_content(std::int32_t role) override { unload_side(role, false); }
     void refresh_result_file_type_options();
 
     // ---- Sides ----------------------------------------------------------------------------
@@ -147,7 +148,7 @@ public:
     int toggle_option(const char* command);
     // Whether `proposed` compares differently from `current`.
     bool involves_new_differentiation(const SZPVindleAllDocumentsOptions& proposed,
-                                      const SZPVindleAllDocumentsOptions& current) const;
+                                      const SZPVindleAllDocumentsOptions& current) const override;
     // Recomputes, rereads or only stores the set; then 2008 and 2006 (0, 1, 0).
     void apply_application_options(const SZPVindleAllDocumentsOptions* set, bool notify,
                                    bool transfer, NQUserInterface* ui);
