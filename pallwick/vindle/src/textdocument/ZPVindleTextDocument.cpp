@@ -3,6 +3,7 @@
 
 #include "Zub/zublib/core/ZubByteStream.h"
 #include "Zub/zublib/core/ZubTranslate.h"
+#include "Zub/zublib/text/ZubDescStrTextEnumerator.h"
 #include "Zub/zublib/text/ZubMimeVersionControl.h"
 #include "Zub/zublib/text/ZubTextStreamIter.h"
 #include "pallwick/common/src/services/NQUserInterface.h"
@@ -16,7 +17,7 @@
 #include <cstring>
 #include <vector>
 
-wxIMPLEMENT_DYNAMIC_CLASS(ZPVindleTextDocument, ZPVindleDocument);
+wxIMPLEMENT_DYNAMIC_CLASS(ZPVindleTextDocument, ZPVindleFileBasedDocument);
 
 namespace
 {
@@ -214,7 +215,7 @@ int ZPVindleTextDocument::load_side(std::int32_t role, NQUserInterface* ui)
             context.as_sub_doc = is_sub_document();
             error = fnApplyTextFilters(m_application, m_state.side_file_type_options[role]->filters,
                                        true, description, E3WayDifferentiationRole(role), context,
-                                       m_state.side_effects, text);
+                                       side_effects, text);
             if (error.code() >= 1000)
                 return error;
         }
@@ -268,20 +269,14 @@ void ZPVindleTextDocument::unload_side(std::int32_t role, bool keep_comparison)
         m_state.side_metadata[role].flags = 0;
     m_state.side_errors[role] = ZubDescriptiveError();
     if (had_text && !keep_comparison)
-    {
-        m_state.computed = false;
-        m_state.engine.clear();
-    }
+        fnResetComparisonState(m_state);
 }
 
 void ZPVindleTextDocument::reset_results(bool keep_comparison)
 {
     m_processor.clear_all();
     if (!keep_comparison)
-    {
-        m_state.computed = false;
-        m_state.engine.clear();
-    }
+        fnResetComparisonState(m_state);
 }
 
 void ZPVindleTextDocument::unload_input_files()
@@ -793,7 +788,83 @@ ZubDescStr ZPVindleTextDocument::get_output_display_name(bool, std::int32_t) con
     return get_title(false, merge_format_none);
 }
 
+// ---- Further members --------------------------------------------------------------------------
+
+int ZPVindleTextDocument::get_side_text_enumerator(std::int32_t role,
+                                                   ZubSmartPtr<ZubTextEnumerator>& out) const
+{
+    out = new ZubDescStrTextEnumerator(get_side_text(role));
+    return 0;
+}
+
+void ZPVindleTextDocument::get_patch_side_header(SPatchSideHeader& header, std::int32_t role) const
+{
+    const ZubDate epoch = ZubDate::from_time_t(0, true);
+    if (role >= 0 && role < kRoleCount && get_document_options().get_source(role).url)
+    {
+        const IZPDCFileSystemItem::SFileMetaData& metadata = m_state.sources_cache[role].metadata;
+        if (metadata.is_deleted())
+            header.date = epoch;
+        else if (metadata.has(IZPDCFileSystemItem::SFileMetaData::present_modification_date) &&
+                 !metadata.modification_date.is_null())
+            header.date = metadata.modification_date;
+        else
+            header.date = ZubDate::now();
+        header.path = get_document_options().get_source(role).url->get_path();
+    }
+    else if (has_role(role) || is_usable(role))
+    {
+        header.date = ZubDate::now();
+        header.path = fnE3WayDifferentiationRole_to_label(role);
+    }
+    else
+    {
+        header.date = epoch;
+    }
+}
+
+ZubError ZPVindleTextDocument::write_in_place(SNQUserSettings* settings, NQUserInterface* ui)
+{
+    return load_or_save(true, 2, 0, settings, ui, nullptr);
+}
+
+ZubSmartPtr<IZPDCFileStream> ZPVindleTextDocument::get_side_binary_header_stream() const
+{
+    return fnNewMemoryStream();
+}
+
+ZubDescStr ZPVindleTextDocument::get_class() const
+{
+    return ZubDescStr("TextDocument", ZUB_STR_END, ZubEnc::us_ascii);
+}
+
+ZubError ZPVindleTextDocument::set_read_only_mode(bool read_only, NQUserInterface* ui)
+{
+    if (read_only == is_read_only())
+        return ZubError();
+    const ZubError checked = close_check(ui);
+    if (checked.code() >= 1000)
+        return checked;
+    SOptions& options = get_document_options_w();
+    if (is_mono_file() && !options.get_source(0).url && options.get_source(kRoleResult).url)
+    {
+        const SOptions snapshot = options;
+        options.get_source_w(0) = options.get_source(kRoleResult);
+        options.get_source_w(kRoleResult) = SSourceDescription();
+        send_reopened(snapshot);
+    }
+    reset_results(false);
+    options.gui_type = fnChangeGuiTypeMode(options.gui_type, read_only);
+    return ZubError(reload_with_visual_state(ui, nullptr));
+}
+
 // ---- Helpers ---------------------------------------------------------------------------------
+
+void fnResetComparisonState(STextDocState& state)
+{
+    state.computed = false;
+    state.engine.clear();
+}
 
 bool fnNoSourceLoadFailed(const ZPVindleTextDocument& document)
 {

@@ -12,12 +12,20 @@
 #include "Zub/zublib/diff/ZubLCSDiff.h"
 #include "Zub/zublib/diff/ZubTextDiffMerge.h"
 #include "pallwick/common/src/zpcommandprocessor/ZPCommandProcessor.h"
-#include "pallwick/vindle/src/document/ZPVindleDocument.h"
+#include "pallwick/vindle/src/document/ZPVindleFileBasedDocument.h"
 #include "pallwick/vindle/src/document/ZPVindleDocumentExportOptions.h"
 #include "pallwick/vindle/src/textdocument/ZPVDTextDiffOptions.h"
 
 class SZPSyntaxColouringOptions;
 class ZPVindleTextDocument;
+class ZubTextEnumerator;
+
+// The date and path a patch header shows for one side.
+struct SPatchSideHeader
+{
+    ZubDate date;
+    ZubDescStr path;
+};
 
 // The data of kind 1 handed to `import_source_data`: a pasted or dropped text.
 class ZPVindleTextData : public wxObject
@@ -62,13 +70,11 @@ struct STextDocState
     ZubDescriptiveError side_errors[kRoleCount];
     // The filters of the XML reformatting commands.
     SZPVindleFilters edit_filters;
-    // What the filters applied to each role left for later runs.
-    SFiltersSideEffectsByRole side_effects;
 
     STextDocState();
 };
 
-class ZPVindleTextDocument : public ZPVindleDocument
+class ZPVindleTextDocument : public ZPVindleFileBasedDocument
 {
 public:
     // The document's undo history (unlimited levels).
@@ -113,13 +119,16 @@ public:
     bool is_comparison_current() const;
     // The comparison (the engine over the loaded sides); sets the computed flag. Kinds and
     // tests may replace it.
-    virtual ZubError compute_differences(NQUserInterface* ui, bool keep_state);
+    ZubError compute_differences(NQUserInterface* ui, bool keep_state) override;
+    using ZPVindleFileBasedDocument::compute_differences;
 
     void unload_side(std::int32_t role, bool keep_comparison);
     void reset_results(bool keep_comparison);
     // The texts go, the results stay.
-    void unload_input_files();
-    void full_reset_document_state() { reset_results(false); }
+    void unload_input_files() override;
+    void full_reset_document_state() override { reset_results(false); }
+    bool is_source_loaded(std::int32_t role) const override { return m_state.side_loaded[role]; }
+    void empty_content(std::int32_t role) override { unload_side(role, false); }
     void refresh_result_file_type_options();
 
     // ---- Sides ----------------------------------------------------------------------------
@@ -147,7 +156,7 @@ public:
     int toggle_option(const char* command);
     // Whether `proposed` compares differently from `current`.
     bool involves_new_differentiation(const SZPVindleAllDocumentsOptions& proposed,
-                                      const SZPVindleAllDocumentsOptions& current) const;
+                                      const SZPVindleAllDocumentsOptions& current) const override;
     // Recomputes, rereads or only stores the set; then 2008 and 2006 (0, 1, 0).
     void apply_application_options(const SZPVindleAllDocumentsOptions* set, bool notify,
                                    bool transfer, NQUserInterface* ui);
@@ -167,7 +176,31 @@ public:
     // metadata, descriptions and the engine's sides) after each coordinator agreed.
     void swap_sides(std::int32_t first, std::int32_t second, NQUserInterface* ui);
 
+    // A text enumerator over the role's text (`get_side_text`); always 0. The live text of
+    // an editor belongs to the viewer layer.
+    int get_side_text_enumerator(std::int32_t role, ZubSmartPtr<ZubTextEnumerator>& out) const;
+    // The role's load error.
+    const ZubDescriptiveError& get_source_error(std::int32_t role) const
+    {
+        return m_state.side_errors[role];
+    }
+    // Fills `header`: a role below 4 with a URL gives its path and the recorded modification
+    // date (1970-01-01 00:00 for a deleted file, now when unknown); else a role the document
+    // has gives now and the role's label; else 1970-01-01 00:00 and the path unchanged.
+    void get_patch_side_header(SPatchSideHeader& header, std::int32_t role) const;
+    // Saves the document where it is (load_or_save: saving, ask when the place is not
+    // defined, format 0).
+    ZubError write_in_place(SNQUserSettings* settings, NQUserInterface* ui);
+    // A new empty memory stream: texts have no binary header.
+    ZubSmartPtr<IZPDCFileStream> get_side_binary_header_stream() const;
+
     // ---- Overrides ------------------------------------------------------------------------
+
+    // "TextDocument".
+    ZubDescStr get_class() const override;
+    // Between the viewing (show, diff2, diff3) and the editing twin of the GUI type; the
+    // sides are read again and the view state kept. 0 when nothing changes.
+    ZubError set_read_only_mode(bool read_only, NQUserInterface* ui) override;
 
     ZPCommandProcessor* get_command_processor() override { return &m_processor; }
     const ZPVindleDocumentType* get_document_type() const override;
@@ -239,6 +272,9 @@ private:
 // True when no load error of roles 0, 1 and 2 is a failure (codes below 1000, 1064 and 1068
 // do not count).
 bool fnNoSourceLoadFailed(const ZPVindleTextDocument& document);
+
+// Clears the computed flag and the engine's results.
+void fnResetComparisonState(STextDocState& state);
 
 // The kind of a change: 5 ignored; with lines on the second side (`inserted`) 3 when the
 // first side has lines too, else 0; else 1 when the first side has lines, else 3.

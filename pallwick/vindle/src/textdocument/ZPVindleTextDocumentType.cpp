@@ -5,6 +5,7 @@
 #include "Zub/zublib/text/ZubMimeSimpleTextRecognizer.h"
 #include "pallwick/vindle/src/document/SMergeDocumentActivity.h"
 #include "pallwick/vindle/src/textdocument/ZPVDTextDiffOptions.h"
+#include "pallwick/vindle/src/textdocument/ZPVindleTextDocument.h"
 
 #include <iterator>
 
@@ -88,7 +89,7 @@ Type::SDefinition definition()
     d.editor_label = zub_translate("Text Editor");
     d.mime_pattern = ZubDescStr("text/*", ZUB_STR_END, ZubEnc::us_ascii);
     d.document_class_name = wxS("ZPVindleTextDocument");
-    d.plain_document_class = wxClassInfo::FindClass(wxS("ZPVindleTextDocument"));
+    d.plain_document_class = wxCLASSINFO(ZPVindleTextDocument);
     d.comparison_options_class = wxCLASSINFO(ZPVDTextDiffOptions);
     d.file_type_options_class = wxCLASSINFO(ZPVDTextFileTypeOptions);
     d.extra_base_statistics = pair_members;

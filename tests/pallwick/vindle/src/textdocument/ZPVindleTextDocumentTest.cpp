@@ -470,3 +470,48 @@ TEST(ZPVindleTextDocumentHelpers, ChangeKinds)
         EXPECT_EQ(c.kind, fnGetTextChangeKind(change)) << c.inserted << " " << c.deleted;
     }
 }
+
+TEST_F(TextDocuments, ReadOnlyModePatchHeadersAndNoSourceLoadFailed)
+{
+    const std::string left = file("left.txt", "a\n");
+    auto document = open(gui_type_diff2, {left, file("right.txt", "b\n")});
+    EXPECT_EQ("TextDocument", bytes(document->get_class()));
+    ASSERT_EQ(0, document->load_content(nullptr).code());
+    EXPECT_TRUE(document->is_read_only());
+    EXPECT_FALSE(document->is_usable(3));
+    EXPECT_EQ(0, document->set_read_only_mode(true, nullptr).code());
+    EXPECT_EQ(gui_type_diff2, document->get_gui_type_value());
+    EXPECT_EQ(0, document->set_read_only_mode(false, nullptr).code());
+    EXPECT_EQ(gui_type_merge2, document->get_gui_type_value());
+    EXPECT_TRUE(document->is_usable(3));
+
+    // Headers: a source's path and recorded date; the result without source: now and its
+    // label; a role the document cannot have: the epoch and the path untouched.
+    run("touch -d '2003-04-05 06:07:08 UTC' '" + left + "'");
+    document->unload_input_files();
+    document->check_sources_unchanged(nullptr);
+    SPatchSideHeader header;
+    document->get_patch_side_header(header, 0);
+    EXPECT_EQ(left, bytes(header.path));
+    EXPECT_EQ(1049522828, header.date.to_time_t(true));
+    document->get_patch_side_header(header, 3);
+    EXPECT_FALSE(bytes(header.path).empty());
+    EXPECT_GT(header.date.to_time_t(true), 1049522828);
+    header.path = u8("kept");
+    document->get_patch_side_header(header, 2);
+    EXPECT_EQ("kept", bytes(header.path));
+    EXPECT_EQ(0, header.date.to_time_t(true));
+
+    // Codes below 1000, 1064 and 1068 are not failures.
+    STextDocState& state = document->get_state_w();
+    for (std::int32_t code : {0, 1, 1064, 1068})
+    {
+        state.side_errors[2] = ZubDescriptiveError(code, nullptr);
+        EXPECT_TRUE(fnNoSourceLoadFailed(*document)) << code;
+    }
+    state.side_errors[2] = ZubDescriptiveError(1040, nullptr);
+    EXPECT_FALSE(fnNoSourceLoadFailed(*document));
+    state.side_errors[2] = ZubDescriptiveError();
+    state.side_errors[3] = ZubDescriptiveError(1040, nullptr);
+    EXPECT_TRUE(fnNoSourceLoadFailed(*document));
+}

@@ -5,6 +5,7 @@
 #include "pallwick/vindle/src/document/SMergeDocumentActivity.h"
 #include "pallwick/vindle/src/document/ZPVindleCommandIds.h"
 #include "pallwick/vindle/src/textdocument/ZPVDTextDiffOptions.h"
+#include "pallwick/vindle/src/textdocument/ZPVindleTextDocument.h"
 
 #include <gtest/gtest.h>
 
@@ -26,6 +27,11 @@ TEST(ZPVindleTextDocumentType, RegistrationValues)
     EXPECT_EQ("Text Editor", str(type.get_label(false)));
     EXPECT_EQ("text/*", str(type.get_mime_pattern()));
     EXPECT_EQ("ZPVindleTextDocument", type.get_document_class_name());
+    EXPECT_EQ(wxCLASSINFO(ZPVindleTextDocument), type.get_plain_document_class());
+    // Documents are made by class name.
+    wxObject* made = wxCreateDynamicObject(type.get_document_class_name());
+    EXPECT_NE(nullptr, dynamic_cast<ZPVindleTextDocument*>(made));
+    ZubSmartPtr<ZPVindleTextDocument> owner(dynamic_cast<ZPVindleTextDocument*>(made));
     EXPECT_EQ(wxCLASSINFO(ZPVDTextDiffOptions), type.get_options_class());
     EXPECT_EQ(wxCLASSINFO(ZPVDTextFileTypeOptions), type.get_default_file_type_options_class());
     EXPECT_EQ(1000u, type.get_recognizer_order());
