@@ -515,3 +515,17 @@ TEST_F(TextDocuments, ReadOnlyModePatchHeadersAndNoSourceLoadFailed)
     state.side_errors[3] = ZubDescriptiveError(1040, nullptr);
     EXPECT_TRUE(fnNoSourceLoadFailed(*document));
 }
+
+// The file type's loading filters (the built-in XML pretty-printer) run only when comparing.
+TEST_F(TextDocuments, LoadingFiltersRunOnlyForComparisons)
+{
+    const std::string xml = file("a.xml", "<?xml version=\"1.0\"?><a><b>x</b><c/></a>");
+    auto shown = open(gui_type_show, {xml});
+    ASSERT_EQ(0, shown->load_content(nullptr).code());
+    auto compared = open(gui_type_diff2, {xml, xml});
+    ASSERT_EQ(0, compared->load_content(nullptr).code());
+    EXPECT_EQ(read_file(xml), text_of(*shown, 0));
+    EXPECT_NE(read_file(xml), text_of(*compared, 0)) << text_of(*compared, 0);
+    EXPECT_NE(std::string::npos, text_of(*compared, 0).find("\n"));
+    EXPECT_EQ(text_of(*compared, 0), text_of(*compared, 1));
+}
