@@ -194,7 +194,14 @@ int ZPVindleTextDocument::load_side(std::int32_t role, NQUserInterface* ui)
             return ZubDescriptiveError();
         ZubSmartPtr<IZPDCFileStream> stream;
         bool changed = false;
-        ZubError opened = cache.open_url_stream(url, stream, m_application, ui, &changed, 545);
+        // The converters of the options set run first when the source was not converted.
+        SSourceCachedInformation::SFilteringKey key;
+        key.document_type = get_document_type();
+        key.as_sub_document = is_sub_document();
+        const SZPVindleSharedDocumentsOptions shared_none;
+        const ZubError opened =
+            cache.open_stream(stream, m_application, ui, set ? set->shared_options_cache : shared_none,
+                              key, &changed, 545);
         if (opened.code() >= 1000)
             return ZubDescriptiveError(opened);
         if (changed && m_state.computed)
