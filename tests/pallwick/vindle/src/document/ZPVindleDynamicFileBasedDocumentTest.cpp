@@ -7,6 +7,7 @@
 #include "pallwick/vindle/src/config/SZPVindleAllDocumentsOptions.h"
 #include "pallwick/vindle/src/config/ZPVDBinaryOptions.h"
 #include "pallwick/vindle/src/document/ZPVindleDocumentType.h"
+#include "tests/pallwick/vindle/src/document/ZPVindleDocumentKindStubs.h"
 #include "tests/pallwick/vindle/src/document/ZPVindleDocumentTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -17,7 +18,8 @@ using doc_test::EventRecorder;
 using doc_test::u8;
 
 // A side document that records what it is asked.
-class ZPVindleDynamicTestSideDocument : public ZPCountedDocument<ZPGuiCompositeDocument>
+class ZPVindleDynamicTestSideDocument
+    : public ZPCountedDocument<ZPVindleDocumentKindStubs<ZPGuiCompositeDocument>>
 {
 public:
     std::vector<std::string> calls;
@@ -53,24 +55,6 @@ public:
     ZPCommandProcessor* get_command_processor() override { return nullptr; }
     void document_was_updated(bool) override {}
     void mark_as_saved() override {}
-    const ZPVindleDocumentType* get_document_type() const override { return nullptr; }
-    const ZPVindleDocumentType* resolve_document_type(const IZPConfigurationObject*,
-                                                      NQUserInterface*,
-                                                      CZUBList<SSourceCachedInformation*>&) override
-    {
-        return nullptr;
-    }
-    ZubError serialize_output(ZubByteStreamIter&, std::int32_t, const STargetDescription&,
-                              std::int32_t, NQUserInterface*, ZPVindleDocumentExportOptions*,
-                              SNQUserSettings*, int) override
-    {
-        return ZubError(1091);
-    }
-    bool get_completeness_error(ZubDescriptiveError& error, CompletenessFilter) override
-    {
-        error = ZubDescriptiveError();
-        return true;
-    }
     ZubError load(NQUserInterface*) override { return ZubError(); }
     bool must_be_saved() const override { return false; }
     void set_modified_state(bool, int) override {}
@@ -79,20 +63,7 @@ public:
     {
         return ZubError();
     }
-    ZubError prepare_load_or_save(bool, int, std::int32_t, SNQUserSettings*, NQUserInterface*,
-                                  std::int32_t&, ZPVindleDocumentExportOptions*, bool&) override
-    {
-        return ZubError();
-    }
-    ZubError find_document_for_format(bool, std::int32_t, SNQUserSettings*, NQUserInterface*,
-                                      ZPVindleDocumentExportOptions*,
-                                      ZubSmartPtr<ZPVDDocument>& document) override
-    {
-        document.empty();
-        return ZubError();
-    }
     void release_cached_streams() override {}
-    ZubDescStr get_output_display_name(bool, std::int32_t) const override { return ZubDescStr(); }
 
     wxDECLARE_DYNAMIC_CLASS(ZPVindleDynamicTestSideDocument);
 };
@@ -101,7 +72,7 @@ wxIMPLEMENT_DYNAMIC_CLASS(ZPVindleDynamicTestSideDocument, ZPGuiCompositeDocumen
 namespace
 {
 // A dynamic document whose stability the test sets.
-class DynamicDocument : public ZPVindleDynamicFileBasedDocument
+class DynamicDocument : public ZPVindleDocumentKindStubs<ZPVindleDynamicFileBasedDocument>
 {
 public:
     SDynamicDocState state;
@@ -143,38 +114,6 @@ public:
         return dynamic_cast<ZPVindleDynamicTestSideDocument*>(get_sub_document(role));
     }
 
-    // ---- What every document supplies; not used here ----------------------------------
-    const ZPVindleDocumentType* get_document_type() const override { return nullptr; }
-    const ZPVindleDocumentType* resolve_document_type(const IZPConfigurationObject*,
-                                                      NQUserInterface*,
-                                                      CZUBList<SSourceCachedInformation*>&) override
-    {
-        return nullptr;
-    }
-    ZubError serialize_output(ZubByteStreamIter&, std::int32_t, const STargetDescription&,
-                              std::int32_t, NQUserInterface*, ZPVindleDocumentExportOptions*,
-                              SNQUserSettings*, int) override
-    {
-        return ZubError(1091);
-    }
-    bool get_completeness_error(ZubDescriptiveError& error, CompletenessFilter) override
-    {
-        error = ZubDescriptiveError();
-        return true;
-    }
-    ZubError prepare_load_or_save(bool, int, std::int32_t, SNQUserSettings*, NQUserInterface*,
-                                  std::int32_t&, ZPVindleDocumentExportOptions*, bool&) override
-    {
-        return ZubError();
-    }
-    ZubError find_document_for_format(bool, std::int32_t, SNQUserSettings*, NQUserInterface*,
-                                      ZPVindleDocumentExportOptions*,
-                                      ZubSmartPtr<ZPVDDocument>& document) override
-    {
-        document.empty();
-        return ZubError();
-    }
-    ZubDescStr get_output_display_name(bool, std::int32_t) const override { return ZubDescStr(); }
     ZubError load(NQUserInterface*) override { return ZubError(); }
 };
 
@@ -327,7 +266,7 @@ TEST_F(Dynamic, ForwardsToTheSides)
     document->side(0)->refresh_code = ZubError(1002);
     document->side(2)->refresh_code = ZubError(7);
     EXPECT_EQ(1002, document->refresh(false, 5, nullptr).code()); // stops at the failure
-    EXPECT_EQ(2u, document->side(1)->calls.size()); // not asked after the failure
+    EXPECT_EQ(2u, document->side(1)->calls.size());               // not asked after the failure
     document->side(0)->refresh_code = ZubError();
     EXPECT_EQ(7, document->refresh(false, 5, nullptr).code()); // the last code
 
