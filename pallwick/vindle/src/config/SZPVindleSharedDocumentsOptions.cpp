@@ -2,6 +2,7 @@
 #include "pallwick/vindle/src/config/SZPVindleSharedDocumentsOptions.h"
 
 #include "pallwick/common/src/config/ZPXmlValues.h"
+#include "pallwick/vindle/src/document/ZPVindleXmlFilterOptions.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(SZPVindleSharedDocumentsOptions, IZPConfigurationObject);
 
@@ -64,34 +65,6 @@ void merge_by_name(ZPConfig& target, ZPConfig& source, bool mark_temporary, Name
         1);
 }
 
-void copy_filter_activation(ZPVindleFilterOptions& mine, const ZPVindleFilterOptions& theirs)
-{
-    mine.set_active(theirs.is_active());
-}
-
-void merge_filters(ZPConfig& target, ZPConfig& source, bool mark_temporary)
-{
-    merge_by_name<ZPVindleFilterOptions>(
-        target, source, mark_temporary, [](const ZPVindleFilterOptions& f) { return f.get_name(); },
-        [](ZPVindleFilterOptions& f, const ZubDescStr& name) { f.set_name(name); },
-        [](const ZPVindleFilterOptions& f) { return f.is_active(); },
-        [](ZPVindleFilterOptions& f) { f.set_active(false); });
-}
-
-// The active filters of a numbered configuration, in number order.
-CZUBList<ZPVindleFilterOptions*> active_filters(const ZPConfig& filters)
-{
-    CZUBList<ZPVindleFilterOptions*> out;
-    for (std::uint32_t n = 0; n < filters.next_number(); ++n)
-    {
-        auto* filter = dynamic_cast<ZPVindleFilterOptions*>(
-            filters.get_member(utf8(std::to_string(n).c_str()), false).pointer());
-        if (filter && filter->is_active())
-            out.AddTail(filter);
-    }
-    return out;
-}
-
 void numbered_with_guids(ZPConfig& configuration)
 {
     configuration.set_numbered(true);
@@ -148,58 +121,32 @@ bool SZPVindleFilters::is_subpart_equal(const SZPVindleFilters& other, int part)
 ZPVindleFilterOptions* SZPVindleFilters::find_filter(const ZubDescStr& name,
                                                      bool loading_filters) const
 {
-    const Configuration& filters = loading_filters ? loading : saving;
-    for (std::uint32_t n = 0; n < filters.next_number(); ++n)
-    {
-        auto* filter = dynamic_cast<ZPVindleFilterOptions*>(
-            filters.get_member(utf8(std::to_string(n).c_str()), false).pointer());
-        if (filter && filter->get_name().compare(name) == 0)
-            return filter;
-    }
-    return nullptr;
+    return fnFindFilterByName(name, loading_filters ? loading : saving);
 }
 
 void SZPVindleFilters::ensure_xml_filters()
 {
     struct SBuiltIn
     {
-        const char* name;
-        std::int32_t kind;
+        std::int32_t type;
         Configuration& filters;
-    } built_in[] = {{"pretty-print-xml", ZPVindleXmlFilterOptions::kind_pretty_print, loading},
-                    {"compact-xml", ZPVindleXmlFilterOptions::kind_compact, saving}};
+    } built_in[] = {{ZPVindleXmlFilterOptions::type_pretty_print, loading},
+                    {ZPVindleXmlFilterOptions::type_compact, saving}};
     for (const SBuiltIn& b : built_in)
     {
-        if (find_filter(utf8(b.name), &b.filters == &loading))
+        ZubDescStr tags(ZubEnc::utf8);
+        ZubSmartPtr<ZPVindleXmlFilterOptions> filter(
+            new ZPVindleXmlFilterOptions(b.type, tags, false, false, true));
+        if (find_filter(filter->get_name(), &b.filters == &loading))
             continue;
         const ZubDescStr key = utf8(std::to_string(b.filters.next_number()).c_str());
-        b.filters.set_member(key, new ZPVindleXmlFilterOptions(b.kind, utf8(b.name), 0, false, true),
-                             ZubGuid(ZubGuid::ENone));
+        b.filters.set_member(key, filter.pointer(), ZubGuid(ZubGuid::ENone));
     }
 }
 
 bool SZPVindleFilters::loading_filters_differ(const SZPVindleFilters& other) const
 {
-    const CZUBList<ZPVindleFilterOptions*> mine = active_filters(loading);
-    const CZUBList<ZPVindleFilterOptions*> theirs = active_filters(other.loading);
-    if (mine.Count() != theirs.Count())
-        return true;
-    for (auto a = mine.Begin(), b = theirs.Begin(); a != mine.End(); ++a, ++b)
-        if (!(**a == **b))
-            return true;
-    return false;
-}
-
-std::int32_t find_applicable_filter(const ZPConfig& filters, std::uint32_t start, int stage)
-{
-    for (std::uint32_t n = start; n < filters.next_number(); ++n)
-    {
-        auto* filter = dynamic_cast<ZPVindleFilterOptions*>(
-            filters.get_member(utf8(std::to_string(n).c_str()), false).pointer());
-        if (filter && filter->should_apply(stage))
-            return static_cast<std::int32_t>(n);
-    }
-    return -1;
+    return !fnFilterListsEqual(loading, other.loading, true);
 }
 
 // ---- Shared documents options --------------------------------------------------------
@@ -260,10 +207,8 @@ void SZPVindleSharedDocumentsOptions::refresh_from(const SZPVindleSharedDocument
     else
     {
         filters = master.filters;
-        copy_activation<ZPVindleFilterOptions>(filters.loading, kept.filters.loading,
-                                               copy_filter_activation);
-        copy_activation<ZPVindleFilterOptions>(filters.saving, kept.filters.saving,
-                                               copy_filter_activation);
+        fnRestoreActivation(filters.loading, kept.filters.loading);
+        fnRestoreActivation(filters.saving, kept.filters.saving);
     }
 }
 
@@ -276,8 +221,8 @@ void SZPVindleSharedDocumentsOptions::enrich_from(SZPVindleSharedDocumentsOption
         [](SZPVindleFileTypesOptions& t, const ZubDescStr& label) { t.label = label; },
         [](const SZPVindleFileTypesOptions& t) { return t.active; },
         [](SZPVindleFileTypesOptions& t) { t.active = false; });
-    merge_filters(filters.loading, other.filters.loading, mark_temporary);
-    merge_filters(filters.saving, other.filters.saving, mark_temporary);
+    fnMergeFilterLists(filters.loading, other.filters.loading, mark_temporary);
+    fnMergeFilterLists(filters.saving, other.filters.saving, mark_temporary);
 }
 
 void SZPVindleSharedDocumentsOptions::compute_isolation(const SZPVindleSharedDocumentsOptions& master,

@@ -10,7 +10,7 @@
 
 #include "pallwick/common/src/config/ZPConfig.h"
 #include "pallwick/vindle/src/config/SZPVindleFileTypesOptions.h"
-#include "pallwick/vindle/src/config/ZPVindleFilterOptions.h"
+#include "pallwick/vindle/src/document/ZPVindleFilterOptions.h"
 
 #include <cstdint>
 
@@ -66,10 +66,6 @@ struct SZPVindleFilters
     // Whether the active loading filters, in number order, differ.
     bool loading_filters_differ(const SZPVindleFilters& other) const;
 };
-
-// The number of the first filter from `start` up to the configuration's next free number
-// minus one that exists and applies at `stage`; -1 when none.
-std::int32_t find_applicable_filter(const ZPConfig& filters, std::uint32_t start, int stage);
 
 class SZPVindleSharedDocumentsOptions : public ZPCounted<IZPConfigurationObject>
 {

@@ -3,15 +3,18 @@
 // subsystem replaces it under this name.
 #pragma once
 
+#include "Zub/zublib/core/ZubSmartPtr.h"
+
 #include <cstdint>
 
 class SZPVindleAllDocumentsOptions;
+class ZPMainFrame;
+class ZPVDDocument;
 
 // The state a coordinator gives back to restore its views after a reload; opaque here.
-class ZPVisualState
+// Counted (ZubSmartPtr).
+class ZPVisualState : public ZubRefCounted
 {
-public:
-    virtual ~ZPVisualState() = default;
 };
 
 // Main thread only. Registered coordinators are not owned by the document.
@@ -27,8 +30,13 @@ public:
 
     virtual ~ZPDiffCoordinator() = default;
 
-    // The after-load step: the document's content was (re)loaded.
+    // The document is about to (re)load its content / was (re)loaded.
+    virtual void before_load(ZPVDDocument& document) = 0;
     virtual void after_load() = 0;
+    // The state of the views, to restore after a reload; may be null.
+    virtual ZubSmartPtr<ZPVisualState> save_visual_state() = 0;
+    // The frame showing the coordinator's views; null when none.
+    virtual ZPMainFrame* ui_get_frame() const = 0;
     // The options set in force, for the coordinator and each of its viewers (not owned).
     virtual void set_options_from_app(const SZPVindleAllDocumentsOptions* options) = 0;
     // Restores the views from a state taken before a reload (may be null).

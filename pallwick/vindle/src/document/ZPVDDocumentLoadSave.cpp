@@ -22,27 +22,6 @@ constexpr std::int32_t question_save_on_close = 38;
 constexpr std::int32_t question_simulate = 45;
 constexpr ZubTriState answer_yes = 1;
 
-// A progress zone of `ui` (none without one), left on every way out.
-class ProgressZone
-{
-public:
-    explicit ProgressZone(NQUserInterface* ui) : m_ui(ui)
-    {
-        if (m_ui)
-            m_ui->enter_progress_zone(0);
-    }
-    ~ProgressZone()
-    {
-        if (m_ui)
-            m_ui->leave_progress_zone();
-    }
-    ProgressZone(const ProgressZone&) = delete;
-    ProgressZone& operator=(const ProgressZone&) = delete;
-
-private:
-    NQUserInterface* m_ui;
-};
-
 // "%s" of a translated format replaced by `text` (the formats hold it once).
 wxString fill_percent_s(const ZubDescStr& format, const ZubDescStr& text)
 {
@@ -77,7 +56,7 @@ ZubError ZPVDDocument::load_or_save(bool saving, int flags, std::int32_t format,
     if (other)
         return other->load_or_save(saving, 0, format, settings, ui, nullptr);
 
-    ProgressZone zone(ui);
+    NQProgressZoneScope zone(ui);
     std::unique_ptr<SNQUserSettings> own_settings;
     if (!settings)
     {

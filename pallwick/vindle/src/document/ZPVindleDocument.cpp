@@ -7,6 +7,10 @@
 #include "pallwick/common/src/services/NQUserInterface.h"
 #include "pallwick/common/src/zpcommandprocessor/ZPCommandProcessor.h"
 #include "pallwick/vindle/src/config/SZPVindleAllDocumentsOptions.h"
+#include "pallwick/common/src/usersettings/SNQUserSettings.h"
+#include "pallwick/vindle/src/app/ZPVindleApp.h"
+#include "pallwick/vindle/src/config/ZPClientConfiguration.h"
+#include "pallwick/vindle/src/document/IZPVindleMenu.h"
 #include "pallwick/vindle/src/document/ZPDiffCoordinator.h"
 #include "pallwick/vindle/src/document/ZPVindleDocumentExportOptions.h"
 #include "pallwick/vindle/src/document/ZPVindleComparisonTitle.h"
@@ -494,20 +498,7 @@ int ZPVindleDocument::update_source_description(std::int32_t role,
 
 int ZPVindleDocument::reload_with_visual_state(NQUserInterface* ui, const ZPVisualState* state)
 {
-    struct Zone
-    {
-        NQUserInterface* ui;
-        explicit Zone(NQUserInterface* u) : ui(u)
-        {
-            if (ui)
-                ui->enter_progress_zone(0);
-        }
-        ~Zone()
-        {
-            if (ui)
-                ui->leave_progress_zone();
-        }
-    } zone(ui);
+    NQProgressZoneScope zone(ui);
     reload(ui);
     reload_coordinators();
     apply_options_to_coordinators();
@@ -544,6 +535,27 @@ void ZPVindleDocument::unregister_coordinator(ZPDiffCoordinator* coordinator)
 {
     if (auto* node = m_coordinators.find_node(coordinator))
         m_coordinators.remove_node(node);
+    detach_from_container(nullptr);
+    if (m_coordinators.is_empty())
+        last_coordinator_unregistered();
+}
+
+void ZPVindleDocument::coordinators_before_load()
+{
+    for (auto* node = m_coordinators.Begin().node(); node; node = node->next)
+        node->value->before_load(*this);
+}
+
+ZubSmartPtr<ZPVisualState> ZPVindleDocument::save_visual_state() const
+{
+    if (m_coordinators.is_empty())
+        return ZubSmartPtr<ZPVisualState>();
+    return (*m_coordinators.Begin())->save_visual_state();
+}
+
+ZPMainFrame* ZPVindleDocument::get_first_coordinator_frame() const
+{
+    return m_coordinators.is_empty() ? nullptr : (*m_coordinators.Begin())->ui_get_frame();
 }
 
 void ZPVindleDocument::reload_coordinators()
@@ -624,17 +636,28 @@ int ZPVindleDocument::test_conversion(std::int32_t, const SEncodingProperties&)
 
 void ZPVindleDocument::execute_command(std::int32_t, NQUserInterface*) {}
 
-void ZPVindleDocument::set_document_alldocs_options(const SZPVindleAllDocumentsOptions* options,
-                                                    std::int32_t flags_a, std::int32_t flags_b,
-                                                    NQUserInterface* ui)
+bool ZPVindleDocument::set_document_alldocs_options(
+    const ZubSmartPtr<SZPVindleAllDocumentsOptions>& options, std::int32_t flags_a,
+    std::int32_t flags_b, NQUserInterface* ui)
 {
-    set_diff_options_from_application(options, flags_a, flags_b, ui);
+    return set_diff_options_from_application(options, flags_a, flags_b, ui);
 }
 
-void ZPVindleDocument::set_diff_options_from_application(const SZPVindleAllDocumentsOptions*,
-                                                         std::int32_t, std::int32_t,
-                                                         NQUserInterface*)
+bool ZPVindleDocument::set_diff_options_from_application(
+    const ZubSmartPtr<SZPVindleAllDocumentsOptions>& options, std::int32_t, std::int32_t,
+    NQUserInterface*)
 {
+    const ZubSmartPtr<SFullDocOptions>& full = get_full_document_options();
+    if (!options || !full)
+        return false;
+    const SZPVindleAllDocumentsOptions* current = full->alldocs_options.pointer();
+    if (current && current->shared_options_cache.equals(options->shared_options_cache))
+        return true;
+    full->alldocs_options = options;
+    for (std::int32_t role = 0; role < kRoleCount; ++role)
+        if (SSourceCachedInformation* cache = get_side_source_cache(role))
+            cache->file_type = ZubGuid(ZubGuid::EZero);
+    return false;
 }
 
 // ---- Script objects -------------------------------------------------------------------------
@@ -682,4 +705,197 @@ void ZPVindleDocument::gc_mark_used(ZubInterpretHeap& heap) const
         mark(m_info_scripters[role]);
     }
     ZPVDDocument::gc_mark_used(heap);
+}
+
+// ---- Common operations ------------------------------------------------------------------------
+
+bool fnIsBlockingLoadError(std::int32_t code)
+{
+    return code >= 1000 && code != 1064 && code != 1068;
+}
+
+ZPVindleDocument::SApplicationHooks& ZPVindleDocument::application_hooks()
+{
+    static SApplicationHooks hooks;
+    return hooks;
+}
+
+bool ZPVindleDocument::has_side(std::int32_t role) const
+{
+    if (role == 0)
+        return true;
+    if (is_mono_file())
+        return false;
+    switch (role)
+    {
+    case 1:
+        return true;
+    case 2:
+        return get_gui_type_value() == gui_type_diff3 || get_gui_type_value() == gui_type_merge3;
+    case kRoleResult:
+        return !is_read_only();
+    default:
+        return false;
+    }
+}
+
+bool ZPVindleDocument::get_side_load_error(std::int32_t, ZubDescriptiveError& error) const
+{
+    error = ZubDescriptiveError();
+    return true;
+}
+
+bool ZPVindleDocument::get_completeness_error(ZubDescriptiveError& error,
+                                              CompletenessFilter filter)
+{
+    error = ZubDescriptiveError();
+    bool loaded = true;
+    for (std::int32_t role = 0; role < kRoleCount; ++role)
+    {
+        ZubDescriptiveError role_error;
+        if (!get_side_load_error(role, role_error))
+            loaded = false;
+        if (error.code() == 0 && role_error.code() != 0 && filter(role_error.code()))
+            error = role_error;
+    }
+    return loaded;
+}
+
+bool ZPVindleDocument::is_complete_enough(SNQUserSettings* settings, NQUserInterface* ui,
+                                          ZubDescriptiveError& error)
+{
+    if (ZPVDDocument::is_complete_enough(settings, ui, error))
+        return true;
+    ZubDescriptiveError blocking;
+    if (!get_completeness_error(blocking, &fnIsBlockingLoadError))
+        return false; // `error` keeps the base's answer (1007 while loading)
+    if (blocking.code() != 0)
+    {
+        // A source that could not be read would be lost from the result.
+        error = blocking;
+        return false;
+    }
+    const bool shown = !m_coordinators.is_empty();
+    if (shown || (settings && settings->get_answer(8) == 1))
+    {
+        error = ZubDescriptiveError();
+        return true;
+    }
+    return false;
+}
+
+ZubError ZPVindleDocument::detach_from_container(NQUserInterface* ui)
+{
+    ZPVDDocument* container = get_container_document();
+    if (!container)
+        return ZubError();
+    if (ui)
+    {
+        // A fresh settings object: the question is always asked.
+        SNQUserSettings settings;
+        ZubTriState answer = 0;
+        const ZubError code = settings.validate_yesno_question(ui, 2, answer, nullptr, 0, 0);
+        if (code >= 1000)
+            return code;
+        if (answer != 1)
+        {
+            ZubError::clear_thread_description();
+            return ZubError(1004);
+        }
+    }
+    auto* comparison = dynamic_cast<ZPVindleDocument*>(container);
+    if (!comparison)
+        return fail_unsupported();
+    return ZubError(comparison->detach_sub_document(this));
+}
+
+void ZPVindleDocument::change_source(std::int32_t, const SSourceDescription&, NQUserInterface*) {}
+
+void ZPVindleDocument::change_gui_type(std::int32_t, bool) {}
+
+ZubError ZPVindleDocument::change_options(const SFullDocOptions& new_options, NQUserInterface* ui,
+                                          bool application_flag, bool options_set_flag)
+{
+    const SOptions& options = new_options.options;
+    const SOptions& current = get_document_options();
+    if (options.document_type && options.document_type != current.document_type)
+        return ZubError(1023, zub_translate("cannot change document type"));
+    if (options.container_document != current.container_document)
+        return ZubError(1023, zub_translate("cannot change output delegation this way"));
+    for (std::int32_t role = 0; role < kRoleCount; ++role)
+        change_source(role, options.get_source(role), ui);
+    const std::int32_t old_gui = get_gui_type_value();
+    const std::int32_t new_gui = options.gui_type;
+    if (new_gui != old_gui)
+    {
+        if ((fnGuiTypeSideCount(old_gui) >= 2) != (fnGuiTypeSideCount(new_gui) >= 2))
+            return ZubError(1023, zub_translate("cannot swap document between single source "
+                                                "and diff/merge document"));
+        if (fnGuiTypeIsViewOnly(old_gui) != fnGuiTypeIsViewOnly(new_gui))
+        {
+            const ZubError code = set_read_only_mode(fnGuiTypeIsViewOnly(new_gui), ui);
+            if (code >= 1000)
+                return code;
+        }
+        if (fnGuiTypeIsThreeWay(old_gui) != fnGuiTypeIsThreeWay(new_gui))
+            change_gui_type(new_gui, application_flag);
+    }
+    if (options_set_flag)
+    {
+        const auto& apply = application_hooks().apply_options_set;
+        const ZubError code = apply ? apply(get_application(), new_options.alldocs_options, *this,
+                                            application_flag)
+                                    : fail_unsupported();
+        (void)code; // the application reports its own outcome to the user
+    }
+    else
+    {
+        set_diff_options_from_application(new_options.alldocs_options, application_flag, 0, ui);
+    }
+    return ZubError();
+}
+
+SZPVindleFileTypeId ZPVindleDocument::get_role_options_key(std::int32_t role) const
+{
+    SZPVindleFileTypeId key;
+    key.document_type = get_document_type_name();
+    key.file_type = get_side_file_type_id(role);
+    key.options_set = get_optionsset_id();
+    return key;
+}
+
+ZubError ZPVindleDocument::fill_languages_menu(IZPVindleMenu* menu)
+{
+    if (!menu)
+        return ZubError();
+    if (menu->item_count() > 1)
+    {
+        int separator = 0;
+        while (separator < menu->item_count() && !menu->is_separator(separator))
+            ++separator;
+        // Without a separator the menu holds no language items yet: nothing is removed.
+        if (separator < menu->item_count())
+            for (int i = 0; i <= separator; ++i)
+                menu->remove(0);
+    }
+    int position = 0;
+    const CZUBList<ZubDescStr> languages = get_favourite_languages();
+    for (auto* node = languages.Begin().node(); node; node = node->next, ++position)
+        menu->insert_check_item(position, kFirstLanguageId + position, node->value.to_wx());
+    menu->insert_separator(position);
+    return uncheck_languages_menu(menu);
+}
+
+ZubError ZPVindleDocument::uncheck_languages_menu(IZPVindleMenu* menu)
+{
+    if (menu)
+        for (int id = kFirstLanguageId; id <= kFirstLanguageId + menu->item_count() - 3; ++id)
+            menu->check(id, false);
+    return ZubError();
+}
+
+CZUBList<ZubDescStr> ZPVindleDocument::get_favourite_languages() const
+{
+    ZPClientConfiguration* config = get_application() ? get_application()->get_config(0) : nullptr;
+    return config ? config->languages_options.favourite_languages : CZUBList<ZubDescStr>();
 }

@@ -13,6 +13,7 @@
 #include "Zub/zublib/core/ZubWatched.h"
 #include "Zub/zublib/xml/XmlSerializer.h"
 #include "pallwick/vindle/src/config/SEncodingProperties.h"
+#include "pallwick/vindle/src/config/SZPVindleFileTypesOptions.h"
 #include "pallwick/vindle/src/config/ZPSourcesCache.h"
 #include "pallwick/vindle/src/document/EMergeDocumentFormat.h"
 #include "pallwick/vindle/src/document/SMergeDocumentActivity.h"
@@ -21,16 +22,20 @@
 #include "pallwick/vindle/src/document/STargetDescription.h"
 #include "pallwick/vindle/src/document/ZPVDDocument.h"
 #include "pallwick/vindle/src/document/ZPVindleDocumentEvents.h"
+#include "pallwick/vindle/src/document/ZPVindleFilterOptions.h"
 #include "pallwick/vindle/src/document/ZPVindleGuiType.h"
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 
 class IZPDCFileStream;
 class NQUserInterface;
 class SZPVindleAllDocumentsOptions;
 class ZPCommandProcessor;
+class IZPVindleMenu;
 class ZPDiffCoordinator;
+class ZPMainFrame;
 class ZPDocumentImportExportData;
 class ZPVindleApp;
 class ZPVindleDocumentExportOptions;
@@ -48,6 +53,10 @@ struct SNQUserSettings;
 constexpr std::int32_t kRoleCount = 4;
 constexpr std::int32_t kRoleResult = 3;
 constexpr std::int32_t kRoleUndefined = 5;
+
+// Load errors that keep a document from being saved: 1000 and above, except 1064 (item
+// missing) and 1068.
+bool fnIsBlockingLoadError(std::int32_t code);
 
 // The source caches of a comparison walked by index, writable; caches may be null.
 class ISourcesCachePointersProxy : public SSourcesCachePointersProxyConst
@@ -199,6 +208,49 @@ public:
 
     // Roles 0..3 whose description holds a URL; false for other values.
     virtual bool has_role(std::int32_t role) const;
+    // Whether the presentation has the role: left always; nothing else for a one-file
+    // document; right always; the ancestor for diff3 and merge3; the result unless read-only.
+    virtual bool has_side(std::int32_t role) const;
+    // Whether role 0..3 is loaded; `error` its load error. Kinds; base: loaded, no error.
+    virtual bool get_side_load_error(std::int32_t role, ZubDescriptiveError& error) const;
+    // Every role loaded; `error` the first role error (non-zero, accepted by `filter`).
+    bool get_completeness_error(ZubDescriptiveError& error, CompletenessFilter filter) override;
+    // Complete for the document base, or every role loaded without a blocking error
+    // (fnIsBlockingLoadError) while a window shows the document or setting 8
+    // ("save-even-if-missing") answers yes; `error` the first blocking error.
+    bool is_complete_enough(SNQUserSettings* settings, NQUserInterface* ui,
+                            ZubDescriptiveError& error) override;
+    // Detaches a sub-document from its container (0 for another document); with `ui`,
+    // question 2 is asked first (never remembered) and any answer but yes gives 1004.
+    ZubError detach_from_container(NQUserInterface* ui) override;
+    // Applies new options to the open document: the same document type and container
+    // (else 1023), each role's source change, the GUI type's read-only and three-way
+    // switches (1023 between one file and a comparison), then the options set (through the
+    // application with `options_set_flag`, else set_diff_options_from_application).
+    virtual ZubError change_options(const SFullDocOptions& options, NQUserInterface* ui,
+                                    bool application_flag, bool options_set_flag);
+    // The kind's per-role source change and two-way/three-way switch; nothing here.
+    virtual void change_source(std::int32_t role, const SSourceDescription& description,
+                               NQUserInterface* ui);
+    virtual void change_gui_type(std::int32_t gui_type, bool flag);
+    // The document type's name, the file type in use of the role's cache (the null
+    // identifier without cache) and the options set's identifier.
+    SZPVindleFileTypeId get_role_options_key(std::int32_t role) const;
+
+    // ---- Languages menu ---------------------------------------------------------------
+
+    // The first language item's id; item i of the favourite languages has id + i.
+    static constexpr int kFirstLanguageId = 6000;
+    // Replaces the leading language items (up to and with the first separator, when the menu
+    // has more than one item and a separator) by one check item per favourite language of
+    // the application's configuration and a separator, then uncheck_languages_menu. Null
+    // menu: nothing. 0.
+    virtual ZubError fill_languages_menu(IZPVindleMenu* menu);
+    // Unchecks the items of ids 6000 to 6000 + (item count - 3); kinds that know their
+    // language check it afterwards. 0.
+    virtual ZubError uncheck_languages_menu(IZPVindleMenu* menu);
+    // The favourite languages of the application's configuration (none without one).
+    virtual CZUBList<ZubDescStr> get_favourite_languages() const;
     virtual bool is_usable(std::int32_t role) const { return has_role(role); }
     virtual bool is_folder() const { return false; }
     bool is_collection() const override { return is_folder(); }
@@ -264,10 +316,16 @@ public:
     // ---- Coordinators -------------------------------------------------------------------
 
     void register_coordinator(ZPDiffCoordinator* coordinator);
+    // Removes the coordinator (nothing when absent), detaches a sub-document from its
+    // container without asking, and when none remains runs last_coordinator_unregistered.
     void unregister_coordinator(ZPDiffCoordinator* coordinator);
     const CZUBList<ZPDiffCoordinator*>& get_coordinators() const { return m_coordinators; }
-    // Every coordinator's after-load step.
+    // Every coordinator's before-load / after-load step, in registration order.
+    void coordinators_before_load();
     void reload_coordinators();
+    // The first coordinator's visual state / frame; null when none.
+    ZubSmartPtr<ZPVisualState> save_visual_state() const;
+    ZPMainFrame* get_first_coordinator_frame() const;
     // Gives every coordinator the options set in force, in registration order.
     virtual void apply_options_to_coordinators();
     virtual void last_coordinator_unregistered() {}
@@ -297,12 +355,15 @@ public:
     virtual void execute_command(std::int32_t command, NQUserInterface* ui);
     virtual const char* get_document_export_menu_name() const { return "fnNoExportMenu"; }
     // Forwards to set_diff_options_from_application.
-    virtual void set_document_alldocs_options(const SZPVindleAllDocumentsOptions* options,
-                                              std::int32_t flags_a, std::int32_t flags_b,
-                                              NQUserInterface* ui);
-    virtual void set_diff_options_from_application(const SZPVindleAllDocumentsOptions* options,
-                                                   std::int32_t flags_a, std::int32_t flags_b,
-                                                   NQUserInterface* ui);
+    virtual bool set_document_alldocs_options(
+        const ZubSmartPtr<SZPVindleAllDocumentsOptions>& options, std::int32_t flags_a,
+        std::int32_t flags_b, NQUserInterface* ui);
+    // Base of every kind's override: true and nothing changed when the shared documents
+    // options equal the document's; else the options set is taken and the file type in use
+    // of every source cache cleared (false).
+    virtual bool set_diff_options_from_application(
+        const ZubSmartPtr<SZPVindleAllDocumentsOptions>& options, std::int32_t flags_a,
+        std::int32_t flags_b, NQUserInterface* ui);
 
     // ---- Script objects -----------------------------------------------------------------
 
@@ -317,6 +378,25 @@ public:
     // The content and information collection scripters (made by the script layer).
     ZubScriptableObject* content_collection_scripter = nullptr;
     ZubScriptableObject* info_collection_scripter = nullptr;
+
+    // Per role, what the pre-comparison filters left behind (references released with the
+    // document).
+    SFiltersSideEffectsByRole side_effects;
+
+    // ---- Application services --------------------------------------------------------
+
+    // What the documents ask of the application; replaceable (tests install fakes). Main
+    // thread.
+    struct SApplicationHooks
+    {
+        // Applies an options set to one document, without its prior question (the
+        // application's apply_options_set). Built-in: 1091.
+        std::function<ZubError(ZPVindleApp* app,
+                               const ZubSmartPtr<SZPVindleAllDocumentsOptions>& options,
+                               ZPVindleDocument& document, bool flag)>
+            apply_options_set;
+    };
+    static SApplicationHooks& application_hooks();
 
     // ---- Workspaces store ---------------------------------------------------------------
 

@@ -1,10 +1,12 @@
 // ZPCommandProcessor against the toolkit's wxCommandProcessor: the same sequence without
 // transactions gives the same CanUndo, CanRedo and IsDirty after every step.
+#include "pallwick/common/gui/zpcommandprocessor/ZPEditMenuHook.h"
 #include "pallwick/common/src/zpcommandprocessor/ZPCommandProcessor.h"
 
 #include <gtest/gtest.h>
 #include <string>
 #include <wx/cmdproc.h>
+#include <wx/menu.h>
 
 namespace
 {
@@ -86,4 +88,34 @@ TEST(ZPCommandProcessorToolkitTest, SameStatesAsTheToolkitProcessor)
             EXPECT_EQ(own.GetRedoMenuLabel(), toolkit.GetRedoMenuLabel()) << step;
         }
     }
+}
+
+TEST(ZPCommandProcessorToolkitTest, EditMenuFollowsTheHistory)
+{
+    wxMenu menu;
+    menu.Append(wxID_UNDO, "Undo");
+    menu.Append(wxID_REDO, "Redo");
+    ZPEditMenuHook hook(&menu);
+    ZPCommandProcessor processor;
+    processor.set_edit_menu_hook(&hook);
+
+    processor.Submit(new OwnCommand(true, "Type"));
+    EXPECT_EQ(menu.FindItem(wxID_UNDO)->GetItemLabel(), "&Undo Type\tCtrl+Z");
+    EXPECT_TRUE(menu.IsEnabled(wxID_UNDO));
+    EXPECT_FALSE(menu.IsEnabled(wxID_REDO));
+
+    // The transaction's list is stored before the transaction opens; then the menu stays
+    // silent until the outermost commit.
+    processor.StartTransaction();
+    EXPECT_EQ(menu.FindItem(wxID_UNDO)->GetItemLabel(), "&Undo Unnamed command\tCtrl+Z");
+    menu.FindItem(wxID_UNDO)->SetItemLabel("marker");
+    processor.Submit(new OwnCommand(true, "Paste"));
+    EXPECT_EQ(menu.FindItem(wxID_UNDO)->GetItemLabel(), "marker");
+    processor.CommitTransaction();
+    EXPECT_EQ(menu.FindItem(wxID_UNDO)->GetItemLabel(), "&Undo Unnamed command\tCtrl+Z");
+
+    processor.Undo();
+    EXPECT_TRUE(menu.IsEnabled(wxID_REDO));
+    EXPECT_EQ(menu.FindItem(wxID_REDO)->GetItemLabel(), "&Redo Unnamed command\tCtrl+Y");
+    processor.set_edit_menu_hook(nullptr);
 }

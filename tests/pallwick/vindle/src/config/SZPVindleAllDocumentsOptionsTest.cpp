@@ -1,6 +1,7 @@
 // Options sets: defaults, identity, copies and equality parts, the XML form checked by
 // xmllint, and the conversion of older layouts compared through ElementTree.
 #include "pallwick/vindle/src/config/SZPVindleAllDocumentsOptions.h"
+#include "pallwick/vindle/src/document/ZPVindleUserFilterOptions.h"
 #include "tests/pallwick/common/src/config/ConfigTestSupport.h"
 #include "tests/support/DocumentTypeDefinition.h"
 
@@ -197,8 +198,9 @@ TEST_F(OptionsSets, SharedComparisonOptionsDiffer)
     SZPVindleAllDocumentsOptions a;
     SZPVindleAllDocumentsOptions b;
     EXPECT_FALSE(SZPVindleAllDocumentsOptions::shared_comparison_options_differ(a, b));
-    auto* inactive = new ZPVindleFilterOptions(u8("f"));
-    inactive->set_active(false);
+    auto* inactive = new ZPVindleUserFilterOptions;
+    inactive->set_name(u8("f"));
+    inactive->set_active(0);
     b.shared_options_cache.filters.loading.set_member(u8("0"), inactive);
     EXPECT_FALSE(SZPVindleAllDocumentsOptions::shared_comparison_options_differ(a, b));
     auto* type = new SZPVindleFileTypesOptions;

@@ -2,6 +2,8 @@
 // storage mode, required members, copies and comparisons; documents checked by xmllint and
 // ElementTree.
 #include "pallwick/vindle/src/config/SZPVindleSharedDocumentsOptions.h"
+#include "pallwick/vindle/src/document/ZPVindleUserFilterOptions.h"
+#include "pallwick/vindle/src/document/ZPVindleXmlFilterOptions.h"
 #include "pallwick/vindle/src/config/SZPVindleSite.h"
 #include "tests/pallwick/common/src/config/ConfigTestSupport.h"
 #include "pallwick/common/src/vfs/IZPFileSystemDCUrl.h"
@@ -23,8 +25,9 @@ XmlSerializer::Element parsed(XmlSerializer& xml, const std::string& text)
 
 ZPVindleFilterOptions* filter(const char* name, bool active)
 {
-    auto* f = new ZPVindleFilterOptions(u8(name));
-    f->set_active(active);
+    auto* f = new ZPVindleUserFilterOptions;
+    f->set_name(u8(name));
+    f->set_active(active ? 1 : 0);
     return f;
 }
 } // namespace
@@ -92,7 +95,7 @@ TEST(SZPVindleSharedDocumentsOptions, FiltersCopyMoveAndEquality)
     SZPVindleFilters copy(filters);
     EXPECT_TRUE(copy == filters);
     static_cast<ZPVindleFilterOptions*>(copy.loading.get_member(u8("0"), false).pointer())
-        ->set_active(false);
+        ->set_active(0);
     EXPECT_FALSE(copy == filters);
     EXPECT_TRUE(copy.is_subpart_equal(filters, 1));
 
@@ -113,7 +116,7 @@ TEST(SZPVindleSharedDocumentsOptions, FiltersCopyMoveAndEquality)
 
     // Only "saving": loads, with no loading filters.
     XmlSerializer partial;
-    ASSERT_EQ(0, partial.Parse(u8(R"(<filters><saving><item key="0" name="c" active="yes"/></saving></filters>)")));
+    ASSERT_EQ(0, partial.Parse(u8(R"(<filters><saving><item key="0" class="ZPVindleXmlFilterOptions" active="1" filter_type="1" tags_not_to_reformat="" reformat_all_tags="no" do_not_indent="no" remember_untouched_tags="yes"/></saving></filters>)")));
     ASSERT_EQ(0, LoadFiltersFromXML(partial, nullptr, u8("filters"), back));
     EXPECT_EQ(0, back.loading.count());
     EXPECT_EQ(1, back.saving.count());

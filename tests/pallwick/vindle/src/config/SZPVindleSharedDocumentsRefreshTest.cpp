@@ -2,6 +2,8 @@
 // refreshed from the master copy, merging several records, and the comparisons that decide
 // whether a comparison is recomputed.
 #include "pallwick/vindle/src/config/SZPVindleSharedDocumentsOptions.h"
+#include "pallwick/vindle/src/document/ZPVindleUserFilterOptions.h"
+#include "pallwick/vindle/src/document/ZPVindleXmlFilterOptions.h"
 #include "tests/pallwick/common/src/config/ConfigTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -10,24 +12,11 @@ using namespace vindle_test;
 
 namespace
 {
-// A filter that counts the calls of should_apply.
-class CountingFilter : public ZPVindleFilterOptions
-{
-public:
-    using ZPVindleFilterOptions::ZPVindleFilterOptions;
-    static int calls;
-    bool should_apply(int stage) const override
-    {
-        ++calls;
-        return ZPVindleFilterOptions::should_apply(stage);
-    }
-};
-int CountingFilter::calls = 0;
-
 ZPVindleFilterOptions* filter(const char* name, bool active)
 {
-    auto* f = new ZPVindleFilterOptions(u8(name));
-    f->set_active(active);
+    auto* f = new ZPVindleUserFilterOptions;
+    f->set_name(u8(name));
+    f->set_active(active ? 1 : 0);
     return f;
 }
 
@@ -86,7 +75,7 @@ TEST(SZPVindleSharedDocumentsRefresh, EnsureXmlFilters)
     EXPECT_FALSE(mine->is_active());
     auto* xml = dynamic_cast<ZPVindleXmlFilterOptions*>(two.find_filter(u8("pretty-print-xml"), true));
     ASSERT_NE(nullptr, xml);
-    EXPECT_EQ(ZPVindleXmlFilterOptions::kind_pretty_print, xml->get_kind());
+    EXPECT_EQ(ZPVindleXmlFilterOptions::type_pretty_print, xml->get_filter_type());
 
     // The built-in filters travel through the XML with their class.
     XmlSerializer doc;
@@ -109,7 +98,7 @@ TEST(SZPVindleSharedDocumentsRefresh, RefreshFromMaster)
     EXPECT_TRUE(cache == master);
     type_at(cache.file_types_options, "0")->active = false;
     dynamic_cast<ZPVindleFilterOptions*>(cache.filters.loading.get_member(u8("0"), false).pointer())
-        ->set_active(false);
+        ->set_active(0);
 
     // The master changes another type, adds one and removes one.
     type_at(master.file_types_options, "1")->patterns = u8("*.bin");
@@ -141,7 +130,7 @@ TEST(SZPVindleSharedDocumentsRefresh, RefreshFromMaster)
     EXPECT_FALSE(computed.filters);
 }
 
-TEST(SZPVindleSharedDocumentsRefresh, ComparisonsAndApplicableFilters)
+TEST(SZPVindleSharedDocumentsRefresh, LoadingFiltersDiffer)
 {
     SZPVindleFilters a, b;
     a.loading.set_member(u8("0"), filter("x", true));
@@ -152,17 +141,6 @@ TEST(SZPVindleSharedDocumentsRefresh, ComparisonsAndApplicableFilters)
     b.loading.set_member(u8("2"), filter("y", true));
     EXPECT_TRUE(a.loading_filters_differ(b));
 
-    ZPConfig filters(true, false);
-    auto* inactive = new CountingFilter(u8("i"));
-    inactive->set_active(false);
-    filters.set_member(u8("0"), inactive);
-    filters.set_member(u8("2"), new CountingFilter(u8("a")));
-    CountingFilter::calls = 0;
-    EXPECT_EQ(2, find_applicable_filter(filters, 0, 0));
-    EXPECT_EQ(2, CountingFilter::calls);
-    CountingFilter::calls = 0;
-    EXPECT_EQ(-1, find_applicable_filter(filters, filters.next_number(), 0));
-    EXPECT_EQ(0, CountingFilter::calls);
 }
 
 TEST(SZPVindleSharedDocumentsRefresh, EnrichByLabel)

@@ -131,8 +131,9 @@ TEST_F(Files, ImportFailures)
          R"(patterns="" document_type_id="texts"/>)",
          "1116"},
         {R"(<configuration-object version="1"/>)", "1090 no object to load"},
-        {R"(<configuration-object class="ZPVindleFilterOptions" version="1" name="upper" active="yes"/>)",
-         "1090 unexpected object type ZPVindleFilterOptions"},
+        {R"(<configuration-object class="ZPVindleXmlFilterOptions" version="1" active="1" filter_type="0" )"
+         R"(tags_not_to_reformat="" reformat_all_tags="no" do_not_indent="no" remember_untouched_tags="yes"/>)",
+         "1090 unexpected object type ZPVindleXmlFilterOptions"},
         {R"(<configuration-object class="NoSuchClass" version="1"/>)", "1090"},
         {"", "1090"},
     };

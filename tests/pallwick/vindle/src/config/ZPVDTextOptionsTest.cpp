@@ -3,6 +3,7 @@
 // of every record (a python3 generator removes each attribute or child of the fully written
 // element in turn), the decoration-kind list and the list forms.
 #include "pallwick/vindle/src/config/ZPVDTextOptions.h"
+#include "pallwick/vindle/src/document/ZPVindleUserFilterOptions.h"
 #include "tests/pallwick/common/src/config/ConfigTestSupport.h"
 
 #include <functional>
@@ -13,6 +14,14 @@ using namespace vindle_test;
 
 namespace
 {
+// A filter of the lists, by name.
+ZPVindleFilterOptions* named_filter(const char* name)
+{
+    auto* filter = new ZPVindleUserFilterOptions;
+    filter->set_name(u8(name));
+    return filter;
+}
+
 template <class R>
 using SaveFn = int (*)(XmlSerializer&, XmlSerializer::Element, const ZubDescStr&, const R&, int);
 template <class R>
@@ -610,7 +619,7 @@ TEST(ZPVDTextOptions, FileType)
     ZPVDTextFileTypeOptions options;
     options.edition = edition_values(65001, false, 2);
     options.ignorable_text = side_values("i", 1, false);
-    options.filters.loading.set_member(u8("0"), new ZPVindleFilterOptions(u8("pretty")));
+    options.filters.loading.set_member(u8("0"), named_filter("pretty"));
     const std::string xml = saved(&SaveTextFileTypeOptionsToXML, options, 0, "texts");
     EXPECT_EQ("edition filters ignorable_text",
               xpath(xml, "concat(name(/texts/*[1]),\" \",name(/texts/*[2]),\" \","
@@ -657,11 +666,11 @@ TEST(ZPVDTextOptions, FileTypeReadingMatrix)
     ZPVDTextFileTypeOptions source;
     source.edition = edition_values(65001, false, 3);
     source.ignorable_text = side_values("s", 0, true);
-    source.filters.saving.set_member(u8("0"), new ZPVindleFilterOptions(u8("compact")));
+    source.filters.saving.set_member(u8("0"), named_filter("compact"));
     ZPVDTextFileTypeOptions target;
     target.edition = edition_values(1200, true, 8);
     target.ignorable_text = side_values("t", 1, false);
-    target.filters.loading.set_member(u8("0"), new ZPVindleFilterOptions(u8("pretty")));
+    target.filters.loading.set_member(u8("0"), named_filter("pretty"));
     using R = ZPVDTextFileTypeOptions;
     const std::vector<SRow<R>> rows = {
         ROW("edition", mandatory, edition),

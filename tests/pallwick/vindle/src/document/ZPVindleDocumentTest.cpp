@@ -4,7 +4,9 @@
 
 #include "pallwick/common/src/vfs/ZPSpecialFsUrl.h"
 #include "pallwick/common/src/zpcommandprocessor/ZPCommandProcessor.h"
+#include "pallwick/vindle/src/document/IZPVindleMenu.h"
 #include "pallwick/vindle/src/document/ZPVindleDocumentHelpers.h"
+#include "tests/support/DocumentTypeDefinition.h"
 
 #include <gtest/gtest.h>
 #include <thread>
@@ -222,7 +224,8 @@ TEST(ZPVindleDocumentTest, BaseDefaults)
     EXPECT_FALSE(document.is_folder());
     EXPECT_FALSE(document.is_sub_document());
     EXPECT_EQ(str(ZubDescStr(document.get_document_export_menu_name())), "fnNoExportMenu");
-    for (int code : {document.detach_sub_document(nullptr), document.paste_source(0, nullptr),
+    for (int code : {document.ZPVindleDocument::detach_sub_document(nullptr),
+                     document.paste_source(0, nullptr),
                      document.import_source_data(0, nullptr, 0, nullptr),
                      document.do_specific_import_usage(0, 0, nullptr, nullptr, nullptr, nullptr)})
         EXPECT_EQ(code, 1091);
@@ -416,4 +419,269 @@ TEST(ZPVindleDocumentTest, SharedHelpers)
     EXPECT_EQ(made.loading_encoding->encoding, 1252);
     EXPECT_TRUE(made.file_type == ZubGuid());
     EXPECT_EQ(str(made.url->get_editable_path()), "/y/h.txt");
+}
+
+TEST(ZPVindleDocumentTest, ChangeOptions)
+{
+    ZPVindleDocumentType texts(
+        vindle_test::document_type_definition("cotexts", "Texts", nullptr, nullptr, false));
+    ZPVindleDocumentType images(
+        vindle_test::document_type_definition("coimages", "Images", nullptr, nullptr, false));
+    TestDocument container;
+    struct Case
+    {
+        const char* name;
+        std::int32_t gui;
+        const ZPVindleDocumentType* type;
+        bool other_container;
+        int code;
+        const char* calls; // after the four source changes
+    };
+    const Case cases[] = {
+        {"diff2 to merge2 becomes editable", gui_type_merge2, nullptr, false, 0, "editable"},
+        {"diff2 to diff3 switches to three-way", gui_type_diff3, nullptr, false, 0, "gui 4"},
+        {"diff2 to merge3", gui_type_merge3, &texts, false, 0, "editable|gui 6"},
+        {"diff2 to show is refused", gui_type_show, nullptr, false, 1023, ""},
+        {"another document type", gui_type_diff2, &images, false, 1023, nullptr},
+        {"another container", gui_type_diff2, nullptr, true, 1023, nullptr},
+        {"encodings only", gui_type_diff2, nullptr, false, 0, ""},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        TestDocument document(gui_type_diff2);
+        document.full->options.document_type = &texts;
+        ZPVindleDocument::SFullDocOptions changed;
+        changed.options = document.get_document_options();
+        changed.options.gui_type = c.gui;
+        changed.options.document_type = c.type;
+        if (c.other_container)
+            changed.options.container_document = &container;
+        changed.options.get_source_w(1).loading_encoding->encoding = 1252;
+        changed.alldocs_options = document.full->alldocs_options;
+        const ZubError code = document.change_options(changed, nullptr, false, false);
+        EXPECT_EQ(code.code(), c.code);
+        std::string calls;
+        for (const std::string& call : document.calls)
+            calls += (calls.empty() ? "" : "|") + call;
+        if (!c.calls)
+            EXPECT_EQ(calls, "");
+        else
+            EXPECT_EQ(calls, std::string("source 0 65535|source 1 1252|source 2 65535|"
+                                         "source 3 65535") +
+                                 (*c.calls ? "|" : "") + c.calls);
+    }
+}
+
+TEST(ZPVindleDocumentTest, CompletenessAndSides)
+{
+    for (auto [code, blocking] : std::vector<std::pair<int, bool>>{
+             {0, false}, {999, false}, {1000, true}, {1040, true}, {1064, false}, {1068, false}})
+        EXPECT_EQ(fnIsBlockingLoadError(code), blocking) << code;
+
+    // The right source failed with 1064: complete enough when shown, or with setting 8 yes.
+    TestDocument document;
+    document.role_error[1] = 1064;
+    SNQUserSettings settings;
+    ZubDescriptiveError error;
+    EXPECT_FALSE(document.is_complete_enough(&settings, nullptr, error));
+    EXPECT_EQ(error.code(), 1064);
+    RecordingCoordinator coordinator;
+    document.register_coordinator(&coordinator);
+    EXPECT_TRUE(document.is_complete_enough(&settings, nullptr, error));
+    EXPECT_EQ(error.code(), 0);
+    document.unregister_coordinator(&coordinator);
+    settings.set_answer(8, 1);
+    EXPECT_TRUE(document.is_complete_enough(&settings, nullptr, error));
+
+    // A blocking error is never complete enough, shown or not.
+    document.role_error[1] = 1040;
+    document.register_coordinator(&coordinator);
+    EXPECT_FALSE(document.is_complete_enough(&settings, nullptr, error));
+    EXPECT_EQ(error.code(), 1040);
+    // A role still loading: not complete (the base's 1007).
+    document.role_error[1] = 0;
+    document.role_loaded[2] = false;
+    EXPECT_FALSE(document.is_complete_enough(&settings, nullptr, error));
+    EXPECT_EQ(error.code(), 1007);
+    document.unregister_coordinator(&coordinator);
+
+    // Sides by presentation: left, right, ancestor, result.
+    const std::pair<std::int32_t, const char*> sides[] = {
+        {gui_type_show, "1000"},   {gui_type_edit, "1000"},   {gui_type_diff2, "1100"},
+        {gui_type_diff3, "1110"},  {gui_type_merge2, "1101"}, {gui_type_merge3, "1111"},
+        {gui_type_open, "1101"},
+    };
+    for (const auto& [gui, expected] : sides)
+    {
+        TestDocument shown(gui);
+        std::string got;
+        for (std::int32_t role = 0; role < 4; ++role)
+            got += shown.has_side(role) ? "1" : "0";
+        EXPECT_EQ(got, expected) << gui;
+        EXPECT_FALSE(shown.has_side(4));
+    }
+}
+
+TEST(ZPVindleDocumentTest, DetachingFromTheContainer)
+{
+    TestDocument container;
+    TestDocument document;
+    document.record_detach = false;
+    EXPECT_EQ(document.detach_from_container(nullptr).code(), 0); // not a sub-document
+    document.full->options.container_document = &container;
+    EXPECT_TRUE(document.is_sub_document());
+
+    // With a user interface question 2 is asked every time; a refusal cancels.
+    AnsweringUi ui;
+    ui.answer = 0;
+    EXPECT_EQ(document.detach_from_container(&ui).code(), 1004);
+    ui.answer = 1;
+    EXPECT_EQ(document.detach_from_container(&ui).code(), 0);
+    ASSERT_EQ(ui.questions.size(), 2u);
+    EXPECT_EQ(ui.questions[0].find("This document is used to solve conflicts in a folder."), 0u);
+    EXPECT_EQ(container.detached, (std::vector<ZPVindleDocument*>{&document}));
+
+    // The last window going detaches without a question, then the last-coordinator step.
+    RecordingCoordinator coordinator;
+    document.register_coordinator(&coordinator);
+    document.calls.clear();
+    document.unregister_coordinator(&coordinator);
+    EXPECT_EQ(container.detached.size(), 2u);
+    EXPECT_EQ(ui.questions.size(), 2u);
+    EXPECT_EQ(document.calls, (std::vector<std::string>{"last"}));
+}
+
+TEST(ZPVindleDocumentTest, OptionsSetAndRoleKey)
+{
+    TestDocument document;
+    document.full->alldocs_options->unique_id.generate();
+    document.caches[1].file_type.generate();
+    const SZPVindleFileTypeId key = document.get_role_options_key(1);
+    EXPECT_TRUE(key.file_type == document.caches[1].file_type);
+    EXPECT_TRUE(key.options_set == document.full->alldocs_options->unique_id);
+    document.with_caches = false;
+    EXPECT_TRUE(document.get_role_options_key(1).file_type == ZubGuid(ZubGuid::EZero));
+    document.with_caches = true;
+
+    // Equal shared options: nothing changes.
+    ZubSmartPtr<SZPVindleAllDocumentsOptions> same(
+        new SZPVindleAllDocumentsOptions(*document.full->alldocs_options));
+    EXPECT_TRUE(document.set_document_alldocs_options(same, 0, 0, nullptr));
+    EXPECT_FALSE(document.caches[1].file_type == ZubGuid(ZubGuid::EZero));
+    EXPECT_NE(document.full->alldocs_options.pointer(), same.pointer());
+    // Other shared options: taken, and the file types in use forgotten.
+    ZubSmartPtr<SZPVindleAllDocumentsOptions> other(new SZPVindleAllDocumentsOptions());
+    other->shared_options_cache.file_types_options.set_member(u8("0"),
+                                                              new SZPVindleFileTypesOptions());
+    EXPECT_FALSE(document.set_document_alldocs_options(other, 0, 0, nullptr));
+    EXPECT_EQ(document.full->alldocs_options.pointer(), other.pointer());
+    EXPECT_TRUE(document.caches[1].file_type == ZubGuid(ZubGuid::EZero));
+
+    // The visual state comes from the first coordinator.
+    EXPECT_FALSE(document.save_visual_state());
+    RecordingCoordinator first, second;
+    first.state = new ZPVisualState();
+    document.register_coordinator(&first);
+    document.register_coordinator(&second);
+    EXPECT_EQ(document.save_visual_state().pointer(), first.state.pointer());
+    document.coordinators_before_load();
+    EXPECT_EQ(second.calls, (std::vector<std::string>{"before_load"}));
+
+    // With the options-set flag the application applies the set.
+    std::vector<std::string> applied;
+    ZPVindleDocument::application_hooks().apply_options_set =
+        [&](ZPVindleApp*, const ZubSmartPtr<SZPVindleAllDocumentsOptions>& options,
+            ZPVindleDocument& target, bool flag)
+    {
+        applied.push_back(std::string(flag ? "flag " : "") +
+                          (options.pointer() == same.pointer() ? "same" : "?") +
+                          (&target == &document ? " document" : ""));
+        return ZubError();
+    };
+    ZPVindleDocument::SFullDocOptions changed;
+    changed.options = document.get_document_options();
+    changed.alldocs_options = same;
+    EXPECT_EQ(document.change_options(changed, nullptr, true, true).code(), 0);
+    EXPECT_EQ(applied, (std::vector<std::string>{"flag same document"}));
+    ZPVindleDocument::application_hooks().apply_options_set = nullptr;
+}
+
+namespace
+{
+// A menu as a list of items: "-" for a separator, else "<id> <label> [x]".
+class ListMenu : public IZPVindleMenu
+{
+public:
+    struct Item
+    {
+        int id;
+        std::string label;
+        bool checked;
+    };
+    std::vector<Item> items;
+
+    int item_count() const override { return int(items.size()); }
+    bool is_separator(int position) const override { return items[position].id == -1; }
+    void remove(int position) override { items.erase(items.begin() + position); }
+    void insert_check_item(int position, int id, const wxString& label) override
+    {
+        items.insert(items.begin() + position, {id, label.utf8_string(), true});
+    }
+    void insert_separator(int position) override
+    {
+        items.insert(items.begin() + position, {-1, "", false});
+    }
+    void check(int id, bool checked) override
+    {
+        for (Item& item : items)
+            if (item.id == id)
+                item.checked = checked;
+    }
+    std::string text() const
+    {
+        std::string out;
+        for (const Item& item : items)
+            out += item.id == -1 ? "-|"
+                                 : std::to_string(item.id) + " " + item.label +
+                                       (item.checked ? " x" : "") + "|";
+        return out;
+    }
+};
+
+class LanguagesDocument : public TestDocument
+{
+public:
+    std::vector<const char*> languages;
+    CZUBList<ZubDescStr> get_favourite_languages() const override
+    {
+        CZUBList<ZubDescStr> list;
+        for (const char* name : languages)
+            list.AddTail(u8(name));
+        return list;
+    }
+};
+} // namespace
+
+TEST(ZPVindleDocumentTest, LanguagesMenu)
+{
+    LanguagesDocument document;
+    document.languages = {"C++", "Python", "Français"};
+    ListMenu menu;
+    menu.items = {{100, "More languages...", false}};
+    EXPECT_EQ(document.fill_languages_menu(&menu).code(), 0);
+    EXPECT_EQ(menu.text(), "6000 C++|6001 Python|6002 Français|-|100 More languages...|");
+
+    // Filling again replaces the language items; the rest stays.
+    document.languages = {"XML"};
+    menu.check(6000, true);
+    EXPECT_EQ(document.fill_languages_menu(&menu).code(), 0);
+    EXPECT_EQ(menu.text(), "6000 XML|-|100 More languages...|");
+    EXPECT_EQ(document.fill_languages_menu(nullptr).code(), 0);
+
+    // Without a separator nothing of the menu is taken for a language.
+    ListMenu plain;
+    plain.items = {{1, "A", false}, {2, "B", false}};
+    document.fill_languages_menu(&plain);
+    EXPECT_EQ(plain.text(), "6000 XML|-|1 A|2 B|");
 }

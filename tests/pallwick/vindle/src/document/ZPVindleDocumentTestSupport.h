@@ -9,6 +9,7 @@
 #include "pallwick/vindle/src/document/ZPDiffCoordinator.h"
 #include "pallwick/vindle/src/document/ZPVindleDocument.h"
 #include "pallwick/vindle/src/document/ZPVindleDocumentExportOptions.h"
+#include "tests/pallwick/common/src/services/NQUserInterfaceFakes.h"
 
 #include <string>
 #include <vector>
@@ -64,7 +65,11 @@ class RecordingCoordinator : public ZPDiffCoordinator
 public:
     std::vector<std::string> calls;
 
+    void before_load(ZPVDDocument&) override { calls.push_back("before_load"); }
     void after_load() override { calls.push_back("after_load"); }
+    ZubSmartPtr<ZPVisualState> save_visual_state() override { return state; }
+    ZPMainFrame* ui_get_frame() const override { return nullptr; }
+    ZubSmartPtr<ZPVisualState> state;
     void set_options_from_app(const SZPVindleAllDocumentsOptions* options) override
     {
         calls.push_back(options ? "options" : "no-options");
@@ -98,6 +103,22 @@ public:
     }
 };
 
+// A user interface answering every question with `answer`, recording the texts.
+class AnsweringUi : public vindle_test::FakeUserInterface
+{
+public:
+    ZubTriState answer = 1;
+    std::vector<std::string> questions;
+
+    ZubError ask_question(const ZubDescStr& text, const STriStateQuestionAnswers&, ZubTriState,
+                          bool*, ZubTriState& out, std::int32_t) override
+    {
+        questions.push_back(str(text));
+        out = answer;
+        return ZubError();
+    }
+};
+
 // A document over its own full options and four caches.
 class TestDocument : public ZPVindleDocument
 {
@@ -107,6 +128,11 @@ public:
     bool with_caches = true;
     bool loaded = false;
     std::vector<std::string> calls;
+    // Per role: loaded, and the load error.
+    bool role_loaded[4] = {true, true, true, true};
+    int role_error[4] = {0, 0, 0, 0};
+    std::vector<ZPVindleDocument*> detached;
+    bool record_detach = true;
     ZPCommandProcessor* processor = nullptr;
     bool collection = false;
     int* destroyed = nullptr;
@@ -157,10 +183,38 @@ public:
         full->options.get_source_w(3) = options.result;
     }
     void gather_watched_urls(CZUBList<ZPUrlPtr>&) override { calls.push_back("gather"); }
-    ZubError detach_from_container(NQUserInterface*) override
+    ZubError detach_from_container(NQUserInterface* ui) override
     {
+        if (!record_detach)
+            return ZPVindleDocument::detach_from_container(ui);
         calls.push_back("detach");
         return ZubError();
+    }
+    bool get_side_load_error(std::int32_t role, ZubDescriptiveError& error) const override
+    {
+        error = ZubDescriptiveError(role_error[role], nullptr);
+        return role_loaded[role];
+    }
+    int detach_sub_document(ZPVindleDocument* document) override
+    {
+        detached.push_back(document);
+        return 0;
+    }
+    void last_coordinator_unregistered() override { calls.push_back("last"); }
+    ZubError set_read_only_mode(bool read_only, NQUserInterface*) override
+    {
+        calls.push_back(read_only ? "read-only" : "editable");
+        return ZubError();
+    }
+    void change_source(std::int32_t role, const SSourceDescription& description,
+                       NQUserInterface*) override
+    {
+        calls.push_back("source " + std::to_string(role) + " " +
+                        std::to_string(description.loading_encoding->encoding));
+    }
+    void change_gui_type(std::int32_t gui, bool) override
+    {
+        calls.push_back("gui " + std::to_string(gui));
     }
 
     // What a kind supplies; not used by these tests.
@@ -176,11 +230,6 @@ public:
                               SNQUserSettings*, int) override
     {
         return ZubError(1091);
-    }
-    bool get_completeness_error(ZubDescriptiveError& error, CompletenessFilter) override
-    {
-        error = ZubDescriptiveError();
-        return true;
     }
     ZubError prepare_load_or_save(bool, int, std::int32_t, SNQUserSettings*, NQUserInterface*,
                                   std::int32_t&, ZPVindleDocumentExportOptions*,
