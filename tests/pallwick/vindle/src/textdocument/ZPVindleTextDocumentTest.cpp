@@ -65,7 +65,10 @@ class AskingCoordinator : public ZPDiffCoordinator, public IZPTextDocumentCoordi
 public:
     bool agree = true;
     std::vector<std::string> calls;
+    void before_load(ZPVDDocument&) override {}
     void after_load() override { calls.push_back("after_load"); }
+    ZubSmartPtr<ZPVisualState> save_visual_state() override { return {}; }
+    ZPMainFrame* ui_get_frame() const override { return nullptr; }
     void set_options_from_app(const SZPVindleAllDocumentsOptions*) override {}
     void restore_visual_state(const ZPVisualState*) override {}
     void document_notification(std::int32_t, bool) override {}
@@ -557,7 +560,7 @@ TEST_F(TextDocuments, SourceGuiTypeAndDisplayChanges)
     SSourceDescription other;
     other.url = IZPDCFileSystemPlugin::make_url(u8(file("b.cc", "three\n")));
     EXPECT_EQ("C", bytes(document->get_language()));
-    EXPECT_EQ(0, document->change_source(1, other, nullptr));
+    EXPECT_EQ(0, document->change_source(1, other, nullptr).code());
     EXPECT_EQ("three\n", text_of(*document, 1));
     EXPECT_NE(std::find(recorder.events.begin(), recorder.events.end(), 2007), recorder.events.end());
     EXPECT_EQ(3, document->computed);
