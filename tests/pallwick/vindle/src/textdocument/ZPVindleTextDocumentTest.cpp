@@ -64,7 +64,10 @@ class AskingCoordinator : public ZPDiffCoordinator, public IZPTextDocumentCoordi
 public:
     bool agree = true;
     std::vector<std::string> calls;
+    void before_load(ZPVDDocument&) override {}
     void after_load() override { calls.push_back("after_load"); }
+    ZubSmartPtr<ZPVisualState> save_visual_state() override { return {}; }
+    ZPMainFrame* ui_get_frame() const override { return nullptr; }
     void set_options_from_app(const SZPVindleAllDocumentsOptions*) override {}
     void restore_visual_state(const ZPVisualState*) override {}
     void document_notification(std::int32_t, bool) override {}
