@@ -4,6 +4,7 @@
 
 #include "Zub/zublib/core/ZubByteStream.h"
 #include "Zub/zublib/core/ZubTranslate.h"
+#include "Zub/zublib/text/ZubMbcsTool.h"
 #include "Zub/zublib/text/ZubTextStreamIter.h"
 #include "pallwick/common/src/services/NQUserInterface.h"
 #include "pallwick/common/src/usersettings/SNQUserSettings.h"
@@ -38,6 +39,36 @@ ZubDescStr join(const ZubTextDiffMerge::PieceList& pieces)
     for (auto it = pieces.Begin(); it != pieces.End(); ++it)
         text += *it;
     return text;
+}
+
+// Writes `text` through `writer` without explicit line ends. A strict conversion of a
+// conforming Unicode text that fails can only have met a character the encoding cannot
+// hold: 1096 (the conversion layer reports it as an invalid character, 1098). A final CR
+// held back by line-delimiter rewriting is written as a delimiter.
+ZubError write_text(ZubTextStreamIter& writer, const ZubDescStr& text)
+{
+    try
+    {
+        writer.write(text);
+        const std::uint64_t length = text.get_length();
+        if (writer.get_maintain_line_delimiters() && length != 0 &&
+            text.get_char_at(length - 1) == '\r')
+            writer.write(ZubDescStr(writer.get_encoding()), true);
+    }
+    catch (const ZubError& error)
+    {
+        if (error.code() == 1098 && writer.is_strict() &&
+            ZubMbcsTool::is_unicode_encoding(text.get_encoding()) &&
+            ZubMbcsTool::check_conformance(text.get_data(),
+                                           text.get_data() + text.get_byte_length(),
+                                           text.get_encoding()))
+        {
+            ZubError::clear_thread_description();
+            return ZubError(1096);
+        }
+        return error;
+    }
+    return ZubError();
 }
 
 // The bytes of a memory stream appended to `out` at once.
@@ -121,10 +152,11 @@ ZubError ZPVindleTextDocument::serialize_output(ZubByteStreamIter& writer, std::
         build_patch_from_options(lines, std::int32_t(properties.encoding), *patch_options, ui);
     if (code.code() >= 1000)
         return code;
+    for (auto it = lines.Begin(); it != lines.End(); ++it)
+        if (const ZubError written = write_text(text, *it); written.code() >= 1000)
+            return written;
     try
     {
-        for (auto it = lines.Begin(); it != lines.End(); ++it)
-            text.write(*it);
         // One delimiter of the writer after the last line, as it stands.
         if (text.get_line_delimiter().is_empty())
             text.update_line_delimiter_text();
@@ -250,14 +282,8 @@ ZubError ZPVindleTextDocument::serialize_result(ZubTextStreamIter& writer,
         }
     }
 
-    try
-    {
-        writer.write(text);
-    }
-    catch (const ZubError& error)
-    {
-        return error;
-    }
+    if (const ZubError written = write_text(writer, text); written.code() >= 1000)
+        return written;
     ZubByteStream* stream = writer.get_output() ? writer.get_output()->get_stream() : nullptr;
     return stream ? stream->get_error() : ZubError();
 }
