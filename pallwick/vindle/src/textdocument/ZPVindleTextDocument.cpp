@@ -8,8 +8,10 @@
 #include "Zub/zublib/text/ZubTextStreamIter.h"
 #include "pallwick/common/src/services/NQUserInterface.h"
 #include "pallwick/vindle/src/config/SZPVindleAllDocumentsOptions.h"
+#include "pallwick/vindle/src/config/SZPVindleFileTypesOptions.h"
 #include "pallwick/vindle/src/config/ZPSyntaxColouringOptions.h"
 #include "pallwick/vindle/src/document/ZPDiffCoordinator.h"
+#include "pallwick/vindle/src/document/ZPProcessedFilters.h"
 #include "pallwick/vindle/src/document/ZPVindleDocumentExportOptions.h"
 #include "pallwick/vindle/src/textdocument/ZPVindleTextDocumentType.h"
 #include "pallwick/vindle/src/textdocument/ZPVindleTextLoading.h"
@@ -158,7 +160,19 @@ ZubError ZPVindleTextDocument::load_content(NQUserInterface* ui)
         return ZubError();
     if (const int code = check_sources_unchanged(ui); code >= 1000)
         return ZubError(sources_changed());
-    // The converters of the sources run when each stream is opened (the source cache).
+    // The converters of the options set run over every source, which also settles their
+    // file types; then each side reads its converted data.
+    if (const SZPVindleAllDocumentsOptions* set = get_document_alldocs_options_ro())
+    {
+        ZPVindleFilterOptions::SApplicationCtxt context;
+        context.document_type = get_document_type();
+        context.as_sub_doc = is_sub_document();
+        SSourcesCachePointersProxy sources(&m_state.sources_cache);
+        if (const int code = fnApplySourceFilters(m_application, set->shared_options_cache,
+                                                  sources, ui, context);
+            code >= 1000)
+            return ZubError(code);
+    }
     const std::int32_t gui = get_gui_type_value();
     std::vector<std::int32_t> roles = {0};
     if (is_comparing_gui_type())
@@ -182,10 +196,7 @@ int ZPVindleTextDocument::load_side(std::int32_t role, NQUserInterface* ui)
     const SZPVindleAllDocumentsOptions* set = get_document_alldocs_options_ro();
 
     // The file type's text options are refreshed at every read.
-    if (set)
-        if (ZPVDTextFileTypeOptions* options =
-                fnGetTextFileTypeOptions(const_cast<SZPVindleAllDocumentsOptions&>(*set)))
-            m_state.side_file_type_options[role] = new ZPVDTextFileTypeOptions(*options);
+    m_state.side_file_type_options[role] = resolve_file_type_options(role);
 
     auto read = [&]() -> ZubDescriptiveError
     {
@@ -296,12 +307,27 @@ void ZPVindleTextDocument::unload_input_files()
 void ZPVindleTextDocument::refresh_result_file_type_options()
 {
     m_state.sources_cache[kRoleResult].file_type = m_state.sources_cache[0].file_type;
+    m_state.side_file_type_options[kRoleResult] = resolve_file_type_options(kRoleResult);
+}
+
+ZubSmartPtr<ZPVDTextFileTypeOptions>
+ZPVindleTextDocument::resolve_file_type_options(std::int32_t role) const
+{
     const SZPVindleAllDocumentsOptions* set = get_document_alldocs_options_ro();
     if (!set)
-        return;
+        return {};
+    // The user file type recorded for the source, when it holds text options; else the
+    // set's default text file type.
+    const ZubGuid& id = m_state.sources_cache[role].file_type;
+    if (!SSourceCachedInformation::is_null_file_type(id))
+        if (auto* file_type = dynamic_cast<SZPVindleFileTypesOptions*>(
+                set->shared_options_cache.file_types_options.get_member_by_guid(id).pointer()))
+            if (auto* options = dynamic_cast<ZPVDTextFileTypeOptions*>(file_type->options.pointer()))
+                return new ZPVDTextFileTypeOptions(*options);
     if (ZPVDTextFileTypeOptions* options =
             fnGetTextFileTypeOptions(const_cast<SZPVindleAllDocumentsOptions&>(*set)))
-        m_state.side_file_type_options[kRoleResult] = new ZPVDTextFileTypeOptions(*options);
+        return new ZPVDTextFileTypeOptions(*options);
+    return {};
 }
 
 ZubError ZPVindleTextDocument::ensure_serializable(std::int32_t, NQUserInterface* ui)
