@@ -636,16 +636,15 @@ int ZPVindleDocument::test_conversion(std::int32_t, const SEncodingProperties&)
 
 void ZPVindleDocument::execute_command(std::int32_t, NQUserInterface*) {}
 
-bool ZPVindleDocument::set_document_alldocs_options(
-    const ZubSmartPtr<SZPVindleAllDocumentsOptions>& options, std::int32_t flags_a,
-    std::int32_t flags_b, NQUserInterface* ui)
+bool ZPVindleDocument::set_document_alldocs_options(const SZPVindleAllDocumentsOptions* options,
+                                                    std::int32_t flags_a, std::int32_t flags_b,
+                                                    NQUserInterface* ui)
 {
     return set_diff_options_from_application(options, flags_a, flags_b, ui);
 }
 
 bool ZPVindleDocument::set_diff_options_from_application(
-    const ZubSmartPtr<SZPVindleAllDocumentsOptions>& options, std::int32_t, std::int32_t,
-    NQUserInterface*)
+    const SZPVindleAllDocumentsOptions* options, std::int32_t, std::int32_t, NQUserInterface*)
 {
     const ZubSmartPtr<SFullDocOptions>& full = get_full_document_options();
     if (!options || !full)
@@ -653,7 +652,7 @@ bool ZPVindleDocument::set_diff_options_from_application(
     const SZPVindleAllDocumentsOptions* current = full->alldocs_options.pointer();
     if (current && current->shared_options_cache.equals(options->shared_options_cache))
         return true;
-    full->alldocs_options = options;
+    full->alldocs_options = new SZPVindleAllDocumentsOptions(*options);
     for (std::int32_t role = 0; role < kRoleCount; ++role)
         if (SSourceCachedInformation* cache = get_side_source_cache(role))
             cache->file_type = ZubGuid(ZubGuid::EZero);
@@ -809,7 +808,11 @@ ZubError ZPVindleDocument::detach_from_container(NQUserInterface* ui)
     return ZubError(comparison->detach_sub_document(this));
 }
 
-void ZPVindleDocument::change_source(std::int32_t, const SSourceDescription&, NQUserInterface*) {}
+ZubError ZPVindleDocument::change_source(std::int32_t, const SSourceDescription&,
+                                         NQUserInterface*)
+{
+    return ZubError();
+}
 
 void ZPVindleDocument::change_gui_type(std::int32_t, bool) {}
 
@@ -822,14 +825,11 @@ ZubError ZPVindleDocument::change_options(const SFullDocOptions& new_options, NQ
         return ZubError(1023, zub_translate("cannot change document type"));
     if (options.container_document != current.container_document)
         return ZubError(1023, zub_translate("cannot change output delegation this way"));
-    try
+    for (std::int32_t role = 0; role < kRoleCount; ++role)
     {
-        for (std::int32_t role = 0; role < kRoleCount; ++role)
-            change_source(role, options.get_source(role), ui);
-    }
-    catch (const ZubError& error)
-    {
-        return error;
+        const ZubError code = change_source(role, options.get_source(role), ui);
+        if (code >= 1000)
+            return code;
     }
     const std::int32_t old_gui = get_gui_type_value();
     const std::int32_t new_gui = options.gui_type;
@@ -851,7 +851,8 @@ ZubError ZPVindleDocument::change_options(const SFullDocOptions& new_options, NQ
         apply_options_set(new_options.alldocs_options, application_flag);
     else
     {
-        set_diff_options_from_application(new_options.alldocs_options, application_flag, 0, ui);
+        set_diff_options_from_application(new_options.alldocs_options.pointer(), application_flag,
+                                          0, ui);
     }
     return ZubError();
 }

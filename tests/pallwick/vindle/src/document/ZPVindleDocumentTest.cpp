@@ -568,15 +568,16 @@ TEST(ZPVindleDocumentTest, OptionsSetAndRoleKey)
     // Equal shared options: nothing changes.
     ZubSmartPtr<SZPVindleAllDocumentsOptions> same(
         new SZPVindleAllDocumentsOptions(*document.full->alldocs_options));
-    EXPECT_TRUE(document.set_document_alldocs_options(same, 0, 0, nullptr));
+    EXPECT_TRUE(document.set_document_alldocs_options(same.pointer(), 0, 0, nullptr));
     EXPECT_FALSE(document.caches[1].file_type == ZubGuid(ZubGuid::EZero));
     EXPECT_NE(document.full->alldocs_options.pointer(), same.pointer());
     // Other shared options: taken, and the file types in use forgotten.
     ZubSmartPtr<SZPVindleAllDocumentsOptions> other(new SZPVindleAllDocumentsOptions());
     other->shared_options_cache.file_types_options.set_member(u8("0"),
                                                               new SZPVindleFileTypesOptions());
-    EXPECT_FALSE(document.set_document_alldocs_options(other, 0, 0, nullptr));
-    EXPECT_EQ(document.full->alldocs_options.pointer(), other.pointer());
+    EXPECT_FALSE(document.set_document_alldocs_options(other.pointer(), 0, 0, nullptr));
+    EXPECT_TRUE(document.full->alldocs_options->shared_options_cache.equals(
+        other->shared_options_cache));
     EXPECT_TRUE(document.caches[1].file_type == ZubGuid(ZubGuid::EZero));
 
     // The visual state comes from the first coordinator.
