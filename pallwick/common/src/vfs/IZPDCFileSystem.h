@@ -9,6 +9,7 @@
 #include "Zub/zublib/core/CZUBList.h"
 #include "Zub/zublib/core/ZubRunnable.h"
 #include "Zub/zublib/core/ZubSmartPtr.h"
+#include "Zub/zublib/text/EEncoding.h"
 #include "pallwick/common/src/vfs/IZPDCFileSystemItem.h"
 #include "pallwick/common/src/vfs/IZPDCUnknown.h"
 #include "pallwick/common/src/vfs/IZPDCVFSUrl.h"
@@ -243,6 +244,21 @@ public:
     static int copy_file(const IZPDCVFSUrl& source, const IZPDCVFSUrl& destination,
                          EOverWriteStrategy strategy, bool copy_dates, NQUserInterface* ui,
                          int date_shift);
+    // Reads the whole text of the file at `url` (IZPDCFileSystemText.cpp): opened with
+    // kRead | kOpenExisting | kShareRead (545), read in `encoding` (a signature found first
+    // with `detect_signature`, `signature_found` then true), at most `at_most` bytes (all
+    // ones: no limit). 1064 for no URL or no item, 1040 for an item that is not a file; the
+    // reader's failure, else the stream's error state. Never throws.
+    static int load_text(const IZPDCVFSUrl* url, NQUserInterface* ui, ZubDescStr& text,
+                         EEncoding encoding, bool detect_signature, bool& signature_found,
+                         std::uint64_t at_most);
+    // Writes `text` to a file created at `url` with `open_mode` (`create_file`), in
+    // `encoding`, its signature first with `with_signature`. A writer failure aborts the
+    // stream (an existing file stays as it was) and is returned; otherwise the stream's
+    // `Close`. 1023 for no URL or no file system. Never throws.
+    static int save_text(const IZPDCVFSUrl* url, NQUserInterface* ui, const ZubDescStr& text,
+                         EEncoding encoding, bool with_signature, int open_mode);
+
     // `name` with `number` (-1: none) before its extension, in `folder`; failures thrown.
     static ZPUrlPtr make_numbered_url(const IZPDCVFSUrl& folder, const CZUBFileName& name,
                                       int number);

@@ -106,6 +106,9 @@ public:
                           const ZubDescStr& name);
     };
 
+    // The read-only script view of a record (IZPDCFileSystemItemMetadataScripter.h).
+    class MetadataScripter;
+
     // ---- Operations, in slot order -----------------------------------------------------
     // The record with (at least) the wanted presence bits; `read_again` asks the file
     // system even for what is known.

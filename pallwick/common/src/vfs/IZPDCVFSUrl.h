@@ -106,6 +106,31 @@ public:
     // A new URL of the same class and content.
     virtual ZPUrlPtr clone() const = 0;
 
+    // ---- Script object (class "URL"; IZPDCVFSUrlScript.cpp) ----------------------------
+    // Members "path", "editable_path", "browser_path", "title" and "properties": neither
+    // enumerable, writable nor deletable. Other members as for any structured object.
+    RuntimeError get_local_state(const SZubSOI& id, ZubInterpretStack& stack,
+                                 ZubVariant& value) override;
+    RuntimeError fill_local_members_map(ZubInterpretStack& stack, CombStorage<SZubSOI>& list,
+                                        bool all) override;
+    bool has_local_property(const SZubSOI& id, ZubInterpretStack& stack, bool& enumerable,
+                            bool& writable) override;
+    bool can_put(const SZubSOI& id, ZubInterpretStack& stack) override;
+    bool delete_member(const SZubSOI& id, ZubInterpretHeap& heap) override;
+    // Released: forgets the properties object first (it is collected with the URL).
+    void heap_action(EHeapAction action, ZubInterpretHeap& heap) override;
+    // Marks the properties object while the URL is reachable.
+    void gc_mark_used(ZubInterpretHeap& heap) const override;
+
+    // The URL a script value names: a URL object itself, null for undefined, otherwise
+    // what the script constructor `URL` makes of the value (objects included). 0, or the
+    // constructor's failure (2017 with the exception pending).
+    static RuntimeError from_variant(ZubInterpretStack& stack, const ZubVariant& value,
+                                     ZPUrlPtr& out);
+    // `from_variant` into `target`, which is set only on success.
+    static RuntimeError assign_from_variant(ZubInterpretStack& stack, ZPUrlPtr& target,
+                                            const ZubVariant& value);
+
     // ---- Non-virtual operations -------------------------------------------------------
     std::uint32_t get_flags() const { return m_flags; }
     const CZUBList<ZPUrlPtr>& get_keep_alive_urls() const { return m_keep_alive_urls; }

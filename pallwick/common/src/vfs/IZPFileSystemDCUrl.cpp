@@ -3,7 +3,11 @@
 
 #include "Zub/zublin/platform/ALFindFileData.h"
 #include "Zub/zublin/platform/ZubFileSystem.h"
+#include "Zub/zublib/script/ZubNativeBinding.h"
 #include "pallwick/common/src/config/ZPXmlValues.h"
+#include "pallwick/common/src/remote/NQUri.h"
+#include "pallwick/common/src/vfs/ZPVFSScript.h"
+#include "pallwick/common/src/vfs/ZPVFSScriptSupport.h"
 #include "pallwick/common/src/vfs/IZPDCFileSystem.h"
 #include "pallwick/common/src/vfs/local/FileSystemDataCollector.h"
 
@@ -91,6 +95,23 @@ int IZPFileSystemDCUrl::modify_url(const ZPUrlPtr& other, ZPUrlPtr& out) const
 ZubSmartPtr<IZPDCFileSystem> IZPFileSystemDCUrl::get_file_system() const
 {
     return fnGetLocalFileSystem();
+}
+
+void IZPFileSystemDCUrl::get_properties(ZubInterpretStack& stack, ZubScriptableObject& target) const
+{
+    (void)fnPutUriComponents(stack, NQUri(), target);
+    const struct
+    {
+        const char* name;
+        ZubDescStr text;
+    } members[] = {{"path", m_path}, {"scheme", utf8("file")}};
+    for (const auto& member : members)
+    {
+        ZubVariant value;
+        if (ZubInterpreter::set_utf8_string(member.text, value) == 0)
+            (void)ZubScriptableObject::put_member(&target, vfs_script::id(member.name), stack,
+                                                  value);
+    }
 }
 
 bool IZPFileSystemDCUrl::compare_values(const IZPDCVFSUrl& other) const

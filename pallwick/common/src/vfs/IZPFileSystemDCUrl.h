@@ -35,6 +35,8 @@ public:
     int modify_url(const ZPUrlPtr& other, ZPUrlPtr& out) const override;
     // The local file system (created when needed).
     ZubSmartPtr<IZPDCFileSystem> get_file_system() const override;
+    // The members of an empty URI, then "path" (the path text) and "scheme" ("file").
+    void get_properties(ZubInterpretStack& stack, ZubScriptableObject& target) const override;
     // Same class and the same path, exact comparison.
     bool compare_values(const IZPDCVFSUrl& other) const override;
     // This path is a leading part of the other's ending on a step boundary, and shorter

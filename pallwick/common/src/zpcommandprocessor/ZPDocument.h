@@ -3,10 +3,10 @@
 // results of an import's read step that the documents pass on unchanged.
 #pragma once
 
+#include "Zub/zublib/core/ZubSmartPtr.h"
 #include "Zub/zublib/core/ZubWatchable.h"
 #include "Zub/zublib/script/ZubInterpretObject.h"
 
-#include <atomic>
 #include <cstdint>
 #include <wx/object.h>
 
@@ -46,37 +46,15 @@ class ZPDocumentOptions : public wxObject
     wxDECLARE_ABSTRACT_CLASS(ZPDocumentOptions);
 };
 
-// A 32-bit reference count changed atomically (n is ignored); deleted at zero.
-class ZPImportExportCounted : public wxObject
-{
-public:
-    void add_ref(int n = 0)
-    {
-        (void)n;
-        m_ref_count.fetch_add(1, std::memory_order_relaxed);
-    }
-    bool release(int n = 0)
-    {
-        (void)n;
-        if (m_ref_count.fetch_sub(1, std::memory_order_acq_rel) != 1)
-            return false;
-        delete this;
-        return true;
-    }
-    std::int32_t get_ref_count() const { return m_ref_count.load(std::memory_order_acquire); }
-
-private:
-    std::atomic<std::int32_t> m_ref_count{0};
-};
-
-// Data handed to an import (`import_data`); importers derive their data from it.
-class ZPDocumentImportExportData : public ZPImportExportCounted
+// Data handed to an import (`import_data`); importers derive their data from it. Counted
+// atomically (ZubRefCounted), deleted with its last holder.
+class ZPDocumentImportExportData : public ZubRefCounted, public wxObject
 {
     wxDECLARE_ABSTRACT_CLASS(ZPDocumentImportExportData);
 };
 
 // The state of one import or export run.
-class ZPDocumentImportExportState : public ZPImportExportCounted
+class ZPDocumentImportExportState : public ZubRefCounted, public wxObject
 {
     wxDECLARE_ABSTRACT_CLASS(ZPDocumentImportExportState);
 };

@@ -2,6 +2,7 @@
 #include "pallwick/vindle/gui/app/ZPVindleGuiShell.h"
 
 #include "pallwick/common/gui/services/NQProgressWindowView.h"
+#include "pallwick/vindle/gui/document/ZPVDDocumentDesktopGui.h"
 #include "pallwick/vindle/gui/document/ZPVindleCommandIdsGui.h"
 #include "pallwick/vindle/src/app/ZPVindleUtilities.h"
 
@@ -57,6 +58,7 @@ void ZPVindleGuiShell::init_gui_services()
     if (wxImage::FindHandler(wxBITMAP_TYPE_PNG) == nullptr)
         wxImage::AddHandler(new wxPNGHandler);
     wxFileSystem::AddHandler(new wxArchiveFSHandler);
+    fnInstallDocumentDesktopHooks();
 }
 
 bool ZPVindleGuiShell::show_help_section(int section)

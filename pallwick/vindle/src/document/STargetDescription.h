@@ -2,17 +2,19 @@
 // encodings, output flag) and the output index handed to the document's serialize_output.
 #pragma once
 
+#include "Zub/zublib/core/CZUBList.h"
 #include "pallwick/vindle/src/document/SSourceDescription.h"
 
 #include <cstdint>
 
+// A plain value; copies share the URL and copy the encodings (as SSourceDescription does).
 struct STargetDescription : public SSourceDescription
 {
     // The role written there; -1 for none.
     std::int32_t output_index = -1;
 
     STargetDescription() = default;
-    STargetDescription(const SSourceDescription& description, std::int32_t index)
+    STargetDescription(const SSourceDescription& description, std::int32_t index = -1)
         : SSourceDescription(description), output_index(index)
     {
     }
@@ -24,3 +26,5 @@ struct STargetDescription : public SSourceDescription
         return *this;
     }
 };
+
+using ZPTargetList = CZUBList<STargetDescription>;

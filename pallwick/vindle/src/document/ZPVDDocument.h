@@ -22,6 +22,7 @@
 #include "pallwick/vindle/src/document/SSourceCachedInformation.h"
 #include "pallwick/vindle/src/document/SSourceDescription.h"
 #include "pallwick/vindle/src/document/STargetDescription.h"
+#include "pallwick/vindle/src/document/ZPVDDocumentOutputs.h"
 
 #include <atomic>
 #include <cstdint>
@@ -47,7 +48,7 @@ struct SNQUserSettings;
 //
 // Ownership: held through ZubSmartPtr everywhere; the count is atomic because comparison
 // tasks on worker threads keep documents alive. Everything else: main thread.
-class ZPVDDocument : public ZPDocument
+class ZPVDDocument : public ZPDocument, public ZPVDDocumentOutputs
 {
     wxDECLARE_ABSTRACT_CLASS(ZPVDDocument);
 

@@ -9,6 +9,7 @@
 #include "pallwick/common/src/services/NQUserInterface.h"
 #include "pallwick/common/src/usersettings/SNQUserSettings.h"
 #include "pallwick/common/src/vfs/IZPDCFileSystemPlugin.h"
+#include "pallwick/vindle/src/app/ZPVindleApp.h"
 #include "pallwick/vindle/src/document/ZPVDDocumentEvents.h"
 #include "pallwick/vindle/src/document/ZPVindleDocumentExportOptions.h"
 
@@ -252,7 +253,9 @@ ZubError ZPVDDocument::save_on_close(SNQUserSettings* settings, NQUserInterface*
                                      bool content_only)
 {
     const SDesktopHooks& hooks = desktop_hooks();
-    if (hooks.is_ui_locked && hooks.is_ui_locked() && is_mono_file() && is_read_only())
+    ZPVindleApp* app = m_app ? m_app : ZPVindleApp::get();
+    const bool locked = hooks.is_ui_locked ? hooks.is_ui_locked() : app && app->locked_ui;
+    if (locked && is_mono_file() && is_read_only())
         return ZubError();
     if (!(content_only ? content_must_be_saved() : must_be_saved()))
         return ZubError();

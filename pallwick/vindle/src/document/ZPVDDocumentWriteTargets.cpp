@@ -1,57 +1,51 @@
-// Writing a document to its targets, plainly: each target's file is created, the document
-// serialised into it and the file validated, in list order; the first failure ends the
-// writing. No preparation, backups or post-processing.
+// Writing a document to its targets: the document base's entry over the output writer of
+// ZPVDDocumentOutputs (preparation, backups, serialisation, post-processing).
 #include "pallwick/vindle/src/document/ZPVDDocument.h"
 
-#include "Zub/zublib/core/ZubByteStream.h"
-#include "pallwick/common/src/vfs/IZPDCFileStream.h"
+#include "pallwick/common/src/usersettings/SNQUserSettings.h"
+#include "pallwick/vindle/src/document/ZPVindleDocumentExportOptions.h"
+
+namespace
+{
+// The document and its export options as the output writer sees them.
+class DocumentWriter : public ZPVDDocumentOutputs::IWriter
+{
+public:
+    DocumentWriter(ZPVDDocument& document, ZPVindleDocumentExportOptions* options)
+        : m_document(document), m_options(options)
+    {
+    }
+    int ensure_serializable(int format, NQUserInterface* ui) override
+    {
+        return m_document.ensure_serializable(format, ui).code();
+    }
+    void release_cached_streams() override { m_document.release_cached_streams(); }
+    int serialize_output(ZubByteStreamIter& out, int format, const STargetDescription& target,
+                         int role, NQUserInterface* ui, SNQUserSettings& settings,
+                         int flags) override
+    {
+        return m_document.serialize_output(out, format, target, role, ui, m_options, &settings,
+                                           flags)
+            .code();
+    }
+    ZubDescStr get_stylesheet(int) const override
+    {
+        return m_options ? m_options->get_stylesheet() : ZubDescStr();
+    }
+
+private:
+    ZPVDDocument& m_document;
+    ZPVindleDocumentExportOptions* m_options;
+};
+} // namespace
 
 ZubError ZPVDDocument::write_targets(ZPVDDocument& document, CZUBList<STargetDescription>& targets,
-                                     std::int32_t format, bool, bool& skipped,
+                                     std::int32_t format, bool folder_item, bool& skipped,
                                      SNQUserSettings* settings, NQUserInterface* ui,
                                      ZPVindleDocumentExportOptions* options)
 {
-    skipped = false;
-    ZubError code = document.ensure_serializable(format, ui);
-    if (code.code() >= 1000)
-        return code;
-    document.release_cached_streams();
-    for (auto it = targets.Begin(); it != targets.End(); ++it)
-    {
-        const STargetDescription& target = *it;
-        if (!target.url || !target.url->get_file_system())
-        {
-            ZubError::clear_thread_description();
-            return ZubError(1003);
-        }
-        try
-        {
-            ZubSmartPtr<IZPDCFileStream> stream;
-            target.url->get_file_system()->create_file(*target.url,
-                                                       kWrite | kCreateAlways | kAutoAbort, true,
-                                                       ui, stream, nullptr);
-            if (!stream)
-            {
-                ZubError::clear_thread_description();
-                return ZubError(1003);
-            }
-            ZubByteStream bytes(stream.pointer(), false);
-            ZubByteStreamIter writer(&bytes, 0);
-            code = document.serialize_output(writer, format == 5 ? 4 : format, target,
-                                             target.output_index, ui, options, settings, 0);
-            if (code.code() >= 1000)
-                return code;
-            bytes.flush(true);
-            if (!bytes.is_ok())
-                return bytes.get_error();
-            code = stream->Validate();
-            if (code.code() >= 1000)
-                return code;
-        }
-        catch (const ZubError& error)
-        {
-            return error;
-        }
-    }
-    return ZubError();
+    SNQUserSettings own;
+    DocumentWriter writer(document, options);
+    return ZPVDDocumentOutputs::write_targets(writer, targets, format, folder_item, skipped,
+                                              settings ? *settings : own, ui);
 }

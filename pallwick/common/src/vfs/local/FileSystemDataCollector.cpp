@@ -5,10 +5,13 @@
 #include "Zub/zublib/core/CZUBFileTree.h"
 #include "Zub/zublib/core/ZubTranslate.h"
 #include "Zub/zublib/core/ZubWatched.h"
+#include "Zub/zublib/script/SZubJavaScriptEnvironment.h"
 #include "Zub/zublin/platform/ZubFileCopy.h"
 #include "Zub/zublin/platform/ZubFileSystem.h"
+#include "pallwick/common/src/remote/NQUri.h"
 #include "pallwick/common/src/services/NQUserInterface.h"
 #include "pallwick/common/src/vfs/IZPFileSystemDCUrl.h"
+#include "pallwick/common/src/vfs/ZPVFSScript.h"
 #include "pallwick/common/src/vfs/local/IZPFileSystemDCFileSystemItem.h"
 
 #include <wx/thread.h>
@@ -206,7 +209,6 @@ bool FileSystemDataCollector::handles_url(const ZubDescStr& text, const IZPDCVFS
                                           ZubScriptableObject* options)
 {
     (void)error;
-    (void)options; // script objects are read by the URL script functions
     if (text.is_empty())
         return false;
     const std::string bytes = IZPFileSystemDCUrl::bytes_of(text);
@@ -219,6 +221,18 @@ bool FileSystemDataCollector::handles_url(const ZubDescStr& text, const IZPDCVFS
     if (!out)
         return true;
     std::string typed = bytes.substr(start);
+    if (options)
+    {
+        // A URI given as a script object: its path, decoded, replaces the text's.
+        SZubJavaScriptEnvironment* environment = IZPSerializableObject::get_scripting_environment();
+        if (environment)
+        {
+            NQUri uri;
+            fnGetUriComponents(environment->stack, *options, uri);
+            if (!uri.path().is_empty())
+                typed = IZPFileSystemDCUrl::bytes_of(NQUri::unescape(uri.path()));
+        }
+    }
     if (typed.size() > 1 && typed.back() == '/')
         typed.pop_back();
     CZUBFileName path(ZubDescStr(typed.data(), typed.size(), ZubEnc::utf8));

@@ -13,11 +13,6 @@ using namespace vindle_test;
 
 namespace
 {
-std::string pending_message()
-{
-    return str8(ZubError::get_thread_description().message);
-}
-
 // A memory file system that watches: one token per watch_item call, failing for paths
 // listed in `refused`.
 class WatchingFileSystem : public MemoryFileSystem

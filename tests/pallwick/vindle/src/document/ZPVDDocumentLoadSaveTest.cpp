@@ -25,19 +25,6 @@ namespace
 constexpr ZubTriState no = 0;
 constexpr ZubTriState yes = 1;
 
-std::string pending_message()
-{
-    return str8(ZubError::get_thread_description().message);
-}
-
-std::string read_file(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 // Counts the saved events and remembers their states.
 class SavedWatcher : public IZPVDDocumentEvents
 {

@@ -8,11 +8,28 @@
 #include "tests/pallwick/common/src/vfs/ZPTestMemoryFileSystem.h"
 
 #include <deque>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
 namespace vindle_test
 {
+// The calling thread's pending error message (UTF-8).
+inline std::string pending_message()
+{
+    return str8(ZubError::get_thread_description().message);
+}
+
+// A whole file's bytes; empty when it cannot be read.
+inline std::string read_file(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
 // Answers questions from a script (an answer, or a failure code such as 1004) and records
 // questions, messages, zones and no-progress zones.
 class ScriptedUserInterface : public NQUserInterface

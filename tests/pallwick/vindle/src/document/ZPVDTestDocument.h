@@ -37,7 +37,7 @@ public:
     ZubSmartPtr<ZPVDDocument> delegate;
     CZUBList<STargetDescription> targets;
     std::string content = "content\n";
-    ZubError serialize_code;
+    ZubDescriptiveError serialize_code; // re-raised with its description when serialising
     ZPVDDocument* container = nullptr;
     ZubSmartPtr<ZPVindleDocumentExportOptions> inout_options;
     ZubError import_code;
@@ -69,7 +69,7 @@ public:
     {
         serialized_formats.push_back(format);
         if (serialize_code.code() >= 1000)
-            return serialize_code;
+            return serialize_code.as_error();
         writer.write(content.data(), content.size());
         return ZubError();
     }

@@ -1,0 +1,23 @@
+// Helpers shared by the output stages of ZPVDDocumentOutputs (folders, preparation, writing);
+// private to those sources.
+#pragma once
+
+#include "Zub/zublib/core/ZubDescStr.h"
+#include "Zub/zublib/core/ZubRunnableBreaker.h"
+
+class NQUserInterface;
+
+namespace ZPVDOutputs
+{
+// The application's message catalogue.
+extern const char* const domain;
+
+// Logs the translation of `format` with each "%s" replaced, in order, by `p0` and `p1`, at
+// `level` with the current date; nothing without a user interface.
+void log(NQUserInterface* ui, int level, const char* format, const ZubDescStr& p0,
+         const ZubDescStr& p1 = ZubDescStr());
+
+// The breaker through which synchronous loops wait: the user interface, or without one a
+// breaker that always goes on and, on the main thread, runs the main thread's runnables.
+ZubRunnableBreaker* wait_breaker(NQUserInterface* ui);
+} // namespace ZPVDOutputs
