@@ -8,6 +8,9 @@
 #include "pallwick/common/src/zpcommandprocessor/ZPCommandProcessor.h"
 #include "pallwick/vindle/src/config/SZPVindleAllDocumentsOptions.h"
 #include "pallwick/common/src/usersettings/SNQUserSettings.h"
+#include "pallwick/vindle/src/app/ZPVindleApp.h"
+#include "pallwick/vindle/src/config/ZPClientConfiguration.h"
+#include "pallwick/vindle/src/document/IZPVindleMenu.h"
 #include "pallwick/vindle/src/document/ZPDiffCoordinator.h"
 #include "pallwick/vindle/src/document/ZPVindleDocumentExportOptions.h"
 #include "pallwick/vindle/src/document/ZPVindleComparisonTitle.h"
@@ -859,4 +862,40 @@ SZPVindleFileTypeId ZPVindleDocument::get_role_options_key(std::int32_t role) co
     key.file_type = get_side_file_type_id(role);
     key.options_set = get_optionsset_id();
     return key;
+}
+
+ZubError ZPVindleDocument::fill_languages_menu(IZPVindleMenu* menu)
+{
+    if (!menu)
+        return ZubError();
+    if (menu->item_count() > 1)
+    {
+        int separator = 0;
+        while (separator < menu->item_count() && !menu->is_separator(separator))
+            ++separator;
+        // Without a separator the menu holds no language items yet: nothing is removed.
+        if (separator < menu->item_count())
+            for (int i = 0; i <= separator; ++i)
+                menu->remove(0);
+    }
+    int position = 0;
+    const CZUBList<ZubDescStr> languages = get_favourite_languages();
+    for (auto* node = languages.Begin().node(); node; node = node->next, ++position)
+        menu->insert_check_item(position, kFirstLanguageId + position, node->value.to_wx());
+    menu->insert_separator(position);
+    return uncheck_languages_menu(menu);
+}
+
+ZubError ZPVindleDocument::uncheck_languages_menu(IZPVindleMenu* menu)
+{
+    if (menu)
+        for (int id = kFirstLanguageId; id <= kFirstLanguageId + menu->item_count() - 3; ++id)
+            menu->check(id, false);
+    return ZubError();
+}
+
+CZUBList<ZubDescStr> ZPVindleDocument::get_favourite_languages() const
+{
+    ZPClientConfiguration* config = get_application() ? get_application()->get_config(0) : nullptr;
+    return config ? config->languages_options.favourite_languages : CZUBList<ZubDescStr>();
 }

@@ -33,6 +33,7 @@ class IZPDCFileStream;
 class NQUserInterface;
 class SZPVindleAllDocumentsOptions;
 class ZPCommandProcessor;
+class IZPVindleMenu;
 class ZPDiffCoordinator;
 class ZPMainFrame;
 class ZPDocumentImportExportData;
@@ -235,6 +236,21 @@ public:
     // The document type's name, the file type in use of the role's cache (the null
     // identifier without cache) and the options set's identifier.
     SZPVindleFileTypeId get_role_options_key(std::int32_t role) const;
+
+    // ---- Languages menu ---------------------------------------------------------------
+
+    // The first language item's id; item i of the favourite languages has id + i.
+    static constexpr int kFirstLanguageId = 6000;
+    // Replaces the leading language items (up to and with the first separator, when the menu
+    // has more than one item and a separator) by one check item per favourite language of
+    // the application's configuration and a separator, then uncheck_languages_menu. Null
+    // menu: nothing. 0.
+    virtual ZubError fill_languages_menu(IZPVindleMenu* menu);
+    // Unchecks the items of ids 6000 to 6000 + (item count - 3); kinds that know their
+    // language check it afterwards. 0.
+    virtual ZubError uncheck_languages_menu(IZPVindleMenu* menu);
+    // The favourite languages of the application's configuration (none without one).
+    virtual CZUBList<ZubDescStr> get_favourite_languages() const;
     virtual bool is_usable(std::int32_t role) const { return has_role(role); }
     virtual bool is_folder() const { return false; }
     bool is_collection() const override { return is_folder(); }
