@@ -410,6 +410,64 @@ TEST(ZPVindleDocumentSavingTest, FramesAreWellFormedXml)
     }
 }
 
+// A status file whose serializer holds a password is readable by its owner only; others keep
+// the usual mode (that of a file made by touch, or the replaced file's).
+TEST(ZPVindleDocumentSavingTest, FilesHoldingASecretAreOwnerOnly)
+{
+    class SecretDocument : public SavingDocument
+    {
+    public:
+        bool secret = false;
+        using SavingDocument::SavingDocument;
+        int write_frame_content(std::int32_t, XmlSerializer& s, XmlSerializer::Element,
+                                const STargetDescription&, NQUserInterface*,
+                                ZPVindleDocumentExportOptions*, bool) override
+        {
+            if (secret)
+                s.MarkHoldsSecret();
+            return 0;
+        }
+    };
+    IZPDCFileSystemPlugin::register_plugin(&fnCreateLocalFileSystemPlugin,
+                                           &fnDestroyLocalFileSystemPlugin);
+    vindle_test::TempDir dir;
+    const std::string reference = dir.path + "/reference";
+    vindle_test::run("touch " + reference);
+    const std::string usual = vindle_test::run("stat -c %a " + reference);
+    ZubSmartPtr<SecretDocument> document(new SecretDocument(gui_type_merge2));
+    struct Case
+    {
+        bool secret;
+        bool existing;
+        std::string mode;
+    };
+    const Case cases[] = {{true, false, "600"}, {false, false, usual}, {true, true, "600"},
+                          {false, true, "640"}};
+    int n = 0;
+    for (const Case& c : cases)
+    {
+        const std::string path = dir.path + "/status" + std::to_string(n++) + ".crvs";
+        if (c.existing)
+        {
+            vindle_test::write_file(path, "old");
+            vindle_test::run("chmod 640 " + path);
+        }
+        document->secret = c.secret;
+        ZPTargetList targets;
+        targets.AddTail(STargetDescription(
+            SSourceDescription(IZPDCFileSystemPlugin::make_url(u8(path.c_str())), true,
+                               SEncodingProperties(), SEncodingProperties())));
+        bool skipped = false;
+        ASSERT_EQ(ZPVDDocument::write_targets(*document, targets, 1, false, skipped, nullptr,
+                                              nullptr, nullptr)
+                      .code(),
+                  0);
+        EXPECT_EQ(vindle_test::run("stat -c %a " + path), c.mode) << path;
+        EXPECT_NE(vindle_test::read_file(path).find("comparison-status"), std::string::npos);
+    }
+    IZPDCFileSystemPlugin::uninstall_all();
+}
+
 TEST(ZPVindleDocumentSavingTest, CompareAndShowResult)
 {
     HooksGuard guard;
