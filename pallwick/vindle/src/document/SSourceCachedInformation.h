@@ -19,6 +19,10 @@ class SSourceDescription;
 class ZPVindleApp;
 class ZPVindleDocumentType;
 struct SZPVindleSharedDocumentsOptions;
+namespace ZubMime
+{
+class Recognizer;
+}
 
 // One per source: one per role in a comparison document, one in a single-source document.
 // The URL a source is read from (`get_effective_url`) is the override URL, else the
@@ -120,6 +124,24 @@ struct SSourceCachedInformation
     // answered from the cache (1064 when the URL binds to nothing; after 1033 the answer
     // stays unknown).
     ZubError check_is_folder(bool& folder, NQUserInterface* ui);
+    // Whether `recognizer` accepts the source, named by the effective URL's path, with the
+    // description's loading encoding as hint: by the content of the open stream (read from
+    // offset 0), by name only with `name_only`, without stream or when the recogniser does
+    // not read content. Not recognised (3), a failure or a thrown error: false
+    // (SSourceCachedInformationChecks.cpp).
+    bool recognizes_content(const ZubMime::Recognizer& recognizer, bool name_only) const;
+    // The "mime-type" attribute (always written, also empty) and the "last-metadata" child
+    // of a role element of saved comparisons. Returns the first failure, else 0.
+    int save_to_xml(XmlSerializer& serializer, XmlSerializer::Element element, int mode) const;
+    // Reads them: an absent "mime-type" keeps the MIME type; an absent "last-metadata" clears
+    // the metadata's presence flags; one holding no field is 1090.
+    int load_from_xml(XmlSerializer& serializer, XmlSerializer::Element element);
+    // Whether the file changed since its metadata was recorded: not with `skip` or without a
+    // description URL; always without `look`; else the description's URL is bound (nothing
+    // bound, or a deleted item: changed) and its modification date and size are compared
+    // with the record (fnFileMetaDataChanged). A failure to bind is returned with `modified`
+    // true (SSourceCachedInformationChecks.cpp).
+    ZubError is_modified_on_disk(bool look, bool skip, NQUserInterface* ui, bool& modified) const;
     // The first active file type of `shared`, in position order, whose masks and recogniser
     // accept the source, validated against `type` (may be null); the null identifier for a
     // folder, a well, a source without description, URL or path.

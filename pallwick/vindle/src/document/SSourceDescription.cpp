@@ -93,9 +93,8 @@ void SSourceDescription::reset()
 
 bool SSourceDescription::same_loading(const SSourceDescription& other) const
 {
-    const bool same_url = url.pointer() == other.url.pointer() ||
-                          (url && other.url && url->compare_values(*other.url));
-    return same_url && *loading_encoding == *other.loading_encoding && file_type == other.file_type;
+    return IZPDCVFSUrl::Equal()(url, other.url) && *loading_encoding == *other.loading_encoding &&
+           file_type == other.file_type;
 }
 
 bool SSourceDescription::equals(const SSourceDescription& other) const

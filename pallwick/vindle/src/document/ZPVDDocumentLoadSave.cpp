@@ -9,6 +9,7 @@
 #include "pallwick/common/src/services/NQUserInterface.h"
 #include "pallwick/common/src/usersettings/SNQUserSettings.h"
 #include "pallwick/common/src/vfs/IZPDCFileSystemPlugin.h"
+#include "pallwick/vindle/src/app/ZPVindleApp.h"
 #include "pallwick/vindle/src/document/ZPVDDocumentEvents.h"
 #include "pallwick/vindle/src/document/ZPVindleDocumentExportOptions.h"
 
@@ -21,27 +22,6 @@ constexpr std::int32_t question_inclusive_merge = 5;
 constexpr std::int32_t question_save_on_close = 38;
 constexpr std::int32_t question_simulate = 45;
 constexpr ZubTriState answer_yes = 1;
-
-// A progress zone of `ui` (none without one), left on every way out.
-class ProgressZone
-{
-public:
-    explicit ProgressZone(NQUserInterface* ui) : m_ui(ui)
-    {
-        if (m_ui)
-            m_ui->enter_progress_zone(0);
-    }
-    ~ProgressZone()
-    {
-        if (m_ui)
-            m_ui->leave_progress_zone();
-    }
-    ProgressZone(const ProgressZone&) = delete;
-    ProgressZone& operator=(const ProgressZone&) = delete;
-
-private:
-    NQUserInterface* m_ui;
-};
 
 // "%s" of a translated format replaced by `text` (the formats hold it once).
 wxString fill_percent_s(const ZubDescStr& format, const ZubDescStr& text)
@@ -77,7 +57,7 @@ ZubError ZPVDDocument::load_or_save(bool saving, int flags, std::int32_t format,
     if (other)
         return other->load_or_save(saving, 0, format, settings, ui, nullptr);
 
-    ProgressZone zone(ui);
+    NQProgressZoneScope zone(ui);
     std::unique_ptr<SNQUserSettings> own_settings;
     if (!settings)
     {
@@ -273,7 +253,9 @@ ZubError ZPVDDocument::save_on_close(SNQUserSettings* settings, NQUserInterface*
                                      bool content_only)
 {
     const SDesktopHooks& hooks = desktop_hooks();
-    if (hooks.is_ui_locked && hooks.is_ui_locked() && is_mono_file() && is_read_only())
+    ZPVindleApp* app = m_app ? m_app : ZPVindleApp::get();
+    const bool locked = hooks.is_ui_locked ? hooks.is_ui_locked() : app && app->locked_ui;
+    if (locked && is_mono_file() && is_read_only())
         return ZubError();
     if (!(content_only ? content_must_be_saved() : must_be_saved()))
         return ZubError();

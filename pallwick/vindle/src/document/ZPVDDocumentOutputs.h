@@ -88,11 +88,13 @@ public:
 
     // Writes `document` in `format` (EMergeDocumentFormat 0 to 5) to every target, in order:
     // prepares them, sets the old content of each existing target of formats 0 to 2 aside as
-    // "<name>.<base-36>.nqbak", creates and serialises the file, post-processes HTML (and XML
-    // with a stylesheet) with the stylesheet processor, and drops the backups only after the
-    // last target. Any failure puts every target written so far back from its backup. A
-    // backup that cannot be made asks question 4 (`folder_item`) or 3. `skipped` is set when
-    // nothing was written on purpose (the caller then sends no saved event).
+    // "<name>.<base-36>.nqbak", creates and serialises the file, post-processes HTML and XML
+    // whose options name a stylesheet with the stylesheet processor (into a sibling of a
+    // local target renamed over it, or a temporary file copied onto another target), and
+    // drops the backups only after the last target. Any failure puts every target written so
+    // far back from its backup. A backup that cannot be made asks question 4 (`folder_item`)
+    // or 3. `skipped` is set when nothing was written on purpose (the caller then sends no
+    // saved event). A null `ui` works through a silent interface (nothing asked or logged).
     static int write_targets(IWriter& document, const ZPTargetList& targets, int format,
                              bool folder_item, bool& skipped, SNQUserSettings& settings,
                              NQUserInterface* ui);

@@ -158,7 +158,7 @@ int post_process(const ZPUrlPtr& input, const ZPUrlPtr& target, const ZubDescStr
     ZubDescStr command = configured_processor();
     const ZubError ran =
         fnRunStylesheetProcessor(input->get_path(), sheet, output, ui, exit_status, command);
-    if (ran.is_failure() && ran.code() != 1004)
+    if (ran.is_failure())
     {
         if (local)
         {
@@ -166,7 +166,9 @@ int post_process(const ZPUrlPtr& input, const ZPUrlPtr& target, const ZubDescStr
             (void)::unlink(sibling.c_str());
             ZubError::set_thread_description(pending);
         }
-        return ran.code();
+        // A cancelled processor is no failure of the write, but what it left is cut: the
+        // target keeps its old content.
+        return ran.code() == 1004 ? 0 : ran.code();
     }
     if (local)
     {

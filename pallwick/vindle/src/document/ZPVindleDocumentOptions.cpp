@@ -1,6 +1,6 @@
-// Comparison options: comparisons, transfers and the options element of saved comparisons.
-#include "pallwick/vindle/src/document/ZPVindleDocumentOptions.h"
-
+// Comparison options: comparisons, transfers and the options element of saved comparisons,
+// with the per-role attributes of the source caches.
+#include "Zub/zublib/dynamic/E3WayDifferentiationRole.h"
 #include "pallwick/common/src/config/ZPXmlValues.h"
 #include "pallwick/vindle/src/document/ZPVindleDocument.h"
 #include "pallwick/vindle/src/document/ZPVindleDocumentExportOptions.h"
@@ -8,21 +8,6 @@
 #include <utility>
 
 using ZPXmlItem::utf8;
-
-namespace
-{
-const char* const role_names[] = {"left", "right", "ancestor", "result"};
-
-bool same_url(const ZPUrlPtr& a, const ZPUrlPtr& b)
-{
-    return a.pointer() == b.pointer() || (a && b && a->compare_values(*b));
-}
-} // namespace
-
-const char* fnRoleElementName(std::int32_t role) noexcept
-{
-    return role >= 0 && role < kRoleCount ? role_names[role] : nullptr;
-}
 
 bool ZPVindleDocument::SOptions::equals(const SOptions& other) const
 {
@@ -38,7 +23,7 @@ bool ZPVindleDocument::SOptions::same_sources(const SOptions& other) const
     if (fnGuiTypeSideCount(gui_type) != fnGuiTypeSideCount(other.gui_type))
         return false;
     for (std::int32_t role = 0; role < 3; ++role)
-        if (!same_url(sources[role]->url, other.sources[role]->url))
+        if (!IZPDCVFSUrl::Equal()(sources[role]->url, other.sources[role]->url))
             return false;
     return true;
 }
@@ -87,7 +72,8 @@ int ZPVindleDocument::SOptions::save_to_xml(XmlSerializer& serializer, const Zub
         if (!sources[role]->url)
             continue;
         XmlSerializer::Element role_element = nullptr;
-        code = serializer.AddElement(element, utf8(role_names[role]), role_element);
+        code =
+            serializer.AddElement(element, fnE3WayDifferentiationRole_to_name(role), role_element);
         if (code >= 1000)
             return code;
         code = sources[role]->save_to_xml(serializer, ZubDescStr(), role_element, mode);
@@ -99,7 +85,7 @@ int ZPVindleDocument::SOptions::save_to_xml(XmlSerializer& serializer, const Zub
                 : nullptr;
         if (cache)
         {
-            code = fnSaveSourceCacheToXML(serializer, role_element, *cache, mode);
+            code = cache->save_to_xml(serializer, role_element, mode);
             if (code >= 1000)
                 return code;
         }
@@ -128,7 +114,8 @@ int ZPVindleDocument::SOptions::load_from_xml(XmlSerializer& serializer, const Z
     for (std::int32_t role = 0; role < kRoleCount; ++role)
     {
         XmlSerializer::Element role_element = nullptr;
-        code = serializer.FindElement(element, utf8(role_names[role]), role_element);
+        code =
+            serializer.FindElement(element, fnE3WayDifferentiationRole_to_name(role), role_element);
         if (code == 1116)
         {
             ZubError::clear_thread_description();
@@ -145,7 +132,7 @@ int ZPVindleDocument::SOptions::load_from_xml(XmlSerializer& serializer, const Z
                 : nullptr;
         if (cache)
         {
-            code = fnLoadSourceCacheFromXML(serializer, role_element, *cache);
+            code = cache->load_from_xml(serializer, role_element);
             if (code >= 1000)
                 return code;
         }
@@ -164,22 +151,21 @@ bool ZPVindleDocument::SOutputOptions::operator==(
            export_values[0] == other.export_values[0] && export_values[1] == other.export_values[1];
 }
 
-int fnSaveSourceCacheToXML(XmlSerializer& serializer, XmlSerializer::Element element,
-                           const SSourceCachedInformation& cache, int mode)
+int SSourceCachedInformation::save_to_xml(XmlSerializer& serializer, XmlSerializer::Element element,
+                                          int mode) const
 {
     // Written also when empty: mode 0 would drop it only against a default, none is given.
-    const int code = serializer.WriteString(element, utf8("mime-type"), cache.mime_type, mode);
+    const int code = serializer.WriteString(element, utf8("mime-type"), mime_type, mode);
     if (code >= 1000)
         return code;
-    return cache.metadata.save_to_xml(serializer, element, utf8("last-metadata"), mode, false);
+    return metadata.save_to_xml(serializer, element, utf8("last-metadata"), mode, false);
 }
 
-int fnLoadSourceCacheFromXML(XmlSerializer& serializer, XmlSerializer::Element element,
-                             SSourceCachedInformation& cache)
+int SSourceCachedInformation::load_from_xml(XmlSerializer& serializer,
+                                            XmlSerializer::Element element)
 {
-    int code =
-        ZPXmlItem::optional(serializer.ReadString(element, utf8("mime-type"), cache.mime_type));
+    int code = ZPXmlItem::optional(serializer.ReadString(element, utf8("mime-type"), mime_type));
     if (code >= 1000)
         return code;
-    return cache.metadata.load_from_xml(serializer, element, utf8("last-metadata"));
+    return metadata.load_from_xml(serializer, element, utf8("last-metadata"));
 }

@@ -9,8 +9,10 @@
 #include "pallwick/common/src/services/NQNoUserInterface.h"
 #include "pallwick/common/src/services/NQUserInterface.h"
 #include "pallwick/vindle/src/config/SZPVindleAllDocumentsOptions.h"
+#include "pallwick/vindle/src/config/SZPVindleFileTypesOptions.h"
 #include "pallwick/vindle/src/config/ZPSyntaxColouringOptions.h"
 #include "pallwick/vindle/src/document/ZPDiffCoordinator.h"
+#include "pallwick/vindle/src/document/ZPProcessedFilters.h"
 #include "pallwick/vindle/src/document/ZPVindleDocumentExportOptions.h"
 #include "pallwick/vindle/src/textdocument/ZPVindleTextDocumentType.h"
 #include "pallwick/vindle/src/textdocument/ZPVindleTextLoading.h"
@@ -159,7 +161,19 @@ ZubError ZPVindleTextDocument::load_content(NQUserInterface* ui)
         return ZubError();
     if (const int code = check_sources_unchanged(ui); code >= 1000)
         return ZubError(sources_changed());
-    // The converters of the sources run when each stream is opened (the source cache).
+    // The converters of the options set run over every source, which also settles their
+    // file types; then each side reads its converted data.
+    if (const SZPVindleAllDocumentsOptions* set = get_document_alldocs_options_ro())
+    {
+        ZPVindleFilterOptions::SApplicationCtxt context;
+        context.document_type = get_document_type();
+        context.as_sub_doc = is_sub_document();
+        SSourcesCachePointersProxy sources(&m_state.sources_cache);
+        if (const int code = fnApplySourceFilters(m_application, set->shared_options_cache,
+                                                  sources, ui, context);
+            code >= 1000)
+            return ZubError(code);
+    }
     const std::int32_t gui = get_gui_type_value();
     std::vector<std::int32_t> roles = {0};
     if (is_comparing_gui_type())
@@ -185,10 +199,7 @@ int ZPVindleTextDocument::load_side(std::int32_t role, NQUserInterface* ui)
     const SZPVindleAllDocumentsOptions* set = get_document_alldocs_options_ro();
 
     // The file type's text options are refreshed at every read.
-    if (set)
-        if (ZPVDTextFileTypeOptions* options =
-                fnGetTextFileTypeOptions(const_cast<SZPVindleAllDocumentsOptions&>(*set)))
-            m_state.side_file_type_options[role] = new ZPVDTextFileTypeOptions(*options);
+    m_state.side_file_type_options[role] = resolve_file_type_options(role);
 
     auto read = [&]() -> ZubDescriptiveError
     {
@@ -197,7 +208,14 @@ int ZPVindleTextDocument::load_side(std::int32_t role, NQUserInterface* ui)
             return ZubDescriptiveError();
         ZubSmartPtr<IZPDCFileStream> stream;
         bool changed = false;
-        ZubError opened = cache.open_url_stream(url, stream, m_application, ui, &changed, 545);
+        // The converters of the options set run first when the source was not converted.
+        SSourceCachedInformation::SFilteringKey key;
+        key.document_type = get_document_type();
+        key.as_sub_document = is_sub_document();
+        const SZPVindleSharedDocumentsOptions shared_none;
+        const ZubError opened =
+            cache.open_stream(stream, m_application, ui, set ? set->shared_options_cache : shared_none,
+                              key, &changed, 545);
         if (opened.code() >= 1000)
             return ZubDescriptiveError(opened);
         if (changed && m_state.computed)
@@ -263,12 +281,27 @@ void ZPVindleTextDocument::unload_input_files()
 void ZPVindleTextDocument::refresh_result_file_type_options()
 {
     m_state.sources_cache[kRoleResult].file_type = m_state.sources_cache[0].file_type;
+    m_state.side_file_type_options[kRoleResult] = resolve_file_type_options(kRoleResult);
+}
+
+ZubSmartPtr<ZPVDTextFileTypeOptions>
+ZPVindleTextDocument::resolve_file_type_options(std::int32_t role) const
+{
     const SZPVindleAllDocumentsOptions* set = get_document_alldocs_options_ro();
     if (!set)
-        return;
+        return {};
+    // The user file type recorded for the source, when it holds text options; else the
+    // set's default text file type.
+    const ZubGuid& id = m_state.sources_cache[role].file_type;
+    if (!SSourceCachedInformation::is_null_file_type(id))
+        if (auto* file_type = dynamic_cast<SZPVindleFileTypesOptions*>(
+                set->shared_options_cache.file_types_options.get_member_by_guid(id).pointer()))
+            if (auto* options = dynamic_cast<ZPVDTextFileTypeOptions*>(file_type->options.pointer()))
+                return new ZPVDTextFileTypeOptions(*options);
     if (ZPVDTextFileTypeOptions* options =
             fnGetTextFileTypeOptions(const_cast<SZPVindleAllDocumentsOptions&>(*set)))
-        m_state.side_file_type_options[kRoleResult] = new ZPVDTextFileTypeOptions(*options);
+        return new ZPVDTextFileTypeOptions(*options);
+    return {};
 }
 
 ZubError ZPVindleTextDocument::ensure_serializable(std::int32_t, NQUserInterface* ui)
@@ -456,12 +489,19 @@ bool ZPVindleTextDocument::involves_new_differentiation(
     return pf && cf && pf->involves_new_differentiation(*cf);
 }
 
-void ZPVindleTextDocument::set_diff_options_from_application(const SZPVindleAllDocumentsOptions* options,
+bool ZPVindleTextDocument::set_diff_options_from_application(const SZPVindleAllDocumentsOptions* options,
                                                              std::int32_t notify,
                                                              std::int32_t transfer,
                                                              NQUserInterface* ui)
 {
+    const ZubSmartPtr<SZPVindleAllDocumentsOptions> previous = m_state.full_options->alldocs_options;
+    const bool same_shared =
+        ZPVindleFileBasedDocument::set_diff_options_from_application(options, notify, transfer, ui);
+    // The base took a copy of the set; what must be compared or read again is decided against
+    // the previous one.
+    m_state.full_options->alldocs_options = previous;
     apply_application_options(options, notify != 0, transfer != 0, ui);
+    return same_shared;
 }
 
 void ZPVindleTextDocument::apply_application_options(const SZPVindleAllDocumentsOptions* set,
@@ -598,18 +638,23 @@ int ZPVindleTextDocument::change_gui_type(std::int32_t gui_type, NQUserInterface
     return reload_with_visual_state(ui, nullptr);
 }
 
-int ZPVindleTextDocument::change_source_of_role(std::int32_t role,
-                                                const SSourceDescription& description,
-                                                NQUserInterface* ui)
+void ZPVindleTextDocument::change_gui_type(std::int32_t gui_type, bool)
+{
+    (void)change_gui_type(gui_type, static_cast<NQUserInterface*>(nullptr));
+}
+
+ZubError ZPVindleTextDocument::change_source(std::int32_t role,
+                                             const SSourceDescription& description,
+                                             NQUserInterface* ui)
 {
     bool reload_needed = false;
     if (const int code = update_source_description(role, description, true, ui, reload_needed);
         code >= 1000)
-        return code;
+        return ZubError(code);
     if (!reload_needed)
     {
         refresh_result_file_type_options();
-        return 0;
+        return ZubError();
     }
     const ZubDescStr language = get_language();
     reset_results(false);
@@ -622,7 +667,7 @@ int ZPVindleTextDocument::change_source_of_role(std::int32_t role,
     if (get_language().compare(language) != 0)
         notify_document_event(ZubWatcherEvent(event_display_options_changed), false);
     reload_now(ui);
-    return 0;
+    return ZubError();
 }
 
 void ZPVindleTextDocument::swap_sides(std::int32_t first, std::int32_t second, NQUserInterface* ui)
@@ -727,20 +772,6 @@ ZubError ZPVindleTextDocument::serialize_output(ZubByteStreamIter&, std::int32_t
                                                 SNQUserSettings*, int)
 {
     return ZubError(1091);
-}
-
-bool ZPVindleTextDocument::get_completeness_error(ZubDescriptiveError& error,
-                                                  CompletenessFilter filter)
-{
-    for (std::int32_t role = 0; role < kRoleCount; ++role)
-        if (m_state.side_errors[role].code() >= 1000 &&
-            (!filter || filter(m_state.side_errors[role].code())))
-        {
-            error = m_state.side_errors[role];
-            return false;
-        }
-    error = ZubDescriptiveError();
-    return true;
 }
 
 ZubError ZPVindleTextDocument::prepare_load_or_save(bool, int, std::int32_t, SNQUserSettings*,

@@ -148,7 +148,7 @@ public:
                                                        std::int32_t& origin) const;
     ZubDescStr get_saving_encoding_label(std::int32_t role) const;
     // True always; the record is the role's load error when the document has the role.
-    bool get_side_load_error(std::int32_t role, ZubDescriptiveError& error) const;
+    bool get_side_load_error(std::int32_t role, ZubDescriptiveError& error) const override;
     // 3 for diff2, diff3, merge2 and merge3, else 0.
     std::int32_t get_editing_role() const;
     // The forced language, else the language most file names vote for (the first to reach
@@ -175,13 +175,10 @@ public:
     int change_encoding(bool reload, std::int32_t role, const SEncodingProperties& properties,
                         NQUserInterface* ui);
     int change_gui_type(std::int32_t gui_type, NQUserInterface* ui);
-    int change_source_of_role(std::int32_t role, const SSourceDescription& description,
-                              NQUserInterface* ui);
-    void change_source(std::int32_t role, const SSourceDescription& description,
-                       NQUserInterface* ui) override
-    {
-        (void)change_source_of_role(role, description, ui);
-    }
+    // The base's form: change_gui_type without user interface.
+    void change_gui_type(std::int32_t gui_type, bool flag) override;
+    ZubError change_source(std::int32_t role, const SSourceDescription& description,
+                           NQUserInterface* ui) override;
     // Exchanges two of the left, right and ancestor roles (texts, encodings, errors,
     // metadata, descriptions and the engine's sides) after each coordinator agreed.
     void swap_sides(std::int32_t first, std::int32_t second, NQUserInterface* ui);
@@ -237,9 +234,11 @@ public:
     int import_source_data(std::int32_t role, NQUserInterface* ui, std::int32_t data_format,
                            wxObject* data) override;
     const char* get_document_export_menu_name() const override { return "fnTextExportMenu"; }
-    void set_diff_options_from_application(const SZPVindleAllDocumentsOptions* options,
+    // The base's step (the source caches' file types are forgotten when the shared options
+    // change), then apply_application_options. The base's answer.
+    bool set_diff_options_from_application(const SZPVindleAllDocumentsOptions* options,
                                            std::int32_t notify, std::int32_t transfer,
-                                           NQUserInterface* ui);
+                                           NQUserInterface* ui) override;
     void change_output_options(const SOutputOptions& options, NQUserInterface* ui, bool notify,
                                bool force) override;
 
@@ -248,7 +247,6 @@ public:
                               const STargetDescription& target, std::int32_t extra,
                               NQUserInterface* ui, ZPVindleDocumentExportOptions* options,
                               SNQUserSettings* settings, int flags) override;
-    bool get_completeness_error(ZubDescriptiveError& error, CompletenessFilter filter) override;
     ZubError prepare_load_or_save(bool saving, int flags, std::int32_t format,
                                   SNQUserSettings* settings, NQUserInterface* ui,
                                   std::int32_t& result, ZPVindleDocumentExportOptions* options,
@@ -294,6 +292,9 @@ private:
     void send_reopened(const SOptions& snapshot);
     void reload_now(NQUserInterface* ui);
     ZPVDTextDiffOptions* current_text_options() const;
+    // A copy of the text file-type options of the role's file type (the set's default text
+    // file type when the source has none with text options); null without options set.
+    ZubSmartPtr<ZPVDTextFileTypeOptions> resolve_file_type_options(std::int32_t role) const;
 
     STextDocState m_state;
     TextCommandProcessor m_processor;

@@ -3,7 +3,11 @@
 // Builds on ZPTestMemoryFileSystem.h (whose URL class the program registers once).
 #pragma once
 
+#include "Zub/zublib/core/ZubWatched.h"
 #include "tests/pallwick/common/src/vfs/ZPTestMemoryFileSystem.h"
+
+#include <chrono>
+#include <thread>
 
 namespace vindle_test
 {
@@ -55,6 +59,15 @@ private:
 
 class FailingMemoryFileSystem;
 
+// A runnable that another thread finishes, with a set outcome.
+class LaterRunnable : public ZubWatchableForwarder<ZubCountedRunnable<ZubRunnable>>
+{
+public:
+    void run(bool, bool& again, ZubRunnableBreaker*) override { again = false; }
+    ZubError get_completion_state() const override { return outcome; }
+    int outcome = 0;
+};
+
 // An item whose metadata and rights changes the failing file system can spoil.
 class FailingItem : public MemoryItem
 {
@@ -99,7 +112,28 @@ public:
             throw ZubError(1039, "injected creation failure");
         return MemoryFileSystem::create_folder(url, mode, parents, ui);
     }
-    using MemoryFileSystem::create_folder;
+    // With `async_folders`, the asynchronous creation leaves a runnable that a worker
+    // finishes 20 ms later with `async_outcome` (the folder exists only on success).
+    void create_folder(const IZPDCVFSUrl& url, int mode, bool parents, NQUserInterface* ui,
+                       ZubSmartPtr<ZubRunnable>& runnable) override
+    {
+        if (!async_folders)
+            return IZPDCFileSystem::create_folder(url, mode, parents, ui, runnable);
+        ZubSmartPtr<LaterRunnable> later(new LaterRunnable());
+        later->outcome = async_outcome;
+        if (async_outcome == 0)
+            add_folder(str8(url.get_path()));
+        runnable = later;
+        workers.emplace_back([later] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            later->set_task_finished();
+        });
+    }
+    ~FailingMemoryFileSystem() override
+    {
+        for (std::thread& worker : workers)
+            worker.join();
+    }
     int move(const IZPDCVFSUrl& from, const IZPDCVFSUrl& to, bool overwrite, NQUserInterface*,
              ZubSmartPtr<ZubRunnable>& runnable) override
     {
@@ -150,6 +184,9 @@ public:
     int metadata_error = 0;
     std::vector<std::string> checkouts;
     bool checkout_keeps_protection = false;
+    bool async_folders = false;
+    int async_outcome = 0;
+    std::vector<std::thread> workers;
 };
 
 inline FailingItem::FailingItem(FailingMemoryFileSystem* fs, const std::string& path)

@@ -1,6 +1,7 @@
 // Document events: clones and dispatch by code.
 #include "pallwick/vindle/src/document/ZPVDDocumentEvents.h"
 
+#include "Zub/zublib/core/ZubRunnableHandler.h"
 #include "tests/pallwick/vindle/src/document/ZPVDTestDocument.h"
 
 #include <gtest/gtest.h>
@@ -100,4 +101,34 @@ TEST(ZPVDDocumentEvents, WatchersOfADocumentHearEachEventOnce)
     // The destruction is told while the document is whole.
     EXPECT_EQ("destroyed", recorder.calls.back());
     EXPECT_FALSE(watcher.is_chained());
+}
+
+TEST(ZPVDDocumentEvents, DeferredDeliveryKeepsTheEventClass)
+{
+    // Collects the delivery runnables; they run when the test says.
+    class Handler : public ZubRunnableHandler
+    {
+    public:
+        std::vector<ZubSmartPtr<ZubRunnable>> runnables;
+        void add_runnable(const ZubSmartPtr<ZubRunnable>& runnable) override
+        {
+            runnables.push_back(runnable);
+        }
+    } handler;
+    Recorder recorder;
+    vindle_test::ZPVDTestDocument document;
+    ZubWatcher<ZPVDDocument> watcher(&recorder, &document);
+    {
+        ZPVindleDocumentSavedEvent saved(2);
+        document.notify_watchers_async(&handler, saved);
+        document.notify_watchers_async(&handler, ZPVDDocumentBeingClosedEvent());
+    }
+    EXPECT_TRUE(recorder.calls.empty());
+    for (const auto& runnable : handler.runnables)
+    {
+        bool again = false;
+        runnable->run(false, again, nullptr);
+    }
+    EXPECT_EQ((std::vector<std::string>{"saved:2", "closed"}), recorder.calls);
+    watcher.detach();
 }

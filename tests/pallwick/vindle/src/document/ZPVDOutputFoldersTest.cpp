@@ -129,3 +129,32 @@ TEST_F(OutputFolders, AFailedCreationIsRecordedAndStopsTheRest)
             << folder;
     EXPECT_EQ(1064, ensure(fs->url("/a/b/c.txt"), true, false, &tally));
 }
+
+TEST_F(OutputFolders, ACreationThatGoesOnElsewhereIsWaitedFor)
+{
+    fs->async_folders = true;
+    for (NQUserInterface* user_interface : {static_cast<NQUserInterface*>(&ui),
+                                            static_cast<NQUserInterface*>(nullptr)})
+    {
+        fs->nodes.erase("/a");
+        SFolderOperationTally tally;
+        ui.logged.clear();
+        bool skip = false;
+        EXPECT_EQ(0, ZPVDDocumentOutputs::ensure_path_to_url_exists(
+                         fs->url("/a/out.txt"), false, skip, settings, user_interface, true,
+                         false, &tally));
+        EXPECT_TRUE(fs->has("/a"));
+        // Each call of the resumable step records and logs the folder again.
+        EXPECT_EQ(2u, tally.kinds[SFolderOperationTally::folder_creations].count);
+        EXPECT_EQ(user_interface ? 2u : 0u, ui.lines(5).size());
+    }
+
+    // A creation that fails elsewhere is recorded as not created.
+    fs->nodes.erase("/a");
+    fs->async_outcome = 1039;
+    SFolderOperationTally tally;
+    EXPECT_EQ(1039, ZPVDDocumentOutputs::create_folder_synchronously(fs->url("/a"), &ui, 16, 0,
+                                                                     false, &tally));
+    EXPECT_EQ(std::uint32_t(SFolderOperationTally::folder_not_created),
+              tally.get_folder_state(fs->url("/a")));
+}

@@ -84,6 +84,8 @@ public:
         return 0;
     }
     bool yield() override { return !cancelled; }
+    // Waits for runnables and processes only: cancelled by `cancel_waits`.
+    bool vrb_yield() override { return !cancel_waits && yield(); }
 
     std::vector<int> asked_numbers() const
     {
@@ -105,6 +107,7 @@ public:
     std::vector<std::string> asked;
     std::deque<int> answers; // 0 no, 1 yes, 2 the third button; 1000 and more: that failure
     bool cancelled = false;
+    bool cancel_waits = false;
 };
 
 } // namespace vindle_test

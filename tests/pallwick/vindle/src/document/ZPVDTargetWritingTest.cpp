@@ -359,6 +359,15 @@ TEST_F(Writing, AFailingProcessorLeavesTheReportAsItWas)
     EXPECT_NE(std::string::npos, description().find("broken.xsl")) << description();
     EXPECT_EQ("complete old report", read_file(root + "/report.html"));
     EXPECT_EQ("", run("find " + shell_quoted(root) + " -name '.*'"));
+
+    // Cancelled while the processor runs: no failure, and nothing cut replaces the report.
+    write_file(root + "/slow.xsl", stylesheet_text);
+    document.stylesheet = root + "/slow.xsl";
+    document.content = "<r v='42'/>";
+    ui.cancel_waits = true;
+    EXPECT_EQ(0, write({local(root + "/report.html")}, merge_format_html));
+    EXPECT_EQ("complete old report", read_file(root + "/report.html"));
+    EXPECT_EQ("", run("find " + shell_quoted(root) + " -name '.*'"));
 }
 
 // ---- Fault injection in a separate process ----------------------------------------------

@@ -1,7 +1,6 @@
 // Comparison options: equality, same sources and its hash, transfers, output options and the
 // options element with the per-role cache attributes.
 #include "pallwick/common/src/vfs/IZPFileSystemDCUrl.h"
-#include "pallwick/vindle/src/document/ZPVindleDocumentOptions.h"
 #include "pallwick/vindle/src/document/ZPVindleDocument.h"
 #include "pallwick/vindle/src/document/ZPVindleDocumentExportOptions.h"
 #include "tests/pallwick/common/src/config/ConfigTestSupport.h"

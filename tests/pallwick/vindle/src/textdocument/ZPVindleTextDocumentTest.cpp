@@ -7,6 +7,7 @@
 #include "pallwick/common/src/vfs/IZPDCFileSystemPlugin.h"
 #include "pallwick/common/src/vfs/local/FileSystemDataCollector.h"
 #include "pallwick/vindle/src/config/SZPVindleAllDocumentsOptions.h"
+#include "pallwick/vindle/src/config/SZPVindleFileTypesOptions.h"
 #include "pallwick/vindle/src/config/ZPSyntaxColouringOptions.h"
 #include "pallwick/vindle/src/document/ZPDiffCoordinator.h"
 #include "pallwick/vindle/src/textdocument/ZPVindleTextDocumentType.h"
@@ -15,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -531,4 +533,74 @@ TEST_F(TextDocuments, LoadingFiltersRunOnlyForComparisons)
     EXPECT_NE(read_file(xml), text_of(*compared, 0)) << text_of(*compared, 0);
     EXPECT_NE(std::string::npos, text_of(*compared, 0).find("\n"));
     EXPECT_EQ(text_of(*compared, 0), text_of(*compared, 1));
+}
+
+TEST_F(TextDocuments, SourceGuiTypeAndDisplayChanges)
+{
+    ExtensionLanguages languages;
+    auto document = open(gui_type_diff2, {file("a.c", "one\n"), file("b.c", "two\n"),
+                                          file("o.c", "zero\n")});
+    document->set_syntax_colouring(&languages);
+    ASSERT_EQ(0, document->load_content(nullptr).code());
+    EXPECT_FALSE(document->get_state().side_loaded[2]);
+    EventRecorder recorder;
+    recorder.watcher.set_watched_object(document.pointer());
+    // A shown document reloads when reopened.
+    AskingCoordinator coordinator;
+    document->register_coordinator(&coordinator);
+
+    // Another GUI type reopens: the ancestor is read now.
+    EXPECT_EQ(0, document->change_gui_type(gui_type_diff3, nullptr));
+    EXPECT_EQ(2007, recorder.events.front());
+    EXPECT_TRUE(document->get_state().side_loaded[2]);
+    EXPECT_EQ("zero\n", text_of(*document, 2));
+    EXPECT_EQ(2, document->computed);
+
+    // A new source for the right side: reread; the language changes with the names.
+    recorder.events.clear();
+    SSourceDescription other;
+    other.url = IZPDCFileSystemPlugin::make_url(u8(file("b.cc", "three\n")));
+    EXPECT_EQ("C", bytes(document->get_language()));
+    EXPECT_EQ(0, document->change_source(1, other, nullptr).code());
+    EXPECT_EQ("three\n", text_of(*document, 1));
+    EXPECT_NE(std::find(recorder.events.begin(), recorder.events.end(), 2007), recorder.events.end());
+    EXPECT_EQ(3, document->computed);
+
+    // Display options: copied whole, 2008, nothing computed.
+    recorder.events.clear();
+    SZPVindleTextDocumentDisplayOptions display;
+    display.language = u8("Forced");
+    display.deleted_text_decorations.decoration_kind = decoration_strikethrough;
+    document->set_display_options(display);
+    EXPECT_EQ((std::vector<int>{2008}), recorder.events);
+    EXPECT_EQ("Forced", bytes(document->get_language()));
+    EXPECT_EQ(3, document->computed);
+    document->unregister_coordinator(&coordinator);
+}
+
+// Each side takes the text options of its own file type, else the set's default ones; the
+// result role those of the left.
+TEST_F(TextDocuments, SidesTakeTheTextOptionsOfTheirFileType)
+{
+    auto* type = new SZPVindleFileTypesOptions();
+    type->label = u8("Settings");
+    type->patterns = u8("*.cfg");
+    type->set_document_type(ZPVindleTextDocumentType::instance());
+    auto* text_options = dynamic_cast<ZPVDTextFileTypeOptions*>(type->options.pointer());
+    ASSERT_NE(nullptr, text_options);
+    text_options->ignorable_text.ignore_lines_matching = u8("^#");
+    ZubGuid id;
+    id.generate();
+    set->shared_options_cache.file_types_options.set_member(u8("0"), type, id);
+    fnGetTextFileTypeOptions(*set)->edition.tabs_into_spaces = 7;
+
+    auto document = open(gui_type_diff2, {file("a.cfg", "x\n"), file("b.txt", "y\n")});
+    ASSERT_EQ(0, document->load_content(nullptr).code());
+    const STextDocState& state = document->get_state();
+    ASSERT_TRUE(state.side_file_type_options[0]);
+    ASSERT_TRUE(state.side_file_type_options[1]);
+    ASSERT_TRUE(state.side_file_type_options[3]);
+    EXPECT_EQ("^#", bytes(state.side_file_type_options[0]->ignorable_text.ignore_lines_matching));
+    EXPECT_EQ(7u, state.side_file_type_options[1]->edition.tabs_into_spaces);
+    EXPECT_EQ("^#", bytes(state.side_file_type_options[3]->ignorable_text.ignore_lines_matching));
 }
