@@ -229,8 +229,14 @@ ZubError ZPVindleDocument::serialize_output(ZubByteStreamIter& writer, std::int3
         const ZubError code = get_comparison_summary(summary, ui);
         if (code.code() >= 1000)
             return code;
-        const SEncodingProperties properties = SEncodingProperties::resolve_saving_properties(
+        SEncodingProperties properties = SEncodingProperties::resolve_saving_properties(
             *target.loading_encoding, *target.saving_encoding, nullptr);
+        // Nothing decided an encoding (both automatic): plain UTF-8.
+        if (properties.encoding == SEncodingProperties::automatic_encoding)
+        {
+            properties.encoding = 65001;
+            properties.use_signature = false;
+        }
         ZubTextStreamIter text(&writer, properties.encoding,
                                properties.use_signature && !suppress_prologue);
         // The patch options' source and target roles; left and right without options.

@@ -90,14 +90,15 @@ public:
     }
 };
 
-// Writes `format` through the base writer into memory.
+// Writes `format` through the base writer into memory, for a target asking for
+// `encoding` (automatic: 65535).
 std::string written(SavingDocument& document, std::int32_t format, int flags, ZubError& code,
-                    ZPVindleDocumentExportOptions* options = nullptr)
+                    ZPVindleDocumentExportOptions* options = nullptr, EEncoding encoding = 1252)
 {
     ZubByteStream stream;
     ZubByteStreamIter position(&stream);
     STargetDescription target;
-    target.saving_encoding->encoding = 1252;
+    target.saving_encoding->encoding = encoding;
     code = document.serialize_output(position, format, target, -1, nullptr, options, nullptr,
                                      flags);
     std::string out(position.get_position(), '\0');
@@ -367,8 +368,18 @@ TEST(ZPVindleDocumentSavingTest, PatchSentence)
         EXPECT_EQ(written(*document, 3, 0, code, &options), c.text);
         EXPECT_EQ(code.code(), 0);
     }
-    document->summary_code = ZubError(1077);
+    // A target without any encoding decided: UTF-8, a 1252 one: 1252.
+    document->source(0).url = local_url("/tmp/l\xC3\xA9" "ft.txt");
+    document->summary = summary_of({{20001, 1}, {100006, 0}});
     ZubError code;
+    EXPECT_EQ(written(*document, 3, 0, code, nullptr, 65535),
+              "Files /tmp/l\xC3\xA9" "ft.txt and /tmp/right.txt are different");
+    EXPECT_EQ(written(*document, 3, 0, code, nullptr, 1252),
+              "Files /tmp/l\xE9" "ft.txt and /tmp/right.txt are different");
+    // A signature when the properties ask for one, never with the prologue suppressed.
+    EXPECT_EQ(written(*document, 3, 0, code, nullptr, 65001).substr(0, 3), "\xEF\xBB\xBF");
+    EXPECT_EQ(written(*document, 3, 1, code, nullptr, 65001).substr(0, 5), "Files");
+    document->summary_code = ZubError(1077);
     EXPECT_EQ(written(*document, 3, 0, code), "");
     EXPECT_EQ(code.code(), 1077);
 
