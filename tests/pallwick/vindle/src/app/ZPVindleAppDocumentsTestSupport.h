@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <deque>
 #include <memory>
 #include <string>
@@ -129,6 +130,7 @@ protected:
     std::string path(const std::string& name) const { return dir.path + "/" + name; }
     std::string file(const std::string& name, const std::string& content) const
     {
+        std::filesystem::create_directories(std::filesystem::path(path(name)).parent_path());
         write_file(path(name), content);
         return path(name);
     }
