@@ -299,7 +299,6 @@ private:
     STextDocState m_state;
     TextCommandProcessor m_processor;
     const SZPSyntaxColouringOptions* m_syntax_colouring = nullptr;
-    ZPVindleApp* m_application = nullptr;
 
     wxDECLARE_DYNAMIC_CLASS(ZPVindleTextDocument);
 };
