@@ -276,3 +276,48 @@ TEST_F(AppOptionsSetsTest, SideDocumentsAreNeverShared)
         EXPECT_EQ(1003, error.code());
     }
 }
+
+TEST_F(AppOptionsSetsTest, LosingResolutionWorkIsAskedFirst)
+{
+    auto merge = open(gui_type_merge2, "m");
+    ASSERT_TRUE(merge);
+    ASSERT_EQ(0, merge->load(&ui).code()) << pending_message();
+    merge->set_modified_state(true, 0);
+    ZubSmartPtr<SZPVindleAllDocumentsOptions> edited(new SZPVindleAllDocumentsOptions(reference()));
+    fnGetTextDiffOptions(*edited)->comparison.char_level =
+        !fnGetTextDiffOptions(*edited)->comparison.char_level;
+    const std::string lost = "The following information will be lost:\n" +
+                             utf8_text(merge->get_title(false, merge_format_none)) +
+                             " (resolutions actions)\n";
+
+    // The same set: question 6; answered no, the document keeps its settings.
+    ui.script.push_back({0, 0});
+    EXPECT_EQ(0, app->apply_options_set(edited, false, *merge, false).code());
+    ASSERT_EQ(1u, ui.questions.size());
+    EXPECT_NE(std::string::npos, ui.questions[0].find("The reference copy of options set"));
+    EXPECT_NE(std::string::npos, ui.questions[0].find(lost)) << ui.questions[0];
+    EXPECT_NE(fnGetTextDiffOptions(*edited)->comparison.char_level,
+              fnGetTextDiffOptionsRo(copy_of(*merge))->comparison.char_level);
+
+    // Another set: question 7.
+    ZubSmartPtr<SZPVindleAllDocumentsOptions> other(new SZPVindleAllDocumentsOptions(*edited));
+    other->unique_id.generate();
+    other->preferred_name = text8("other");
+    ui.script.push_back({1, 0});
+    EXPECT_EQ(0, app->apply_options_set(other, false, *merge, false).code());
+    ASSERT_EQ(2u, ui.questions.size());
+    EXPECT_NE(std::string::npos, ui.questions[1].find("The change of options set for current "
+                                                       "session to 'other'"))
+        << ui.questions[1];
+}
+
+TEST_F(AppOptionsSetsTest, LargestBinaryHeader)
+{
+    EXPECT_EQ(0u, app->get_binary_header_maximal_length());
+    ZPClientConfiguration& configuration = *app->get_config(0);
+    auto* type = new SZPVindleFileTypesOptions();
+    type->set_document_type(*ZPVindleDocumentType::find_by_name(text8("texts")));
+    configuration.shared_documents_options.file_types_options.set_member(
+        text8("0123456789ABCDEF0123456789ABCDEF"), type);
+    EXPECT_EQ(type->get_binary_header_maximal_length(), app->get_binary_header_maximal_length());
+}
