@@ -636,16 +636,15 @@ int ZPVindleDocument::test_conversion(std::int32_t, const SEncodingProperties&)
 
 void ZPVindleDocument::execute_command(std::int32_t, NQUserInterface*) {}
 
-bool ZPVindleDocument::set_document_alldocs_options(
-    const ZubSmartPtr<SZPVindleAllDocumentsOptions>& options, std::int32_t flags_a,
-    std::int32_t flags_b, NQUserInterface* ui)
+bool ZPVindleDocument::set_document_alldocs_options(const SZPVindleAllDocumentsOptions* options,
+                                                    std::int32_t flags_a, std::int32_t flags_b,
+                                                    NQUserInterface* ui)
 {
     return set_diff_options_from_application(options, flags_a, flags_b, ui);
 }
 
 bool ZPVindleDocument::set_diff_options_from_application(
-    const ZubSmartPtr<SZPVindleAllDocumentsOptions>& options, std::int32_t, std::int32_t,
-    NQUserInterface*)
+    const SZPVindleAllDocumentsOptions* options, std::int32_t, std::int32_t, NQUserInterface*)
 {
     const ZubSmartPtr<SFullDocOptions>& full = get_full_document_options();
     if (!options || !full)
@@ -653,7 +652,7 @@ bool ZPVindleDocument::set_diff_options_from_application(
     const SZPVindleAllDocumentsOptions* current = full->alldocs_options.pointer();
     if (current && current->shared_options_cache.equals(options->shared_options_cache))
         return true;
-    full->alldocs_options = options;
+    full->alldocs_options = new SZPVindleAllDocumentsOptions(*options);
     for (std::int32_t role = 0; role < kRoleCount; ++role)
         if (SSourceCachedInformation* cache = get_side_source_cache(role))
             cache->file_type = ZubGuid(ZubGuid::EZero);
@@ -809,7 +808,11 @@ ZubError ZPVindleDocument::detach_from_container(NQUserInterface* ui)
     return ZubError(comparison->detach_sub_document(this));
 }
 
-void ZPVindleDocument::change_source(std::int32_t, const SSourceDescription&, NQUserInterface*) {}
+ZubError ZPVindleDocument::change_source(std::int32_t, const SSourceDescription&,
+                                         NQUserInterface*)
+{
+    return ZubError();
+}
 
 void ZPVindleDocument::change_gui_type(std::int32_t, bool) {}
 
@@ -823,7 +826,11 @@ ZubError ZPVindleDocument::change_options(const SFullDocOptions& new_options, NQ
     if (options.container_document != current.container_document)
         return ZubError(1023, zub_translate("cannot change output delegation this way"));
     for (std::int32_t role = 0; role < kRoleCount; ++role)
-        change_source(role, options.get_source(role), ui);
+    {
+        const ZubError code = change_source(role, options.get_source(role), ui);
+        if (code >= 1000)
+            return code;
+    }
     const std::int32_t old_gui = get_gui_type_value();
     const std::int32_t new_gui = options.gui_type;
     if (new_gui != old_gui)
@@ -841,16 +848,11 @@ ZubError ZPVindleDocument::change_options(const SFullDocOptions& new_options, NQ
             change_gui_type(new_gui, application_flag);
     }
     if (options_set_flag)
-    {
-        const auto& apply = application_hooks().apply_options_set;
-        const ZubError code = apply ? apply(get_application(), new_options.alldocs_options, *this,
-                                            application_flag)
-                                    : fail_unsupported();
-        (void)code; // the application reports its own outcome to the user
-    }
+        apply_options_set(new_options.alldocs_options, application_flag);
     else
     {
-        set_diff_options_from_application(new_options.alldocs_options, application_flag, 0, ui);
+        set_diff_options_from_application(new_options.alldocs_options.pointer(), application_flag,
+                                          0, ui);
     }
     return ZubError();
 }
@@ -898,4 +900,22 @@ CZUBList<ZubDescStr> ZPVindleDocument::get_favourite_languages() const
 {
     ZPClientConfiguration* config = get_application() ? get_application()->get_config(0) : nullptr;
     return config ? config->languages_options.favourite_languages : CZUBList<ZubDescStr>();
+}
+
+void ZPVindleDocument::apply_options_set(const ZubSmartPtr<SZPVindleAllDocumentsOptions>& options,
+                                         bool flag)
+{
+    if (const auto& apply = application_hooks().apply_options_set)
+        (void)apply(get_application(), options, *this, flag);
+}
+
+void fnKeepValidOptionsSetId(ZubGuid& id, const SZPVindleConfig& config,
+                             const ZPVindleDocumentType* type)
+{
+    const SZPVindleAllDocumentsOptions* default_set = config.get_default_options_set();
+    const ZubGuid default_id = default_set ? default_set->unique_id : ZubGuid();
+    const SZPVindleAllDocumentsOptions* set = config.find_options_set(id);
+    if (set && (!type || id == default_id || set->get_options_for_document_type(*type, false)))
+        return;
+    id = default_id;
 }

@@ -30,7 +30,7 @@ ZubError ZPVindleDynamicFileBasedDocument::initialize_document(
     NQUserInterface* ui)
 {
     setup_document(app, activity, sub_document);
-    set_diff_options_from_application(alldocs_options, 1, options_flag ? 1 : 0, ui);
+    set_diff_options_from_application(alldocs_options.pointer(), 1, options_flag ? 1 : 0, ui);
 
     SDynamicDocState& state = dynamic_doc_state();
     SOptions& own = state.full_options->options;
@@ -92,16 +92,16 @@ void ZPVindleDynamicFileBasedDocument::clear_source_caches()
             side->clear_source_caches();
 }
 
-void ZPVindleDynamicFileBasedDocument::change_source(std::int32_t role,
-                                                     const SSourceDescription& description,
-                                                     NQUserInterface* ui)
+ZubError ZPVindleDynamicFileBasedDocument::change_source(std::int32_t role,
+                                                         const SSourceDescription& description,
+                                                         NQUserInterface* ui)
 {
     ZPGuiCompositeDocument* side = get_sub_document(role);
     if (!side)
     {
         if (description.url)
-            throw ZubError(1003, "setting unexpected role's source");
-        return;
+            return ZubError(1003, "setting unexpected role's source");
+        return ZubError();
     }
     const SOptions previous = get_document_options();
     // Only the very URL object keeps the link: an equal URL elsewhere is another source.
@@ -115,8 +115,7 @@ void ZPVindleDynamicFileBasedDocument::change_source(std::int32_t role,
     const ZubError code = side->initialize_composite(own.get_source(role), nullptr, ui);
     notify_document_event(ZPVindleDocumentReopenedEvent(previous), false);
     on_file_type_changed(role);
-    if (code.code() >= 1000)
-        throw code;
+    return code;
 }
 
 ZubError ZPVindleDynamicFileBasedDocument::refresh(bool only_if_modified, std::int32_t role,

@@ -101,11 +101,11 @@ public:
     // A new description for `role`. With a side document: the document leaves its container
     // unless the side already reads the very URL object of `description`, the description is
     // stored, the side initialised with it, event 2007 sent with the previous options and
-    // on_file_type_changed called. Without: a description with a URL throws ZubError 1003
+    // on_file_type_changed called. Without: a description with a URL gives ZubError 1003
     // "setting unexpected role's source"; one without URL is accepted. A failure of the side's
-    // initialisation is thrown.
-    void change_source(std::int32_t role, const SSourceDescription& description,
-                       NQUserInterface* ui) override;
+    // initialisation is returned.
+    ZubError change_source(std::int32_t role, const SSourceDescription& description,
+                           NQUserInterface* ui) override;
     // Each side document's refresh for `role` (5: all); stops at the first failure; the last
     // code (0 when none ran).
     ZubError refresh(bool only_if_modified, std::int32_t role, NQUserInterface* ui) override;

@@ -248,18 +248,9 @@ TEST_F(Dynamic, ChangeSource)
 
     // The result role has no side: a URL is refused, no URL accepted.
     SSourceDescription result;
-    EXPECT_NO_THROW(document->change_source(3, result, nullptr));
+    EXPECT_EQ(0, document->change_source(3, result, nullptr).code());
     result.url = url_of("/out/r");
-    int refused = 0;
-    try
-    {
-        document->change_source(3, result, nullptr);
-    }
-    catch (const ZubError& error)
-    {
-        refused = error.code();
-    }
-    EXPECT_EQ(1003, refused);
+    EXPECT_EQ(1003, document->change_source(3, result, nullptr).code());
     EXPECT_EQ("setting unexpected role's source",
               doc_test::str(ZubError::get_thread_description().message));
 }
