@@ -230,7 +230,7 @@ TEST(ZPVindleTextConflictState, RejectionsReportGroupsHunksWithTheirConflicts)
     const auto h1 = text.find("@@ -3,5 +3,5 @@");
     EXPECT_NE(text.find("-a\n+A\n-b\n+B\n"), std::string::npos);
     const auto h2 = text.find("-b\n");
-    EXPECT_EQ(text.find("@@", h1 + 2), text.find("@@ -31"));
+    EXPECT_EQ(text.find("\n@@", h1) + 1, text.find("@@ -31"));
     const auto c3 = text.find("original line: 21,");
     const auto h3 = text.find("@@ -31");
     const auto c4 = text.find("original line: 51,");
