@@ -31,3 +31,14 @@ struct SZPVindleDocumentCreation
 // `class_name`. Returns the code, never throws.
 int fnReadSavedComparisonFrame(XmlSerializer& serializer, std::int32_t& format,
                                XmlSerializer::Element& root, ZubDescStr& class_name);
+
+class SZPVindleAllDocumentsOptions;
+class ZPVindleApp;
+
+// What a saved comparison received from elsewhere may not bring along, applied right after a
+// kind reads its options set: a converter (loading or saving filter) stays only when the
+// user's configuration holds one of the same GUID with equal settings (command, arguments,
+// scripts); the external report stylesheet and the stylesheets of the export options become
+// the user's own (of the default options set, same keys). Each dropped item is logged as a
+// warning naming it. Without an application (no configuration) every converter is dropped.
+void fnSanitizeReceivedOptions(SZPVindleAllDocumentsOptions& set, ZPVindleApp* application);

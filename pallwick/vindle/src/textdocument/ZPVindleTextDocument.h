@@ -15,6 +15,7 @@
 #include "pallwick/vindle/src/document/ZPVindleFileBasedDocument.h"
 #include "pallwick/vindle/src/document/ZPVindleDocumentExportOptions.h"
 #include "pallwick/vindle/src/textdocument/ZPVDTextDiffOptions.h"
+#include "pallwick/vindle/src/textdocument/ZPVindleTextSavedWork.h"
 
 class SZPSyntaxColouringOptions;
 class ZPVindleTextDocument;
@@ -284,7 +285,39 @@ public:
     ZubDescStr get_merged_text_with_markers(ZubRunnableBreaker* breaker, std::int32_t block,
                                             std::int32_t kind);
 
+    // ---- Saved state and replayed work (ZPVindleTextSavedState.cpp) ------------------------
+
+    // The content of status and template files: "session-options", then for a status of an
+    // editable comparison "current-work-patch" and "conflicts". Formats 4 and 5 go to the
+    // base (the report writer).
+    int write_frame_content(std::int32_t format, XmlSerializer& serializer,
+                            XmlSerializer::Element root, const STargetDescription& target,
+                            NQUserInterface* ui, ZPVindleDocumentExportOptions* options,
+                            bool suppress_prologue) override;
+    int load_from_xml_inner(ZPVindleApp* application, std::int32_t format,
+                            XmlSerializer& serializer, XmlSerializer::Element parent,
+                            SZPVindleDocumentCreation& record, NQUserInterface* ui) override;
+    // Compares the current result text (side 1) with the default inclusive result text
+    // (side 2) into `engine`, every resolved saved conflict's inclusive lines forced to
+    // differ.
+    int compute_current_work_diff(ZubTextDiffMerge& engine, NQUserInterface* ui);
+    // The work as a unified patch (3 lines of context) from "current result text" to
+    // "default inclusive result text".
+    int build_current_work_patch(ZubUnixDiff::SPatch& patch, NQUserInterface* ui);
+    // Replays `patch` onto the default inclusive text of the engine (fnReplayCurrentWork);
+    // on success the restored work and `states` become the document's.
+    int replay_current_work(ZPTextConflictStates& states, const ZubUnixDiff::SPatch& patch,
+                            bool forced, ZubDescStr& report);
+    // The conflict states when there is restored work (or a captured result text to
+    // restore); null otherwise.
+    ZPTextConflictStates* get_restored_work(NQUserInterface* ui);
+    ZPTextConflictStates& get_conflict_states_w() { return m_conflict_states; }
+    const STextRestoredWork& get_restored() const { return m_restored; }
+
 private:
+    // The replay steps of a load: exact, then after question 42 forced, then question 41.
+    int replay_saved_work(ZPTextConflictStates& states, const ZubUnixDiff::SPatch& patch,
+                          NQUserInterface* ui);
     bool is_comparing_gui_type() const;
     // The reopening steps.
     ZubError close_check(NQUserInterface* ui);
@@ -297,6 +330,8 @@ private:
     ZubSmartPtr<ZPVDTextFileTypeOptions> resolve_file_type_options(std::int32_t role) const;
 
     STextDocState m_state;
+    ZPTextConflictStates m_conflict_states;
+    STextRestoredWork m_restored;
     TextCommandProcessor m_processor;
     const SZPSyntaxColouringOptions* m_syntax_colouring = nullptr;
     ZPVindleApp* m_application = nullptr;
