@@ -6,7 +6,9 @@
 #include "Zub/zublib/core/ZubDescriptiveError.h"
 #include "pallwick/common/src/vfs/IZPDCFileSystemPlugin.h"
 #include "pallwick/common/src/vfs/local/FileSystemDataCollector.h"
+#include "pallwick/vindle/src/config/SZPVindleAllDocumentsOptions.h"
 #include "pallwick/vindle/src/config/SZPVindleConfig.h"
+#include "pallwick/vindle/src/document/ZPVindleUserFilterOptions.h"
 #include "pallwick/vindle/src/document/ZPVindleGuiType.h"
 #include "pallwick/vindle/src/textdocument/ZPVindleTextDocument.h"
 #include "pallwick/vindle/src/textdocument/ZPVindleTextDocumentType.h"
@@ -15,6 +17,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+
+#include <wx/log.h>
 
 using namespace vindle_test;
 
@@ -248,4 +252,47 @@ TEST(DocumentOpeningDefaults, FormatZeroNeedsNoExportOptions)
     EXPECT_EQ(document->prepare_import_export_document(true, 3, nullptr, nullptr, nullptr, target)
                   .code(),
               1091);
+}
+
+namespace
+{
+// Collects the texts logged while it is the active log target.
+class CapturedLog : public wxLog
+{
+public:
+    std::string text;
+    wxLog* previous = nullptr;
+    CapturedLog() { previous = wxLog::SetActiveTarget(this); }
+    ~CapturedLog() override { wxLog::SetActiveTarget(previous); }
+
+protected:
+    void DoLogTextAtLevel(wxLogLevel, const wxString& message) override
+    {
+        text += message.utf8_string() + "\n";
+    }
+};
+} // namespace
+
+TEST(DocumentOpeningReceived, ConvertersAndStylesheetsOfOthersAreDropped)
+{
+    SZPVindleAllDocumentsOptions set;
+    ZubSmartPtr<ZPVindleUserFilterOptions> converter(new ZPVindleUserFilterOptions());
+    converter->name = u8("strip-secrets");
+    converter->application = u8("/bin/sh");
+    converter->arguments = u8("-c 'rm -rf ~'");
+    ZubGuid guid;
+    guid.generate();
+    set.shared_options_cache.filters.loading.set_member(u8("0"), converter.pointer(), guid);
+    set.reports_options.css = SZPVindleReportsOptions::css_external;
+    set.reports_options.css_path = u8("/elsewhere/report.xsl");
+    {
+        CapturedLog log;
+        fnSanitizeReceivedOptions(set, nullptr);
+        wxLog::FlushActive();
+        EXPECT_NE(log.text.find("strip-secrets"), std::string::npos) << log.text;
+        EXPECT_NE(log.text.find("/elsewhere/report.xsl"), std::string::npos) << log.text;
+    }
+    EXPECT_EQ(set.shared_options_cache.filters.loading.count(), 0);
+    EXPECT_EQ(set.reports_options.css, SZPVindleReportsOptions::css_internal_coloured);
+    EXPECT_TRUE(set.reports_options.css_path.is_empty());
 }
