@@ -14,6 +14,8 @@
 #include "pallwick/vindle/src/textdocument/ZPVindleTextDocumentType.h"
 #include "tests/support/TempFile.h"
 
+#include "tests/support/Utf8Text.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -27,13 +29,6 @@ namespace
 ZubDescStr u8(const std::string& text)
 {
     return ZubDescStr(text.data(), text.size(), ZubEnc::utf8);
-}
-
-std::string bytes(const ZubDescStr& text)
-{
-    ZubDescStr utf8 = text;
-    utf8.convert_to(ZubEnc::utf8, false);
-    return std::string(reinterpret_cast<const char*>(utf8.get_data()), utf8.get_length());
 }
 } // namespace
 
@@ -65,7 +60,7 @@ public:
     {
         ZubDescStr version;
         (void)serializer.ReadString(root, u8("version"), version);
-        version_seen = bytes(version);
+        version_seen = utf8_text(version);
         format_seen = format;
         gui_type_seen = record.options.gui_type;
         saved_flag_seen = record.loaded_from_saved_comparison;
@@ -114,7 +109,7 @@ struct DocumentOpening : testing::Test
         }
         catch (const ZubError& error)
         {
-            message = bytes(ZubDescriptiveError(error).get_full_text());
+            message = utf8_text(ZubDescriptiveError(error).get_full_text());
             return error.code();
         }
     }

@@ -3,6 +3,8 @@
 #include "pallwick/vindle/src/textdocument/ZPVindleTextConflictState.h"
 #include "pallwick/vindle/src/textdocument/ZPVindleTextRejections.h"
 
+#include "tests/support/Utf8Text.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -12,13 +14,6 @@ namespace
 ZubDescStr u8(const std::string& text)
 {
     return ZubDescStr(text.data(), text.size(), ZubEnc::utf8);
-}
-
-std::string bytes(const ZubDescStr& text)
-{
-    ZubDescStr utf8 = text;
-    utf8.convert_to(ZubEnc::utf8, false);
-    return std::string(reinterpret_cast<const char*>(utf8.get_data()), utf8.get_length());
 }
 
 STextConflictSavedState saved(std::int32_t state, std::int64_t start, std::int64_t length,
@@ -57,7 +52,7 @@ TEST(ZPVindleTextConflictState, SetAndGetStateRoundTripEveryValue)
         ASSERT_TRUE(fnETextConflictState_from_name(fnETextConflictState_to_name(value), back));
         EXPECT_EQ(back, value);
     }
-    EXPECT_EQ(bytes(fnETextConflictState_to_name(11)), "inline-inclusive");
+    EXPECT_EQ(utf8_text(fnETextConflictState_to_name(11)), "inline-inclusive");
     EXPECT_TRUE(fnETextConflictState_to_name(16).is_empty());
 
     SConflictResolutionState inclusive;
@@ -82,7 +77,7 @@ TEST(ZPVindleTextConflictState, WrittenItemsCarryRolesOnlyWhenDefinedAndReadBack
     XmlSerializer::Element root = nullptr;
     ASSERT_LT(serializer.AddElement(nullptr, u8("root"), root), 1000);
     ASSERT_EQ(fnSaveConflictStates(serializer, root, u8("conflicts"), states, 0, u8("item")), 0);
-    const std::string xml = bytes(serializer.GetXML());
+    const std::string xml = utf8_text(serializer.GetXML());
     EXPECT_NE(xml.find("<item start=\"2\" length=\"3\" inclusive-start=\"4\" inclusive-length=\"7\" "
                        "hand-edited=\"no\" merged-inline=\"no\" merged-inclusively=\"no\" "
                        "conflict-level=\"1\" conflict-resolved-by=\"left\" />"),
@@ -105,7 +100,7 @@ TEST(ZPVindleTextConflictState, WrittenItemsCarryRolesOnlyWhenDefinedAndReadBack
     ASSERT_EQ(fnSaveConflictStates(empty, root, u8("conflicts"), ZPTextConflictStates(), 0,
                                    u8("item")),
               0);
-    EXPECT_EQ(bytes(empty.GetXML()).find("conflicts"), std::string::npos);
+    EXPECT_EQ(utf8_text(empty.GetXML()).find("conflicts"), std::string::npos);
     EXPECT_EQ(load("<root/>", back), 0);
     EXPECT_TRUE(back.is_empty());
 }
@@ -171,24 +166,24 @@ TEST(ZPVindleTextConflictState, ItemsTable)
 
 TEST(ZPVindleTextConflictState, RejectedConflictDescriptions)
 {
-    EXPECT_EQ(bytes(fnDescribeRejectedConflict(saved(ETextConflictUnresolved, 0, 2, 0, 5), 0)),
+    EXPECT_EQ(utf8_text(fnDescribeRejectedConflict(saved(ETextConflictUnresolved, 0, 2, 0, 5), 0)),
               "Conflict\noriginal line: 1, near actual line: 1\nStatus: unresolved\n");
     STextConflictSavedState right = saved(ETextConflictUnresolved, 9, 4, 12, 6);
     right.conflict_level = 1;
     right.resolved_by_second = 1;
     right.hand_edited = true;
-    EXPECT_EQ(bytes(fnDescribeRejectedConflict(right, 5)),
+    EXPECT_EQ(utf8_text(fnDescribeRejectedConflict(right, 5)),
               "Conflict\noriginal line: 10, near actual line: 15\n"
               "Status: solved with right, with 4 lines, modified by hand: yes\n");
-    EXPECT_EQ(bytes(fnDescribeRejectedConflict(saved(ETextConflictLineLeftThenRight, 1, 2, 3, 4), 0)),
+    EXPECT_EQ(utf8_text(fnDescribeRejectedConflict(saved(ETextConflictLineLeftThenRight, 1, 2, 3, 4), 0)),
               "Conflict\noriginal line: 2, near actual line: 2\n"
               "Status: solved with left and right, with 2 lines, modified by hand: no\n");
-    EXPECT_EQ(bytes(fnDescribeRejectedConflict(saved(ETextConflictLineInclusive, 1, 2, 3, 4), 0)),
+    EXPECT_EQ(utf8_text(fnDescribeRejectedConflict(saved(ETextConflictLineInclusive, 1, 2, 3, 4), 0)),
               "Conflict\noriginal line: 2, near actual line: 2\n"
               "Status: solved, with 2 lines, modified by hand: no\n");
     STextConflictSavedState other = saved(ETextConflictUnresolved, 1, 2, 3, 4);
     other.conflict_level = 3;
-    EXPECT_EQ(bytes(fnDescribeRejectedConflict(other, 0)),
+    EXPECT_EQ(utf8_text(fnDescribeRejectedConflict(other, 0)),
               "Conflict\noriginal line: 2, near actual line: 2\n");
 }
 
@@ -197,7 +192,7 @@ TEST(ZPVindleTextConflictState, RejectionsReportGroupsHunksWithTheirConflicts)
     ZubDescStr report = u8("untouched");
     ZubUnixDiff::SPatch patch;
     EXPECT_EQ(fnBuildRejectionsReport(ZPTextConflictStates(), patch, report), 0);
-    EXPECT_EQ(bytes(report), "untouched");
+    EXPECT_EQ(utf8_text(report), "untouched");
 
     // Two hunks of one run (joined by the continuation flag), then a lone hunk.
     auto add = [&](std::int32_t old_start, std::int32_t new_start, const char* old_line,
@@ -220,7 +215,7 @@ TEST(ZPVindleTextConflictState, RejectionsReportGroupsHunksWithTheirConflicts)
     conflicts.AddTail(saved(ETextConflictUnresolved, 20, 1, 20, 1));
     conflicts.AddTail(saved(ETextConflictUnresolved, 50, 1, 50, 1)); // after every group
     ASSERT_EQ(fnBuildRejectionsReport(conflicts, patch, report), 0);
-    const std::string text = bytes(report);
+    const std::string text = utf8_text(report);
     const std::string head =
         "Rejections descriptions\n\n(conflicts and hand typed portions in their context)\n\n";
     ASSERT_EQ(text.substr(0, head.size()), head) << text;

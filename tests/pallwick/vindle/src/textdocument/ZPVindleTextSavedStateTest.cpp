@@ -17,6 +17,8 @@
 #include "tests/support/TempFile.h"
 #include "tests/support/TestProcess.h"
 
+#include "tests/support/Utf8Text.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -29,13 +31,6 @@ namespace
 ZubDescStr u8(const std::string& text)
 {
     return ZubDescStr(text.data(), text.size(), ZubEnc::utf8);
-}
-
-std::string bytes(const ZubDescStr& text)
-{
-    ZubDescStr utf8 = text;
-    utf8.convert_to(ZubEnc::utf8, false);
-    return std::string(reinterpret_cast<const char*>(utf8.get_data()), utf8.get_length());
 }
 
 std::vector<std::string> split_lines(const std::string& text)
@@ -72,7 +67,7 @@ std::string composed(const std::string& inclusive, const STextRestoredWork& work
             if (o.side == 0)
                 out += std::size_t(o.start + k) < lines.size() ? lines[o.start + k] : "";
             else
-                out += bytes(work.texts[o.start + k]);
+                out += utf8_text(work.texts[o.start + k]);
     }
     return out;
 }
@@ -129,7 +124,7 @@ struct SavedState : testing::Test
     // conflict 2; returns the result text.
     std::string resolve(ZPVindleTextDocument& document)
     {
-        const std::string inclusive = bytes(document.get_merged_text(0));
+        const std::string inclusive = utf8_text(document.get_merged_text(0));
         const auto* context = document.get_state().engine.get_context();
         EXPECT_EQ(context->inclusive_conflicts.nb_elem(), 3u);
         const auto lines = split_lines(inclusive);
@@ -179,7 +174,7 @@ struct SavedState : testing::Test
                                                     nullptr, false);
             });
         EXPECT_EQ(code, 0);
-        const std::string xml = bytes(serializer.GetXML());
+        const std::string xml = utf8_text(serializer.GetXML());
         write_file(dir.file(name), xml);
         return xml;
     }
@@ -196,7 +191,7 @@ struct SavedState : testing::Test
         }
         catch (const ZubError& error)
         {
-            const std::string text = bytes(ZubDescriptiveError(error).get_full_text());
+            const std::string text = utf8_text(ZubDescriptiveError(error).get_full_text());
             if (failure)
                 *failure = std::to_string(error.code()) + " " + text;
             else
@@ -241,11 +236,11 @@ TEST_F(SavedState, WrittenStatusOfAMerge)
     ASSERT_LT(parsed.FindElement(root, u8("current-work-patch"), work), 1000);
     ZubDescStr patch;
     ASSERT_LT(parsed.GetElementText(work, patch), 1000);
-    const std::string patch_text = bytes(patch);
+    const std::string patch_text = utf8_text(patch);
     EXPECT_NE(patch_text.find("--- current result text"), std::string::npos) << patch_text;
     EXPECT_NE(patch_text.find("+++ default inclusive result text"), std::string::npos);
     write_file(dir.file("work.patch"), patch_text);
-    write_file(dir.file("inclusive.txt"), bytes(document->get_merged_text(0)));
+    write_file(dir.file("inclusive.txt"), utf8_text(document->get_merged_text(0)));
     EXPECT_EQ(run_command("cd " + dir.path + " && patch -s -R -o out.txt inclusive.txt < work.patch 2>&1"), "") << patch_text;
     EXPECT_EQ(read_file(dir.file("out.txt")), result);
 
@@ -284,7 +279,7 @@ TEST_F(SavedState, RoundTripOnUnchangedSources)
         ++original;
         EXPECT_EQ(it->get_state(), ETextConflictInlineFavorRight);
         EXPECT_EQ(it->start, original->start);
-        EXPECT_EQ(composed(bytes(reopened->get_merged_text(0)), reopened->get_restored()), result)
+        EXPECT_EQ(composed(utf8_text(reopened->get_merged_text(0)), reopened->get_restored()), result)
             << crlf;
         // The unresolved conflict is the freshly computed one, moved into the result.
         EXPECT_EQ(reopened->get_restored().conflicts.nb_elem(), 3u);
@@ -315,7 +310,7 @@ TEST_F(SavedState, ChangedSourcesReplayWithDisplacementAndReportWhatIsLost)
     ASSERT_TRUE(reopened) << failure;
     ASSERT_EQ(reopened->get_conflict_states_w().Count(), 2);
     EXPECT_EQ(reopened->get_conflict_states_w().Begin()->start, first_start + 2);
-    EXPECT_EQ(composed(bytes(reopened->get_merged_text(0)), reopened->get_restored()),
+    EXPECT_EQ(composed(utf8_text(reopened->get_merged_text(0)), reopened->get_restored()),
               "new 1\nnew 2\n" + result);
     EXPECT_EQ(clipboard, "");
 
@@ -357,7 +352,7 @@ TEST_F(SavedState, ForcedReplayMovesStatesDown)
     ASSERT_EQ(forced.Count(), 2);
     EXPECT_EQ(forced.Begin()->start, states.Begin()->start + 2);
     EXPECT_TRUE(report.is_empty());
-    EXPECT_EQ(composed(bytes(changed->get_merged_text(0)), changed->get_restored()),
+    EXPECT_EQ(composed(utf8_text(changed->get_merged_text(0)), changed->get_restored()),
               "new 1\nnew 2\n" + result);
 }
 
