@@ -81,7 +81,6 @@ int ZPVindleTextDocument::initialize_document(ZPVindleApp* application, const SO
                                               NQUserInterface* ui)
 {
     setup_document(application, activity, sub_document);
-    m_application = application;
     SOptions& mine = get_document_options_w();
     mine.gui_type = options.gui_type;
     mine.document_type = options.document_type;
@@ -169,7 +168,7 @@ ZubError ZPVindleTextDocument::load_content(NQUserInterface* ui)
         context.document_type = get_document_type();
         context.as_sub_doc = is_sub_document();
         SSourcesCachePointersProxy sources(&m_state.sources_cache);
-        if (const int code = fnApplySourceFilters(m_application, set->shared_options_cache,
+        if (const int code = fnApplySourceFilters(get_application(), set->shared_options_cache,
                                                   sources, ui, context);
             code >= 1000)
             return ZubError(code);
@@ -214,7 +213,7 @@ int ZPVindleTextDocument::load_side(std::int32_t role, NQUserInterface* ui)
         key.as_sub_document = is_sub_document();
         const SZPVindleSharedDocumentsOptions shared_none;
         const ZubError opened =
-            cache.open_stream(stream, m_application, ui, set ? set->shared_options_cache : shared_none,
+            cache.open_stream(stream, get_application(), ui, set ? set->shared_options_cache : shared_none,
                               key, &changed, 545);
         if (opened.code() >= 1000)
             return ZubDescriptiveError(opened);
@@ -234,7 +233,7 @@ int ZPVindleTextDocument::load_side(std::int32_t role, NQUserInterface* ui)
             ZPVindleFilterOptions::SApplicationCtxt context;
             context.document_type = get_document_type();
             context.as_sub_doc = is_sub_document();
-            error = fnApplyTextFilters(m_application, m_state.side_file_type_options[role]->filters,
+            error = fnApplyTextFilters(get_application(), m_state.side_file_type_options[role]->filters,
                                        true, description, E3WayDifferentiationRole(role), context,
                                        side_effects, text);
             if (error.code() >= 1000)
@@ -458,7 +457,13 @@ int ZPVindleTextDocument::toggle_option(const char* command)
     for (const SToggle& toggle : toggles)
         if (command && std::strcmp(command, toggle.command) == 0)
             *toggle.flag = !*toggle.flag;
-    set_diff_options_from_application(copy.pointer(), true, false, nullptr);
+    // Through the application when there is one (it may offer to keep the options set);
+    // its outcome is its own to report.
+    const auto& apply = application_hooks().apply_options_set;
+    if (apply && get_application())
+        (void)apply(get_application(), copy, *this, false);
+    else
+        set_diff_options_from_application(copy.pointer(), true, false, nullptr);
     return 0;
 }
 

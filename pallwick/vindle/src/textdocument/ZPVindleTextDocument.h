@@ -334,7 +334,6 @@ private:
     STextRestoredWork m_restored;
     TextCommandProcessor m_processor;
     const SZPSyntaxColouringOptions* m_syntax_colouring = nullptr;
-    ZPVindleApp* m_application = nullptr;
 
     wxDECLARE_DYNAMIC_CLASS(ZPVindleTextDocument);
 };
