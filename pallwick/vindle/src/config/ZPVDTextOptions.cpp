@@ -166,14 +166,121 @@ bool SZPVindleTextComparisonOptions::operator==(const SZPVindleTextComparisonOpt
            security_space == other.security_space && line_level == other.line_level &&
            word_level == other.word_level && char_level == other.char_level &&
            inclusive_text_look_and_feel == other.inclusive_text_look_and_feel &&
+           inclusive_text_look_and_feel.text_escapement ==
+               other.inclusive_text_look_and_feel.text_escapement &&
            join_if_nb_less == other.join_if_nb_less &&
            ignore_ignorable_lines == other.ignore_ignorable_lines;
+}
+
+wxIMPLEMENT_DYNAMIC_CLASS(ZPVDTextFileTypeOptions, SZPVindleSpecificFileTypeOptions);
+
+// The filter configurations live inside the object: a script holding one keeps the whole
+// object alive.
+ZPVDTextFileTypeOptions::ZPVDTextFileTypeOptions()
+{
+    filters.loading.set_embedding_owner(this);
+    filters.saving.set_embedding_owner(this);
+    filters.ensure_xml_filters();
+}
+
+ZPVDTextFileTypeOptions::ZPVDTextFileTypeOptions(const ZPVDTextFileTypeOptions& other)
+    : ZPCounted<SZPVindleSpecificFileTypeOptions>(other), filters(other.filters),
+      edition(other.edition), ignorable_text(other.ignorable_text)
+{
+    filters.loading.set_embedding_owner(this);
+    filters.saving.set_embedding_owner(this);
+}
+
+ZPVDTextFileTypeOptions& ZPVDTextFileTypeOptions::operator=(const ZPVDTextFileTypeOptions& other)
+{
+    if (&other != this)
+    {
+        filters = other.filters;
+        edition = other.edition;
+        ignorable_text = other.ignorable_text;
+    }
+    return *this;
 }
 
 bool ZPVDTextFileTypeOptions::operator==(const ZPVDTextFileTypeOptions& other) const
 {
     return edition == other.edition && filters == other.filters &&
            ignorable_text == other.ignorable_text;
+}
+
+ZubDescStr ZPVDTextFileTypeOptions::get_document_type_name() const
+{
+    return ZPXmlItem::utf8("texts");
+}
+
+bool ZPVDTextFileTypeOptions::operator==(const IZPConfigurationObject& object) const
+{
+    return *this == of_class<ZPVDTextFileTypeOptions>(object);
+}
+
+IZPConfigurationObject& ZPVDTextFileTypeOptions::operator=(const IZPConfigurationObject& object)
+{
+    *this = of_class<ZPVDTextFileTypeOptions>(object);
+    return IZPConfigurationObject::operator=(object);
+}
+
+bool ZPVDTextFileTypeOptions::is_subpart_equal(const IZPConfigurationObject& object,
+                                               int part) const
+{
+    const ZPVDTextFileTypeOptions& other = of_class<ZPVDTextFileTypeOptions>(object);
+    return part == 1 && filters == other.filters;
+}
+
+bool ZPVDTextFileTypeOptions::involves_new_differentiation(
+    const ZPVDTextFileTypeOptions& other) const
+{
+    return filters.loading_filters_differ(other.filters) || !(ignorable_text == other.ignorable_text);
+}
+
+int ZPVDTextFileTypeOptions::save_to_xml(XmlSerializer& serializer, const ZubDescStr& name,
+                                         Element parent, int mode) const
+{
+    return SaveTextFileTypeOptionsToXML(serializer, parent, name, *this, mode);
+}
+
+int ZPVDTextFileTypeOptions::load_from_xml(XmlSerializer& serializer, const ZubDescStr& name,
+                                           Element parent)
+{
+    // Older files kept the two ignorable-line patterns as attributes of the options element
+    // itself; read them from the element the options are then loaded from, so that a named
+    // element converts too.
+    Element e = nullptr;
+    if (serializer.GetElement(parent, name, e) < 1000)
+    {
+        ZubDescStr matching(ZubEnc::us_ascii);
+        ZubDescStr covered(ZubEnc::us_ascii);
+        const bool has_matching =
+            serializer.GetAttribute(e, ZPXmlItem::utf8("ignore_lines_matching"), matching) < 1000;
+        const bool has_covered =
+            serializer.GetAttribute(e, ZPXmlItem::utf8("ignore_lines_covered_by_multiline_pattern"),
+                                    covered) < 1000;
+        if (has_matching || has_covered)
+        {
+            Element converted = nullptr;
+            const int code = ZPXmlItem::chain(
+                [&] { return serializer.AddElement(e, ZPXmlItem::utf8("ignorable_text"), converted); },
+                [&]
+                {
+                    return serializer.SetAttribute(converted, ZPXmlItem::utf8("ignore_lines_matching"),
+                                                   matching);
+                },
+                [&]
+                {
+                    return serializer.SetAttribute(
+                        converted, ZPXmlItem::utf8("ignore_lines_covered_by_multiline_pattern"),
+                        covered);
+                });
+            if (code >= 1000)
+                return code;
+        }
+    }
+    ZubError::clear_thread_description();
+    return LoadTextFileTypeOptionsFromXML(serializer, parent, name, *this);
 }
 
 // ---- XML ----------------------------------------------------------------------------------

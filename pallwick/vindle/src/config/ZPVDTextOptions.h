@@ -22,6 +22,7 @@
 #include "pallwick/vindle/src/config/SZPVindleEditionOptions.h"
 #include "pallwick/vindle/src/config/SZPVindleFolderOptions.h"
 #include "pallwick/vindle/src/config/SZPVindleSharedDocumentsOptions.h"
+#include "pallwick/vindle/src/config/SZPVindleSpecificFileTypeOptions.h"
 
 #include <cstdint>
 
@@ -76,9 +77,11 @@ struct SZPVindleTextComparisonOptions : public SLCSTextDiffOptions
     bool operator==(const SZPVindleTextComparisonOptions& other) const;
 };
 
-// The members of a text file type that its XML holds. The text document completes it into
-// its configuration object.
-class ZPVDTextFileTypeOptions
+// The text options of a file type (an options set keeps a default one under "texts"): the
+// loading and saving filters, the edition settings and the ignorable text. Created by class
+// name; a new object holds the built-in filters "pretty-print-xml" (loading) and
+// "compact-xml" (saving).
+class ZPVDTextFileTypeOptions : public ZPCounted<SZPVindleSpecificFileTypeOptions>
 {
 public:
     SZPVindleFilters filters;
@@ -86,7 +89,41 @@ public:
     // Lines and columns the comparison ignores.
     STextDiffSideOptions ignorable_text;
 
+    ZPVDTextFileTypeOptions();
+    ZPVDTextFileTypeOptions(const ZPVDTextFileTypeOptions& other);
+    ZPVDTextFileTypeOptions& operator=(const ZPVDTextFileTypeOptions& other);
+
     bool operator==(const ZPVDTextFileTypeOptions& other) const;
+
+    // "texts".
+    ZubDescStr get_document_type_name() const override;
+
+    // All throw ZubError 1029 for an object of another class. Assignment and transfer copy
+    // everything.
+    bool operator==(const IZPConfigurationObject& other) const override;
+    IZPConfigurationObject& operator=(const IZPConfigurationObject& other) override;
+    // Part 1: the filter configurations; any other part: false.
+    bool is_subpart_equal(const IZPConfigurationObject& other, int part) const override;
+    // Whether a comparison made with `other` must be made again with these: the active
+    // loading filters or the ignorable text differ.
+    bool involves_new_differentiation(const ZPVDTextFileTypeOptions& other) const;
+
+    // The children "edition", "filters" and "ignorable_text" of the element `name`. Loading
+    // first converts the older layout: the attributes "ignore_lines_matching" and
+    // "ignore_lines_covered_by_multiline_pattern" of `parent` become a new "ignorable_text"
+    // child of `parent` (an absent one as an empty text) when either is there.
+    int save_to_xml(XmlSerializer& serializer, const ZubDescStr& name, Element parent,
+                    int mode) const override;
+    int load_from_xml(XmlSerializer& serializer, const ZubDescStr& name, Element parent) override;
+
+    // Script members "edition", "filters" and "ignorable" (textdocument/ZPVDTextOptionsScript.cpp).
+    const ZubInterpreter::SNativeTypeDesc* get_native_type_description() const override;
+    void* get_native_type_ptr() const override
+    {
+        return const_cast<ZPVDTextFileTypeOptions*>(this);
+    }
+
+    wxDECLARE_DYNAMIC_CLASS(ZPVDTextFileTypeOptions);
 };
 
 // ---- XML --------------------------------------------------------------------------------

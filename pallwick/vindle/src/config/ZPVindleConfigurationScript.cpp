@@ -433,6 +433,8 @@ const SNativeTypeDesc native_type_sub_report_format = {set_by_parser<fnFindActiv
                                                        0,
                                                        false};
 
+const SNativeTypeDesc native_type_filters = filters_description;
+
 const ZubInterpreter::SModuleDesc& constructor_module()
 {
     return the_module;

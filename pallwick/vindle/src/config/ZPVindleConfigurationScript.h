@@ -39,4 +39,8 @@ extern const ZubInterpreter::SNativeTypeDesc native_type_output_access;
 extern const ZubInterpreter::SNativeTypeDesc native_type_role;
 extern const ZubInterpreter::SNativeTypeDesc native_type_couple;
 extern const ZubInterpreter::SNativeTypeDesc native_type_sub_report_format;
+
+// The record of loading and saving filter configurations ("loading", "saving"), for the
+// classes that embed one.
+extern const ZubInterpreter::SNativeTypeDesc native_type_filters;
 } // namespace ZPVindleConfigurationScript

@@ -266,7 +266,8 @@ public:
         // Asks (and records in the cache) whether the item is a folder; 1064 when it binds to
         // nothing.
         virtual ZubError check_is_folder(std::uint32_t i, bool& folder) = 0;
-        // The file type recorded for the source (the none GUID for no file type).
+        // The file type recorded for the source (the null identifier, all zeros, for none;
+        // all ones reads as none too).
         virtual ZubGuid get_file_type(std::uint32_t i) const = 0;
         virtual void set_file_type(std::uint32_t i, const ZubGuid& file_type) = 0;
         // Opens the source's content stream in its cache (kept there, read from offset 0).
@@ -286,10 +287,10 @@ public:
     // The document type for `sources`: converters first; then, when a source has a file type,
     // the document type of the file type with the smallest position key in `options` (keys of
     // 1073741824 or more never win; the other sources' file types of other document types are
-    // reset to none; no acceptance check); otherwise the first type of the recogniser list that
-    // passes try_accept and recognises every source that is not neutral (no current URL,
-    // pointing to a well, or missing) and at least one. Null when none. Failures of the
-    // converters, of a folder test (any code but 1064) and of opening a stream are thrown as
+    // reset to the null identifier; no acceptance check); otherwise the first type of the
+    // recogniser list that passes try_accept and recognises every source that is not neutral (no
+    // current URL, pointing to a well, or missing) and at least one. Null when none. Failures of
+    // the converters, of a folder test (any code but 1064) and of opening a stream are thrown as
     // ZubError; a recogniser's failure only means "not recognised".
     static ZPVindleDocumentType*
     detect_document_type(IDetectionSources& sources, const SZPVindleAllDocumentsOptions* options,

@@ -49,18 +49,23 @@ ZPVindleDocumentType* file_type_document_type(const SZPVindleAllDocumentsOptions
     return ZPVindleDocumentType::find_by_name(file_type->document_type_id);
 }
 
+// No file type: the null identifier (all zeros) of the source caches, or none (all ones).
+bool is_null(const ZubGuid& guid)
+{
+    return guid == ZubGuid(ZubGuid::EZero) || guid == ZubGuid(ZubGuid::ENone);
+}
+
 // Step of the file types: the document type of the file type with the smallest usable key,
 // the other sources' file types of other document types reset; null when no source decides.
 ZPVindleDocumentType* choose_by_file_types(ZPVindleDocumentType::IDetectionSources& sources,
                                            const SZPVindleAllDocumentsOptions& options)
 {
-    const ZubGuid none;
     ZPVindleDocumentType* candidate = nullptr;
     std::uint32_t best = key_limit;
     for (std::uint32_t i = 0; i < sources.count(); ++i)
     {
         const ZubGuid file_type = sources.get_file_type(i);
-        if (file_type == none)
+        if (is_null(file_type))
             continue;
         std::uint32_t position = 0;
         ZPVindleDocumentType* type = file_type_document_type(options, file_type, position);
@@ -75,11 +80,11 @@ ZPVindleDocumentType* choose_by_file_types(ZPVindleDocumentType::IDetectionSourc
     for (std::uint32_t i = 0; i < sources.count(); ++i)
     {
         const ZubGuid file_type = sources.get_file_type(i);
-        if (file_type == none)
+        if (is_null(file_type))
             continue;
         std::uint32_t position = 0;
         if (file_type_document_type(options, file_type, position) != candidate)
-            sources.set_file_type(i, none);
+            sources.set_file_type(i, ZubGuid(ZubGuid::EZero));
     }
     return candidate;
 }

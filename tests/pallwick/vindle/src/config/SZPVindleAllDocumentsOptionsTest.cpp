@@ -44,12 +44,14 @@ public:
 };
 wxIMPLEMENT_DYNAMIC_CLASS(TestDocumentOptions, IZPConfigurationObject);
 
-// Stand-ins of the document framework's classes, under their names.
-class ZPVDTextFileTypeOptions : public TestDocumentOptions
+// The texts type's default file-type options (one setting), in place of the real ones.
+class TestTextFileTypeOptions : public TestDocumentOptions
 {
-    wxDECLARE_DYNAMIC_CLASS(ZPVDTextFileTypeOptions);
+    wxDECLARE_DYNAMIC_CLASS(TestTextFileTypeOptions);
 };
-wxIMPLEMENT_DYNAMIC_CLASS(ZPVDTextFileTypeOptions, TestDocumentOptions);
+wxIMPLEMENT_DYNAMIC_CLASS(TestTextFileTypeOptions, TestDocumentOptions);
+
+// Stand-ins of the document framework's classes, under their names.
 class ZPVindleDocumentHtmlExportOptions : public TestDocumentOptions
 {
     wxDECLARE_DYNAMIC_CLASS(ZPVindleDocumentHtmlExportOptions);
@@ -78,7 +80,7 @@ void set_value(SZPVindleAllDocumentsOptions& set, const char* type, int value)
 
 struct OptionsSets : testing::Test
 {
-    ZPVindleDocumentType texts{vindle_test::document_type_definition("texts", "Text comparison", wxCLASSINFO(TestDocumentOptions), wxCLASSINFO(ZPVDTextFileTypeOptions),
+    ZPVindleDocumentType texts{vindle_test::document_type_definition("texts", "Text comparison", wxCLASSINFO(TestDocumentOptions), wxCLASSINFO(TestTextFileTypeOptions),
                                false)};
     ZPVindleDocumentType images{vindle_test::document_type_definition("images", "Image comparison", wxCLASSINFO(TestDocumentOptions), nullptr, false)};
     ZPVindleDocumentType folders{vindle_test::document_type_definition("folders", "Folder comparison", wxCLASSINFO(TestDocumentOptions), nullptr, true)};

@@ -641,13 +641,15 @@ TEST(ZPVDTextOptions, FileType)
 
     // Without "edition": 1090 and nothing read.
     ZPVDTextFileTypeOptions untouched;
+    // A new object's built-in filters carry new GUIDs: compare with its own copy.
+    const ZPVDTextFileTypeOptions fresh = untouched;
     EXPECT_EQ(1090, loaded(&LoadTextFileTypeOptionsFromXML, untouched,
                            "<texts>" +
                                saved(&SaveTextDiffSideOptionsToXML, options.ignorable_text, 0,
                                      "ignorable_text") +
                                "</texts>",
                            "texts"));
-    EXPECT_TRUE(untouched == ZPVDTextFileTypeOptions());
+    EXPECT_TRUE(untouched == fresh);
     EXPECT_EQ(1116, loaded(&LoadTextFileTypeOptionsFromXML, untouched, "<other/>", "texts"));
 
     // Written onto the caller's element for an empty name.

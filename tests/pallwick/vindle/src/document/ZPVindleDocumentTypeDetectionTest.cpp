@@ -26,7 +26,7 @@ struct FakeSource
     bool well = false;
     int folder_code = 0; // the folder test's code
     bool folder = false;
-    ZubGuid file_type;
+    ZubGuid file_type = ZubGuid(ZubGuid::EZero);
     int open_code = 0;
 };
 
@@ -197,14 +197,14 @@ TEST_F(Detection, FileTypesComeFirst)
     one.sources[0].file_type = binary_type;
     EXPECT_EQ("binaries", detect(one)); // no acceptance check, no recogniser
     EXPECT_EQ(0, one.recognitions);
-    EXPECT_EQ(ZubGuid(), one.sources[1].file_type);
+    EXPECT_EQ(ZubGuid(ZubGuid::EZero), one.sources[1].file_type);
 
     FakeSources two;
     two.sources = {file("/a.txt", "text"), file("/b.txt", "text")};
     two.sources[0].file_type = binary_type;
     two.sources[1].file_type = image_type;
     EXPECT_EQ("images", detect(two)); // the smaller key wins
-    EXPECT_EQ(ZubGuid(), two.sources[0].file_type);
+    EXPECT_EQ(ZubGuid(ZubGuid::EZero), two.sources[0].file_type);
     EXPECT_EQ(image_type, two.sources[1].file_type);
 
     FakeSources far;

@@ -1,0 +1,281 @@
+// ZPVindleTextDocument: the comparison document of texts. One to four roles (0 left, 1 right,
+// 2 ancestor, 3 result) are read as UTF-8 texts (ZPVindleTextLoading.h) and compared by the
+// document's engine; the document keeps per role the text, the encoding found while reading,
+// the text file-type options, the loaded flag and the load error, and reopens itself when
+// its encodings, sources, GUI type or options change.
+//
+// Ownership: reference counted like every document; coordinators and viewers are not owned.
+// Threads: main thread only; long operations poll the ui's breaker.
+#pragma once
+
+#include "Zub/zublib/core/ZubDescriptiveError.h"
+#include "Zub/zublib/diff/ZubLCSDiff.h"
+#include "Zub/zublib/diff/ZubTextDiffMerge.h"
+#include "pallwick/common/src/zpcommandprocessor/ZPCommandProcessor.h"
+#include "pallwick/vindle/src/document/ZPVindleFileBasedDocument.h"
+#include "pallwick/vindle/src/document/ZPVindleDocumentExportOptions.h"
+#include "pallwick/vindle/src/textdocument/ZPVDTextDiffOptions.h"
+
+class SZPSyntaxColouringOptions;
+class ZPVindleTextDocument;
+class ZubTextEnumerator;
+
+// The date and path a patch header shows for one side.
+struct SPatchSideHeader
+{
+    ZubDate date;
+    ZubDescStr path;
+};
+
+// The data of kind 1 handed to `import_source_data`: a pasted or dropped text.
+class ZPVindleTextData : public wxObject
+{
+public:
+    ZPVindleTextData() = default;
+    explicit ZPVindleTextData(const ZubDescStr& data) : text(data) {}
+    ZubDescStr text;
+};
+
+// What a text document asks of the coordinators showing it (the text coordinator implements
+// it; other coordinators are not asked).
+class IZPTextDocumentCoordinator
+{
+public:
+    virtual ~IZPTextDocumentCoordinator() = default;
+    // Whether resolved conflicts may be reset (mode 1: before the sides are exchanged);
+    // false when the user refuses.
+    virtual bool ask_reset_resolved_conflicts(int mode, NQUserInterface* ui) = 0;
+    // Forgets the per-role view state (positions, selections).
+    virtual void reset_role_view_state() = 0;
+};
+
+// What a text document holds besides its options (roles indexed 0 to 3).
+struct STextDocState
+{
+    // Every side the GUI type needs has been read.
+    bool loaded = false;
+    // The engine's results are current.
+    bool computed = false;
+    ZubTextDiffMerge engine;
+    ZubSmartPtr<ZPVindleDocument::SFullDocOptions> full_options;
+    // Exactly four elements, element i attached to the description of role i.
+    ZPSourcesCache sources_cache;
+    IZPDCFileSystemItem::SFileMetaData side_metadata[kRoleCount];
+    // In the memory encoding (UTF-8); empty while not loaded.
+    ZubDescStr side_texts[kRoleCount];
+    // Found while reading; the defaults when nothing was decided or the role is unloaded.
+    SEncodingProperties side_encodings[kRoleCount];
+    ZubSmartPtr<ZPVDTextFileTypeOptions> side_file_type_options[kRoleCount];
+    bool side_loaded[kRoleCount] = {false, false, false, false};
+    ZubDescriptiveError side_errors[kRoleCount];
+    // The filters of the XML reformatting commands.
+    SZPVindleFilters edit_filters;
+
+    STextDocState();
+};
+
+class ZPVindleTextDocument : public ZPVindleFileBasedDocument
+{
+public:
+    // The document's undo history (unlimited levels).
+    class TextCommandProcessor : public ZPCommandProcessor
+    {
+    };
+
+    ZPVindleTextDocument();
+    ~ZPVindleTextDocument() override;
+
+    // ---- Set-up ---------------------------------------------------------------------------
+
+    // The common set-up, a copy of `options` (descriptions assigned, export options shared),
+    // of `caches` element by element when given, the text type, then the options set
+    // (set_diff_options_from_application with notify and `transfer`). Returns 0.
+    int initialize_document(ZPVindleApp* application, const SOptions& options,
+                            ZPSourcesCache* caches, const SZPVindleAllDocumentsOptions* set,
+                            const SMergeDocumentActivity& activity, bool sub_document,
+                            bool transfer, NQUserInterface* ui);
+
+    // The languages of file names, for `get_language` (not owned; null: no languages).
+    void set_syntax_colouring(const SZPSyntaxColouringOptions* options)
+    {
+        m_syntax_colouring = options;
+    }
+
+    // ---- Loading --------------------------------------------------------------------------
+
+    // Nothing when the comparison is current. Otherwise checks the sources, reads role 0,
+    // role 1 for diff2, diff3, merge2 and merge3, role 2 for diff3 and merge3 (a side that
+    // fails keeps its error and the next is read; only 1079 ends the load), sets the loaded
+    // flag, refreshes the result's file-type options and, for those GUI types, computes.
+    ZubError load_content(NQUserInterface* ui);
+    // Reads one role (the steps of the side reader); 0 or 1079, every other outcome being
+    // kept as the role's load error.
+    int load_side(std::int32_t role, NQUserInterface* ui);
+    // 1079 when a source that is not in memory changed on disk after the comparison was
+    // computed; else 0.
+    int check_sources_unchanged(NQUserInterface* ui);
+    // Every left, right or ancestor role with a source URL is loaded and the results are
+    // current.
+    bool is_comparison_current() const;
+    // The comparison (the engine over the loaded sides); sets the computed flag. Kinds and
+    // tests may replace it.
+    ZubError compute_differences(NQUserInterface* ui, bool keep_state) override;
+    using ZPVindleFileBasedDocument::compute_differences;
+
+    void unload_side(std::int32_t role, bool keep_comparison);
+    void reset_results(bool keep_comparison);
+    // The texts go, the results stay.
+    void unload_input_files() override;
+    void full_reset_document_state() override { reset_results(false); }
+    bool is_source_loaded(std::int32_t role) const override { return m_state.side_loaded[role]; }
+    void empty_content(std::int32_t role) override { unload_side(role, false); }
+    void refresh_result_file_type_options();
+
+    // ---- Sides ----------------------------------------------------------------------------
+
+    // A copy of the role's text; empty when its load failed.
+    ZubDescStr get_side_text(std::int32_t role) const;
+    // The delimiter to write the role with: the saving one unless it is 100 (keep) and the
+    // role is loaded; then the kind ending the text's first line (100 when it has none).
+    std::int32_t get_side_line_delimiter(std::int32_t role) const;
+    // The saving encoding of the role with its origin (0 loading, 1 saving, 2 the sides).
+    SEncodingProperties get_saving_encoding_properties(std::int32_t role,
+                                                       std::int32_t& origin) const;
+    ZubDescStr get_saving_encoding_label(std::int32_t role) const;
+    // True always; the record is the role's load error when the document has the role.
+    bool get_side_load_error(std::int32_t role, ZubDescriptiveError& error) const;
+    // 3 for diff2, diff3, merge2 and merge3, else 0.
+    std::int32_t get_editing_role() const;
+    // The forced language, else the language most file names vote for (the first to reach
+    // the top count in role order), else empty.
+    ZubDescStr get_language() const;
+
+    // ---- Options --------------------------------------------------------------------------
+
+    // Flips one boolean of a copy of the options set and applies the copy.
+    int toggle_option(const char* command);
+    // Whether `proposed` compares differently from `current`.
+    bool involves_new_differentiation(const SZPVindleAllDocumentsOptions& proposed,
+                                      const SZPVindleAllDocumentsOptions& current) const override;
+    // Recomputes, rereads or only stores the set; then 2008 and 2006 (0, 1, 0).
+    void apply_application_options(const SZPVindleAllDocumentsOptions* set, bool notify,
+                                   bool transfer, NQUserInterface* ui);
+    // Copies the display record into the current text options and sends 2008.
+    void set_display_options(const SZPVindleTextDocumentDisplayOptions& display);
+
+    // ---- Reopening ------------------------------------------------------------------------
+
+    // Without reload: the saving encodings of the role (5: all) and 2006 (0, 0, 1). With
+    // reload: the loading encodings, the sides reread.
+    int change_encoding(bool reload, std::int32_t role, const SEncodingProperties& properties,
+                        NQUserInterface* ui);
+    int change_gui_type(std::int32_t gui_type, NQUserInterface* ui);
+    int change_source(std::int32_t role, const SSourceDescription& description,
+                      NQUserInterface* ui);
+    // Exchanges two of the left, right and ancestor roles (texts, encodings, errors,
+    // metadata, descriptions and the engine's sides) after each coordinator agreed.
+    void swap_sides(std::int32_t first, std::int32_t second, NQUserInterface* ui);
+
+    // A text enumerator over the role's text (`get_side_text`); always 0. The live text of
+    // an editor belongs to the viewer layer.
+    int get_side_text_enumerator(std::int32_t role, ZubSmartPtr<ZubTextEnumerator>& out) const;
+    // The role's load error.
+    const ZubDescriptiveError& get_source_error(std::int32_t role) const
+    {
+        return m_state.side_errors[role];
+    }
+    // Fills `header`: a role below 4 with a URL gives its path and the recorded modification
+    // date (1970-01-01 00:00 for a deleted file, now when unknown); else a role the document
+    // has gives now and the role's label; else 1970-01-01 00:00 and the path unchanged.
+    void get_patch_side_header(SPatchSideHeader& header, std::int32_t role) const;
+    // Saves the document where it is (load_or_save: saving, ask when the place is not
+    // defined, format 0).
+    ZubError write_in_place(SNQUserSettings* settings, NQUserInterface* ui);
+    // A new empty memory stream: texts have no binary header.
+    ZubSmartPtr<IZPDCFileStream> get_side_binary_header_stream() const;
+
+    // ---- Overrides ------------------------------------------------------------------------
+
+    // "TextDocument".
+    ZubDescStr get_class() const override;
+    // Between the viewing (show, diff2, diff3) and the editing twin of the GUI type; the
+    // sides are read again and the view state kept. 0 when nothing changes.
+    ZubError set_read_only_mode(bool read_only, NQUserInterface* ui) override;
+
+    ZPCommandProcessor* get_command_processor() override { return &m_processor; }
+    const ZPVindleDocumentType* get_document_type() const override;
+    const ZPVindleDocumentType* resolve_document_type(const IZPConfigurationObject* options,
+                                                      NQUserInterface* ui,
+                                                      CZUBList<SSourceCachedInformation*>& caches) override;
+    bool is_viewable() const override { return true; }
+    bool is_able_to_merge_inclusively() const override { return true; }
+    bool is_loaded() const override { return m_state.loaded; }
+    ZubError load(NQUserInterface* ui) override { return load_content(ui); }
+    // 0 when loaded; else load_content.
+    ZubError ensure_serializable(std::int32_t format, NQUserInterface* ui) override;
+    bool is_usable(std::int32_t role) const override;
+    const ZubSmartPtr<SFullDocOptions>& get_full_document_options() const override
+    {
+        return m_state.full_options;
+    }
+    ZPSourcesCache* get_sources_cache() const override
+    {
+        return const_cast<ZPSourcesCache*>(&m_state.sources_cache);
+    }
+    // Kind 1 (a text) only: it becomes a temporary source for the role, reread; any other
+    // kind: 1023 and nothing changes.
+    int import_source_data(std::int32_t role, NQUserInterface* ui, std::int32_t data_format,
+                           wxObject* data) override;
+    const char* get_document_export_menu_name() const override { return "fnTextExportMenu"; }
+    void set_diff_options_from_application(const SZPVindleAllDocumentsOptions* options,
+                                           std::int32_t notify, std::int32_t transfer,
+                                           NQUserInterface* ui) override;
+    void change_output_options(const SOutputOptions& options, NQUserInterface* ui, bool notify,
+                               bool force) override;
+
+    // Outputs and exports belong to the result writers; until then: 1091.
+    ZubError serialize_output(ZubByteStreamIter& writer, std::int32_t format,
+                              const STargetDescription& target, std::int32_t extra,
+                              NQUserInterface* ui, ZPVindleDocumentExportOptions* options,
+                              SNQUserSettings* settings, int flags) override;
+    bool get_completeness_error(ZubDescriptiveError& error, CompletenessFilter filter) override;
+    ZubError prepare_load_or_save(bool saving, int flags, std::int32_t format,
+                                  SNQUserSettings* settings, NQUserInterface* ui,
+                                  std::int32_t& result, ZPVindleDocumentExportOptions* options,
+                                  bool& handled) override;
+    ZubError find_document_for_format(bool saving, std::int32_t format,
+                                      SNQUserSettings* settings, NQUserInterface* ui,
+                                      ZPVindleDocumentExportOptions* options,
+                                      ZubSmartPtr<ZPVDDocument>& document) override;
+    ZubDescStr get_output_display_name(bool mono_file, std::int32_t format) const override;
+
+    const STextDocState& get_state() const { return m_state; }
+    STextDocState& get_state_w() { return m_state; }
+
+private:
+    bool is_comparing_gui_type() const;
+    // The reopening steps.
+    ZubError close_check(NQUserInterface* ui);
+    void unload_roles(std::int32_t role);
+    void send_reopened(const SOptions& snapshot);
+    void reload_now(NQUserInterface* ui);
+    ZPVDTextDiffOptions* current_text_options() const;
+
+    STextDocState m_state;
+    TextCommandProcessor m_processor;
+    const SZPSyntaxColouringOptions* m_syntax_colouring = nullptr;
+    ZPVindleApp* m_application = nullptr;
+
+    wxDECLARE_DYNAMIC_CLASS(ZPVindleTextDocument);
+};
+
+// True when no load error of roles 0, 1 and 2 is a failure (codes below 1000, 1064 and 1068
+// do not count).
+bool fnNoSourceLoadFailed(const ZPVindleTextDocument& document);
+
+// Clears the computed flag and the engine's results.
+void fnResetComparisonState(STextDocState& state);
+
+// The kind of a change: 5 ignored; with lines on the second side (`inserted`) 3 when the
+// first side has lines too, else 0; else 1 when the first side has lines, else 3.
+int fnGetTextChangeKind(const ZubLCSDiff::SChange& change);
