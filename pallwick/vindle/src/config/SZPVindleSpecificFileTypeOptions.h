@@ -22,4 +22,7 @@ public:
     }
     // How many leading bytes of a file the constraints read; 0 by default.
     virtual std::uint32_t get_binary_header_maximal_length() const { return 0; }
+
+    // Registered, so that the kinds' records name this class as their base.
+    wxDECLARE_ABSTRACT_CLASS(SZPVindleSpecificFileTypeOptions);
 };

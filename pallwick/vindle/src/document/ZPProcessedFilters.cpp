@@ -359,6 +359,11 @@ int fnApplySourceFilters(ZPVindleApp* app, const SZPVindleSharedDocumentsOptions
         const int fetched = fnFetchSourcesLocally(caches.data(), count, ui, has_converter.data());
         if (fetched >= 1000)
             return fetched;
+        // A non-local source that could not be copied is not converted.
+        for (std::uint32_t i = 0; i < count; ++i)
+            if (lists[i] && has_converter[i] && caches[i]->load_error.code() >= 1000 &&
+                !(caches[i]->description->url->get_capabilities() & local_file_capability))
+                lists[i].reset();
         std::vector<IZPProcessList*> running;
         for (std::uint32_t i = 0; i < count; ++i)
             if (lists[i])

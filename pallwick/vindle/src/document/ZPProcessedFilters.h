@@ -111,7 +111,8 @@ int fnNeedsConversion(SSourceCachedInformation& cache,
 
 // Applies the converters of `shared`'s loading filters to the sources: each source that
 // needs it (fnNeedsConversion) gets a chain, non-local sources with a converter are copied
-// locally first, then the chains run with at most two converters at a time through `ui`'s
+// locally first (one that cannot be copied keeps its load error and is not converted), then
+// the chains run with at most two converters at a time through `ui`'s
 // breaker. Then every cache is marked filtered for `context`, its file type settled
 // (ensure_file_type with the context's document type; its outcome is not reported) and its
 // folder answer forgotten. Returns 0, 1033 without a user interface to wait with, 1004 when

@@ -4,10 +4,13 @@
 
 #include "Zub/zublib/core/ZubTranslate.h"
 #include "Zub/zublib/script/ZubInterpretHeap.h"
-#include "pallwick/common/src/services/NQUserInterface.h"
+#include "pallwick/common/src/services/NQProgressZone.h"
 #include "pallwick/common/src/zpcommandprocessor/ZPCommandProcessor.h"
 #include "pallwick/vindle/src/config/SZPVindleAllDocumentsOptions.h"
 #include "pallwick/common/src/usersettings/SNQUserSettings.h"
+#include "pallwick/vindle/src/app/ZPVindleApp.h"
+#include "pallwick/vindle/src/config/ZPClientConfiguration.h"
+#include "pallwick/vindle/src/document/IZPVindleMenu.h"
 #include "pallwick/vindle/src/document/ZPDiffCoordinator.h"
 #include "pallwick/vindle/src/document/ZPVindleDocumentExportOptions.h"
 #include "pallwick/vindle/src/document/ZPVindleComparisonTitle.h"
@@ -495,7 +498,7 @@ int ZPVindleDocument::update_source_description(std::int32_t role,
 
 int ZPVindleDocument::reload_with_visual_state(NQUserInterface* ui, const ZPVisualState* state)
 {
-    NQProgressZoneScope zone(ui);
+    NQProgressZone zone(ui);
     reload(ui);
     reload_coordinators();
     apply_options_to_coordinators();
@@ -633,16 +636,15 @@ int ZPVindleDocument::test_conversion(std::int32_t, const SEncodingProperties&)
 
 void ZPVindleDocument::execute_command(std::int32_t, NQUserInterface*) {}
 
-bool ZPVindleDocument::set_document_alldocs_options(
-    const ZubSmartPtr<SZPVindleAllDocumentsOptions>& options, std::int32_t flags_a,
-    std::int32_t flags_b, NQUserInterface* ui)
+bool ZPVindleDocument::set_document_alldocs_options(const SZPVindleAllDocumentsOptions* options,
+                                                    std::int32_t flags_a, std::int32_t flags_b,
+                                                    NQUserInterface* ui)
 {
     return set_diff_options_from_application(options, flags_a, flags_b, ui);
 }
 
 bool ZPVindleDocument::set_diff_options_from_application(
-    const ZubSmartPtr<SZPVindleAllDocumentsOptions>& options, std::int32_t, std::int32_t,
-    NQUserInterface*)
+    const SZPVindleAllDocumentsOptions* options, std::int32_t, std::int32_t, NQUserInterface*)
 {
     const ZubSmartPtr<SFullDocOptions>& full = get_full_document_options();
     if (!options || !full)
@@ -650,7 +652,8 @@ bool ZPVindleDocument::set_diff_options_from_application(
     const SZPVindleAllDocumentsOptions* current = full->alldocs_options.pointer();
     if (current && current->shared_options_cache.equals(options->shared_options_cache))
         return true;
-    full->alldocs_options = options;
+    // The document keeps its own copy: the caller's set may live anywhere.
+    full->alldocs_options = new SZPVindleAllDocumentsOptions(*options);
     for (std::int32_t role = 0; role < kRoleCount; ++role)
         if (SSourceCachedInformation* cache = get_side_source_cache(role))
             cache->file_type = ZubGuid(ZubGuid::EZero);
@@ -806,7 +809,11 @@ ZubError ZPVindleDocument::detach_from_container(NQUserInterface* ui)
     return ZubError(comparison->detach_sub_document(this));
 }
 
-void ZPVindleDocument::change_source(std::int32_t, const SSourceDescription&, NQUserInterface*) {}
+ZubError ZPVindleDocument::change_source(std::int32_t, const SSourceDescription&,
+                                         NQUserInterface*)
+{
+    return ZubError();
+}
 
 void ZPVindleDocument::change_gui_type(std::int32_t, bool) {}
 
@@ -820,7 +827,11 @@ ZubError ZPVindleDocument::change_options(const SFullDocOptions& new_options, NQ
     if (options.container_document != current.container_document)
         return ZubError(1023, zub_translate("cannot change output delegation this way"));
     for (std::int32_t role = 0; role < kRoleCount; ++role)
-        change_source(role, options.get_source(role), ui);
+    {
+        const ZubError code = change_source(role, options.get_source(role), ui);
+        if (code >= 1000)
+            return code;
+    }
     const std::int32_t old_gui = get_gui_type_value();
     const std::int32_t new_gui = options.gui_type;
     if (new_gui != old_gui)
@@ -847,7 +858,8 @@ ZubError ZPVindleDocument::change_options(const SFullDocOptions& new_options, NQ
     }
     else
     {
-        set_diff_options_from_application(new_options.alldocs_options, application_flag, 0, ui);
+        set_diff_options_from_application(new_options.alldocs_options.pointer(), application_flag,
+                                          0, ui);
     }
     return ZubError();
 }
@@ -859,4 +871,40 @@ SZPVindleFileTypeId ZPVindleDocument::get_role_options_key(std::int32_t role) co
     key.file_type = get_side_file_type_id(role);
     key.options_set = get_optionsset_id();
     return key;
+}
+
+ZubError ZPVindleDocument::fill_languages_menu(IZPVindleMenu* menu)
+{
+    if (!menu)
+        return ZubError();
+    if (menu->item_count() > 1)
+    {
+        int separator = 0;
+        while (separator < menu->item_count() && !menu->is_separator(separator))
+            ++separator;
+        // Without a separator the menu holds no language items yet: nothing is removed.
+        if (separator < menu->item_count())
+            for (int i = 0; i <= separator; ++i)
+                menu->remove(0);
+    }
+    int position = 0;
+    const CZUBList<ZubDescStr> languages = get_favourite_languages();
+    for (auto* node = languages.Begin().node(); node; node = node->next, ++position)
+        menu->insert_check_item(position, kFirstLanguageId + position, node->value.to_wx());
+    menu->insert_separator(position);
+    return uncheck_languages_menu(menu);
+}
+
+ZubError ZPVindleDocument::uncheck_languages_menu(IZPVindleMenu* menu)
+{
+    if (menu)
+        for (int id = kFirstLanguageId; id <= kFirstLanguageId + menu->item_count() - 3; ++id)
+            menu->check(id, false);
+    return ZubError();
+}
+
+CZUBList<ZubDescStr> ZPVindleDocument::get_favourite_languages() const
+{
+    ZPClientConfiguration* config = get_application() ? get_application()->get_config(0) : nullptr;
+    return config ? config->languages_options.favourite_languages : CZUBList<ZubDescStr>();
 }

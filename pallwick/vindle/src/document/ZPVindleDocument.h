@@ -33,6 +33,7 @@ class IZPDCFileStream;
 class NQUserInterface;
 class SZPVindleAllDocumentsOptions;
 class ZPCommandProcessor;
+class IZPVindleMenu;
 class ZPDiffCoordinator;
 class ZPMainFrame;
 class ZPDocumentImportExportData;
@@ -228,13 +229,28 @@ public:
     // application with `options_set_flag`, else set_diff_options_from_application).
     virtual ZubError change_options(const SFullDocOptions& options, NQUserInterface* ui,
                                     bool application_flag, bool options_set_flag);
-    // The kind's per-role source change and two-way/three-way switch; nothing here.
-    virtual void change_source(std::int32_t role, const SSourceDescription& description,
-                               NQUserInterface* ui);
+    // The kind's per-role source change and two-way/three-way switch; nothing here (0).
+    virtual ZubError change_source(std::int32_t role, const SSourceDescription& description,
+                                   NQUserInterface* ui);
     virtual void change_gui_type(std::int32_t gui_type, bool flag);
     // The document type's name, the file type in use of the role's cache (the null
     // identifier without cache) and the options set's identifier.
     SZPVindleFileTypeId get_role_options_key(std::int32_t role) const;
+
+    // ---- Languages menu ---------------------------------------------------------------
+
+    // The first language item's id; item i of the favourite languages has id + i.
+    static constexpr int kFirstLanguageId = 6000;
+    // Replaces the leading language items (up to and with the first separator, when the menu
+    // has more than one item and a separator) by one check item per favourite language of
+    // the application's configuration and a separator, then uncheck_languages_menu. Null
+    // menu: nothing. 0.
+    virtual ZubError fill_languages_menu(IZPVindleMenu* menu);
+    // Unchecks the items of ids 6000 to 6000 + (item count - 3); kinds that know their
+    // language check it afterwards. 0.
+    virtual ZubError uncheck_languages_menu(IZPVindleMenu* menu);
+    // The favourite languages of the application's configuration (none without one).
+    virtual CZUBList<ZubDescStr> get_favourite_languages() const;
     virtual bool is_usable(std::int32_t role) const { return has_role(role); }
     virtual bool is_folder() const { return false; }
     bool is_collection() const override { return is_folder(); }
@@ -339,15 +355,15 @@ public:
     virtual void execute_command(std::int32_t command, NQUserInterface* ui);
     virtual const char* get_document_export_menu_name() const { return "fnNoExportMenu"; }
     // Forwards to set_diff_options_from_application.
-    virtual bool set_document_alldocs_options(
-        const ZubSmartPtr<SZPVindleAllDocumentsOptions>& options, std::int32_t flags_a,
-        std::int32_t flags_b, NQUserInterface* ui);
+    virtual bool set_document_alldocs_options(const SZPVindleAllDocumentsOptions* options,
+                                              std::int32_t flags_a, std::int32_t flags_b,
+                                              NQUserInterface* ui);
     // Base of every kind's override: true and nothing changed when the shared documents
-    // options equal the document's; else the options set is taken and the file type in use
-    // of every source cache cleared (false).
-    virtual bool set_diff_options_from_application(
-        const ZubSmartPtr<SZPVindleAllDocumentsOptions>& options, std::int32_t flags_a,
-        std::int32_t flags_b, NQUserInterface* ui);
+    // options equal the document's; else the document holds a copy of `options` from now on
+    // and the file type in use of every source cache is cleared (false).
+    virtual bool set_diff_options_from_application(const SZPVindleAllDocumentsOptions* options,
+                                                   std::int32_t flags_a, std::int32_t flags_b,
+                                                   NQUserInterface* ui);
 
     // ---- Script objects -----------------------------------------------------------------
 

@@ -2,36 +2,12 @@
 #include "pallwick/vindle/src/document/ZPVindleFileBasedDocument.h"
 
 #include "Zub/zublib/core/ZubTranslate.h"
-#include "pallwick/common/src/services/NQUserInterface.h"
+#include "pallwick/common/src/services/NQProgressZone.h"
 #include "pallwick/common/src/vfs/IZPDCFileSystemItem.h"
 #include "pallwick/vindle/src/config/SZPVindleAllDocumentsOptions.h"
 #include "pallwick/vindle/src/document/ZPVindleDocumentExportOptions.h"
 
 wxIMPLEMENT_ABSTRACT_CLASS(ZPVindleFileBasedDocument, ZPVindleDocument);
-
-namespace
-{
-// A progress zone of the user interface, when there is one, for the lifetime of the object.
-class ProgressZone
-{
-public:
-    explicit ProgressZone(NQUserInterface* ui) : m_ui(ui)
-    {
-        if (m_ui)
-            m_ui->enter_progress_zone(0);
-    }
-    ~ProgressZone()
-    {
-        if (m_ui)
-            m_ui->leave_progress_zone();
-    }
-    ProgressZone(const ProgressZone&) = delete;
-    ProgressZone& operator=(const ProgressZone&) = delete;
-
-private:
-    NQUserInterface* m_ui;
-};
-} // namespace
 
 bool ZPVindleFileBasedDocument::get_options_change_losses(
     const SZPVindleAllDocumentsOptions& new_options, bool, ZubDescStr& description) const
@@ -133,7 +109,7 @@ ZPVindleFileBasedDocument::apply_alldocs_options(const SZPVindleAllDocumentsOpti
                                                  NQUserInterface* ui, bool reload, bool notify,
                                                  bool transfer)
 {
-    ProgressZone zone(ui);
+    NQProgressZone zone(ui);
     const ZubSmartPtr<SFullDocOptions>& full = get_full_document_options();
     if (!full)
         return ZubError(1003, "apply_alldocs_options: the document has no options");

@@ -11,6 +11,7 @@
 #include "Zub/zublib/core/CZUBList.h"
 #include "Zub/zublib/core/ZubSmartPtr.h"
 #include "Zub/zublib/dynamic/E3WayDifferentiationRole.h"
+#include "Zub/zublib/script/ZubNativeBinding.h"
 #include "Zub/zublib/text/ZubMimeHints.h"
 #include "pallwick/common/src/config/IZPConfigurationObject.h"
 
@@ -170,6 +171,13 @@ protected:
 
     // Copies `active` (for the kinds' operator=).
     void assign_base(const ZPVindleFilterOptions& other) { m_active = other.m_active; }
+    // The offset of `active` in a kind's object, for its script member table (a tri-state:
+    // undefined for 2, true for 1, false otherwise; undefined assigned stores 2).
+    template <class Kind>
+    static std::uint32_t active_offset()
+    {
+        return ZubInterpreter::native_offset(static_cast<std::int32_t Kind::*>(&ZPVindleFilterOptions::m_active));
+    }
 
 private:
     std::int32_t m_active = active_undetermined;

@@ -2,9 +2,11 @@
 #include "pallwick/vindle/src/document/ZPVindleXmlFilterOptions.h"
 
 #include "Zub/zublib/text/ZubMimeSimpleTextRecognizer.h"
+#include "pallwick/common/src/config/ZPConfigurationScript.h"
 #include "pallwick/common/src/config/ZPXmlValues.h"
 #include "pallwick/common/src/services/ZPLaunch.h"
 
+#include <iterator>
 #include <utility>
 
 wxIMPLEMENT_DYNAMIC_CLASS(ZPVindleXmlFilterOptions, ZPVindleFilterOptions);
@@ -239,4 +241,46 @@ ZubSmartPtr<ZPVindleFilterSideEffects> ZPVindleXmlFilter::get_side_effects() con
     if (m_untouched.is_empty())
         return {};
     return ZubSmartPtr<ZPVindleFilterSideEffects>(new ZPVindleXmlFilterSideEffects(m_untouched));
+}
+
+// ---- Script members ----------------------------------------------------------------------
+
+struct ZPVindleXmlFilterOptionsScript
+{
+    using Options = ZPVindleXmlFilterOptions;
+    // Sorted by name.
+    static inline const ZubInterpreter::SNativeMemberDesc members[] = {
+        {zub_static_str("active"), Options::active_offset<Options>(),
+         &ZubInterpreter::native_type_tri_state, false, false},
+        {zub_static_str("do_not_indent"), ZubInterpreter::native_offset(&Options::m_do_not_indent),
+         &ZubInterpreter::native_type_bool, false, false},
+        {zub_static_str("name"), ZubInterpreter::native_offset(&Options::m_name),
+         &ZubInterpreter::native_type_text, false, false},
+        {zub_static_str("reformat_all_tags"), ZubInterpreter::native_offset(&Options::m_reformat_all_tags),
+         &ZubInterpreter::native_type_bool, false, false},
+        {zub_static_str("remember_untouched_tags"),
+         ZubInterpreter::native_offset(&Options::m_remember_untouched_tags),
+         &ZubInterpreter::native_type_bool, false, false},
+        {zub_static_str("tags_not_to_reformat"),
+         ZubInterpreter::native_offset(&Options::m_tags_not_to_reformat),
+         &ZubInterpreter::native_type_text, false, false},
+    };
+    static inline const ZubInterpreter::SNativeTypeDesc description = {
+        ZPConfigurationScript::native_type_configuration_object.setter,
+        ZPConfigurationScript::native_type_configuration_object.getter,
+        nullptr,
+        members,
+        std::uint32_t(std::size(members)),
+        false};
+};
+
+namespace
+{
+const ZubInterpreter::SNativeTypeRegistration xml_filter_registration(
+    "ZPVindleXmlFilterOptions", ZPVindleXmlFilterOptionsScript::description);
+} // namespace
+
+const ZubInterpreter::SNativeTypeDesc* ZPVindleXmlFilterOptions::get_native_type_description() const
+{
+    return &ZPVindleXmlFilterOptionsScript::description;
 }

@@ -75,6 +75,11 @@ public:
     // 1003 "Bad filter type for XML filter options".
     ZubDescStr get_name() const override;
 
+    // Scripts see `active` (tri-state), `do_not_indent`, `name` (the stored text only),
+    // `reformat_all_tags`, `remember_untouched_tags` and `tags_not_to_reformat`.
+    const ZubInterpreter::SNativeTypeDesc* get_native_type_description() const override;
+    void* get_native_type_ptr() const override { return const_cast<ZPVindleXmlFilterOptions*>(this); }
+
     // The texts of the role lists' XML side effects that are not empty, in role order 0 to 3
     // and list order, joined with ",".
     static ZubDescStr remembered_tags(const SFiltersSideEffectsByRole& side_effects);
@@ -95,6 +100,7 @@ private:
     bool m_remember_untouched_tags = true;
     ZubDescStr m_name;
 
+    friend struct ZPVindleXmlFilterOptionsScript;
     wxDECLARE_DYNAMIC_CLASS(ZPVindleXmlFilterOptions);
 };
 

@@ -194,7 +194,14 @@ int ZPVindleTextDocument::load_side(std::int32_t role, NQUserInterface* ui)
             return ZubDescriptiveError();
         ZubSmartPtr<IZPDCFileStream> stream;
         bool changed = false;
-        ZubError opened = cache.open_url_stream(url, stream, m_application, ui, &changed, 545);
+        // The converters of the options set run first when the source was not converted.
+        SSourceCachedInformation::SFilteringKey key;
+        key.document_type = get_document_type();
+        key.as_sub_document = is_sub_document();
+        const SZPVindleSharedDocumentsOptions shared_none;
+        const ZubError opened =
+            cache.open_stream(stream, m_application, ui, set ? set->shared_options_cache : shared_none,
+                              key, &changed, 545);
         if (opened.code() >= 1000)
             return ZubDescriptiveError(opened);
         if (changed && m_state.computed)
@@ -482,12 +489,19 @@ bool ZPVindleTextDocument::involves_new_differentiation(
     return pf && cf && pf->involves_new_differentiation(*cf);
 }
 
-void ZPVindleTextDocument::set_diff_options_from_application(const SZPVindleAllDocumentsOptions* options,
+bool ZPVindleTextDocument::set_diff_options_from_application(const SZPVindleAllDocumentsOptions* options,
                                                              std::int32_t notify,
                                                              std::int32_t transfer,
                                                              NQUserInterface* ui)
 {
+    const ZubSmartPtr<SZPVindleAllDocumentsOptions> previous = m_state.full_options->alldocs_options;
+    const bool same_shared =
+        ZPVindleFileBasedDocument::set_diff_options_from_application(options, notify, transfer, ui);
+    // The base took a copy of the set; what must be compared or read again is decided against
+    // the previous one.
+    m_state.full_options->alldocs_options = previous;
     apply_application_options(options, notify != 0, transfer != 0, ui);
+    return same_shared;
 }
 
 void ZPVindleTextDocument::apply_application_options(const SZPVindleAllDocumentsOptions* set,
@@ -623,17 +637,23 @@ int ZPVindleTextDocument::change_gui_type(std::int32_t gui_type, NQUserInterface
     return reload_with_visual_state(ui, nullptr);
 }
 
-int ZPVindleTextDocument::change_source(std::int32_t role, const SSourceDescription& description,
-                                        NQUserInterface* ui)
+void ZPVindleTextDocument::change_gui_type(std::int32_t gui_type, bool)
+{
+    (void)change_gui_type(gui_type, static_cast<NQUserInterface*>(nullptr));
+}
+
+ZubError ZPVindleTextDocument::change_source(std::int32_t role,
+                                             const SSourceDescription& description,
+                                             NQUserInterface* ui)
 {
     bool reload_needed = false;
     if (const int code = update_source_description(role, description, true, ui, reload_needed);
         code >= 1000)
-        return code;
+        return ZubError(code);
     if (!reload_needed)
     {
         refresh_result_file_type_options();
-        return 0;
+        return ZubError();
     }
     const ZubDescStr language = get_language();
     reset_results(false);
@@ -646,7 +666,7 @@ int ZPVindleTextDocument::change_source(std::int32_t role, const SSourceDescript
     if (get_language().compare(language) != 0)
         notify_document_event(ZubWatcherEvent(event_display_options_changed), false);
     reload_now(ui);
-    return 0;
+    return ZubError();
 }
 
 void ZPVindleTextDocument::swap_sides(std::int32_t first, std::int32_t second, NQUserInterface* ui)
@@ -751,20 +771,6 @@ ZubError ZPVindleTextDocument::serialize_output(ZubByteStreamIter&, std::int32_t
                                                 SNQUserSettings*, int)
 {
     return ZubError(1091);
-}
-
-bool ZPVindleTextDocument::get_completeness_error(ZubDescriptiveError& error,
-                                                  CompletenessFilter filter)
-{
-    for (std::int32_t role = 0; role < kRoleCount; ++role)
-        if (m_state.side_errors[role].code() >= 1000 &&
-            (!filter || filter(m_state.side_errors[role].code())))
-        {
-            error = m_state.side_errors[role];
-            return false;
-        }
-    error = ZubDescriptiveError();
-    return true;
 }
 
 ZubError ZPVindleTextDocument::prepare_load_or_save(bool, int, std::int32_t, SNQUserSettings*,

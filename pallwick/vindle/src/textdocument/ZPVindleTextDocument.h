@@ -143,7 +143,7 @@ public:
                                                        std::int32_t& origin) const;
     ZubDescStr get_saving_encoding_label(std::int32_t role) const;
     // True always; the record is the role's load error when the document has the role.
-    bool get_side_load_error(std::int32_t role, ZubDescriptiveError& error) const;
+    bool get_side_load_error(std::int32_t role, ZubDescriptiveError& error) const override;
     // 3 for diff2, diff3, merge2 and merge3, else 0.
     std::int32_t get_editing_role() const;
     // The forced language, else the language most file names vote for (the first to reach
@@ -170,8 +170,10 @@ public:
     int change_encoding(bool reload, std::int32_t role, const SEncodingProperties& properties,
                         NQUserInterface* ui);
     int change_gui_type(std::int32_t gui_type, NQUserInterface* ui);
-    int change_source(std::int32_t role, const SSourceDescription& description,
-                      NQUserInterface* ui);
+    // The base's form: change_gui_type without user interface.
+    void change_gui_type(std::int32_t gui_type, bool flag) override;
+    ZubError change_source(std::int32_t role, const SSourceDescription& description,
+                           NQUserInterface* ui) override;
     // Exchanges two of the left, right and ancestor roles (texts, encodings, errors,
     // metadata, descriptions and the engine's sides) after each coordinator agreed.
     void swap_sides(std::int32_t first, std::int32_t second, NQUserInterface* ui);
@@ -227,7 +229,9 @@ public:
     int import_source_data(std::int32_t role, NQUserInterface* ui, std::int32_t data_format,
                            wxObject* data) override;
     const char* get_document_export_menu_name() const override { return "fnTextExportMenu"; }
-    void set_diff_options_from_application(const SZPVindleAllDocumentsOptions* options,
+    // The base's step (the source caches' file types are forgotten when the shared options
+    // change), then apply_application_options. The base's answer.
+    bool set_diff_options_from_application(const SZPVindleAllDocumentsOptions* options,
                                            std::int32_t notify, std::int32_t transfer,
                                            NQUserInterface* ui) override;
     void change_output_options(const SOutputOptions& options, NQUserInterface* ui, bool notify,
@@ -238,7 +242,6 @@ public:
                               const STargetDescription& target, std::int32_t extra,
                               NQUserInterface* ui, ZPVindleDocumentExportOptions* options,
                               SNQUserSettings* settings, int flags) override;
-    bool get_completeness_error(ZubDescriptiveError& error, CompletenessFilter filter) override;
     ZubError prepare_load_or_save(bool saving, int flags, std::int32_t format,
                                   SNQUserSettings* settings, NQUserInterface* ui,
                                   std::int32_t& result, ZPVindleDocumentExportOptions* options,

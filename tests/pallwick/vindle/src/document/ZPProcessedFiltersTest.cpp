@@ -15,6 +15,7 @@
 #include "pallwick/vindle/src/document/ZPVindleXmlFilterOptions.h"
 #include "tests/pallwick/common/src/config/ConfigTestSupport.h"
 #include "tests/pallwick/common/src/services/NQUserInterfaceFakes.h"
+#include "tests/pallwick/common/src/vfs/ZPTestMemoryFileSystem.h"
 #include "tests/support/DocumentTypeDefinition.h"
 #include "tests/support/TempFile.h"
 #include "tests/support/TestData.h"
@@ -496,4 +497,76 @@ TEST_F(ZPProcessedFiltersConverters, OpeningAConvertedSource)
     over.cache.clear_conversion();
     ASSERT_EQ(0, apply({&over}));
     EXPECT_EQ("new", read_file(over.converted()));
+}
+
+namespace
+{
+// A remote file system: whole-file transfers only (or none), files copied out at once.
+class RemoteFileSystem : public vindle_test::MemoryFileSystem
+{
+public:
+    explicit RemoteFileSystem(std::uint32_t capabilities) : m_capabilities(capabilities) {}
+    std::uint32_t get_capabilities() const override { return m_capabilities; }
+    int get(const IZPDCVFSUrl& from, const CZUBFileName& local, NQUserInterface*,
+            ZubSmartPtr<ZubRunnable>&) override
+    {
+        ++gets;
+        const std::string path = str(ZubDescStr(from.get_path()));
+        if (path == fail_path)
+            return ZubError(1064, "gone").code();
+        write_file(str(ZubDescStr(local)), nodes[path].data);
+        return 0;
+    }
+    int gets = 0;
+    std::string fail_path;
+
+private:
+    std::uint32_t m_capabilities;
+};
+} // namespace
+
+TEST_F(ZPProcessedFiltersConverters, RemoteSourcesAreCopiedFirst)
+{
+    add(script("upper", "tr a-z A-Z < \"$1\" > \"$2\"", "*.doc"));
+    ZubSmartPtr<RemoteFileSystem> remote(new RemoteFileSystem(0x400));
+    remote->add_folder("/r");
+    remote->add_file("/r/report.doc", "remote text");
+    ZubSmartPtr<RemoteFileSystem> closed(new RemoteFileSystem(0));
+    closed->add_file("/report.doc", "unreachable");
+
+    Source fetched(dir.file("unused"));
+    fetched.description.url = remote->url("/r/report.doc");
+    Source missing(dir.file("unused"));
+    missing.description.url = remote->url("/r/gone.doc");
+    Source refused(dir.file("unused"));
+    refused.description.url = closed->url("/report.doc");
+    Source failing(dir.file("unused"));
+    remote->add_file("/r/flaky.doc", "x");
+    failing.description.url = remote->url("/r/flaky.doc");
+    Source not_converted(dir.file("unused"));
+    not_converted.description.url = remote->url("/r/other.txt");
+    remote->add_file("/r/other.txt", "x");
+
+    remote->fail_path = "/r/flaky.doc";
+    ASSERT_EQ(0, apply({&fetched, &missing, &refused, &failing, &not_converted}));
+    ASSERT_TRUE(fetched.cache.local_copy_url);
+    const std::string copy = str(ZubDescStr(fetched.cache.local_copy_url->get_path()));
+    EXPECT_EQ("report.doc", copy.substr(copy.size() - 10));
+    EXPECT_EQ("remote text", read_file(copy));
+    EXPECT_EQ("REMOTE TEXT", read_file(fetched.converted())) << fetched.error();
+    // A missing item fails the folder test: left alone.
+    EXPECT_FALSE(missing.cache.local_copy_url);
+    EXPECT_EQ("", missing.converted());
+    EXPECT_EQ(0, missing.cache.conversion_error.code());
+    EXPECT_EQ(1091, refused.cache.load_error.code());
+    EXPECT_EQ("This file system does not support get command and is not local, data inaccessible",
+              str(refused.cache.load_error.description()->message));
+    EXPECT_EQ("", refused.converted());
+    // A copy that fails keeps its error, and the source is not converted.
+    EXPECT_EQ(1064, failing.cache.load_error.code());
+    EXPECT_EQ("", failing.converted());
+    EXPECT_EQ(0, failing.cache.conversion_error.code());
+    // Only sources with a converter are fetched.
+    EXPECT_FALSE(not_converted.cache.local_copy_url);
+    EXPECT_EQ(2, remote->gets);
 }

@@ -4,6 +4,7 @@
 
 #include "pallwick/common/src/vfs/ZPSpecialFsUrl.h"
 #include "pallwick/common/src/zpcommandprocessor/ZPCommandProcessor.h"
+#include "pallwick/vindle/src/document/IZPVindleMenu.h"
 #include "pallwick/vindle/src/document/ZPVindleDocumentHelpers.h"
 #include "tests/support/DocumentTypeDefinition.h"
 
@@ -566,15 +567,16 @@ TEST(ZPVindleDocumentTest, OptionsSetAndRoleKey)
     // Equal shared options: nothing changes.
     ZubSmartPtr<SZPVindleAllDocumentsOptions> same(
         new SZPVindleAllDocumentsOptions(*document.full->alldocs_options));
-    EXPECT_TRUE(document.set_document_alldocs_options(same, 0, 0, nullptr));
+    EXPECT_TRUE(document.set_document_alldocs_options(same.pointer(), 0, 0, nullptr));
     EXPECT_FALSE(document.caches[1].file_type == ZubGuid(ZubGuid::EZero));
     EXPECT_NE(document.full->alldocs_options.pointer(), same.pointer());
     // Other shared options: taken, and the file types in use forgotten.
     ZubSmartPtr<SZPVindleAllDocumentsOptions> other(new SZPVindleAllDocumentsOptions());
     other->shared_options_cache.file_types_options.set_member(u8("0"),
                                                               new SZPVindleFileTypesOptions());
-    EXPECT_FALSE(document.set_document_alldocs_options(other, 0, 0, nullptr));
-    EXPECT_EQ(document.full->alldocs_options.pointer(), other.pointer());
+    EXPECT_FALSE(document.set_document_alldocs_options(other.pointer(), 0, 0, nullptr));
+    EXPECT_TRUE(document.full->alldocs_options->shared_options_cache.equals(
+        other->shared_options_cache));
     EXPECT_TRUE(document.caches[1].file_type == ZubGuid(ZubGuid::EZero));
 
     // The visual state comes from the first coordinator.
@@ -604,4 +606,83 @@ TEST(ZPVindleDocumentTest, OptionsSetAndRoleKey)
     EXPECT_EQ(document.change_options(changed, nullptr, true, true).code(), 0);
     EXPECT_EQ(applied, (std::vector<std::string>{"flag same document"}));
     ZPVindleDocument::application_hooks().apply_options_set = nullptr;
+}
+
+namespace
+{
+// A menu as a list of items: "-" for a separator, else "<id> <label> [x]".
+class ListMenu : public IZPVindleMenu
+{
+public:
+    struct Item
+    {
+        int id;
+        std::string label;
+        bool checked;
+    };
+    std::vector<Item> items;
+
+    int item_count() const override { return int(items.size()); }
+    bool is_separator(int position) const override { return items[position].id == -1; }
+    void remove(int position) override { items.erase(items.begin() + position); }
+    void insert_check_item(int position, int id, const wxString& label) override
+    {
+        items.insert(items.begin() + position, {id, label.utf8_string(), true});
+    }
+    void insert_separator(int position) override
+    {
+        items.insert(items.begin() + position, {-1, "", false});
+    }
+    void check(int id, bool checked) override
+    {
+        for (Item& item : items)
+            if (item.id == id)
+                item.checked = checked;
+    }
+    std::string text() const
+    {
+        std::string out;
+        for (const Item& item : items)
+            out += item.id == -1 ? "-|"
+                                 : std::to_string(item.id) + " " + item.label +
+                                       (item.checked ? " x" : "") + "|";
+        return out;
+    }
+};
+
+class LanguagesDocument : public TestDocument
+{
+public:
+    std::vector<const char*> languages;
+    CZUBList<ZubDescStr> get_favourite_languages() const override
+    {
+        CZUBList<ZubDescStr> list;
+        for (const char* name : languages)
+            list.AddTail(u8(name));
+        return list;
+    }
+};
+} // namespace
+
+TEST(ZPVindleDocumentTest, LanguagesMenu)
+{
+    LanguagesDocument document;
+    document.languages = {"C++", "Python", "Français"};
+    ListMenu menu;
+    menu.items = {{100, "More languages...", false}};
+    EXPECT_EQ(document.fill_languages_menu(&menu).code(), 0);
+    EXPECT_EQ(menu.text(), "6000 C++|6001 Python|6002 Français|-|100 More languages...|");
+
+    // Filling again replaces the language items; the rest stays.
+    document.languages = {"XML"};
+    menu.check(6000, true);
+    EXPECT_EQ(document.fill_languages_menu(&menu).code(), 0);
+    EXPECT_EQ(menu.text(), "6000 XML|-|100 More languages...|");
+    EXPECT_EQ(document.fill_languages_menu(nullptr).code(), 0);
+
+    // Without a separator nothing of the menu is taken for a language.
+    ListMenu plain;
+    plain.items = {{1, "A", false}, {2, "B", false}};
+    document.fill_languages_menu(&plain);
+    EXPECT_EQ(plain.text(), "6000 XML|-|1 A|2 B|");
 }

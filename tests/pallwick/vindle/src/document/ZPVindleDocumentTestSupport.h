@@ -206,11 +206,12 @@ public:
         calls.push_back(read_only ? "read-only" : "editable");
         return ZubError();
     }
-    void change_source(std::int32_t role, const SSourceDescription& description,
-                       NQUserInterface*) override
+    ZubError change_source(std::int32_t role, const SSourceDescription& description,
+                           NQUserInterface*) override
     {
         calls.push_back("source " + std::to_string(role) + " " +
                         std::to_string(description.loading_encoding->encoding));
+        return ZubError();
     }
     void change_gui_type(std::int32_t gui, bool) override
     {

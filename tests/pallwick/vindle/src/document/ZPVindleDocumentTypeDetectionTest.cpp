@@ -93,7 +93,9 @@ FakeSource missing(const char* path)
 FakeSource binary(const char* path)
 {
     FakeSource source = file(path, "");
-    source.content = std::string("\x7f" "ELF\x02\x01\x01\0\0\0\0\0", 12);
+    source.content = std::string("\x7f"
+                                 "ELF\x02\x01\x01\0\0\0\0\0",
+                                 12);
     return source;
 }
 FakeSource folder(const char* path)

@@ -5,6 +5,7 @@
 
 #include "pallwick/common/src/vfs/IZPFileSystemDCUrl.h"
 #include "pallwick/vindle/src/config/SZPVindleAllDocumentsOptions.h"
+#include "tests/pallwick/vindle/src/document/ZPVindleDocumentKindStubs.h"
 #include "tests/pallwick/vindle/src/document/ZPVindleDocumentTestSupport.h"
 #include "tests/support/TempFile.h"
 
@@ -22,7 +23,7 @@ using doc_test::u8;
 
 // Records every call of the base; options sets "need a new comparison" when their preferred
 // names differ.
-class FileDocument : public ZPVindleFileBasedDocument
+class FileDocument : public ZPVindleDocumentKindStubs<ZPVindleFileBasedDocument>
 {
 public:
     ZubSmartPtr<SFullDocOptions> full{new SFullDocOptions()};
@@ -91,43 +92,12 @@ public:
     using ZPVindleFileBasedDocument::find_modified_sides;
     using ZPVindleFileBasedDocument::is_side_modified_on_disk;
 
-    // ---- What every document supplies; not used here -----------------------------------
+    // ---- Options and caches --------------------------------------------------------------
     const ZubSmartPtr<SFullDocOptions>& get_full_document_options() const override { return full; }
     ZPSourcesCache* get_sources_cache() const override
     {
         return const_cast<ZPSourcesCache*>(&caches);
     }
-    const ZPVindleDocumentType* get_document_type() const override { return nullptr; }
-    const ZPVindleDocumentType* resolve_document_type(const IZPConfigurationObject*,
-                                                      NQUserInterface*,
-                                                      CZUBList<SSourceCachedInformation*>&) override
-    {
-        return nullptr;
-    }
-    ZubError serialize_output(ZubByteStreamIter&, std::int32_t, const STargetDescription&,
-                              std::int32_t, NQUserInterface*, ZPVindleDocumentExportOptions*,
-                              SNQUserSettings*, int) override
-    {
-        return ZubError(1091);
-    }
-    bool get_completeness_error(ZubDescriptiveError& error, CompletenessFilter) override
-    {
-        error = ZubDescriptiveError();
-        return true;
-    }
-    ZubError prepare_load_or_save(bool, int, std::int32_t, SNQUserSettings*, NQUserInterface*,
-                                  std::int32_t&, ZPVindleDocumentExportOptions*, bool&) override
-    {
-        return ZubError();
-    }
-    ZubError find_document_for_format(bool, std::int32_t, SNQUserSettings*, NQUserInterface*,
-                                      ZPVindleDocumentExportOptions*,
-                                      ZubSmartPtr<ZPVDDocument>& document) override
-    {
-        document.empty();
-        return ZubError();
-    }
-    ZubDescStr get_output_display_name(bool, std::int32_t) const override { return ZubDescStr(); }
 };
 
 std::string joined(const std::vector<std::string>& calls)

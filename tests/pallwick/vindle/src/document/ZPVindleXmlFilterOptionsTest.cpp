@@ -5,6 +5,7 @@
 #include "pallwick/vindle/src/config/SZPVindleSharedDocumentsOptions.h"
 #include "pallwick/vindle/src/document/SSourceDescription.h"
 #include "pallwick/vindle/src/document/ZPVindleXmlFilterOptions.h"
+#include "tests/pallwick/common/src/config/ConfigScriptHost.h"
 #include "tests/pallwick/common/src/config/ConfigTestSupport.h"
 #include "tests/support/TempFile.h"
 #include "tests/support/TestProcess.h"
@@ -250,4 +251,30 @@ TEST(ZPVindleXmlFilterOptions, FilterChainOfOneRole)
     ASSERT_EQ(0, fnApplyTextFilters(nullptr, filters.loading, true, source, ZubMime::SHints(), {},
                                     E3WayUndefined, effects, text));
     EXPECT_NE(input, str(text));
+}
+
+TEST(ZPVindleXmlFilterOptions, ScriptMembers)
+{
+    vindle_test::ConfigScriptHost host;
+    ZubSmartPtr<ZPVindleXmlFilterOptions> filter(new ZPVindleXmlFilterOptions(1, u8("pre"), false, false, true));
+    host.set("f", filter.pointer());
+    EXPECT_EQ("undefined\ncompact-xml\npre\nfalse\ntrue\n",
+              host.lines("out(f.active); out(f.name); out(f.tags_not_to_reformat);\n"
+                         "out(f.do_not_indent); out(f.remember_untouched_tags);\n"));
+    EXPECT_EQ("true\nfalse\nundefined\n",
+              host.lines("f.active = 'yes'; out(f.active); f.active = 0; out(f.active);\n"
+                         "f.active = undefined; out(f.active);\n"));
+    EXPECT_EQ(2, filter->get_active());
+    host.lines("f.active = true; f.name = 'renamed'; f.tags_not_to_reformat = 'a,b';\n"
+               "f.reformat_all_tags = true; f.do_not_indent = true; f.remember_untouched_tags = false;\n");
+    EXPECT_EQ(1, filter->get_active());
+    // The stored name changes, never the type nor the name the lists find it by.
+    EXPECT_EQ("renamed", str(filter->get_stored_name()));
+    EXPECT_EQ("compact-xml", str(filter->get_name()));
+    EXPECT_EQ(1, filter->get_filter_type());
+    EXPECT_EQ("a,b", str(filter->get_tags_not_to_reformat()));
+    EXPECT_TRUE(filter->get_reformat_all_tags());
+    EXPECT_TRUE(filter->get_do_not_indent());
+    EXPECT_FALSE(filter->get_remember_untouched_tags());
+    EXPECT_EQ("undefined\n", host.lines("out(f.filter_type);\n"));
 }

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -64,7 +65,10 @@ class AskingCoordinator : public ZPDiffCoordinator, public IZPTextDocumentCoordi
 public:
     bool agree = true;
     std::vector<std::string> calls;
+    void before_load(ZPVDDocument&) override {}
     void after_load() override { calls.push_back("after_load"); }
+    ZubSmartPtr<ZPVisualState> save_visual_state() override { return {}; }
+    ZPMainFrame* ui_get_frame() const override { return nullptr; }
     void set_options_from_app(const SZPVindleAllDocumentsOptions*) override {}
     void restore_visual_state(const ZPVisualState*) override {}
     void document_notification(std::int32_t, bool) override {}
@@ -528,4 +532,47 @@ TEST_F(TextDocuments, LoadingFiltersRunOnlyForComparisons)
     EXPECT_NE(read_file(xml), text_of(*compared, 0)) << text_of(*compared, 0);
     EXPECT_NE(std::string::npos, text_of(*compared, 0).find("\n"));
     EXPECT_EQ(text_of(*compared, 0), text_of(*compared, 1));
+}
+
+TEST_F(TextDocuments, SourceGuiTypeAndDisplayChanges)
+{
+    ExtensionLanguages languages;
+    auto document = open(gui_type_diff2, {file("a.c", "one\n"), file("b.c", "two\n"),
+                                          file("o.c", "zero\n")});
+    document->set_syntax_colouring(&languages);
+    ASSERT_EQ(0, document->load_content(nullptr).code());
+    EXPECT_FALSE(document->get_state().side_loaded[2]);
+    EventRecorder recorder;
+    recorder.watcher.set_watched_object(document.pointer());
+    // A shown document reloads when reopened.
+    AskingCoordinator coordinator;
+    document->register_coordinator(&coordinator);
+
+    // Another GUI type reopens: the ancestor is read now.
+    EXPECT_EQ(0, document->change_gui_type(gui_type_diff3, nullptr));
+    EXPECT_EQ(2007, recorder.events.front());
+    EXPECT_TRUE(document->get_state().side_loaded[2]);
+    EXPECT_EQ("zero\n", text_of(*document, 2));
+    EXPECT_EQ(2, document->computed);
+
+    // A new source for the right side: reread; the language changes with the names.
+    recorder.events.clear();
+    SSourceDescription other;
+    other.url = IZPDCFileSystemPlugin::make_url(u8(file("b.cc", "three\n")));
+    EXPECT_EQ("C", bytes(document->get_language()));
+    EXPECT_EQ(0, document->change_source(1, other, nullptr).code());
+    EXPECT_EQ("three\n", text_of(*document, 1));
+    EXPECT_NE(std::find(recorder.events.begin(), recorder.events.end(), 2007), recorder.events.end());
+    EXPECT_EQ(3, document->computed);
+
+    // Display options: copied whole, 2008, nothing computed.
+    recorder.events.clear();
+    SZPVindleTextDocumentDisplayOptions display;
+    display.language = u8("Forced");
+    display.deleted_text_decorations.decoration_kind = decoration_strikethrough;
+    document->set_display_options(display);
+    EXPECT_EQ((std::vector<int>{2008}), recorder.events);
+    EXPECT_EQ("Forced", bytes(document->get_language()));
+    EXPECT_EQ(3, document->computed);
+    document->unregister_coordinator(&coordinator);
 }

@@ -1,0 +1,116 @@
+// The choice of a document type over a comparison's source caches.
+#include "pallwick/vindle/src/document/SCachedSourcesForDetection.h"
+
+#include "Zub/zublib/core/ZubByteStream.h"
+#include "pallwick/vindle/src/document/ZPVindleDocumentExportOptions.h"
+
+#include <utility>
+
+namespace
+{
+// The file interface's open flags for reading a source.
+constexpr int open_for_reading = 545;
+} // namespace
+
+SCachedSourcesForDetection::SCachedSourcesForDetection(ISourcesCachePointersProxy& sources,
+                                                       ZPVindleApp* app, NQUserInterface* ui,
+                                                       ConverterStep converters)
+    : m_sources(sources), m_app(app), m_ui(ui), m_converters(std::move(converters))
+{
+}
+
+SSourceCachedInformation* SCachedSourcesForDetection::cache(std::uint32_t i) const
+{
+    return m_sources.get_source_cache_w(i);
+}
+
+ZPUrlPtr SCachedSourcesForDetection::current_url(std::uint32_t i) const
+{
+    const SSourceCachedInformation* source = cache(i);
+    return source && source->description ? source->get_effective_url() : ZPUrlPtr();
+}
+
+std::uint32_t SCachedSourcesForDetection::count() const
+{
+    return m_sources.get_sources_count();
+}
+
+ZubError SCachedSourcesForDetection::apply_converters(const SMergeDocumentActivity& activity)
+{
+    return m_converters ? m_converters(m_sources, activity) : ZubError(0);
+}
+
+bool SCachedSourcesForDetection::has_current_url(std::uint32_t i) const
+{
+    return static_cast<bool>(current_url(i));
+}
+
+bool SCachedSourcesForDetection::current_url_has_path(std::uint32_t i) const
+{
+    const ZPUrlPtr url = current_url(i);
+    return url && url->has_path();
+}
+
+bool SCachedSourcesForDetection::current_url_points_to_well(std::uint32_t i) const
+{
+    const ZPUrlPtr url = current_url(i);
+    return url && url->points_to_well(nullptr, nullptr);
+}
+
+ZubError SCachedSourcesForDetection::check_is_folder(std::uint32_t i, bool& folder)
+{
+    folder = false;
+    SSourceCachedInformation* source = cache(i);
+    return source ? source->check_is_folder(folder, m_ui) : ZubError(0);
+}
+
+ZubGuid SCachedSourcesForDetection::get_file_type(std::uint32_t i) const
+{
+    const SSourceCachedInformation* source = cache(i);
+    return source ? source->file_type : ZubGuid(ZubGuid::EZero);
+}
+
+void SCachedSourcesForDetection::set_file_type(std::uint32_t i, const ZubGuid& file_type)
+{
+    if (SSourceCachedInformation* source = cache(i))
+        source->file_type = file_type;
+}
+
+ZubError SCachedSourcesForDetection::open_stream(std::uint32_t i)
+{
+    SSourceCachedInformation* source = cache(i);
+    if (!source)
+        return 0;
+    ZubSmartPtr<IZPDCFileStream> stream;
+    return source->open_url_stream(source->get_effective_url(), stream, m_app, m_ui, nullptr,
+                                   open_for_reading);
+}
+
+bool SCachedSourcesForDetection::recognize(std::uint32_t i, const ZubMime::Recognizer& recognizer,
+                                           bool folder)
+{
+    const ZPUrlPtr url = current_url(i);
+    if (!url)
+        return false;
+    const CZUBFileName path = url->get_path();
+    SSourceCachedInformation* source = cache(i);
+    if (folder || !source->stream)
+        return ZPVindleDocumentType::source_recognized(recognizer, path, nullptr, folder);
+    // The cache's own stream, read again from its start.
+    if (source->stream->Seek(0, CFileSeekFromStart).code() >= 1000)
+        return false;
+    ZubByteStream bytes(source->stream.pointer(), false);
+    return ZPVindleDocumentType::source_recognized(recognizer, path, &bytes, false);
+}
+
+const ZPVindleDocumentType* fnFindDocumentType(const ZPVindleDocument::SOptions& options,
+                                               SCachedSourcesForDetection& sources,
+                                               const SZPVindleAllDocumentsOptions* options_set,
+                                               const SMergeDocumentActivity& activity)
+{
+    CZUBList<const ZPVindleDocumentType*> refused;
+    if (options.document_type && ZPVindleDocumentType::try_accept(*options.document_type, false,
+                                                                  activity, options_set, refused))
+        return options.document_type;
+    return ZPVindleDocumentType::detect_document_type(sources, options_set, activity, refused);
+}

@@ -1,0 +1,42 @@
+// The side document of a dynamic comparison: its source and the role-level operations.
+#include "pallwick/vindle/src/document/ZPGuiCompositeDocument.h"
+
+#include <utility>
+
+wxIMPLEMENT_ABSTRACT_CLASS(ZPGuiCompositeDocument, ZPVDDocument);
+
+ZPGuiCompositeDocument::ZPGuiCompositeDocument() : ZPVDDocument(nullptr)
+{
+    m_cache.description = &m_description;
+}
+
+ZPGuiCompositeDocument::~ZPGuiCompositeDocument() = default;
+
+void ZPGuiCompositeDocument::set_composite_options(const SZPVindleSharedDocumentsOptions* shared,
+                                                   bool as_sub_document)
+{
+    m_shared_options = shared;
+    m_as_sub_document = as_sub_document;
+}
+
+ZubError ZPGuiCompositeDocument::initialize_composite(const SSourceDescription& description,
+                                                      const SSourceCachedInformation* cache,
+                                                      NQUserInterface*)
+{
+    m_description = description;
+    if (cache)
+        m_cache.assign(*cache);
+    m_cache.description = &m_description;
+    return 0;
+}
+
+void ZPGuiCompositeDocument::exchange_content(ZPGuiCompositeDocument& other)
+{
+    SSourceDescription description = m_description;
+    m_description = other.m_description;
+    other.m_description = description;
+    SSourceCachedInformation cache;
+    cache.assign(m_cache);
+    m_cache.assign(other.m_cache);
+    other.m_cache.assign(cache);
+}
