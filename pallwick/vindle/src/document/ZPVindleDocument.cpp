@@ -4,7 +4,7 @@
 
 #include "Zub/zublib/core/ZubTranslate.h"
 #include "Zub/zublib/script/ZubInterpretHeap.h"
-#include "pallwick/common/src/services/NQProgressZone.h"
+#include "pallwick/common/src/services/NQUserInterface.h"
 #include "pallwick/common/src/zpcommandprocessor/ZPCommandProcessor.h"
 #include "pallwick/vindle/src/config/SZPVindleAllDocumentsOptions.h"
 #include "pallwick/common/src/usersettings/SNQUserSettings.h"
@@ -498,7 +498,7 @@ int ZPVindleDocument::update_source_description(std::int32_t role,
 
 int ZPVindleDocument::reload_with_visual_state(NQUserInterface* ui, const ZPVisualState* state)
 {
-    NQProgressZone zone(ui);
+    NQProgressZoneScope zone(ui);
     reload(ui);
     reload_coordinators();
     apply_options_to_coordinators();
