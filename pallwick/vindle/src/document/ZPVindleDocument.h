@@ -54,6 +54,14 @@ constexpr std::int32_t kRoleCount = 4;
 constexpr std::int32_t kRoleResult = 3;
 constexpr std::int32_t kRoleUndefined = 5;
 
+class SZPVindleConfig;
+
+// Keeps `id` when `config` has an options set of that identifier and, with a document type
+// given, it is the default set's or holds options for that type; else `id` becomes the
+// default set's identifier.
+void fnKeepValidOptionsSetId(ZubGuid& id, const SZPVindleConfig& config,
+                             const ZPVindleDocumentType* type);
+
 // Load errors that keep a document from being saved: 1000 and above, except 1064 (item
 // missing) and 1068.
 bool fnIsBlockingLoadError(std::int32_t code);
@@ -397,6 +405,10 @@ public:
             apply_options_set;
     };
     static SApplicationHooks& application_hooks();
+    // Asks the application to apply `options` to this document alone (its apply_options_set,
+    // without the prior question, `flag` passed on). Its messages to the user are the only
+    // feedback: nothing is returned.
+    void apply_options_set(const ZubSmartPtr<SZPVindleAllDocumentsOptions>& options, bool flag);
 
     // ---- Workspaces store ---------------------------------------------------------------
 
