@@ -296,6 +296,39 @@ public:
     ZubError find_inout_options(bool saving, std::int32_t format,
                                 ZubSmartPtr<ZPVindleDocumentExportOptions>& out) override;
 
+    // ---- Saving, outputs and comparison results (ZPVindleDocumentSaving.cpp) -----------
+
+    // The comparison statistics: members addressed by group base + item (10000 x couple,
+    // 100000 the whole comparison), set or unset (ZPVindleComparisonResults.h).
+    using SComparisonSummary = ZubDataSet;
+    // Fills `summary` along the document type's statistics profile. Base: 1091.
+    virtual ZubError get_comparison_summary(SComparisonSummary& summary, NQUserInterface* ui);
+    // Where to write (the output location): a merge result (format 0, or 1 and 7 for a
+    // single-file document that is not a folder comparison) from the output options or the
+    // save-file selector; formats 1, 2, 7 through the export options' `ensure_location`;
+    // formats 3, 4, 5, 8 through the reports dialog when `flags` (the interaction: 0 never
+    // asks, 1 always, other values when needed) allows. `effective_format` receives the
+    // format to use (0 for a merge result); `handled` is set when the reports dialog
+    // exported already. Loading: nothing (0).
+    ZubError prepare_load_or_save(bool saving, int flags, std::int32_t format,
+                                  SNQUserSettings* settings, NQUserInterface* ui,
+                                  std::int32_t& effective_format,
+                                  ZPVindleDocumentExportOptions* options, bool& handled) override;
+    // The base writer: formats 1, 2, 4, 5 as the XML frame (UTF-8, streamed, without the
+    // declaration when `flags` suppresses the prologue); format 3 as one untranslated
+    // sentence ("Files $0 and $1 are identical" ...); other formats 1091 "in
+    // ZPVindleDocument::serialize_output". Kinds override it for the formats they write.
+    ZubError serialize_output(ZubByteStreamIter& writer, std::int32_t format,
+                              const STargetDescription& target, std::int32_t output_index,
+                              NQUserInterface* ui, ZPVindleDocumentExportOptions* options,
+                              SNQUserSettings* settings, int flags) override;
+    // The kind's content inside the XML frame of `serialize_output` (after the options
+    // element), under `root`. Base: nothing, 0.
+    virtual int write_frame_content(std::int32_t format, XmlSerializer& serializer,
+                                    XmlSerializer::Element root, const STargetDescription& target,
+                                    NQUserInterface* ui, ZPVindleDocumentExportOptions* options,
+                                    bool suppress_prologue);
+
     // ---- Events, sources, reload --------------------------------------------------------
 
     // Refreshes the coordinators' saved state when the document has an output URL (unless

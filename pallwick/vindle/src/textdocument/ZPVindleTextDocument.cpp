@@ -6,6 +6,7 @@
 #include "Zub/zublib/text/ZubDescStrTextEnumerator.h"
 #include "Zub/zublib/text/ZubMimeVersionControl.h"
 #include "Zub/zublib/text/ZubTextStreamIter.h"
+#include "pallwick/common/src/services/NQNoUserInterface.h"
 #include "pallwick/common/src/services/NQUserInterface.h"
 #include "pallwick/vindle/src/config/SZPVindleAllDocumentsOptions.h"
 #include "pallwick/vindle/src/config/ZPSyntaxColouringOptions.h"
@@ -170,9 +171,11 @@ ZubError ZPVindleTextDocument::load_content(NQUserInterface* ui)
             return ZubError(m_state.side_errors[role]);
     m_state.loaded = true;
     refresh_result_file_type_options();
-    if (is_comparing_gui_type())
-        return compute_differences(ui, false);
-    return ZubError();
+    if (!is_comparing_gui_type())
+        return ZubError();
+    // A load without user interface still compares, silently.
+    NQNoUserInterface silent;
+    return compute_differences(ui ? ui : &silent, false);
 }
 
 int ZPVindleTextDocument::load_side(std::int32_t role, NQUserInterface* ui)
@@ -235,35 +238,6 @@ int ZPVindleTextDocument::load_side(std::int32_t role, NQUserInterface* ui)
         return sources_changed_code;
     cache.release_stream();
     return 0;
-}
-
-ZubError ZPVindleTextDocument::compute_differences(NQUserInterface* ui, bool)
-{
-    const SZPVindleAllDocumentsOptions* set = get_document_alldocs_options_ro();
-    const ZPVDTextDiffOptions* options = set ? fnGetTextDiffOptionsRo(*set) : nullptr;
-    const SZPVindleTextComparisonOptions comparison =
-        options ? options->comparison : SZPVindleTextComparisonOptions();
-    const int mode = comparison.word_level || comparison.char_level ? 1 : 0;
-    ZubRunnableBreaker* breaker = ui ? ui->get_breaker() : nullptr;
-    m_state.engine.clear();
-    const std::int32_t gui = get_gui_type_value();
-    int code = 0;
-    if (gui == gui_type_diff3 || gui == gui_type_merge3)
-        code = m_state.engine.realize_3ways_merge(get_side_text(2), get_side_text(0),
-                                                  get_side_text(1), mode, comparison, breaker,
-                                                  nullptr, nullptr);
-    else
-        code = m_state.engine.realize_diff(get_side_text(0), get_side_text(1), mode, comparison,
-                                           breaker, nullptr, nullptr, nullptr);
-    if (code == 1088)
-    {
-        ZubError::clear_thread_description();
-        code = 0;
-    }
-    if (code >= 1000)
-        return ZubError(code);
-    m_state.computed = true;
-    return ZubError();
 }
 
 void ZPVindleTextDocument::unload_side(std::int32_t role, bool keep_comparison)
@@ -547,7 +521,8 @@ void ZPVindleTextDocument::apply_application_options(const SZPVindleAllDocuments
         }
         else if (was_current)
         {
-            (void)compute_differences(ui, true);
+            NQNoUserInterface silent;
+            (void)compute_differences(ui ? ui : &silent, true);
         }
     }
     else
