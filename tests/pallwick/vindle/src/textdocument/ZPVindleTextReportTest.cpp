@@ -1,0 +1,188 @@
+// The XML report of a text comparison through the document: the root and its attributes,
+// content information, statistics only, the skipped rows of identical files, the text
+// writer's mixed content and the class table; every report checked well-formed by xmllint.
+#include "pallwick/vindle/src/textdocument/ZPVindleTextReport.h"
+
+#include "pallwick/common/src/services/NQNoUserInterface.h"
+#include "pallwick/common/src/vfs/IZPDCFileSystemPlugin.h"
+#include "pallwick/common/src/vfs/local/FileSystemDataCollector.h"
+#include "pallwick/vindle/src/config/SZPVindleAllDocumentsOptions.h"
+#include "pallwick/vindle/src/document/ZPVindleDocumentReportExportOptions.h"
+#include "pallwick/vindle/src/textdocument/ZPVindleTextDocument.h"
+#include "pallwick/vindle/src/textdocument/ZPVindleTextDocumentType.h"
+#include "tests/support/TempFile.h"
+#include "tests/support/TestProcess.h"
+
+#include <gtest/gtest.h>
+
+using namespace vindle_test;
+
+namespace
+{
+ZubDescStr u8(const std::string& text)
+{
+    return ZubDescStr(text.data(), text.size(), ZubEnc::utf8);
+}
+
+std::string bytes(const ZubDescStr& text)
+{
+    ZubDescStr utf8 = text;
+    utf8.convert_to(ZubEnc::utf8, false);
+    return std::string(reinterpret_cast<const char*>(utf8.get_data()), utf8.get_length());
+}
+
+struct TextReport : testing::Test
+{
+    TempDir dir;
+    ZubSmartPtr<SZPVindleAllDocumentsOptions> set;
+    NQNoUserInterface ui;
+    int files = 0;
+
+    TextReport()
+    {
+        IZPDCFileSystemPlugin::register_plugin(&fnCreateLocalFileSystemPlugin,
+                                               &fnDestroyLocalFileSystemPlugin);
+        ZPVindleTextDocumentType::instance();
+        set = new SZPVindleAllDocumentsOptions();
+    }
+    ~TextReport() override { IZPDCFileSystemPlugin::uninstall_all(); }
+
+    SZPVindleTextFilesReportsOptions& reports() { return fnGetTextDiffOptions(*set)->reports; }
+
+    std::string file(const std::string& content)
+    {
+        const std::string path = dir.path + "/f" + std::to_string(files++) + ".txt";
+        write_file(path, content);
+        return path;
+    }
+    ZubSmartPtr<ZPVindleTextDocument> open(std::int32_t gui, const std::vector<std::string>& texts)
+    {
+        ZPVindleDocument::SOptions options(gui);
+        for (std::size_t role = 0; role < texts.size(); ++role)
+            options.get_source_w(std::int32_t(role)).url =
+                IZPDCFileSystemPlugin::make_url(u8(file(texts[role])));
+        ZubSmartPtr<ZPVindleTextDocument> document(new ZPVindleTextDocument());
+        EXPECT_EQ(0, document->initialize_document(nullptr, options, nullptr, set.pointer(),
+                                                   SMergeDocumentActivity(0, 9, false), false,
+                                                   false, nullptr));
+        EXPECT_EQ(0, document->load(&ui).code());
+        return document;
+    }
+    // The report as written by the document's writer of format 4; `code` its outcome.
+    std::string report(ZPVindleTextDocument& document, ZPVindleDocumentXmlExportOptions& options,
+                       int* code = nullptr)
+    {
+        ZubByteStream stream;
+        ZubByteStreamIter position(&stream);
+        const STargetDescription target;
+        // The base writer of frames (the kind's own writer hands reports to it).
+        const int result = document.ZPVindleDocument::serialize_output(position, 4, target, 0,
+                                                                       &ui, &options, nullptr, 0)
+                               .code();
+        if (code)
+            *code = result;
+        else
+            EXPECT_EQ(0, result);
+        std::string out(position.get_position(), '\0');
+        if (!out.empty())
+        {
+            EXPECT_TRUE(stream.read(0, out.data(), out.size()));
+        }
+        return out;
+    }
+    // xmllint's answer to an XPath expression over the report.
+    std::string xpath(const std::string& xml, const std::string& expression)
+    {
+        const std::string path = dir.path + "/report.xml";
+        write_file(path, xml);
+        return run("xmllint --xpath " + shell_quoted(expression) + " " + path);
+    }
+};
+
+// The mixed content a piece of text becomes, as compact XML.
+std::string written(const std::string& text, std::uint32_t tab_width = 4)
+{
+    XmlSerializer serializer;
+    XmlSerializer::Element span = nullptr;
+    EXPECT_EQ(0, serializer.AddElement(nullptr, u8("span"), span));
+    std::int32_t column = 0;
+    bool has_content = false;
+    EXPECT_EQ(0, fnWriteReportText(serializer, span, tab_width, text, column, has_content, 1));
+    return bytes(serializer.GetXML(span, true));
+}
+} // namespace
+
+TEST(ZPVindleTextReportPieces, TextWriterAndClasses)
+{
+    EXPECT_EQ("a<t width=\"3\" /><cr/>", written("a\t\r"));
+    EXPECT_EQ("a<t width=\"1\" />", written("a\t", 0));
+    EXPECT_EQ("x<s/>y<cc name=\"SOH\" /><cc name=\"U+FFFE\" />z",
+              written("x y\x01\xEF\xBF\xBEz"));
+    EXPECT_EQ("abcdefghijkl<brk/>mnopqrstuvwx<brk/>yz0123456789<brk/>AB",
+              written("abcdefghijklmnopqrstuvwxyz0123456789AB"));
+    EXPECT_EQ("\xC3\xA9\xEF\xBF\xBD", written("\xC3\xA9\xFF"));
+    for (const auto& [a, b, name] : std::vector<std::tuple<int, int, std::string>>{
+             {0, 1, "AR"}, {1, 0, "AR"}, {3, 4, "CU"}, {5, 5, "II"}, {2, 2, ""}, {2, 3, ""},
+             {7, 4, ""}, {1, 3, "CR"}})
+        EXPECT_EQ(name, fnReportLineClass(a, b)) << a << "," << b;
+}
+
+TEST_F(TextReport, IdenticalFilesCollapseIntoOneSkippedLine)
+{
+    reports().unchanged_of_interest = false;
+    const ZubSmartPtr<ZPVindleTextDocument> document =
+        open(gui_type_diff2, {"one\ntwo\nthree", "one\ntwo\nthree"});
+    ZPVindleDocumentXmlExportOptions options;
+    const std::string xml = report(*document, options);
+    EXPECT_EQ("text-file", xpath(xml, "string(/comparison-export/@object-type)"));
+    EXPECT_EQ("0", xpath(xml, "count(/comparison-export/@title)"));
+    EXPECT_EQ("3", xpath(xml, "string(/comparison-export/content-info/left/@lines-count)"));
+    EXPECT_EQ("0", xpath(xml, "string(/comparison-export/content-info/right/error/@code)"));
+    EXPECT_NE("", xpath(xml, "string(/comparison-export/content-info/left/@encoding)"));
+    EXPECT_NE("", xpath(xml, "string(/comparison-export/content-info/left/@encoding-origin)"));
+    EXPECT_EQ("0", xpath(xml, "count(/comparison-export/content-info/result)"));
+    EXPECT_EQ("1", xpath(xml, "count(/comparison-export/details/line)"));
+    EXPECT_EQ("3", xpath(xml, "string(/comparison-export/details/line/@skipped)"));
+    EXPECT_EQ("1", xpath(xml, "count(/comparison-export/statistics)"));
+}
+
+TEST_F(TextReport, TitleStatisticsOnlyAndSingleText)
+{
+    const ZubSmartPtr<ZPVindleTextDocument> document = open(gui_type_diff2, {"a\nb\n", "a\nc\n"});
+    ZPVindleDocumentXmlExportOptions options;
+    options.file_report_title = u8("My <report>");
+    std::string xml = report(*document, options);
+    EXPECT_EQ("My <report>", xpath(xml, "string(/comparison-export/@title)"));
+    // A changed row carries its sources with classes and spans.
+    // Two-way rows mark couple 1 only, couple 0 reads unchanged.
+    EXPECT_EQ("CU", xpath(xml, "string((//source[@role='2'])[2]/@class)"));
+    EXPECT_EQ("1", xpath(xml, "string((//source[@role='2'])[2]/@line_number)"));
+
+    options.statistics_only = true;
+    xml = report(*document, options);
+    EXPECT_EQ("yes", xpath(xml, "string(/comparison-export/@statistics)"));
+    EXPECT_EQ("0", xpath(xml, "count(/comparison-export/@title)"));
+    EXPECT_EQ("1", xpath(xml, "count(/comparison-export/*[name() != 'metadata'])"));
+    EXPECT_EQ("1", xpath(xml, "count(/comparison-export/statistics)"));
+
+    const ZubSmartPtr<ZPVindleTextDocument> single = open(gui_type_show, {"a\n"});
+    XmlSerializer serializer;
+    XmlSerializer::Element root = nullptr;
+    ASSERT_EQ(0, serializer.AddElement(nullptr, u8("comparison-export"), root));
+    EXPECT_EQ(1091, single->export_to_xml(4, serializer, root, nullptr, &ui, &options).code());
+    EXPECT_EQ("cannot generate XML/HTML export for a single text file",
+              bytes(ZubError::get_thread_description().message));
+    EXPECT_EQ("<comparison-export/>", bytes(serializer.GetXML()));
+}
+
+TEST_F(TextReport, ConflictRowsOfAThreeWayReport)
+{
+    const ZubSmartPtr<ZPVindleTextDocument> document =
+        open(gui_type_diff3, {"a\nL\nc\n", "a\nR\nc\n", "a\nb\nc\n"});
+    ZPVindleDocumentXmlExportOptions options;
+    const std::string xml = report(*document, options);
+    EXPECT_EQ("3", xpath(xml, "count((//line[source])[1]/source)"));
+    EXPECT_EQ("1", xpath(xml, "count(//line[@conflict-start='yes'])"));
+    EXPECT_EQ("1", xpath(xml, "count(//line[@conflict-last='yes'])"));
+    EXPECT_EQ("L", xpath(xml, "string(//line[@conflict-middle='yes']/source[@role='1'])"));
+}
