@@ -166,3 +166,38 @@ TEST_F(Stylesheets, MissingCountersReadZeroAndOtherTypesShowTheHeader)
     EXPECT_NE(std::string::npos, csv.find("\"statistics\",\"1,2\",\"\",\"\",\"blocks.changed\",\"4\"\r\n"));
     EXPECT_EQ(std::string::npos, csv.find("hidden"));
 }
+
+TEST_F(Stylesheets, HeadlessChromiumRendersTheHtmlReport)
+{
+    if (run_command("command -v chromium").empty())
+        GTEST_SKIP() << "chromium is not installed";
+    html(two_way_report(), "browser");
+    const std::string file = dir.path + "/browser.html";
+    const std::string flags = "--headless --no-sandbox --disable-gpu --user-data-dir=" +
+                              shell_quoted(dir.path + "/profile") + " ";
+    const std::string dom =
+        run_command("chromium " + flags + "--dump-dom " + shell_quoted("file://" + file) +
+                    " 2>/dev/null");
+    for (const char* needle : {"left.txt", "right.txt", "<td>29</td>", "<td>2</td>"})
+        EXPECT_NE(std::string::npos, dom.find(needle)) << needle;
+    const std::string png = dir.path + "/shot.png";
+    run_command("chromium " + flags + "--window-size=1280,1600 --screenshot=" +
+                shell_quoted(png) + " " + shell_quoted("file://" + file) + " 2>/dev/null");
+    // More than one colour: python3 decodes the PNG's pixels with zlib.
+    write_file(dir.path + "/colours.py", R"(import struct, sys, zlib
+data = open(sys.argv[1], 'rb').read()
+pos, idat, width, height, depth, kind = 8, b'', 0, 0, 0, 0
+while pos < len(data):
+    length, tag = struct.unpack('>I4s', data[pos:pos + 8])
+    body = data[pos + 8:pos + 8 + length]
+    if tag == b'IHDR':
+        width, height, depth, kind = struct.unpack('>IIBB', body[:10])
+    elif tag == b'IDAT':
+        idat += body
+    pos += 12 + length
+raw = zlib.decompress(idat)
+stride = len(raw) // height
+print(len({raw[y * stride + 1:(y + 1) * stride] for y in range(height)}) > 1)
+)");
+    EXPECT_EQ("True", run("python3 " + dir.path + "/colours.py " + shell_quoted(png)));
+}
