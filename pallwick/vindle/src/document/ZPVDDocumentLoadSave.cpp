@@ -7,7 +7,6 @@
 #include "Zub/zublib/text/ZubTextFile.h"
 #include "Zub/zublin/platform/ZubFileSystem.h"
 #include "pallwick/common/src/services/NQUserInterface.h"
-#include "pallwick/common/src/services/NQUserInterface.h"
 #include "pallwick/common/src/usersettings/SNQUserSettings.h"
 #include "pallwick/common/src/vfs/IZPDCFileSystemPlugin.h"
 #include "pallwick/vindle/src/app/ZPVindleApp.h"

@@ -652,7 +652,6 @@ bool ZPVindleDocument::set_diff_options_from_application(
     const SZPVindleAllDocumentsOptions* current = full->alldocs_options.pointer();
     if (current && current->shared_options_cache.equals(options->shared_options_cache))
         return true;
-    // The document keeps its own copy: the caller's set may live anywhere.
     full->alldocs_options = new SZPVindleAllDocumentsOptions(*options);
     for (std::int32_t role = 0; role < kRoleCount; ++role)
         if (SSourceCachedInformation* cache = get_side_source_cache(role))

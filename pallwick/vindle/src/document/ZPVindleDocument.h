@@ -237,7 +237,8 @@ public:
     // application with `options_set_flag`, else set_diff_options_from_application).
     virtual ZubError change_options(const SFullDocOptions& options, NQUserInterface* ui,
                                     bool application_flag, bool options_set_flag);
-    // The kind's per-role source change and two-way/three-way switch; nothing here (0).
+    // The kind's per-role source change (its code) and two-way/three-way switch; nothing
+    // here (0).
     virtual ZubError change_source(std::int32_t role, const SSourceDescription& description,
                                    NQUserInterface* ui);
     virtual void change_gui_type(std::int32_t gui_type, bool flag);
@@ -401,7 +402,8 @@ public:
                                               NQUserInterface* ui);
     // Base of every kind's override: true and nothing changed when the shared documents
     // options equal the document's; else the document holds a copy of `options` from now on
-    // and the file type in use of every source cache is cleared (false).
+    // (the caller's set may live anywhere) and the file type in use of every source cache is
+    // cleared (false).
     virtual bool set_diff_options_from_application(const SZPVindleAllDocumentsOptions* options,
                                                    std::int32_t flags_a, std::int32_t flags_b,
                                                    NQUserInterface* ui);

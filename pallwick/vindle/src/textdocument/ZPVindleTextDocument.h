@@ -356,11 +356,13 @@ private:
     void send_reopened(const SOptions& snapshot);
     void reload_now(NQUserInterface* ui);
     ZPVDTextDiffOptions* current_text_options() const;
+    // A copy of the text file-type options of the role's file type (the set's default text
+    // file type when the source has none with text options); null without options set.
+    ZubSmartPtr<ZPVDTextFileTypeOptions> resolve_file_type_options(std::int32_t role) const;
 
     STextDocState m_state;
     TextCommandProcessor m_processor;
     const SZPSyntaxColouringOptions* m_syntax_colouring = nullptr;
-    ZPVindleApp* m_application = nullptr;
 
     wxDECLARE_DYNAMIC_CLASS(ZPVindleTextDocument);
 };
