@@ -47,26 +47,6 @@ bool sum_set(const ZubDataSet& summary, std::uint32_t base, std::initializer_lis
     return any;
 }
 
-// Progress zone 0 of `ui` for the scope, when there is an interface.
-class ProgressZone
-{
-public:
-    explicit ProgressZone(NQUserInterface* ui) : m_ui(ui)
-    {
-        if (m_ui)
-            m_ui->enter_progress_zone(0);
-    }
-    ~ProgressZone()
-    {
-        if (m_ui)
-            m_ui->leave_progress_zone();
-    }
-    ProgressZone(const ProgressZone&) = delete;
-    ProgressZone& operator=(const ProgressZone&) = delete;
-
-private:
-    NQUserInterface* m_ui;
-};
 } // namespace
 
 // ---- Statistics queries ----------------------------------------------------------------------
@@ -192,7 +172,7 @@ void ZPVindleComparisonResults::log_message(ZPVindleDocument* document,
 ZubError ZPVindleComparisonResults::compare_and_show_result(ZPVindleDocument& document,
                                                             NQUserInterface* ui)
 {
-    const ProgressZone zone(ui);
+    const NQProgressZoneScope zone(ui);
     ZubError code = document.load(ui);
     ZubDataSet summary;
     if (code.code() < 1000)
@@ -267,7 +247,7 @@ bool ZPVindleComparisonResults::make_writable_for_editing(ZPVindleDocument& docu
     SNQUserSettings settings;
     ZubError code;
     {
-        const ProgressZone zone(ui);
+        const NQProgressZoneScope zone(ui);
         ZPTargetList targets;
         code = document.get_output_targets(true, merge_format_result, targets, nullptr);
         if (code.code() < 1000)

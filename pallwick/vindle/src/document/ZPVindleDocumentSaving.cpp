@@ -3,8 +3,11 @@
 #include "pallwick/vindle/src/document/ZPVindleDocument.h"
 
 #include "Zub/zublib/core/ZubTranslate.h"
+#include "Zub/zublin/platform/ZubFileSystem.h"
 #include "Zub/zublib/text/ZubTextStreamIter.h"
 #include "pallwick/common/src/services/NQUserInterface.h"
+#include "pallwick/common/src/vfs/IZPDCFileStream.h"
+#include "pallwick/common/src/vfs/IZPDCFileSystemItem.h"
 #include "pallwick/vindle/src/document/ZPVindleComparisonHeader.h"
 #include "pallwick/vindle/src/document/ZPVindleComparisonResults.h"
 #include "pallwick/vindle/src/document/ZPVindleDocumentExportOptions.h"
@@ -23,6 +26,46 @@ bool is_frame_format(std::int32_t format)
     return format == merge_format_status || format == merge_format_template ||
            format == merge_format_xml || format == merge_format_html;
 }
+
+// Keeps a local file written from an XML serializer readable by its owner only while it is
+// written, and afterwards when the serializer was marked as holding a secret; otherwise the
+// file gets its mode back. The file is the stream's item (for a replaced file, the old file,
+// whose mode its replacement takes over when the stream is committed).
+class SecretFileGuard
+{
+public:
+    explicit SecretFileGuard(ZubByteStreamIter& writer)
+    {
+        ZubByteStream* stream = writer.get_stream();
+        auto* file = stream ? dynamic_cast<IZPDCFileStream*>(stream->get_io()) : nullptr;
+        const ZubSmartPtr<IZPDCFileSystemItem> item = file ? file->get_file() : nullptr;
+        const ZPUrlPtr url = item ? item->get_url() : ZPUrlPtr();
+        if (!url || (url->get_capabilities() & local_file) == 0)
+            return;
+        if (ZubFileSystem::get_attributes(url->get_path(), m_original).is_failure())
+            return;
+        m_item = item;
+        (void)m_item->change_access_rights(ZubFileSystem::attribute_permissions, owner_only,
+                                           nullptr);
+    }
+    // Puts the mode back unless `secret`.
+    void finish(bool secret)
+    {
+        if (m_item && !secret)
+            (void)m_item->change_access_rights(ZubFileSystem::attribute_permissions, m_original,
+                                               nullptr);
+        m_item.empty();
+    }
+    ~SecretFileGuard() { finish(false); }
+    SecretFileGuard(const SecretFileGuard&) = delete;
+    SecretFileGuard& operator=(const SecretFileGuard&) = delete;
+
+private:
+    static constexpr std::uint32_t local_file = 0x800;
+    static constexpr std::uint32_t owner_only = 0600u << ZubFileSystem::attribute_permission_shift;
+    ZubSmartPtr<IZPDCFileSystemItem> m_item;
+    std::uint32_t m_original = 0;
+};
 
 // The couple of two roles (0 ancestor/left, 1 ancestor/right, 2 left/right; 4 none).
 int couple_of_roles(std::int32_t a, std::int32_t b)
@@ -165,6 +208,7 @@ ZubError ZPVindleDocument::serialize_output(ZubByteStreamIter& writer, std::int3
     {
         STargetDescription copy(target);
         copy.saving_encoding->encoding = 65001;
+        SecretFileGuard guard(writer);
         XmlSerializer serializer;
         int code = serializer.StreamOutputTo(writer, !suppress_prologue);
         if (code >= 1000)
@@ -173,6 +217,7 @@ ZubError ZPVindleDocument::serialize_output(ZubByteStreamIter& writer, std::int3
             *this, format, serializer, fnComparisonRootName(format), nullptr,
             [&](std::int32_t f, XmlSerializer& s, XmlSerializer::Element root)
             { return write_frame_content(f, s, root, copy, ui, options, suppress_prologue); });
+        guard.finish(code < 1000 && serializer.HoldsSecret());
         if (code >= 1000)
             return ZubError(code);
         return stream ? stream->get_error() : ZubError();
@@ -184,8 +229,14 @@ ZubError ZPVindleDocument::serialize_output(ZubByteStreamIter& writer, std::int3
         const ZubError code = get_comparison_summary(summary, ui);
         if (code.code() >= 1000)
             return code;
-        const SEncodingProperties properties = SEncodingProperties::resolve_saving_properties(
+        SEncodingProperties properties = SEncodingProperties::resolve_saving_properties(
             *target.loading_encoding, *target.saving_encoding, nullptr);
+        // Nothing decided an encoding (both automatic): plain UTF-8.
+        if (properties.encoding == SEncodingProperties::automatic_encoding)
+        {
+            properties.encoding = 65001;
+            properties.use_signature = false;
+        }
         ZubTextStreamIter text(&writer, properties.encoding,
                                properties.use_signature && !suppress_prologue);
         // The patch options' source and target roles; left and right without options.

@@ -241,7 +241,7 @@ public:
     // change), then apply_application_options. The base's answer.
     bool set_diff_options_from_application(const SZPVindleAllDocumentsOptions* options,
                                            std::int32_t notify, std::int32_t transfer,
-                                           NQUserInterface* ui);
+                                           NQUserInterface* ui) override;
     void change_output_options(const SOutputOptions& options, NQUserInterface* ui, bool notify,
                                bool force) override;
 

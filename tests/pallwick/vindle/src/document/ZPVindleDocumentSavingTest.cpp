@@ -90,14 +90,15 @@ public:
     }
 };
 
-// Writes `format` through the base writer into memory.
+// Writes `format` through the base writer into memory, for a target asking for
+// `encoding` (automatic: 65535).
 std::string written(SavingDocument& document, std::int32_t format, int flags, ZubError& code,
-                    ZPVindleDocumentExportOptions* options = nullptr)
+                    ZPVindleDocumentExportOptions* options = nullptr, EEncoding encoding = 1252)
 {
     ZubByteStream stream;
     ZubByteStreamIter position(&stream);
     STargetDescription target;
-    target.saving_encoding->encoding = 1252;
+    target.saving_encoding->encoding = encoding;
     code = document.serialize_output(position, format, target, -1, nullptr, options, nullptr,
                                      flags);
     std::string out(position.get_position(), '\0');
@@ -367,8 +368,18 @@ TEST(ZPVindleDocumentSavingTest, PatchSentence)
         EXPECT_EQ(written(*document, 3, 0, code, &options), c.text);
         EXPECT_EQ(code.code(), 0);
     }
-    document->summary_code = ZubError(1077);
+    // A target without any encoding decided: UTF-8, a 1252 one: 1252.
+    document->source(0).url = local_url("/tmp/l\xC3\xA9" "ft.txt");
+    document->summary = summary_of({{20001, 1}, {100006, 0}});
     ZubError code;
+    EXPECT_EQ(written(*document, 3, 0, code, nullptr, 65535),
+              "Files /tmp/l\xC3\xA9" "ft.txt and /tmp/right.txt are different");
+    EXPECT_EQ(written(*document, 3, 0, code, nullptr, 1252),
+              "Files /tmp/l\xE9" "ft.txt and /tmp/right.txt are different");
+    // A signature when the properties ask for one, never with the prologue suppressed.
+    EXPECT_EQ(written(*document, 3, 0, code, nullptr, 65001).substr(0, 3), "\xEF\xBB\xBF");
+    EXPECT_EQ(written(*document, 3, 1, code, nullptr, 65001).substr(0, 5), "Files");
+    document->summary_code = ZubError(1077);
     EXPECT_EQ(written(*document, 3, 0, code), "");
     EXPECT_EQ(code.code(), 1077);
 
@@ -408,6 +419,64 @@ TEST(ZPVindleDocumentSavingTest, FramesAreWellFormedXml)
         EXPECT_EQ(vindle_test::run_command("xmllint --noout " + file.path + " 2>&1", &status), "");
         EXPECT_EQ(status, 0) << with;
     }
+}
+
+// A status file whose serializer holds a password is readable by its owner only; others keep
+// the usual mode (that of a file made by touch, or the replaced file's).
+TEST(ZPVindleDocumentSavingTest, FilesHoldingASecretAreOwnerOnly)
+{
+    class SecretDocument : public SavingDocument
+    {
+    public:
+        bool secret = false;
+        using SavingDocument::SavingDocument;
+        int write_frame_content(std::int32_t, XmlSerializer& s, XmlSerializer::Element,
+                                const STargetDescription&, NQUserInterface*,
+                                ZPVindleDocumentExportOptions*, bool) override
+        {
+            if (secret)
+                s.MarkHoldsSecret();
+            return 0;
+        }
+    };
+    IZPDCFileSystemPlugin::register_plugin(&fnCreateLocalFileSystemPlugin,
+                                           &fnDestroyLocalFileSystemPlugin);
+    vindle_test::TempDir dir;
+    const std::string reference = dir.path + "/reference";
+    vindle_test::run("touch " + reference);
+    const std::string usual = vindle_test::run("stat -c %a " + reference);
+    ZubSmartPtr<SecretDocument> document(new SecretDocument(gui_type_merge2));
+    struct Case
+    {
+        bool secret;
+        bool existing;
+        std::string mode;
+    };
+    const Case cases[] = {{true, false, "600"}, {false, false, usual}, {true, true, "600"},
+                          {false, true, "640"}};
+    int n = 0;
+    for (const Case& c : cases)
+    {
+        const std::string path = dir.path + "/status" + std::to_string(n++) + ".crvs";
+        if (c.existing)
+        {
+            vindle_test::write_file(path, "old");
+            vindle_test::run("chmod 640 " + path);
+        }
+        document->secret = c.secret;
+        ZPTargetList targets;
+        targets.AddTail(STargetDescription(
+            SSourceDescription(IZPDCFileSystemPlugin::make_url(u8(path.c_str())), true,
+                               SEncodingProperties(), SEncodingProperties())));
+        bool skipped = false;
+        ASSERT_EQ(ZPVDDocument::write_targets(*document, targets, 1, false, skipped, nullptr,
+                                              nullptr, nullptr)
+                      .code(),
+                  0);
+        EXPECT_EQ(vindle_test::run("stat -c %a " + path), c.mode) << path;
+        EXPECT_NE(vindle_test::read_file(path).find("comparison-status"), std::string::npos);
+    }
+    IZPDCFileSystemPlugin::uninstall_all();
 }
 
 TEST(ZPVindleDocumentSavingTest, CompareAndShowResult)
