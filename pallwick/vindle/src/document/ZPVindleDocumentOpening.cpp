@@ -11,6 +11,7 @@
 #include "pallwick/vindle/src/config/SZPVindleAllDocumentsOptions.h"
 #include "pallwick/vindle/src/config/ZPClientConfiguration.h"
 #include "pallwick/vindle/src/document/ZPVindleDocumentExportOptions.h"
+#include "pallwick/vindle/src/document/ZPVindleDocumentStatusExportOptions.h"
 #include "pallwick/vindle/src/document/ZPVindleDocumentType.h"
 #include "pallwick/vindle/src/document/ZPVindleGuiType.h"
 
@@ -70,11 +71,20 @@ void remember_status_location(ZPVindleDocument& document, std::int32_t format, c
 {
     ZubSmartPtr<ZPVindleDocumentExportOptions> options;
     ZubError code = document.find_or_create_inout_options(true, format, options, true);
+    // 1091: this build has no status options class; the document opens without a location.
+    if (code.code() == 1091)
+        return;
     if (code.is_failure())
         throw code;
     if (!options)
         return;
     options->unique_format = format;
+    if (auto* status = dynamic_cast<ZPVindleDocumentStatusExportOptions*>(options.pointer()))
+    {
+        status->location->url = url;
+        status->location->output = true;
+        return;
+    }
     SSourceDescription location;
     location.url = url;
     location.output = true;

@@ -316,7 +316,7 @@ public:
                                    XmlSerializer::Element root, void* extra, NQUserInterface* ui,
                                    ZPVindleDocumentXmlExportOptions* options);
     // Formats 4 and 5: export_to_xml with the report options (the document's own when none
-    // are given); other formats the base's.
+    // are given); 1 and 2 save_to_xml_inner; other formats the base's.
     int write_frame_content(std::int32_t format, XmlSerializer& serializer,
                             XmlSerializer::Element root, const STargetDescription& target,
                             NQUserInterface* ui, ZPVindleDocumentExportOptions* options,
@@ -351,13 +351,11 @@ public:
 
     // ---- Saved state and replayed work (ZPVindleTextSavedState.cpp) ------------------------
 
-    // The content of status and template files: "session-options", then for a status of an
-    // editable comparison "current-work-patch" and "conflicts". Formats 4 and 5 go to the
-    // base (the report writer).
-    int write_frame_content(std::int32_t format, XmlSerializer& serializer,
-                            XmlSerializer::Element root, const STargetDescription& target,
-                            NQUserInterface* ui, ZPVindleDocumentExportOptions* options,
-                            bool suppress_prologue) override;
+    // The content of status and template files (formats 1 and 2, from write_frame_content):
+    // "session-options", then for a status of an editable comparison "current-work-patch"
+    // and "conflicts". The first failure.
+    int save_to_xml_inner(std::int32_t format, XmlSerializer& serializer,
+                          XmlSerializer::Element root, NQUserInterface* ui);
     int load_from_xml_inner(ZPVindleApp* application, std::int32_t format,
                             XmlSerializer& serializer, XmlSerializer::Element parent,
                             SZPVindleDocumentCreation& record, NQUserInterface* ui) override;

@@ -90,16 +90,9 @@ int ZPVindleTextDocument::build_current_work_patch(ZubUnixDiff::SPatch& patch, N
     return code;
 }
 
-int ZPVindleTextDocument::write_frame_content(std::int32_t format, XmlSerializer& serializer,
-                                              XmlSerializer::Element root,
-                                              const STargetDescription& target,
-                                              NQUserInterface* ui,
-                                              ZPVindleDocumentExportOptions* options,
-                                              bool suppress_prologue)
+int ZPVindleTextDocument::save_to_xml_inner(std::int32_t format, XmlSerializer& serializer,
+                                            XmlSerializer::Element root, NQUserInterface* ui)
 {
-    if (format == merge_format_xml || format == merge_format_html)
-        return ZPVindleFileBasedDocument::write_frame_content(format, serializer, root, target, ui,
-                                                              options, suppress_prologue);
     const SZPVindleAllDocumentsOptions* set = get_document_alldocs_options_ro();
     int code = set ? set->save_to_xml(serializer, utf8("session-options"), root, 0) : 0;
     if (code >= 1000)
