@@ -94,21 +94,6 @@ void remember_status_location(ZPVindleDocument& document, std::int32_t format, c
 }
 } // namespace
 
-namespace
-{
-// The application loads saved comparisons through this loader: its load kind is the format,
-// and a session passes "from template".
-const bool loader_installed = [] {
-    auto& hook = ZPVindleApp::document_hooks().load_new_document;
-    if (!hook)
-        hook = [](const ZPUrlPtr& url, ZPVindleApp& application, std::int32_t kind,
-                  const SMergeDocumentActivity& usage, bool session) {
-            return ZPVindleDocument::load_new_document(url, &application, kind, usage, session);
-        };
-    return true;
-}();
-} // namespace
-
 SZPVindleDocumentCreation::SZPVindleDocumentCreation()
 {
     caches.allocate(kRoleCount);

@@ -397,3 +397,29 @@ TEST_F(SavedState, StatusItemsTable)
         EXPECT_EQ(failure.rfind(c.code, 0), 0u) << c.name << ": " << failure;
     }
 }
+
+TEST_F(SavedState, OlderStatusWithDifferentiationOptionsOnly)
+{
+    auto document = open_merge(side("left"), side("right"), side("base"));
+    resolve(*document);
+    std::string xml = save(*document, 1, "merge.crvs");
+    const auto start = xml.find("<session-options");
+    const std::string end_tag = "</session-options>";
+    const auto end = xml.find(end_tag);
+    ASSERT_NE(start, std::string::npos);
+    ASSERT_NE(end, std::string::npos);
+    xml.replace(start, end + end_tag.size() - start,
+                "<differentiation-options match_whitespaces_at_start=\"no\" "
+                "match_whitespaces_in_middle=\"yes\" match_whitespaces_at_end=\"yes\" "
+                "blank_lines_as_empty_lines=\"no\" match_case=\"yes\" match_line_endings=\"no\" "
+                "word_level=\"no\"/>");
+    write_file(dir.file("older.crvs"), xml);
+    auto reopened = reopen("older.crvs");
+    ASSERT_TRUE(reopened);
+    const ZPVDTextDiffOptions* options =
+        fnGetTextDiffOptionsRo(*reopened->get_document_alldocs_options_ro());
+    ASSERT_NE(options, nullptr);
+    EXPECT_FALSE(options->comparison.word_level);
+    EXPECT_FALSE(options->comparison.line_options.match_whitespaces_at_start);
+    EXPECT_EQ(reopened->get_conflict_states_w().Count(), 2);
+}
