@@ -16,8 +16,10 @@
 #include "pallwick/vindle/src/document/ZPVindleFileBasedDocument.h"
 #include "pallwick/vindle/src/document/ZPVindleDocumentExportOptions.h"
 #include "pallwick/vindle/src/textdocument/ZPVDTextDiffOptions.h"
+#include "pallwick/vindle/src/textdocument/ZPVindleTextSavedWork.h"
 
 class SZPSyntaxColouringOptions;
+class ZPVindleDocumentXmlExportOptions;
 class ZPVindleTextDocument;
 class ZubTextEnumerator;
 class ZubTextStreamIter;
@@ -301,6 +303,25 @@ public:
                                       ZubSmartPtr<ZPVDDocument>& document) override;
     ZubDescStr get_output_display_name(bool mono_file, std::int32_t format) const override;
 
+    // ---- Reports (ZPVindleTextReport.cpp) ------------------------------------------------
+
+    // The report under the frame's `root` (formats 4 XML and 5 HTML): "object-type", the
+    // title or the statistics-only flag, then the root marked started and "options",
+    // "content-info", "statistics" and the line-by-line "details" as the options and the
+    // "reports" options ask, each element closed as soon as complete. 1091 "cannot generate
+    // XML/HTML export for a single text file" for a GUI type other than diff2 to merge3
+    // (nothing written); otherwise the first failure of the serializer, the statistics or
+    // the layout. `extra` is the framework's and not read.
+    virtual ZubError export_to_xml(std::int32_t format, XmlSerializer& serializer,
+                                   XmlSerializer::Element root, void* extra, NQUserInterface* ui,
+                                   ZPVindleDocumentXmlExportOptions* options);
+    // Formats 4 and 5: export_to_xml with the report options (the document's own when none
+    // are given); 1 and 2 save_to_xml_inner; other formats the base's.
+    int write_frame_content(std::int32_t format, XmlSerializer& serializer,
+                            XmlSerializer::Element root, const STargetDescription& target,
+                            NQUserInterface* ui, ZPVindleDocumentExportOptions* options,
+                            bool suppress_prologue) override;
+
     const STextDocState& get_state() const { return m_state; }
     STextDocState& get_state_w() { return m_state; }
 
@@ -328,7 +349,37 @@ public:
     ZubDescStr get_merged_text_with_markers(ZubRunnableBreaker* breaker, std::int32_t block,
                                             std::int32_t kind);
 
+    // ---- Saved state and replayed work (ZPVindleTextSavedState.cpp) ------------------------
+
+    // The content of status and template files (formats 1 and 2, from write_frame_content):
+    // "session-options", then for a status of an editable comparison "current-work-patch"
+    // and "conflicts". The first failure.
+    int save_to_xml_inner(std::int32_t format, XmlSerializer& serializer,
+                          XmlSerializer::Element root, NQUserInterface* ui);
+    int load_from_xml_inner(ZPVindleApp* application, std::int32_t format,
+                            XmlSerializer& serializer, XmlSerializer::Element parent,
+                            SZPVindleDocumentCreation& record, NQUserInterface* ui) override;
+    // Compares the current result text (side 1) with the default inclusive result text
+    // (side 2) into `engine`, every resolved saved conflict's inclusive lines forced to
+    // differ.
+    int compute_current_work_diff(ZubTextDiffMerge& engine, NQUserInterface* ui);
+    // The work as a unified patch (3 lines of context) from "current result text" to
+    // "default inclusive result text".
+    int build_current_work_patch(ZubUnixDiff::SPatch& patch, NQUserInterface* ui);
+    // Replays `patch` onto the default inclusive text of the engine (fnReplayCurrentWork);
+    // on success the restored work and `states` become the document's.
+    int replay_current_work(ZPTextConflictStates& states, const ZubUnixDiff::SPatch& patch,
+                            bool forced, ZubDescStr& report);
+    // The conflict states when there is restored work (or a captured result text to
+    // restore); null otherwise.
+    ZPTextConflictStates* get_restored_work(NQUserInterface* ui);
+    ZPTextConflictStates& get_conflict_states_w() { return m_conflict_states; }
+    const STextRestoredWork& get_restored() const { return m_restored; }
+
 private:
+    // The replay steps of a load: exact, then after question 42 forced, then question 41.
+    int replay_saved_work(ZPTextConflictStates& states, const ZubUnixDiff::SPatch& patch,
+                          NQUserInterface* ui);
     bool is_comparing_gui_type() const;
     // The reopening steps.
     ZubError close_check(NQUserInterface* ui);
@@ -341,6 +392,8 @@ private:
     ZubSmartPtr<ZPVDTextFileTypeOptions> resolve_file_type_options(std::int32_t role) const;
 
     STextDocState m_state;
+    ZPTextConflictStates m_conflict_states;
+    STextRestoredWork m_restored;
     TextCommandProcessor m_processor;
     const SZPSyntaxColouringOptions* m_syntax_colouring = nullptr;
 
