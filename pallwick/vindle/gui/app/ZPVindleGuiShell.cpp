@@ -3,6 +3,7 @@
 
 #include "pallwick/common/gui/services/NQProgressWindowView.h"
 #include "pallwick/vindle/gui/document/ZPVDDocumentDesktopGui.h"
+#include "pallwick/vindle/gui/document/ZPVindleCommandIdsGui.h"
 #include "pallwick/vindle/src/app/ZPVindleUtilities.h"
 
 #include <wx/cshelp.h>
@@ -23,6 +24,8 @@ void ZPVindleGuiShell::set_on_init_probe(OnInitProbe probe)
 ZPVindleGuiShell::ZPVindleGuiShell()
     : ZPVindleShell<wxApp>(false, std::make_unique<NQProgressWindowView>())
 {
+    // Before any resource identifier is looked up, so menus and documents agree.
+    fnRegisterDocumentCommandIds();
     Bind(wxEVT_MENU, &ZPVindleGuiShell::on_file_exit, this, XRCID("ID_FILE_EXIT"));
     wxInitAllImageHandlers();
     wxUpdateUIEvent::SetMode(wxUPDATE_UI_PROCESS_SPECIFIED);
