@@ -3,6 +3,7 @@
 #include "pallwick/vindle/src/config/SZPVindleAllDocumentsOptions.h"
 
 #include "pallwick/common/src/config/ZPXmlValues.h"
+#include "pallwick/vindle/src/document/ZPVindleDocumentExportOptions.h"
 
 #include <string>
 
@@ -221,14 +222,7 @@ SZPVindleAllDocumentsOptions::SZPVindleAllDocumentsOptions()
     shared_options_cache.set_embedding_owner(this);
     export_options.set_key_attribute(utf8("key"));
     export_options.set_value_element(ZubDescStr(ZubEnc::utf8));
-    // The report export classes, once the document framework provides them.
-    static const char* const exports[][2] = {
-        {"html_export", "ZPVindleDocumentHtmlExportOptions"},
-        {"xml_export", "ZPVindleDocumentXmlExportOptions"},
-    };
-    for (const auto& entry : exports)
-        if (const wxClassInfo* info = wxClassInfo::FindClass(entry[1]))
-            export_options.set_member_class(utf8(entry[0]), info);
+    fnDeclareExportOptionsClasses(export_options);
     const auto& types = ZPVindleDocumentType::get_handled_document_types();
     for (auto it = types.Begin(); it != types.End(); ++it)
     {
