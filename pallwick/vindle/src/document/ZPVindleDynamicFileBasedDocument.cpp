@@ -25,9 +25,8 @@ ZPGuiCompositeDocument* ZPVindleDynamicFileBasedDocument::get_sub_document(std::
 
 ZubError ZPVindleDynamicFileBasedDocument::initialize_document(
     ZPVindleApp* app, const SOptions& options, ZPSourcesCache* caches,
-    const ZubSmartPtr<SZPVindleAllDocumentsOptions>& alldocs_options,
-    const SMergeDocumentActivity& activity, bool sub_document, bool options_flag,
-    NQUserInterface* ui)
+    const SZPVindleAllDocumentsOptions* alldocs_options, const SMergeDocumentActivity& activity,
+    bool sub_document, bool options_flag, NQUserInterface* ui)
 {
     setup_document(app, activity, sub_document);
     set_diff_options_from_application(alldocs_options, 1, options_flag ? 1 : 0, ui);
@@ -52,7 +51,7 @@ ZubError ZPVindleDynamicFileBasedDocument::initialize_document(
 
     const wxClassInfo* sub_class = type->get_sub_document_class();
     const SZPVindleSharedDocumentsOptions* shared =
-        alldocs_options ? &alldocs_options.pointer()->shared_options_cache : nullptr;
+        alldocs_options ? &alldocs_options->shared_options_cache : nullptr;
     for (std::int32_t role = 0; role < side_roles; ++role)
     {
         wxObject* made = sub_class ? sub_class->CreateObject() : nullptr;
@@ -92,16 +91,16 @@ void ZPVindleDynamicFileBasedDocument::clear_source_caches()
             side->clear_source_caches();
 }
 
-void ZPVindleDynamicFileBasedDocument::change_source(std::int32_t role,
-                                                     const SSourceDescription& description,
-                                                     NQUserInterface* ui)
+ZubError ZPVindleDynamicFileBasedDocument::change_source(std::int32_t role,
+                                                         const SSourceDescription& description,
+                                                         NQUserInterface* ui)
 {
     ZPGuiCompositeDocument* side = get_sub_document(role);
     if (!side)
     {
         if (description.url)
-            throw ZubError(1003, "setting unexpected role's source");
-        return;
+            return ZubError(1003, "setting unexpected role's source");
+        return 0;
     }
     const SOptions previous = get_document_options();
     // Only the very URL object keeps the link: an equal URL elsewhere is another source.
@@ -115,8 +114,7 @@ void ZPVindleDynamicFileBasedDocument::change_source(std::int32_t role,
     const ZubError code = side->initialize_composite(own.get_source(role), nullptr, ui);
     notify_document_event(ZPVindleDocumentReopenedEvent(previous), false);
     on_file_type_changed(role);
-    if (code.code() >= 1000)
-        throw code;
+    return code.code() >= 1000 ? code : ZubError(0);
 }
 
 ZubError ZPVindleDynamicFileBasedDocument::refresh(bool only_if_modified, std::int32_t role,
