@@ -192,6 +192,8 @@ ZubError apply_command_line(ZPVindleApp& app, wxCmdLineParser& parser)
 
     SZPVindleAllDocumentsOptions set;
     set.reset();
+    if (fnCmdLineHooks().working_set_reset)
+        fnCmdLineHooks().working_set_reset(set);
     if (found(parser, "app-settings-file-read-only"))
         app.configuration_writable = false;
     CZUBDictionary<int, bool> seen;
@@ -390,7 +392,7 @@ bool receives_merge(const SSourceDescription& source, std::int32_t role)
     if (!source.output || !source.url)
         return false;
     (void)role;
-    return (source.url->get_capabilities() & 0x2) != 0;
+    return (source.url->get_capabilities() & IZPDCFileSystem::cap_write) != 0;
 }
 
 std::int32_t files_needed(std::int32_t gui_type)

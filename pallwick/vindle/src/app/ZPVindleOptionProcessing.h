@@ -77,6 +77,9 @@ struct SZPVindleCmdLineHooks
     std::function<void(ZPVindleApp&)> reload_macros;
     std::function<void(ZPVindleApp&)> detect_converters;
     std::function<void(ZPVindleApp&, const ZubDescStr&)> evaluate_text;
+    // The working options set just reset to factory values (the export classes of later
+    // subsystems may be declared in it here).
+    std::function<void(SZPVindleAllDocumentsOptions&)> working_set_reset;
     // `-R-`: appends ";*/" to the folder comparison's name exclusion list of the set.
     std::function<void(SZPVindleAllDocumentsOptions&)> exclude_sub_folders;
     // Export options members that their own classes hold. Unix patch: old and new side
@@ -159,6 +162,6 @@ ZubError fnApplyOutputModes(ZPVindleApp& app, wxCmdLineParser& parser,
 // ---- Program wiring ------------------------------------------------------------------------
 
 // Installs what the program `vindle` runs with: the local and special file systems in the
-// plug-in registry, standard streams for "-", and option processing as the application's
-// `apply_command_line`. Before the application object exists.
+// plug-in registry, standard streams for "-", option processing as the application's
+// `apply_command_line`, and the text document type. Before the application object exists.
 void fnInstallCommandLineProcessing();

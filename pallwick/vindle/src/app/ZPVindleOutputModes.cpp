@@ -3,11 +3,13 @@
 #include "pallwick/vindle/src/app/ZPVindleOptionProcessing.h"
 
 #include "Zub/zublib/core/ZubTranslate.h"
+#include "pallwick/common/src/vfs/IZPDCFileSystem.h"
 #include "pallwick/common/src/vfs/ZPSpecialFsPlugin.h"
 #include "pallwick/common/src/vfs/local/FileSystemDataCollector.h"
 #include "pallwick/vindle/src/config/SZPVindleAllDocumentsOptions.h"
 #include "pallwick/vindle/src/document/ZPVindleDocumentExportOptions.h"
 #include "pallwick/vindle/src/document/ZPVindleGuiType.h"
+#include "pallwick/vindle/src/textdocument/ZPVindleTextDocumentType.h"
 
 #include <wx/cmdline.h>
 
@@ -356,7 +358,7 @@ ZubError fnApplyOutputModes(ZPVindleApp& app, wxCmdLineParser& parser,
         if (code >= 1000)
             return code;
         const ZPUrlPtr& url = export_location.url;
-        if (!url || (url->get_capabilities() & 0x2) == 0)
+        if (!url || (url->get_capabilities() & IZPDCFileSystem::cap_write) == 0)
             return refuse("you must specify a location where to save the document or the "
                           "report.");
         code = exported->set_location_information(0, export_location);
@@ -382,4 +384,6 @@ void fnInstallCommandLineProcessing()
         return fnMakeSpecialUrl(is_input ? kSpecialStdin : kSpecialStdout);
     });
     ZPVindleApp::hooks().apply_command_line = &fnApplyCommandLine;
+    // The document types the command line names and whose options it sets ("texts").
+    (void)ZPVindleTextDocumentType::instance();
 }
