@@ -280,6 +280,10 @@ public:
     int StreamOutputTo(ZubByteStream& stream, bool alternative, bool write_declaration,
                        std::uint64_t offset);
     void SetLayoutFlag(bool layout) { m_layout = layout; }
+    // Set by writers that store a password in the document (site and source-control
+    // definitions): whoever writes the serializer's file makes it readable by its owner only.
+    void MarkHoldsSecret() { m_holds_secret = true; }
+    bool HoldsSecret() const { return m_holds_secret; }
     // The writing position's offset (0 when not streaming).
     std::uint64_t GetOutputPosition() const;
     bool is_streaming() const { return m_output != nullptr; }
@@ -330,4 +334,5 @@ private:
     ZubByteStreamIter* m_position = nullptr;
     CombStorage<Cursor> m_open;
     bool m_layout = false;
+    bool m_holds_secret = false;
 };

@@ -215,3 +215,24 @@ private:
 
     bool m_owns_chained_log = false;
 };
+
+// Progress zone 0 of `ui` for a scope, left on every way out; nothing without an interface.
+class NQProgressZoneScope
+{
+public:
+    explicit NQProgressZoneScope(NQUserInterface* ui) : m_ui(ui)
+    {
+        if (m_ui)
+            m_ui->enter_progress_zone(0);
+    }
+    ~NQProgressZoneScope()
+    {
+        if (m_ui)
+            m_ui->leave_progress_zone();
+    }
+    NQProgressZoneScope(const NQProgressZoneScope&) = delete;
+    NQProgressZoneScope& operator=(const NQProgressZoneScope&) = delete;
+
+private:
+    NQUserInterface* m_ui;
+};

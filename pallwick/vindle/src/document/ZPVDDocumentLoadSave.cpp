@@ -6,7 +6,6 @@
 #include "Zub/zublib/core/ZubTranslate.h"
 #include "Zub/zublib/text/ZubTextFile.h"
 #include "Zub/zublin/platform/ZubFileSystem.h"
-#include "pallwick/common/src/services/NQProgressZone.h"
 #include "pallwick/common/src/services/NQUserInterface.h"
 #include "pallwick/common/src/usersettings/SNQUserSettings.h"
 #include "pallwick/common/src/vfs/IZPDCFileSystemPlugin.h"
@@ -58,7 +57,7 @@ ZubError ZPVDDocument::load_or_save(bool saving, int flags, std::int32_t format,
     if (other)
         return other->load_or_save(saving, 0, format, settings, ui, nullptr);
 
-    NQProgressZone zone(ui);
+    NQProgressZoneScope zone(ui);
     std::unique_ptr<SNQUserSettings> own_settings;
     if (!settings)
     {

@@ -4,7 +4,7 @@
 
 #include "Zub/zublib/core/ZubTranslate.h"
 #include "Zub/zublib/script/ZubInterpretHeap.h"
-#include "pallwick/common/src/services/NQProgressZone.h"
+#include "pallwick/common/src/services/NQUserInterface.h"
 #include "pallwick/common/src/zpcommandprocessor/ZPCommandProcessor.h"
 #include "pallwick/vindle/src/config/SZPVindleAllDocumentsOptions.h"
 #include "pallwick/common/src/usersettings/SNQUserSettings.h"
@@ -498,7 +498,7 @@ int ZPVindleDocument::update_source_description(std::int32_t role,
 
 int ZPVindleDocument::reload_with_visual_state(NQUserInterface* ui, const ZPVisualState* state)
 {
-    NQProgressZone zone(ui);
+    NQProgressZoneScope zone(ui);
     reload(ui);
     reload_coordinators();
     apply_options_to_coordinators();
@@ -652,7 +652,6 @@ bool ZPVindleDocument::set_diff_options_from_application(
     const SZPVindleAllDocumentsOptions* current = full->alldocs_options.pointer();
     if (current && current->shared_options_cache.equals(options->shared_options_cache))
         return true;
-    // The document keeps its own copy: the caller's set may live anywhere.
     full->alldocs_options = new SZPVindleAllDocumentsOptions(*options);
     for (std::int32_t role = 0; role < kRoleCount; ++role)
         if (SSourceCachedInformation* cache = get_side_source_cache(role))
@@ -849,13 +848,7 @@ ZubError ZPVindleDocument::change_options(const SFullDocOptions& new_options, NQ
             change_gui_type(new_gui, application_flag);
     }
     if (options_set_flag)
-    {
-        const auto& apply = application_hooks().apply_options_set;
-        const ZubError code = apply ? apply(get_application(), new_options.alldocs_options, *this,
-                                            application_flag)
-                                    : fail_unsupported();
-        (void)code; // the application reports its own outcome to the user
-    }
+        apply_options_set(new_options.alldocs_options, application_flag);
     else
     {
         set_diff_options_from_application(new_options.alldocs_options.pointer(), application_flag,
@@ -907,4 +900,22 @@ CZUBList<ZubDescStr> ZPVindleDocument::get_favourite_languages() const
 {
     ZPClientConfiguration* config = get_application() ? get_application()->get_config(0) : nullptr;
     return config ? config->languages_options.favourite_languages : CZUBList<ZubDescStr>();
+}
+
+void ZPVindleDocument::apply_options_set(const ZubSmartPtr<SZPVindleAllDocumentsOptions>& options,
+                                         bool flag)
+{
+    if (const auto& apply = application_hooks().apply_options_set)
+        (void)apply(get_application(), options, *this, flag);
+}
+
+void fnKeepValidOptionsSetId(ZubGuid& id, const SZPVindleConfig& config,
+                             const ZPVindleDocumentType* type)
+{
+    const SZPVindleAllDocumentsOptions* default_set = config.get_default_options_set();
+    const ZubGuid default_id = default_set ? default_set->unique_id : ZubGuid();
+    const SZPVindleAllDocumentsOptions* set = config.find_options_set(id);
+    if (set && (!type || id == default_id || set->get_options_for_document_type(*type, false)))
+        return;
+    id = default_id;
 }

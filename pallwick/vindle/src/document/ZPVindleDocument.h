@@ -54,6 +54,14 @@ constexpr std::int32_t kRoleCount = 4;
 constexpr std::int32_t kRoleResult = 3;
 constexpr std::int32_t kRoleUndefined = 5;
 
+class SZPVindleConfig;
+
+// Keeps `id` when `config` has an options set of that identifier and, with a document type
+// given, it is the default set's or holds options for that type; else `id` becomes the
+// default set's identifier.
+void fnKeepValidOptionsSetId(ZubGuid& id, const SZPVindleConfig& config,
+                             const ZPVindleDocumentType* type);
+
 // Load errors that keep a document from being saved: 1000 and above, except 1064 (item
 // missing) and 1068.
 bool fnIsBlockingLoadError(std::int32_t code);
@@ -229,7 +237,8 @@ public:
     // application with `options_set_flag`, else set_diff_options_from_application).
     virtual ZubError change_options(const SFullDocOptions& options, NQUserInterface* ui,
                                     bool application_flag, bool options_set_flag);
-    // The kind's per-role source change and two-way/three-way switch; nothing here (0).
+    // The kind's per-role source change (its code) and two-way/three-way switch; nothing
+    // here (0).
     virtual ZubError change_source(std::int32_t role, const SSourceDescription& description,
                                    NQUserInterface* ui);
     virtual void change_gui_type(std::int32_t gui_type, bool flag);
@@ -287,6 +296,39 @@ public:
                                           bool create) override;
     ZubError find_inout_options(bool saving, std::int32_t format,
                                 ZubSmartPtr<ZPVindleDocumentExportOptions>& out) override;
+
+    // ---- Saving, outputs and comparison results (ZPVindleDocumentSaving.cpp) -----------
+
+    // The comparison statistics: members addressed by group base + item (10000 x couple,
+    // 100000 the whole comparison), set or unset (ZPVindleComparisonResults.h).
+    using SComparisonSummary = ZubDataSet;
+    // Fills `summary` along the document type's statistics profile. Base: 1091.
+    virtual ZubError get_comparison_summary(SComparisonSummary& summary, NQUserInterface* ui);
+    // Where to write (the output location): a merge result (format 0, or 1 and 7 for a
+    // single-file document that is not a folder comparison) from the output options or the
+    // save-file selector; formats 1, 2, 7 through the export options' `ensure_location`;
+    // formats 3, 4, 5, 8 through the reports dialog when `flags` (the interaction: 0 never
+    // asks, 1 always, other values when needed) allows. `effective_format` receives the
+    // format to use (0 for a merge result); `handled` is set when the reports dialog
+    // exported already. Loading: nothing (0).
+    ZubError prepare_load_or_save(bool saving, int flags, std::int32_t format,
+                                  SNQUserSettings* settings, NQUserInterface* ui,
+                                  std::int32_t& effective_format,
+                                  ZPVindleDocumentExportOptions* options, bool& handled) override;
+    // The base writer: formats 1, 2, 4, 5 as the XML frame (UTF-8, streamed, without the
+    // declaration when `flags` suppresses the prologue); format 3 as one untranslated
+    // sentence ("Files $0 and $1 are identical" ...); other formats 1091 "in
+    // ZPVindleDocument::serialize_output". Kinds override it for the formats they write.
+    ZubError serialize_output(ZubByteStreamIter& writer, std::int32_t format,
+                              const STargetDescription& target, std::int32_t output_index,
+                              NQUserInterface* ui, ZPVindleDocumentExportOptions* options,
+                              SNQUserSettings* settings, int flags) override;
+    // The kind's content inside the XML frame of `serialize_output` (after the options
+    // element), under `root`. Base: nothing, 0.
+    virtual int write_frame_content(std::int32_t format, XmlSerializer& serializer,
+                                    XmlSerializer::Element root, const STargetDescription& target,
+                                    NQUserInterface* ui, ZPVindleDocumentExportOptions* options,
+                                    bool suppress_prologue);
 
     // ---- Events, sources, reload --------------------------------------------------------
 
@@ -360,7 +402,8 @@ public:
                                               NQUserInterface* ui);
     // Base of every kind's override: true and nothing changed when the shared documents
     // options equal the document's; else the document holds a copy of `options` from now on
-    // and the file type in use of every source cache is cleared (false).
+    // (the caller's set may live anywhere) and the file type in use of every source cache is
+    // cleared (false).
     virtual bool set_diff_options_from_application(const SZPVindleAllDocumentsOptions* options,
                                                    std::int32_t flags_a, std::int32_t flags_b,
                                                    NQUserInterface* ui);
@@ -397,6 +440,10 @@ public:
             apply_options_set;
     };
     static SApplicationHooks& application_hooks();
+    // Asks the application to apply `options` to this document alone (its apply_options_set,
+    // without the prior question, `flag` passed on). Its messages to the user are the only
+    // feedback: nothing is returned.
+    void apply_options_set(const ZubSmartPtr<SZPVindleAllDocumentsOptions>& options, bool flag);
 
     // ---- Workspaces store ---------------------------------------------------------------
 

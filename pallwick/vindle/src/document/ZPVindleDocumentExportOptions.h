@@ -174,6 +174,16 @@ public:
     virtual ZubError set_embed_file_reports(bool embed);
     virtual bool should_embed_file_reports() const;
     virtual void set_for_files(bool for_files);
+    // The roles a patch is made from and to (the patch options hold them; role 5 stands
+    // for left as source and right as target). Base: 0 (left) and 1 (right).
+    virtual void get_source_and_target_roles(std::int32_t& source, std::int32_t& target) const
+    {
+        source = 0;
+        target = 1;
+    }
+    // The report options' `statistics_only` flag (an export of the statistics alone), set
+    // for the statistics dialog's export. Base: nothing.
+    virtual void set_statistics_only(bool statistics_only) { (void)statistics_only; }
     // The class's own keys, written into / read from `element` (`name` is empty). Base:
     // nothing, 0.
     virtual int save_specific(XmlSerializer& serializer, const ZubDescStr& name,

@@ -25,11 +25,12 @@ ZPGuiCompositeDocument* ZPVindleDynamicFileBasedDocument::get_sub_document(std::
 
 ZubError ZPVindleDynamicFileBasedDocument::initialize_document(
     ZPVindleApp* app, const SOptions& options, ZPSourcesCache* caches,
-    const SZPVindleAllDocumentsOptions* alldocs_options, const SMergeDocumentActivity& activity,
-    bool sub_document, bool options_flag, NQUserInterface* ui)
+    const ZubSmartPtr<SZPVindleAllDocumentsOptions>& alldocs_options,
+    const SMergeDocumentActivity& activity, bool sub_document, bool options_flag,
+    NQUserInterface* ui)
 {
     setup_document(app, activity, sub_document);
-    set_diff_options_from_application(alldocs_options, 1, options_flag ? 1 : 0, ui);
+    set_diff_options_from_application(alldocs_options.pointer(), 1, options_flag ? 1 : 0, ui);
 
     SDynamicDocState& state = dynamic_doc_state();
     SOptions& own = state.full_options->options;
@@ -51,7 +52,7 @@ ZubError ZPVindleDynamicFileBasedDocument::initialize_document(
 
     const wxClassInfo* sub_class = type->get_sub_document_class();
     const SZPVindleSharedDocumentsOptions* shared =
-        alldocs_options ? &alldocs_options->shared_options_cache : nullptr;
+        alldocs_options ? &alldocs_options.pointer()->shared_options_cache : nullptr;
     for (std::int32_t role = 0; role < side_roles; ++role)
     {
         wxObject* made = sub_class ? sub_class->CreateObject() : nullptr;
@@ -100,7 +101,7 @@ ZubError ZPVindleDynamicFileBasedDocument::change_source(std::int32_t role,
     {
         if (description.url)
             return ZubError(1003, "setting unexpected role's source");
-        return 0;
+        return ZubError();
     }
     const SOptions previous = get_document_options();
     // Only the very URL object keeps the link: an equal URL elsewhere is another source.
@@ -114,7 +115,7 @@ ZubError ZPVindleDynamicFileBasedDocument::change_source(std::int32_t role,
     const ZubError code = side->initialize_composite(own.get_source(role), nullptr, ui);
     notify_document_event(ZPVindleDocumentReopenedEvent(previous), false);
     on_file_type_changed(role);
-    return code.code() >= 1000 ? code : ZubError(0);
+    return code;
 }
 
 ZubError ZPVindleDynamicFileBasedDocument::refresh(bool only_if_modified, std::int32_t role,

@@ -81,14 +81,14 @@ public:
     // The common set-up and the options set (`options`, may be null) first; then the options
     // copied into the state, the GUI type lowered to its view-only twin when the type does not
     // merge, and a side document for roles 0 to 2 made from the type's sub-document class,
-    // given the application, the options set's shared part, the activity's as-sub-document
-    // flag, the role's description and cache (`caches` may be null) and watched. 1003 when the
-    // options name no type or the type has no usable sub-document class.
-    virtual ZubError initialize_document(ZPVindleApp* app, const SOptions& options,
-                                         ZPSourcesCache* caches,
-                                         const SZPVindleAllDocumentsOptions* alldocs_options,
-                                         const SMergeDocumentActivity& activity, bool sub_document,
-                                         bool options_flag, NQUserInterface* ui);
+    // given the application, the options set's shared part (none without options set), the
+    // activity's as-sub-document flag, the role's description and cache (`caches` may be null) and
+    // watched. 1003 when the options name no type or the type has no usable sub-document class.
+    virtual ZubError
+    initialize_document(ZPVindleApp* app, const SOptions& options, ZPSourcesCache* caches,
+                        const ZubSmartPtr<SZPVindleAllDocumentsOptions>& alldocs_options,
+                        const SMergeDocumentActivity& activity, bool sub_document,
+                        bool options_flag, NQUserInterface* ui);
     bool uses_dynamic_diff_algorithm() const override { return true; }
     // A continuous comparison loses no resolution work: false.
     virtual bool get_options_change_losses(const SZPVindleAllDocumentsOptions&, bool,
@@ -101,10 +101,11 @@ public:
     // A new description for `role`. With a side document: the document leaves its container
     // unless the side already reads the very URL object of `description`, the description is
     // stored, the side initialised with it, event 2007 sent with the previous options and
-    // on_file_type_changed called. Without: 1003 "setting unexpected role's source" when the
-    // description has a URL, else 0.
-    virtual ZubError change_source(std::int32_t role, const SSourceDescription& description,
-                                   NQUserInterface* ui);
+    // on_file_type_changed called. Without: a description with a URL gives ZubError 1003
+    // "setting unexpected role's source"; one without URL is accepted. A failure of the side's
+    // initialisation is returned.
+    ZubError change_source(std::int32_t role, const SSourceDescription& description,
+                           NQUserInterface* ui) override;
     // Each side document's refresh for `role` (5: all); stops at the first failure; the last
     // code (0 when none ran).
     ZubError refresh(bool only_if_modified, std::int32_t role, NQUserInterface* ui) override;

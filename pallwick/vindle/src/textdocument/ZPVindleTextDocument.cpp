@@ -6,10 +6,13 @@
 #include "Zub/zublib/text/ZubDescStrTextEnumerator.h"
 #include "Zub/zublib/text/ZubMimeVersionControl.h"
 #include "Zub/zublib/text/ZubTextStreamIter.h"
+#include "pallwick/common/src/services/NQNoUserInterface.h"
 #include "pallwick/common/src/services/NQUserInterface.h"
 #include "pallwick/vindle/src/config/SZPVindleAllDocumentsOptions.h"
+#include "pallwick/vindle/src/config/SZPVindleFileTypesOptions.h"
 #include "pallwick/vindle/src/config/ZPSyntaxColouringOptions.h"
 #include "pallwick/vindle/src/document/ZPDiffCoordinator.h"
+#include "pallwick/vindle/src/document/ZPProcessedFilters.h"
 #include "pallwick/vindle/src/document/ZPVindleDocumentExportOptions.h"
 #include "pallwick/vindle/src/textdocument/ZPVindleTextDocumentType.h"
 #include "pallwick/vindle/src/textdocument/ZPVindleTextLoading.h"
@@ -78,7 +81,6 @@ int ZPVindleTextDocument::initialize_document(ZPVindleApp* application, const SO
                                               NQUserInterface* ui)
 {
     setup_document(application, activity, sub_document);
-    m_application = application;
     SOptions& mine = get_document_options_w();
     mine.gui_type = options.gui_type;
     mine.document_type = options.document_type;
@@ -158,7 +160,19 @@ ZubError ZPVindleTextDocument::load_content(NQUserInterface* ui)
         return ZubError();
     if (const int code = check_sources_unchanged(ui); code >= 1000)
         return ZubError(sources_changed());
-    // The converters of the sources run when each stream is opened (the source cache).
+    // The converters of the options set run over every source, which also settles their
+    // file types; then each side reads its converted data.
+    if (const SZPVindleAllDocumentsOptions* set = get_document_alldocs_options_ro())
+    {
+        ZPVindleFilterOptions::SApplicationCtxt context;
+        context.document_type = get_document_type();
+        context.as_sub_doc = is_sub_document();
+        SSourcesCachePointersProxy sources(&m_state.sources_cache);
+        if (const int code = fnApplySourceFilters(get_application(), set->shared_options_cache,
+                                                  sources, ui, context);
+            code >= 1000)
+            return ZubError(code);
+    }
     const std::int32_t gui = get_gui_type_value();
     std::vector<std::int32_t> roles = {0};
     if (is_comparing_gui_type())
@@ -170,9 +184,11 @@ ZubError ZPVindleTextDocument::load_content(NQUserInterface* ui)
             return ZubError(m_state.side_errors[role]);
     m_state.loaded = true;
     refresh_result_file_type_options();
-    if (is_comparing_gui_type())
-        return compute_differences(ui, false);
-    return ZubError();
+    if (!is_comparing_gui_type())
+        return ZubError();
+    // A load without user interface still compares, silently.
+    NQNoUserInterface silent;
+    return compute_differences(ui ? ui : &silent, false);
 }
 
 int ZPVindleTextDocument::load_side(std::int32_t role, NQUserInterface* ui)
@@ -182,10 +198,7 @@ int ZPVindleTextDocument::load_side(std::int32_t role, NQUserInterface* ui)
     const SZPVindleAllDocumentsOptions* set = get_document_alldocs_options_ro();
 
     // The file type's text options are refreshed at every read.
-    if (set)
-        if (ZPVDTextFileTypeOptions* options =
-                fnGetTextFileTypeOptions(const_cast<SZPVindleAllDocumentsOptions&>(*set)))
-            m_state.side_file_type_options[role] = new ZPVDTextFileTypeOptions(*options);
+    m_state.side_file_type_options[role] = resolve_file_type_options(role);
 
     auto read = [&]() -> ZubDescriptiveError
     {
@@ -200,7 +213,7 @@ int ZPVindleTextDocument::load_side(std::int32_t role, NQUserInterface* ui)
         key.as_sub_document = is_sub_document();
         const SZPVindleSharedDocumentsOptions shared_none;
         const ZubError opened =
-            cache.open_stream(stream, m_application, ui, set ? set->shared_options_cache : shared_none,
+            cache.open_stream(stream, get_application(), ui, set ? set->shared_options_cache : shared_none,
                               key, &changed, 545);
         if (opened.code() >= 1000)
             return ZubDescriptiveError(opened);
@@ -220,7 +233,7 @@ int ZPVindleTextDocument::load_side(std::int32_t role, NQUserInterface* ui)
             ZPVindleFilterOptions::SApplicationCtxt context;
             context.document_type = get_document_type();
             context.as_sub_doc = is_sub_document();
-            error = fnApplyTextFilters(m_application, m_state.side_file_type_options[role]->filters,
+            error = fnApplyTextFilters(get_application(), m_state.side_file_type_options[role]->filters,
                                        true, description, E3WayDifferentiationRole(role), context,
                                        side_effects, text);
             if (error.code() >= 1000)
@@ -235,35 +248,6 @@ int ZPVindleTextDocument::load_side(std::int32_t role, NQUserInterface* ui)
         return sources_changed_code;
     cache.release_stream();
     return 0;
-}
-
-ZubError ZPVindleTextDocument::compute_differences(NQUserInterface* ui, bool)
-{
-    const SZPVindleAllDocumentsOptions* set = get_document_alldocs_options_ro();
-    const ZPVDTextDiffOptions* options = set ? fnGetTextDiffOptionsRo(*set) : nullptr;
-    const SZPVindleTextComparisonOptions comparison =
-        options ? options->comparison : SZPVindleTextComparisonOptions();
-    const int mode = comparison.word_level || comparison.char_level ? 1 : 0;
-    ZubRunnableBreaker* breaker = ui ? ui->get_breaker() : nullptr;
-    m_state.engine.clear();
-    const std::int32_t gui = get_gui_type_value();
-    int code = 0;
-    if (gui == gui_type_diff3 || gui == gui_type_merge3)
-        code = m_state.engine.realize_3ways_merge(get_side_text(2), get_side_text(0),
-                                                  get_side_text(1), mode, comparison, breaker,
-                                                  nullptr, nullptr);
-    else
-        code = m_state.engine.realize_diff(get_side_text(0), get_side_text(1), mode, comparison,
-                                           breaker, nullptr, nullptr, nullptr);
-    if (code == 1088)
-    {
-        ZubError::clear_thread_description();
-        code = 0;
-    }
-    if (code >= 1000)
-        return ZubError(code);
-    m_state.computed = true;
-    return ZubError();
 }
 
 void ZPVindleTextDocument::unload_side(std::int32_t role, bool keep_comparison)
@@ -296,12 +280,27 @@ void ZPVindleTextDocument::unload_input_files()
 void ZPVindleTextDocument::refresh_result_file_type_options()
 {
     m_state.sources_cache[kRoleResult].file_type = m_state.sources_cache[0].file_type;
+    m_state.side_file_type_options[kRoleResult] = resolve_file_type_options(kRoleResult);
+}
+
+ZubSmartPtr<ZPVDTextFileTypeOptions>
+ZPVindleTextDocument::resolve_file_type_options(std::int32_t role) const
+{
     const SZPVindleAllDocumentsOptions* set = get_document_alldocs_options_ro();
     if (!set)
-        return;
+        return {};
+    // The user file type recorded for the source, when it holds text options; else the
+    // set's default text file type.
+    const ZubGuid& id = m_state.sources_cache[role].file_type;
+    if (!SSourceCachedInformation::is_null_file_type(id))
+        if (auto* file_type = dynamic_cast<SZPVindleFileTypesOptions*>(
+                set->shared_options_cache.file_types_options.get_member_by_guid(id).pointer()))
+            if (auto* options = dynamic_cast<ZPVDTextFileTypeOptions*>(file_type->options.pointer()))
+                return new ZPVDTextFileTypeOptions(*options);
     if (ZPVDTextFileTypeOptions* options =
             fnGetTextFileTypeOptions(const_cast<SZPVindleAllDocumentsOptions&>(*set)))
-        m_state.side_file_type_options[kRoleResult] = new ZPVDTextFileTypeOptions(*options);
+        return new ZPVDTextFileTypeOptions(*options);
+    return {};
 }
 
 ZubError ZPVindleTextDocument::ensure_serializable(std::int32_t, NQUserInterface* ui)
@@ -458,7 +457,13 @@ int ZPVindleTextDocument::toggle_option(const char* command)
     for (const SToggle& toggle : toggles)
         if (command && std::strcmp(command, toggle.command) == 0)
             *toggle.flag = !*toggle.flag;
-    set_diff_options_from_application(copy.pointer(), true, false, nullptr);
+    // Through the application when there is one (it may offer to keep the options set);
+    // its outcome is its own to report.
+    const auto& apply = application_hooks().apply_options_set;
+    if (apply && get_application())
+        (void)apply(get_application(), copy, *this, false);
+    else
+        set_diff_options_from_application(copy.pointer(), true, false, nullptr);
     return 0;
 }
 
@@ -547,7 +552,8 @@ void ZPVindleTextDocument::apply_application_options(const SZPVindleAllDocuments
         }
         else if (was_current)
         {
-            (void)compute_differences(ui, true);
+            NQNoUserInterface silent;
+            (void)compute_differences(ui ? ui : &silent, true);
         }
     }
     else

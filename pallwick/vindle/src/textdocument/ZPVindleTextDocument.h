@@ -117,9 +117,14 @@ public:
     // Every left, right or ancestor role with a source URL is loaded and the results are
     // current.
     bool is_comparison_current() const;
-    // The comparison (the engine over the loaded sides); sets the computed flag. Kinds and
-    // tests may replace it.
-    ZubError compute_differences(NQUserInterface* ui, bool keep_state) override;
+    // The comparison of the loaded sides (ZPVindleTextDifferences.cpp): nothing while the
+    // computed flag is set; 1028 without `ui`; 1038 for a GUI type that compares nothing;
+    // else event 2010 to the watchers, then a two-way multi-level comparison (diff2, merge2)
+    // or a three-way merge (diff3, merge3) of the texts (a side that failed to load as an
+    // empty text). A detected conflict is success (0, flag set); another failure clears the
+    // flag and the engine's context and is returned. With `reload_coordinators` the
+    // coordinators' after-load steps run after a success.
+    ZubError compute_differences(NQUserInterface* ui, bool reload_coordinators) override;
     using ZPVindleFileBasedDocument::compute_differences;
 
     void unload_side(std::int32_t role, bool keep_comparison);
@@ -255,6 +260,30 @@ public:
     const STextDocState& get_state() const { return m_state; }
     STextDocState& get_state_w() { return m_state; }
 
+    // ---- Differences and statistics (ZPVindleTextDifferences.cpp) ---------------------------
+
+    // `fill_comparison_summary` (summary, ui, false).
+    ZubError get_comparison_summary(SComparisonSummary& summary, NQUserInterface* ui) override;
+    // Computes when needed, then replaces `summary` by the statistics of the text type's
+    // profile: 100006 (a side failed other than 1064 and 1068), for diff3 and merge3 the
+    // pairs ancestor/left and ancestor/right with their conflicts and the merge members
+    // (stopping there with `three_way_part_only`), then the pair left/right (computed on
+    // demand: 1028 without `ui` when it is still missing). 1077 without engine context.
+    virtual ZubError fill_comparison_summary(SComparisonSummary& summary, NQUserInterface* ui,
+                                             bool three_way_part_only);
+    // The current text of `role`: 6 the merged text (`get_merged_text` (0)), 3 and any role
+    // the document has its loaded text (empty after a failed load). Throws ZubError 1003
+    // "get_text with invalid role $0" (the role's key) for another role.
+    ZubDescStr get_text(std::int32_t role);
+    // The engine's merged text of the comparison: lines keep their own ends, unresolved
+    // blocks between the default markers. `selector` selects nothing yet (0). Throws the
+    // engine's ZubError.
+    ZubDescStr get_merged_text(std::int32_t selector);
+    // The text of block `block` under resolution `kind` (the engine's conflict lines) with the
+    // conflict markers of the comparison options, joined. Throws the engine's ZubError.
+    ZubDescStr get_merged_text_with_markers(ZubRunnableBreaker* breaker, std::int32_t block,
+                                            std::int32_t kind);
+
 private:
     bool is_comparing_gui_type() const;
     // The reopening steps.
@@ -263,11 +292,13 @@ private:
     void send_reopened(const SOptions& snapshot);
     void reload_now(NQUserInterface* ui);
     ZPVDTextDiffOptions* current_text_options() const;
+    // A copy of the text file-type options of the role's file type (the set's default text
+    // file type when the source has none with text options); null without options set.
+    ZubSmartPtr<ZPVDTextFileTypeOptions> resolve_file_type_options(std::int32_t role) const;
 
     STextDocState m_state;
     TextCommandProcessor m_processor;
     const SZPSyntaxColouringOptions* m_syntax_colouring = nullptr;
-    ZPVindleApp* m_application = nullptr;
 
     wxDECLARE_DYNAMIC_CLASS(ZPVindleTextDocument);
 };

@@ -14,6 +14,7 @@
 #include "pallwick/vindle/src/document/ZPVindleUserFilterOptions.h"
 #include "pallwick/vindle/src/document/ZPVindleXmlFilterOptions.h"
 #include "tests/pallwick/common/src/config/ConfigTestSupport.h"
+#include "tests/Zub/zublib/core/ZubRunnableTestSupport.h"
 #include "tests/pallwick/common/src/services/NQUserInterfaceFakes.h"
 #include "tests/pallwick/common/src/vfs/ZPTestMemoryFileSystem.h"
 #include "tests/support/DocumentTypeDefinition.h"
@@ -41,8 +42,10 @@ public:
     bool yield() override
     {
         fnDispatchProcessTerminations();
-        return true;
+        return !refuse;
     }
+    // Set: the user cancels every wait.
+    bool refuse = false;
     void log_with_date(int level, const wxString& message, const wxString&, const wxDateTime&) override
     {
         logged.push_back(std::to_string(level) + " " + message.utf8_string());
@@ -508,9 +511,15 @@ public:
     explicit RemoteFileSystem(std::uint32_t capabilities) : m_capabilities(capabilities) {}
     std::uint32_t get_capabilities() const override { return m_capabilities; }
     int get(const IZPDCVFSUrl& from, const CZUBFileName& local, NQUserInterface*,
-            ZubSmartPtr<ZubRunnable>&) override
+            ZubSmartPtr<ZubRunnable>& runnable) override
     {
         ++gets;
+        if (hang)
+        {
+            // A copy that never ends by itself.
+            runnable = new vindle_test::TestRunnable();
+            return 0;
+        }
         const std::string path = str(ZubDescStr(from.get_path()));
         if (path == fail_path)
             return ZubError(1064, "gone").code();
@@ -519,6 +528,7 @@ public:
     }
     int gets = 0;
     std::string fail_path;
+    bool hang = false;
 
 private:
     std::uint32_t m_capabilities;
@@ -569,4 +579,23 @@ TEST_F(ZPProcessedFiltersConverters, RemoteSourcesAreCopiedFirst)
     // Only sources with a converter are fetched.
     EXPECT_FALSE(not_converted.cache.local_copy_url);
     EXPECT_EQ(2, remote->gets);
+}
+
+TEST_F(ZPProcessedFiltersConverters, CancelledCopiesStopEverything)
+{
+    add(script("upper", "tr a-z A-Z < \"$1\" > \"$2\"", "*.doc"));
+    ZubSmartPtr<RemoteFileSystem> remote(new RemoteFileSystem(0x400));
+    remote->add_file("/a.doc", "a");
+    remote->add_file("/b.doc", "b");
+    remote->hang = true;
+    Source first(dir.file("unused")), second(dir.file("unused"));
+    first.description.url = remote->url("/a.doc");
+    second.description.url = remote->url("/b.doc");
+    ui.refuse = true;
+    EXPECT_EQ(1004, apply({&first, &second}));
+    // The second copy is not waited for, and records the cancel too; nothing converted.
+    EXPECT_EQ(1004, first.cache.load_error.code());
+    EXPECT_EQ(1004, second.cache.load_error.code());
+    EXPECT_EQ("", first.converted());
+    EXPECT_FALSE(first.cache.converted || second.cache.converted);
 }

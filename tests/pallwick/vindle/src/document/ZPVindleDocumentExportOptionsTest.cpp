@@ -156,11 +156,20 @@ TEST(ZPVindleDocumentExportOptionsTest, BaseAnswersAndClassChecks)
     EXPECT_EQ(options.set_embed_file_reports(true).code(), 1091);
     EXPECT_EQ(options.load_panel(nullptr, nullptr, false, false).code(), 1003);
     EXPECT_FALSE(options.is_transferable_to_other_doc());
+    // What a class without a location answers (the status options keep these).
+    doc_test::FixedTargetsOptions plain;
+    EXPECT_EQ(plain.set_location_information(0, SSourceDescription()).code(), 1091);
+    std::int32_t out_format = 7;
+    EXPECT_EQ(plain.show_options_box(true, 7, nullptr, nullptr, out_format).code(), 1007);
+    EXPECT_EQ(plain.ensure_location(true, 0, 7, nullptr, nullptr, nullptr, nullptr, out_format)
+                  .code(),
+              0);
     ZubSmartPtr<doc_test::TestDocument> document(new doc_test::TestDocument());
     ZubSmartPtr<ZPVDDocument> imported(document.pointer());
     EXPECT_EQ(options.create_import_document(false, 3, *document, nullptr, nullptr, imported).code(),
               0);
     EXPECT_FALSE(imported);
+    EXPECT_EQ(options.on_import_success(3, 3, *document, nullptr, nullptr, nullptr).code(), 1003);
 
     // Comparing and transferring: the subset only; another class throws 1029.
     LocatedOptions other;

@@ -4,6 +4,7 @@
 
 #include "pallwick/common/src/vfs/ZPSpecialFsUrl.h"
 #include "pallwick/common/src/zpcommandprocessor/ZPCommandProcessor.h"
+#include "pallwick/vindle/src/config/SZPVindleConfig.h"
 #include "pallwick/vindle/src/document/IZPVindleMenu.h"
 #include "pallwick/vindle/src/document/ZPVindleDocumentHelpers.h"
 #include "tests/support/DocumentTypeDefinition.h"
@@ -685,4 +686,50 @@ TEST(ZPVindleDocumentTest, LanguagesMenu)
     plain.items = {{1, "A", false}, {2, "B", false}};
     document.fill_languages_menu(&plain);
     EXPECT_EQ(plain.text(), "6000 XML|-|1 A|2 B|");
+}
+
+TEST(ZPVindleDocumentTest, KeepValidOptionsSetId)
+{
+    ZPVindleDocumentType texts(
+        vindle_test::document_type_definition("kvtexts", "Texts", nullptr, nullptr, false));
+    SZPVindleConfig config;
+    config.store_options_set(u8("Work"), nullptr);
+    config.complete_options_sets();
+    const ZubGuid default_id = config.get_default_options_set()->unique_id;
+    SZPVindleAllDocumentsOptions* work = config.get_options_set(u8("Work"), false);
+    ASSERT_NE(work, nullptr);
+    const ZubGuid work_id = work->unique_id;
+    ASSERT_FALSE(work_id == default_id);
+
+    ZubGuid id = work_id;
+    fnKeepValidOptionsSetId(id, config, nullptr);
+    EXPECT_TRUE(id == work_id);
+    // For a document type the set must hold options of that type (or be the default set).
+    fnKeepValidOptionsSetId(id, config, &texts);
+    EXPECT_TRUE(id == default_id);
+    fnKeepValidOptionsSetId(id, config, &texts);
+    EXPECT_TRUE(id == default_id);
+    work->document_types.set_member(u8("kvtexts"), new SSourceDescription());
+    id = work_id;
+    fnKeepValidOptionsSetId(id, config, &texts);
+    EXPECT_TRUE(id == work_id);
+    // An unknown identifier becomes the default set's.
+    id.generate();
+    fnKeepValidOptionsSetId(id, config, nullptr);
+    EXPECT_TRUE(id == default_id);
+
+    // apply_options_set goes to the application and reports nothing.
+    TestDocument document;
+    int applied = 0;
+    ZPVindleDocument::application_hooks().apply_options_set =
+        [&](ZPVindleApp*, const ZubSmartPtr<SZPVindleAllDocumentsOptions>&, ZPVindleDocument&,
+            bool flag)
+    {
+        applied += flag ? 10 : 1;
+        return ZubError(1091);
+    };
+    document.apply_options_set(document.full->alldocs_options, true);
+    EXPECT_EQ(applied, 10);
+    ZPVindleDocument::application_hooks().apply_options_set = nullptr;
+    document.apply_options_set(document.full->alldocs_options, false);
 }

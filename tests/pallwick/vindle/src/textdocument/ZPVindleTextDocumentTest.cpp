@@ -7,6 +7,7 @@
 #include "pallwick/common/src/vfs/IZPDCFileSystemPlugin.h"
 #include "pallwick/common/src/vfs/local/FileSystemDataCollector.h"
 #include "pallwick/vindle/src/config/SZPVindleAllDocumentsOptions.h"
+#include "pallwick/vindle/src/config/SZPVindleFileTypesOptions.h"
 #include "pallwick/vindle/src/config/ZPSyntaxColouringOptions.h"
 #include "pallwick/vindle/src/document/ZPDiffCoordinator.h"
 #include "pallwick/vindle/src/textdocument/ZPVindleTextDocumentType.h"
@@ -575,4 +576,31 @@ TEST_F(TextDocuments, SourceGuiTypeAndDisplayChanges)
     EXPECT_EQ("Forced", bytes(document->get_language()));
     EXPECT_EQ(3, document->computed);
     document->unregister_coordinator(&coordinator);
+}
+
+// Each side takes the text options of its own file type, else the set's default ones; the
+// result role those of the left.
+TEST_F(TextDocuments, SidesTakeTheTextOptionsOfTheirFileType)
+{
+    auto* type = new SZPVindleFileTypesOptions();
+    type->label = u8("Settings");
+    type->patterns = u8("*.cfg");
+    type->set_document_type(ZPVindleTextDocumentType::instance());
+    auto* text_options = dynamic_cast<ZPVDTextFileTypeOptions*>(type->options.pointer());
+    ASSERT_NE(nullptr, text_options);
+    text_options->ignorable_text.ignore_lines_matching = u8("^#");
+    ZubGuid id;
+    id.generate();
+    set->shared_options_cache.file_types_options.set_member(u8("0"), type, id);
+    fnGetTextFileTypeOptions(*set)->edition.tabs_into_spaces = 7;
+
+    auto document = open(gui_type_diff2, {file("a.cfg", "x\n"), file("b.txt", "y\n")});
+    ASSERT_EQ(0, document->load_content(nullptr).code());
+    const STextDocState& state = document->get_state();
+    ASSERT_TRUE(state.side_file_type_options[0]);
+    ASSERT_TRUE(state.side_file_type_options[1]);
+    ASSERT_TRUE(state.side_file_type_options[3]);
+    EXPECT_EQ("^#", bytes(state.side_file_type_options[0]->ignorable_text.ignore_lines_matching));
+    EXPECT_EQ(7u, state.side_file_type_options[1]->edition.tabs_into_spaces);
+    EXPECT_EQ("^#", bytes(state.side_file_type_options[3]->ignorable_text.ignore_lines_matching));
 }

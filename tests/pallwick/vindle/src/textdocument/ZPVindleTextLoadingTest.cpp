@@ -11,6 +11,7 @@
 #include "pallwick/common/src/vfs/IZPDCFileSystemPlugin.h"
 #include "pallwick/common/src/vfs/local/FileSystemDataCollector.h"
 #include "pallwick/vindle/src/document/SSourceDescription.h"
+#include "pallwick/vindle/src/textdocument/ZPVDTextDiffOptions.h"
 #include "tests/support/TempFile.h"
 #include "tests/support/TestProcess.h"
 
@@ -294,4 +295,40 @@ TEST(ZPVindleTextLoading, PastedTextBecomesAPrivateTemporarySource)
     EXPECT_EQ(ZubEnc::utf8, again.detected.encoding);
     EXPECT_TRUE(again.detected.use_signature);
     std::remove(path.c_str());
+}
+
+// The built-in XML filters of a new text file type: the loading one reformats the text and
+// leaves its side effects first in the role's list; a saving run keeps the list as it was.
+TEST(ZPVindleTextLoading, FileTypeFiltersKeepTheirSideEffectsApart)
+{
+    const ZPVDTextFileTypeOptions file_type;
+    SSourceDescription description;
+    SFiltersSideEffectsByRole effects;
+    ZPVindleFilterOptions::SApplicationCtxt context;
+    const std::string xml = "<?xml version=\"1.0\"?><a><b>x</b><c/></a>";
+    ZubDescStr text = u8(xml);
+    ASSERT_EQ(0, fnApplyTextFilters(nullptr, file_type.filters, true, description, E3WayLeft,
+                                    context, effects, text)
+                     .code());
+    EXPECT_NE(xml, bytes(text));
+    EXPECT_NE(std::string::npos, bytes(text).find('\n'));
+    const int loading = effects.roles[0].list.Count();
+    EXPECT_EQ(loading, effects.roles[0].loading_count);
+
+    ZubDescStr saved = text;
+    ASSERT_EQ(0, fnApplyTextFilters(nullptr, file_type.filters, false, description, E3WayLeft,
+                                    context, effects, saved)
+                     .code());
+    EXPECT_EQ(loading, effects.roles[0].list.Count());
+    EXPECT_EQ(loading, effects.roles[0].loading_count);
+    EXPECT_NE(bytes(text), bytes(saved)) << bytes(saved);
+    EXPECT_EQ(std::string::npos, bytes(saved).find(">\n")) << bytes(saved);
+
+    // Loading again replaces the loading entries instead of adding to them.
+    ZubDescStr again = u8(xml);
+    ASSERT_EQ(0, fnApplyTextFilters(nullptr, file_type.filters, true, description, E3WayLeft,
+                                    context, effects, again)
+                     .code());
+    EXPECT_EQ(loading, effects.roles[0].list.Count());
+    EXPECT_EQ(bytes(text), bytes(again));
 }
