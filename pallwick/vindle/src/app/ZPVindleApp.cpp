@@ -98,6 +98,7 @@ ZPVindleApp::ZPVindleApp(ZPVindleAppShell& shell, bool is_headless,
     NQProgressUserInterface::set_application_hooks(progress_hooks);
     IZPDCFileSystemPlugin::set_application(this);
     register_plugins();
+    make_document_registry();
 }
 
 ZPVindleApp::~ZPVindleApp()
@@ -434,6 +435,10 @@ void ZPVindleApp::get_documents(std::vector<ZPVDDocument*>& list)
 {
     ZubLocker locker(&m_documents_lock);
     (void)locker.lock(-1, 0);
+    CZUBList<DocumentPtr> registered;
+    m_registry->get_documents(registered);
+    for (auto it = registered.Begin(); it != registered.End(); ++it)
+        list.push_back(it->pointer());
     if (hooks().open_documents)
         hooks().open_documents(list);
 }
@@ -534,6 +539,7 @@ void ZPVindleApp::CleanUp()
     config->reset();
     command_line_document = nullptr;
     command_line_document_owner = ZubSmartPtr<ZubRefCounted>();
+    m_registry->clear();
     clear_ui_languages();
     delete wxLog::SetActiveTarget(nullptr);
     log_stream = ZubSmartPtr<IZPDCFileStream>();

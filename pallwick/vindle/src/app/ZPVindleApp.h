@@ -17,6 +17,8 @@
 #include "pallwick/common/src/vfs/IZPDCFileSystemPlugin.h"
 #include "pallwick/common/src/vfs/IZPDCVFSUrl.h"
 #include "pallwick/vindle/src/app/ZPVindleAppGui.h"
+#include "pallwick/vindle/src/app/ZPVindleDocumentRegistry.h"
+#include "pallwick/vindle/src/document/ZPBaseDocument.h"
 #include "pallwick/vindle/src/app/ZPVindleUtilities.h"
 #include "pallwick/vindle/src/config/ZPClientConfiguration.h"
 
@@ -33,6 +35,8 @@ class wxIdleEvent;
 class wxEvent;
 class ZPVindleDocumentType;
 class ZPFindReplaceDialog;
+class ZPBaseDocument;
+class IZPConfigurationObject;
 #include "pallwick/vindle/src/config/SZPVindleMRU.h"
 
 // What the core needs of the toolkit application that hosts it (the console or the GUI
@@ -299,8 +303,101 @@ public:
     ZubRunnableList& get_runnables() { return *m_runnables; }
     ZubThreadPool& get_thread_pool() { return *m_thread_pool; }
 
-    // Appends every open comparison document under the documents lock (none until the
-    // document registry fills the hook).
+    // ---- Documents held by the application (ZPVindleAppDocuments.cpp,
+    // ZPVindleAppOptionsSets.cpp, ZPVindleAppConflicts.cpp, ZPVindleAppSideDocuments.cpp) ----
+    using DocumentPtr = ZubSmartPtr<ZPVindleDocument>;
+    using DocumentOptions = ZPVindleDocument::SOptions;
+    // What these operations reach of later subsystems; each is optional.
+    struct SDocumentHooks
+    {
+        // The saved-comparison loader (URL, application, load kind, usage, from template:
+        // true for a session). Empty: throws 1091.
+        std::function<DocumentPtr(const ZPUrlPtr&, ZPVindleApp&, std::int32_t,
+                                  const SMergeDocumentActivity&, bool)>
+            load_new_document;
+        // Shows the modal file-type options dialog on `options` for `type`; the dialog's
+        // result (5100: OK). Empty: 1004 (nothing is edited).
+        std::function<int(IZPConfigurationObject& options, const ZPVindleDocumentType* type,
+                          NQUserInterface* ui)>
+            file_type_options_dialog;
+    };
+    static SDocumentHooks& document_hooks();
+
+    // Opening (the reuse flag offers an open document of the same files through question 1;
+    // `found` says whether one was open). Errors are thrown as ZubError.
+    DocumentPtr open_document(const DocumentOptions& options, const SMergeDocumentActivity& usage,
+                              bool reuse, bool& found, NQUserInterface* ui, bool register_it,
+                              const ZubSmartPtr<SZPVindleAllDocumentsOptions>& options_set = {},
+                              const SSourcesCachePointersProxyConst* caches = nullptr);
+    // A new document for `options` (null without sources and type); registered when asked.
+    DocumentPtr create_document(const DocumentOptions& options, const SMergeDocumentActivity& usage,
+                                NQUserInterface* ui, bool register_it,
+                                const ZubSmartPtr<SZPVindleAllDocumentsOptions>& options_set = {},
+                                const SSourcesCachePointersProxyConst* caches = nullptr);
+    // A saved comparison (load kind: 9 an "open" request, 7 a workspace file, 2 a session),
+    // always registered.
+    DocumentPtr load_document(const ZPUrlPtr& url, const SMergeDocumentActivity& usage,
+                              std::int32_t load_kind, NQUserInterface* ui, bool session);
+    // The session of that key (null, with a warning logged, when it was recycled).
+    DocumentPtr open_session(const ZubGuid& key);
+    // Appends the documents of every entry of the workspace `name` (failing entries skipped).
+    void open_workspace(const ZubDescStr& name, CZUBList<DocumentPtr>& list);
+    // open_document with the default usage, showing a failure in a box titled "Could not
+    // open document"; 0, or the failure's code. A filled `slot` is left alone (0).
+    ZubError open_document_reporting(const DocumentOptions& options, DocumentPtr& slot, bool reuse,
+                                     const ZubSmartPtr<SZPVindleAllDocumentsOptions>& options_set = {},
+                                     const SSourcesCachePointersProxyConst* caches = nullptr);
+    // "corvalen"; `arguments` receives "--cli".
+    static ZubDescStr get_command_line_invocation(ZubDescStr& arguments);
+
+    // The open-document registry.
+    void register_document(ZPVindleDocument& document);
+    void unregister_document(const DocumentOptions& options, const ZPVindleDocument* document);
+    DocumentPtr find_open_document(const DocumentOptions& options);
+    void get_documents(CZUBList<DocumentPtr>& list);
+    void get_documents_using_options_set(const ZubGuid& guid, CZUBList<DocumentPtr>& list);
+    // Whether an options set stored under `key` exists and a registered document uses it.
+    bool is_options_set_used(const ZubDescStr& key);
+    ZPVindleDocumentRegistry& get_document_registry() { return *m_registry; }
+
+    // Options sets of open documents.
+    void save_document_options_set(ZPVindleDocument& document, SNQUserSettings* settings);
+    ZubError apply_options_set(const ZubSmartPtr<SZPVindleAllDocumentsOptions>& set, bool ask_first,
+                               ZPVindleDocument& document, bool force);
+    ZubError edit_file_type_options(const SZPVindleFileTypeId& id, ZPVindleDocument& document);
+    // Every options set when `set_filter` is all ones.
+    void get_file_types_in_options_sets(std::vector<SFileTypeInOptionsSetDesc>& list,
+                                        bool include_options_sets,
+                                        const ZPVindleDocumentType* type_filter,
+                                        bool include_folder_types, const ZubGuid& set_filter);
+
+    // Conflict files: the sides of a conflicted file (side files, else markers) into
+    // `options`, with GUI type merge2 or merge3; 1001 when none is found.
+    ZubError detect_conflict_sources(const ZPUrlPtr& url, NQUserInterface* ui,
+                                     DocumentOptions& options);
+    ZubError open_conflict_file(const ZPUrlPtr& url, DocumentPtr& document, NQUserInterface* ui,
+                                const SMergeDocumentActivity& usage);
+
+    // Side documents of composite comparisons (never shared: each has its own identifier).
+    ZubSmartPtr<ZPBaseDocument> create_side_document(const ZPVindleDocumentType* type,
+                                                     const SSourceDescription& description,
+                                                     const SSourceCachedInformation* cache,
+                                                     bool as_sub_document, NQUserInterface* ui,
+                                                     const SZPVindleSharedDocumentsOptions& shared,
+                                                     bool register_it);
+    ZubSmartPtr<ZPBaseDocument> refresh_side_document(bool check_disk, ZPBaseDocument& side,
+                                                      bool as_sub_document, bool register_it,
+                                                      NQUserInterface* ui,
+                                                      const SZPVindleSharedDocumentsOptions& shared);
+    ZubSmartPtr<ZPBaseDocument> find_or_create_side_document(
+        const ZPVindleDocumentType* type, const SSourceDescription& description,
+        const SSourceCachedInformation* cache, bool as_sub_document, bool register_it, bool& found,
+        NQUserInterface* ui, const SZPVindleSharedDocumentsOptions& shared);
+    // Null for an identification without URL or with an identifier; else the registered one.
+    ZubSmartPtr<ZPBaseDocument> find_side_document(const ZPBaseDocument::SIdentification& id);
+
+    // Appends every open comparison document under the documents lock: the registry's, then
+    // the hook's.
     void get_documents(std::vector<ZPVDDocument*>& list);
     // A document closes: when it is the watched one, its state fixes the exit code and it is
     // no longer watched.
@@ -386,6 +483,15 @@ private:
     std::atomic<bool> m_wake_posted{false};
     // Guards the registry of open documents (recursive).
     ZubCriticalSection m_documents_lock;
+    std::unique_ptr<ZPVindleDocumentRegistry> m_registry;
+    // Shareable side documents by identification (main thread, unlocked): only an
+    // identification with a URL and the null identifier may enter, so it stays empty while
+    // every side document gets its own identifier.
+    CZUBDictionary<ZPBaseDocument::SIdentification, ZPBaseDocument*,
+                   ZPBaseDocument::SIdentification::Hashing,
+                   ZPBaseDocument::SIdentification::Equality>
+        m_side_documents{nullptr, 80};
+    void make_document_registry();
     std::unique_ptr<wxLocale> m_locale;
 };
 

@@ -1,0 +1,148 @@
+// Support of the tests of the documents the application holds: an application object over a
+// console shell in its own HOME, the local file system and the "texts" type, a scripted user
+// interface, and a comparison document over in-memory options.
+#pragma once
+
+#include "pallwick/vindle/src/app/ZPVindleApp.h"
+
+#include "pallwick/common/src/vfs/IZPDCFileSystemPlugin.h"
+#include "pallwick/common/src/vfs/local/FileSystemDataCollector.h"
+#include "pallwick/vindle/src/app/ZPVindleInertProgressView.h"
+#include "pallwick/vindle/src/textdocument/ZPVDTextDiffOptions.h"
+#include "pallwick/vindle/src/textdocument/ZPVindleTextDocumentType.h"
+#include "tests/pallwick/vindle/src/document/ZPVindleDocumentTestSupport.h"
+#include "tests/support/TempFile.h"
+#include "tests/support/Utf8Text.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace vindle_test
+{
+inline ZubDescStr text8(const std::string& text)
+{
+    return ZubDescStr(wxString::FromUTF8(text));
+}
+
+inline std::string pending_message()
+{
+    return utf8_text(ZubError::get_thread_description().message);
+}
+
+inline SMergeDocumentActivity view_usage()
+{
+    return SMergeDocumentActivity(SMergeDocumentActivity::kind_view, merge_format_none, false);
+}
+
+// A console shell that runs nothing.
+class AppTestShell : public ZPVindleAppShell
+{
+public:
+    bool base_on_init() override { return true; }
+    int base_on_run() override { return 0; }
+    void base_clean_up() override {}
+    void wake_up_idle() override {}
+    bool is_toolkit_gui() const override { return false; }
+};
+
+// Answers questions from a script ({answer, 0} or {_, failure code}; 1004 once empty) and
+// records them with their parameters filled in.
+class ScriptedUi : public NQUserInterface
+{
+public:
+    struct SScripted
+    {
+        ZubTriState answer;
+        int code;
+    };
+    std::deque<SScripted> script;
+    std::vector<std::string> questions;
+    int zones = 0;
+
+    ZubError ask_question(const ZubDescStr& text, const STriStateQuestionAnswers&, ZubTriState,
+                          bool* do_not_ask, ZubTriState& answer, std::int32_t) override
+    {
+        questions.push_back(utf8_text(text));
+        if (do_not_ask)
+            *do_not_ask = false;
+        if (script.empty())
+            return ZubError(1004);
+        const SScripted next = script.front();
+        script.pop_front();
+        if (next.code)
+            return ZubError(next.code);
+        answer = next.answer;
+        return ZubError();
+    }
+    int message(const wxString& text, const wxString&, int, bool) const override
+    {
+        messages.push_back(text.utf8_string());
+        return 4;
+    }
+    mutable std::vector<std::string> messages;
+    wxWindow* ui_get_scope() const override { return nullptr; }
+    using NQUserInterface::enter_progress_zone;
+    void enter_progress_zone(int) override { ++zones; }
+    void leave_progress_zone() override { --zones; }
+};
+
+// A registered comparison document over the options given.
+class FakeDocument : public doc_test::TestDocument
+{
+public:
+    explicit FakeDocument(const ZPVindleDocument::SOptions& options)
+    {
+        full->options = options;
+        for (std::int32_t role = 0; role < 4; ++role)
+            caches[role].description = &full->options.get_source_w(role);
+    }
+};
+
+class AppDocumentsFixture : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (const char* h = std::getenv("HOME"))
+            saved_home = h;
+        setenv("HOME", (dir.path + "/home").c_str(), 1);
+        unsetenv("XDG_CONFIG_HOME");
+        app = std::make_unique<ZPVindleApp>(shell, true,
+                                            std::make_unique<ZPVindleInertProgressView>());
+        IZPDCFileSystemPlugin::uninstall_all();
+        IZPDCFileSystemPlugin::register_plugin(&fnCreateLocalFileSystemPlugin,
+                                               &fnDestroyLocalFileSystemPlugin);
+        ZPVindleTextDocumentType::instance();
+    }
+    void TearDown() override
+    {
+        ZPVindleApp::document_hooks() = ZPVindleApp::SDocumentHooks();
+        app.reset();
+        IZPDCFileSystemPlugin::uninstall_all();
+        setenv("HOME", saved_home.c_str(), 1);
+    }
+    std::string path(const std::string& name) const { return dir.path + "/" + name; }
+    std::string file(const std::string& name, const std::string& content) const
+    {
+        std::filesystem::create_directories(std::filesystem::path(path(name)).parent_path());
+        write_file(path(name), content);
+        return path(name);
+    }
+    static ZPUrlPtr url(const std::string& local)
+    {
+        return IZPDCFileSystemPlugin::make_url(text8(local));
+    }
+
+    TempDir dir;
+    std::string saved_home;
+    AppTestShell shell;
+    ScriptedUi ui;
+    std::unique_ptr<ZPVindleApp> app;
+};
+} // namespace vindle_test
