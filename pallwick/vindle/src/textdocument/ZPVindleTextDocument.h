@@ -18,6 +18,7 @@
 #include "pallwick/vindle/src/textdocument/ZPVDTextDiffOptions.h"
 
 class SZPSyntaxColouringOptions;
+class ZPVindleDocumentXmlExportOptions;
 class ZPVindleTextDocument;
 class ZubTextEnumerator;
 class ZubTextStreamIter;
@@ -300,6 +301,25 @@ public:
                                       ZPVindleDocumentExportOptions* options,
                                       ZubSmartPtr<ZPVDDocument>& document) override;
     ZubDescStr get_output_display_name(bool mono_file, std::int32_t format) const override;
+
+    // ---- Reports (ZPVindleTextReport.cpp) ------------------------------------------------
+
+    // The report under the frame's `root` (formats 4 XML and 5 HTML): "object-type", the
+    // title or the statistics-only flag, then the root marked started and "options",
+    // "content-info", "statistics" and the line-by-line "details" as the options and the
+    // "reports" options ask, each element closed as soon as complete. 1091 "cannot generate
+    // XML/HTML export for a single text file" for a GUI type other than diff2 to merge3
+    // (nothing written); otherwise the first failure of the serializer, the statistics or
+    // the layout. `extra` is the framework's and not read.
+    virtual ZubError export_to_xml(std::int32_t format, XmlSerializer& serializer,
+                                   XmlSerializer::Element root, void* extra, NQUserInterface* ui,
+                                   ZPVindleDocumentXmlExportOptions* options);
+    // Formats 4 and 5: export_to_xml with the report options (the document's own when none
+    // are given); other formats the base's.
+    int write_frame_content(std::int32_t format, XmlSerializer& serializer,
+                            XmlSerializer::Element root, const STargetDescription& target,
+                            NQUserInterface* ui, ZPVindleDocumentExportOptions* options,
+                            bool suppress_prologue) override;
 
     const STextDocState& get_state() const { return m_state; }
     STextDocState& get_state_w() { return m_state; }
