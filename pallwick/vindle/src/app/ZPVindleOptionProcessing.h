@@ -163,5 +163,6 @@ ZubError fnApplyOutputModes(ZPVindleApp& app, wxCmdLineParser& parser,
 
 // Installs what the program `vindle` runs with: the local and special file systems in the
 // plug-in registry, standard streams for "-", option processing as the application's
-// `apply_command_line`, and the text document type. Before the application object exists.
+// `apply_command_line` with the hooks above served by the application's documents and the
+// export option classes, and the text document type. Before the application object exists.
 void fnInstallCommandLineProcessing();

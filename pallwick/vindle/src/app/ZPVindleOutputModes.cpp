@@ -7,7 +7,10 @@
 #include "pallwick/common/src/vfs/ZPSpecialFsPlugin.h"
 #include "pallwick/common/src/vfs/local/FileSystemDataCollector.h"
 #include "pallwick/vindle/src/config/SZPVindleAllDocumentsOptions.h"
+#include "pallwick/vindle/src/document/SMergeDocumentActivity.h"
 #include "pallwick/vindle/src/document/ZPVindleDocumentExportOptions.h"
+#include "pallwick/vindle/src/document/ZPVindleDocumentReportExportOptions.h"
+#include "pallwick/vindle/src/document/ZPVindleDocumentUnixPatchExportOptions.h"
 #include "pallwick/vindle/src/document/ZPVindleGuiType.h"
 #include "pallwick/vindle/src/textdocument/ZPVindleTextDocumentType.h"
 
@@ -373,8 +376,83 @@ ZubError fnApplyOutputModes(ZPVindleApp& app, wxCmdLineParser& parser,
     return 0;
 }
 
+namespace
+{
+ZubError create_command_line_document(ZPVindleApp& app, const ZPVindleDocument::SOptions& options,
+                                      const SZPVindleCmdLineUsage& use, NQUserInterface* ui,
+                                      SZPVindleAllDocumentsOptions& set,
+                                      ZubSmartPtr<IZPVindleCmdLineDocument>& out)
+{
+    const SMergeDocumentActivity usage(use.export_kind ? SMergeDocumentActivity::kind_export
+                                                       : SMergeDocumentActivity::kind_view,
+                                       use.export_kind ? use.format : kNone, false);
+    const ZubSmartPtr<SZPVindleAllDocumentsOptions> working(new SZPVindleAllDocumentsOptions(set));
+    out = fnWrapCommandLineDocument(app.create_document(options, usage, ui, true, working));
+    return 0;
+}
+
+ZubError load_command_line_template(ZPVindleApp& app, const ZPUrlPtr& url, NQUserInterface* ui,
+                                    SZPVindleAllDocumentsOptions& set,
+                                    ZPVindleDocument::SOptions& options)
+{
+    const SMergeDocumentActivity usage(SMergeDocumentActivity::kind_view, kNone, true);
+    const ZPVindleApp::DocumentPtr document = app.load_document(url, usage, 2, ui, false);
+    if (!document)
+        return 0;
+    if (const SZPVindleAllDocumentsOptions* own = document->get_document_alldocs_options_ro())
+        set.transfer_from(*own);
+    const ZPVindleDocument::SOptions& saved = document->get_full_document_options()->options;
+    options.gui_type = saved.gui_type;
+    options.document_type = saved.document_type;
+    for (std::int32_t role = 0; role < kRoleCount; ++role)
+        options.get_source_w(role) = saved.get_source(role);
+    return 0;
+}
+
+ZubError set_patch_options(ZPVindleDocumentExportOptions& options, int source, int target,
+                           int kind, int lines)
+{
+    auto* patch = dynamic_cast<ZPVindleDocumentUnixPatchExportOptions*>(&options);
+    if (patch == nullptr)
+        return ZubError(1003);
+    patch->last_source = source;
+    patch->last_target = target;
+    patch->output_format.format = kind;
+    patch->output_format.context_lines = lines;
+    return 0;
+}
+
+ZubError set_stylesheet(ZPVindleDocumentExportOptions& options, const ZubDescStr& path)
+{
+    auto* xml = dynamic_cast<ZPVindleDocumentXmlExportOptions*>(&options);
+    if (xml == nullptr)
+        return ZubError(1003);
+    xml->post_process_with_xsl = path;
+    return 0;
+}
+
+ZubError set_report_title(ZPVindleDocumentExportOptions& options, const ZubDescStr& title)
+{
+    auto* report = dynamic_cast<ZPVindleDocumentXmlExportOptions*>(&options);
+    if (report == nullptr)
+        return ZubError(1003);
+    report->set_report_title(title);
+    return 0;
+}
+} // namespace
+
 void fnInstallCommandLineProcessing()
 {
+    SZPVindleCmdLineHooks& hooks = fnCmdLineHooks();
+    hooks.create_document = &create_command_line_document;
+    hooks.load_template = &load_command_line_template;
+    hooks.detect_conflict_sources = [](ZPVindleApp& app, const ZPUrlPtr& url, NQUserInterface* ui,
+                                       ZPVindleDocument::SOptions& options) {
+        return app.detect_conflict_sources(url, ui, options);
+    };
+    hooks.set_patch_options = &set_patch_options;
+    hooks.set_stylesheet = &set_stylesheet;
+    hooks.set_report_title = &set_report_title;
     ZPVindleApp::SPluginFactories& factories = ZPVindleApp::plugin_factories();
     factories.factory[0] = &fnCreateLocalFileSystemPlugin;
     factories.destroy[0] = &fnDestroyLocalFileSystemPlugin;

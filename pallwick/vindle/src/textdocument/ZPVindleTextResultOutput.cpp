@@ -274,7 +274,7 @@ ZubError ZPVindleTextDocument::serialize_result(ZubTextStreamIter& writer,
             context.document_type = get_document_type();
             context.as_sub_doc = is_sub_document();
             const ZubDescriptiveError filtered =
-                fnApplyTextFilters(m_application, file_type->filters, false, description,
+                fnApplyTextFilters(get_application(), file_type->filters, false, description,
                                    E3WayDifferentiationRole(kRoleResult), context, side_effects,
                                    text);
             if (filtered.code() >= 1000)
