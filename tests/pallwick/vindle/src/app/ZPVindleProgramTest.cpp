@@ -146,7 +146,12 @@ TEST(ZPVindleProgramTest, GuiHostWithoutDisplayEndsWithTheToolkitError)
 
 TEST(ZPVindleProgramTest, GuiHostUnderXvfbReachesOnInit)
 {
-    const SRun run = run_program("xvfb-run -a " VINDLE_TEST_HOOKS_PATH, "a.txt b.txt");
+    // Files that exist: a comparison of missing files would stop at its error box.
+    vindle_test::TempDir files;
+    std::ofstream(files.file("a.txt")) << "a\n";
+    std::ofstream(files.file("b.txt")) << "b\n";
+    const SRun run = run_program("xvfb-run -a " VINDLE_TEST_HOOKS_PATH,
+                                 files.file("a.txt") + " " + files.file("b.txt"));
     EXPECT_NE(std::string::npos, run.err.find("vindle-test-hook: GUI OnInit")) << run.err;
 }
 } // namespace
