@@ -1,5 +1,6 @@
 // Option processing and the file arguments of the command line.
 #include "pallwick/vindle/src/app/ZPVindleOptionProcessing.h"
+#include "pallwick/vindle/src/app/ZPVindleOptionSupport.h"
 
 #include "Zub/zublib/core/CZUBDictionary.h"
 #include "Zub/zublib/core/ZubTranslate.h"
@@ -19,41 +20,7 @@
 
 namespace
 {
-constexpr const char* kDomain = "nordtafel-pallwick-vindle";
-
-ZubDescStr text_of(const char* s)
-{
-    return ZubDescStr(s, ZUB_STR_END, ZubEnc::utf8);
-}
-
-ZubError refuse(const char* message)
-{
-    return ZubError(1023, zub_translate(message, kDomain));
-}
-
-ZubError refuse(const char* message, const ZubDescStr& p0)
-{
-    return ZubError(1023, zub_translate(message, kDomain), p0);
-}
-
-ZubError refuse(const char* message, const ZubDescStr& p0, const ZubDescStr& p1)
-{
-    return ZubError(1023, zub_translate(message, kDomain), p0, p1);
-}
-
-bool found(wxCmdLineParser& parser, const char* name)
-{
-    return parser.Found(name);
-}
-
-bool found(wxCmdLineParser& parser, const char* name, ZubDescStr& value)
-{
-    wxString text;
-    if (!parser.Found(name, &text))
-        return false;
-    value = ZubDescStr(text);
-    return true;
-}
+using namespace ZPVindleOptionSupport;
 
 // The URL of a path given on the command line (no URL flags unless given).
 ZPUrlPtr url_of(const ZubDescStr& path, const IZPDCVFSUrl::SFlags& flags = IZPDCVFSUrl::SFlags())

@@ -1,6 +1,7 @@
 // Output and report modes of the command line, the command-line document, and the wiring
 // of the program's command-line processing.
 #include "pallwick/vindle/src/app/ZPVindleOptionProcessing.h"
+#include "pallwick/vindle/src/app/ZPVindleOptionSupport.h"
 
 #include "Zub/zublib/core/ZubTranslate.h"
 #include "pallwick/common/src/vfs/IZPDCFileSystem.h"
@@ -20,27 +21,8 @@
 
 namespace
 {
-constexpr const char* kDomain = "nordtafel-pallwick-vindle";
+using namespace ZPVindleOptionSupport;
 constexpr int kNone = 9, kPatch = 3, kXml = 4, kHtml = 5;
-
-ZubDescStr text_of(const char* s)
-{
-    return ZubDescStr(s, ZUB_STR_END, ZubEnc::utf8);
-}
-
-ZubError refuse(const char* message)
-{
-    return ZubError(1023, zub_translate(message, kDomain));
-}
-
-bool found(wxCmdLineParser& parser, const char* name, ZubDescStr& value)
-{
-    wxString text;
-    if (!parser.Found(name, &text))
-        return false;
-    value = ZubDescStr(text);
-    return true;
-}
 
 // "xml" 4, "html" 5, "unixpatch" 3 (exact); -1 for anything else.
 int format_of(const ZubDescStr& value)
