@@ -7,6 +7,7 @@
 #include "pallwick/common/gui/services/NQMessageDialog.h"
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
@@ -34,9 +35,14 @@ inline NQMessageDialog* modal_dialog()
     return nullptr;
 }
 
+// Counts the scripts queued so far: a later step of an older script never touches a dialog,
+// even one that took its predecessor's address.
+inline std::uint64_t script_generation = 0;
+
 struct Script
 {
     std::vector<Step> steps;
+    std::uint64_t generation = 0;
     NQMessageDialog* dialog = nullptr; // the dialog the first step found
     // The first step waits this long for its dialog: a worker thread may ask late on a
     // loaded machine, and a dialog nobody answers would hang the test.
@@ -61,7 +67,8 @@ inline void schedule_step(std::shared_ptr<Script> script, std::size_t index, int
             }
             if (index == 0)
                 script->dialog = dialog;
-            else if (dialog == nullptr || dialog != script->dialog)
+            else if (dialog == nullptr || dialog != script->dialog ||
+                     script->generation != script_generation)
                 return; // its dialog has closed
             if (index == script->steps.size())
             {
@@ -76,13 +83,16 @@ inline void schedule_step(std::shared_ptr<Script> script, std::size_t index, int
 }
 
 // Queues `steps`, each run on a later pass of the modal loop of the dialog shown next. Steps
-// left over by an earlier script run first and find their dialog gone.
+// left over by an earlier script find their dialog gone.
 inline void answer_with(std::vector<Step> steps)
 {
-    wxTheApp->ProcessPendingEvents();
     auto script = std::make_shared<Script>();
     script->steps = std::move(steps);
+    script->generation = ++script_generation;
+    // Queue the first step before running pending events: a worker's question already
+    // posted shows its dialog during that run, and its modal loop needs the step queued.
     schedule_step(script, 0, 0);
+    wxTheApp->ProcessPendingEvents();
 }
 
 inline wxButton* button(NQMessageDialog& dialog, int id)
