@@ -33,8 +33,16 @@ bool whole_match(const Zub::RegularExpression& expression, const std::string& te
                  std::string* group, bool* group_matched = nullptr)
 {
     Zub::RegularExpression::Ranges ranges;
-    if (!expression.match(utf8(text), &ranges))
+    try
+    {
+        if (!expression.match(utf8(text), &ranges))
+            return false;
+    }
+    catch (const ZubError&)
+    {
+        // A text the engine cannot read (not well-formed UTF-8, too complex) matches nothing.
         return false;
+    }
     if (group)
         group->clear();
     if (group_matched)
@@ -237,9 +245,13 @@ bool NQConflictFileLoader::load_side_files(const std::string& file_name,
     if (!whole_match(compiled(scheme.root_expression), file_name, 1, &root))
         return false;
     std::string escaped_root;
+    try
     {
-        ZubDescStr escaped = Zub::RegularExpression::escape(utf8(root));
-        escaped_root = escaped.to_wx().utf8_string();
+        escaped_root = std::string(Zub::RegularExpression::escape(utf8(root)).to_wx().utf8_string());
+    }
+    catch (const ZubError&)
+    {
+        return false; // a name that is not well-formed UTF-8 has no side files
     }
     std::vector<SConflictSideFile> found;
     for (const SSidePattern& pattern : scheme.patterns)

@@ -320,6 +320,8 @@ public:
         std::function<int(IZPConfigurationObject& options, const ZPVindleDocumentType* type,
                           NQUserInterface* ui)>
             file_type_options_dialog;
+        // The interface that asks the options-set questions; empty: get_user_interface.
+        std::function<NQUserInterface*()> questions_interface;
     };
     static SDocumentHooks& document_hooks();
 

@@ -40,6 +40,12 @@ SetPtr reduced(const SZPVindleAllDocumentsOptions& set, const ZPVindleDocument& 
     return out;
 }
 
+NQUserInterface* questions_ui(ZPVindleApp& app)
+{
+    const auto& hook = ZPVindleApp::document_hooks().questions_interface;
+    return hook ? hook() : app.get_user_interface();
+}
+
 wxString filled(const char* id, const ZubDescStr& first, const ZubDescStr& second)
 {
     wxString text = zub_translate(id).to_wx();
@@ -81,7 +87,7 @@ void ZPVindleApp::save_document_options_set(ZPVindleDocument& document, SNQUserS
     if (answer == 2)
     {
         const ZubDescStr arguments[2] = {copy->preferred_name, ZubDescStr()};
-        if (answers.validate_yesno_question(get_user_interface(), question_replace, answer,
+        if (answers.validate_yesno_question(questions_ui(*this), question_replace, answer,
                                             arguments, 2, 2) != 0)
             answer = 0;
     }
@@ -110,7 +116,7 @@ ZubError ZPVindleApp::apply_options_set(const ZubSmartPtr<SZPVindleAllDocumentsO
     if (!set)
         return ZubError(1003, "no options set to apply");
     SNQUserSettings answers(SNQUserSettingsPromptRegistration::global_list());
-    NQUserInterface* ui = get_user_interface();
+    NQUserInterface* ui = questions_ui(*this);
     ZPClientConfiguration& configuration = *get_config(0);
     if (ask_first)
     {
