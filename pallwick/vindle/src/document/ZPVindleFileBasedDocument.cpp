@@ -2,7 +2,7 @@
 #include "pallwick/vindle/src/document/ZPVindleFileBasedDocument.h"
 
 #include "Zub/zublib/core/ZubTranslate.h"
-#include "pallwick/common/src/services/NQProgressZone.h"
+#include "pallwick/common/src/services/NQUserInterface.h"
 #include "pallwick/common/src/vfs/IZPDCFileSystemItem.h"
 #include "pallwick/vindle/src/config/SZPVindleAllDocumentsOptions.h"
 #include "pallwick/vindle/src/document/ZPVindleDocumentExportOptions.h"
@@ -109,7 +109,7 @@ ZPVindleFileBasedDocument::apply_alldocs_options(const SZPVindleAllDocumentsOpti
                                                  NQUserInterface* ui, bool reload, bool notify,
                                                  bool transfer)
 {
-    NQProgressZone zone(ui);
+    NQProgressZoneScope zone(ui);
     const ZubSmartPtr<SFullDocOptions>& full = get_full_document_options();
     if (!full)
         return ZubError(1003, "apply_alldocs_options: the document has no options");

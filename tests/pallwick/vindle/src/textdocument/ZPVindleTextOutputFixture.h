@@ -13,6 +13,7 @@
 #include "pallwick/vindle/src/textdocument/IZPTextResultView.h"
 #include "pallwick/vindle/src/textdocument/ZPVindleTextDocument.h"
 #include "pallwick/vindle/src/textdocument/ZPVindleTextDocumentType.h"
+#include "tests/pallwick/common/src/config/ConfigTestSupport.h"
 #include "tests/support/TempFile.h"
 #include "tests/support/TestProcess.h"
 
@@ -24,16 +25,8 @@
 
 namespace text_output_test
 {
-inline ZubDescStr u8(const std::string& text)
-{
-    return ZubDescStr(text.data(), text.size(), ZubEnc::utf8);
-}
-
-inline std::string str(const ZubDescStr& text)
-{
-    ZubDescStr utf8 = text.converted(ZubEnc::utf8, false);
-    return std::string(reinterpret_cast<const char*>(utf8.get_data()), utf8.get_byte_length());
-}
+using vindle_test::str;
+using vindle_test::u8;
 
 // A coordinator whose viewers hold fixed line lists and whose conflict groups are given.
 class FakeResultCoordinator : public ZPDiffCoordinator, public IZPTextResultView
