@@ -27,7 +27,7 @@ void round_trip(XmlSerializer& xml, const char* name)
     check(reread.Parse(saved.GetXML()) == 0, "saved options parse");
     ZubSmartPtr<Options> back(new Options);
     check(back->load_from_xml(reread, utf8(name), nullptr) == 0, "saved options load");
-    check(*back == *options, "options keep their values");
+    check(back->is_equal(*options), "options keep their values");
     (void)options->get_file_extension(options->unique_format);
 }
 } // namespace

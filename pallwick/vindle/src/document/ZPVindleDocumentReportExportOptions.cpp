@@ -1,8 +1,11 @@
 // The XML and HTML report options.
 #include "pallwick/vindle/src/document/ZPVindleDocumentReportExportOptions.h"
 
+#include "pallwick/common/src/config/ZPConfigurationScript.h"
 #include "pallwick/common/src/config/ZPXmlValues.h"
+#include "pallwick/vindle/src/config/ZPVindleConfigurationScript.h"
 #include "pallwick/vindle/src/document/EMergeDocumentFormat.h"
+#include "pallwick/vindle/src/document/ZPVindleDocumentUnixPatchExportOptions.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(ZPVindleDocumentXmlExportOptions, ZPVindleDocumentExportOptions);
 wxIMPLEMENT_DYNAMIC_CLASS(ZPVindleDocumentHtmlExportOptions, ZPVindleDocumentXmlExportOptions);
@@ -210,4 +213,56 @@ ZPVindleDocumentHtmlExportOptions::ZPVindleDocumentHtmlExportOptions()
 {
     post_process_with_xsl = utf8("$(app_path)/$(language)/report.xsl");
     natural_extension = utf8("html");
+}
+
+// ---- Script members ---------------------------------------------------------------------------
+
+namespace
+{
+using ZubInterpreter::native_offset;
+using ZubInterpreter::SNativeMemberDesc;
+using ZubInterpreter::SNativeTypeDesc;
+using ZubInterpreter::SNativeTypeRegistration;
+using X = ZPVindleDocumentXmlExportOptions;
+
+constexpr SNativeMemberDesc member(const ZubStaticStrS& name, std::uint32_t offset,
+                                   const SNativeTypeDesc* type)
+{
+    return {name, offset, type, false, false};
+}
+
+// Sorted by name.
+const SNativeMemberDesc report_members[] = {
+    member(zub_static_str("embed_file_reports"), native_offset(&X::embed_file_reports),
+           &ZubInterpreter::native_type_bool),
+    member(zub_static_str("files_title"), native_offset(&X::file_report_title),
+           &ZubInterpreter::native_type_text),
+    member(zub_static_str("folders_title"), native_offset(&X::folder_report_title),
+           &ZubInterpreter::native_type_text),
+    member(zub_static_str("statistics_only"), native_offset(&X::statistics_only),
+           &ZubInterpreter::native_type_bool),
+    member(zub_static_str("sub_reports_format"), native_offset(&X::sub_reports_format),
+           &ZPVindleConfigurationScript::native_type_sub_report_format),
+    member(zub_static_str("subset"), native_offset<X, std::int32_t>(&X::tree_subset_scope),
+           &ZPVindleConfigurationScript::native_type_report_subset),
+    member(zub_static_str("to"), native_offset(&X::location), &native_type_in_out_location),
+    member(zub_static_str("xsl"), native_offset(&X::post_process_with_xsl),
+           &ZubInterpreter::native_type_text),
+};
+const SNativeTypeDesc report_description = {
+    ZPConfigurationScript::native_type_configuration_object.setter,
+    ZPConfigurationScript::native_type_configuration_object.getter,
+    nullptr,
+    report_members,
+    std::uint32_t(std::size(report_members)),
+    false};
+const SNativeTypeRegistration xml_registration("ZPVindleDocumentXmlExportOptions",
+                                               report_description);
+const SNativeTypeRegistration html_registration("ZPVindleDocumentHtmlExportOptions",
+                                                report_description);
+} // namespace
+
+const SNativeTypeDesc* ZPVindleDocumentXmlExportOptions::get_native_type_description() const
+{
+    return &report_description;
 }

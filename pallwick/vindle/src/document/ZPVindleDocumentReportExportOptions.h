@@ -79,6 +79,15 @@ public:
     void set_for_files(bool for_files) override;
     ZubDescStr get_stylesheet() const override { return post_process_with_xsl; }
 
+    // Script members "embed_file_reports", "files_title", "folders_title",
+    // "statistics_only", "sub_reports_format" (a format name), "subset", "to" (the
+    // location) and "xsl".
+    const ZubInterpreter::SNativeTypeDesc* get_native_type_description() const override;
+    void* get_native_type_ptr() const override
+    {
+        return const_cast<ZPVindleDocumentXmlExportOptions*>(this);
+    }
+
     // "output_options", "folder_report_title", "file_report_title", "for_folders",
     // "sub_reports_format" (required: 1116, the later keys keep their values), then
     // "embed_file_reports" (false when absent), "post_process_with_xsl",

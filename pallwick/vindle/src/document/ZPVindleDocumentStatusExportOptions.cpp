@@ -2,6 +2,7 @@
 #include "pallwick/vindle/src/document/ZPVindleDocumentStatusExportOptions.h"
 
 #include "Zub/zublib/core/ZubTranslate.h"
+#include "pallwick/common/src/config/ZPConfigurationScript.h"
 #include "pallwick/common/src/vfs/IZPDCFileSystemPlugin.h"
 #include "pallwick/vindle/src/app/ZPVindleApp.h"
 #include "pallwick/vindle/src/config/ZPClientConfiguration.h"
@@ -197,4 +198,32 @@ void ZPVindleDocumentStatusExportOptions::get_status_formats(CZUBList<std::int32
     for (const std::int32_t format : {merge_format_status, merge_format_template,
                                       merge_format_location})
         formats.AddTail(format);
+}
+
+// ---- Script members ---------------------------------------------------------------------------
+
+namespace
+{
+using ZubInterpreter::SNativeMemberDesc;
+using ZubInterpreter::SNativeTypeDesc;
+
+const SNativeMemberDesc status_members[] = {
+    {zub_static_str("location"),
+     ZubInterpreter::native_offset(&ZPVindleDocumentStatusExportOptions::location),
+     &ZPConfigurationScript::native_type_configuration_object, true, true},
+};
+const SNativeTypeDesc status_description = {
+    ZPConfigurationScript::native_type_configuration_object.setter,
+    ZPConfigurationScript::native_type_configuration_object.getter,
+    nullptr,
+    status_members,
+    std::uint32_t(std::size(status_members)),
+    false};
+const ZubInterpreter::SNativeTypeRegistration
+    status_registration("ZPVindleDocumentStatusExportOptions", status_description);
+} // namespace
+
+const SNativeTypeDesc* ZPVindleDocumentStatusExportOptions::get_native_type_description() const
+{
+    return &status_description;
 }

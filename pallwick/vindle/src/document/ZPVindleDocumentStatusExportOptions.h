@@ -47,6 +47,12 @@ public:
     // The locations compared.
     bool is_equal(const ZPVindleDocumentExportOptions& other) const override;
     ZubError set_embed_file_reports(bool) override;
+    // Script member "location" (the description).
+    const ZubInterpreter::SNativeTypeDesc* get_native_type_description() const override;
+    void* get_native_type_ptr() const override
+    {
+        return const_cast<ZPVindleDocumentStatusExportOptions*>(this);
+    }
     // Empties `formats` and appends 1, 2 and 7.
     void get_status_formats(CZUBList<std::int32_t>& formats) const;
 

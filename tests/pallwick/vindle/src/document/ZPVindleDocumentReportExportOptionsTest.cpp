@@ -5,6 +5,8 @@
 
 #include "pallwick/common/src/vfs/IZPDCFileSystemPlugin.h"
 #include "pallwick/common/src/vfs/local/FileSystemDataCollector.h"
+#include "pallwick/vindle/src/config/ZPVindleConfigurationScript.h"
+#include "tests/pallwick/common/src/config/ConfigScriptHost.h"
 #include "tests/pallwick/vindle/src/document/ZPVindleDocumentTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -190,4 +192,31 @@ TEST(ZPVindleDocumentStatusExportOptions, SaveDialog)
     EXPECT_EQ(wxT("Save comparison status..."), fake.title);
     EXPECT_EQ(wxT("crvs"), fake.extension);
     EXPECT_EQ("/tmp/chosen.crvt", str(options.location->url->get_path()));
+}
+
+TEST(ZPVindleDocumentReportExportOptions, ScriptMembers)
+{
+    vindle_test::ConfigScriptHost host;
+    ASSERT_EQ(0, ZPVindleConfigurationScript::install(host.env));
+    ZubSmartPtr<ZPVindleDocumentHtmlExportOptions> options(new ZPVindleDocumentHtmlExportOptions);
+    host.set("r", options.pointer());
+    EXPECT_EQ("html\nxml\n$(app_path)/$(language)/report.xsl\nall\nurl\nfalse\n",
+              host.lines("out(r.sub_reports_format);\n"
+                         "r.sub_reports_format = 'xml'; out(r.sub_reports_format);\n"
+                         "out(r.xsl);\n"
+                         "out(r.subset);\n"
+                         "out(r['to.access_mode']);\n"
+                         "out(r.embed_file_reports);\n"
+                         "r.files_title = 'T'; r.folders_title = 'F'; r.subset = 'selection';\n"
+                         "r.statistics_only = true;\n"));
+    EXPECT_EQ(4, options->sub_reports_format);
+    EXPECT_EQ("T", str(options->file_report_title));
+    EXPECT_EQ("F", str(options->folder_report_title));
+    EXPECT_EQ(2, options->tree_subset_scope);
+    EXPECT_TRUE(options->statistics_only);
+    EXPECT_EQ("undefined\n", host.lines("out(r.natural_extension);\n"));
+
+    ZubSmartPtr<ZPVindleDocumentStatusExportOptions> status(new ZPVindleDocumentStatusExportOptions);
+    host.set("s", status.pointer());
+    EXPECT_EQ("object\n", host.lines("out(typeof s.location);\n"));
 }

@@ -4,7 +4,14 @@
 // module, the text and CSV outputs against golden files.
 #include "tests/pallwick/vindle/src/textdocument/ZPVindleTextReportFixture.h"
 
+#include "pallwick/common/src/vfs/ZPSpecialFsPlugin.h"
+#include "pallwick/vindle/src/document/ZPVDDocumentOutputs.h"
+
 #include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
 
 using namespace text_report_test;
 
@@ -14,6 +21,17 @@ const std::string html_sheet = "pallwick/vindle/resources/en/report.xsl";
 const std::string text_sheet = "pallwick/vindle/resources/en/text-report.xsl";
 const std::string csv_sheet = "pallwick/vindle/resources/csv_reports/csv-report.xsl";
 const std::string data = "tests/data/textreport/";
+
+// The resources folder of the source tree (the tests run at its root) and the language.
+ZubDescStr source_resources()
+{
+    char here[4096];
+    return u8(std::string(getcwd(here, sizeof here) ? here : ".") + "/pallwick/vindle/resources");
+}
+ZubDescStr english()
+{
+    return u8("en");
+}
 
 struct Stylesheets : TextReport
 {
@@ -200,4 +218,40 @@ stride = len(raw) // height
 print(len({raw[y * stride + 1:(y + 1) * stride] for y in range(height)}) > 1)
 )");
     EXPECT_EQ("True", run("python3 " + dir.path + "/colours.py " + shell_quoted(png)));
+}
+
+TEST_F(Stylesheets, TwoFileDifferenceWritesTheTextReportToStandardOutput)
+{
+    // As a command-line difference prepares it: an XML report post-processed with the text
+    // stylesheet, its location standard output.
+    IZPDCFileSystemPlugin::register_plugin(&fnSpecialFsPluginFactory, &fnDestroySpecialFsPlugin);
+    const auto resources = ZPVDDocumentOutputs::set_resources_folder_hook(&source_resources);
+    const auto language = ZPVDDocumentOutputs::set_language_code_hook(&english);
+    const auto document =
+        open(gui_type_diff2, {read_file(data + "left.txt"), read_file(data + "right.txt")},
+             {"left.txt", "right.txt"});
+    ZubSmartPtr<ZPVindleDocumentExportOptions> found;
+    ASSERT_EQ(0, document->find_or_create_inout_options(true, 4, found, true).code());
+    auto* xml = dynamic_cast<ZPVindleDocumentXmlExportOptions*>(found.pointer());
+    ASSERT_NE(nullptr, xml);
+    xml->post_process_with_xsl = u8("$(app_path)/$(language)/text-report.xsl");
+    SSourceDescription out;
+    out.url = fnMakeSpecialUrl(kSpecialStdout);
+    out.output = true;
+    ASSERT_EQ(0, xml->set_location_information(0, out).code());
+
+    const std::string captured = dir.path + "/stdout.txt";
+    std::fflush(stdout);
+    const int saved = dup(1);
+    const int fd = ::open(captured.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    dup2(fd, 1);
+    ::close(fd);
+    const ZubError code = document->load_or_save(true, 0, 4, nullptr, &ui, nullptr);
+    std::fflush(stdout);
+    dup2(saved, 1);
+    ::close(saved);
+    ZPVDDocumentOutputs::set_resources_folder_hook(resources);
+    ZPVDDocumentOutputs::set_language_code_hook(language);
+    EXPECT_EQ(0, code.code()) << bytes(ZubError::get_thread_description().message);
+    expect_golden(read_file(captured), "two-way-stdout.txt");
 }

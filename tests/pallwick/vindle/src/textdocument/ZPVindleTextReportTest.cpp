@@ -3,6 +3,7 @@
 // writer's mixed content and the class table; every report checked well-formed by xmllint.
 #include "pallwick/vindle/src/textdocument/ZPVindleTextReport.h"
 
+#include "pallwick/vindle/src/config/ZPSyntaxColouringOptions.h"
 #include "tests/pallwick/vindle/src/textdocument/ZPVindleTextReportFixture.h"
 
 #include <gtest/gtest.h>
@@ -97,4 +98,43 @@ TEST_F(TextReport, ConflictRowsOfAThreeWayReport)
     EXPECT_EQ("1", xpath(xml, "count(//line[@conflict-start='yes'])"));
     EXPECT_EQ("1", xpath(xml, "count(//line[@conflict-last='yes'])"));
     EXPECT_EQ("L", xpath(xml, "string(//line[@conflict-middle='yes']/source[@role='1'])"));
+}
+
+TEST_F(TextReport, SyntaxStylesOfTheLanguage)
+{
+    ZPSyntaxColouringOptions colouring;
+    ASSERT_EQ(0, colouring
+                     .load_text(u8(R"(<syntax-colouring><lexer name="cpp">)"
+                                   R"(<association extensions="*.cpp" language="C++">)"
+                                   R"(<keywords list-index="0">int return</keywords>)"
+                                   R"(</association><style index="5" label="Keyword">)"
+                                   R"(<font color="#0000FF"/></style></lexer>)"
+                                   R"(</syntax-colouring>)"))
+                     .code());
+    for (const auto& [language, styled] : std::vector<std::pair<const char*, bool>>{
+             {"C++", true}, {"TEXT", false}})
+    {
+        fnGetTextDiffOptions(*set)->display.language = u8(language);
+        const ZubSmartPtr<ZPVindleTextDocument> document =
+            open(gui_type_diff2, {"int a;\n", "int b;\n"});
+        document->set_syntax_colouring(&colouring);
+        ZPVindleDocumentXmlExportOptions options;
+        const std::string xml = report(*document, options);
+        EXPECT_EQ(styled ? "1" : "0", xpath(xml, "count(/comparison-export/options/styles)"))
+            << language;
+        if (!styled)
+            continue;
+        EXPECT_EQ("cpp", xpath(xml, "string(/comparison-export/options/styles/@language)"));
+        EXPECT_EQ("C++", xpath(xml, "string(/comparison-export/options/styles/@language_label)"));
+        EXPECT_EQ("1", xpath(xml, "count(/comparison-export/options/styles/style[@index='5'])"));
+        // The keyword's span carries the lexer's keyword style.
+        EXPECT_EQ("int", xpath(xml, "string((//source[@role='1'])[1]/span[@style='5'])"));
+    }
+    // A decoration enabled: no colouring.
+    fnGetTextDiffOptions(*set)->display.language = u8("C++");
+    fnGetTextDiffOptions(*set)->display.changed_text_decorations.do_colour_text = true;
+    const ZubSmartPtr<ZPVindleTextDocument> decorated = open(gui_type_diff2, {"int a;\n", "int b;\n"});
+    decorated->set_syntax_colouring(&colouring);
+    ZPVindleDocumentXmlExportOptions options;
+    EXPECT_EQ("0", xpath(report(*decorated, options), "count(//styles)"));
 }
