@@ -88,11 +88,11 @@ inline void answer_with(std::vector<Step> steps)
 {
     auto script = std::make_shared<Script>();
     script->steps = std::move(steps);
+    // No pending events run here: a worker's question already posted would show its dialog
+    // before the first step is queued, and nobody would answer it. Stale later steps of
+    // older scripts are stopped by the generation instead.
     script->generation = ++script_generation;
-    // Queue the first step before running pending events: a worker's question already
-    // posted shows its dialog during that run, and its modal loop needs the step queued.
     schedule_step(script, 0, 0);
-    wxTheApp->ProcessPendingEvents();
 }
 
 inline wxButton* button(NQMessageDialog& dialog, int id)
