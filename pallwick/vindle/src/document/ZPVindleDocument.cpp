@@ -46,10 +46,25 @@ void ZPVindleDocument::SOptions::reset()
     gui_type = gui_type_none;
     document_type = nullptr;
     for (auto& source : sources)
-        source = ZubSmartValue<SSourceDescription>();
+        *source = SSourceDescription();
     container_document = nullptr;
     export_options.empty();
     export_values[0] = export_values[1] = 0;
+}
+
+ZPVindleDocument::SOptions& ZPVindleDocument::SOptions::operator=(const SOptions& other)
+{
+    if (this == &other)
+        return *this;
+    gui_type = other.gui_type;
+    document_type = other.document_type;
+    for (std::int32_t role = 0; role < kRoleCount; ++role)
+        *sources[role] = *other.sources[role];
+    container_document = other.container_document;
+    export_options = other.export_options;
+    export_values[0] = other.export_values[0];
+    export_values[1] = other.export_values[1];
+    return *this;
 }
 
 void ZPVindleDocument::SOptions::swap_sources(std::int32_t role_a, std::int32_t role_b)

@@ -102,7 +102,9 @@ public:
 
         explicit SOptions(std::int32_t gui = gui_type_none) : gui_type(gui) {}
         SOptions(const SOptions&) = default;
-        SOptions& operator=(const SOptions&) = default;
+        // Assigns each description in place: source caches point at these objects, so an
+        // assignment (or reset) never replaces them.
+        SOptions& operator=(const SOptions& other);
         virtual ~SOptions() = default;
 
         // Role 0 to 3, not checked.
