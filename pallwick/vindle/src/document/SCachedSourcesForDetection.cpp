@@ -89,18 +89,8 @@ ZubError SCachedSourcesForDetection::open_stream(std::uint32_t i)
 bool SCachedSourcesForDetection::recognize(std::uint32_t i, const ZubMime::Recognizer& recognizer,
                                            bool folder)
 {
-    const ZPUrlPtr url = current_url(i);
-    if (!url)
-        return false;
-    const CZUBFileName path = url->get_path();
-    SSourceCachedInformation* source = cache(i);
-    if (folder || !source->stream)
-        return ZPVindleDocumentType::source_recognized(recognizer, path, nullptr, folder);
-    // The cache's own stream, read again from its start.
-    if (source->stream->Seek(0, CFileSeekFromStart).code() >= 1000)
-        return false;
-    ZubByteStream bytes(source->stream.pointer(), false);
-    return ZPVindleDocumentType::source_recognized(recognizer, path, &bytes, false);
+    // The cache's own test: a folder by name, a file through its stream read from its start.
+    return current_url(i) && cache(i)->recognizes_content(recognizer, folder);
 }
 
 const ZPVindleDocumentType* fnFindDocumentType(const ZPVindleDocument::SOptions& options,
