@@ -32,6 +32,7 @@
 class IZPDCFileStream;
 class NQUserInterface;
 class SZPVindleAllDocumentsOptions;
+class SCachedSourcesForDetection;
 class ZPCommandProcessor;
 class IZPVindleMenu;
 class ZPDiffCoordinator;
@@ -122,6 +123,13 @@ public:
         unsigned hash() const;
         void transfer_from(const SOptions& other);
         void set_output_options(const SOutputOptions& output);
+        // The document type for these options' sources: the type they name when it accepts
+        // `activity` (not proposed by detection); otherwise the type detection chooses from
+        // `sources` (ZPVindleDocumentType::detect_document_type), null when none. Failures of
+        // the detection are thrown as ZubError (SCachedSourcesForDetection.cpp).
+        const ZPVindleDocumentType* find_document_type(
+            SCachedSourcesForDetection& sources, const SZPVindleAllDocumentsOptions* options_set,
+            const SMergeDocumentActivity& activity) const;
         int save_to_xml(XmlSerializer& serializer, const ZubDescStr& name,
                         XmlSerializer::Element parent, int mode, const ISourcesCachePointersProxy* caches) const;
         int load_from_xml(XmlSerializer& serializer, const ZubDescStr& name,
@@ -378,6 +386,13 @@ public:
 
     // The caches of the roles; null without caches.
     virtual ZPSourcesCache* get_sources_cache() const { return nullptr; }
+    // The document type able to serve `activity` from this document's sources: find_document_type
+    // on a copy of its options (descriptions and GUI type; its own type only while it serves a
+    // view) with its options set, over `storage`, refilled with copies of its caches (over its
+    // own descriptions: `storage` must not outlive the document). Converters run on the
+    // copies. Null when none; failures are thrown as ZubError.
+    virtual const ZPVindleDocumentType* find_document_type_for_usage(
+        const SMergeDocumentActivity& activity, NQUserInterface* ui, ZPSourcesCache& storage);
     // Element `role` of get_sources_cache; null when there is none.
     virtual SSourceCachedInformation* get_side_source_cache(std::int32_t role) const;
     // The file type recorded in the role's cache; the null GUID without cache.
