@@ -4,11 +4,13 @@
 
 #include "Zub/zublib/core/ZubTranslate.h"
 #include "Zub/zublib/script/ZubInterpretHeap.h"
+#include "Zub/zublib/text/ZubRegularExpression.h"
 #include "pallwick/common/src/services/NQUserInterface.h"
 #include "pallwick/common/src/zpcommandprocessor/ZPCommandProcessor.h"
 #include "pallwick/vindle/src/config/SZPVindleAllDocumentsOptions.h"
 #include "pallwick/common/src/usersettings/SNQUserSettings.h"
 #include "pallwick/vindle/src/app/ZPVindleApp.h"
+#include "pallwick/vindle/src/config/SZPVindleMRU.h"
 #include "pallwick/vindle/src/config/ZPClientConfiguration.h"
 #include "pallwick/vindle/src/document/IZPVindleMenu.h"
 #include "pallwick/vindle/src/document/ZPDiffCoordinator.h"
@@ -922,6 +924,34 @@ void ZPVindleDocument::apply_options_set(const ZubSmartPtr<SZPVindleAllDocuments
 {
     if (const auto& apply = application_hooks().apply_options_set)
         (void)apply(get_application(), options, *this, flag);
+}
+
+ZubError ZPVindleDocument::edit_options_sets(NQUserInterface* ui, int page)
+{
+    const SApplicationHooks& hooks = application_hooks();
+    if (hooks.run_options_sets_dialog)
+        hooks.run_options_sets_dialog(get_application(), *this, ui, page);
+    if (ZPVindleApp* app = get_application())
+        app->save_document_options_set(*this, nullptr);
+    if (hooks.refresh_main_frame)
+        hooks.refresh_main_frame(get_application());
+    return ZubError();
+}
+
+ZubDescStr ZPVindleDocument::save_options_to_options_set(SNQUserSettings* settings)
+{
+    ZPVindleApp* app = get_application();
+    if (!app)
+        return ZubDescStr();
+    app->save_document_options_set(*this, settings);
+    const ZPClientConfiguration* config = app->get_config(0);
+    return config ? config->get_options_set_key(get_optionsset_id()) : ZubDescStr();
+}
+
+ZubDescStr fnPatternFromSearchText(const SFindMRUEntry& entry)
+{
+    return entry.find_type == fpt_regular_expression ? entry.text
+                                                     : Zub::RegularExpression::escape(entry.text);
 }
 
 void fnKeepValidOptionsSetId(ZubGuid& id, const SZPVindleConfig& config,

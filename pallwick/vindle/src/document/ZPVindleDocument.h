@@ -63,6 +63,12 @@ class SZPVindleConfig;
 void fnKeepValidOptionsSetId(ZubGuid& id, const SZPVindleConfig& config,
                              const ZPVindleDocumentType* type);
 
+struct SFindMRUEntry;
+// A find entry's text as a pattern: as it is for a regular expression, else with every
+// character that is special in a pattern escaped (Zub::RegularExpression::escape). Walking
+// errors of the text are thrown.
+ZubDescStr fnPatternFromSearchText(const SFindMRUEntry& entry);
+
 // Load errors that keep a document from being saved: 1000 and above, except 1064 (item
 // missing) and 1068.
 bool fnIsBlockingLoadError(std::int32_t code);
@@ -455,12 +461,27 @@ public:
                                const ZubSmartPtr<SZPVindleAllDocumentsOptions>& options,
                                ZPVindleDocument& document, bool flag)>
             apply_options_set;
+        // The options-sets dialog, run modally for the document (GUI seam; null headless:
+        // nothing is shown). `page` is the page to open, -1 for the remembered one.
+        std::function<void(ZPVindleApp* app, ZPVindleDocument& document, NQUserInterface* ui,
+                           int page)>
+            run_options_sets_dialog;
+        // Refreshes the main frame after the options sets changed; null without one.
+        std::function<void(ZPVindleApp* app)> refresh_main_frame;
     };
     static SApplicationHooks& application_hooks();
     // Asks the application to apply `options` to this document alone (its apply_options_set,
     // without the prior question, `flag` passed on). Its messages to the user are the only
     // feedback: nothing is returned.
     void apply_options_set(const ZubSmartPtr<SZPVindleAllDocumentsOptions>& options, bool flag);
+    // Runs the options-sets dialog for this document (hook run_options_sets_dialog), then
+    // lets the application store the document's options into its set
+    // (save_document_options_set, no settings) and refreshes the main frame. Always 0.
+    virtual ZubError edit_options_sets(NQUserInterface* ui, int page);
+    // Lets the application store the document's options into its set (`settings` answer its
+    // questions; null: fresh ones), then the key under which the configuration holds the set
+    // of the document's options-set identifier; empty without application or such a set.
+    ZubDescStr save_options_to_options_set(SNQUserSettings* settings);
 
     // ---- Workspaces store ---------------------------------------------------------------
 

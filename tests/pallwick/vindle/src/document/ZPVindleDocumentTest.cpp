@@ -5,6 +5,7 @@
 #include "pallwick/common/src/vfs/ZPSpecialFsUrl.h"
 #include "pallwick/common/src/zpcommandprocessor/ZPCommandProcessor.h"
 #include "pallwick/vindle/src/config/SZPVindleConfig.h"
+#include "pallwick/vindle/src/config/SZPVindleMRU.h"
 #include "pallwick/vindle/src/document/IZPVindleMenu.h"
 #include "pallwick/vindle/src/document/ZPVindleDocumentHelpers.h"
 #include "tests/support/DocumentTypeDefinition.h"
@@ -732,4 +733,27 @@ TEST(ZPVindleDocumentTest, KeepValidOptionsSetId)
     EXPECT_EQ(applied, 10);
     ZPVindleDocument::application_hooks().apply_options_set = nullptr;
     document.apply_options_set(document.full->alldocs_options, false);
+}
+
+TEST(ZPVindleDocumentHelpers, PatternFromSearchText)
+{
+    const struct
+    {
+        const char* text;
+        EFindPatternType type;
+        const char* pattern;
+    } cases[] = {
+        {"a.b*(c)", fpt_text, "a\\.b\\*\\(c\\)"},
+        {"a.b*(c)", fpt_regular_expression, "a.b*(c)"},
+        {"[x]^$|?+{1}\\", fpt_text, "\\[x\\]\\^\\$\\|\\?\\+\\{1\\}\\\\"},
+        {"tab\there", fpt_text, "tab\\x09here"},
+        {"", fpt_text, ""},
+    };
+    for (const auto& c : cases)
+    {
+        SFindMRUEntry entry;
+        entry.text = u8(c.text);
+        entry.find_type = c.type;
+        EXPECT_EQ(c.pattern, str(fnPatternFromSearchText(entry))) << c.text;
+    }
 }
