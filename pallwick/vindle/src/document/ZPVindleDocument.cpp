@@ -14,6 +14,7 @@
 #include "pallwick/vindle/src/config/ZPClientConfiguration.h"
 #include "pallwick/vindle/src/document/IZPVindleMenu.h"
 #include "pallwick/vindle/src/document/ZPDiffCoordinator.h"
+#include "pallwick/vindle/src/document/ZPGuiCompositeDocument.h"
 #include "pallwick/vindle/src/document/ZPVindleDocumentExportOptions.h"
 #include "pallwick/vindle/src/document/ZPVindleComparisonTitle.h"
 
@@ -924,6 +925,11 @@ void ZPVindleDocument::apply_options_set(const ZubSmartPtr<SZPVindleAllDocuments
 {
     if (const auto& apply = application_hooks().apply_options_set)
         (void)apply(get_application(), options, *this, flag);
+}
+
+ZubSmartPtr<ZPGuiCompositeDocument> ZPVindleDocument::get_composite_document(std::int32_t) const
+{
+    return ZubSmartPtr<ZPGuiCompositeDocument>();
 }
 
 ZubError ZPVindleDocument::edit_options_sets(NQUserInterface* ui, int page)

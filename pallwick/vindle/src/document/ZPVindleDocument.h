@@ -36,6 +36,7 @@ class SCachedSourcesForDetection;
 class ZPCommandProcessor;
 class IZPVindleMenu;
 class ZPDiffCoordinator;
+class ZPGuiCompositeDocument;
 class ZPMainFrame;
 class ZPDocumentImportExportData;
 class ZPVindleApp;
@@ -399,6 +400,9 @@ public:
     // copies. Null when none; failures are thrown as ZubError.
     virtual const ZPVindleDocumentType* find_document_type_for_usage(
         const SMergeDocumentActivity& activity, NQUserInterface* ui, ZPSourcesCache& storage);
+    // The composite sub-document holding the source of `role` (0 to 3); empty here (kinds
+    // built from side documents answer theirs).
+    virtual ZubSmartPtr<ZPGuiCompositeDocument> get_composite_document(std::int32_t role) const;
     // Element `role` of get_sources_cache; null when there is none.
     virtual SSourceCachedInformation* get_side_source_cache(std::int32_t role) const;
     // The file type recorded in the role's cache; the null GUID without cache.

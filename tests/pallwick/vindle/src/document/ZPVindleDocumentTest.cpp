@@ -7,6 +7,7 @@
 #include "pallwick/vindle/src/config/SZPVindleConfig.h"
 #include "pallwick/vindle/src/config/SZPVindleMRU.h"
 #include "pallwick/vindle/src/document/IZPVindleMenu.h"
+#include "pallwick/vindle/src/document/ZPGuiCompositeDocument.h"
 #include "pallwick/vindle/src/document/ZPVindleDocumentHelpers.h"
 #include "tests/support/DocumentTypeDefinition.h"
 
@@ -219,6 +220,7 @@ TEST(ZPVindleDocumentTest, BaseDefaults)
     EXPECT_FALSE(document.has_role(4));
     EXPECT_FALSE(document.is_usable(4));
     EXPECT_FALSE(document.is_usable(2));
+    EXPECT_FALSE(document.get_composite_document(0)); // no composite sub-document
     EXPECT_TRUE(document.is_read_only());
     EXPECT_FALSE(document.is_mono_file());
     EXPECT_TRUE(document.is_able_to_merge());
