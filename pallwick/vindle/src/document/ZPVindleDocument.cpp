@@ -533,6 +533,13 @@ ZubError ZPVindleDocument::reload(NQUserInterface* ui)
     return ZubError();
 }
 
+ZubError ZPVindleDocument::load_if_shown(NQUserInterface* ui)
+{
+    if (must_always_load() || !m_coordinators.is_empty())
+        return load(ui);
+    return ZubError();
+}
+
 void ZPVindleDocument::change_output_options(const SOutputOptions&, NQUserInterface*, bool, bool)
 {
 }

@@ -361,6 +361,10 @@ public:
     virtual int reload_with_visual_state(NQUserInterface* ui, const ZPVisualState* state);
     // The load when loaded or shown by a coordinator; else 0.
     virtual ZubError reload(NQUserInterface* ui);
+    // Whether the kind is loaded even when no window shows it; false here.
+    virtual bool must_always_load() const { return false; }
+    // The load when the kind must always load or a coordinator is registered; else 0.
+    virtual ZubError load_if_shown(NQUserInterface* ui);
     // The output options changed; kinds apply them.
     virtual void change_output_options(const SOutputOptions& options, NQUserInterface* ui,
                                        bool flag_a, bool flag_b);

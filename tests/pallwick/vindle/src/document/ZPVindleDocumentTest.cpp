@@ -759,3 +759,34 @@ TEST(ZPVindleDocumentHelpers, PatternFromSearchText)
         EXPECT_EQ(c.pattern, str(fnPatternFromSearchText(entry))) << c.text;
     }
 }
+
+namespace
+{
+class AlwaysLoading : public TestDocument
+{
+public:
+    bool always = false;
+    bool must_always_load() const override { return always; }
+};
+} // namespace
+
+// Loaded only when shown, or always for kinds that ask for it; loaded or not does not matter.
+TEST(ZPVindleDocumentTest, LoadIfShown)
+{
+    AlwaysLoading document;
+    document.loaded = true;
+    EXPECT_EQ(0, document.load_if_shown(nullptr).code());
+    EXPECT_TRUE(document.calls.empty());
+
+    RecordingCoordinator shown;
+    document.register_coordinator(&shown);
+    EXPECT_EQ(0, document.load_if_shown(nullptr).code());
+    EXPECT_EQ(document.calls, (std::vector<std::string>{"load"}));
+    document.unregister_coordinator(&shown);
+
+    document.calls.clear();
+    document.loaded = false;
+    document.always = true;
+    EXPECT_EQ(0, document.load_if_shown(nullptr).code());
+    EXPECT_EQ(document.calls, (std::vector<std::string>{"load"}));
+}
