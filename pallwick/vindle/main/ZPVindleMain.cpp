@@ -4,6 +4,7 @@
 #include "pallwick/common/gui/services/NQDebugReport.h"
 #include "pallwick/vindle/gui/app/ZPVindleGuiShell.h"
 #include "pallwick/vindle/src/app/ZPVindleCmdLine.h"
+#include "pallwick/vindle/src/app/ZPVindleOptionProcessing.h"
 
 #include <wx/app.h>
 #include <wx/init.h>
@@ -20,6 +21,7 @@ wxAppConsole* create_application()
     if (!wxAppConsole::CheckBuildOptions(WX_BUILD_OPTIONS_SIGNATURE, "your program"))
         return nullptr;
     ZPVindleApp::hooks().fatal_exception_report = &fnHandleFatalExceptionReport;
+    fnInstallCommandLineProcessing();
     wxAppConsole* app = nullptr;
     if (fnChooseRunHost(saved_argc, saved_argv, fnHasDisplayVariables()) == ERunHost::console)
         app = fnCreateConsoleShell();

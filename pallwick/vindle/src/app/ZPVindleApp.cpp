@@ -382,8 +382,15 @@ void ZPVindleApp::write_command_line_document(ZPVindleCommandLineDocument* docum
         run_result = 1001;
     if ((output_format == 9 && !has_script) || document == nullptr)
         return;
-    if (document->load(ui) >= 1000 || output_format == 9)
-        return; // a failed load keeps 1001 when an output was asked for
+    if (document->load(ui) >= 1000) {
+        // A command-line run whose document cannot be loaded never ends as a success, also
+        // when only a script was to run.
+        if (is_command_line_run())
+            run_result = 1001;
+        return;
+    }
+    if (output_format == 9)
+        return;
     const bool messages = ui->get_messages_enabled();
     const bool prompts = ui->get_prompts_enabled();
     if (silent_if_possible) {
@@ -403,7 +410,9 @@ bool ZPVindleApp::run_command_line(ZPVindleCommandLineDocument*)
 {
     NQUserInterface* ui = get_user_interface();
     ui->flush_logs();
-    if (!output_produced && !has_script)
+    // A refused command line or a failed load already said why: "nothing to do" would
+    // read as an outcome.
+    if (!output_produced && !has_script && run_result < 1000)
         ui->message(zub_translate("nothing to do", "nordtafel-pallwick-vindle").to_wx(), wxString(),
                     wxOK, true);
     settle_command_line_exit_code();
@@ -482,6 +491,10 @@ bool ZPVindleApp::OnCmdLineParsed(wxCmdLineParser& parser)
     bool go_on = true;
     if (result >= 1000) {
         log_message(result, !quiet, wxString());
+        // A refused command line never ends a command-line run with success.
+        run_result = result;
+        command_line_document = nullptr;
+        command_line_document_owner = ZubSmartPtr<ZubRefCounted>();
         go_on = !must_show_gui(false, run_result);
     }
     ui->leave_progress_zone();
@@ -524,6 +537,8 @@ void ZPVindleApp::CleanUp()
     else
         (void)save_configuration();
     config->reset();
+    command_line_document = nullptr;
+    command_line_document_owner = ZubSmartPtr<ZubRefCounted>();
     m_registry->clear();
     clear_ui_languages();
     delete wxLog::SetActiveTarget(nullptr);

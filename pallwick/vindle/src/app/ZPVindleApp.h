@@ -441,6 +441,8 @@ public:
     ZPVindleWatchedDocument* watched_document = nullptr;
     // Built by the command line; start-up takes it (borrowed until the documents exist).
     ZPVindleCommandLineDocument* command_line_document = nullptr;
+    // Keeps the command-line document alive until clean-up (null when the hooks made none).
+    ZubSmartPtr<ZubRefCounted> command_line_document_owner;
     ZPVindleAppGui gui_interface;
     NQCmdLineUserInterface cmdline_interface;
     ZubDescStr macros_to_compile;

@@ -64,8 +64,10 @@ int fnWriteComparisonHeader(const ZPVindleDocument& document, std::int32_t forma
         [&] { return write_date(serializer, root, mode); },
         [&]
         {
-            // The content then streams out element by element.
-            serializer.WriteElementStart(root);
+            // The content then streams out element by element. A report's content sets
+            // attributes of its own on the root first and marks it started itself.
+            if (mode == storage_mode)
+                serializer.WriteElementStart(root);
             return document.get_document_options().save_to_xml(
                 serializer, utf8(mode == report_mode ? "metadata" : "start-options"), root, mode,
                 &caches);

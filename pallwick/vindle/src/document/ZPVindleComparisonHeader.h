@@ -22,7 +22,8 @@ using ZPComparisonContentWriter =
 // used for formats 4 and 5, the local time as "%Y-%m-%d %H:%M:%S.%l"; in storage mode the raw
 // date value); the options element ("metadata" in report mode, "start-options" otherwise)
 // with the document's options and source caches; then `content`'s code. Elements go out as
-// they complete when the serializer streams. Stops at the first failure (1000 or more) and
+// they complete when the serializer streams; in report mode the root's start tag waits for
+// the content, which may still set attributes on the root and marks it started. Stops at the first failure (1000 or more) and
 // returns it; nothing already streamed is withdrawn.
 int fnWriteComparisonHeader(const ZPVindleDocument& document, std::int32_t format,
                             XmlSerializer& serializer, const ZubDescStr& root_name,

@@ -57,6 +57,7 @@ constexpr std::int32_t kRoleResult = 3;
 constexpr std::int32_t kRoleUndefined = 5;
 
 class SZPVindleConfig;
+struct SZPVindleDocumentCreation;
 
 // Keeps `id` when `config` has an options set of that identifier and, with a document type
 // given, it is the default set's or holds options for that type; else `id` becomes the
@@ -121,6 +122,13 @@ public:
 
         // GUI type none, no document type, default descriptions, no attachment.
         void reset();
+        // The options of a new comparison of `type` (ZPVindleDocumentOpening.cpp): as a diff,
+        // the sides remembered by the open dialog (3 when none; the configuration's MRU
+        // record of the type is made when absent) in the diff or merge GUI type; otherwise
+        // edit for texts and show for other kinds. Throws ZubError 1003 for a remembered
+        // count other than 1 to 3.
+        static SOptions make_default(SZPVindleConfig& config, const ZPVindleDocumentType* type,
+                                     bool as_diff, bool as_merge);
         // Exchanges the descriptions of two roles.
         virtual void swap_sources(std::int32_t role_a, std::int32_t role_b);
 
@@ -340,6 +348,31 @@ public:
                               const STargetDescription& target, std::int32_t output_index,
                               NQUserInterface* ui, ZPVindleDocumentExportOptions* options,
                               SNQUserSettings* settings, int flags) override;
+    // ---- Opening saved comparisons (ZPVindleDocumentOpening.cpp) --------------------------
+
+    // Opens a status (".crvs") or template (".crvt") file: the root element decides the
+    // format actually used (`format`, 1, 2, 7 or 9, is only the caller's wish); the class
+    // named in the file is created only when it is a comparison document. A status file
+    // that does not start a new comparison (`from_template` false) becomes the document's
+    // status location. Throws ZubError: 1064, 1040, 1091, 1090 and the loader's failures.
+    static ZubSmartPtr<ZPVindleDocument> load_new_document(const ZPUrlPtr& url,
+                                                           ZPVindleApp* application,
+                                                           std::int32_t format,
+                                                           const SMergeDocumentActivity& activity,
+                                                           bool from_template);
+    // The kind's content of a saved comparison under `parent` (the frame read already into
+    // `record`). Base: 1091.
+    virtual int load_from_xml_inner(ZPVindleApp* application, std::int32_t format,
+                                    XmlSerializer& serializer, XmlSerializer::Element parent,
+                                    SZPVindleDocumentCreation& record, NQUserInterface* ui);
+    // The document that performs an import (`saving` false) or export of `format` when this
+    // one cannot: `target` receives it (emptied first); 0 with `target` empty means this
+    // document performs it. 1007 when no document can.
+    ZubError prepare_import_export_document(bool saving, std::int32_t format,
+                                            SNQUserSettings* settings, NQUserInterface* ui,
+                                            ZPVindleDocumentExportOptions* options,
+                                            ZubSmartPtr<ZPVDDocument>& target);
+
     // The kind's content inside the XML frame of `serialize_output` (after the options
     // element), under `root`. Base: nothing, 0.
     virtual int write_frame_content(std::int32_t format, XmlSerializer& serializer,

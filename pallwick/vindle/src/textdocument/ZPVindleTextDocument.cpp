@@ -771,14 +771,6 @@ void ZPVindleTextDocument::change_output_options(const SOutputOptions& options, 
 
 // ---- Outputs (the result writers) ------------------------------------------------------------
 
-ZubError ZPVindleTextDocument::serialize_output(ZubByteStreamIter&, std::int32_t,
-                                                const STargetDescription&, std::int32_t,
-                                                NQUserInterface*, ZPVindleDocumentExportOptions*,
-                                                SNQUserSettings*, int)
-{
-    return ZubError(1091);
-}
-
 ZubError ZPVindleTextDocument::prepare_load_or_save(bool, int, std::int32_t, SNQUserSettings*,
                                                     NQUserInterface*, std::int32_t&,
                                                     ZPVindleDocumentExportOptions*, bool&)

@@ -11,14 +11,18 @@
 #include "Zub/zublib/core/ZubDescriptiveError.h"
 #include "Zub/zublib/diff/ZubLCSDiff.h"
 #include "Zub/zublib/diff/ZubTextDiffMerge.h"
+#include "Zub/zublib/diff/ZubUnixDiff.h"
 #include "pallwick/common/src/zpcommandprocessor/ZPCommandProcessor.h"
 #include "pallwick/vindle/src/document/ZPVindleFileBasedDocument.h"
 #include "pallwick/vindle/src/document/ZPVindleDocumentExportOptions.h"
 #include "pallwick/vindle/src/textdocument/ZPVDTextDiffOptions.h"
+#include "pallwick/vindle/src/textdocument/ZPVindleTextSavedWork.h"
 
 class SZPSyntaxColouringOptions;
+class ZPVindleDocumentXmlExportOptions;
 class ZPVindleTextDocument;
 class ZubTextEnumerator;
+class ZubTextStreamIter;
 
 // The date and path a patch header shows for one side.
 struct SPatchSideHeader
@@ -242,11 +246,53 @@ public:
     void change_output_options(const SOutputOptions& options, NQUserInterface* ui, bool notify,
                                bool force) override;
 
-    // Outputs and exports belong to the result writers; until then: 1091.
+    // ---- Result output and patches (ZPVindleTextResultOutput.cpp, ZPVindleTextPatchExport.cpp)
+
+    // Format 0 (`serialize_result`) and 3 (a patch from the patch export options, or the
+    // options set's when `options` is of another class or null) built whole in memory in
+    // the saving encoding chosen for `target`, then written to `writer` at once; other
+    // formats go to the base (its 1091 becomes "format not yet supported for this type of
+    // documents"). `flags` not 0 suppresses the signature; `extra` only reaches the base.
+    // Question 5 ("inclusive-merge") answered yes in `settings` lets format 0 write
+    // unresolved conflicts. The first failure; else the stream's error state.
     ZubError serialize_output(ZubByteStreamIter& writer, std::int32_t format,
                               const STargetDescription& target, std::int32_t extra,
                               NQUserInterface* ui, ZPVindleDocumentExportOptions* options,
                               SNQUserSettings* settings, int flags) override;
+    // Writes the result text through `writer` (no explicit line ends): for diff2, diff3,
+    // merge2 and merge3 (1091 when read-only) the result view with each unresolved conflict
+    // in the configured markers (a first coordinator offering IZPTextResultView), else the
+    // engine's merge with the default markers (1007 when not loaded), passed through the
+    // result role's saving filters; for other GUI types the editing role's live or loaded
+    // text, unfiltered. 1088 for an unresolved conflict without `allow_unresolved`. The
+    // writer's conversion failure is returned; nothing is written before the text is whole.
+    ZubError serialize_result(ZubTextStreamIter& writer, const SSourceDescription& description,
+                              bool allow_unresolved, NQUserInterface* ui);
+    // The text replacing conflict `conflict` (-1: the whole texts taken as one) for `roles`
+    // (`count` 0 to 3; each role's lines in the given order, no marker lines), or for no
+    // role the inclusive rendering with the default markers (left, ancestor in three-way
+    // documents, right). `no_line_end` tells that the last line has none; with
+    // `add_line_end` such a line gets the result role's delimiter (the saving encoding's
+    // default while the kind is 100). `text` is in the wide encoding.
+    ZubError build_resolution_text(NQUserInterface* ui, std::int32_t conflict,
+                                   const std::int32_t* roles, std::int32_t count,
+                                   ZubDescStr& text, bool& no_line_end, bool add_line_end);
+    // Format 0 into a memory stream with `properties` as saving properties: the first
+    // failure, e.g. 1096 for a character the encoding cannot hold. `role` is not used.
+    int test_conversion(std::int32_t role, const SEncodingProperties& properties) override;
+
+    // The patch turning `first`'s text into `second`'s (roles 0 to 3) in `options`' format,
+    // its header lines in `encoding` (code page), appended to `lines`: the engine's couple
+    // (computed on demand; the engine's 1003 without a comparison), reversed when the roles
+    // come in the other order, else a fresh line-only comparison of the two texts. Header:
+    // `get_patch_side_header`. Throws ZubError 1003 for an unexpected couple.
+    ZubError build_patch(std::int32_t first, std::int32_t second,
+                         const ZubUnixDiff::SWriterOptions& options, std::int32_t encoding,
+                         CZUBList<ZubDescStr>& lines, NQUserInterface* ui);
+    // build_patch from the options' roles (5 read as left, then right), format and context.
+    ZubError build_patch_from_options(CZUBList<ZubDescStr>& lines, std::int32_t encoding,
+                                      const ZPVindleDocumentExportOptions& options,
+                                      NQUserInterface* ui);
     ZubError prepare_load_or_save(bool saving, int flags, std::int32_t format,
                                   SNQUserSettings* settings, NQUserInterface* ui,
                                   std::int32_t& result, ZPVindleDocumentExportOptions* options,
@@ -256,6 +302,25 @@ public:
                                       ZPVindleDocumentExportOptions* options,
                                       ZubSmartPtr<ZPVDDocument>& document) override;
     ZubDescStr get_output_display_name(bool mono_file, std::int32_t format) const override;
+
+    // ---- Reports (ZPVindleTextReport.cpp) ------------------------------------------------
+
+    // The report under the frame's `root` (formats 4 XML and 5 HTML): "object-type", the
+    // title or the statistics-only flag, then the root marked started and "options",
+    // "content-info", "statistics" and the line-by-line "details" as the options and the
+    // "reports" options ask, each element closed as soon as complete. 1091 "cannot generate
+    // XML/HTML export for a single text file" for a GUI type other than diff2 to merge3
+    // (nothing written); otherwise the first failure of the serializer, the statistics or
+    // the layout. `extra` is the framework's and not read.
+    virtual ZubError export_to_xml(std::int32_t format, XmlSerializer& serializer,
+                                   XmlSerializer::Element root, void* extra, NQUserInterface* ui,
+                                   ZPVindleDocumentXmlExportOptions* options);
+    // Formats 4 and 5: export_to_xml with the report options (the document's own when none
+    // are given); 1 and 2 save_to_xml_inner; other formats the base's.
+    int write_frame_content(std::int32_t format, XmlSerializer& serializer,
+                            XmlSerializer::Element root, const STargetDescription& target,
+                            NQUserInterface* ui, ZPVindleDocumentExportOptions* options,
+                            bool suppress_prologue) override;
 
     const STextDocState& get_state() const { return m_state; }
     STextDocState& get_state_w() { return m_state; }
@@ -284,7 +349,37 @@ public:
     ZubDescStr get_merged_text_with_markers(ZubRunnableBreaker* breaker, std::int32_t block,
                                             std::int32_t kind);
 
+    // ---- Saved state and replayed work (ZPVindleTextSavedState.cpp) ------------------------
+
+    // The content of status and template files (formats 1 and 2, from write_frame_content):
+    // "session-options", then for a status of an editable comparison "current-work-patch"
+    // and "conflicts". The first failure.
+    int save_to_xml_inner(std::int32_t format, XmlSerializer& serializer,
+                          XmlSerializer::Element root, NQUserInterface* ui);
+    int load_from_xml_inner(ZPVindleApp* application, std::int32_t format,
+                            XmlSerializer& serializer, XmlSerializer::Element parent,
+                            SZPVindleDocumentCreation& record, NQUserInterface* ui) override;
+    // Compares the current result text (side 1) with the default inclusive result text
+    // (side 2) into `engine`, every resolved saved conflict's inclusive lines forced to
+    // differ.
+    int compute_current_work_diff(ZubTextDiffMerge& engine, NQUserInterface* ui);
+    // The work as a unified patch (3 lines of context) from "current result text" to
+    // "default inclusive result text".
+    int build_current_work_patch(ZubUnixDiff::SPatch& patch, NQUserInterface* ui);
+    // Replays `patch` onto the default inclusive text of the engine (fnReplayCurrentWork);
+    // on success the restored work and `states` become the document's.
+    int replay_current_work(ZPTextConflictStates& states, const ZubUnixDiff::SPatch& patch,
+                            bool forced, ZubDescStr& report);
+    // The conflict states when there is restored work (or a captured result text to
+    // restore); null otherwise.
+    ZPTextConflictStates* get_restored_work(NQUserInterface* ui);
+    ZPTextConflictStates& get_conflict_states_w() { return m_conflict_states; }
+    const STextRestoredWork& get_restored() const { return m_restored; }
+
 private:
+    // The replay steps of a load: exact, then after question 42 forced, then question 41.
+    int replay_saved_work(ZPTextConflictStates& states, const ZubUnixDiff::SPatch& patch,
+                          NQUserInterface* ui);
     bool is_comparing_gui_type() const;
     // The reopening steps.
     ZubError close_check(NQUserInterface* ui);
@@ -297,6 +392,8 @@ private:
     ZubSmartPtr<ZPVDTextFileTypeOptions> resolve_file_type_options(std::int32_t role) const;
 
     STextDocState m_state;
+    ZPTextConflictStates m_conflict_states;
+    STextRestoredWork m_restored;
     TextCommandProcessor m_processor;
     const SZPSyntaxColouringOptions* m_syntax_colouring = nullptr;
 

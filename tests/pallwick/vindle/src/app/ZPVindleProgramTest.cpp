@@ -108,9 +108,10 @@ TEST(ZPVindleProgramTest, UsageAndParseErrors)
     }
     for (const char* args : {"--cli -R-", "--cli --ignore-eol-", "--cli -C3", "--cli --context=3",
                              "--cli --threads 4", "--cli -F --reorder --reorder2"}) {
+        // Accepted by the parser; without files the command-line run has no start mode.
         const SRun run = run_program(VINDLE_PATH, args);
-        EXPECT_EQ(0, run.status) << args << run.err;
-        EXPECT_EQ(std::string::npos, run.err.find("Usage")) << args;
+        EXPECT_EQ(255, run.status) << args << run.err;
+        EXPECT_EQ("invalid start mode type.\n", run.err) << args;
     }
 }
 
@@ -145,7 +146,12 @@ TEST(ZPVindleProgramTest, GuiHostWithoutDisplayEndsWithTheToolkitError)
 
 TEST(ZPVindleProgramTest, GuiHostUnderXvfbReachesOnInit)
 {
-    const SRun run = run_program("xvfb-run -a " VINDLE_TEST_HOOKS_PATH, "a.txt b.txt");
+    // Files that exist: a comparison of missing files would stop at its error box.
+    vindle_test::TempDir files;
+    std::ofstream(files.file("a.txt")) << "a\n";
+    std::ofstream(files.file("b.txt")) << "b\n";
+    const SRun run = run_program("xvfb-run -a " VINDLE_TEST_HOOKS_PATH,
+                                 files.file("a.txt") + " " + files.file("b.txt"));
     EXPECT_NE(std::string::npos, run.err.find("vindle-test-hook: GUI OnInit")) << run.err;
 }
 } // namespace

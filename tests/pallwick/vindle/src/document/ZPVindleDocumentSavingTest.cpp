@@ -527,6 +527,8 @@ TEST(ZPVindleDocumentSavingTest, StatisticsDialogAndWritableSwitch)
 
     // The HTML export fails (the test document writes nothing): the flag is cleared again.
     ZubSmartPtr<SavingDocument> document(new SavingDocument(gui_type_diff2));
+    // Without HTML options (their class is linked into these tests, so it is undeclared).
+    document->full->alldocs_options->export_options.set_member_class(u8("html_export"), nullptr);
     EXPECT_EQ(Results::show_comparison_statistics(*document, true, nullptr).code(), 1091);
     document->full->alldocs_options->export_options.set_member_class(u8("html_export"),
                                                                       wxCLASSINFO(RecordingOptions));

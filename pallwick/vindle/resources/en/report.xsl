@@ -1,0 +1,183 @@
+<?xml version="1.0" encoding="UTF-8"?>
+<!-- HTML report of a comparison report XML ("comparison-export"): one self-contained page
+     (all style in one element, no script, no external resource) with the title, the
+     sources, the statistics per pair and, for text files, the lines side by side. -->
+<xsl:stylesheet version="1.0" xmlns:xsl="http://www.w3.org/1999/XSL/Transform">
+  <xsl:output method="html" encoding="UTF-8" indent="no"/>
+
+  <xsl:variable name="three-way" select="count(/comparison-export/content-info/ancestor) &gt; 0"/>
+  <xsl:variable name="title">
+    <xsl:choose>
+      <xsl:when test="/comparison-export/@title != ''">
+        <xsl:value-of select="/comparison-export/@title"/>
+      </xsl:when>
+      <xsl:otherwise>Text comparison</xsl:otherwise>
+    </xsl:choose>
+  </xsl:variable>
+
+  <xsl:template match="/">
+    <xsl:text disable-output-escaping="yes">&lt;!DOCTYPE html&gt;&#10;</xsl:text>
+    <html lang="en">
+      <head>
+        <title><xsl:value-of select="$title"/></title>
+        <style>
+body { font-family: sans-serif; margin: 1.5em; color: #000; background: #fff; }
+h1 { font-size: 1.5em; }
+h2 { font-size: 1.2em; margin-top: 1.5em; }
+table { border-collapse: collapse; }
+th, td { border: 1px solid #bbb; padding: 2px 6px; vertical-align: top; }
+th { background: #eee; text-align: left; }
+table.stats td { text-align: right; }
+table.details { width: 100%; table-layout: fixed; font-family: monospace; font-size: 0.9em; }
+table.details td { border: none; border-left: 1px solid #ccc; white-space: pre-wrap; word-wrap: break-word; }
+table.details td.num { width: 4em; text-align: right; color: #666; background: #f4f4f4; }
+table.details td.empty { background: repeating-linear-gradient(45deg, #f6f6f6, #f6f6f6 4px, #e8e8e8 4px, #e8e8e8 8px); }
+tr.skipped td { text-align: center; color: #666; background: #fafafa; font-style: italic; border-top: 1px dashed #aaa; border-bottom: 1px dashed #aaa; }
+tr.conflict td { border-left: 3px solid #e60000; border-right: 3px solid #e60000; }
+tr.conflict-start td { border-top: 3px solid #e60000; }
+tr.conflict-last td { border-bottom: 3px solid #e60000; }
+span.cc { color: #fff; background: #777; font-size: 0.8em; padding: 0 2px; border-radius: 2px; }
+.AA, .AU { background: #b6d5e8; }
+.AR { background: #cfa9ed; }
+.AC, .CC, .CU { background: #c6ffc6; }
+.AI, .CI { background: #c7f5aa; }
+.RR, .RU { background: #ffcaff; }
+.CR { background: #d3c9d3; }
+.II, .IU, .IR { background: #f3f6d6; }
+span.AA, span.AU { background: #8fb4d5; }
+span.RR, span.RU { background: #ffa1ff; }
+span.CC, span.CU, span.AC { background: #9aff9a; }
+        </style>
+      </head>
+      <body>
+        <h1><xsl:value-of select="$title"/></h1>
+        <xsl:apply-templates select="comparison-export"/>
+      </body>
+    </html>
+  </xsl:template>
+
+  <xsl:template match="comparison-export">
+    <xsl:if test="content-info/*">
+      <h2>Sources</h2>
+      <table class="sources">
+        <tr><th>Role</th><th>Name</th><th>Encoding</th><th>Origin</th><th>Lines</th><th>Error</th></tr>
+        <xsl:apply-templates select="content-info/*"/>
+      </table>
+    </xsl:if>
+    <xsl:if test="statistics/all/pair">
+      <h2>Statistics</h2>
+      <xsl:apply-templates select="statistics/all/pair"/>
+    </xsl:if>
+    <xsl:if test="@object-type = 'text-file' and details">
+      <h2>Details</h2>
+      <table class="details">
+        <xsl:apply-templates select="details/line"/>
+      </table>
+    </xsl:if>
+  </xsl:template>
+
+  <xsl:template match="content-info/*">
+    <xsl:variable name="role" select="name()"/>
+    <xsl:variable name="described" select="/comparison-export/metadata/*[name() = $role]"/>
+    <tr>
+      <td><xsl:value-of select="$role"/></td>
+      <td>
+        <xsl:choose>
+          <xsl:when test="$described/@title != ''"><xsl:value-of select="$described/@title"/></xsl:when>
+          <xsl:otherwise><xsl:value-of select="$described/url/@url"/></xsl:otherwise>
+        </xsl:choose>
+      </td>
+      <td><xsl:value-of select="@encoding"/></td>
+      <td><xsl:value-of select="@encoding-origin"/></td>
+      <td><xsl:value-of select="@lines-count"/></td>
+      <td><xsl:if test="error/@code != 0"><xsl:value-of select="error/@code"/></xsl:if></td>
+    </tr>
+  </xsl:template>
+
+  <xsl:template match="pair">
+    <xsl:variable name="blocks" select="granularity[@type = 'blocks']"/>
+    <xsl:variable name="lines" select="granularity[@type = 'lines']"/>
+    <table class="stats">
+      <caption>Roles <xsl:value-of select="@roles"/></caption>
+      <tr>
+        <th/><th>changed</th><th>inserted</th><th>deleted</th><th>unchanged</th><th>ignored</th>
+        <xsl:if test="$three-way"><th>conflicts</th></xsl:if>
+      </tr>
+      <tr>
+        <th>Blocks</th>
+        <xsl:call-template name="counters"><xsl:with-param name="g" select="$blocks"/></xsl:call-template>
+        <xsl:if test="$three-way">
+          <td>
+            <xsl:value-of
+                select="number(concat('0', /comparison-export/statistics/all/granularity[@type = 'blocks']/@conflict))"/>
+          </td>
+        </xsl:if>
+      </tr>
+      <tr>
+        <th>Lines</th>
+        <xsl:call-template name="counters"><xsl:with-param name="g" select="$lines"/></xsl:call-template>
+        <xsl:if test="$three-way"><td/></xsl:if>
+      </tr>
+    </table>
+  </xsl:template>
+
+  <!-- A missing counter reads 0. -->
+  <xsl:template name="counters">
+    <xsl:param name="g"/>
+    <td><xsl:value-of select="number(concat('0', $g/@changed))"/></td>
+    <td><xsl:value-of select="number(concat('0', $g/@inserted))"/></td>
+    <td><xsl:value-of select="number(concat('0', $g/@deleted))"/></td>
+    <td><xsl:value-of select="number(concat('0', $g/@unchanged))"/></td>
+    <td><xsl:value-of select="number(concat('0', $g/@ignored))"/></td>
+  </xsl:template>
+
+  <xsl:template name="row-class">
+    <xsl:if test="@conflict-middle = 'yes'">conflict</xsl:if>
+    <xsl:if test="@conflict-start = 'yes'"> conflict-start</xsl:if>
+    <xsl:if test="@conflict-last = 'yes'"> conflict-last</xsl:if>
+  </xsl:template>
+
+  <xsl:template match="line[@skipped]">
+    <tr>
+      <xsl:attribute name="class">skipped <xsl:call-template name="row-class"/></xsl:attribute>
+      <td>
+        <xsl:attribute name="colspan"><xsl:value-of select="2 + 2 + 2 * number($three-way)"/></xsl:attribute>
+        <xsl:value-of select="@skipped"/> lines skipped</td>
+    </tr>
+  </xsl:template>
+
+  <xsl:template match="line">
+    <tr>
+      <xsl:if test="@conflict-middle = 'yes'">
+        <xsl:attribute name="class"><xsl:call-template name="row-class"/></xsl:attribute>
+      </xsl:if>
+      <xsl:apply-templates select="source"/>
+    </tr>
+  </xsl:template>
+
+  <xsl:template match="source[@empty = 'yes']">
+    <td class="num"/>
+    <td class="empty"/>
+  </xsl:template>
+
+  <xsl:template match="source">
+    <td class="num"><xsl:value-of select="@line_number + 1"/></td>
+    <td class="{@class}"><xsl:apply-templates select="span"/></td>
+  </xsl:template>
+
+  <xsl:template match="span">
+    <span class="s{@style} {@class}"><xsl:apply-templates/></span>
+  </xsl:template>
+
+  <xsl:template match="span/text()"><xsl:value-of select="."/></xsl:template>
+  <xsl:template match="s"><xsl:text> </xsl:text></xsl:template>
+  <xsl:template match="t">
+    <xsl:value-of select="substring('                                                                ', 1, @width)"/>
+  </xsl:template>
+  <xsl:template match="cc"><span class="cc"><xsl:value-of select="@name"/></span></xsl:template>
+  <!-- A break opportunity: the zero-width space, which HTML 4 parsers accept as well. -->
+  <xsl:template match="brk"><xsl:text>&#8203;</xsl:text></xsl:template>
+  <xsl:template match="span/*" priority="-1"/>
+
+  <xsl:template match="*"/>
+</xsl:stylesheet>

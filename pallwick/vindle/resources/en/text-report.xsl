@@ -1,0 +1,155 @@
+<?xml version="1.0" encoding="UTF-8"?>
+<!-- Plain-text report of a comparison report XML ("comparison-export"): the title, the
+     sources, the statistics per pair and, for text files, the shown lines with their role
+     letter, 1-based number and a change mark. UTF-8, LF line ends. -->
+<xsl:stylesheet version="1.0" xmlns:xsl="http://www.w3.org/1999/XSL/Transform">
+  <xsl:output method="text" encoding="UTF-8"/>
+  <xsl:strip-space elements="*"/>
+
+  <xsl:variable name="nl" select="'&#10;'"/>
+  <xsl:variable name="three-way" select="count(/comparison-export/content-info/ancestor) &gt; 0"/>
+
+  <xsl:template match="/">
+    <xsl:apply-templates select="comparison-export"/>
+  </xsl:template>
+
+  <xsl:template match="comparison-export">
+    <xsl:choose>
+      <xsl:when test="@title != ''"><xsl:value-of select="@title"/></xsl:when>
+      <xsl:otherwise>Text comparison</xsl:otherwise>
+    </xsl:choose>
+    <xsl:value-of select="$nl"/>
+    <xsl:apply-templates select="content-info/*"/>
+    <xsl:apply-templates select="statistics/all/pair"/>
+    <xsl:if test="@object-type = 'text-file'">
+      <xsl:apply-templates select="details/line"/>
+    </xsl:if>
+  </xsl:template>
+
+  <!-- One line per source: "left: <name> (<encoding>, <n> lines)". -->
+  <xsl:template match="content-info/*">
+    <xsl:variable name="role" select="name()"/>
+    <xsl:variable name="described" select="/comparison-export/metadata/*[name() = $role]"/>
+    <xsl:value-of select="$role"/>
+    <xsl:text>: </xsl:text>
+    <xsl:call-template name="base-name">
+      <xsl:with-param name="path">
+        <xsl:choose>
+          <xsl:when test="$described/@title != ''"><xsl:value-of select="$described/@title"/></xsl:when>
+          <xsl:otherwise><xsl:value-of select="$described/url/@url"/></xsl:otherwise>
+        </xsl:choose>
+      </xsl:with-param>
+    </xsl:call-template>
+    <xsl:text> (</xsl:text>
+    <xsl:value-of select="@encoding"/>
+    <xsl:if test="@lines-count">
+      <xsl:text>, </xsl:text>
+      <xsl:value-of select="@lines-count"/>
+      <xsl:text> lines</xsl:text>
+    </xsl:if>
+    <xsl:if test="error/@code != 0">
+      <xsl:text>, error </xsl:text>
+      <xsl:value-of select="error/@code"/>
+    </xsl:if>
+    <xsl:text>)</xsl:text>
+    <xsl:value-of select="$nl"/>
+  </xsl:template>
+
+  <xsl:template match="pair">
+    <xsl:call-template name="counters">
+      <xsl:with-param name="label" select="'Blocks'"/>
+      <xsl:with-param name="g" select="granularity[@type = 'blocks']"/>
+      <xsl:with-param name="roles" select="@roles"/>
+    </xsl:call-template>
+    <xsl:call-template name="counters">
+      <xsl:with-param name="label" select="'Lines'"/>
+      <xsl:with-param name="g" select="granularity[@type = 'lines']"/>
+      <xsl:with-param name="roles" select="@roles"/>
+    </xsl:call-template>
+  </xsl:template>
+
+  <!-- "Blocks: changed 1, inserted 0, ... (roles 1,2)"; a missing counter reads 0. -->
+  <xsl:template name="counters">
+    <xsl:param name="label"/>
+    <xsl:param name="g"/>
+    <xsl:param name="roles"/>
+    <xsl:value-of select="$label"/>
+    <xsl:text>: changed </xsl:text>
+    <xsl:value-of select="number(concat('0', $g/@changed))"/>
+    <xsl:text>, inserted </xsl:text>
+    <xsl:value-of select="number(concat('0', $g/@inserted))"/>
+    <xsl:text>, deleted </xsl:text>
+    <xsl:value-of select="number(concat('0', $g/@deleted))"/>
+    <xsl:text>, unchanged </xsl:text>
+    <xsl:value-of select="number(concat('0', $g/@unchanged))"/>
+    <xsl:text>, ignored </xsl:text>
+    <xsl:value-of select="number(concat('0', $g/@ignored))"/>
+    <xsl:if test="$three-way and $label = 'Blocks'">
+      <xsl:text>, conflicts </xsl:text>
+      <xsl:value-of
+          select="number(concat('0', /comparison-export/statistics/all/granularity[@type = 'blocks']/@conflict))"/>
+    </xsl:if>
+    <xsl:text> (roles </xsl:text>
+    <xsl:value-of select="$roles"/>
+    <xsl:text>)</xsl:text>
+    <xsl:value-of select="$nl"/>
+  </xsl:template>
+
+  <xsl:template match="line[@skipped]">
+    <xsl:if test="@conflict-start = 'yes'">&lt;&lt;&lt;&lt; conflict<xsl:value-of select="$nl"/></xsl:if>
+    <xsl:text>... </xsl:text>
+    <xsl:value-of select="@skipped"/>
+    <xsl:text> lines skipped ...</xsl:text>
+    <xsl:value-of select="$nl"/>
+    <xsl:if test="@conflict-last = 'yes'">&gt;&gt;&gt;&gt; end of conflict<xsl:value-of select="$nl"/></xsl:if>
+  </xsl:template>
+
+  <xsl:template match="line">
+    <xsl:if test="@conflict-start = 'yes'">&lt;&lt;&lt;&lt; conflict<xsl:value-of select="$nl"/></xsl:if>
+    <xsl:apply-templates select="source[not(@empty = 'yes')]"/>
+    <xsl:if test="@conflict-last = 'yes'">&gt;&gt;&gt;&gt; end of conflict<xsl:value-of select="$nl"/></xsl:if>
+  </xsl:template>
+
+  <xsl:template match="source">
+    <xsl:choose>
+      <xsl:when test="@role = 0 and $three-way">A</xsl:when>
+      <xsl:when test="@role = 2">R</xsl:when>
+      <xsl:otherwise>L</xsl:otherwise>
+    </xsl:choose>
+    <xsl:variable name="number" select="concat('      ', @line_number + 1)"/>
+    <xsl:value-of select="substring($number, string-length($number) - 5)"/>
+    <xsl:text> </xsl:text>
+    <xsl:choose>
+      <xsl:when test="contains(@class, 'C')">!</xsl:when>
+      <xsl:when test="contains(@class, 'A')">+</xsl:when>
+      <xsl:when test="contains(@class, 'R')">-</xsl:when>
+      <xsl:when test="contains(@class, 'I')">~</xsl:when>
+      <xsl:otherwise><xsl:text> </xsl:text></xsl:otherwise>
+    </xsl:choose>
+    <xsl:text> </xsl:text>
+    <xsl:apply-templates select="span/node()"/>
+    <xsl:value-of select="$nl"/>
+  </xsl:template>
+
+  <xsl:template match="span/text()"><xsl:value-of select="."/></xsl:template>
+  <xsl:template match="s"><xsl:text> </xsl:text></xsl:template>
+  <xsl:template match="t">
+    <xsl:value-of select="substring('                                                                ', 1, @width)"/>
+  </xsl:template>
+  <xsl:template match="cc">&lt;<xsl:value-of select="@name"/>&gt;</xsl:template>
+  <xsl:template match="span/*" priority="-1"/>
+
+  <xsl:template name="base-name">
+    <xsl:param name="path"/>
+    <xsl:choose>
+      <xsl:when test="contains($path, '/')">
+        <xsl:call-template name="base-name">
+          <xsl:with-param name="path" select="substring-after($path, '/')"/>
+        </xsl:call-template>
+      </xsl:when>
+      <xsl:otherwise><xsl:value-of select="$path"/></xsl:otherwise>
+    </xsl:choose>
+  </xsl:template>
+
+  <xsl:template match="*"/>
+</xsl:stylesheet>
