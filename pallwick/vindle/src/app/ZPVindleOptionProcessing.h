@@ -164,5 +164,6 @@ ZubError fnApplyOutputModes(ZPVindleApp& app, wxCmdLineParser& parser,
 // Installs what the program `vindle` runs with: the local and special file systems in the
 // plug-in registry, standard streams for "-", option processing as the application's
 // `apply_command_line` with the hooks above served by the application's documents and the
-// export option classes, and the text document type. Before the application object exists.
+// export option classes, the text document type, and `ZPVindleDocument::load_new_document`
+// as the application's saved-comparison loader. Before the application object exists.
 void fnInstallCommandLineProcessing();

@@ -444,6 +444,13 @@ void fnInstallCommandLineProcessing()
         return fnMakeSpecialUrl(is_input ? kSpecialStdin : kSpecialStdout);
     });
     ZPVindleApp::hooks().apply_command_line = &fnApplyCommandLine;
+    // Saved comparisons (GUI type 7, workspaces and sessions) open through the document
+    // loader; installed here, with the other start-up hooks, not by a static initialiser.
+    ZPVindleApp::document_hooks().load_new_document =
+        [](const ZPUrlPtr& url, ZPVindleApp& app, std::int32_t format,
+           const SMergeDocumentActivity& usage, bool from_template) {
+            return ZPVindleDocument::load_new_document(url, &app, format, usage, from_template);
+        };
     // The document types the command line names and whose options it sets ("texts").
     (void)ZPVindleTextDocumentType::instance();
 }

@@ -119,6 +119,8 @@ protected:
         IZPDCFileSystemPlugin::register_plugin(&fnCreateLocalFileSystemPlugin,
                                                &fnDestroyLocalFileSystemPlugin);
         ZPVindleTextDocumentType::instance();
+        // Start from empty hooks: a test that wants the program's loader installs it.
+        ZPVindleApp::document_hooks() = ZPVindleApp::SDocumentHooks();
     }
     void TearDown() override
     {

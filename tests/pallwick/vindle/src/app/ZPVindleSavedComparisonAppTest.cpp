@@ -1,0 +1,167 @@
+// Saved comparisons opened by the application with the program's loader installed: a status
+// written by a text document through `load_or_save` opens again through GUI type 7 (load
+// kind 9), a session's template through `open_session` (load kind 2, the session flag), and
+// the built program reopens the status with `--cli x.crvs` and reports the same differences.
+#include "Zub/zublib/core/ZubDescriptiveError.h"
+#include "pallwick/vindle/src/app/ZPVindleOptionProcessing.h"
+#include "pallwick/vindle/src/document/ZPVindleDocumentStatusExportOptions.h"
+#include "pallwick/vindle/src/document/ZPVindleGuiType.h"
+#include "pallwick/vindle/src/textdocument/ZPVindleTextDocument.h"
+#include "tests/pallwick/vindle/src/app/ZPVindleAppDocumentsTestSupport.h"
+#include "tests/support/TestProcess.h"
+
+#include <fstream>
+#include <sstream>
+#include <sys/wait.h>
+
+using namespace vindle_test;
+using Options = ZPVindleDocument::SOptions;
+
+namespace
+{
+class SavedComparisonApp : public AppDocumentsFixture
+{
+protected:
+    void SetUp() override
+    {
+        AppDocumentsFixture::SetUp();
+        fnInstallCommandLineProcessing();
+        ASSERT_TRUE(ZPVindleApp::document_hooks().load_new_document);
+    }
+    // A diff2 of two small texts, saved in `format` at `place` by the document itself.
+    void save(std::int32_t format, const std::string& place)
+    {
+        Options options(gui_type_diff2);
+        options.document_type = ZPVindleDocumentType::find_by_name(text8("texts"));
+        options.get_source_w(0).url = url(file("left.txt", "a\nleft\nz\n"));
+        options.get_source_w(1).url = url(file("right.txt", "a\nright\nz\n"));
+        auto document = app->create_document(options, view_usage(), &ui, false);
+        ASSERT_TRUE(document);
+        ASSERT_EQ(0, document->load(&ui).code());
+        ZubSmartPtr<ZPVindleDocumentExportOptions> found;
+        ASSERT_EQ(0, document->find_or_create_inout_options(true, format, found, true).code());
+        ASSERT_TRUE(found);
+        auto* status = dynamic_cast<ZPVindleDocumentStatusExportOptions*>(found.pointer());
+        ASSERT_NE(nullptr, status);
+        status->location->url = url(place);
+        status->location->output = true;
+        const ZubError code = document->load_or_save(true, 0, format, nullptr, &ui, found.pointer());
+        ASSERT_EQ(0, code.code()) << utf8_text(ZubDescriptiveError(code).get_full_text());
+        ASSERT_TRUE(std::filesystem::exists(place));
+    }
+    // The built program run in the fixture's folder on `args` with its own HOME and no
+    // display; the standard output, and the exit status in `status`.
+    std::string run(const std::string& args, int& status)
+    {
+        const std::string home = path("program-home"), out = path(".stdout");
+        const std::string command = "cd " + dir.path + " && env -u WAYLAND_DISPLAY DISPLAY=:987"
+                                    " LANG=C.UTF-8 HOME=" + home + " XDG_CONFIG_HOME=" + home
+                                    + "/config XDG_DATA_HOME=" + home + "/data XDG_CACHE_HOME="
+                                    + home + "/cache " VINDLE_PATH " " + args + " >" + out
+                                    + " 2>" + path(".stderr") + " </dev/null";
+        int raw = -1;
+        vindle_test::run_command(command, &raw);
+        status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+        return read(out);
+    }
+    static std::string read(const std::string& name)
+    {
+        std::ifstream in(name, std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+    // The reopened document compares the same two files and reads the same texts.
+    void expect_same_comparison(const ZubSmartPtr<ZPVindleDocument>& document)
+    {
+        ASSERT_TRUE(document);
+        auto* text = dynamic_cast<ZPVindleTextDocument*>(document.pointer());
+        ASSERT_NE(nullptr, text);
+        const Options& options = document->get_document_options();
+        EXPECT_EQ(gui_type_diff2, options.gui_type);
+        EXPECT_EQ(path("left.txt"), utf8_text(options.get_source(0).url->get_path()));
+        EXPECT_EQ(path("right.txt"), utf8_text(options.get_source(1).url->get_path()));
+        ASSERT_EQ(0, document->load(&ui).code());
+        EXPECT_EQ("a\nleft\nz\n", utf8_text(text->get_side_text(0)));
+        EXPECT_EQ("a\nright\nz\n", utf8_text(text->get_side_text(1)));
+        EXPECT_EQ(document.pointer(), app->find_open_document(options).pointer());
+    }
+};
+} // namespace
+
+TEST_F(SavedComparisonApp, StatusOpensThroughGuiTypeOpen)
+{
+    save(1, path("x.crvs"));
+    Options open(gui_type_open);
+    open.get_source_w(0).url = url(path("x.crvs"));
+    ZubSmartPtr<ZPVindleDocument> document;
+    try
+    {
+        document = app->create_document(open, view_usage(), &ui, false);
+    }
+    catch (const ZubError& error)
+    {
+        FAIL() << error.code() << " " << utf8_text(ZubDescriptiveError(error).get_full_text());
+    }
+    expect_same_comparison(document);
+    app->unregister_document(document->get_document_options(), document.pointer());
+}
+
+TEST_F(SavedComparisonApp, KnownSessionOpensItsTemplate)
+{
+    ZPVindleWorkspacesSessions& store = app->get_workspaces_sessions();
+    store.set_configuration_folder(text8(dir.path));
+    SZPVindleSessionMetadata session;
+    session.session_key.generate();
+    session.file_key.generate();
+    session.last_use = ZubDate::now();
+    store.sessions.add(session);
+    const std::string place = utf8_text(store.get_session_file_path(session.file_key));
+    ASSERT_NE(std::string::npos, place.find(".crvt"));
+    std::filesystem::create_directories(std::filesystem::path(place).parent_path());
+    save(2, place);
+    ZubSmartPtr<ZPVindleDocument> document;
+    try
+    {
+        document = app->open_session(session.session_key);
+    }
+    catch (const ZubError& error)
+    {
+        FAIL() << error.code() << " " << utf8_text(ZubDescriptiveError(error).get_full_text());
+    }
+    expect_same_comparison(document);
+    app->unregister_document(document->get_document_options(), document.pointer());
+}
+
+// A saved comparison sets no output of its own ("nothing to do"); asked for a patch or a
+// report, it gives what the two files give.
+TEST_F(SavedComparisonApp, ProgramReopensAStatusWithTheSameDifferences)
+{
+    save(1, path("x.crvs"));
+    int status = -1;
+    EXPECT_EQ("", run("--cli x.crvs", status));
+    EXPECT_EQ(0, status);
+    EXPECT_EQ("nothing to do\n", read(path(".stderr")));
+
+    (void)run("--cli -u -O direct.patch left.txt right.txt", status);
+    ASSERT_EQ(0, status) << read(path(".stderr"));
+    (void)run("--cli -u -O saved.patch x.crvs", status);
+    ASSERT_EQ(0, status) << read(path(".stderr"));
+    const std::string patch = read(path("direct.patch"));
+    EXPECT_NE(std::string::npos, patch.find("@@ -1,3 +1,3 @@\n a\n-left\n+right\n z\n")) << patch;
+    EXPECT_EQ(patch, read(path("saved.patch")));
+
+    // The XML reports: the same statistics and details (the options differ by the output
+    // location and the remembered status location).
+    (void)run("--cli -X xml -O direct.xml left.txt right.txt", status);
+    ASSERT_EQ(0, status) << read(path(".stderr"));
+    (void)run("--cli -X xml -O saved.xml x.crvs", status);
+    ASSERT_EQ(0, status) << read(path(".stderr"));
+    const auto differences = [](const std::string& report) {
+        const std::size_t at = report.find("<statistics>");
+        return at == std::string::npos ? std::string() : report.substr(at);
+    };
+    const std::string direct = differences(read(path("direct.xml")));
+    EXPECT_NE(std::string::npos, direct.find("<granularity type=\"lines\" changed=\"2\"")) << direct;
+    EXPECT_EQ(direct, differences(read(path("saved.xml"))));
+}
