@@ -79,6 +79,7 @@ public:
         return agree;
     }
     void reset_role_view_state() override { calls.push_back("reset view"); }
+    bool are_all_conflicts_resolved() const override { return agree; }
 };
 
 // Languages by extension: ".c" and ".h" are C, ".cc" and ".h" C++.
