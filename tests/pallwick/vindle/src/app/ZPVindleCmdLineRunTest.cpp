@@ -83,6 +83,15 @@ protected:
         result.err = read_file(err);
         return result;
     }
+    // Runs NAME.py (written by the test) with the program's path; its output.
+    std::string run_generator(const std::string& name)
+    {
+        const std::string home = dir.file("home");
+        shell("cd " + dir.path + " && env -u WAYLAND_DISPLAY DISPLAY=:987 LANG=C.UTF-8 HOME="
+              + home + " XDG_CONFIG_HOME=" + home + "/config python3 " + name + ".py "
+              VINDLE_PATH " > " + name + ".log 2>&1");
+        return read_file(dir.file(name + ".log"));
+    }
     vindle_test::TempDir dir;
 };
 
@@ -198,11 +207,8 @@ for n in range(200):
                 failures += 1
 print('failures', failures)
 )PY");
-    const std::string home = dir.file("home");
-    EXPECT_EQ(0, shell("cd " + dir.path + " && env -u WAYLAND_DISPLAY DISPLAY=:987 LANG=C.UTF-8"
-                       " HOME=" + home + " XDG_CONFIG_HOME=" + home + "/config python3 pairs.py "
-                       VINDLE_PATH " > pairs.log 2>&1 && grep -q '^failures 0$' pairs.log"))
-        << read_file(dir.file("pairs.log")).substr(0, 3000);
+    const std::string log = run_generator("pairs");
+    EXPECT_NE(std::string::npos, ("\n" + log).find("\nfailures 0\n")) << log.substr(0, 3000);
 }
 
 TEST_F(ZPVindleCmdLineRunTest, MergesWithConflicts)
@@ -340,12 +346,8 @@ for n in range(200):
 print('clean', clean, 'conflicts', conflicts)
 print('failures', failures)
 )PY");
-    const std::string home = dir.file("home");
-    EXPECT_EQ(0, shell("cd " + dir.path + " && env -u WAYLAND_DISPLAY DISPLAY=:987 LANG=C.UTF-8"
-                       " HOME=" + home + " XDG_CONFIG_HOME=" + home + "/config python3 triples.py "
-                       VINDLE_PATH " > triples.log 2>&1 && grep -q '^failures 0$' triples.log"))
-        << read_file(dir.file("triples.log")).substr(0, 3000);
-    const std::string log = read_file(dir.file("triples.log"));
+    const std::string log = run_generator("triples");
+    EXPECT_NE(std::string::npos, ("\n" + log).find("\nfailures 0\n")) << log.substr(0, 3000);
     // Both outcomes must really be exercised.
     EXPECT_EQ(std::string::npos, log.find("clean 0 ")) << log.substr(0, 3000);
     EXPECT_EQ(std::string::npos, log.find("conflicts 0\n")) << log.substr(0, 3000);
