@@ -183,7 +183,7 @@ ZPVindleApp::create_document(const DocumentOptions& options, const SMergeDocumen
     if (converted >= 1000)
         throw ZubError(converted);
     SCachedSourcesForDetection detection(proxy, this, ui);
-    const ZPVindleDocumentType* type = fnFindDocumentType(copy, detection, set.pointer(), usage);
+    const ZPVindleDocumentType* type = copy.find_document_type(detection, set.pointer(), usage);
     if (!type)
     {
         const int urls = count_urls(copy);

@@ -2,6 +2,9 @@
 #include "pallwick/vindle/src/document/SCachedSourcesForDetection.h"
 
 #include "Zub/zublib/core/ZubByteStream.h"
+#include "pallwick/vindle/src/config/SZPVindleAllDocumentsOptions.h"
+#include "pallwick/vindle/src/config/ZPSourcesCache.h"
+#include "pallwick/vindle/src/document/ZPProcessedFilters.h"
 #include "pallwick/vindle/src/document/ZPVindleDocumentExportOptions.h"
 
 #include <utility>
@@ -89,28 +92,54 @@ ZubError SCachedSourcesForDetection::open_stream(std::uint32_t i)
 bool SCachedSourcesForDetection::recognize(std::uint32_t i, const ZubMime::Recognizer& recognizer,
                                            bool folder)
 {
-    const ZPUrlPtr url = current_url(i);
-    if (!url)
-        return false;
-    const CZUBFileName path = url->get_path();
-    SSourceCachedInformation* source = cache(i);
-    if (folder || !source->stream)
-        return ZPVindleDocumentType::source_recognized(recognizer, path, nullptr, folder);
-    // The cache's own stream, read again from its start.
-    if (source->stream->Seek(0, CFileSeekFromStart).code() >= 1000)
-        return false;
-    ZubByteStream bytes(source->stream.pointer(), false);
-    return ZPVindleDocumentType::source_recognized(recognizer, path, &bytes, false);
+    // The cache's own test: a folder by name, a file through its stream read from its start.
+    return current_url(i) && cache(i)->recognizes_content(recognizer, folder);
 }
 
-const ZPVindleDocumentType* fnFindDocumentType(const ZPVindleDocument::SOptions& options,
-                                               SCachedSourcesForDetection& sources,
-                                               const SZPVindleAllDocumentsOptions* options_set,
-                                               const SMergeDocumentActivity& activity)
+const ZPVindleDocumentType* ZPVindleDocument::SOptions::find_document_type(
+    SCachedSourcesForDetection& sources, const SZPVindleAllDocumentsOptions* options_set,
+    const SMergeDocumentActivity& activity) const
 {
     CZUBList<const ZPVindleDocumentType*> refused;
-    if (options.document_type && ZPVindleDocumentType::try_accept(*options.document_type, false,
-                                                                  activity, options_set, refused))
-        return options.document_type;
+    if (document_type &&
+        ZPVindleDocumentType::try_accept(*document_type, false, activity, options_set, refused))
+        return document_type;
     return ZPVindleDocumentType::detect_document_type(sources, options_set, activity, refused);
+}
+
+const ZPVindleDocumentType* ZPVindleDocument::find_document_type_for_usage(
+    const SMergeDocumentActivity& activity, NQUserInterface* ui, ZPSourcesCache& storage)
+{
+    // A copy of the sources and presentation; the own type is tried first only while the
+    // document serves a view.
+    SOptions copy(get_gui_type_value());
+    for (std::int32_t role = 0; role < kRoleCount; ++role)
+        copy.get_source_w(role) = get_document_options().get_source(role);
+    if (m_activity.kind == SMergeDocumentActivity::kind_view)
+        copy.document_type = get_document_options().document_type;
+
+    // The caches are copies of the document's, over the document's own descriptions (equal to
+    // the copy's, and kept in place for the document's life).
+    storage = ZPSourcesCache(kRoleCount);
+    if (storage.nb_elem() != kRoleCount)
+        throw ZubError(1024);
+    SSourceDescription* descriptions[kRoleCount];
+    for (std::int32_t role = 0; role < kRoleCount; ++role)
+        descriptions[role] = &get_document_options_w().get_source_w(role);
+    fnAttachSourceDescriptions(storage, descriptions, kRoleCount);
+    fnAllocateSourcesCache(storage, SDocSourcesCachePointersProxyConst(this), false);
+
+    const SZPVindleAllDocumentsOptions* set = get_document_alldocs_options_ro();
+    SSourcesCachePointersProxy proxy(&storage);
+    ZPVindleApp* app = get_application();
+    SCachedSourcesForDetection detection(
+        proxy, app, ui,
+        [app, set, ui](ISourcesCachePointersProxy& caches, const SMergeDocumentActivity& usage)
+        {
+            if (!set)
+                return ZubError();
+            const ZPVindleFilterOptions::SApplicationCtxt context{nullptr, usage.as_sub_doc};
+            return ZubError(fnApplySourceFilters(app, set->shared_options_cache, caches, ui, context));
+        });
+    return copy.find_document_type(detection, set, activity);
 }

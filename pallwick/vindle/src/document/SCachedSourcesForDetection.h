@@ -44,11 +44,3 @@ private:
     NQUserInterface* m_ui;
     ConverterStep m_converters;
 };
-
-// The type `options` names when it accepts `activity` (not proposed by detection); otherwise
-// the type detect_document_type chooses for `sources` (null when none). Failures of the
-// detection are thrown as ZubError.
-const ZPVindleDocumentType* fnFindDocumentType(const ZPVindleDocument::SOptions& options,
-                                               SCachedSourcesForDetection& sources,
-                                               const SZPVindleAllDocumentsOptions* options_set,
-                                               const SMergeDocumentActivity& activity);

@@ -4,6 +4,7 @@
 #include "Zub/zublib/text/ZubMimeRecognizer.h"
 #include "pallwick/vindle/src/document/SSourceCachedInformation.h"
 #include "pallwick/vindle/src/document/SSourceDescription.h"
+#include "pallwick/vindle/src/document/ZPVindleDocumentType.h"
 
 bool SSourceCachedInformation::recognizes_content(const ZubMime::Recognizer& recognizer,
                                                   bool name_only) const
@@ -16,26 +17,11 @@ bool SSourceCachedInformation::recognizes_content(const ZubMime::Recognizer& rec
         hints.encoding = description->loading_encoding->encoding;
     hints.name_only = name_only;
     hints.kind = folder_answered && is_folder ? 1 : 0;
-    ZubMime::Recognizer::EConfidence confidence = ZubMime::Recognizer::NotRecognized;
-    ZubDescStr mime;
-    try
-    {
-        int code = 1091;
-        if (stream && !name_only && stream->Seek(0, CFileSeekFromStart).code() < 1000)
-        {
-            // Borrowed: the cache keeps its stream open.
-            ZubByteStream bytes(stream.pointer(), false);
-            code = recognizer.recognize_content(bytes, hints, confidence, mime);
-        }
-        if (code == 1091)
-            code = recognizer.recognize_name(hints.name, hints, confidence, mime);
-        return code < 1000 && confidence != ZubMime::Recognizer::NotRecognized;
-    }
-    catch (...)
-    {
-        // A recogniser that throws has not recognised the source.
-        return false;
-    }
+    if (!stream || name_only || hints.kind == 1 || stream->Seek(0, CFileSeekFromStart).code() >= 1000)
+        return ZPVindleDocumentType::source_recognized(recognizer, hints, nullptr);
+    // Borrowed: the cache keeps its stream open.
+    ZubByteStream bytes(stream.pointer(), false);
+    return ZPVindleDocumentType::source_recognized(recognizer, hints, &bytes);
 }
 
 ZubError SSourceCachedInformation::is_modified_on_disk(bool look, bool skip, NQUserInterface* ui,

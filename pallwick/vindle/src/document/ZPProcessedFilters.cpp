@@ -110,9 +110,36 @@ ZPProcessedFilters::ZPProcessedFilters(const ZubDescStr& title, const ZPConfig* 
                                        NQUserInterface* ui, ZPVindleApp* app,
                                        SSourceCachedInformation* cache,
                                        const SConversionContext& context)
-    : m_app(app), m_ui(ui), m_cache(cache), m_filters(filters), m_context(context)
+    : m_filters(filters), m_context(context)
 {
-    text = title;
+    // The set-up order of a new chain: name, application and interface, cache, steps.
+    set_name(title);
+    m_app = app;
+    m_ui = ui;
+    set_target_cache(cache);
+    reset_steps(0);
+}
+
+void ZPProcessedFilters::set_name(const ZubDescStr& name)
+{
+    text = name;
+}
+
+void ZPProcessedFilters::set_target_cache(SSourceCachedInformation* cache)
+{
+    m_cache = cache;
+}
+
+void ZPProcessedFilters::reset_steps(std::int32_t value)
+{
+    m_steps_value = value;
+    m_next_converter_index = 0;
+    m_current_input = ZubDescStr();
+    m_last_command_line = ZubDescStr();
+    m_last_converter_name = ZubDescStr();
+    m_last_output.empty();
+    m_outputs.Empty();
+    m_output_existed = false;
 }
 
 std::int32_t ZPProcessedFilters::find_next_converter()

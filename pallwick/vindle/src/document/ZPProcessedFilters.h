@@ -48,6 +48,14 @@ public:
                        ZPVindleApp* app, SSourceCachedInformation* cache,
                        const SConversionContext& context);
 
+    // Set-up, in this order when a chain is made or run again: the name shown (`text`), the
+    // cache that receives the outcome (borrowed), then the steps: `value` is kept for the
+    // caller (get_steps_value) and the chain starts again from the source's first converter.
+    void set_name(const ZubDescStr& name);
+    void set_target_cache(SSourceCachedInformation* cache);
+    void reset_steps(std::int32_t value);
+    std::int32_t get_steps_value() const { return m_steps_value; }
+
     // The position of the next loading filter from the list's position on that applies to
     // the current input and is a converter; -1 when none (or the chain has ended).
     std::int32_t find_next_converter();
@@ -74,11 +82,12 @@ public:
     const ZubDescStr& get_last_converter_name() const { return m_last_converter_name; }
 
 private:
-    ZPVindleApp* m_app;
-    NQUserInterface* m_ui;
-    SSourceCachedInformation* m_cache;
     const ZPConfig* m_filters;
     SConversionContext m_context;
+    ZPVindleApp* m_app = nullptr;
+    NQUserInterface* m_ui = nullptr;
+    SSourceCachedInformation* m_cache = nullptr;
+    std::int32_t m_steps_value = 0;
     std::int32_t m_next_converter_index = 0;
     ZubDescStr m_current_input;
     ZubDescStr m_last_command_line;

@@ -4,14 +4,17 @@
 
 #include "Zub/zublib/core/ZubTranslate.h"
 #include "Zub/zublib/script/ZubInterpretHeap.h"
+#include "Zub/zublib/text/ZubRegularExpression.h"
 #include "pallwick/common/src/services/NQUserInterface.h"
 #include "pallwick/common/src/zpcommandprocessor/ZPCommandProcessor.h"
 #include "pallwick/vindle/src/config/SZPVindleAllDocumentsOptions.h"
 #include "pallwick/common/src/usersettings/SNQUserSettings.h"
 #include "pallwick/vindle/src/app/ZPVindleApp.h"
+#include "pallwick/vindle/src/config/SZPVindleMRU.h"
 #include "pallwick/vindle/src/config/ZPClientConfiguration.h"
 #include "pallwick/vindle/src/document/IZPVindleMenu.h"
 #include "pallwick/vindle/src/document/ZPDiffCoordinator.h"
+#include "pallwick/vindle/src/document/ZPGuiCompositeDocument.h"
 #include "pallwick/vindle/src/document/ZPVindleDocumentExportOptions.h"
 #include "pallwick/vindle/src/document/ZPVindleComparisonTitle.h"
 
@@ -46,10 +49,25 @@ void ZPVindleDocument::SOptions::reset()
     gui_type = gui_type_none;
     document_type = nullptr;
     for (auto& source : sources)
-        source = ZubSmartValue<SSourceDescription>();
+        *source = SSourceDescription();
     container_document = nullptr;
     export_options.empty();
     export_values[0] = export_values[1] = 0;
+}
+
+ZPVindleDocument::SOptions& ZPVindleDocument::SOptions::operator=(const SOptions& other)
+{
+    if (this == &other)
+        return *this;
+    gui_type = other.gui_type;
+    document_type = other.document_type;
+    for (std::int32_t role = 0; role < kRoleCount; ++role)
+        *sources[role] = *other.sources[role];
+    container_document = other.container_document;
+    export_options = other.export_options;
+    export_values[0] = other.export_values[0];
+    export_values[1] = other.export_values[1];
+    return *this;
 }
 
 void ZPVindleDocument::SOptions::swap_sources(std::int32_t role_a, std::int32_t role_b)
@@ -515,6 +533,13 @@ ZubError ZPVindleDocument::reload(NQUserInterface* ui)
     return ZubError();
 }
 
+ZubError ZPVindleDocument::load_if_shown(NQUserInterface* ui)
+{
+    if (must_always_load() || !m_coordinators.is_empty())
+        return load(ui);
+    return ZubError();
+}
+
 void ZPVindleDocument::change_output_options(const SOutputOptions&, NQUserInterface*, bool, bool)
 {
 }
@@ -907,6 +932,39 @@ void ZPVindleDocument::apply_options_set(const ZubSmartPtr<SZPVindleAllDocuments
 {
     if (const auto& apply = application_hooks().apply_options_set)
         (void)apply(get_application(), options, *this, flag);
+}
+
+ZubSmartPtr<ZPGuiCompositeDocument> ZPVindleDocument::get_composite_document(std::int32_t) const
+{
+    return ZubSmartPtr<ZPGuiCompositeDocument>();
+}
+
+ZubError ZPVindleDocument::edit_options_sets(NQUserInterface* ui, int page)
+{
+    const SApplicationHooks& hooks = application_hooks();
+    if (hooks.run_options_sets_dialog)
+        hooks.run_options_sets_dialog(get_application(), *this, ui, page);
+    if (ZPVindleApp* app = get_application())
+        app->save_document_options_set(*this, nullptr);
+    if (hooks.refresh_main_frame)
+        hooks.refresh_main_frame(get_application());
+    return ZubError();
+}
+
+ZubDescStr ZPVindleDocument::save_options_to_options_set(SNQUserSettings* settings)
+{
+    ZPVindleApp* app = get_application();
+    if (!app)
+        return ZubDescStr();
+    app->save_document_options_set(*this, settings);
+    const ZPClientConfiguration* config = app->get_config(0);
+    return config ? config->get_options_set_key(get_optionsset_id()) : ZubDescStr();
+}
+
+ZubDescStr fnPatternFromSearchText(const SFindMRUEntry& entry)
+{
+    return entry.find_type == fpt_regular_expression ? entry.text
+                                                     : Zub::RegularExpression::escape(entry.text);
 }
 
 void fnKeepValidOptionsSetId(ZubGuid& id, const SZPVindleConfig& config,

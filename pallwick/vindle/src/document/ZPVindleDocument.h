@@ -32,9 +32,11 @@
 class IZPDCFileStream;
 class NQUserInterface;
 class SZPVindleAllDocumentsOptions;
+class SCachedSourcesForDetection;
 class ZPCommandProcessor;
 class IZPVindleMenu;
 class ZPDiffCoordinator;
+class ZPGuiCompositeDocument;
 class ZPMainFrame;
 class ZPDocumentImportExportData;
 class ZPVindleApp;
@@ -62,6 +64,12 @@ struct SZPVindleDocumentCreation;
 // default set's identifier.
 void fnKeepValidOptionsSetId(ZubGuid& id, const SZPVindleConfig& config,
                              const ZPVindleDocumentType* type);
+
+struct SFindMRUEntry;
+// A find entry's text as a pattern: as it is for a regular expression, else with every
+// character that is special in a pattern escaped (Zub::RegularExpression::escape). Walking
+// errors of the text are thrown.
+ZubDescStr fnPatternFromSearchText(const SFindMRUEntry& entry);
 
 // Load errors that keep a document from being saved: 1000 and above, except 1064 (item
 // missing) and 1068.
@@ -103,7 +111,9 @@ public:
 
         explicit SOptions(std::int32_t gui = gui_type_none) : gui_type(gui) {}
         SOptions(const SOptions&) = default;
-        SOptions& operator=(const SOptions&) = default;
+        // Assigns each description in place: source caches point at these objects, so an
+        // assignment (or reset) never replaces them.
+        SOptions& operator=(const SOptions& other);
         virtual ~SOptions() = default;
 
         // Role 0 to 3, not checked.
@@ -128,6 +138,13 @@ public:
         unsigned hash() const;
         void transfer_from(const SOptions& other);
         void set_output_options(const SOutputOptions& output);
+        // The document type for these options' sources: the type they name when it accepts
+        // `activity` (not proposed by detection); otherwise the type detection chooses from
+        // `sources` (ZPVindleDocumentType::detect_document_type), null when none. Failures of
+        // the detection are thrown as ZubError (SCachedSourcesForDetection.cpp).
+        const ZPVindleDocumentType* find_document_type(
+            SCachedSourcesForDetection& sources, const SZPVindleAllDocumentsOptions* options_set,
+            const SMergeDocumentActivity& activity) const;
         int save_to_xml(XmlSerializer& serializer, const ZubDescStr& name,
                         XmlSerializer::Element parent, int mode, const ISourcesCachePointersProxy* caches) const;
         int load_from_xml(XmlSerializer& serializer, const ZubDescStr& name,
@@ -377,6 +394,10 @@ public:
     virtual int reload_with_visual_state(NQUserInterface* ui, const ZPVisualState* state);
     // The load when loaded or shown by a coordinator; else 0.
     virtual ZubError reload(NQUserInterface* ui);
+    // Whether the kind is loaded even when no window shows it; false here.
+    virtual bool must_always_load() const { return false; }
+    // The load when the kind must always load or a coordinator is registered; else 0.
+    virtual ZubError load_if_shown(NQUserInterface* ui);
     // The output options changed; kinds apply them.
     virtual void change_output_options(const SOutputOptions& options, NQUserInterface* ui,
                                        bool flag_a, bool flag_b);
@@ -409,6 +430,16 @@ public:
 
     // The caches of the roles; null without caches.
     virtual ZPSourcesCache* get_sources_cache() const { return nullptr; }
+    // The document type able to serve `activity` from this document's sources: find_document_type
+    // on a copy of its options (descriptions and GUI type; its own type only while it serves a
+    // view) with its options set, over `storage`, refilled with copies of its caches (over its
+    // own descriptions: `storage` must not outlive the document). Converters run on the
+    // copies. Null when none; failures are thrown as ZubError.
+    virtual const ZPVindleDocumentType* find_document_type_for_usage(
+        const SMergeDocumentActivity& activity, NQUserInterface* ui, ZPSourcesCache& storage);
+    // The composite sub-document holding the source of `role` (0 to 3); empty here (kinds
+    // built from side documents answer theirs).
+    virtual ZubSmartPtr<ZPGuiCompositeDocument> get_composite_document(std::int32_t role) const;
     // Element `role` of get_sources_cache; null when there is none.
     virtual SSourceCachedInformation* get_side_source_cache(std::int32_t role) const;
     // The file type recorded in the role's cache; the null GUID without cache.
@@ -471,12 +502,27 @@ public:
                                const ZubSmartPtr<SZPVindleAllDocumentsOptions>& options,
                                ZPVindleDocument& document, bool flag)>
             apply_options_set;
+        // The options-sets dialog, run modally for the document (GUI seam; null headless:
+        // nothing is shown). `page` is the page to open, -1 for the remembered one.
+        std::function<void(ZPVindleApp* app, ZPVindleDocument& document, NQUserInterface* ui,
+                           int page)>
+            run_options_sets_dialog;
+        // Refreshes the main frame after the options sets changed; null without one.
+        std::function<void(ZPVindleApp* app)> refresh_main_frame;
     };
     static SApplicationHooks& application_hooks();
     // Asks the application to apply `options` to this document alone (its apply_options_set,
     // without the prior question, `flag` passed on). Its messages to the user are the only
     // feedback: nothing is returned.
     void apply_options_set(const ZubSmartPtr<SZPVindleAllDocumentsOptions>& options, bool flag);
+    // Runs the options-sets dialog for this document (hook run_options_sets_dialog), then
+    // lets the application store the document's options into its set
+    // (save_document_options_set, no settings) and refreshes the main frame. Always 0.
+    virtual ZubError edit_options_sets(NQUserInterface* ui, int page);
+    // Lets the application store the document's options into its set (`settings` answer its
+    // questions; null: fresh ones), then the key under which the configuration holds the set
+    // of the document's options-set identifier; empty without application or such a set.
+    ZubDescStr save_options_to_options_set(SNQUserSettings* settings);
 
     // ---- Workspaces store ---------------------------------------------------------------
 

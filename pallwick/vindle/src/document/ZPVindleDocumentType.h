@@ -278,11 +278,12 @@ public:
                                bool folder) = 0;
     };
 
-    // The recogniser test of one source: asked by content from offset 0 when `stream` is given
-    // (a file's open stream), by name (`path`) for a folder, without a stream, or when it does
-    // not read content (1091). True unless it answers level 3 (not recognised), fails or throws.
-    static bool source_recognized(const ZubMime::Recognizer& recognizer, const CZUBFileName& path,
-                                  ZubByteStream* stream, bool folder);
+    // The recogniser test of one source: asked by content when `stream` is given (read from
+    // its current position) and `hints` is neither a folder (kind 1) nor name-only; by name
+    // (`hints.name`) otherwise or when it does not read content (1091). True unless it answers
+    // level 3 (not recognised), fails (1000 and above) or throws.
+    static bool source_recognized(const ZubMime::Recognizer& recognizer,
+                                  const ZubMime::SHints& hints, ZubByteStream* stream);
 
     // The document type for `sources`: converters first; then, when a source has a file type,
     // the document type of the file type with the smallest position key in `options` (keys of

@@ -97,24 +97,18 @@ void throw_failure(const ZubError& code)
 } // namespace
 
 bool ZPVindleDocumentType::source_recognized(const ZubMime::Recognizer& recognizer,
-                                             const CZUBFileName& path, ZubByteStream* stream,
-                                             bool folder)
+                                             const ZubMime::SHints& hints, ZubByteStream* stream)
 {
-    ZubMime::SHints hints;
-    hints.name = path;
-    hints.kind = folder ? 1 : 0;
     ZubMime::Recognizer::EConfidence confidence = ZubMime::Recognizer::NotRecognized;
     ZubDescStr mime;
     try
     {
         int code = 1091;
-        if (stream && !folder)
-        {
+        if (stream && hints.kind != 1 && !hints.name_only)
             code = recognizer.recognize_content(*stream, hints, confidence, mime);
-        }
         if (code == 1091)
-            code = recognizer.recognize_name(path, hints, confidence, mime);
-        return code == 0 && confidence != ZubMime::Recognizer::NotRecognized;
+            code = recognizer.recognize_name(hints.name, hints, confidence, mime);
+        return code < 1000 && confidence != ZubMime::Recognizer::NotRecognized;
     }
     catch (...)
     {

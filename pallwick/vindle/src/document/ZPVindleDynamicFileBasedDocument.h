@@ -124,6 +124,11 @@ public:
 
     // The side document of `role`; null when none.
     ZPGuiCompositeDocument* get_sub_document(std::int32_t role) const;
+    // The same, held.
+    ZubSmartPtr<ZPGuiCompositeDocument> get_composite_document(std::int32_t role) const override
+    {
+        return ZubSmartPtr<ZPGuiCompositeDocument>(get_sub_document(role));
+    }
 
 protected:
     // Exchanges the two roles' descriptions and side contents; on_file_type_changed for both.

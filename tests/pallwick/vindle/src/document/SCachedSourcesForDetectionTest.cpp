@@ -7,6 +7,7 @@
 #include "pallwick/vindle/src/config/SZPVindleAllDocumentsOptions.h"
 #include "pallwick/vindle/src/document/ZPVindleDocumentExportOptions.h"
 #include "tests/pallwick/common/src/config/ConfigTestSupport.h"
+#include "tests/pallwick/vindle/src/document/ZPVindleDocumentTestSupport.h"
 #include "tests/pallwick/vindle/src/document/ZPVindleDocumentTypeFakes.h"
 #include "tests/support/TempFile.h"
 
@@ -152,12 +153,12 @@ TEST_F(RealSources, NamedTypeFirstThenDetection)
     Sources sources({make("a.txt", "a\n"), make("b.txt", "b\n")});
     SCachedSourcesForDetection detection(sources.proxy, nullptr, nullptr);
     sources.options.document_type = &types.binaries;
-    EXPECT_EQ(&types.binaries, fnFindDocumentType(sources.options, detection, &options_set, view));
+    EXPECT_EQ(&types.binaries, sources.options.find_document_type(detection, &options_set, view));
 
     // A named type that refuses for good is not proposed again by the detection.
     RefusingType picky(fake_definition("picky", 10, &make_any_file));
     sources.options.document_type = &picky;
-    EXPECT_EQ(&types.texts, fnFindDocumentType(sources.options, detection, &options_set, view));
+    EXPECT_EQ(&types.texts, sources.options.find_document_type(detection, &options_set, view));
     EXPECT_EQ(1, picky.asked);
 
     // Converters run first; their failure is thrown.
@@ -173,7 +174,7 @@ TEST_F(RealSources, NamedTypeFirstThenDetection)
     int thrown = 0;
     try
     {
-        fnFindDocumentType(sources.options, failing, &options_set, view);
+        sources.options.find_document_type(failing, &options_set, view);
     }
     catch (const ZubError& error)
     {
@@ -181,5 +182,29 @@ TEST_F(RealSources, NamedTypeFirstThenDetection)
     }
     EXPECT_EQ(1002, thrown);
     EXPECT_EQ(1, runs);
+}
+// A document's own type is tried first only while it serves a view; the detection works on
+// copies of its caches, over its own descriptions, and leaves its caches alone.
+TEST_F(RealSources, TypeForUsageWorksOnCopiesOfTheCaches)
+{
+    ASSERT_FALSE(dir.path.empty());
+    doc_test::TestDocument document;
+    document.full->options.get_source_w(0).url = ZPUrlPtr(new IZPFileSystemDCUrl(u8(make("a.txt", "a\n"))));
+    document.full->options.get_source_w(1).url = ZPUrlPtr(new IZPFileSystemDCUrl(u8(make("b.txt", "b\n"))));
+    document.full->options.document_type = &types.binaries;
+    document.caches[1].mime_type = u8("text/x-kept");
+
+    ZPSourcesCache storage(1);
+    const SMergeDocumentActivity export_xml{2, merge_format_xml, false};
+    EXPECT_EQ(&types.texts, document.find_document_type_for_usage(export_xml, nullptr, storage));
+    ASSERT_EQ(4u, storage.nb_elem());
+    for (std::int32_t role = 0; role < 4; ++role)
+        EXPECT_EQ(&document.full->options.get_source(role), storage[role].description) << role;
+    EXPECT_EQ("text/x-kept", str(storage[1].mime_type));
+    EXPECT_TRUE(storage[0].stream);
+    EXPECT_FALSE(document.caches[0].stream);
+
+    document.setup_document(nullptr, view, false);
+    EXPECT_EQ(&types.binaries, document.find_document_type_for_usage(view, nullptr, storage));
 }
 } // namespace

@@ -599,3 +599,34 @@ TEST_F(ZPProcessedFiltersConverters, CancelledCopiesStopEverything)
     EXPECT_EQ("", first.converted());
     EXPECT_FALSE(first.cache.converted || second.cache.converted);
 }
+
+// A list set up again (name, cache, steps) hands out its chain from the first converter, for
+// the new cache's source.
+TEST_F(ZPProcessedFiltersConverters, SetUpAgainRestartsTheChain)
+{
+    add(script("upper", "tr a-z A-Z < \"$1\" > \"$2\"", "*.a"));
+    Source first(file("one.a", "x"));
+    Source second(file("two.a", "y"));
+    ZPProcessedFilters list(u8("one"), &filters, &ui, nullptr, &first.cache, {});
+    EXPECT_EQ(0, list.get_steps_value());
+    ZPProcessParams task = list.get_next_task();
+    ASSERT_FALSE(task.texts.is_empty());
+    const std::vector<std::string> argv_one = argv_of(task);
+    EXPECT_NE(argv_one.end(), std::find(argv_one.begin(), argv_one.end(), dir.file("one.a")));
+    EXPECT_EQ("upper", str(list.get_last_converter_name()));
+    EXPECT_EQ(1, list.get_next_converter_index());
+    // The one converter handed out, the chain has no more.
+    EXPECT_TRUE(list.get_next_task().texts.is_empty());
+
+    list.set_name(u8("two"));
+    list.set_target_cache(&second.cache);
+    list.reset_steps(5);
+    EXPECT_EQ("two", str(list.text));
+    EXPECT_EQ(5, list.get_steps_value());
+    EXPECT_EQ(0, list.get_next_converter_index());
+    EXPECT_EQ("", str(list.get_last_converter_name()));
+    task = list.get_next_task();
+    ASSERT_FALSE(task.texts.is_empty());
+    const std::vector<std::string> argv_two = argv_of(task);
+    EXPECT_NE(argv_two.end(), std::find(argv_two.begin(), argv_two.end(), dir.file("two.a")));
+}

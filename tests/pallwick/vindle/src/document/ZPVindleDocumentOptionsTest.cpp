@@ -241,3 +241,33 @@ TEST(ZPVindleDocumentOptions, OptionsElementFailures)
         EXPECT_EQ(c.code, options.load_from_xml(xml, u8("o"), nullptr, &proxy)) << c.what;
     }
 }
+
+// Source caches point at the option's descriptions: assignment and reset change them in place,
+// so those pointers stay valid (ASan would catch a freed description).
+TEST(ZPVindleDocumentOptions, AssignmentAndResetKeepDescriptionObjects)
+{
+    Options options(gui_type_diff2);
+    const SSourceDescription* before[4];
+    for (int role = 0; role < 4; ++role)
+        before[role] = &options.get_source(role);
+
+    const Options other = three_way();
+    options = other;
+    for (int role = 0; role < 4; ++role)
+    {
+        EXPECT_EQ(before[role], &options.get_source(role)) << role;
+        EXPECT_NE(&other.get_source(role), &options.get_source(role)) << role;
+        ASSERT_TRUE(options.get_source(role).url) << role;
+        EXPECT_EQ(other.get_source(role).url->get_path(), options.get_source(role).url->get_path());
+    }
+    EXPECT_EQ(gui_type_diff3, options.gui_type);
+    EXPECT_TRUE(options.equals(other));
+
+    options.reset();
+    for (int role = 0; role < 4; ++role)
+    {
+        EXPECT_EQ(before[role], &options.get_source(role)) << role;
+        EXPECT_FALSE(options.get_source(role).url) << role;
+    }
+    EXPECT_EQ(gui_type_none, options.gui_type);
+}

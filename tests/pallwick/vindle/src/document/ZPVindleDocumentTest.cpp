@@ -5,7 +5,9 @@
 #include "pallwick/common/src/vfs/ZPSpecialFsUrl.h"
 #include "pallwick/common/src/zpcommandprocessor/ZPCommandProcessor.h"
 #include "pallwick/vindle/src/config/SZPVindleConfig.h"
+#include "pallwick/vindle/src/config/SZPVindleMRU.h"
 #include "pallwick/vindle/src/document/IZPVindleMenu.h"
+#include "pallwick/vindle/src/document/ZPGuiCompositeDocument.h"
 #include "pallwick/vindle/src/document/ZPVindleDocumentHelpers.h"
 #include "tests/support/DocumentTypeDefinition.h"
 
@@ -218,6 +220,7 @@ TEST(ZPVindleDocumentTest, BaseDefaults)
     EXPECT_FALSE(document.has_role(4));
     EXPECT_FALSE(document.is_usable(4));
     EXPECT_FALSE(document.is_usable(2));
+    EXPECT_FALSE(document.get_composite_document(0)); // no composite sub-document
     EXPECT_TRUE(document.is_read_only());
     EXPECT_FALSE(document.is_mono_file());
     EXPECT_TRUE(document.is_able_to_merge());
@@ -732,4 +735,58 @@ TEST(ZPVindleDocumentTest, KeepValidOptionsSetId)
     EXPECT_EQ(applied, 10);
     ZPVindleDocument::application_hooks().apply_options_set = nullptr;
     document.apply_options_set(document.full->alldocs_options, false);
+}
+
+TEST(ZPVindleDocumentHelpers, PatternFromSearchText)
+{
+    const struct
+    {
+        const char* text;
+        EFindPatternType type;
+        const char* pattern;
+    } cases[] = {
+        {"a.b*(c)", fpt_text, "a\\.b\\*\\(c\\)"},
+        {"a.b*(c)", fpt_regular_expression, "a.b*(c)"},
+        {"[x]^$|?+{1}\\", fpt_text, "\\[x\\]\\^\\$\\|\\?\\+\\{1\\}\\\\"},
+        {"tab\there", fpt_text, "tab\\x09here"},
+        {"", fpt_text, ""},
+    };
+    for (const auto& c : cases)
+    {
+        SFindMRUEntry entry;
+        entry.text = u8(c.text);
+        entry.find_type = c.type;
+        EXPECT_EQ(c.pattern, str(fnPatternFromSearchText(entry))) << c.text;
+    }
+}
+
+namespace
+{
+class AlwaysLoading : public TestDocument
+{
+public:
+    bool always = false;
+    bool must_always_load() const override { return always; }
+};
+} // namespace
+
+// Loaded only when shown, or always for kinds that ask for it; loaded or not does not matter.
+TEST(ZPVindleDocumentTest, LoadIfShown)
+{
+    AlwaysLoading document;
+    document.loaded = true;
+    EXPECT_EQ(0, document.load_if_shown(nullptr).code());
+    EXPECT_TRUE(document.calls.empty());
+
+    RecordingCoordinator shown;
+    document.register_coordinator(&shown);
+    EXPECT_EQ(0, document.load_if_shown(nullptr).code());
+    EXPECT_EQ(document.calls, (std::vector<std::string>{"load"}));
+    document.unregister_coordinator(&shown);
+
+    document.calls.clear();
+    document.loaded = false;
+    document.always = true;
+    EXPECT_EQ(0, document.load_if_shown(nullptr).code());
+    EXPECT_EQ(document.calls, (std::vector<std::string>{"load"}));
 }

@@ -71,9 +71,11 @@ struct FakeSources : ZPVindleDocumentType::IDetectionSources
     bool recognize(std::uint32_t i, const ZubMime::Recognizer& recognizer, bool folder) override
     {
         ++recognitions;
-        const CZUBFileName name(u8(sources[i].path));
+        ZubMime::SHints hints;
+        hints.name = CZUBFileName(u8(sources[i].path));
+        hints.kind = folder ? 1 : 0;
         return ZPVindleDocumentType::source_recognized(
-            recognizer, name, folder || i >= streams.size() ? nullptr : streams[i].get(), folder);
+            recognizer, hints, i >= streams.size() ? nullptr : streams[i].get());
     }
 };
 
@@ -294,9 +296,10 @@ TEST_F(Detection, RecogniserFailuresOnlyMeanNotRecognised)
     EXPECT_EQ("texts", detect(sources));
 
     ThrowingRecognizer throwing;
-    const CZUBFileName name(u8("/a.txt"));
-    EXPECT_FALSE(ZPVindleDocumentType::source_recognized(throwing, name, nullptr, false));
+    ZubMime::SHints hints;
+    hints.name = CZUBFileName(u8("/a.txt"));
+    EXPECT_FALSE(ZPVindleDocumentType::source_recognized(throwing, hints, nullptr));
     ZubMime::SimpleTextRecognizer text;
-    EXPECT_FALSE(ZPVindleDocumentType::source_recognized(text, name, nullptr, false));
+    EXPECT_FALSE(ZPVindleDocumentType::source_recognized(text, hints, nullptr));
 }
 } // namespace

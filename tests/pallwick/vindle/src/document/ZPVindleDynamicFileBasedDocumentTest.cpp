@@ -182,8 +182,13 @@ TEST_F(Dynamic, OneSideDocumentPerRoleButTheResult)
         EXPECT_EQ(&options_set->shared_options_cache, side->shared);
         EXPECT_TRUE(side->as_sub_document);
         EXPECT_EQ(&side->get_source_cache(), document->get_side_source_cache(role));
+        // Through the base class: the same side document, held.
+        const ZPVindleDocument& base = *document;
+        EXPECT_EQ(side, base.get_composite_document(role).pointer()) << role;
     }
     EXPECT_EQ(nullptr, document->get_sub_document(3));
+    EXPECT_FALSE(document->get_composite_document(3));
+    EXPECT_FALSE(document->get_composite_document(-1));
     for (std::int32_t role : {3, -1, 4, 7})
         EXPECT_EQ(nullptr, document->get_side_source_cache(role)) << role;
     EXPECT_FALSE(document->get_side_binary_header_stream(3, nullptr));
