@@ -382,11 +382,14 @@ void ZPVindleApp::write_command_line_document(ZPVindleCommandLineDocument* docum
         run_result = 1001;
     if ((output_format == 9 && !has_script) || document == nullptr)
         return;
-    if (document->load(ui) >= 1000) {
+    if (const ZubError loaded = document->load(ui); loaded >= 1000) {
         // A command-line run whose document cannot be loaded never ends as a success, also
-        // when only a script was to run.
-        if (is_command_line_run())
+        // when only a script was to run; it says which input failed.
+        if (is_command_line_run()) {
             run_result = 1001;
+            if (!must_show_gui(true, loaded))
+                log_message(loaded, false, wxString());
+        }
         return;
     }
     if (output_format == 9)

@@ -71,7 +71,17 @@ public:
         : m_document(document)
     {
     }
-    ZubError load(NQUserInterface* ui) override { return m_document->load(ui); }
+    // A comparison keeps a side it could not read as an empty text with its load error (a
+    // window shows it so); a command-line run writes from every input it names, so such a
+    // side fails the load with its own error.
+    ZubError load(NQUserInterface* ui) override
+    {
+        const ZubError loaded = m_document->load(ui);
+        if (loaded >= 1000)
+            return loaded;
+        const ZubDescriptiveError unread = completeness_error();
+        return unread.code() >= 1000 ? unread.as_error() : loaded;
+    }
     ZubError write_output(int format, SNQUserSettings& settings, NQUserInterface* ui) override
     {
         ZubSmartPtr<ZPVindleDocumentExportOptions> options;
@@ -90,9 +100,9 @@ public:
     }
     ZubDescriptiveError completeness_error() override
     {
+        // The first load error of a role, whether or not every role is loaded.
         ZubDescriptiveError error;
-        if (m_document->get_completeness_error(error, &ZPVDDocument::completeness_error_any))
-            return ZubDescriptiveError();
+        (void)m_document->get_completeness_error(error, &ZPVDDocument::completeness_error_any);
         return error;
     }
     bool is_folder() const override { return m_document->is_folder(); }

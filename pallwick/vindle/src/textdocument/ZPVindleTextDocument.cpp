@@ -119,6 +119,20 @@ bool ZPVindleTextDocument::is_comparing_gui_type() const
            gui == gui_type_merge3;
 }
 
+bool ZPVindleTextDocument::is_in_fully_solved_state(SNQUserSettings* settings,
+                                                    NQUserInterface* ui)
+{
+    if (!ZPVDDocument::is_in_fully_solved_state(settings, ui))
+        return false;
+    if (is_mono_file())
+        return true;
+    for (auto it = get_coordinators().Begin(); it != get_coordinators().End(); ++it)
+        if (auto* coordinator = dynamic_cast<IZPTextDocumentCoordinator*>(*it))
+            return coordinator->are_all_conflicts_resolved();
+    const ZubTextDiffMerge::SLCSMergeContext* context = m_state.engine.get_context();
+    return is_comparing_gui_type() && context && context->conflicts.is_empty();
+}
+
 bool ZPVindleTextDocument::is_comparison_current() const
 {
     if (!m_state.computed)

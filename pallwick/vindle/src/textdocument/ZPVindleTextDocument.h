@@ -51,6 +51,8 @@ public:
     virtual bool ask_reset_resolved_conflicts(int mode, NQUserInterface* ui) = 0;
     // Forgets the per-role view state (positions, selections).
     virtual void reset_role_view_state() = 0;
+    // Every conflict of the result shown has a resolution.
+    virtual bool are_all_conflicts_resolved() const = 0;
 };
 
 // What a text document holds besides its options (roles indexed 0 to 3).
@@ -121,6 +123,9 @@ public:
     // Every left, right or ancestor role with a source URL is loaded and the results are
     // current.
     bool is_comparison_current() const;
+    // A single-file document is solved; else the first text coordinator's answer, and
+    // without one: a comparing GUI type whose engine context holds no conflict.
+    bool is_in_fully_solved_state(SNQUserSettings* settings, NQUserInterface* ui) override;
     // The comparison of the loaded sides (ZPVindleTextDifferences.cpp): nothing while the
     // computed flag is set; 1028 without `ui`; 1038 for a GUI type that compares nothing;
     // else event 2010 to the watchers, then a two-way multi-level comparison (diff2, merge2)

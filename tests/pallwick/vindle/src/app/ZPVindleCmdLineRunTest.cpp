@@ -83,6 +83,15 @@ protected:
         result.err = read_file(err);
         return result;
     }
+    // Runs NAME.py (written by the test) with the program's path; its output.
+    std::string run_generator(const std::string& name)
+    {
+        const std::string home = dir.file("home");
+        shell("cd " + dir.path + " && env -u WAYLAND_DISPLAY DISPLAY=:987 LANG=C.UTF-8 HOME="
+              + home + " XDG_CONFIG_HOME=" + home + "/config python3 " + name + ".py "
+              VINDLE_PATH " > " + name + ".log 2>&1");
+        return read_file(dir.file(name + ".log"));
+    }
     vindle_test::TempDir dir;
 };
 
@@ -198,11 +207,8 @@ for n in range(200):
                 failures += 1
 print('failures', failures)
 )PY");
-    const std::string home = dir.file("home");
-    EXPECT_EQ(0, shell("cd " + dir.path + " && env -u WAYLAND_DISPLAY DISPLAY=:987 LANG=C.UTF-8"
-                       " HOME=" + home + " XDG_CONFIG_HOME=" + home + "/config python3 pairs.py "
-                       VINDLE_PATH " > pairs.log 2>&1 && grep -q '^failures 0$' pairs.log"))
-        << read_file(dir.file("pairs.log")).substr(0, 3000);
+    const std::string log = run_generator("pairs");
+    EXPECT_NE(std::string::npos, ("\n" + log).find("\nfailures 0\n")) << log.substr(0, 3000);
 }
 
 TEST_F(ZPVindleCmdLineRunTest, MergesWithConflicts)
@@ -228,15 +234,123 @@ TEST_F(ZPVindleCmdLineRunTest, MergesWithConflicts)
     EXPECT_EQ(0, to_stdout.status) << to_stdout.err;
     EXPECT_NE(std::string::npos, to_stdout.out.find("<<<<<<<<<<<<<<<<\n")) << to_stdout.out;
 
-    // A missing input is read as empty by the text document: never a success.
+    // A missing input is a load error of its side: 255 and nothing written.
     const SRun missing = run("-q --mode merge3 base.txt l.txt nowhere.txt -o out2.txt");
-    EXPECT_NE(0, missing.status);
+    EXPECT_EQ(255, missing.status) << missing.err;
+    EXPECT_EQ("", missing.out);
     EXPECT_FALSE(exists(dir.file("out2.txt")));
 
     // Without a display --sip ends like -q.
     const SRun sip = run("--sip --mode merge3 base.txt l.txt r.txt -o out3.txt", true);
     EXPECT_EQ(1, sip.status) << sip.err;
     EXPECT_FALSE(exists(dir.file("out3.txt")));
+}
+
+// Edits that do not overlap merge cleanly: 0 and the result of both peers, byte for byte.
+TEST_F(ZPVindleCmdLineRunTest, CleanMergesEqualThePeers)
+{
+    write_file(dir.file("r.txt"),
+               replace(read_file(dir.file("base.txt")), "number 10 ", "Number ten "));
+    ASSERT_EQ(0, shell("cd " + dir.path + " && diff3 -m l.txt base.txt r.txt > diff3.txt"));
+    ASSERT_EQ(0, shell("cd " + dir.path + " && git merge-file -p l.txt base.txt r.txt > git.txt"));
+    const std::string expected = read_file(dir.file("diff3.txt"));
+    EXPECT_EQ(expected, read_file(dir.file("git.txt")));
+
+    const SRun quiet = run("-q --mode merge3 base.txt l.txt r.txt -o out.txt");
+    EXPECT_EQ(0, quiet.status) << quiet.err;
+    EXPECT_EQ("", quiet.out);
+    EXPECT_EQ(expected, read_file(dir.file("out.txt")));
+
+    // The first of three files is the ancestor; "-" writes the result to standard output.
+    const SRun cli = run("--cli base.txt l.txt r.txt -o -");
+    EXPECT_EQ(0, cli.status) << cli.err;
+    EXPECT_EQ(expected, cli.out);
+
+    const SRun sip = run("--sip --mode merge3 base.txt l.txt r.txt -o out2.txt", true);
+    EXPECT_EQ(0, sip.status) << sip.err;
+    EXPECT_EQ(expected, read_file(dir.file("out2.txt")));
+}
+
+// A missing input is that side's load error, named on standard error, and the run ends
+// with 255 whatever was asked.
+TEST_F(ZPVindleCmdLineRunTest, MissingInputEndsWith255)
+{
+    const std::string message = "Item " + dir.file("nowhere.txt") + " missing\n";
+    const char* const lines[] = {"--cli a.txt nowhere.txt", "--cli nowhere.txt a.txt",
+                                 "--cli -u a.txt nowhere.txt",
+                                 "--cli base.txt l.txt nowhere.txt -o out.txt",
+                                 "--cli nowhere.txt l.txt r.txt -o out.txt"};
+    for (const char* line : lines) {
+        const SRun missing = run(line);
+        EXPECT_EQ(255, missing.status) << line << "\n" << missing.err;
+        EXPECT_EQ("", missing.out) << line;
+        const std::string& err = missing.err;
+        EXPECT_TRUE(err.size() >= message.size()
+                    && err.compare(err.size() - message.size(), message.size(), message) == 0)
+            << line << "\n" << err;
+        EXPECT_FALSE(exists(dir.file("out.txt"))) << line;
+    }
+}
+
+// Seeded generated triples whose edits are either on the same lines or apart by at least
+// three unchanged lines: 1 exactly when both peers see a conflict, else their result.
+TEST_F(ZPVindleCmdLineRunTest, GeneratedMergesAgreeWithThePeers)
+{
+    write_file(dir.file("triples.py"), R"PY(
+import os, random, subprocess, sys
+vindle, env = sys.argv[1], dict(os.environ)
+rng = random.Random(94)
+failures = conflicts = clean = 0
+def write(name, lines): open(name, 'w').write(''.join(lines))
+for n in range(200):
+    base = ['base line %d of triple %d %s\n' % (i, n, 'x' * rng.randint(0, 8))
+            for i in range(rng.randint(4, 40))]
+    # Regions of one to three lines, at least four unchanged lines apart.
+    regions, at = [], rng.randint(0, 3)
+    while at < len(base) and len(regions) < 4:
+        size = min(rng.randint(1, 3), len(base) - at)
+        regions.append((at, size, rng.choice('lrlrb')))
+        at += size + rng.randint(4, 8)
+    left, right = list(base), list(base)
+    for at, size, who in reversed(regions):
+        for side, name in ((left, 'l'), (right, 'r')):
+            if who not in (name, 'b'):
+                continue
+            op = 'c' if who == 'b' else rng.choice('cid')
+            new = ['%s side %s changed line %d %d\n' % (name, n, at, k)
+                   for k in range(rng.randint(1, 3))]
+            if op == 'c':
+                side[at:at + size] = new
+            elif op == 'i':
+                side[at:at] = new
+            else:
+                del side[at:at + size]
+    write('tb.txt', base); write('tl.txt', left); write('tr.txt', right)
+    d3 = subprocess.run(['diff3', '-m', 'tl.txt', 'tb.txt', 'tr.txt'], capture_output=True)
+    gm = subprocess.run(['git', 'merge-file', '-p', 'tl.txt', 'tb.txt', 'tr.txt'],
+                        capture_output=True)
+    if (d3.returncode == 1) != (gm.returncode > 0):
+        print('peers disagree', n); continue
+    if os.path.exists('tout.txt'): os.remove('tout.txt')
+    ours = subprocess.run([vindle, '-q', '--mode', 'merge3', 'tb.txt', 'tl.txt', 'tr.txt',
+                           '-o', 'tout.txt'], env=env, capture_output=True)
+    if d3.returncode == 1:
+        conflicts += 1
+        if ours.returncode != 1 or os.path.exists('tout.txt'):
+            print('FAIL conflict', n, ours.returncode, ours.stderr); failures += 1
+        continue
+    clean += 1
+    result = open('tout.txt', 'rb').read() if os.path.exists('tout.txt') else None
+    if ours.returncode != 0 or result != d3.stdout or result != gm.stdout:
+        print('FAIL clean', n, ours.returncode, ours.stderr, regions); failures += 1
+print('clean', clean, 'conflicts', conflicts)
+print('failures', failures)
+)PY");
+    const std::string log = run_generator("triples");
+    EXPECT_NE(std::string::npos, ("\n" + log).find("\nfailures 0\n")) << log.substr(0, 3000);
+    // Both outcomes must really be exercised.
+    EXPECT_EQ(std::string::npos, log.find("clean 0 ")) << log.substr(0, 3000);
+    EXPECT_EQ(std::string::npos, log.find("conflicts 0\n")) << log.substr(0, 3000);
 }
 
 // Each refused command line prints exactly its message on standard error and ends with 255.

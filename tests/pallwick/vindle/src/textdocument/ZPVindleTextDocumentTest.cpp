@@ -79,6 +79,7 @@ public:
         return agree;
     }
     void reset_role_view_state() override { calls.push_back("reset view"); }
+    bool are_all_conflicts_resolved() const override { return agree; }
 };
 
 // Languages by extension: ".c" and ".h" are C, ".cc" and ".h" C++.
@@ -603,4 +604,46 @@ TEST_F(TextDocuments, SidesTakeTheTextOptionsOfTheirFileType)
     EXPECT_EQ("^#", bytes(state.side_file_type_options[0]->ignorable_text.ignore_lines_matching));
     EXPECT_EQ(7u, state.side_file_type_options[1]->edition.tabs_into_spaces);
     EXPECT_EQ("^#", bytes(state.side_file_type_options[3]->ignorable_text.ignore_lines_matching));
+}
+
+TEST_F(TextDocuments, FullySolvedWhenTheMergeHoldsNoConflict)
+{
+    const std::string ancestor = file("ancestor.txt", "one\ntwo\nthree\nfour\nfive\nsix\n");
+    const std::string left = file("left.txt", "ONE\ntwo\nthree\nfour\nfive\nsix\n");
+    const std::string right = file("right.txt", "one\ntwo\nthree\nfour\nfive\nSIX\n");
+    const std::string other = file("other.txt", "one!\ntwo\nthree\nfour\nfive\nsix\n");
+    auto clean = open(gui_type_merge3, {left, right, ancestor});
+    // Not computed yet: no engine context.
+    EXPECT_FALSE(clean->is_in_fully_solved_state(nullptr, nullptr));
+    ASSERT_EQ(0, clean->load_content(nullptr).code());
+    EXPECT_TRUE(clean->is_in_fully_solved_state(nullptr, nullptr));
+
+    auto conflicted = open(gui_type_merge3, {left, other, ancestor});
+    ASSERT_EQ(0, conflicted->load_content(nullptr).code());
+    EXPECT_FALSE(conflicted->is_in_fully_solved_state(nullptr, nullptr));
+    // A text coordinator answers for the conflicts it shows.
+    AskingCoordinator coordinator;
+    conflicted->register_coordinator(&coordinator);
+    EXPECT_TRUE(conflicted->is_in_fully_solved_state(nullptr, nullptr));
+    coordinator.agree = false;
+    EXPECT_FALSE(conflicted->is_in_fully_solved_state(nullptr, nullptr));
+    conflicted->unregister_coordinator(&coordinator);
+
+    // A two-way merge answers from the engine's conflicts too; a single file is always
+    // solved.
+    for (const std::string& second : {left, right})
+    {
+        auto two_way = open(gui_type_merge2, {left, second});
+        ASSERT_EQ(0, two_way->load_content(nullptr).code());
+        const auto* context = two_way->get_state().engine.get_context();
+        ASSERT_NE(nullptr, context);
+        EXPECT_EQ(context->conflicts.is_empty(),
+                  two_way->is_in_fully_solved_state(nullptr, nullptr));
+        if (second == left)
+        {
+            EXPECT_TRUE(two_way->is_in_fully_solved_state(nullptr, nullptr));
+        }
+    }
+    auto single = open(gui_type_edit, {left});
+    EXPECT_TRUE(single->is_in_fully_solved_state(nullptr, nullptr));
 }
