@@ -12,8 +12,11 @@
 #include "pallwick/vindle/src/config/SZPVindleFileTypesOptions.h"
 #include "pallwick/vindle/src/config/SZPVindleSharedDocumentsOptions.h"
 #include "pallwick/vindle/src/document/ZPVindleDocumentType.h"
+#include "pallwick/common/src/vfs/IZPDCVFSUrl.h"
+#include "pallwick/common/src/vfs/ZPVFSScript.h"
 #include "pallwick/vindle/src/document/EMergeDocumentFormat.h"
 #include "pallwick/vindle/src/document/SSourceDescription.h"
+#include "pallwick/vindle/src/document/ZPVindleDocumentExportOptions.h"
 
 #include <cstring>
 #include <iterator>
@@ -142,7 +145,32 @@ const SNativeMemberDesc encoding_members[] = {
 const SNativeTypeDesc encoding_description = class_description(encoding_members);
 const SNativeTypeRegistration encoding_registration("SEncodingProperties", encoding_description);
 
-// SSourceDescription ("url" waits for a script form of file-system URLs).
+// A URL member (ZPUrlPtr): read as the live URL object (null without one); written from a URL
+// object, or from what the "URL" constructor makes of any other value; undefined and null
+// clear it (null is what reading a member without URL gives, so copying it back must work).
+// A failed conversion leaves the member and returns the constructor's error.
+RuntimeError set_url(ZubInterpretStack& stack, void* field, const ZubVariant& value, void*,
+                     const ZubDescStr&)
+{
+    auto& url = *static_cast<ZPUrlPtr*>(field);
+    if (value.get_type() == zvt_null)
+    {
+        url = ZPUrlPtr();
+        return 0;
+    }
+    return IZPDCVFSUrl::assign_from_variant(stack, url, value);
+}
+
+RuntimeError get_url(ZubInterpretStack& stack, const void* field, ZubVariant& value,
+                     EZubVariantType, void*, const ZubDescStr&)
+{
+    fnMakeVfsScriptValue(stack, static_cast<const ZPUrlPtr*>(field)->pointer(), value);
+    return 0;
+}
+
+const SNativeTypeDesc url_type = {set_url, get_url, nullptr, nullptr, 0, false};
+
+// SSourceDescription.
 const SNativeMemberDesc source_members[] = {
     member(zub_static_str("loading_encoding"), native_offset(&SSourceDescription::loading_encoding),
            object_type, true, true),
@@ -152,6 +180,7 @@ const SNativeMemberDesc source_members[] = {
            object_type, true, true),
     member(zub_static_str("title"), native_offset(&SSourceDescription::title),
            &ZubInterpreter::native_type_text),
+    member(zub_static_str("url"), native_offset(&SSourceDescription::url), &url_type, true),
 };
 const SNativeTypeDesc source_description = class_description(source_members);
 const SNativeTypeRegistration source_registration("SSourceDescription", source_description);
@@ -248,6 +277,9 @@ const SNativeMemberDesc display_members[] = {
 const SNativeTypeDesc display_description = record_description(display_members);
 const SNativeTypeRegistration display_registration("SZPVindleDisplayOptions", display_description);
 
+const SNativeTypeDesc output_access_type = {
+    set_named<output_access_names, 3>, get_named<output_access_names, 3>, nullptr, nullptr, 0, false};
+
 const SNativeTypeDesc style_sheet_type = {
     set_named<style_sheet_names, 3>, get_named<style_sheet_names, 3>, nullptr, nullptr, 0, false};
 
@@ -298,6 +330,14 @@ const SNativeMemberDesc options_set_members[] = {
 const SNativeTypeDesc options_set_description = class_description(options_set_members);
 const SNativeTypeRegistration options_set_registration("SZPVindleAllDocumentsOptions",
                                                        options_set_description);
+
+// The output location of the export and patch options ("to", "from").
+const SNativeMemberDesc location_members[] = {
+    member(zub_static_str("access_mode"), native_offset(&SInOutLocation::access_mode),
+           &output_access_type),
+    member(zub_static_str("location"), native_offset(&SInOutLocation::location), object_type, true,
+           true),
+};
 
 // ---- Constructors -------------------------------------------------------------------------
 
@@ -403,12 +443,7 @@ const SNativeTypeDesc native_type_report_subset = {set_named<report_subset_names
                                                    nullptr,
                                                    0,
                                                    false};
-const SNativeTypeDesc native_type_output_access = {set_named<output_access_names, 3>,
-                                                   get_named<output_access_names, 3>,
-                                                   nullptr,
-                                                   nullptr,
-                                                   0,
-                                                   false};
+const SNativeTypeDesc native_type_output_access = output_access_type;
 
 const SNativeTypeDesc native_type_role = {
     set_by_parser<parse_as_int<E3WayDifferentiationRole, fnE3WayDifferentiationRole_from_name,
@@ -434,6 +469,7 @@ const SNativeTypeDesc native_type_sub_report_format = {set_by_parser<fnFindActiv
                                                        false};
 
 const SNativeTypeDesc native_type_filters = filters_description;
+const SNativeTypeDesc native_type_url = url_type;
 
 const ZubInterpreter::SModuleDesc& constructor_module()
 {
@@ -446,6 +482,14 @@ RuntimeError install(SZubJavaScriptEnvironment& environment)
     return environment.register_module(the_module, global);
 }
 } // namespace ZPVindleConfigurationScript
+
+const SNativeTypeDesc native_type_in_out_location =
+    ZPVindleConfigurationScript::record_description(ZPVindleConfigurationScript::location_members);
+
+namespace
+{
+const SNativeTypeRegistration location_registration("SInOutLocation", native_type_in_out_location);
+} // namespace
 
 // ---- The classes' script operations ------------------------------------------------------
 

@@ -43,4 +43,14 @@ extern const ZubInterpreter::SNativeTypeDesc native_type_sub_report_format;
 // The record of loading and saving filter configurations ("loading", "saving"), for the
 // classes that embed one.
 extern const ZubInterpreter::SNativeTypeDesc native_type_filters;
+
+// A ZPUrlPtr field: reads give the live URL object (null without one); writes take a URL
+// object, undefined or null (no URL), or anything the "URL" constructor accepts (its
+// refusal is returned, the field left).
+extern const ZubInterpreter::SNativeTypeDesc native_type_url;
 } // namespace ZPVindleConfigurationScript
+
+// The output-location record (SInOutLocation) of the export and patch options' "to" and
+// "from" members: "access_mode" (output access by name) and "location" (the live source
+// description).
+extern const ZubInterpreter::SNativeTypeDesc native_type_in_out_location;

@@ -215,13 +215,6 @@ const SNativeTypeDesc writer_description = {
 const SNativeTypeRegistration writer_registration("ZubUnixDiff::SWriterOptions",
                                                   writer_description);
 
-const SNativeMemberDesc location_members[] = {
-    member(zub_static_str("access_mode"), native_offset(&SInOutLocation::access_mode),
-           &ZPVindleConfigurationScript::native_type_output_access),
-    member(zub_static_str("location"), native_offset(&SInOutLocation::location),
-           &ZPConfigurationScript::native_type_configuration_object, true, true),
-};
-
 using P = ZPVindleDocumentUnixPatchExportOptions;
 const SNativeMemberDesc patch_members[] = {
     member(zub_static_str("output_format"), native_offset(&P::output_format), &writer_description),
@@ -240,14 +233,6 @@ const SNativeTypeDesc patch_description = {
     false};
 const SNativeTypeRegistration patch_registration("ZPVindleDocumentUnixPatchExportOptions",
                                                  patch_description);
-} // namespace
-
-const SNativeTypeDesc native_type_in_out_location = {
-    nullptr, nullptr, nullptr, location_members, std::uint32_t(std::size(location_members)), false};
-
-namespace
-{
-const SNativeTypeRegistration location_registration("SInOutLocation", native_type_in_out_location);
 } // namespace
 
 const SNativeTypeDesc* ZPVindleDocumentUnixPatchExportOptions::get_native_type_description() const

@@ -83,7 +83,3 @@ public:
 
     wxDECLARE_DYNAMIC_CLASS(ZPVindleDocumentUnixPatchExportOptions);
 };
-
-// The location record as scripts see it: "access_mode" ("url", "clipboard", "preview-url")
-// and "location" (the source description). For the export classes' "to" and "from" members.
-extern const ZubInterpreter::SNativeTypeDesc native_type_in_out_location;

@@ -7,7 +7,11 @@
 #include "pallwick/vindle/src/config/SZPVindleAllDocumentsOptions.h"
 #include "pallwick/vindle/src/config/ZPVDBinaryOptions.h"
 #include "tests/support/DocumentTypeDefinition.h"
+#include "pallwick/common/src/vfs/IZPDCFileSystemPlugin.h"
+#include "pallwick/common/src/vfs/IZPFileSystemDCUrl.h"
+#include "pallwick/common/src/vfs/local/FileSystemDataCollector.h"
 #include "pallwick/vindle/src/document/SSourceDescription.h"
+#include "pallwick/vindle/src/document/ZPVindleDocumentUnixPatchExportOptions.h"
 #include "tests/pallwick/common/src/config/ConfigScriptHost.h"
 
 #include <gtest/gtest.h>
@@ -253,4 +257,62 @@ TEST(VindleConfigurationScript, EmbeddedMembersKeepTheirOwnerAlive)
         EXPECT_EQ("0\n", host.lines("out(f.length); f = null; t = null; o = null;"));
         host.env.heap->collect_garbage();
     }
+}
+
+// "url" of a source description: the live URL object (null without one); a text goes through
+// the "URL" constructor, a URL object is shared, null clears it, a refused value leaves it.
+TEST(VindleConfigurationScript, SourceDescriptionUrlIsAScriptUrl)
+{
+    IZPDCFileSystemPlugin::register_plugin(&fnCreateLocalFileSystemPlugin,
+                                           &fnDestroyLocalFileSystemPlugin);
+    VindleScriptHost host;
+    ZubSmartPtr<SSourceDescription> source(new SSourceDescription);
+    ZubSmartPtr<SSourceDescription> other(new SSourceDescription);
+    other->url = ZPUrlPtr(new IZPFileSystemDCUrl(u8("/x/b.txt")));
+    host.set("s", source.pointer());
+    host.set("t", other.pointer());
+    EXPECT_EQ("null\ntrue\n/x/a.txt\n",
+              host.lines("out(s.url); var names = {}; for (var p in s) names[p] = true;\n"
+                         "out(names.url === true);\n"
+                         "s.url = '/x/a.txt'; out(s.url.path);\n"));
+    ASSERT_TRUE(source->url);
+    EXPECT_EQ("/x/a.txt", vindle_test::str(source->url->get_path()));
+
+    EXPECT_EQ("true\n", host.lines("s.url = t.url; out(s.url === t.url);\n"));
+    EXPECT_EQ(other->url.pointer(), source->url.pointer());
+
+    // A value the constructor refuses leaves the member.
+    EXPECT_EQ("Error: empty url string\n", host.lines("out(tryit(function(){ s.url = ''; }));\n"));
+    EXPECT_EQ(other->url.pointer(), source->url.pointer());
+
+    EXPECT_EQ("null\n", host.lines("s.url = null; out(s.url);\n"));
+    EXPECT_FALSE(source->url);
+    EXPECT_EQ("null\n", host.lines("s.url = t.url; s.url = undefined; out(s.url);\n"));
+    EXPECT_FALSE(source->url);
+
+    source->set_read_only(true, false);
+    EXPECT_EQ("Error: trying to modify read-only object\n",
+              host.lines("out(tryit(function(){ s.url = '/x/c.txt'; }));\n"));
+    EXPECT_FALSE(source->url);
+}
+
+// The output-location record, as the patch export options' "to" shows it: the access mode by
+// name and the live source description.
+TEST(VindleConfigurationScript, OutputLocationRecord)
+{
+    VindleScriptHost host;
+    ZubSmartPtr<ZPVindleDocumentUnixPatchExportOptions> options(
+        new ZPVindleDocumentUnixPatchExportOptions);
+    host.set("p", options.pointer());
+    EXPECT_EQ("url\nclipboard\nError: invalid value 'printer'\nclipboard\nundefined\nr\n",
+              host.lines("out(p['to.access_mode']); p['to.access_mode'] = 'clipboard';\n"
+                         "out(p['to.access_mode']);\n"
+                         "out(tryit(function(){ p['to.access_mode'] = 'printer'; }));\n"
+                         "out(p['to.access_mode']); out(p.to);\n"
+                         "p['to.location'].title = 'r'; out(p['to.location'].title);\n"));
+    EXPECT_EQ(1, options->location.access_mode);
+    EXPECT_EQ("r", vindle_test::str(options->location.location->title));
+    options->location.access_mode = 3;
+    EXPECT_EQ("url\n", host.lines("out(p['to.access_mode']);"));
+    EXPECT_EQ("TypeError: \n", host.lines("out(tryit(function(){ p['to.location'] = 2; }));"));
 }
