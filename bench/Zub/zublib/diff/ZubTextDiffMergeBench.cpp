@@ -1,18 +1,22 @@
 // The text comparison engine on the inputs GNU diff, diff3 and git get, texts given as
 // strings: line comparisons (mode 0) of the 1 % family, whose edit count must equal the
 // generator's optimum; multi-level comparisons (mode 1) with lines, words and characters;
-// every line changed (20,000 lines in mode 1, where the word-level comparison of the one
-// replaced block dominates); the half-edited and handful-of-lines families; the one 620 KB
-// line; three-way merges of the three-way family in both modes; and the merged text of a
-// line-level merge (plain, inclusive, and of the family's clean variant) and inline merges
-// (1,000 one-line conflicts one by one, the 620 KB line whole) in bytes per second. Reports
-// lines per second and, as counters, edit counts, inline changes and unresolved blocks.
+// every line changed (in mode 1 20,000 lines by default: the one replaced block is compared
+// word by word, then character by character inside the replaced words, and each search
+// costs about its kept tokens times the LCS cost limit, the square root of their count, so
+// the time grows as n^1.5, as git's word diff does with the same words); the half-edited
+// and handful-of-lines families; the one 620 KB line; three-way merges of the three-way
+// family in both modes; and the merged text of a line-level merge (plain, inclusive, and of
+// the family's clean variant) and inline merges (1,000 one-line conflicts one by one, the
+// 620 KB line whole) in bytes per second. Reports lines per second and, as counters, edit
+// counts, inline changes and unresolved blocks.
 #include "Zub/zublib/diff/ZubTextDiffMerge.h"
 
 #include "tests/support/ThreeWayFamily.h"
 
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <random>
@@ -132,8 +136,27 @@ const STexts& every_line(size_t n)
     static std::map<size_t, STexts> cache;
     auto it = cache.find(n);
     if (it == cache.end())
-        it = cache.emplace(n, make(vindle_test::every_line_changed(2, n))).first;
+    {
+        const auto pair = vindle_test::every_line_changed(2, n);
+        // The same files for timing the peers by hand.
+        if (const char* dir = std::getenv("VINDLE_LCS_BENCH_DIR"))
+        {
+            const std::string base = std::string(dir) + "/every-line-" + std::to_string(n);
+            vindle_test::write_lines(base + ".a", pair.a);
+            vindle_test::write_lines(base + ".b", pair.b);
+        }
+        it = cache.emplace(n, make(pair)).first;
+    }
     return it->second;
+}
+
+// Lines per side of the multi-level "every line changed" case: 20,000 unless
+// VINDLE_BENCH_EVERY_LINE_LINES says otherwise (1,000,000 runs for about half an hour).
+size_t every_line_all_levels_lines()
+{
+    const char* chosen = std::getenv("VINDLE_BENCH_EVERY_LINE_LINES");
+    const long lines = chosen != nullptr ? std::atol(chosen) : 0;
+    return lines > 0 ? size_t(lines) : 20000;
 }
 
 const STexts& half_edited()
@@ -310,7 +333,7 @@ void BM_TextDiff_EveryLineChangedLines(benchmark::State& state)
 }
 void BM_TextDiff_EveryLineChangedAllLevels(benchmark::State& state)
 {
-    compare(state, every_line(20000), 1);
+    compare(state, every_line(every_line_all_levels_lines()), 1);
 }
 void BM_TextDiff_HalfEditedLines(benchmark::State& state) { compare(state, half_edited(), 0); }
 void BM_TextDiff_HalfEditedAllLevels(benchmark::State& state) { compare(state, half_edited(), 1); }
