@@ -225,6 +225,15 @@ public:
     ZubError make_clipboard_data(std::int32_t format, SNQUserSettings* settings,
                                  NQUserInterface* ui, ZPVindleDocumentExportOptions* options,
                                  wxString& text);
+    // Puts `text` (the clipboard data of a document, Unicode text) on the clipboard through
+    // fnSetClipboardData; the document's clipboard output is its caller.
+    ZubError set_clipboard_data(const wxString& text);
+    // Puts `text` on the clipboard through the desktop hook, returning its code; without one
+    // (headless) 1001 "could not gain access to the clipboard" at once.
+    static ZubError fnSetClipboardData(const wxString& text);
+    // The documents' entry to the clipboard for a plain text: fnSetClipboardData's code
+    // unchanged.
+    static ZubError fnCopyTextToClipboard(const wxString& text);
 
     // The sub-document output scope of a save of the document's content: when the document
     // is a sub-document, its container hears `notify_sub_document_output` at `begin`, then

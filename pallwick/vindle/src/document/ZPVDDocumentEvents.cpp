@@ -1,15 +1,23 @@
 // Dispatch of document events by code.
 #include "pallwick/vindle/src/document/ZPVDDocumentEvents.h"
 
+void IZPObjectEvents::vw_process_event(ZubWatcherBase* watcher, const ZubWatcherEvent& event)
+{
+    if (event.get_id() == ZubWatcherEvent::EIdDestroyed)
+        vw_destroyed(watcher);
+    else if (event.get_id() == vdde_property_changed)
+        object_property_changed(watcher, event);
+}
+
+void IZPObjectEvents::object_property_changed(ZubWatcherBase*, const ZubWatcherEvent&) {}
+
 void IZPVDDocumentEvents::vw_process_event(ZubWatcherBase* watcher, const ZubWatcherEvent& event)
 {
     switch (event.get_id())
     {
     case ZubWatcherEvent::EIdDestroyed:
-        vw_destroyed(watcher);
-        break;
     case vdde_property_changed:
-        object_property_changed(watcher, event);
+        IZPObjectEvents::vw_process_event(watcher, event);
         break;
     case vdde_saved:
         // Only the document base sends 2000, always as this class.
@@ -42,4 +50,13 @@ void IZPVDDocumentEvents::vdde_replaced_with_unrelated_data(ZubWatcherBase*,
                                                             const ZubWatcherEvent&)
 {
 }
-void IZPVDDocumentEvents::object_property_changed(ZubWatcherBase*, const ZubWatcherEvent&) {}
+
+void IZPBaseDocumentEvents::vw_process_event(ZubWatcherBase* watcher, const ZubWatcherEvent& event)
+{
+    if (event.get_id() == 2056)
+        bde_document_reopened(watcher, event);
+    else
+        IZPVDDocumentEvents::vw_process_event(watcher, event);
+}
+
+void IZPBaseDocumentEvents::bde_document_reopened(ZubWatcherBase*, const ZubWatcherEvent&) {}

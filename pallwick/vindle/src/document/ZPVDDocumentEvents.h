@@ -53,13 +53,42 @@ private:
     ZubTriState m_saved_state;
 };
 
+// 2005: the document's content was replaced by data unrelated to the previous one. No
+// further data.
+class ZPVDDocumentUnrelatedDataEvent : public ZubWatcherEvent
+{
+public:
+    ZPVDDocumentUnrelatedDataEvent() : ZubWatcherEvent(vdde_replaced_with_unrelated_data_id) {}
+    // A new event of this class, owned by the caller.
+    ZubWatcherEvent* clone() const override { return new ZPVDDocumentUnrelatedDataEvent(*this); }
+
+protected:
+    ZPVDDocumentUnrelatedDataEvent(const ZPVDDocumentUnrelatedDataEvent&) = default;
+};
+
+// The receiver of an object's own events: 0 to `vw_destroyed`, 1000 to
+// `object_property_changed`; other codes are ignored. Main thread.
+class IZPObjectEvents : public IZubWatcher
+{
+public:
+    void vw_process_event(ZubWatcherBase* watcher, const ZubWatcherEvent& event) override;
+    // Code 1000 of the watched object; does nothing by default.
+    virtual void object_property_changed(ZubWatcherBase* watcher, const ZubWatcherEvent& event);
+
+protected:
+    IZPObjectEvents() = default;
+    IZPObjectEvents(const IZPObjectEvents&) = default;
+    IZPObjectEvents& operator=(const IZPObjectEvents&) = default;
+    ~IZPObjectEvents() override = default;
+};
+
 // The receiver of document events. `vw_process_event` dispatches by code: 2000 to
 // `vdde_document_was_saved` (with the event's tri-state), 2001 to
 // `vdde_document_being_closed`, 2002 and 2003 to `vdde_document_reload`, 2004 to
 // `vdde_snapshots_invalidated`, 2005 to `vdde_replaced_with_unrelated_data`, 1000 to
 // `object_property_changed`, 0 to `vw_destroyed`; other codes are ignored. Every callback
 // does nothing by default. Main thread.
-class IZPVDDocumentEvents : public IZubWatcher
+class IZPVDDocumentEvents : public IZPObjectEvents
 {
 public:
     void vw_process_event(ZubWatcherBase* watcher, const ZubWatcherEvent& event) override;
@@ -71,12 +100,25 @@ public:
     virtual void vdde_snapshots_invalidated(ZubWatcherBase* watcher, const ZubWatcherEvent& event);
     virtual void vdde_replaced_with_unrelated_data(ZubWatcherBase* watcher,
                                                    const ZubWatcherEvent& event);
-    // Code 1000 of the watched object.
-    virtual void object_property_changed(ZubWatcherBase* watcher, const ZubWatcherEvent& event);
 
 protected:
     IZPVDDocumentEvents() = default;
     IZPVDDocumentEvents(const IZPVDDocumentEvents&) = default;
     IZPVDDocumentEvents& operator=(const IZPVDDocumentEvents&) = default;
     ~IZPVDDocumentEvents() override = default;
+};
+
+// The receiver of base-document events: those of IZPVDDocumentEvents, and 2056 (the base
+// document was reopened) to `bde_document_reopened`, which does nothing by default.
+class IZPBaseDocumentEvents : public IZPVDDocumentEvents
+{
+public:
+    void vw_process_event(ZubWatcherBase* watcher, const ZubWatcherEvent& event) override;
+    virtual void bde_document_reopened(ZubWatcherBase* watcher, const ZubWatcherEvent& event);
+
+protected:
+    IZPBaseDocumentEvents() = default;
+    IZPBaseDocumentEvents(const IZPBaseDocumentEvents&) = default;
+    IZPBaseDocumentEvents& operator=(const IZPBaseDocumentEvents&) = default;
+    ~IZPBaseDocumentEvents() override = default;
 };

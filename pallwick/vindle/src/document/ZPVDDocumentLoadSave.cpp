@@ -354,8 +354,25 @@ ZubError ZPVDDocument::output_to_clipboard(std::int32_t format, SNQUserSettings*
     const ZubError code = make_clipboard_data(format, settings, ui, options, text);
     if (code.code() >= 1000)
         return code;
+    return set_clipboard_data(text);
+}
+
+ZubError ZPVDDocument::set_clipboard_data(const wxString& text)
+{
+    return fnSetClipboardData(text);
+}
+
+ZubError ZPVDDocument::fnSetClipboardData(const wxString& text)
+{
     const SDesktopHooks& hooks = desktop_hooks();
     if (hooks.set_clipboard_text)
         return hooks.set_clipboard_text(text);
     return ZubError(1001, zub_translate("could not gain access to the clipboard"));
+}
+
+ZubError ZPVDDocument::fnCopyTextToClipboard(const wxString& text)
+{
+    // wxString's UTF-8 form never fails here (wxWidgets encodes even unpaired surrogates), so
+    // the text goes to the clipboard as it is.
+    return fnSetClipboardData(text);
 }

@@ -250,12 +250,42 @@ ZubError ZPVindleDocument::prepare_import_export_document(bool saving, std::int3
             return ZubError();
         return ZubError(1007, zub_translate("cannot import these type of data from here"));
     }
-    // Export: this document's own type writes every format a report or patch takes; another
-    // type is looked for only when this one refuses the activity.
+    // Export: the type able to export from copies of this document's caches; another type
+    // than this document's gets a secondary document over those copies.
     const SMergeDocumentActivity activity(SMergeDocumentActivity::kind_export, format, false);
-    bool refused = false;
-    const ZPVindleDocumentType* type = get_document_type();
-    if (type && type->accepts_activity(false, activity, get_document_alldocs_options_ro(), refused))
-        return ZubError();
-    return ZubError(1007, zub_translate("Cannot export in given format based on current source files"));
+    try
+    {
+        ZPSourcesCache caches;
+        const ZPVindleDocumentType* type = find_document_type_for_usage(activity, ui, caches);
+        if (!type)
+            return ZubError(1007, zub_translate("Cannot export in given format based on current source files"));
+        if (type == get_document_type())
+            return ZubError();
+        ZPVindleApp* app = get_application();
+        if (!app)
+            return ZubError(1007, zub_translate("Cannot export in given format based on current source files"));
+        SOptions copy = get_document_options();
+        copy.document_type = type;
+        const ZubSmartPtr<SFullDocOptions>& full = get_full_document_options();
+        const ZubSmartPtr<SZPVindleAllDocumentsOptions> set =
+            full ? full->alldocs_options : ZubSmartPtr<SZPVindleAllDocumentsOptions>();
+        SSourcesCachePointersProxy proxy(&caches);
+        ZubSmartPtr<ZPVindleDocument> created =
+            app->create_document(copy, activity, ui, false, set, &proxy);
+        if (!created)
+            return ZubError(1007, zub_translate("Cannot export in given format based on current source files"));
+        (void)created->set_diff_options_from_application(set.pointer(), true, false, ui);
+        ZubSmartPtr<ZPVindleDocumentExportOptions> created_options;
+        ZubError code = created->find_or_create_inout_options(true, format, created_options, true);
+        if (code.is_failure())
+            return code;
+        if (created_options && options && created_options.pointer() != options)
+            static_cast<IZPConfigurationObject&>(*created_options) = *options;
+        target = ZubSmartPtr<ZPVDDocument>(created.pointer());
+        return created->load(ui);
+    }
+    catch (const ZubError& error)
+    {
+        return error;
+    }
 }

@@ -6,6 +6,7 @@
 #include "pallwick/common/src/vfs/IZPFileSystemDCUrl.h"
 #include "pallwick/vindle/src/config/SZPVindleAllDocumentsOptions.h"
 #include "pallwick/vindle/src/document/ZPVindleDocumentExportOptions.h"
+#include "pallwick/vindle/src/document/ZPVindleDocumentStatusExportOptions.h"
 #include "tests/pallwick/common/src/config/ConfigTestSupport.h"
 #include "tests/pallwick/vindle/src/document/ZPVindleDocumentTestSupport.h"
 #include "tests/pallwick/vindle/src/document/ZPVindleDocumentTypeFakes.h"
@@ -206,5 +207,41 @@ TEST_F(RealSources, TypeForUsageWorksOnCopiesOfTheCaches)
 
     document.setup_document(nullptr, view, false);
     EXPECT_EQ(&types.binaries, document.find_document_type_for_usage(view, nullptr, storage));
+}
+} // namespace
+
+namespace
+{
+// A test document answering the type it is given.
+struct TypedDocument : doc_test::TestDocument
+{
+    const ZPVindleDocumentType* type = nullptr;
+    const ZPVindleDocumentType* get_document_type() const override { return type; }
+};
+
+// An export the document's own type performs needs no secondary document; without a type able
+// to export from the sources it fails with 1007.
+TEST_F(RealSources, ExportDocumentChosenFromTheSources)
+{
+    ASSERT_FALSE(dir.path.empty());
+    TypedDocument document;
+    document.full->options.get_source_w(0).url = ZPUrlPtr(new IZPFileSystemDCUrl(u8(make("a.txt", "a\n"))));
+    document.full->options.get_source_w(1).url = ZPUrlPtr(new IZPFileSystemDCUrl(u8(make("b.txt", "b\n"))));
+    document.full->options.document_type = &types.texts;
+    document.type = &types.texts;
+    document.setup_document(nullptr, view, false);
+    ZPVindleDocumentStatusExportOptions export_options;
+    ZubSmartPtr<ZPVDDocument> target;
+    EXPECT_EQ(0, document.prepare_import_export_document(true, merge_format_xml, nullptr, nullptr,
+                                                          &export_options, target)
+                     .code());
+    EXPECT_FALSE(target);
+
+    doc_test::TestDocument empty;
+    empty.setup_document(nullptr, view, false);
+    const ZubError refused = empty.prepare_import_export_document(true, merge_format_xml, nullptr,
+                                                                  nullptr, &export_options, target);
+    EXPECT_EQ(1007, refused.code());
+    EXPECT_FALSE(target);
 }
 } // namespace

@@ -40,7 +40,64 @@ public:
     }
     void vw_destroyed(ZubWatcherBase*) override { calls.push_back("destroyed"); }
 };
+
+// The document events plus the base document's reopening.
+class BaseRecorder : public IZPBaseDocumentEvents
+{
+public:
+    std::vector<std::string> calls;
+    void vdde_replaced_with_unrelated_data(ZubWatcherBase*, const ZubWatcherEvent&) override
+    {
+        calls.push_back("replaced");
+    }
+    void bde_document_reopened(ZubWatcherBase*, const ZubWatcherEvent&) override
+    {
+        calls.push_back("reopened");
+    }
+    void object_property_changed(ZubWatcherBase*, const ZubWatcherEvent&) override
+    {
+        calls.push_back("property");
+    }
+};
+
+// Only an object's own events.
+class ObjectRecorder : public IZPObjectEvents
+{
+public:
+    std::vector<std::string> calls;
+    void object_property_changed(ZubWatcherBase*, const ZubWatcherEvent&) override
+    {
+        calls.push_back("property");
+    }
+    void vw_destroyed(ZubWatcherBase*) override { calls.push_back("destroyed"); }
+};
 } // namespace
+
+// Each interface routes the codes it knows and ignores the rest; 2056 reaches only the base
+// document's receiver, and the unrelated-data event is an ordinary 2005.
+TEST(ZPVDDocumentEvents, InterfacesOfObjectsAndBaseDocuments)
+{
+    std::unique_ptr<ZubWatcherEvent> unrelated(ZPVDDocumentUnrelatedDataEvent().clone());
+    EXPECT_EQ(2005, unrelated->get_id());
+    EXPECT_NE(nullptr, dynamic_cast<ZPVDDocumentUnrelatedDataEvent*>(unrelated.get()));
+
+    BaseRecorder base;
+    ZubWatcherBase base_watcher(&base);
+    for (int code : {2056, 2005, 1000, 2006})
+        base.vw_process_event(&base_watcher, ZubWatcherEvent(code));
+    EXPECT_EQ((std::vector<std::string>{"reopened", "replaced", "property"}), base.calls);
+
+    Recorder document;
+    ZubWatcherBase document_watcher(&document);
+    document.vw_process_event(&document_watcher, ZubWatcherEvent(2056));
+    EXPECT_TRUE(document.calls.empty());
+
+    ObjectRecorder object;
+    ZubWatcherBase object_watcher(&object);
+    for (int code : {2005, 2000, 1000, 0})
+        object.vw_process_event(&object_watcher, ZubWatcherEvent(code));
+    EXPECT_EQ((std::vector<std::string>{"property", "destroyed"}), object.calls);
+}
 
 TEST(ZPVDDocumentEvents, ClonesCarryCodeAndStateAndOutliveTheOriginal)
 {

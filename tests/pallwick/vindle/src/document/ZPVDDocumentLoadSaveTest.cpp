@@ -418,6 +418,23 @@ TEST_F(LoadSave, ClipboardOutput)
     EXPECT_EQ("could not gain access to the clipboard", pending_message());
 }
 
+// The plain-text entry goes through the same hook and returns its code unchanged; headless it
+// fails at once.
+TEST_F(LoadSave, CopyTextToClipboard)
+{
+    EXPECT_EQ(0, ZPVDDocument::fnCopyTextToClipboard(wxString::FromUTF8("r\u00e9sum\u00e9")).code());
+    ASSERT_EQ(1u, desktop.clipboard.size());
+    EXPECT_EQ("r\u00e9sum\u00e9", desktop.clipboard[0]);
+
+    ZPVDDocument::desktop_hooks().set_clipboard_text = [](const wxString&)
+    { return ZubError(1001); };
+    EXPECT_EQ(1001, document->set_clipboard_data(wxS("x")).code());
+
+    ZPVDDocument::desktop_hooks().set_clipboard_text = nullptr;
+    EXPECT_EQ(1001, ZPVDDocument::fnCopyTextToClipboard(wxS("x")).code());
+    EXPECT_EQ(1001, ZPVDDocument::fnSetClipboardData(wxS("x")).code());
+}
+
 TEST_F(LoadSave, ImportsAndTheirUsages)
 {
     auto o = options(0);
