@@ -83,6 +83,8 @@ public:
         int32_t selected_change = -1; // a rebuilt two-way output shows only this change
     };
     using PieceList = CZUBList<ZubDescStr>;
+    // The pieces one after another, as one UTF-8 text.
+    static ZubDescStr join_pieces(const PieceList& pieces);
 
     // One group of inline changes refining one line change: the group's line range
     // (root lines), the index of the refined line change (all bits set while the line level

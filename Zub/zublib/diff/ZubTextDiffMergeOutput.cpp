@@ -343,6 +343,14 @@ int ZubTextDiffMerge::get_conflict_lines(ZubRunnableBreaker* breaker, uint32_t b
     });
 }
 
+ZubDescStr ZubTextDiffMerge::join_pieces(const PieceList& pieces)
+{
+    ZubDescStr text(ZubEnc::utf8);
+    for (auto it = pieces.Begin(); it != pieces.End(); ++it)
+        text += *it;
+    return text;
+}
+
 namespace
 {
 int write_pieces(ZubTextStreamIter& writer, const PieceList& pieces)

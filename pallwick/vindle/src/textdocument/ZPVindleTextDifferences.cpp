@@ -20,15 +20,6 @@ bool is_failure(const ZubDescriptiveError& error)
 {
     return error.code() >= 1000;
 }
-
-// The engine's pieces as one string.
-ZubDescStr join(const ZubTextDiffMerge::PieceList& pieces)
-{
-    ZubDescStr text(ZubEnc::utf8);
-    for (auto it = pieces.Begin(); it != pieces.End(); ++it)
-        text += *it;
-    return text;
-}
 } // namespace
 
 ZubError ZPVindleTextDocument::compute_differences(NQUserInterface* ui, bool reload)
@@ -192,5 +183,5 @@ ZubDescStr ZPVindleTextDocument::get_merged_text_with_markers(ZubRunnableBreaker
                                                        unterminated, &options);
     if (code >= 1000)
         throw ZubError(code);
-    return join(pieces);
+    return ZubTextDiffMerge::join_pieces(pieces);
 }

@@ -33,14 +33,6 @@ bool is_three_way(std::int32_t gui)
     return gui == gui_type_diff3 || gui == gui_type_merge3;
 }
 
-ZubDescStr join(const ZubTextDiffMerge::PieceList& pieces)
-{
-    ZubDescStr text(ZubEnc::utf8);
-    for (auto it = pieces.Begin(); it != pieces.End(); ++it)
-        text += *it;
-    return text;
-}
-
 // Writes `text` through `writer` without explicit line ends. A strict conversion of a
 // conforming Unicode text that fails can only have met a character the encoding cannot
 // hold: 1096 (the conversion layer reports it as an invalid character, 1098). A final CR
@@ -237,7 +229,7 @@ ZubError ZPVindleTextDocument::serialize_result(ZubTextStreamIter& writer,
         const std::int32_t count = view->get_viewer_line_count(kRoleResult);
         if (next < count)
             pieces.AddTail(view->get_viewer_lines(kRoleResult, next, count));
-        text = join(pieces);
+        text = ZubTextDiffMerge::join_pieces(pieces);
     }
     else if (comparison)
     {
@@ -373,7 +365,7 @@ ZubError ZPVindleTextDocument::build_resolution_text(NQUserInterface* ui, std::i
         }
         pieces.AddTail(ZubTextStreamIter::get_line_delimiter_text(ZubEnc::utf8, kind));
     }
-    text = join(pieces);
+    text = ZubTextDiffMerge::join_pieces(pieces);
     text.convert_to(ZubEnc::wide, false);
     return ZubError();
 }
