@@ -11,6 +11,7 @@
 #include "pallwick/common/src/usersettings/SNQUserSettingsPrompt.h"
 #include "pallwick/vindle/src/app/ZPVindleCmdLine.h"
 #include "pallwick/vindle/src/app/ZPVindlePlaceholderPlugin.h"
+#include "pallwick/vindle/src/document/ZPVindleDocumentExportOptions.h"
 #include "pallwick/vindle/src/document/ZPVindleDocumentType.h"
 
 #include <algorithm>
@@ -43,6 +44,19 @@ public:
     {
     }
 };
+
+// Loads the command-line document. A comparison keeps a side it could not read as an empty
+// text with its load error (a window shows it so); a command-line run writes from every input
+// it names, so such a side fails the load with its own error.
+ZubError load_command_line_document(ZPVindleDocument& document, NQUserInterface* ui)
+{
+    const ZubError loaded = document.load(ui);
+    if (loaded >= 1000)
+        return loaded;
+    ZubDescriptiveError unread;
+    (void)document.get_completeness_error(unread, &ZPVDDocument::completeness_error_any);
+    return unread.code() >= 1000 ? unread.as_error() : loaded;
+}
 
 // The product's title where no context is given.
 wxString fnApplicationDisplayName()
@@ -358,27 +372,31 @@ bool ZPVindleApp::OnInit()
     NQUserInterface* zone_ui = get_user_interface();
     zone_ui->enter_progress_zone(0);
     NQUserInterface* run_ui = get_user_interface();
-    ZPVindleCommandLineDocument* document = command_line_document;
-    command_line_document = nullptr;
+    const ZubSmartPtr<ZPVindleDocument> document = std::move(command_line_document);
+    command_line_document = ZubSmartPtr<ZPVindleDocument>();
+    const CZUBList<ZubSmartPtr<ZPVindleDocument>> pending = std::move(pending_documents);
+    pending_documents.Empty();
     if (!is_command_line_run() && !headless)
         m_shell.init_gui_services();
-    if (watch_merge || quiet || locked_ui || silent_if_possible)
-        watched_document = document;
-    write_command_line_document(document, run_ui);
+    if (watch_merge || quiet || locked_ui || silent_if_possible) {
+        watched_document.detach();
+        if (document)
+            watched_document.set_watched_object(document.pointer());
+    }
+    write_command_line_document(document.pointer(), run_ui);
     zone_ui->leave_progress_zone();
-    if (!must_show_gui(document != nullptr, run_result))
-        return run_command_line(document);
-    return run_with_windows(document, CZUBList<DocumentPtr>(), nullptr);
+    if (!must_show_gui(bool(document), run_result))
+        return run_command_line(document.pointer());
+    return run_with_windows(document.pointer(), pending);
 }
 
-void ZPVindleApp::write_command_line_document(ZPVindleCommandLineDocument* document,
-                                              NQUserInterface* ui)
+void ZPVindleApp::write_command_line_document(ZPVindleDocument* document, NQUserInterface* ui)
 {
     if (output_format != 9)
         run_result = 1001;
     if ((output_format == 9 && !has_script) || document == nullptr)
         return;
-    if (const ZubError loaded = document->load(ui); loaded >= 1000) {
+    if (const ZubError loaded = load_command_line_document(*document, ui); loaded >= 1000) {
         // A command-line run whose document cannot be loaded never ends as a success, also
         // when only a script was to run; it says which input failed.
         if (is_command_line_run()) {
@@ -396,7 +414,13 @@ void ZPVindleApp::write_command_line_document(ZPVindleCommandLineDocument* docum
         ui->set_messages_enabled(false);
         ui->set_prompts_enabled(false);
     }
-    const ZubError written = document->write_output(output_format, user_settings, ui);
+    ZubError written = 0;
+    ZubSmartPtr<ZPVindleDocumentExportOptions> export_options;
+    if (output_format != 0)
+        written = document->find_or_create_inout_options(true, output_format, export_options, true);
+    if (written < 1000)
+        written = document->load_or_save(true, 0, output_format, &user_settings, ui,
+                                         export_options.pointer());
     ui->set_messages_enabled(messages);
     ui->set_prompts_enabled(prompts);
     run_result = written;
@@ -405,7 +429,7 @@ void ZPVindleApp::write_command_line_document(ZPVindleCommandLineDocument* docum
         log_message(written, false, wxString());
 }
 
-bool ZPVindleApp::run_command_line(ZPVindleCommandLineDocument*)
+bool ZPVindleApp::run_command_line(ZPVindleDocument*)
 {
     NQUserInterface* ui = get_user_interface();
     ui->flush_logs();
@@ -422,8 +446,8 @@ void ZPVindleApp::settle_command_line_exit_code()
 {
     if (exit_code_fixed)
         return;
-    if ((watch_merge || quiet || locked_ui || silent_if_possible) && watched_document != nullptr) {
-        exit_code = compute_exit_code(*watched_document, get_user_interface());
+    if ((watch_merge || quiet || locked_ui || silent_if_possible) && watched_document.is_chained()) {
+        exit_code = compute_exit_code(*watched_document.get_watched_object(), get_user_interface());
         exit_code_fixed = true;
         return;
     }
@@ -440,27 +464,6 @@ void ZPVindleApp::get_documents(std::vector<ZPVDDocument*>& list)
         list.push_back(it->pointer());
     if (hooks().open_documents)
         hooks().open_documents(list);
-}
-
-void ZPVindleApp::vdde_document_being_closed(ZPVindleWatchedDocument& document)
-{
-    if (watched_document != &document)
-        return;
-    exit_code = compute_exit_code(document, get_user_interface());
-    exit_code_fixed = true;
-    watched_document = nullptr;
-}
-
-int ZPVindleApp::compute_exit_code(ZPVindleWatchedDocument& document, NQUserInterface* ui)
-{
-    SNQUserSettings settings(SNQUserSettingsPromptRegistration::global_list());
-    int code = document.is_in_fully_solved_state(settings, ui) ? 0 : 1;
-    const ZubDescriptiveError error = document.completeness_error();
-    if (error.code() >= 1000) {
-        log_message(error, false, wxString());
-        code = -1;
-    }
-    return code;
 }
 
 void ZPVindleApp::OnInitCmdLine(wxCmdLineParser& parser)
@@ -492,9 +495,16 @@ bool ZPVindleApp::OnCmdLineParsed(wxCmdLineParser& parser)
         log_message(result, !quiet, wxString());
         // A refused command line never ends a command-line run with success.
         run_result = result;
-        command_line_document = nullptr;
-        command_line_document_owner = ZubSmartPtr<ZubRefCounted>();
+        command_line_document = ZubSmartPtr<ZPVindleDocument>();
         go_on = !must_show_gui(false, run_result);
+    }
+    if (go_on) {
+        try {
+            settle_starting_documents();
+        } catch (...) {
+            ui->leave_progress_zone();
+            throw;
+        }
     }
     ui->leave_progress_zone();
     return go_on;
@@ -536,8 +546,8 @@ void ZPVindleApp::CleanUp()
     else
         (void)save_configuration();
     config->reset();
-    command_line_document = nullptr;
-    command_line_document_owner = ZubSmartPtr<ZubRefCounted>();
+    command_line_document = ZubSmartPtr<ZPVindleDocument>();
+    pending_documents.Empty();
     m_registry->clear();
     clear_ui_languages();
     delete wxLog::SetActiveTarget(nullptr);

@@ -20,6 +20,7 @@
 #include "pallwick/vindle/src/app/IZPVindleMainFrame.h"
 #include "pallwick/vindle/src/app/ZPVindleAppGui.h"
 #include "pallwick/vindle/src/app/ZPVindleDocumentRegistry.h"
+#include "pallwick/vindle/src/document/IZPMergeDocumentEvents.h"
 #include "pallwick/vindle/src/document/ZPBaseDocument.h"
 #include "pallwick/vindle/src/app/ZPVindleUtilities.h"
 #include "pallwick/vindle/src/config/ZPClientConfiguration.h"
@@ -95,39 +96,13 @@ protected:
     ~ZPVindleIdleCoordinator() = default;
 };
 
-// The document whose end fixes the exit code (the comparison documents fill this in).
-class ZPVindleWatchedDocument
-{
-public:
-    virtual bool is_in_fully_solved_state(SNQUserSettings& settings, NQUserInterface* ui) = 0;
-    // The completeness error (code 0 when none).
-    virtual ZubDescriptiveError completeness_error() = 0;
-
-protected:
-    ~ZPVindleWatchedDocument() = default;
-};
-
-// The document the command line built, as start-up loads and writes it (the comparison
-// documents fill this in).
-class ZPVindleCommandLineDocument : public ZPVindleWatchedDocument
-{
-public:
-    // Loads the sources; a code of 1000 or more means it is not usable.
-    virtual ZubError load(NQUserInterface* ui) = 0;
-    // Writes the output of `format` (0 the merge result, 3, 4 or 5 an export).
-    virtual ZubError write_output(int format, SNQUserSettings& settings, NQUserInterface* ui) = 0;
-    virtual bool is_read_only() const = 0;
-    virtual bool is_mono_file() const = 0;
-
-protected:
-    ~ZPVindleCommandLineDocument() = default;
-};
-
 // Owns what the whole program shares: the two user interfaces, the configuration, the
 // answers to numbered questions, the main thread's runnable list, the worker pool, the run
 // modes and the exit code. One per process, made by the factory before the toolkit starts;
 // reached through `get`. Members are used on the main thread except where said.
-class ZPVindleApp : public ZPApp, public ZubRunnableHandler
+// It is the watcher (IZPMergeDocumentEvents) of the registered comparison documents and of
+// the watched document.
+class ZPVindleApp : public ZPApp, public ZubRunnableHandler, public IZPMergeDocumentEvents
 {
 public:
     // The four file-system plug-ins, registered in this order (local, remote sites,
@@ -411,12 +386,22 @@ public:
     // Appends every open comparison document under the documents lock: the registry's, then
     // the hook's.
     void get_documents(std::vector<ZPVDDocument*>& list);
-    // A document closes: when it is the watched one, its state fixes the exit code and it is
-    // no longer watched.
-    void vdde_document_being_closed(ZPVindleWatchedDocument& document);
+    // ---- Document events (ZPVindleAppEvents.cpp) -----------------------------------------
+    // A registered document dies: its registry record goes.
+    void vw_destroyed(ZubWatcherBase* watcher) override;
+    // A registered document was reopened: it moves to its new key in the registry.
+    void mde_document_reopened(ZubWatcherBase* watcher,
+                               const ZPVindleDocumentReopenedEvent& event) override;
+    // A document closes: when it is the watched one, its state fixes the exit code (unless
+    // already fixed) and it is no longer watched.
+    void vdde_document_being_closed(ZubWatcherBase* watcher) override;
     // Exit code from a watched document: 0 solved, 1 not, -1 for a completeness error of
     // 1000 or more (logged without box).
-    int compute_exit_code(ZPVindleWatchedDocument& document, NQUserInterface* ui);
+    int compute_exit_code(ZPVindleDocument& document, NQUserInterface* ui);
+    // The documents a run that is not a command-line run starts with (a workspace, else a
+    // default document), then the command-line document and `pending_documents` made
+    // consistent. Part of OnCmdLineParsed.
+    void settle_starting_documents();
     // The exit code of a command-line run from `run_result` unless fixed: 0, 1 for 1088,
     // else -1.
     void settle_command_line_exit_code();
@@ -437,7 +422,7 @@ public:
         // The update check (false: the automatic one at start).
         std::function<void(ZPVindleApp&, bool forced)> check_for_updates;
         // Runs the start-up script option with the command-line document (may be null).
-        std::function<bool(ZPVindleApp&, ZPVindleCommandLineDocument*)> run_script_option;
+        std::function<bool(ZPVindleApp&, ZPVindleDocument*)> run_script_option;
     };
     static SWindowHooks& window_hooks();
     // The main window while it exists, else null.
@@ -496,11 +481,12 @@ public:
     int exit_code = -1;
     bool resources_available = false;
     int run_result = 0;
-    ZPVindleWatchedDocument* watched_document = nullptr;
-    // Built by the command line; start-up takes it (borrowed until the documents exist).
-    ZPVindleCommandLineDocument* command_line_document = nullptr;
-    // Keeps the command-line document alive until clean-up (null when the hooks made none).
-    ZubSmartPtr<ZubRefCounted> command_line_document_owner;
+    // The document whose closing fixes the exit code; empty when none.
+    ZubWatcher<ZPVindleDocument> watched_document{this};
+    // The document built by the command line, and the documents to open at start-up; both
+    // taken by OnInit and released at clean-up.
+    ZubSmartPtr<ZPVindleDocument> command_line_document;
+    CZUBList<ZubSmartPtr<ZPVindleDocument>> pending_documents;
     ZPVindleAppGui gui_interface;
     NQCmdLineUserInterface cmdline_interface;
     ZubDescStr macros_to_compile;
@@ -534,12 +520,11 @@ public:
 private:
     void register_plugins();
     // Start-up after the command line when windows are shown: `pending` opened in the main
-    // window, the frame of `selected` the current one. False ends the program.
-    bool run_with_windows(ZPVindleCommandLineDocument* document,
-                          const CZUBList<DocumentPtr>& pending, ZPVindleDocument* selected);
-    bool run_command_line(ZPVindleCommandLineDocument* document);
+    // window, the frame of `document` (may be null) the current one. False ends the program.
+    bool run_with_windows(ZPVindleDocument* document, const CZUBList<DocumentPtr>& pending);
+    bool run_command_line(ZPVindleDocument* document);
     // Start-up's step that loads the command-line document and writes its output.
-    void write_command_line_document(ZPVindleCommandLineDocument* document, NQUserInterface* ui);
+    void write_command_line_document(ZPVindleDocument* document, NQUserInterface* ui);
 
     ZPVindleAppShell& m_shell;
     ZubSmartPtr<ZubRunnableList> m_runnables;

@@ -68,11 +68,7 @@ ZPVindleApp::SDocumentHooks& ZPVindleApp::document_hooks()
 
 void ZPVindleApp::make_document_registry()
 {
-    m_registry = std::make_unique<ZPVindleDocumentRegistry>(
-        m_documents_lock, [this](ZPVindleDocument& document) {
-            if (auto* watched = dynamic_cast<ZPVindleWatchedDocument*>(&document))
-                vdde_document_being_closed(*watched);
-        });
+    m_registry = std::make_unique<ZPVindleDocumentRegistry>(m_documents_lock, *this);
 }
 
 // ---- Registry ------------------------------------------------------------------------------

@@ -140,8 +140,7 @@ bool ZPVindleApp::ensure_resources_available()
 
 // ---- The run with windows ----------------------------------------------------------------
 
-bool ZPVindleApp::run_with_windows(ZPVindleCommandLineDocument* document,
-                                   const CZUBList<DocumentPtr>& pending, ZPVindleDocument* selected)
+bool ZPVindleApp::run_with_windows(ZPVindleDocument* document, const CZUBList<DocumentPtr>& pending)
 {
     const SWindowHooks& windows = window_hooks();
     m_shell.start_awaker(2000);
@@ -158,7 +157,7 @@ bool ZPVindleApp::run_with_windows(ZPVindleCommandLineDocument* document,
     if (frame == nullptr)
         return false;
     main_frame_watcher.set_watched_object(frame);
-    frame->open_startup_documents(pending, selected, IZPVindleMainFrame::place_end);
+    frame->open_startup_documents(pending, document, IZPVindleMainFrame::place_end);
     gui_interface.set_log_window(frame->get_log_view());
     frame->show_as_top_window();
     SZPVindleAppOptions& options = config->app_options;

@@ -22,8 +22,8 @@ bool has_any_url(const ZPVindleDocument::SOptions& options)
 } // namespace
 
 ZPVindleDocumentRegistry::ZPVindleDocumentRegistry(ZubCriticalSection& lock,
-                                                   std::function<void(ZPVindleDocument&)> closing)
-    : m_lock(lock), m_closing(std::move(closing))
+                                                   IZubWatcher& receiver)
+    : m_lock(lock), m_receiver(receiver)
 {
 }
 
@@ -49,7 +49,7 @@ void ZPVindleDocumentRegistry::register_document(ZPVindleDocument& document)
     std::shared_ptr<Records>& records = m_entries[key];
     if (!records)
         records = std::make_shared<Records>();
-    auto record = std::make_unique<Record>(this);
+    auto record = std::make_unique<Record>(&m_receiver);
     record->set_tag(record_kind);
     record->set_watched_object(&document);
     records->push_back(std::move(record));
@@ -121,19 +121,7 @@ void ZPVindleDocumentRegistry::clear()
     m_entries.Empty();
 }
 
-void ZPVindleDocumentRegistry::vw_process_event(ZubWatcherBase* watcher,
-                                                const ZubWatcherEvent& event)
-{
-    if (event.get_id() == event_doc_reopened)
-    {
-        if (const auto* reopened = dynamic_cast<const ZPVindleDocumentReopenedEvent*>(&event))
-            mde_document_reopened(watcher, reopened->previous_options);
-        return;
-    }
-    IZPVDDocumentEvents::vw_process_event(watcher, event);
-}
-
-void ZPVindleDocumentRegistry::vw_destroyed(ZubWatcherBase* watcher)
+void ZPVindleDocumentRegistry::record_destroyed(ZubWatcherBase* watcher)
 {
     if (watcher->get_tag() != record_kind)
         return;
@@ -164,15 +152,8 @@ void ZPVindleDocumentRegistry::vw_destroyed(ZubWatcherBase* watcher)
     }
 }
 
-void ZPVindleDocumentRegistry::vdde_document_being_closed(ZubWatcherBase* watcher)
-{
-    if (m_closing)
-        if (auto* document = static_cast<ZPVindleDocument*>(watcher->get_watchable()))
-            m_closing(*document);
-}
-
-void ZPVindleDocumentRegistry::mde_document_reopened(ZubWatcherBase* watcher,
-                                                     const Options& previous)
+void ZPVindleDocumentRegistry::document_reopened(ZubWatcherBase* watcher,
+                                                 const Options& previous)
 {
     auto* document = static_cast<ZPVindleDocument*>(watcher->get_watchable());
     if (!document)

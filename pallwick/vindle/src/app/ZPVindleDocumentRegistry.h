@@ -5,8 +5,9 @@
 // drops it when it dies.
 //
 // Every operation takes the application's recursive documents lock (unlimited wait, released
-// on every path). The watcher callbacks run on the notifying thread, inside the document's
-// notification; they never throw.
+// on every path). The records' events go to the receiver given at construction (the
+// application), which hands a dying or reopened document back here; those two run on the
+// notifying thread, inside the document's notification.
 #pragma once
 
 #include "Zub/zublib/core/CZUBDictionary.h"
@@ -24,7 +25,7 @@
 #include <list>
 #include <memory>
 
-class ZPVindleDocumentRegistry : public IZPVDDocumentEvents
+class ZPVindleDocumentRegistry
 {
 public:
     using Options = ZPVindleDocument::SOptions;
@@ -32,11 +33,10 @@ public:
     // The tag of a registry record (0 is the side documents').
     static constexpr intptr_t record_kind = 1;
 
-    // `lock` (borrowed) guards the registry; `closing` receives the documents' "being closed"
-    // notification (may be empty).
-    ZPVindleDocumentRegistry(ZubCriticalSection& lock,
-                             std::function<void(ZPVindleDocument&)> closing = {});
-    ~ZPVindleDocumentRegistry() override;
+    // `lock` (borrowed) guards the registry; `receiver` (borrowed) gets the events of every
+    // registered document through its record (tagged `record_kind`). Both outlive it.
+    ZPVindleDocumentRegistry(ZubCriticalSection& lock, IZubWatcher& receiver);
+    ~ZPVindleDocumentRegistry();
     ZPVindleDocumentRegistry(const ZPVindleDocumentRegistry&) = delete;
     ZPVindleDocumentRegistry& operator=(const ZPVindleDocumentRegistry&) = delete;
 
@@ -57,17 +57,14 @@ public:
     // Drops every record (the application's clean-up).
     void clear();
 
-    // ---- Watcher callbacks --------------------------------------------------------------
-    // Adds the reopen event (2007) to the document events' dispatch.
-    void vw_process_event(ZubWatcherBase* watcher, const ZubWatcherEvent& event) override;
-    // Removes the dying document's record wherever it is (by record, never through the
-    // dying document's virtual operations).
-    void vw_destroyed(ZubWatcherBase* watcher) override;
-    void vdde_document_being_closed(ZubWatcherBase* watcher) override;
-    // Moves the document from `previous` to its current key. When it was not registered under
-    // `previous`, the 1003 is passed on when a window shows the document; otherwise it is
-    // dropped and the document stays out of the registry.
-    void mde_document_reopened(ZubWatcherBase* watcher, const Options& previous);
+    // ---- Events of the records (`record` is one of this registry's, tag `record_kind`) ----
+    // The document of `record` dies: the record goes, wherever it is (found by record, never
+    // through the dying document's virtual operations). Never throws.
+    void record_destroyed(ZubWatcherBase* record);
+    // The document of `record` was reopened: it moves from `previous` to its current key.
+    // When it was not registered under `previous`, the 1003 is passed on when a window shows
+    // the document; otherwise it is dropped and the document stays out of the registry.
+    void document_reopened(ZubWatcherBase* record, const Options& previous);
 
 private:
     using Record = ZubWatcher<ZPVindleDocument>;
@@ -86,6 +83,6 @@ private:
     void for_each_record(Visit&& visit);
 
     ZubCriticalSection& m_lock;
-    std::function<void(ZPVindleDocument&)> m_closing;
+    IZubWatcher& m_receiver;
     Entries m_entries{std::shared_ptr<Records>(), 80};
 };

@@ -22,26 +22,6 @@ class SZPVindleAllDocumentsOptions;
 class ZPVindleDocumentExportOptions;
 class wxCmdLineParser;
 
-// The document the command line built, as option processing checks it and start-up loads
-// and writes it. Reference counted; owned by the application until clean-up.
-class IZPVindleCmdLineDocument : public ZubRefCounted, public ZPVindleCommandLineDocument
-{
-public:
-    virtual bool is_folder() const = 0;
-    virtual bool is_collection() const = 0;
-    // The document takes the working options set (`set_diff_options_from_application`).
-    virtual void take_options_set(const SZPVindleAllDocumentsOptions& set, bool first,
-                                  bool second) = 0;
-    // The document's own options set (null when none).
-    virtual const SZPVindleAllDocumentsOptions* get_options_set() const = 0;
-};
-
-// A comparison document seen through the interface above: loads through `load`, writes
-// through `load_or_save` (1, 0, format, settings, interface, the export options of the
-// format found or created for formats other than 0).
-ZubSmartPtr<IZPVindleCmdLineDocument> fnWrapCommandLineDocument(
-    const ZubSmartPtr<ZPVindleDocument>& document);
-
 // How the command-line document is created: kind "export" with `format`, or kind "view"
 // with 9; never as a sub-document.
 struct SZPVindleCmdLineUsage
@@ -59,8 +39,7 @@ struct SZPVindleCmdLineHooks
     // the interface and the working options set (null result: no document).
     std::function<ZubError(ZPVindleApp&, const ZPVindleDocument::SOptions&,
                            const SZPVindleCmdLineUsage&, NQUserInterface*,
-                           SZPVindleAllDocumentsOptions&,
-                           ZubSmartPtr<IZPVindleCmdLineDocument>&)>
+                           SZPVindleAllDocumentsOptions&, ZubSmartPtr<ZPVindleDocument>&)>
         create_document;
     // `--doc-settings`: loads the template at `url` and gives its options set and its
     // comparison options.

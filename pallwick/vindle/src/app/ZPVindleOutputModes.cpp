@@ -63,72 +63,7 @@ ZubError main_options(SZPVindleAllDocumentsOptions& set, int main_format,
         return 0;
     return export_options(set, main_format, false, fetched);
 }
-
-class ZPVindleCmdLineDocumentAdapter : public IZPVindleCmdLineDocument
-{
-public:
-    explicit ZPVindleCmdLineDocumentAdapter(const ZubSmartPtr<ZPVindleDocument>& document)
-        : m_document(document)
-    {
-    }
-    // A comparison keeps a side it could not read as an empty text with its load error (a
-    // window shows it so); a command-line run writes from every input it names, so such a
-    // side fails the load with its own error.
-    ZubError load(NQUserInterface* ui) override
-    {
-        const ZubError loaded = m_document->load(ui);
-        if (loaded >= 1000)
-            return loaded;
-        const ZubDescriptiveError unread = completeness_error();
-        return unread.code() >= 1000 ? unread.as_error() : loaded;
-    }
-    ZubError write_output(int format, SNQUserSettings& settings, NQUserInterface* ui) override
-    {
-        ZubSmartPtr<ZPVindleDocumentExportOptions> options;
-        if (format != 0) {
-            const ZubError found = m_document->find_or_create_inout_options(true, format, options, true);
-            if (found >= 1000)
-                return found;
-        }
-        return m_document->load_or_save(true, 0, format, &settings, ui, options.pointer());
-    }
-    bool is_read_only() const override { return m_document->is_read_only(); }
-    bool is_mono_file() const override { return m_document->is_mono_file(); }
-    bool is_in_fully_solved_state(SNQUserSettings& settings, NQUserInterface* ui) override
-    {
-        return m_document->is_in_fully_solved_state(&settings, ui);
-    }
-    ZubDescriptiveError completeness_error() override
-    {
-        // The first load error of a role, whether or not every role is loaded.
-        ZubDescriptiveError error;
-        (void)m_document->get_completeness_error(error, &ZPVDDocument::completeness_error_any);
-        return error;
-    }
-    bool is_folder() const override { return m_document->is_folder(); }
-    bool is_collection() const override { return m_document->is_collection(); }
-    void take_options_set(const SZPVindleAllDocumentsOptions& set, bool first, bool second) override
-    {
-        (void)m_document->set_diff_options_from_application(&set, first ? 1 : 0, second ? 1 : 0,
-                                                            nullptr);
-    }
-    const SZPVindleAllDocumentsOptions* get_options_set() const override
-    {
-        return m_document->get_document_alldocs_options_ro();
-    }
-
-private:
-    ZubSmartPtr<ZPVindleDocument> m_document;
-};
 } // namespace
-
-ZubSmartPtr<IZPVindleCmdLineDocument> fnWrapCommandLineDocument(
-    const ZubSmartPtr<ZPVindleDocument>& document)
-{
-    if (!document)
-        return {};
-    return ZubSmartPtr<IZPVindleCmdLineDocument>(new ZPVindleCmdLineDocumentAdapter(document));
-}
 
 ZubError fnParseOutputOptions(wxCmdLineParser& parser, SZPVindleAllDocumentsOptions& set,
                               int& output_format, int& sub_format, bool& scope_given,
@@ -329,17 +264,16 @@ ZubError fnApplyOutputModes(ZPVindleApp& app, wxCmdLineParser& parser,
     SZPVindleCmdLineUsage usage;
     usage.export_kind = app.output_format != kNone;
     usage.format = app.output_format;
-    ZubSmartPtr<IZPVindleCmdLineDocument> document;
+    ZubSmartPtr<ZPVindleDocument> document;
     if (const auto& create = fnCmdLineHooks().create_document) {
         code = create(app, options, usage, app.get_user_interface(), set, document);
         if (code >= 1000)
             return code;
     }
-    app.command_line_document = document.pointer();
-    app.command_line_document_owner = document;
+    app.command_line_document = document;
     if (document) {
-        document->take_options_set(set, true, false);
-        if (const SZPVindleAllDocumentsOptions* own = document->get_options_set())
+        (void)document->set_diff_options_from_application(&set, 1, 0, nullptr);
+        if (const SZPVindleAllDocumentsOptions* own = document->get_document_alldocs_options_ro())
             set.assign_all(*own);
     }
     if (app.is_command_line_run() && !document)
@@ -361,7 +295,7 @@ ZubError fnApplyOutputModes(ZPVindleApp& app, wxCmdLineParser& parser,
             return code;
     }
     if (document) {
-        document->take_options_set(set, false, false);
+        (void)document->set_diff_options_from_application(&set, 0, 0, nullptr);
         if (app.locked_ui)
             app.locked_ui = !document->is_collection();
     }
@@ -373,13 +307,13 @@ namespace
 ZubError create_command_line_document(ZPVindleApp& app, const ZPVindleDocument::SOptions& options,
                                       const SZPVindleCmdLineUsage& use, NQUserInterface* ui,
                                       SZPVindleAllDocumentsOptions& set,
-                                      ZubSmartPtr<IZPVindleCmdLineDocument>& out)
+                                      ZubSmartPtr<ZPVindleDocument>& out)
 {
     const SMergeDocumentActivity usage(use.export_kind ? SMergeDocumentActivity::kind_export
                                                        : SMergeDocumentActivity::kind_view,
                                        use.export_kind ? use.format : kNone, false);
     const ZubSmartPtr<SZPVindleAllDocumentsOptions> working(new SZPVindleAllDocumentsOptions(set));
-    out = fnWrapCommandLineDocument(app.create_document(options, usage, ui, true, working));
+    out = app.create_document(options, usage, ui, true, working);
     return 0;
 }
 

@@ -12,6 +12,7 @@ enum EZPVindleDocumentEventId : std::int32_t
     event_doc_options_changed = 2006,
     event_doc_reopened = 2007,
     event_display_options_changed = 2008,
+    event_stats_changed = 2009,
     event_new_comparison = 2010,
     event_dynamic_comparison_stable = 2011
 };

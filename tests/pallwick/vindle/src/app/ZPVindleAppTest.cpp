@@ -7,6 +7,7 @@
 #include "pallwick/vindle/src/app/ZPVindleUtilities.h"
 
 #include "pallwick/vindle/src/app/ZPVindlePlaceholderPlugin.h"
+#include "tests/pallwick/vindle/src/document/ZPVindleDocumentTestSupport.h"
 #include "tests/support/TempFile.h"
 #include "tests/support/TestProcess.h"
 #include "pallwick/common/src/vfs/IZPFileSystemDCUrl.h"
@@ -360,14 +361,44 @@ TEST_F(ZPVindleAppTest, HandlerErrorIsLoggedWithoutBox)
     EXPECT_EQ(-1, app->FilterEvent(e));
 }
 
-class FakeDocument : public ZPVindleWatchedDocument
+// A comparison document whose load, output, solved state and first load error are set.
+class FakeDocument : public doc_test::TestDocument
 {
 public:
-    bool is_in_fully_solved_state(SNQUserSettings&, NQUserInterface*) override { return solved; }
-    ZubDescriptiveError completeness_error() override { return ZubDescriptiveError(error, nullptr); }
+    ZubError load(NQUserInterface*) override
+    {
+        ++loads;
+        return load_code;
+    }
+    ZubError find_or_create_inout_options(bool, std::int32_t,
+                                          ZubSmartPtr<ZPVindleDocumentExportOptions>&,
+                                          bool) override
+    {
+        return 0;
+    }
+    ZubError load_or_save(bool saving, int, std::int32_t format, SNQUserSettings*,
+                          NQUserInterface* ui, ZPVindleDocumentExportOptions*) override
+    {
+        if (saving) {
+            written_format = format;
+            messages_while_writing = ui->get_messages_enabled();
+        }
+        return write_code;
+    }
+    bool is_in_fully_solved_state(SNQUserSettings*, NQUserInterface*) override { return solved; }
+    // The left side's load error (0: none).
+    void set_error(int code) { role_error[0] = code; }
+    // Sends "being closed" (2001) to the watchers, as closing the document does.
+    void close() { notify_watchers(ZPVDDocumentBeingClosedEvent()); }
+
     bool solved = true;
-    int error = 0;
+    int load_code = 0;
+    int write_code = 0;
+    int loads = 0;
+    int written_format = -1;
+    bool messages_while_writing = true;
 };
+using DocumentPtr = ZubSmartPtr<ZPVindleDocument>;
 
 TEST_F(ZPVindleAppTest, ExitCodes)
 {
@@ -387,66 +418,78 @@ TEST_F(ZPVindleAppTest, ExitCodes)
     app->settle_command_line_exit_code();
     EXPECT_EQ(7, app->exit_code);
 
-    FakeDocument doc;
-    EXPECT_EQ(0, app->compute_exit_code(doc, app->get_user_interface()));
-    doc.solved = false;
-    EXPECT_EQ(1, app->compute_exit_code(doc, app->get_user_interface()));
-    doc.error = 1000;
-    EXPECT_EQ(-1, app->compute_exit_code(doc, app->get_user_interface()));
+    FakeDocument* doc = new FakeDocument();
+    const DocumentPtr held(doc);
+    EXPECT_EQ(0, app->compute_exit_code(*doc, app->get_user_interface()));
+    doc->solved = false;
+    EXPECT_EQ(1, app->compute_exit_code(*doc, app->get_user_interface()));
+    {
+        // A completeness error of 1000 or more: -1, one log entry and no box.
+        make_gui_core();
+        RecordingView::boxes().clear();
+        const std::uint32_t entries = app->gui_interface.get_log()->get_count();
+        doc->set_error(999);
+        EXPECT_EQ(1, app->compute_exit_code(*doc, app->get_user_interface()));
+        EXPECT_EQ(entries, app->gui_interface.get_log()->get_count());
+        doc->set_error(1000);
+        EXPECT_EQ(-1, app->compute_exit_code(*doc, app->get_user_interface()));
+        EXPECT_EQ(entries + 1, app->gui_interface.get_log()->get_count());
+        EXPECT_TRUE(RecordingView::boxes().empty());
+    }
     app->exit_code_fixed = false;
     app->quiet = true;
-    app->watched_document = &doc;
-    doc.error = 0;
-    doc.solved = true;
+    app->watched_document.set_watched_object(doc);
+    doc->set_error(0);
+    doc->solved = true;
     app->run_result = 1001;
     app->settle_command_line_exit_code();
     EXPECT_EQ(0, app->exit_code);
     EXPECT_TRUE(app->exit_code_fixed);
-    app->watched_document = nullptr;
-
-    // Closing the watched document fixes the code once; another document changes nothing.
-    FakeDocument other;
-    app->exit_code_fixed = false;
-    app->exit_code = 7;
-    app->watched_document = &doc;
-    doc.solved = false;
-    app->vdde_document_being_closed(other);
-    EXPECT_EQ(7, app->exit_code);
-    EXPECT_FALSE(app->exit_code_fixed);
-    app->vdde_document_being_closed(doc);
-    EXPECT_EQ(1, app->exit_code);
-    EXPECT_TRUE(app->exit_code_fixed);
-    EXPECT_EQ(app->watched_document, nullptr);
+    app->watched_document.detach();
 
     app->exit_code = -1;
     EXPECT_EQ(-1, app->OnRun()); // no main window: at once
 }
 
-class FakeCommandLineDocument : public ZPVindleCommandLineDocument
+// The application watches its document through the document events: closing (2001) the
+// watched document fixes the exit code once and unchains it; another document's closing
+// changes nothing; a code already fixed stays.
+TEST_F(ZPVindleAppTest, ClosingTheWatchedDocumentFixesTheExitCode)
 {
-public:
-    bool is_in_fully_solved_state(SNQUserSettings&, NQUserInterface*) override { return solved; }
-    ZubDescriptiveError completeness_error() override { return ZubDescriptiveError(0, nullptr); }
-    ZubError load(NQUserInterface*) override
-    {
-        ++loads;
-        return load_code;
-    }
-    ZubError write_output(int format, SNQUserSettings&, NQUserInterface* ui) override
-    {
-        written_format = format;
-        messages_while_writing = ui->get_messages_enabled();
-        return write_code;
-    }
-    bool is_read_only() const override { return false; }
-    bool is_mono_file() const override { return false; }
-    bool solved = true;
-    int load_code = 0;
-    int write_code = 0;
-    int loads = 0;
-    int written_format = -1;
-    bool messages_while_writing = true;
-};
+    FakeDocument* doc = new FakeDocument();
+    FakeDocument* other = new FakeDocument();
+    DocumentPtr held(doc), held_other(other);
+    // Registered too: the closing reaches the application through both links.
+    app->register_document(*doc);
+    app->exit_code = 7;
+    app->watched_document.set_watched_object(doc);
+    doc->solved = false;
+    other->close();
+    EXPECT_EQ(7, app->exit_code);
+    EXPECT_FALSE(app->exit_code_fixed);
+    EXPECT_TRUE(app->watched_document.is_chained());
+    doc->close();
+    EXPECT_EQ(1, app->exit_code);
+    EXPECT_TRUE(app->exit_code_fixed);
+    EXPECT_FALSE(app->watched_document.is_chained());
+    doc->solved = true;
+    doc->close();
+    EXPECT_EQ(1, app->exit_code);
+
+    app->exit_code = 3;
+    app->watched_document.set_watched_object(other);
+    other->close();
+    EXPECT_EQ(3, app->exit_code); // fixed before: kept
+    EXPECT_FALSE(app->watched_document.is_chained());
+
+    // A watched document that dies leaves the link empty.
+    app->watched_document.set_watched_object(other);
+    held_other = DocumentPtr();
+    EXPECT_FALSE(app->watched_document.is_chained());
+
+    app->exit_code = -1;
+    EXPECT_EQ(-1, app->OnRun()); // no main window: at once
+}
 
 // Start-up of a command-line run (the option processing is a hook that sets the run modes).
 TEST_F(ZPVindleAppTest, StartUpWritesTheCommandLineDocument)
@@ -475,7 +518,8 @@ TEST_F(ZPVindleAppTest, StartUpWritesTheCommandLineDocument)
         app.reset();
         IZPDCFileSystemPlugin::uninstall_all();
         app = std::make_unique<ZPVindleApp>(shell, true, recording_view());
-        FakeCommandLineDocument document;
+        FakeDocument& document = *new FakeDocument();
+        const DocumentPtr held(&document);
         document.load_code = r.load;
         document.write_code = r.write;
         document.solved = r.solved;
@@ -483,7 +527,7 @@ TEST_F(ZPVindleAppTest, StartUpWritesTheCommandLineDocument)
             a.output_format = r.format;
             a.quiet = r.quiet;
             a.silent_if_possible = r.sip;
-            a.command_line_document = &document;
+            a.command_line_document = held;
             return ZubError(0);
         };
         // The fake shell's toolkit start parses nothing: call the parsed hook as it would.
@@ -496,14 +540,18 @@ TEST_F(ZPVindleAppTest, StartUpWritesTheCommandLineDocument)
         EXPECT_EQ(r.exit_code, app->exit_code) << r.name;
         EXPECT_EQ(r.messages_while_writing, document.messages_while_writing) << r.name;
         EXPECT_TRUE(app->get_user_interface()->get_messages_enabled()) << r.name;
-        EXPECT_EQ(nullptr, app->command_line_document) << r.name;
+        EXPECT_FALSE(app->command_line_document) << r.name;
+        EXPECT_TRUE(app->pending_documents.is_empty()) << r.name;
+        // A watched run still watches its document until it closes.
+        EXPECT_EQ(r.quiet || r.sip, app->watched_document.is_chained()) << r.name;
     }
 }
 
 TEST_F(ZPVindleAppTest, ScriptTextAloneLoadsTheDocumentWithoutWritingIt)
 {
-    FakeCommandLineDocument document;
-    app->command_line_document = &document;
+    FakeDocument& document = *new FakeDocument();
+    const DocumentPtr held(&document);
+    app->command_line_document = held;
     app->script_text = ZubDescStr(wxString("print(1)"));
     wxCmdLineParser parser;
     ASSERT_TRUE(app->OnCmdLineParsed(parser));

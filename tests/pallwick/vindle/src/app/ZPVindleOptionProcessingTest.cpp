@@ -9,6 +9,7 @@
 #include "pallwick/vindle/src/app/ZPVindleInertProgressView.h"
 #include "pallwick/vindle/src/config/SZPVindleAllDocumentsOptions.h"
 #include "pallwick/vindle/src/textdocument/ZPVDTextDiffOptions.h"
+#include "tests/pallwick/vindle/src/document/ZPVindleDocumentTestSupport.h"
 #include "tests/support/TempFile.h"
 
 #include <gtest/gtest.h>
@@ -70,24 +71,17 @@ ZPVindleCmdLineTestExportOptions& fake(ZPVindleDocumentExportOptions& options)
     return dynamic_cast<ZPVindleCmdLineTestExportOptions&>(options);
 }
 
-class FakeDocument : public IZPVindleCmdLineDocument
+// A comparison document (a folder one when `collection`) that takes the working set as its
+// own.
+class FakeDocument : public doc_test::TestDocument
 {
 public:
-    ZubError load(NQUserInterface*) override { return 0; }
-    ZubError write_output(int, SNQUserSettings&, NQUserInterface*) override { return 0; }
-    bool is_read_only() const override { return false; }
-    bool is_mono_file() const override { return false; }
-    bool is_in_fully_solved_state(SNQUserSettings&, NQUserInterface*) override { return true; }
-    ZubDescriptiveError completeness_error() override { return {}; }
-    bool is_folder() const override { return folder; }
-    bool is_collection() const override { return folder; }
-    void take_options_set(const SZPVindleAllDocumentsOptions& set, bool, bool) override
+    bool set_diff_options_from_application(const SZPVindleAllDocumentsOptions* set,
+                                           std::int32_t, std::int32_t, NQUserInterface*) override
     {
-        own.assign_all(set);
+        full->alldocs_options->assign_all(*set);
+        return true;
     }
-    const SZPVindleAllDocumentsOptions* get_options_set() const override { return &own; }
-    bool folder = false;
-    SZPVindleAllDocumentsOptions own;
 };
 
 std::string utf8_of(const ZubDescStr& text)
@@ -147,13 +141,13 @@ protected:
         hooks.create_document = [this](ZPVindleApp&, const ZPVindleDocument::SOptions& options,
                                        const SZPVindleCmdLineUsage& use, NQUserInterface*,
                                        SZPVindleAllDocumentsOptions& set,
-                                       ZubSmartPtr<IZPVindleCmdLineDocument>& out) {
+                                       ZubSmartPtr<ZPVindleDocument>& out) {
             created = std::make_unique<ZPVindleDocument::SOptions>(options);
             usage = use;
             set_at_creation.assign_all(set);
             if (make_document) {
                 auto* document = new FakeDocument();
-                document->folder = folder_document;
+                document->collection = folder_document;
                 out = document;
             }
             return ZubError(0);
