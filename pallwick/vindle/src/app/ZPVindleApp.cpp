@@ -391,11 +391,7 @@ bool ZPVindleApp::OnInit()
     zone_ui->leave_progress_zone();
     if (!must_show_gui(bool(document), run_result))
         return run_command_line(document.pointer());
-    // A run with windows.
-    gui_interface.set_messages_enabled(true);
-    gui_interface.set_prompts_enabled(true);
-    exit_code = document == nullptr || document->is_read_only() || document->is_mono_file() ? 0 : 1;
-    return m_shell.run_with_windows();
+    return run_with_windows(document.pointer(), pending);
 }
 
 void ZPVindleApp::write_command_line_document(ZPVindleDocument* document, NQUserInterface* ui)
@@ -527,7 +523,7 @@ bool ZPVindleApp::OnCmdLineHelp(wxCmdLineParser& parser)
 
 int ZPVindleApp::OnRun()
 {
-    if (!m_shell.has_main_window())
+    if (!has_main_window())
         return exit_code;
     const int loop = m_shell.base_on_run();
     return loop != 0 ? loop : exit_code;
