@@ -117,6 +117,8 @@ ZPVindleApp::ZPVindleApp(ZPVindleAppShell& shell, bool is_headless,
 
 ZPVindleApp::~ZPVindleApp()
 {
+    // A core that never reached CleanUp leaves no environment pointing at it.
+    release_scripting();
     config.reset();
     if (running_app == this)
         running_app = nullptr;
@@ -363,6 +365,7 @@ void ZPVindleApp::report_handler_error(const ZubError& error)
 bool ZPVindleApp::OnInit()
 {
     wxHandleFatalExceptions(true);
+    setup_scripting();
     config->get_syntax_colouring().set_paths(get_user_syntax_colouring_file(),
                                              get_factory_syntax_colouring_file());
     executable_folder = fnGetExecutableFolder() + "/";
@@ -371,6 +374,7 @@ bool ZPVindleApp::OnInit()
     has_script = has_script || bool(script_url) || !script_text.is_empty();
     NQUserInterface* zone_ui = get_user_interface();
     zone_ui->enter_progress_zone(0);
+    define_application_properties();
     NQUserInterface* run_ui = get_user_interface();
     const ZubSmartPtr<ZPVindleDocument> document = std::move(command_line_document);
     command_line_document = ZubSmartPtr<ZPVindleDocument>();
@@ -548,6 +552,7 @@ void ZPVindleApp::CleanUp()
     config->reset();
     command_line_document = ZubSmartPtr<ZPVindleDocument>();
     pending_documents.Empty();
+    release_scripting();
     m_registry->clear();
     clear_ui_languages();
     delete wxLog::SetActiveTarget(nullptr);

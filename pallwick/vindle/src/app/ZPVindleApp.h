@@ -10,6 +10,7 @@
 #include "Zub/zublib/core/ZubSmartPtr.h"
 #include "Zub/zublib/core/ZubThreadPool.h"
 #include "Zub/zublib/core/ZubWatcher.h"
+#include "Zub/zublib/script/ZubInterpretGC.h"
 #include "Zub/zublib/text/ZubMimeRecognition.h"
 #include "pallwick/common/src/services/NQCmdLineUserInterface.h"
 #include "pallwick/common/src/services/ZPApp.h"
@@ -287,6 +288,27 @@ public:
     void add_runnable(const ZubSmartPtr<ZubRunnable>& runnable) override;
     ZubRunnableList& get_runnables() { return *m_runnables; }
     ZubThreadPool& get_thread_pool() { return *m_thread_pool; }
+
+    // ---- Scripting (ZPVindleAppScripting.cpp) -------------------------------------------
+    // The main environment's script object "Application" (defined in the .cpp).
+    class Scripter;
+    // The calling thread's environment, filled with the program's modules on first use;
+    // null when the thread's slot cannot be made. Any thread.
+    SZubJavaScriptEnvironment* get_scripting_environment() override;
+    // Start of OnInit, main thread: the Application object, held by `scripter_holder` (a
+    // root of the main environment's stack), defined as global "Application" and appended
+    // to the scope chain; also installs the configuration objects' environment hook.
+    void setup_scripting();
+    // (Re)defines "version", "executable_path", "resources_dir" and "ui_language" on the
+    // calling thread's global "Application".
+    void define_application_properties();
+    // CleanUp, main thread: drops the Application object and the hook, collects, then
+    // destroys the thread's environment and heap. Nothing before setup_scripting.
+    void release_scripting();
+    // The Application object while scripting is set up, else null. Main thread.
+    Scripter* get_scripter() const;
+    // Keeps the Application object alive (linked to the main environment's stack).
+    ZubIGCVariant scripter_holder;
 
     // ---- Documents held by the application (ZPVindleAppDocuments.cpp,
     // ZPVindleAppOptionsSets.cpp, ZPVindleAppConflicts.cpp, ZPVindleAppSideDocuments.cpp) ----
