@@ -6,6 +6,7 @@
 #include "pallwick/vindle/gui/document/ZPVindleCommandIdsGui.h"
 #include "pallwick/vindle/src/app/ZPVindleUtilities.h"
 
+#include <wx/clipbrd.h>
 #include <wx/cshelp.h>
 #include <wx/fs_arc.h>
 #include <wx/image.h>
@@ -66,8 +67,14 @@ bool ZPVindleGuiShell::show_help_section(int section)
     return m_help_controller != nullptr && m_help_controller->DisplaySection(section);
 }
 
+int ZPVindleGuiShell::base_on_run()
+{
+    const int result = wxApp::OnRun();
+    wxTheClipboard->Flush();
+    return result;
+}
+
 void ZPVindleGuiShell::on_file_exit(wxCommandEvent&)
 {
-    if (wxWindow* top = GetTopWindow())
-        top->Close(false);
+    core().on_file_exit();
 }

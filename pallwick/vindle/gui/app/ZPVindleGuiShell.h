@@ -24,14 +24,15 @@ public:
     int OnExit() override;
 
     bool is_toolkit_gui() const override { return true; }
-    bool has_main_window() const override { return false; }
+    // The main loop, then the clipboard is flushed so that copied data outlives the program.
+    int base_on_run() override;
     // The help provider bound to the help controller, the GIF and PNG handlers and the
     // archive file system (resources inside ui.zip).
     void init_gui_services() override;
     bool show_help_section(int section) override;
 
 private:
-    // Asks the main window, when there is one, to close without forcing it.
+    // "ID_FILE_EXIT": the core asks the main window to close.
     void on_file_exit(wxCommandEvent& event);
 
     // Made by init_gui_services only; null in command-line runs.

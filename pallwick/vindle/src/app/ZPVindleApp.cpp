@@ -117,6 +117,8 @@ ZPVindleApp::ZPVindleApp(ZPVindleAppShell& shell, bool is_headless,
 
 ZPVindleApp::~ZPVindleApp()
 {
+    // A core that never reached CleanUp leaves no environment pointing at it.
+    release_scripting();
     config.reset();
     if (running_app == this)
         running_app = nullptr;
@@ -363,6 +365,7 @@ void ZPVindleApp::report_handler_error(const ZubError& error)
 bool ZPVindleApp::OnInit()
 {
     wxHandleFatalExceptions(true);
+    setup_scripting();
     config->get_syntax_colouring().set_paths(get_user_syntax_colouring_file(),
                                              get_factory_syntax_colouring_file());
     executable_folder = fnGetExecutableFolder() + "/";
@@ -371,6 +374,7 @@ bool ZPVindleApp::OnInit()
     has_script = has_script || bool(script_url) || !script_text.is_empty();
     NQUserInterface* zone_ui = get_user_interface();
     zone_ui->enter_progress_zone(0);
+    define_application_properties();
     NQUserInterface* run_ui = get_user_interface();
     const ZubSmartPtr<ZPVindleDocument> document = std::move(command_line_document);
     command_line_document = ZubSmartPtr<ZPVindleDocument>();
@@ -387,11 +391,7 @@ bool ZPVindleApp::OnInit()
     zone_ui->leave_progress_zone();
     if (!must_show_gui(bool(document), run_result))
         return run_command_line(document.pointer());
-    // A run with windows.
-    gui_interface.set_messages_enabled(true);
-    gui_interface.set_prompts_enabled(true);
-    exit_code = document == nullptr || document->is_read_only() || document->is_mono_file() ? 0 : 1;
-    return m_shell.run_with_windows();
+    return run_with_windows(document.pointer(), pending);
 }
 
 void ZPVindleApp::write_command_line_document(ZPVindleDocument* document, NQUserInterface* ui)
@@ -523,7 +523,7 @@ bool ZPVindleApp::OnCmdLineHelp(wxCmdLineParser& parser)
 
 int ZPVindleApp::OnRun()
 {
-    if (!m_shell.has_main_window())
+    if (!has_main_window())
         return exit_code;
     const int loop = m_shell.base_on_run();
     return loop != 0 ? loop : exit_code;
@@ -552,6 +552,7 @@ void ZPVindleApp::CleanUp()
     config->reset();
     command_line_document = ZubSmartPtr<ZPVindleDocument>();
     pending_documents.Empty();
+    release_scripting();
     m_registry->clear();
     clear_ui_languages();
     delete wxLog::SetActiveTarget(nullptr);

@@ -10,6 +10,7 @@
 #include "Zub/zublib/core/ZubSmartPtr.h"
 #include "Zub/zublib/core/ZubThreadPool.h"
 #include "Zub/zublib/core/ZubWatcher.h"
+#include "Zub/zublib/script/ZubInterpretGC.h"
 #include "Zub/zublib/text/ZubMimeRecognition.h"
 #include "pallwick/common/src/services/NQCmdLineUserInterface.h"
 #include "pallwick/common/src/services/ZPApp.h"
@@ -17,6 +18,7 @@
 #include "pallwick/common/src/vfs/IZPDCFileStream.h"
 #include "pallwick/common/src/vfs/IZPDCFileSystemPlugin.h"
 #include "pallwick/common/src/vfs/IZPDCVFSUrl.h"
+#include "pallwick/vindle/src/app/IZPVindleMainFrame.h"
 #include "pallwick/vindle/src/app/ZPVindleAppGui.h"
 #include "pallwick/vindle/src/app/ZPVindleDocumentRegistry.h"
 #include "pallwick/vindle/src/document/IZPMergeDocumentEvents.h"
@@ -57,12 +59,20 @@ public:
     virtual void wake_up_idle() = 0;
     // Whether the toolkit application is the GUI one.
     virtual bool is_toolkit_gui() const = 0;
-    // A run with windows (Part of start-up after the command line): false ends the program.
-    virtual bool run_with_windows() { return false; }
     // The services of a run with windows (help provider, image and archive handlers).
     virtual void init_gui_services() {}
-    // Whether a main window exists.
-    virtual bool has_main_window() const { return false; }
+    // ---- A run with windows (ZPVindleAppWindows.cpp) ----
+    // Starts the timer whose events wake the event loop every `period_ms` (repeating).
+    virtual void start_awaker(int period_ms) { (void)period_ms; }
+    virtual void set_display_names(const wxString& application, const wxString& vendor)
+    {
+        (void)application;
+        (void)vendor;
+    }
+    // On the main thread without an active event loop: makes a temporary one active (true).
+    virtual bool enter_temporary_event_loop() { return false; }
+    // Deletes the loop of `enter_temporary_event_loop`, leaving no active loop.
+    virtual void leave_temporary_event_loop() {}
     // Shows a help section; false without a help controller.
     virtual bool show_help_section(int) { return false; }
 
@@ -279,6 +289,27 @@ public:
     ZubRunnableList& get_runnables() { return *m_runnables; }
     ZubThreadPool& get_thread_pool() { return *m_thread_pool; }
 
+    // ---- Scripting (ZPVindleAppScripting.cpp) -------------------------------------------
+    // The main environment's script object "Application" (defined in the .cpp).
+    class Scripter;
+    // The calling thread's environment, filled with the program's modules on first use;
+    // null when the thread's slot cannot be made. Any thread.
+    SZubJavaScriptEnvironment* get_scripting_environment() override;
+    // Start of OnInit, main thread: the Application object, held by `scripter_holder` (a
+    // root of the main environment's stack), defined as global "Application" and appended
+    // to the scope chain; also installs the configuration objects' environment hook.
+    void setup_scripting();
+    // (Re)defines "version", "executable_path", "resources_dir" and "ui_language" on the
+    // calling thread's global "Application".
+    void define_application_properties();
+    // CleanUp, main thread: drops the Application object and the hook, collects, then
+    // destroys the thread's environment and heap. Nothing before setup_scripting.
+    void release_scripting();
+    // The Application object while scripting is set up, else null. Main thread.
+    Scripter* get_scripter() const;
+    // Keeps the Application object alive (linked to the main environment's stack).
+    ZubIGCVariant scripter_holder;
+
     // ---- Documents held by the application (ZPVindleAppDocuments.cpp,
     // ZPVindleAppOptionsSets.cpp, ZPVindleAppConflicts.cpp, ZPVindleAppSideDocuments.cpp) ----
     using DocumentPtr = ZubSmartPtr<ZPVindleDocument>;
@@ -397,6 +428,54 @@ public:
     // else -1.
     void settle_command_line_exit_code();
 
+    // ---- Main window and the run with windows (ZPVindleAppWindows.cpp) ----------------
+    // What a run with windows reaches of later subsystems; each is optional.
+    struct SWindowHooks
+    {
+        // Makes the main window with the locked-interface flag; it owns itself. Null (or
+        // empty): the start fails.
+        std::function<IZPVindleMainFrame*(ZPVindleApp&, bool locked_ui)> create_main_frame;
+        // Loads the user-interface resources from `get_ui_resources_location`; whether all
+        // of them loaded. Empty: none are available.
+        std::function<bool(ZPVindleApp&)> load_ui_resources;
+        // Shows the tips over the main window, updating the show-at-start flag and the index
+        // of the next tip.
+        std::function<void(IZPVindleMainFrame&, bool& show, std::int32_t& next)> show_tips;
+        // The update check (false: the automatic one at start).
+        std::function<void(ZPVindleApp&, bool forced)> check_for_updates;
+        // Runs the start-up script option with the command-line document (may be null).
+        std::function<bool(ZPVindleApp&, ZPVindleDocument*)> run_script_option;
+    };
+    static SWindowHooks& window_hooks();
+    // The main window while it exists, else null.
+    IZPVindleMainFrame* get_main_frame() const;
+    // The main window's toolkit window, null without main window.
+    wxWindow* get_main_window() const;
+    // The frame of the main window's selected page; null without main window or selection.
+    IZPVindleDocumentFrame* get_current_document_frame() const;
+    bool has_main_window() const { return get_main_frame() != nullptr; }
+    // The current document frame's coordinator; without main window, the hook's.
+    ZPVindleIdleCoordinator* get_current_coordinator() const;
+    // The menu command "ID_FILE_EXIT": asks the main window, when there is one, to close
+    // without forcing it.
+    void on_file_exit();
+    // Loads the user-interface resources unless they are available.
+    void load_ui_resources();
+    bool ensure_resources_available();
+    // Writes the launcher script "<home>/bin/corvalen" that runs `executable` with all its
+    // arguments, unless it already holds that text; owner-executable, not for group and
+    // others. 0, or the failure (the start goes on whatever happens).
+    static ZubError update_launcher_script(const wxString& executable);
+    // The main window; empty before it exists and after it died.
+    ZubWatcher<IZPVindleMainFrame> main_frame_watcher;
+    // A background update check: the download and its stream while it runs, then its
+    // outcome and reply (UTF-8) until the update dialog shows them.
+    ZubSmartPtr<ZubRunnable> update_runnable;
+    ZubSmartPtr<IZPDCFileStream> update_stream;
+    bool update_result_ready = false;
+    ZubDescriptiveError update_result;
+    ZubDescStr update_reply;
+
     // Whether a fatal exception happened (never cleared).
     static bool fatal_exception_happened();
     // Whether the run ended as asked before start-up (`--version`, the usage text): the
@@ -462,6 +541,9 @@ public:
 
 private:
     void register_plugins();
+    // Start-up after the command line when windows are shown: `pending` opened in the main
+    // window, the frame of `document` (may be null) the current one. False ends the program.
+    bool run_with_windows(ZPVindleDocument* document, const CZUBList<DocumentPtr>& pending);
     bool run_command_line(ZPVindleDocument* document);
     // Start-up's step that loads the command-line document and writes its output.
     void write_command_line_document(ZPVindleDocument* document, NQUserInterface* ui);

@@ -27,7 +27,7 @@ public:
     // The current coordinator's logs first, then this interface's.
     void flush_logs() override;
     // The main window as dialog parent; null without one.
-    wxWindow* ui_get_scope() const override { return nullptr; }
+    wxWindow* ui_get_scope() const override;
 
     // Whether a progress or no-progress zone is open.
     bool is_busy() const { return get_zone_depth() > 0 || get_no_progress_depth() > 0; }

@@ -30,8 +30,7 @@ void ZPVindleApp::on_idle(wxIdleEvent& event)
     m_wake_posted = false;
     bool more = false;
     bool step_done = false;
-    ZPVindleIdleCoordinator* coordinator =
-        hooks().current_coordinator ? hooks().current_coordinator() : nullptr;
+    ZPVindleIdleCoordinator* coordinator = get_current_coordinator();
     if (coordinator != nullptr && !gui_interface.is_busy() && !coordinator->is_busy()) {
         step_done = coordinator->run_step(more);
         coordinator->flush_logs();

@@ -5,7 +5,10 @@
 #include "pallwick/vindle/src/app/ZPVindleApp.h"
 
 #include <wx/app.h>
+#include <wx/apptrait.h>
 #include <wx/evtloop.h>
+#include <wx/thread.h>
+#include <wx/timer.h>
 
 #include <memory>
 
@@ -29,7 +32,11 @@ public:
         m_core->OnExit();
         return ToolkitApp::OnExit();
     }
-    void CleanUp() override { m_core->CleanUp(); }
+    void CleanUp() override
+    {
+        m_awaker.reset();
+        m_core->CleanUp();
+    }
     void OnFatalException() override { m_core->OnFatalException(); }
     void OnInitCmdLine(wxCmdLineParser& parser) override { m_core->OnInitCmdLine(parser); }
     bool OnCmdLineParsed(wxCmdLineParser& parser) override { return m_core->OnCmdLineParsed(parser); }
@@ -60,9 +67,43 @@ public:
     int base_on_run() override { return ToolkitApp::OnRun(); }
     void base_clean_up() override { ToolkitApp::CleanUp(); }
     void wake_up_idle() override { this->WakeUpIdle(); }
+    void start_awaker(int period_ms) override
+    {
+        if (!m_awaker)
+            m_awaker = std::make_unique<AwakerTimer>();
+        m_awaker->Start(period_ms, wxTIMER_CONTINUOUS);
+    }
+    void set_display_names(const wxString& application, const wxString& vendor) override
+    {
+        this->SetAppDisplayName(application);
+        this->SetVendorDisplayName(vendor);
+    }
+    bool enter_temporary_event_loop() override
+    {
+        if (!wxThread::IsMain() || wxEventLoopBase::GetActive() != nullptr)
+            return false;
+        m_temporary_loop.reset(this->GetTraits()->CreateEventLoop());
+        wxEventLoopBase::SetActive(m_temporary_loop.get());
+        return true;
+    }
+    void leave_temporary_event_loop() override
+    {
+        wxEventLoopBase::SetActive(nullptr);
+        m_temporary_loop.reset();
+    }
 
 private:
+    // Its events only wake the event loop, so that idle work resumes without user input.
+    class AwakerTimer : public wxTimer
+    {
+    public:
+        void Notify() override {}
+    };
+
     void on_idle(wxIdleEvent& event) { m_core->on_idle(event); }
+
+    std::unique_ptr<AwakerTimer> m_awaker;
+    std::unique_ptr<wxEventLoopBase> m_temporary_loop;
 
     std::unique_ptr<ZPVindleApp> m_core;
 };
