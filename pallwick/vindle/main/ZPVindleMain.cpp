@@ -11,6 +11,10 @@
 
 #include <cstdio>
 
+#ifdef VINDLE_TEST_HOOKS
+void fnInstallTestWindowHooks();
+#endif
+
 namespace
 {
 int saved_argc = 0;
@@ -40,6 +44,7 @@ int main(int argc, char** argv)
     saved_argv = argv;
 #ifdef VINDLE_TEST_HOOKS
     ZPVindleGuiShell::set_on_init_probe([] { std::fprintf(stderr, "vindle-test-hook: GUI OnInit\n"); });
+    fnInstallTestWindowHooks();
 #endif
     wxApp::SetInitializerFunction(&create_application);
     int status = wxEntry(argc, argv);

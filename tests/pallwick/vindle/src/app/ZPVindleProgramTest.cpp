@@ -154,4 +154,23 @@ TEST(ZPVindleProgramTest, GuiHostUnderXvfbReachesOnInit)
                                  files.file("a.txt") + " " + files.file("b.txt"));
     EXPECT_NE(std::string::npos, run.err.find("vindle-test-hook: GUI OnInit")) << run.err;
 }
+
+TEST(ZPVindleProgramTest, GuiHostRunsTheStartWithWindowsUntilTheMainWindowCloses)
+{
+    vindle_test::TempDir files;
+    std::ofstream(files.file("a.txt")) << "a\n";
+    std::ofstream(files.file("b.txt")) << "b\n";
+    // The fake main window asks to quit through the exit command once the loop runs.
+    const SRun run = run_program("timeout 120 xvfb-run -a " VINDLE_TEST_HOOKS_PATH,
+                                 files.file("a.txt") + " " + files.file("b.txt"),
+                                 "VINDLE_TEST_FAKE_MAIN_FRAME=1");
+    const std::string expected = "vindle-test-hook: GUI OnInit\n"
+                                 "vindle-test-hook: open 1 documents, one selected\n"
+                                 "vindle-test-hook: main frame shown\n"
+                                 "vindle-test-hook: close\n"
+                                 "vindle-test-hook: main frame gone\n";
+    EXPECT_NE(std::string::npos, run.err.find(expected)) << run.err;
+    // A comparison of two files that may be changed ends with 1 when its window closes.
+    EXPECT_EQ(1, run.status) << run.err;
+}
 } // namespace
