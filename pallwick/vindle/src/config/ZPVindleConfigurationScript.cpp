@@ -9,6 +9,7 @@
 #include "pallwick/common/src/config/ZPConfigurationScript.h"
 #include "pallwick/vindle/src/config/SEncodingProperties.h"
 #include "pallwick/vindle/src/config/SZPVindleAllDocumentsOptions.h"
+#include "pallwick/vindle/src/config/SZPVindleEditionOptions.h"
 #include "pallwick/vindle/src/config/SZPVindleFileTypesOptions.h"
 #include "pallwick/vindle/src/config/SZPVindleSharedDocumentsOptions.h"
 #include "pallwick/vindle/src/document/ZPVindleDocumentType.h"
@@ -20,6 +21,8 @@
 
 #include <cstring>
 #include <iterator>
+
+#include <wx/gdicmn.h>
 
 using ZubInterpreter::native_offset;
 using ZubInterpreter::SNativeMemberDesc;
@@ -339,6 +342,31 @@ const SNativeMemberDesc location_members[] = {
            true),
 };
 
+// The editing record of the text options' "edition".
+using Editing = SZPVindleEditionOptions;
+const SNativeMemberDesc editing_members[] = {
+    member(zub_static_str("default_encoding"), native_offset(&Editing::default_encoding),
+           &ZubInterpreter::native_type_encoding),
+    member(zub_static_str("default_saving_encoding"),
+           native_offset(&Editing::default_saving_encoding), object_type, true, true),
+    member(zub_static_str("tab_inserts_spaces"), native_offset(&Editing::tab_inserts_spaces),
+           &ZubInterpreter::native_type_bool),
+    member(zub_static_str("tabs_into_spaces"), native_offset(&Editing::tabs_into_spaces),
+           &ZubInterpreter::native_type_uint32),
+};
+const SNativeTypeDesc editing_description = record_description(editing_members);
+const SNativeTypeRegistration editing_registration("SZPVindleEditionOptions",
+                                                   editing_description);
+
+// The point record of the image options' limits: a wxSize, "x" its width, "y" its height.
+static_assert(sizeof(wxSize::x) == sizeof(std::int32_t));
+const SNativeMemberDesc point_members[] = {
+    member(zub_static_str("x"), native_offset(&wxSize::x), &ZubInterpreter::native_type_int32),
+    member(zub_static_str("y"), native_offset(&wxSize::y), &ZubInterpreter::native_type_int32),
+};
+const SNativeTypeDesc point_description = record_description(point_members);
+const SNativeTypeRegistration point_registration("wxSize", point_description);
+
 // ---- Constructors -------------------------------------------------------------------------
 
 // From 1: a construct selector 0 is stored as 15.
@@ -469,6 +497,8 @@ const SNativeTypeDesc native_type_sub_report_format = {set_by_parser<fnFindActiv
                                                        false};
 
 const SNativeTypeDesc native_type_filters = filters_description;
+const SNativeTypeDesc native_type_editing = editing_description;
+const SNativeTypeDesc native_type_point = point_description;
 const SNativeTypeDesc native_type_url = url_type;
 
 const ZubInterpreter::SModuleDesc& constructor_module()

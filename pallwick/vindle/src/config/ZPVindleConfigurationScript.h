@@ -44,6 +44,14 @@ extern const ZubInterpreter::SNativeTypeDesc native_type_sub_report_format;
 // classes that embed one.
 extern const ZubInterpreter::SNativeTypeDesc native_type_filters;
 
+// The editing record (SZPVindleEditionOptions) of the text options' "edition":
+// "default_encoding", "default_saving_encoding" (the live encoding properties),
+// "tab_inserts_spaces", "tabs_into_spaces".
+extern const ZubInterpreter::SNativeTypeDesc native_type_editing;
+// The point record (a wxSize) of the image options' "limit_inside" and
+// "limit_miniatures_inside": "x" the width, "y" the height, signed 32-bit.
+extern const ZubInterpreter::SNativeTypeDesc native_type_point;
+
 // A ZPUrlPtr field: reads give the live URL object (null without one); writes take a URL
 // object, undefined or null (no URL), or anything the "URL" constructor accepts (its
 // refusal is returned, the field left).

@@ -190,16 +190,6 @@ const SNativeTypeDesc diff_options_description = class_description(diff_options_
 const SNativeTypeRegistration diff_options_registration("ZPVDTextDiffOptions",
                                                         diff_options_description);
 
-using E = SZPVindleEditionOptions;
-const SNativeMemberDesc edition_members[] = {
-    member(zub_static_str("default_encoding"), native_offset(&E::default_encoding), &ZubInterpreter::native_type_encoding),
-    member(zub_static_str("default_saving_encoding"), native_offset(&E::default_saving_encoding), &ZPConfigurationScript::native_type_configuration_object, true, true),
-    member(zub_static_str("tab_inserts_spaces"), native_offset(&E::tab_inserts_spaces), bool_type),
-    member(zub_static_str("tabs_into_spaces"), native_offset(&E::tabs_into_spaces), uint32_type),
-};
-const SNativeTypeDesc edition_description = record_description(edition_members);
-const SNativeTypeRegistration edition_registration("SZPVindleEditionOptions", edition_description);
-
 // "lines_filter_removes": a script undefined value stores 2 (not set).
 using S = STextDiffSideOptions;
 const SNativeMemberDesc ignorable_members[] = {
@@ -215,7 +205,7 @@ const SNativeTypeRegistration ignorable_registration("STextDiffSideOptions", ign
 
 using F = ZPVDTextFileTypeOptions;
 const SNativeMemberDesc file_type_members[] = {
-    member(zub_static_str("edition"), native_offset(&F::edition), &edition_description),
+    member(zub_static_str("edition"), native_offset(&F::edition), &ZPVindleConfigurationScript::native_type_editing),
     member(zub_static_str("filters"), native_offset(&F::filters), &ZPVindleConfigurationScript::native_type_filters),
     member(zub_static_str("ignorable"), native_offset(&F::ignorable_text), &ignorable_description),
 };

@@ -15,6 +15,7 @@
 #include "tests/pallwick/common/src/config/ConfigScriptHost.h"
 
 #include <gtest/gtest.h>
+#include <wx/gdicmn.h>
 
 using vindle_test::u8;
 
@@ -315,4 +316,69 @@ TEST(VindleConfigurationScript, OutputLocationRecord)
     options->location.access_mode = 3;
     EXPECT_EQ("url\n", host.lines("out(p['to.access_mode']);"));
     EXPECT_EQ("TypeError: \n", host.lines("out(tryit(function(){ p['to.location'] = 2; }));"));
+}
+
+namespace
+{
+// A holder of one point, standing for the image options' limits.
+class ZPPointHolder : public ZPCounted<IZPConfigurationObject>
+{
+public:
+    wxSize p{640, 480};
+
+    int save_to_xml(XmlSerializer&, const ZubDescStr&, Element, int) const override { return 0; }
+    int load_from_xml(XmlSerializer&, const ZubDescStr&, Element) override { return 0; }
+    bool operator==(const IZPConfigurationObject& other) const override
+    {
+        return p == of_class<ZPPointHolder>(other).p;
+    }
+    IZPConfigurationObject& operator=(const IZPConfigurationObject& other) override
+    {
+        p = of_class<ZPPointHolder>(other).p;
+        return IZPConfigurationObject::operator=(other);
+    }
+    const ZubInterpreter::SNativeTypeDesc* get_native_type_description() const override;
+    void* get_native_type_ptr() const override { return const_cast<ZPPointHolder*>(this); }
+
+    wxDECLARE_DYNAMIC_CLASS(ZPPointHolder);
+};
+wxIMPLEMENT_DYNAMIC_CLASS(ZPPointHolder, IZPConfigurationObject);
+
+const ZubInterpreter::SNativeMemberDesc point_holder_members[] = {
+    {zub_static_str("p"), ZubInterpreter::native_offset(&ZPPointHolder::p),
+     &ZPVindleConfigurationScript::native_type_point, false, false},
+};
+const ZubInterpreter::SNativeTypeDesc point_holder_description = {
+    ZPConfigurationScript::native_type_configuration_object.setter,
+    ZPConfigurationScript::native_type_configuration_object.getter,
+    nullptr,
+    point_holder_members,
+    1,
+    false};
+
+const ZubInterpreter::SNativeTypeDesc* ZPPointHolder::get_native_type_description() const
+{
+    return &point_holder_description;
+}
+} // namespace
+
+// The point record: "x" and "y" read and write the size's width and height through paths;
+// enumeration lists the two paths, not the record.
+TEST(VindleConfigurationScript, PointRecord)
+{
+    VindleScriptHost host;
+    ZubSmartPtr<ZPPointHolder> holder(new ZPPointHolder);
+    host.set("h", holder.pointer());
+    EXPECT_EQ("640 480 undefined\n",
+              host.lines("out([h['p.x'], h['p.y'], String(h.p)].join(' '));"));
+    EXPECT_EQ("p.x,p.y\n", host.lines("var names = []; for (var k in h) names.push(k);"
+                                      " out(names.sort().join());"));
+    EXPECT_EQ("-5 12\n", host.lines("h['p.x'] = -5; h['p.y'] = '12.9'; out(h['p.x'] + ' ' +"
+                                    " h['p.y']);"));
+    EXPECT_EQ(wxSize(-5, 12), holder->p);
+    // A copy carries the point; the read-only holder refuses the write.
+    EXPECT_EQ("-5\n", host.lines("var c = h.clone(); out(c['p.x']);"));
+    holder->set_read_only(true, false);
+    EXPECT_EQ("Error: trying to modify read-only object\n-5\n",
+              host.lines("out(tryit(function(){ h['p.x'] = 1; })); out(h['p.x']);"));
 }
