@@ -435,8 +435,11 @@ void ZPVindleApp::write_command_line_document(ZPVindleDocument* document, NQUser
         log_message(written, false, wxString());
 }
 
-bool ZPVindleApp::run_command_line(ZPVindleDocument*)
+bool ZPVindleApp::run_command_line(ZPVindleDocument* document)
 {
+    // The start-up script; its `exit` fixes the exit code kept below.
+    if (window_hooks().run_script_option)
+        (void)window_hooks().run_script_option(*this, document);
     NQUserInterface* ui = get_user_interface();
     ui->flush_logs();
     // A refused command line or a failed load already said why: "nothing to do" would

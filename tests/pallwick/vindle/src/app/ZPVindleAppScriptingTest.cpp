@@ -451,6 +451,31 @@ TEST_F(AppDocumentsFixture, StartInstallsTheEnvironmentHookAndCleanUpRemovesIt)
     EXPECT_FALSE(description->loading_encoding->is_read_only());
 }
 
+// A start-up script's exit(3) is the command-line run's exit code, whatever the run's result.
+TEST_F(AppDocumentsFixture, StartUpScriptExitFixesTheCommandLineExitCode)
+{
+    app->command_line_only = true;
+    app->output_format = 0; // an output asked for without document: result 1001, code -1
+    std::string ran;
+    struct SReset
+    {
+        ~SReset() { ZPVindleApp::window_hooks() = ZPVindleApp::SWindowHooks(); }
+    } reset;
+    ZPVindleApp::window_hooks().run_script_option = [&](ZPVindleApp& core, ZPVindleDocument*) {
+        SZubJavaScriptEnvironment* env = core.get_scripting_environment();
+        const SZubInterpretResult result = env->evaluate_text(
+            nullptr, ZubDescStr("exit(3); ran = true", ZUB_STR_END, ZubEnc::us_ascii),
+            env->scope_chain, env->global_object, nullptr, false, nullptr);
+        ran = std::to_string(result.status);
+        return true;
+    };
+    ASSERT_TRUE(app->OnInit());
+    EXPECT_EQ("2006", ran);
+    EXPECT_EQ(1001, app->run_result);
+    EXPECT_EQ(3, app->OnRun());
+    app->CleanUp();
+}
+
 // provoque_crash ends the run through the fatal-exception path (in a child: the flag stays).
 TEST(AppScriptingCrashTest, ProvoqueCrashReachesTheFatalExceptionReport)
 {
