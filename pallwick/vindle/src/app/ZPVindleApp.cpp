@@ -113,6 +113,8 @@ ZPVindleApp::ZPVindleApp(ZPVindleAppShell& shell, bool is_headless,
     IZPDCFileSystemPlugin::set_application(this);
     register_plugins();
     make_document_registry();
+    // Told apart from the registry's records (1) and the side documents' (0) in the events.
+    watched_document.set_tag(-1);
 }
 
 ZPVindleApp::~ZPVindleApp()
