@@ -309,6 +309,22 @@ public:
     Scripter* get_scripter() const;
     // Keeps the Application object alive (linked to the main environment's stack).
     ZubIGCVariant scripter_holder;
+    // What the Application object reaches of the documents' and windows' script faces;
+    // each is optional (empty: no document, no frame).
+    struct SScriptingHooks
+    {
+        // The comparison document a script object shows; null when it shows none.
+        std::function<ZPVindleDocument*(ZubScriptableObject*)> document_of;
+        // Whether the document already has a document frame.
+        std::function<bool(ZPVindleDocument&)> has_frame;
+        // Puts a new frame for the document at the end of the main window's notebook
+        // (activated when asked); its script object, null when none was made.
+        std::function<ZubScriptableObject*(IZPVindleMainFrame&, ZPVindleDocument&, bool)> add_view;
+        // A document frame's script object and document; null when none.
+        std::function<ZubScriptableObject*(IZPVindleDocumentFrame&)> frame_script_object;
+        std::function<ZPVindleDocument*(IZPVindleDocumentFrame&)> frame_document;
+    };
+    static SScriptingHooks& scripting_hooks();
 
     // ---- Documents held by the application (ZPVindleAppDocuments.cpp,
     // ZPVindleAppOptionsSets.cpp, ZPVindleAppConflicts.cpp, ZPVindleAppSideDocuments.cpp) ----

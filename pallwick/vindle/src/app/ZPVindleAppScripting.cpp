@@ -187,11 +187,6 @@ public:
 
     ZubDescStr get_class() const override { return ascii("Application"); }
 
-    bool can_put(const SZubSOI& id, ZubInterpretStack& stack) override
-    {
-        return !is_computed(id) && ZubInterpretObject::can_put(id, stack);
-    }
-
     // "macros" takes only a script Array; the computed members ignore writes.
     RuntimeError set_state(const SZubSOI& id, ZubInterpretStack& stack,
                            const ZubVariant& value) override
@@ -221,8 +216,7 @@ public:
     {
         if (id == m_current_frame)
         {
-            // Without main window there is no current frame.
-            value.set_null();
+            current_frame(stack, value);
             return 0;
         }
         if (id == m_scripts_generation)
@@ -248,26 +242,38 @@ public:
 
     // ---- Methods (`this` checked by the interpreter) -----------------------------------
 
-    // add_frame(document, activate): refused in a command-line-only run (1015) and without
-    // main window (1007 "no main frame").
+    // add_frame(document, activate): a new frame at the end of the main window's notebook.
     static RuntimeError add_frame(ZubScriptableObject* self, std::uint32_t argc,
                                   ZubInterpretStack& stack, ZubVariant& result, std::uint32_t,
                                   bool)
     {
         result.set_null();
         ZPVindleApp& app = of(self);
+        bool activate = true;
         if (argc > 1 && stack.get_parameter(1, argc).get_type() != zvt_undefined)
-        {
-            bool activate = true;
             if (const RuntimeError error =
                     stack.get_heap()->to_boolean(stack, stack.get_parameter(1, argc), activate))
                 return error;
-        }
         if (app.command_line_only)
             return stack.throw_error_from(ZubDescriptiveError(1015, nullptr));
-        if (!app.has_main_window())
+        const SScriptingHooks& hooks = scripting_hooks();
+        ZubScriptableObject* object = nullptr;
+        (void)stack.get_parameter(0, argc).as_object(object);
+        ZPVindleDocument* document =
+            object != nullptr && hooks.document_of ? hooks.document_of(object) : nullptr;
+        if (document == nullptr)
+            return stack.raise_error(sec_type_error, ascii("expected a document"));
+        if (hooks.has_frame && hooks.has_frame(*document))
+            return stack.raise_error(sec_error, ascii("cannot view a document more than once"));
+        IZPVindleMainFrame* main = app.get_main_frame();
+        if (main == nullptr)
             return stack.throw_error_from(ZubDescriptiveError(ZubError(1007, "no main frame")));
-        return 0;
+        return guarded(stack, [&] {
+            if (hooks.add_view)
+                stack.get_heap()->create_object_value(hooks.add_view(*main, *document, activate),
+                                                      result, zvt_object);
+            return RuntimeError(0);
+        });
     }
 
     // clone_options_set(name): a detached copy of the stored set, or null.
@@ -337,8 +343,11 @@ public:
         if (!stack.get_parameter(0, argc).as_object(options) || options == nullptr)
             return stack.raise_error(sec_type_error, ascii("expected a restricted OptionsSet"));
         return guarded(stack, [&] {
-            of(self).get_config(0)->set_shared_documents_options(*options);
-            return RuntimeError(0);
+            ZPVindleApp& app = of(self);
+            app.get_config(0)->set_shared_documents_options(*options);
+            const ZubError applied = reapply_options_set(app);
+            return applied.code() >= 1000 ? stack.throw_error_from(ZubDescriptiveError(applied))
+                                          : RuntimeError(0);
         });
     }
 
@@ -352,6 +361,9 @@ public:
                 stack.get_heap()->to_int32(stack, stack.get_parameter(0, argc), code))
             return error;
         ZPVindleApp& app = of(self);
+        // A main window that refuses to close (unsaved work) keeps the program running.
+        if (IZPVindleMainFrame* main = app.get_main_frame(); main != nullptr && !main->close(false))
+            return 0;
         app.exit_code = code;
         app.exit_code_fixed = true;
         return ZubInterpreter::status_exit;
@@ -367,6 +379,35 @@ public:
     }
 
 private:
+    // The current document frame's script object, added to the heap; null without one.
+    void current_frame(ZubInterpretStack& stack, ZubVariant& value) const
+    {
+        value.set_null();
+        const SScriptingHooks& hooks = scripting_hooks();
+        IZPVindleDocumentFrame* frame = m_app.get_current_document_frame();
+        if (frame != nullptr && hooks.frame_script_object)
+            stack.get_heap()->create_object_value(hooks.frame_script_object(*frame), value,
+                                                  zvt_object);
+    }
+
+    // The current frame's document takes its options set again, with the new shared options.
+    static ZubError reapply_options_set(ZPVindleApp& app)
+    {
+        const SScriptingHooks& hooks = scripting_hooks();
+        IZPVindleDocumentFrame* frame = app.get_current_document_frame();
+        ZPVindleDocument* document =
+            frame != nullptr && hooks.frame_document ? hooks.frame_document(*frame) : nullptr;
+        if (document == nullptr)
+            return 0;
+        const SZPVindleAllDocumentsOptions* current = document->get_document_alldocs_options_ro();
+        SZPVindleAllDocumentsOptions* stored =
+            current != nullptr ? app.get_config(0)->find_options_set(current->unique_id) : nullptr;
+        if (stored == nullptr)
+            return 0;
+        return app.apply_options_set(ZubSmartPtr<SZPVindleAllDocumentsOptions>(stored), false,
+                                     *document, true);
+    }
+
     static ZPVindleApp& of(ZubScriptableObject* self)
     {
         return static_cast<Scripter*>(self)->m_app;
@@ -407,6 +448,12 @@ const ZubStaticStrS application_name = zub_static_str("Application");
 } // namespace
 
 // ---- Environment ---------------------------------------------------------------------------
+
+ZPVindleApp::SScriptingHooks& ZPVindleApp::scripting_hooks()
+{
+    static SScriptingHooks hooks;
+    return hooks;
+}
 
 SZubJavaScriptEnvironment* ZPVindleApp::get_scripting_environment()
 {

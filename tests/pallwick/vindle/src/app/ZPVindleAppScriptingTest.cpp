@@ -1,0 +1,482 @@
+// The application's scripting: the environment's modules on the main thread and on a worker,
+// the Application object and its methods, the globals and Machine additions, the exit code
+// a script fixes, the crash method, and the configuration objects' environment hook in a
+// real start of the core.
+#include "tests/pallwick/vindle/src/app/ZPVindleAppDocumentsTestSupport.h"
+
+#include "Zub/zublib/script/SZubJavaScriptEnvironment.h"
+#include "Zub/zublib/script/ZubInterpretObject.h"
+#include "Zub/zublib/script/ZubInterpreter.h"
+#include "Zub/zublib/core/ZubWatched.h"
+#include "pallwick/common/src/config/ZPConfigurationScript.h"
+#include "pallwick/common/src/services/NQProgramLocation.h"
+#include "pallwick/common/src/services/NQUILog.h"
+#include "pallwick/vindle/src/app/ZPVindleConsoleShell.h"
+#include "pallwick/vindle/src/config/SEncodingProperties.h"
+#include "pallwick/vindle/src/config/SZPVindleFileTypesOptions.h"
+#include "pallwick/vindle/src/document/SSourceDescription.h"
+
+#include <wx/app.h>
+#include <wx/utils.h>
+
+#include <csignal>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+using namespace vindle_test;
+
+namespace
+{
+// A document frame the fake main window shows.
+class FakeDocumentFrame : public IZPVindleDocumentFrame
+{
+public:
+    ZPVindleIdleCoordinator* get_coordinator() override { return nullptr; }
+};
+
+// A main window that records close requests and may refuse them.
+class FakeMainFrame : public ZubWatchableForwarder<IZPVindleMainFrame>
+{
+public:
+    ~FakeMainFrame() override { kill_watchable(); }
+    wxWindow* get_window() override { return nullptr; }
+    IZPVindleDocumentFrame* get_current_document_frame() override { return current; }
+    bool is_empty_start() override { return false; }
+    void open_startup_documents(const CZUBList<ZubSmartPtr<ZPVindleDocument>>&, ZPVindleDocument*,
+                                int) override
+    {
+    }
+    int open_urls(const CZUBList<ZPUrlPtr>&) override { return 0; }
+    void open_comparison_wizard(bool) override {}
+    INQLogWindow* get_log_view() override { return nullptr; }
+    void show_as_top_window() override {}
+    bool close(bool force) override
+    {
+        closes.push_back(force);
+        return accept_close;
+    }
+
+    IZPVindleDocumentFrame* current = nullptr;
+    bool accept_close = true;
+    std::vector<bool> closes;
+};
+
+class AppScriptingTest : public AppDocumentsFixture
+{
+protected:
+    void SetUp() override
+    {
+        AppDocumentsFixture::SetUp();
+        ZPVindleApp::scripting_hooks() = ZPVindleApp::SScriptingHooks();
+        app->setup_scripting();
+        env = app->get_scripting_environment();
+        ASSERT_NE(nullptr, env);
+    }
+    void TearDown() override
+    {
+        ZPVindleApp::scripting_hooks() = ZPVindleApp::SScriptingHooks();
+        app->main_frame_watcher.detach();
+        AppDocumentsFixture::TearDown();
+    }
+
+    // Runs `source` in the main environment: its completion value as text, or, when the
+    // run failed, "failed <status>: <exception text>".
+    std::string run(const std::string& source)
+    {
+        ZubVariant completion;
+        const ZubDescStr text(source.data(), source.size(), ZubEnc::utf8);
+        SZubInterpretResult result = env->evaluate_text(nullptr, text, env->scope_chain,
+                                                        env->global_object, &completion, true,
+                                                        nullptr);
+        if (result.status != 0)
+            return "failed " + std::to_string(result.status) + ": " +
+                   utf8_text(result.exception_text);
+        ZubDescStr shown;
+        if (env->heap->dereference(env->stack, completion) != 0 ||
+            env->heap->to_string(env->stack, completion, shown) != 0)
+            return "unconvertible";
+        return utf8_text(shown);
+    }
+    // The message of what `source` throws, "name: message", or "no error".
+    std::string thrown(const std::string& source)
+    {
+        return run("(function () { try { " + source +
+                   "; return 'no error'; } catch (e) { return e.name + ': ' + e.message; } })()");
+    }
+
+    SZubJavaScriptEnvironment* env = nullptr;
+};
+
+TEST_F(AppScriptingTest, MainEnvironmentHoldsTheProgramsModulesInOrder)
+{
+    // Standard objects, configuration classes and constructors, the file system, globals.
+    EXPECT_EQ("object object object function function function function function function "
+              "function",
+              run("[typeof Machine, typeof System.Console, typeof I18N, typeof OptionsSet,"
+                  " typeof SourceDescription, typeof EncodingProperties, typeof UserFileType,"
+                  " typeof URL, typeof gc, typeof log].join(' ')"));
+    // The constructed objects reach the "ConfigurationObject" prototype of this environment.
+    EXPECT_EQ("function script", run("var o = OptionsSet(); [typeof o.clone, o.preferred_name]"
+                                     ".join(' ')"));
+    EXPECT_EQ("a\\ b\\\\c\\'d", run("Machine.escape_for_command_line(\"a b\\\\c'd\")"));
+}
+
+TEST_F(AppScriptingTest, WhichSearchesThePathFoldersInOrder)
+{
+    const std::string first = dir.path + "/bin1";
+    const std::string second = dir.path + "/bin2";
+    file("bin2/tool", "#!/bin/sh\n");
+    file("bin1/other", "x");
+    wxString saved;
+    const bool had_path = wxGetEnv("PATH", &saved);
+    wxSetEnv("PATH", first + ":" + dir.path + "/missing;" + second);
+    EXPECT_EQ(second + "/tool", run("Machine.which('tool')"));
+    EXPECT_EQ(first + "/other", run("Machine.which('other')"));
+    EXPECT_EQ("undefined", run("typeof Machine.which('absent-tool')"));
+    EXPECT_EQ("undefined", run("typeof Machine.which('')"));
+    if (had_path)
+        wxSetEnv("PATH", saved);
+    else
+        wxUnsetEnv("PATH");
+}
+
+TEST_F(AppScriptingTest, ApplicationPropertiesAndScopeChain)
+{
+    EXPECT_EQ("2.5.205", run("Application.version"));
+    wxString executable;
+    ASSERT_EQ(0, fnGetExecutablePath(executable).code());
+    EXPECT_EQ(executable.utf8_string(), run("Application.executable_path"));
+    EXPECT_EQ(fnGetResourcesDir().utf8_string(), run("Application.resources_dir"));
+    EXPECT_EQ("undefined", run("typeof Application.ui_language"));
+    // Read-only, hidden from enumeration, and reached without the prefix.
+    EXPECT_EQ("2.5.205", run("Application.version = 'x'; version"));
+    EXPECT_EQ("", run("(function () { var names = []; for (var k in Application)"
+                      " names.push(k); return names.join(); })()"));
+    EXPECT_EQ("function", run("typeof get_options_sets_names"));
+    EXPECT_EQ("Application", run("Object.prototype.toString.call(Application).slice(8, -1)"));
+
+    app->set_ui_language(text8("fr"));
+    app->define_application_properties();
+    EXPECT_EQ("string", run("typeof Application.ui_language"));
+}
+
+TEST_F(AppScriptingTest, ComputedMembersAndMacros)
+{
+    EXPECT_EQ("null 0", run("[String(current_frame), scripts_generation].join(' ')"));
+    EXPECT_EQ("0 null", run("scripts_generation = 5; Application.current_frame = 1;"
+                            " delete Application.current_frame;"
+                            " Application.scripts_generation + ' ' + current_frame"));
+    EXPECT_EQ("true 0", run("[macros instanceof Array, macros.length].join(' ')"));
+    EXPECT_EQ("TypeError: macros can be only a native Array object",
+              thrown("Application.macros = {length: 0}"));
+    EXPECT_EQ("1", run("Application.macros = [function () {}]; Application.macros.length"));
+
+    // Listed only when every member is asked for.
+    CombStorage<SZubSOI> all;
+    CombStorage<SZubSOI> enumerable;
+    ASSERT_NE(nullptr, app->get_scripter());
+    ZubScriptableObject* scripter = app->scripter_holder.value.get_object();
+    ASSERT_EQ(0, scripter->fill_members_map(env->stack, all, true, true));
+    ASSERT_EQ(0, scripter->fill_members_map(env->stack, enumerable, true, false));
+    auto has = [](CombStorage<SZubSOI>& list, const char* name) {
+        for (std::uint32_t i = 0; i < list.nb_elem(); ++i)
+            if (utf8_text(list[i].get_name()) == name)
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(has(all, "current_frame"));
+    EXPECT_TRUE(has(all, "scripts_generation"));
+    EXPECT_FALSE(has(enumerable, "current_frame"));
+
+    FakeMainFrame main;
+    FakeDocumentFrame frame;
+    app->main_frame_watcher.set_watched_object(&main);
+    EXPECT_EQ("null", run("String(current_frame)"));
+    main.current = &frame;
+    EXPECT_EQ("null", run("String(current_frame)")); // no script face
+    ZubVariant face;
+    ASSERT_EQ(0, env->heap->create_object(face));
+    ZubScriptableObject* face_object = face.get_object();
+    ZubIGCVariant kept(&env->stack, face);
+    ZPVindleApp::scripting_hooks().frame_script_object = [&](IZPVindleDocumentFrame& f) {
+        return &f == &frame ? face_object : nullptr;
+    };
+    EXPECT_EQ("true", run("current_frame.marked = 1; current_frame === current_frame &&"
+                          " current_frame.marked == 1"));
+}
+
+TEST_F(AppScriptingTest, OptionsSetsAreListedInMixedNumberOrderAndClonedDetached)
+{
+    SZPVindleConfig& configuration = *app->get_config(0);
+    SZPVindleAllDocumentsOptions set;
+    configuration.store_options_set(text8("set 10"), &set);
+    configuration.store_options_set(text8("set 2"), &set);
+    configuration.store_options_set(text8("Set 3"), &set);
+    CZUBList<ZubDescStr> keys;
+    configuration.get_options_set_keys(keys);
+    const std::string names = run("get_options_sets_names().join('|')");
+    EXPECT_NE(std::string::npos, names.find("Set 3|set 2|set 10")) << names;
+    EXPECT_EQ(std::to_string(keys.Count()), run("get_options_sets_names().length"));
+
+    EXPECT_EQ("null", run("String(clone_options_set('absent'))"));
+    EXPECT_EQ("set 2 other",
+              run("var c = clone_options_set('set 2'); var was = c.preferred_name;"
+                  " c.preferred_name = 'other'; was + ' ' + c.preferred_name"));
+    EXPECT_EQ("set 2", utf8_text(configuration.get_options_set(text8("set 2"), false)->preferred_name));
+}
+
+TEST_F(AppScriptingTest, SharedOptionsAreClonedAndReplaced)
+{
+    SZPVindleConfig& configuration = *app->get_config(0);
+    const SZPVindleAllDocumentsOptions* stored = configuration.get_default_options_set();
+    auto* texts = new SZPVindleFileTypesOptions;
+    texts->set_document_type(ZPVindleTextDocumentType::instance());
+    texts->label = text8("Texts");
+    configuration.shared_documents_options.file_types_options.set_member(text8("texts"), texts);
+    configuration.set_shared_documents_options(configuration.shared_documents_options);
+    EXPECT_EQ("TypeError: expected a restricted OptionsSet", thrown("set_shared_options(5)"));
+    EXPECT_EQ("TypeError: expected a restricted OptionsSet",
+              thrown("set_shared_options(OptionsSet())"));
+    EXPECT_EQ("renamed",
+              run("var s = clone_shared_options(); var first;"
+                  " for (var k in s.file_types) { first = k; break; }"
+                  " s.file_types[first].label = 'renamed'; first_key = first;"
+                  " String(clone_shared_options().file_types[first].label) == 'renamed' ? 'leak'"
+                  " : (set_shared_options(s), clone_shared_options().file_types[first].label)"));
+    // Every stored set follows the new master copy.
+    const std::string key = run("first_key");
+    auto* type = dynamic_cast<SZPVindleFileTypesOptions*>(
+        stored->shared_options_cache.file_types_options.get_member(text8(key), false).pointer());
+    ASSERT_NE(nullptr, type);
+    EXPECT_EQ("renamed", utf8_text(type->label));
+
+    // The document of the current frame takes its set again; other documents keep theirs.
+    ZPVindleApp::document_hooks().questions_interface = [this] { return &ui; };
+    auto open = [&](const std::string& prefix) {
+        ZPVindleDocument::SOptions options(gui_type_diff2);
+        options.get_source_w(0).url = url(file(prefix + "-left.txt", "a\n"));
+        options.get_source_w(1).url = url(file(prefix + "-right.txt", "b\n"));
+        return app->create_document(options, view_usage(), &ui, true);
+    };
+    auto shown = open("shown");
+    auto hidden = open("hidden");
+    ASSERT_TRUE(shown && hidden);
+    auto label_in = [&](ZPVindleDocument& document) {
+        auto* copy = dynamic_cast<SZPVindleFileTypesOptions*>(
+            document.get_document_alldocs_options_ro()
+                ->shared_options_cache.file_types_options.get_member(text8(key), false)
+                .pointer());
+        return copy != nullptr ? utf8_text(copy->label) : std::string("none");
+    };
+    ASSERT_EQ("renamed", label_in(*shown));
+    FakeMainFrame main;
+    FakeDocumentFrame frame;
+    main.current = &frame;
+    app->main_frame_watcher.set_watched_object(&main);
+    ZPVindleApp::scripting_hooks().frame_document = [&](IZPVindleDocumentFrame& f) {
+        return &f == &frame ? shown.pointer() : nullptr;
+    };
+    EXPECT_EQ("again", run("var s = clone_shared_options(); s.file_types[first_key].label = 'again';"
+                           " set_shared_options(s); 'again'"));
+    EXPECT_EQ("again", label_in(*shown));
+    EXPECT_EQ("renamed", label_in(*hidden));
+}
+
+TEST_F(AppScriptingTest, AddFrameChecksInTheirOrder)
+{
+    FakeDocument document{ZPVindleDocument::SOptions()};
+    ZubVariant marker;
+    ASSERT_EQ(0, env->heap->create_object(marker));
+    ZubIGCVariant kept(&env->stack, marker);
+    ZubScriptableObject* marker_object = marker.get_object();
+    ASSERT_EQ(0, ZubScriptableObject::put_member(env->get_global_object(), [] {
+        SZubSOI id;
+        id.assign(text8("doc"));
+        return id;
+    }(), env->stack, marker));
+
+    app->command_line_only = false;
+    EXPECT_EQ("TypeError: expected a document", thrown("add_frame(doc)"));
+
+    auto& hooks = ZPVindleApp::scripting_hooks();
+    hooks.document_of = [&](ZubScriptableObject* object) -> ZPVindleDocument* {
+        return object == marker_object ? &document : nullptr;
+    };
+    EXPECT_EQ("TypeError: expected a document", thrown("add_frame({})"));
+    EXPECT_NE(std::string::npos, thrown("add_frame(doc)").find("no main frame"))
+        << thrown("add_frame(doc)");
+    hooks.has_frame = [](ZPVindleDocument&) { return true; };
+    EXPECT_EQ("Error: cannot view a document more than once", thrown("add_frame(doc)"));
+    hooks.has_frame = nullptr;
+
+    FakeMainFrame main;
+    app->main_frame_watcher.set_watched_object(&main);
+    EXPECT_EQ("null", run("String(add_frame(doc))")); // no window can show it yet
+    std::vector<bool> activations;
+    hooks.add_view = [&](IZPVindleMainFrame& m, ZPVindleDocument& d, bool activate) {
+        activations.push_back(activate && &m == &main && &d == &document);
+        return marker_object;
+    };
+    EXPECT_EQ("true", run("add_frame(doc, false) === doc && add_frame(doc) === doc"));
+    EXPECT_EQ((std::vector<bool>{false, true}), activations);
+}
+
+TEST_F(AppScriptingTest, AddFrameIsRefusedWithCodeInCommandLineRuns)
+{
+    app->command_line_only = true;
+    ZubError::clear_thread_description();
+    const std::string refused = thrown("add_frame({})");
+    const std::string expected = utf8_text(ZubDescriptiveError(1015, nullptr).get_full_text());
+    EXPECT_EQ("Error: " + expected, refused);
+}
+
+TEST_F(AppScriptingTest, ExitFixesTheCodeAndStopsTheScript)
+{
+    EXPECT_EQ("failed 2006: ", run("after = 0; exit(3.7); after = 1"));
+    EXPECT_EQ("0", run("after"));
+    EXPECT_TRUE(app->exit_code_fixed);
+    EXPECT_EQ(3, app->exit_code);
+    app->run_result = 1088;
+    app->settle_command_line_exit_code();
+    EXPECT_EQ(3, app->exit_code);
+
+    // A main window that refuses to close keeps the script and the code as they were.
+    app->exit_code_fixed = false;
+    app->exit_code = 1;
+    FakeMainFrame main;
+    main.accept_close = false;
+    app->main_frame_watcher.set_watched_object(&main);
+    EXPECT_EQ("went on", run("exit(9); 'went on'"));
+    EXPECT_EQ(std::vector<bool>{false}, main.closes);
+    EXPECT_FALSE(app->exit_code_fixed);
+    EXPECT_EQ(1, app->exit_code);
+    main.accept_close = true;
+    EXPECT_EQ("failed 2006: ", run("exit(-2)"));
+    EXPECT_EQ(-2, app->exit_code);
+}
+
+TEST_F(AppScriptingTest, GcCollectsAndLogWritesToTheInterface)
+{
+    run("var junk = []; for (var i = 0; i < 200; ++i) junk.push({}); junk = null");
+    const std::uint32_t before = env->heap->object_count();
+    EXPECT_EQ("undefined", run("typeof gc()"));
+    EXPECT_LT(env->heap->object_count() + 150, before);
+
+    NQUserInterface* ui = app->get_user_interface();
+    ZubSmartPtr<NQUILog> log = ui->get_log();
+    while (log->next_pending() != nullptr)
+    {
+    }
+    run("log('first', 'warning'); log('second', 'Warning'); log('third')");
+    std::vector<std::pair<int, std::string>> entries;
+    while (const NQUILog::SLogEntry* entry = log->next_pending())
+        entries.emplace_back(entry->level, entry->message.utf8_string());
+    const std::vector<std::pair<int, std::string>> expected = {
+        {2, "first"}, {5, "second"}, {5, "third"}};
+    EXPECT_EQ(expected, entries);
+}
+
+TEST_F(AppScriptingTest, WorkerThreadSeesAPlainApplication)
+{
+    std::string seen;
+    std::thread worker([&] {
+        SZubJavaScriptEnvironment* own = app->get_scripting_environment();
+        if (own == nullptr || own == env)
+        {
+            seen = "no own environment";
+            return;
+        }
+        ZubVariant completion;
+        const ZubDescStr text(
+            "[Application.version, typeof Application.exit, typeof Application.macros,"
+            " typeof OptionsSet, typeof Machine.which].join(' ')",
+            ZUB_STR_END, ZubEnc::us_ascii);
+        SZubInterpretResult result = own->evaluate_text(nullptr, text, own->scope_chain,
+                                                        own->global_object, &completion, true,
+                                                        nullptr);
+        ZubDescStr shown;
+        if (result.status == 0 && own->heap->to_string(own->stack, completion, shown) == 0)
+            seen = utf8_text(shown);
+        else
+            seen = "failed";
+        SZubJavaScriptEnvironment::release_thread_environment();
+    });
+    worker.join();
+    EXPECT_EQ("2.5.205 undefined undefined function function", seen);
+}
+
+TEST_F(AppScriptingTest, ReleaseLeavesNoEnvironmentBehind)
+{
+    run("var kept = OptionsSet()");
+    app->release_scripting();
+    EXPECT_EQ(nullptr, app->get_scripter());
+    void** slot = SZubJavaScriptEnvironment::get_thread_slot();
+    ASSERT_NE(nullptr, slot);
+    EXPECT_EQ(nullptr, *slot);
+    EXPECT_EQ(nullptr, IZPSerializableObject::get_scripting_environment());
+}
+
+// The configuration objects find the application's environment in a real start of the core.
+TEST_F(AppDocumentsFixture, StartInstallsTheEnvironmentHookAndCleanUpRemovesIt)
+{
+    ZPVindleApp::scripting_hooks() = ZPVindleApp::SScriptingHooks();
+    EXPECT_EQ(nullptr, IZPSerializableObject::get_scripting_environment());
+    app->command_line_only = true;
+    ASSERT_TRUE(app->OnInit());
+    SZubJavaScriptEnvironment* env = IZPSerializableObject::get_scripting_environment();
+    ASSERT_NE(nullptr, env);
+    EXPECT_EQ(env, app->get_scripting_environment());
+
+    // The read-only walk reaches the description's encodings through the environment.
+    ZubSmartPtr<SSourceDescription> description(new SSourceDescription);
+    description->set_read_only(true, true);
+    EXPECT_TRUE(description->loading_encoding->is_read_only());
+    EXPECT_TRUE(description->saving_encoding->is_read_only());
+    description->set_read_only(false, true);
+    EXPECT_FALSE(description->saving_encoding->is_read_only());
+
+    // An object a script sees for the first time takes the prototype of its class.
+    ZubVariant value;
+    ZPConfigurationScript::make_value(env->stack, description.pointer(), value);
+    EXPECT_NE(nullptr, description->get_prototype(env->stack));
+    EXPECT_EQ(2, description->get_ref_count());
+    value = ZubVariant();
+
+    app->CleanUp();
+    EXPECT_EQ(nullptr, IZPSerializableObject::get_scripting_environment());
+    // Without the environment the walk does nothing.
+    description->set_read_only(true, true);
+    EXPECT_FALSE(description->loading_encoding->is_read_only());
+}
+
+// provoque_crash ends the run through the fatal-exception path (in a child: the flag stays).
+TEST(AppScriptingCrashTest, ProvoqueCrashReachesTheFatalExceptionReport)
+{
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0)
+    {
+        static ZPVindleConsoleShell* shell = new ZPVindleConsoleShell();
+        wxApp::SetInstance(shell);
+        ZPVindleApp::hooks().fatal_exception_report = [](bool with_windows) {
+            _exit(!with_windows && ZPVindleApp::fatal_exception_happened() ? 42 : 43);
+        };
+        wxHandleFatalExceptions(false);
+        wxHandleFatalExceptions(true);
+        ZPVindleApp& core = shell->core();
+        core.setup_scripting();
+        SZubJavaScriptEnvironment* env = core.get_scripting_environment();
+        if (env == nullptr)
+            _exit(45);
+        (void)env->evaluate_text(nullptr,
+                                 ZubDescStr("provoque_crash()", ZUB_STR_END, ZubEnc::us_ascii),
+                                 env->scope_chain, env->global_object, nullptr, false, nullptr);
+        _exit(44);
+    }
+    int status = 0;
+    ASSERT_EQ(pid, waitpid(pid, &status, 0));
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(42, WEXITSTATUS(status));
+}
+} // namespace
