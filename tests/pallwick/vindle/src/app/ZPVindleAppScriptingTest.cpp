@@ -110,12 +110,13 @@ protected:
 
 TEST_F(AppScriptingTest, MainEnvironmentHoldsTheProgramsModulesInOrder)
 {
-    // Standard objects, configuration classes and constructors, the file system, globals.
-    EXPECT_EQ("object object object function function function function function function "
-              "function",
+    // Standard objects, configuration classes and constructors, globals. (The file-system
+    // module goes only to the first environment of the process, which another test may
+    // have built.)
+    EXPECT_EQ("object object object function function function function function function",
               run("[typeof Machine, typeof System.Console, typeof I18N, typeof OptionsSet,"
                   " typeof SourceDescription, typeof EncodingProperties, typeof UserFileType,"
-                  " typeof URL, typeof gc, typeof log].join(' ')"));
+                  " typeof gc, typeof log].join(' ')"));
     // The constructed objects reach the "ConfigurationObject" prototype of this environment.
     EXPECT_EQ("function script", run("var o = OptionsSet(); [typeof o.clone, o.preferred_name]"
                                      ".join(' ')"));
