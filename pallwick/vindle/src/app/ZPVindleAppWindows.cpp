@@ -46,19 +46,6 @@ std::string shell_word(const std::string& word)
     return quoted + "'";
 }
 
-// Leaves the progress zone it entered, also when the work inside throws.
-class SProgressZone
-{
-public:
-    explicit SProgressZone(NQUserInterface* ui) : m_ui(ui) { m_ui->enter_progress_zone(0); }
-    ~SProgressZone() { m_ui->leave_progress_zone(); }
-    SProgressZone(const SProgressZone&) = delete;
-    SProgressZone& operator=(const SProgressZone&) = delete;
-
-private:
-    NQUserInterface* m_ui;
-};
-
 // A temporary event loop active while it lives (none when one is already active).
 class STemporaryEventLoop
 {
@@ -177,7 +164,7 @@ bool ZPVindleApp::run_with_windows(ZPVindleDocument* document, const CZUBList<Do
     }
     {
         STemporaryEventLoop loop(m_shell);
-        SProgressZone zone(get_user_interface());
+        NQProgressZoneScope zone(get_user_interface());
         if (windows.run_script_option)
             (void)windows.run_script_option(*this, document);
     }
