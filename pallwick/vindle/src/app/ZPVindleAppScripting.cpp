@@ -135,11 +135,13 @@ RuntimeError machine_which(ZubScriptableObject*, std::uint32_t argc, ZubInterpre
     ZubDescStr name;
     if (const RuntimeError error = ZubInterpreter::value_text(stack, stack.get_parameter(0, argc), name))
         return error;
-    if (name.is_empty())
+    // A name ending with a separator names a folder, which is never found.
+    const wxString wanted = name.to_wx();
+    if (wanted.empty() || wanted.Last() == '/')
         return 0;
     wxPathList paths;
     paths.AddEnvList("PATH");
-    const wxString found = paths.FindAbsoluteValidPath(name.to_wx());
+    const wxString found = paths.FindAbsoluteValidPath(wanted);
     if (!found.empty())
         result.set_string(ZubDescStr(found));
     return 0;
@@ -568,8 +570,9 @@ void ZPVindleApp::release_scripting()
     IZPSerializableObject::set_scripting_environment_hook(nullptr);
     scripter_holder.value = ZubVariant();
     scripter_holder.unlink();
-    if (SZubJavaScriptEnvironment* environment = get_scripting_environment())
-        environment->heap->collect_garbage();
+    // The thread's pair as it is: releasing never builds an environment.
+    if (void** slot = SZubJavaScriptEnvironment::get_thread_slot(); slot != nullptr && *slot)
+        static_cast<SZubThreadScripting*>(*slot)->heap.collect_garbage();
     SZubJavaScriptEnvironment::release_thread_environment();
 }
 

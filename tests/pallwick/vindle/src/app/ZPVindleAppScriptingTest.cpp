@@ -136,6 +136,9 @@ TEST_F(AppScriptingTest, WhichSearchesThePathFoldersInOrder)
     EXPECT_EQ(first + "/other", run("Machine.which('other')"));
     EXPECT_EQ("undefined", run("typeof Machine.which('absent-tool')"));
     EXPECT_EQ("undefined", run("typeof Machine.which('')"));
+    EXPECT_EQ("undefined", run("typeof Machine.which('bin1/')"));
+    // An absolute name is searched by its last component.
+    EXPECT_EQ(second + "/tool", run("Machine.which('/elsewhere/tool')"));
     if (had_path)
         wxSetEnv("PATH", saved);
     else
@@ -156,6 +159,13 @@ TEST_F(AppScriptingTest, ApplicationPropertiesAndScopeChain)
                       " names.push(k); return names.join(); })()"));
     EXPECT_EQ("function", run("typeof get_options_sets_names"));
     EXPECT_EQ("Application", run("Object.prototype.toString.call(Application).slice(8, -1)"));
+    // Methods run only on Application and never as constructors.
+    EXPECT_EQ("TypeError", run("(function () { try { var f = Application.exit; f.call({}, 4);"
+                               " } catch (e) { return e.name; } })()"));
+    EXPECT_EQ("TypeError", run("(function () { try { new Application.clone_options_set('x');"
+                               " } catch (e) { return e.name; } })()"));
+    EXPECT_FALSE(app->exit_code_fixed);
+    EXPECT_EQ("1 0", run("[Application.exit.length, get_options_sets_names.length].join(' ')"));
 
     app->set_ui_language(text8("fr"));
     app->define_application_properties();
