@@ -1,8 +1,6 @@
 // The application's scripting: the per-thread environment with the program's modules, the
 // main environment's "Application" object and its methods, the globals "gc" and "log" and
 // the two functions the application adds to "Machine".
-#include "pallwick/vindle/src/app/ZPVindleApp.h"
-
 #include "Zub/zublib/script/SZubJavaScriptEnvironment.h"
 #include "Zub/zublib/script/ZubInterpretNativeFunction.h"
 #include "Zub/zublib/script/ZubInterpretObject.h"
@@ -17,12 +15,12 @@
 #include "pallwick/common/src/services/NQProgramLocation.h"
 #include "pallwick/common/src/services/ZPCommandRunners.h"
 #include "pallwick/common/src/vfs/ZPVFSScript.h"
+#include "pallwick/vindle/src/app/ZPVindleApp.h"
 #include "pallwick/vindle/src/config/SZPVindleSharedDocumentsOptions.h"
 #include "pallwick/vindle/src/config/ZPVindleConfigurationScript.h"
 #include "pallwick/vindle/src/document/ZPVindleDocumentType.h"
 
 #include <csignal>
-
 #include <wx/filefn.h>
 #include <wx/filename.h>
 #include <wx/intl.h>
@@ -99,11 +97,13 @@ RuntimeError global_log(ZubScriptableObject*, std::uint32_t argc, ZubInterpretSt
 {
     result.set_undefined();
     ZubDescStr text;
-    if (const RuntimeError error = ZubInterpreter::value_text(stack, stack.get_parameter(0, argc), text))
+    if (const RuntimeError error =
+            ZubInterpreter::value_text(stack, stack.get_parameter(0, argc), text))
         return error;
     int level = wxLOG_Info;
     ZubDescStr level_name;
-    if (argc > 1 && ZubInterpreter::value_text(stack, stack.get_parameter(1, argc), level_name) == 0 &&
+    if (argc > 1 &&
+        ZubInterpreter::value_text(stack, stack.get_parameter(1, argc), level_name) == 0 &&
         level_name.compare("warning", ZUB_STR_END, ZubEnc::us_ascii, 0) == 0)
         level = wxLOG_Warning;
     else
@@ -120,7 +120,8 @@ RuntimeError machine_escape(ZubScriptableObject*, std::uint32_t argc, ZubInterpr
                             ZubVariant& result, std::uint32_t, bool)
 {
     ZubDescStr text;
-    if (const RuntimeError error = ZubInterpreter::value_text(stack, stack.get_parameter(0, argc), text))
+    if (const RuntimeError error =
+            ZubInterpreter::value_text(stack, stack.get_parameter(0, argc), text))
         return error;
     result.set_string(ZubDescStr(fnEscapeCommandArgument(text.to_wx())));
     return 0;
@@ -133,7 +134,8 @@ RuntimeError machine_which(ZubScriptableObject*, std::uint32_t argc, ZubInterpre
 {
     result.set_undefined();
     ZubDescStr name;
-    if (const RuntimeError error = ZubInterpreter::value_text(stack, stack.get_parameter(0, argc), name))
+    if (const RuntimeError error =
+            ZubInterpreter::value_text(stack, stack.get_parameter(0, argc), name))
         return error;
     // A name ending with a separator names a folder, which is never found.
     const wxString wanted = name.to_wx();
@@ -151,7 +153,7 @@ constexpr SObjectDesc function_entry(const ZubStaticStrS& name, std::uint32_t ar
                                      ZubNativeImplementation call, std::uint32_t datum = 0,
                                      wxClassInfo* this_class = nullptr)
 {
-    return {name,    datum,   0, call,    nullptr, arity,  zub_static_str(""),
+    return {name,       datum,   0, call,    nullptr, arity,  zub_static_str(""),
             this_class, nullptr, 0, nullptr, 0,       nullptr};
 }
 
@@ -176,11 +178,8 @@ class ZPVindleApp::Scripter : public ZubInterpretObject
 
 public:
     Scripter(ZPVindleApp& app, ZubInterpretHeap* heap)
-        : ZubInterpretObject(heap),
-          m_app(app),
-          m_current_frame(id_of("current_frame")),
-          m_macros(id_of("macros")),
-          m_scripts_generation(id_of("scripts_generation"))
+        : ZubInterpretObject(heap), m_app(app), m_current_frame(id_of("current_frame")),
+          m_macros(id_of("macros")), m_scripts_generation(id_of("scripts_generation"))
     {
     }
 
@@ -241,13 +240,11 @@ public:
         return ZubInterpretObject::has_local_property(id, stack, enumerable, writable);
     }
 
-
     // ---- Methods (`this` checked by the interpreter) -----------------------------------
 
     // add_frame(document, activate): a new frame at the end of the main window's notebook.
     static RuntimeError add_frame(ZubScriptableObject* self, std::uint32_t argc,
-                                  ZubInterpretStack& stack, ZubVariant& result, std::uint32_t,
-                                  bool)
+                                  ZubInterpretStack& stack, ZubVariant& result, std::uint32_t, bool)
     {
         result.set_null();
         ZPVindleApp& app = of(self);
@@ -270,12 +267,14 @@ public:
         IZPVindleMainFrame* main = app.get_main_frame();
         if (main == nullptr)
             return stack.throw_error_from(ZubDescriptiveError(ZubError(1007, "no main frame")));
-        return guarded(stack, [&] {
-            if (hooks.add_view)
-                stack.get_heap()->create_object_value(hooks.add_view(*main, *document, activate),
-                                                      result, zvt_object);
-            return RuntimeError(0);
-        });
+        return guarded(stack,
+                       [&]
+                       {
+                           if (hooks.add_view)
+                               stack.get_heap()->create_object_value(
+                                   hooks.add_view(*main, *document, activate), result, zvt_object);
+                           return RuntimeError(0);
+                       });
     }
 
     // clone_options_set(name): a detached copy of the stored set, or null.
@@ -288,13 +287,16 @@ public:
         if (const RuntimeError error =
                 ZubInterpreter::value_text(stack, stack.get_parameter(0, argc), name))
             return error;
-        return guarded(stack, [&] {
-            const SZPVindleAllDocumentsOptions* stored =
-                of(self).get_config(0)->get_options_set(name, false);
-            if (stored != nullptr)
-                ZPConfigurationScript::make_value(stack, ZPConfig::clone_object(*stored), result);
-            return RuntimeError(0);
-        });
+        return guarded(stack,
+                       [&]
+                       {
+                           const SZPVindleAllDocumentsOptions* stored =
+                               of(self).get_config(0)->get_options_set(name, false);
+                           if (stored != nullptr)
+                               ZPConfigurationScript::make_value(
+                                   stack, ZPConfig::clone_object(*stored), result);
+                           return RuntimeError(0);
+                       });
     }
 
     // get_options_sets_names(): the keys, digit runs compared by value.
@@ -326,12 +328,15 @@ public:
                                              std::uint32_t, bool)
     {
         result.set_null();
-        return guarded(stack, [&] {
-            ZPConfigurationScript::make_value(
-                stack, ZPConfig::clone_object(of(self).get_config(0)->shared_documents_options),
-                result);
-            return RuntimeError(0);
-        });
+        return guarded(
+            stack,
+            [&]
+            {
+                ZPConfigurationScript::make_value(
+                    stack, ZPConfig::clone_object(of(self).get_config(0)->shared_documents_options),
+                    result);
+                return RuntimeError(0);
+            });
     }
 
     // set_shared_options(options): replaces the shared documents options (every stored set
@@ -344,13 +349,16 @@ public:
         SZPVindleSharedDocumentsOptions* options = nullptr;
         if (!stack.get_parameter(0, argc).as_object(options) || options == nullptr)
             return stack.raise_error(sec_type_error, ascii("expected a restricted OptionsSet"));
-        return guarded(stack, [&] {
-            ZPVindleApp& app = of(self);
-            app.get_config(0)->set_shared_documents_options(*options);
-            const ZubError applied = reapply_options_set(app);
-            return applied.code() >= 1000 ? stack.throw_error_from(ZubDescriptiveError(applied))
-                                          : RuntimeError(0);
-        });
+        return guarded(stack,
+                       [&]
+                       {
+                           ZPVindleApp& app = of(self);
+                           app.get_config(0)->set_shared_documents_options(*options);
+                           const ZubError applied = reapply_options_set(app);
+                           return applied.code() >= 1000
+                                      ? stack.throw_error_from(ZubDescriptiveError(applied))
+                                      : RuntimeError(0);
+                       });
     }
 
     // exit(code): fixes the exit code and stops the script (2006).
@@ -517,8 +525,8 @@ void ZPVindleApp::setup_scripting()
         application_methods, std::size(application_methods), scripter, &application_name);
     ZubIGCVariant macros(&environment->stack);
     ZubJavaScriptArray* array = nullptr;
-    status = first_error(status, ZubJavaScriptArray::create_value(environment->stack,
-                                                                  macros.value, array));
+    status = first_error(status,
+                         ZubJavaScriptArray::create_value(environment->stack, macros.value, array));
     if (array != nullptr)
         status = first_error(status, ZubInterpretObject::define(scripter, id_of("macros"),
                                                                 macros.value, true, true, false));
@@ -580,5 +588,5 @@ ZPVindleApp::Scripter* ZPVindleApp::get_scripter() const
 {
     Scripter* scripter = nullptr;
     return scripter_holder.is_linked() && scripter_holder.value.as_object(scripter) ? scripter
-                                                                                   : nullptr;
+                                                                                    : nullptr;
 }

@@ -2,12 +2,10 @@
 // the Application object and its methods, the globals and Machine additions, the exit code
 // a script fixes, the crash method, and the configuration objects' environment hook in a
 // real start of the core.
-#include "tests/pallwick/vindle/src/app/ZPVindleAppDocumentsTestSupport.h"
-
+#include "Zub/zublib/core/ZubWatched.h"
 #include "Zub/zublib/script/SZubJavaScriptEnvironment.h"
 #include "Zub/zublib/script/ZubInterpretObject.h"
 #include "Zub/zublib/script/ZubInterpreter.h"
-#include "Zub/zublib/core/ZubWatched.h"
 #include "pallwick/common/src/config/ZPConfigurationScript.h"
 #include "pallwick/common/src/services/NQProgramLocation.h"
 #include "pallwick/common/src/services/NQUILog.h"
@@ -15,14 +13,14 @@
 #include "pallwick/vindle/src/config/SEncodingProperties.h"
 #include "pallwick/vindle/src/config/SZPVindleFileTypesOptions.h"
 #include "pallwick/vindle/src/document/SSourceDescription.h"
-
-#include <wx/app.h>
-#include <wx/utils.h>
+#include "tests/pallwick/vindle/src/app/ZPVindleAppDocumentsTestSupport.h"
 
 #include <csignal>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <wx/app.h>
+#include <wx/utils.h>
 
 using namespace vindle_test;
 
@@ -86,9 +84,8 @@ protected:
     {
         ZubVariant completion;
         const ZubDescStr text(source.data(), source.size(), ZubEnc::utf8);
-        SZubInterpretResult result = env->evaluate_text(nullptr, text, env->scope_chain,
-                                                        env->global_object, &completion, true,
-                                                        nullptr);
+        SZubInterpretResult result = env->evaluate_text(
+            nullptr, text, env->scope_chain, env->global_object, &completion, true, nullptr);
         if (result.status != 0)
             return "failed " + std::to_string(result.status) + ": " +
                    utf8_text(result.exception_text);
@@ -190,7 +187,8 @@ TEST_F(AppScriptingTest, ComputedMembersAndMacros)
     ZubScriptableObject* scripter = app->scripter_holder.value.get_object();
     ASSERT_EQ(0, scripter->fill_members_map(env->stack, all, true, true));
     ASSERT_EQ(0, scripter->fill_members_map(env->stack, enumerable, true, false));
-    auto has = [](CombStorage<SZubSOI>& list, const char* name) {
+    auto has = [](CombStorage<SZubSOI>& list, const char* name)
+    {
         for (std::uint32_t i = 0; i < list.nb_elem(); ++i)
             if (utf8_text(list[i].get_name()) == name)
                 return true;
@@ -210,9 +208,8 @@ TEST_F(AppScriptingTest, ComputedMembersAndMacros)
     ASSERT_EQ(0, env->heap->create_object(face));
     ZubScriptableObject* face_object = face.get_object();
     ZubIGCVariant kept(&env->stack, face);
-    ZPVindleApp::scripting_hooks().frame_script_object = [&](IZPVindleDocumentFrame& f) {
-        return &f == &frame ? face_object : nullptr;
-    };
+    ZPVindleApp::scripting_hooks().frame_script_object = [&](IZPVindleDocumentFrame& f)
+    { return &f == &frame ? face_object : nullptr; };
     EXPECT_EQ("true", run("current_frame.marked = 1; current_frame === current_frame &&"
                           " current_frame.marked == 1"));
 }
@@ -231,10 +228,10 @@ TEST_F(AppScriptingTest, OptionsSetsAreListedInMixedNumberOrderAndClonedDetached
     EXPECT_EQ(std::to_string(keys.Count()), run("get_options_sets_names().length"));
 
     EXPECT_EQ("null", run("String(clone_options_set('absent'))"));
-    EXPECT_EQ("set 2 other",
-              run("var c = clone_options_set('set 2'); var was = c.preferred_name;"
-                  " c.preferred_name = 'other'; was + ' ' + c.preferred_name"));
-    EXPECT_EQ("set 2", utf8_text(configuration.get_options_set(text8("set 2"), false)->preferred_name));
+    EXPECT_EQ("set 2 other", run("var c = clone_options_set('set 2'); var was = c.preferred_name;"
+                                 " c.preferred_name = 'other'; was + ' ' + c.preferred_name"));
+    EXPECT_EQ("set 2",
+              utf8_text(configuration.get_options_set(text8("set 2"), false)->preferred_name));
 }
 
 TEST_F(AppScriptingTest, SharedOptionsAreClonedAndReplaced)
@@ -264,7 +261,8 @@ TEST_F(AppScriptingTest, SharedOptionsAreClonedAndReplaced)
 
     // The document of the current frame takes its set again; other documents keep theirs.
     ZPVindleApp::document_hooks().questions_interface = [this] { return &ui; };
-    auto open = [&](const std::string& prefix) {
+    auto open = [&](const std::string& prefix)
+    {
         ZPVindleDocument::SOptions options(gui_type_diff2);
         options.get_source_w(0).url = url(file(prefix + "-left.txt", "a\n"));
         options.get_source_w(1).url = url(file(prefix + "-right.txt", "b\n"));
@@ -273,7 +271,8 @@ TEST_F(AppScriptingTest, SharedOptionsAreClonedAndReplaced)
     auto shown = open("shown");
     auto hidden = open("hidden");
     ASSERT_TRUE(shown && hidden);
-    auto label_in = [&](ZPVindleDocument& document) {
+    auto label_in = [&](ZPVindleDocument& document)
+    {
         auto* copy = dynamic_cast<SZPVindleFileTypesOptions*>(
             document.get_document_alldocs_options_ro()
                 ->shared_options_cache.file_types_options.get_member(text8(key), false)
@@ -285,11 +284,11 @@ TEST_F(AppScriptingTest, SharedOptionsAreClonedAndReplaced)
     FakeDocumentFrame frame;
     main.current = &frame;
     app->main_frame_watcher.set_watched_object(&main);
-    ZPVindleApp::scripting_hooks().frame_document = [&](IZPVindleDocumentFrame& f) {
-        return &f == &frame ? shown.pointer() : nullptr;
-    };
-    EXPECT_EQ("again", run("var s = clone_shared_options(); s.file_types[first_key].label = 'again';"
-                           " set_shared_options(s); 'again'"));
+    ZPVindleApp::scripting_hooks().frame_document = [&](IZPVindleDocumentFrame& f)
+    { return &f == &frame ? shown.pointer() : nullptr; };
+    EXPECT_EQ("again",
+              run("var s = clone_shared_options(); s.file_types[first_key].label = 'again';"
+                  " set_shared_options(s); 'again'"));
     EXPECT_EQ("again", label_in(*shown));
     EXPECT_EQ("renamed", label_in(*hidden));
 }
@@ -301,19 +300,22 @@ TEST_F(AppScriptingTest, AddFrameChecksInTheirOrder)
     ASSERT_EQ(0, env->heap->create_object(marker));
     ZubIGCVariant kept(&env->stack, marker);
     ZubScriptableObject* marker_object = marker.get_object();
-    ASSERT_EQ(0, ZubScriptableObject::put_member(env->get_global_object(), [] {
-        SZubSOI id;
-        id.assign(text8("doc"));
-        return id;
-    }(), env->stack, marker));
+    ASSERT_EQ(0, ZubScriptableObject::put_member(
+                     env->get_global_object(),
+                     []
+                     {
+                         SZubSOI id;
+                         id.assign(text8("doc"));
+                         return id;
+                     }(),
+                     env->stack, marker));
 
     app->command_line_only = false;
     EXPECT_EQ("TypeError: expected a document", thrown("add_frame(doc)"));
 
     auto& hooks = ZPVindleApp::scripting_hooks();
-    hooks.document_of = [&](ZubScriptableObject* object) -> ZPVindleDocument* {
-        return object == marker_object ? &document : nullptr;
-    };
+    hooks.document_of = [&](ZubScriptableObject* object) -> ZPVindleDocument*
+    { return object == marker_object ? &document : nullptr; };
     EXPECT_EQ("TypeError: expected a document", thrown("add_frame({})"));
     EXPECT_NE(std::string::npos, thrown("add_frame(doc)").find("no main frame"))
         << thrown("add_frame(doc)");
@@ -325,7 +327,8 @@ TEST_F(AppScriptingTest, AddFrameChecksInTheirOrder)
     app->main_frame_watcher.set_watched_object(&main);
     EXPECT_EQ("null", run("String(add_frame(doc))")); // no window can show it yet
     std::vector<bool> activations;
-    hooks.add_view = [&](IZPVindleMainFrame& m, ZPVindleDocument& d, bool activate) {
+    hooks.add_view = [&](IZPVindleMainFrame& m, ZPVindleDocument& d, bool activate)
+    {
         activations.push_back(activate && &m == &main && &d == &document);
         return marker_object;
     };
@@ -391,28 +394,29 @@ TEST_F(AppScriptingTest, GcCollectsAndLogWritesToTheInterface)
 TEST_F(AppScriptingTest, WorkerThreadSeesAPlainApplication)
 {
     std::string seen;
-    std::thread worker([&] {
-        SZubJavaScriptEnvironment* own = app->get_scripting_environment();
-        if (own == nullptr || own == env)
+    std::thread worker(
+        [&]
         {
-            seen = "no own environment";
-            return;
-        }
-        ZubVariant completion;
-        const ZubDescStr text(
-            "[Application.version, typeof Application.exit, typeof Application.macros,"
-            " typeof OptionsSet, typeof Machine.which].join(' ')",
-            ZUB_STR_END, ZubEnc::us_ascii);
-        SZubInterpretResult result = own->evaluate_text(nullptr, text, own->scope_chain,
-                                                        own->global_object, &completion, true,
-                                                        nullptr);
-        ZubDescStr shown;
-        if (result.status == 0 && own->heap->to_string(own->stack, completion, shown) == 0)
-            seen = utf8_text(shown);
-        else
-            seen = "failed";
-        SZubJavaScriptEnvironment::release_thread_environment();
-    });
+            SZubJavaScriptEnvironment* own = app->get_scripting_environment();
+            if (own == nullptr || own == env)
+            {
+                seen = "no own environment";
+                return;
+            }
+            ZubVariant completion;
+            const ZubDescStr text(
+                "[Application.version, typeof Application.exit, typeof Application.macros,"
+                " typeof OptionsSet, typeof Machine.which].join(' ')",
+                ZUB_STR_END, ZubEnc::us_ascii);
+            SZubInterpretResult result = own->evaluate_text(
+                nullptr, text, own->scope_chain, own->global_object, &completion, true, nullptr);
+            ZubDescStr shown;
+            if (result.status == 0 && own->heap->to_string(own->stack, completion, shown) == 0)
+                seen = utf8_text(shown);
+            else
+                seen = "failed";
+            SZubJavaScriptEnvironment::release_thread_environment();
+        });
     worker.join();
     EXPECT_EQ("2.5.205 undefined undefined function function", seen);
 }
@@ -471,7 +475,8 @@ TEST_F(AppDocumentsFixture, StartUpScriptExitFixesTheCommandLineExitCode)
     {
         ~SReset() { ZPVindleApp::window_hooks() = ZPVindleApp::SWindowHooks(); }
     } reset;
-    ZPVindleApp::window_hooks().run_script_option = [&](ZPVindleApp& core, ZPVindleDocument*) {
+    ZPVindleApp::window_hooks().run_script_option = [&](ZPVindleApp& core, ZPVindleDocument*)
+    {
         SZubJavaScriptEnvironment* env = core.get_scripting_environment();
         const SZubInterpretResult result = env->evaluate_text(
             nullptr, ZubDescStr("exit(3); ran = true", ZUB_STR_END, ZubEnc::us_ascii),
@@ -495,9 +500,8 @@ TEST(AppScriptingCrashTest, ProvoqueCrashReachesTheFatalExceptionReport)
     {
         static ZPVindleConsoleShell* shell = new ZPVindleConsoleShell();
         wxApp::SetInstance(shell);
-        ZPVindleApp::hooks().fatal_exception_report = [](bool with_windows) {
-            _exit(!with_windows && ZPVindleApp::fatal_exception_happened() ? 42 : 43);
-        };
+        ZPVindleApp::hooks().fatal_exception_report = [](bool with_windows)
+        { _exit(!with_windows && ZPVindleApp::fatal_exception_happened() ? 42 : 43); };
         wxHandleFatalExceptions(false);
         wxHandleFatalExceptions(true);
         ZPVindleApp& core = shell->core();
