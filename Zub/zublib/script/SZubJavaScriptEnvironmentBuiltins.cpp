@@ -122,13 +122,6 @@ const std::array<SObjectDesc, builtin_count>& global_constructors()
     return table;
 }
 
-SZubSOI id_of(const char* name)
-{
-    SZubSOI id;
-    id.assign_name(ZubDescStr(name, ZUB_STR_END, ZubEnc::us_ascii));
-    return id;
-}
-
 RuntimeError first_error(RuntimeError result, RuntimeError status)
 {
     return result != 0 ? result : status;
@@ -181,7 +174,7 @@ RuntimeError SZubJavaScriptEnvironment::install_global_object(ZubVariant& global
 
     const ZubVariant math = get_global(ZubDescStr("Math", ZUB_STR_END, ZubEnc::us_ascii));
     result =
-        first_error(result, ZubScriptableObject::put_member(global, id_of("Math"), stack, math));
+        first_error(result, ZubScriptableObject::put_member(global, SZubSOI::named("Math"), stack, math));
     ZubInterpretObject* math_object = nullptr;
     if (math.as_object(math_object))
         result = first_error(
@@ -191,13 +184,13 @@ RuntimeError SZubJavaScriptEnvironment::install_global_object(ZubVariant& global
     ZubVariant value;
     value.set_number(nan_value);
     result = first_error(
-        result, ZubInterpretObject::define(global, id_of("NaN"), value, true, true, false));
+        result, ZubInterpretObject::define(global, SZubSOI::named("NaN"), value, true, true, false));
     value.set_number(infinity);
     result = first_error(
-        result, ZubInterpretObject::define(global, id_of("Infinity"), value, true, true, false));
+        result, ZubInterpretObject::define(global, SZubSOI::named("Infinity"), value, true, true, false));
     value.set_undefined();
     result = first_error(
-        result, ZubInterpretObject::define(global, id_of("undefined"), value, true, true, false));
+        result, ZubInterpretObject::define(global, SZubSOI::named("undefined"), value, true, true, false));
 
     result = first_error(result, define_objects(global_functions, std::size(global_functions),
                                                 global, &global_owner));

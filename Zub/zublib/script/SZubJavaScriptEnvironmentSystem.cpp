@@ -27,13 +27,6 @@ ZubDescStr ascii(const char* text)
     return ZubDescStr(text, ZUB_STR_END, ZubEnc::us_ascii);
 }
 
-SZubSOI id_of(const char* name)
-{
-    SZubSOI id;
-    id.assign_name(ascii(name));
-    return id;
-}
-
 RuntimeError first_error(RuntimeError result, RuntimeError status)
 {
     return result != 0 ? result : status;
@@ -47,7 +40,7 @@ bool is_undefined(const ZubVariant& value)
 // Defines object.<name> := value, DontEnum, DontDelete and ReadOnly.
 RuntimeError define_fixed(ZubInterpretObject* object, const char* name, const ZubVariant& value)
 {
-    return ZubInterpretObject::define(object, id_of(name), value, true, true, true);
+    return ZubInterpretObject::define(object, SZubSOI::named(name), value, true, true, true);
 }
 
 // ---- Environment ---------------------------------------------------------------------------

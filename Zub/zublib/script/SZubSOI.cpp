@@ -61,6 +61,13 @@ void SZubSOI::assign(const ZubDescStr& text)
         assign_name(text);
 }
 
+SZubSOI SZubSOI::named(const char* name)
+{
+    SZubSOI id;
+    id.assign_name(ZubDescStr(name, ZUB_STR_END, ZubEnc::us_ascii));
+    return id;
+}
+
 void SZubSOI::assign_name(const ZubDescStr& text)
 {
     // Interned names are never removed: scripts that compute member names (o["k" + i]) grow

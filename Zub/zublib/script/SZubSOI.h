@@ -45,6 +45,8 @@ struct SZubSOI
     // indexes (the common names, names compiled into scripts), so «1» given here is a
     // name. Throws as `assign`.
     void assign_name(const ZubDescStr& text);
+    // The named id of a US-ASCII, NUL-terminated name (`assign_name`); throws as it does.
+    static SZubSOI named(const char* name);
     // Makes this the numeric id `array_index` (at most 4294967294).
     void assign_index(std::uint32_t array_index)
     {

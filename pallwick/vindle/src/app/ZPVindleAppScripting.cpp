@@ -35,17 +35,10 @@ ZubDescStr ascii(const char* text)
     return ZubDescStr(text, ZUB_STR_END, ZubEnc::us_ascii);
 }
 
-SZubSOI id_of(const char* name)
-{
-    SZubSOI id;
-    id.assign_name(ascii(name));
-    return id;
-}
-
 // object.<name> := value, DontEnum, DontDelete and ReadOnly.
 RuntimeError define_fixed(ZubInterpretObject* object, const char* name, const ZubVariant& value)
 {
-    return ZubInterpretObject::define(object, id_of(name), value, true, true, true);
+    return ZubInterpretObject::define(object, SZubSOI::named(name), value, true, true, true);
 }
 
 RuntimeError first_error(RuntimeError result, RuntimeError status)
@@ -178,8 +171,8 @@ class ZPVindleApp::Scripter : public ZubInterpretObject
 
 public:
     Scripter(ZPVindleApp& app, ZubInterpretHeap* heap)
-        : ZubInterpretObject(heap), m_app(app), m_current_frame(id_of("current_frame")),
-          m_macros(id_of("macros")), m_scripts_generation(id_of("scripts_generation"))
+        : ZubInterpretObject(heap), m_app(app), m_current_frame(SZubSOI::named("current_frame")),
+          m_macros(SZubSOI::named("macros")), m_scripts_generation(SZubSOI::named("scripts_generation"))
     {
     }
 
@@ -502,7 +495,7 @@ SZubJavaScriptEnvironment* ZPVindleApp::get_scripting_environment()
     }
     ZubVariant machine_value;
     ZubInterpretObject* machine_object = nullptr;
-    if (global->get_local_state(id_of("Machine"), environment.stack, machine_value) == 0 &&
+    if (global->get_local_state(SZubSOI::named("Machine"), environment.stack, machine_value) == 0 &&
         machine_value.as_object(machine_object) && machine_object != nullptr)
         (void)environment.define_objects(machine_functions, std::size(machine_functions),
                                          machine_object, nullptr);
@@ -528,7 +521,7 @@ void ZPVindleApp::setup_scripting()
     status = first_error(status,
                          ZubJavaScriptArray::create_value(environment->stack, macros.value, array));
     if (array != nullptr)
-        status = first_error(status, ZubInterpretObject::define(scripter, id_of("macros"),
+        status = first_error(status, ZubInterpretObject::define(scripter, SZubSOI::named("macros"),
                                                                 macros.value, true, true, false));
     if (global != nullptr)
         status = first_error(status, define_fixed(global, "Application", scripter_holder.value));
@@ -550,7 +543,7 @@ void ZPVindleApp::define_application_properties()
         return;
     ZubVariant holder;
     ZubInterpretObject* application = nullptr;
-    if (global->get_local_state(id_of("Application"), environment->stack, holder) != 0 ||
+    if (global->get_local_state(SZubSOI::named("Application"), environment->stack, holder) != 0 ||
         !holder.as_object(application) || application == nullptr)
         return;
     ZubVariant value;
