@@ -2,23 +2,24 @@
 # Text reading, line breaking and whole-file conversion against `wc -l` and `iconv`.
 # Usage: bench/peers/text.sh [RUNS]   (build first; files are made once under $PEERS_DATA)
 #
-# Last measured on the team machine (7 paired runs, load average 15-20 from other builds):
-#   52 MB UTF-8, whole text + text array      5.59   (target 3; was 16.8, then 8.44)
-#   52 MB UTF-8, get_line                     3.13   (target 4; was 28, then 4.92)
-#   52 MB UTF-8, kernel floor                 3.33   (no library: fresh memory, one read)
-#   89 MB UTF-16LE, whole text + text array   5.62   (target 3; was 11.3, then 7.11)
-#   89 MB UTF-16LE, get_line                  2.26   (target 4; was 21, then 3.90)
-#   89 MB UTF-16LE, kernel floor              4.01   (no library: fresh memory, one read)
-#   100 MB Windows-1252 -> UTF-8              0.91   (target 1.2; was 2.1)
-#   100 MB UTF-16LE -> UTF-8                  0.97   (target 1.2; was 2.2)
-#   100 MB Shift-JIS -> UTF-8                 1.75   (target 1.5; was 6.3, then 1.11)
+# Last measured on the team machine, quiet (9 paired runs, load average under 5):
+#   52 MB UTF-8, whole text + text array      6.37   (target 3; was 16.8, then 8.44)
+#   52 MB UTF-8, get_line                     3.62   (target 4; was 28, then 4.92)
+#   52 MB UTF-8, kernel floor                 4.01   (no library: fresh memory, one read)
+#   89 MB UTF-16LE, whole text + text array   7.06   (target 3; was 11.3, then 7.11)
+#   89 MB UTF-16LE, get_line                  2.70   (target 4; was 21, then 3.90)
+#   89 MB UTF-16LE, kernel floor              4.43   (no library: fresh memory, one read)
+#   100 MB Windows-1252 -> UTF-8              0.78   (target 1.2; was 2.1)
+#   100 MB UTF-16LE -> UTF-8                  1.05   (target 1.2; was 2.2)
+#   100 MB Shift-JIS -> UTF-8                 1.50   (target 1.5; was 6.3)
 # The whole-text jobs cannot reach 3 here: reading the file whole into fresh memory in one
-# call, without the library, already costs 3.3-4 times `wc -l` (the kernel faults in and
-# zeroes 13,000-22,000 new pages and copies into them; wc reuses one small buffer). Huge
-# pages cut a third at the median but stall in compaction with this machine's defrag setting
-# (220-720 ms runs). Shift-JIS varies 1.0-2.0 between runs at this load: more than half of
-# its time is the kernel copying 130 MB of output into a page cache under write pressure
-# (the library's user time is unchanged). get_line reads a descriptor 64 KiB ahead.
+# call, without the library, already costs 4-4.4 times `wc -l` on a quiet machine (the
+# kernel faults in and zeroes 13,000-22,000 new pages and copies into them; wc reuses one
+# small buffer and counts with vector instructions, 12 ms for 52 MB). Huge pages cut the
+# faults but stall in compaction with this machine's defrag setting (120-610 ms runs).
+# Shift-JIS: the library's user time (0.7 s) is below iconv's (0.9 s); its system time
+# writing 135 MB into the page cache swings 0.17-1.1 s between runs, so that row moves
+# around its median. get_line reads a descriptor 64 KiB ahead.
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 RUNS=${1:-7}
 DRIVER=$PEERS_BIN/TextDriver
