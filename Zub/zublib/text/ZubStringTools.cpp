@@ -458,6 +458,14 @@ ZubDescStr shell_escape_minimal(const ZubDescStr& text)
     return escape_characters(text, set, std::size(set), backslash());
 }
 
+std::string shell_single_quote(std::string_view text)
+{
+    std::string quoted = "'";
+    for (const char c : text)
+        quoted += c == '\'' ? std::string_view("'\\''") : std::string_view(&c, 1);
+    return quoted + "'";
+}
+
 // ---- Zero-terminated texts -------------------------------------------------------------
 
 namespace

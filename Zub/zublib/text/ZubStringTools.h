@@ -8,6 +8,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 // Threads: every function works on its own arguments only; any thread may call.
 // Failure: functions returning a new string throw ZubError 1024 when memory runs out and
@@ -108,6 +110,9 @@ ZubDescStr shell_escape(const ZubDescStr& text);
 // backslashes, and splits at spaces and TABs). Not enough for a shell, which also
 // expands '$', '`', '*' and others: use `shell_escape` there.
 ZubDescStr shell_escape_minimal(const ZubDescStr& text);
+// The bytes of `text` as one word of a POSIX shell: inside single quotes, an inner quote
+// written as '\''. Every byte but NUL keeps its value, LF included.
+std::string shell_single_quote(std::string_view text);
 
 // ---- Zero-terminated texts -------------------------------------------------------------
 

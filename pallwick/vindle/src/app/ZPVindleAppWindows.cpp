@@ -3,6 +3,7 @@
 #include "pallwick/vindle/src/app/ZPVindleApp.h"
 
 #include "Zub/zublib/core/ZubTranslate.h"
+#include "Zub/zublib/text/ZubStringTools.h"
 #include "Zub/zublib/text/EEncoding.h"
 #include "Zub/zublin/platform/ZubFileSystem.h"
 #include "pallwick/common/src/services/NQProgramLocation.h"
@@ -38,12 +39,7 @@ std::string shell_word(const std::string& word)
                              || std::string("/._+-,:@%").find(c) != std::string::npos;
         plain = plain && literal;
     }
-    if (plain)
-        return word;
-    std::string quoted = "'";
-    for (const char c : word)
-        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return quoted + "'";
+    return plain ? word : shell_single_quote(word);
 }
 
 // A temporary event loop active while it lives (none when one is already active).

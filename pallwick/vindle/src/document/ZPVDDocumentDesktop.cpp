@@ -4,6 +4,7 @@
 #include "pallwick/vindle/src/document/ZPVDDocument.h"
 
 #include "Zub/zublib/core/ZubTranslate.h"
+#include "Zub/zublib/text/ZubStringTools.h"
 #include "Zub/zublin/platform/ZubFileSystem.h"
 #include "pallwick/common/src/services/NQProgramLocation.h"
 #include "pallwick/common/src/services/NQUserInterface.h"
@@ -96,12 +97,6 @@ std::string replace_all(std::string text, std::string_view from, std::string_vie
     return text;
 }
 
-// The path as one word of a POSIX shell: single quotes, an inner quote as '\''.
-std::string shell_quote(const std::string& path)
-{
-    return "'" + replace_all(path, "'", "'\\''") + "'";
-}
-
 // The extension of the path's last component with its dot; empty when it has none.
 std::string extension_of(const std::string& path)
 {
@@ -128,7 +123,7 @@ std::vector<std::string> association_arguments(const std::string& command, const
     {
         // The inner command runs in the terminal's shell, the path quoted as one word.
         const std::string inner = replace_all(command.substr(sizeof terminal_marker - 1),
-                                              placeholder, shell_quote(path));
+                                              placeholder, shell_single_quote(path));
         std::vector<std::string> argv =
             ZPLaunch::split_command_line(ZPLaunch::utf8_bytes(terminal_command()));
         for (std::string& argument : argv)
