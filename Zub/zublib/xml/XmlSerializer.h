@@ -139,6 +139,14 @@ public:
     int CopyElement(Element source, Element parent, Element before, bool deep, Element& out);
     // Declares the element complete; while streaming, writes and deletes it when it can.
     void CloseElement(Element element);
+    // Closes what CreateElement (parent, name, element) gave: nothing when an empty name
+    // let a record write into `parent`, which its creator closes (closing it here too would
+    // write and delete it under the creator while streaming).
+    void CloseCreatedElement(Element parent, Element element)
+    {
+        if (element != parent)
+            CloseElement(element);
+    }
     // Announces the element as begun and records its "xml:space" flag; while streaming,
     // writes its start tag when it can. Attributes set afterwards are not written.
     void WriteElementStart(Element element);

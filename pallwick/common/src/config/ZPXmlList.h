@@ -123,7 +123,7 @@ int SaveToXMLObject(XmlSerializer& serializer, XmlSerializer::Element parent,
         if (code >= 1000)
             return code;
     }
-    serializer.CloseElement(element);
+    serializer.CloseCreatedElement(parent, element);
     return 0;
 }
 

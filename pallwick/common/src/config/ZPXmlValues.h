@@ -99,7 +99,7 @@ int save_record(XmlSerializer& s, Element parent, const ZubDescStr& name, Write&
     code = write(e);
     if (code >= 1000)
         return code;
-    s.CloseElement(e);
+    s.CloseCreatedElement(parent, e);
     return 0;
 }
 

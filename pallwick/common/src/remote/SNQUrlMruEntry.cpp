@@ -24,7 +24,7 @@ int SaveUrlMruEntryToXML(XmlSerializer& serializer, XmlSerializer::Element paren
                                     mode);
     if (code >= 1000)
         return code;
-    serializer.CloseElement(e);
+    serializer.CloseCreatedElement(parent, e);
     return 0;
 }
 

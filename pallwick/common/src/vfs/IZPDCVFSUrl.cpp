@@ -156,7 +156,7 @@ int IZPDCVFSUrl::save_flags_to_xml(XmlSerializer& serializer, Element parent,
         if (code >= 1000)
             return code;
     }
-    serializer.CloseElement(e);
+    serializer.CloseCreatedElement(parent, e);
     return 0;
 }
 

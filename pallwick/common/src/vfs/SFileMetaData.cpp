@@ -149,7 +149,7 @@ int SFileMetaData::save_to_xml(XmlSerializer& serializer, XmlSerializer::Element
         if (code >= 1000)
             return code;
     }
-    serializer.CloseElement(e);
+    serializer.CloseCreatedElement(parent, e);
     return 0;
 }
 

@@ -111,7 +111,7 @@ int SaveEncodingPropertiesToXML(XmlSerializer& serializer, XmlSerializer::Elemen
                                 mode);
     if (code >= 1000)
         return code;
-    serializer.CloseElement(e);
+    serializer.CloseCreatedElement(parent, e);
     return 0;
 }
 

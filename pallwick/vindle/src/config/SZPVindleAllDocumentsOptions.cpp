@@ -397,10 +397,15 @@ int SZPVindleAllDocumentsOptions::save_to_xml_for_document_type(XmlSerializer& s
                                                                 const ZubDescStr& type) const
 {
     Element e = nullptr;
-    return chain([&] { return s.CreateElement(parent, name, e); },
-                 [&] { return document_types.save_to_xml(s, utf8("document_types"), e, mode, type); },
-                 [&] { return export_options.save_to_xml(s, utf8("export_options"), e, mode); },
-                 [&] { return SaveAllDocumentsOptionsToXML(s, e, ZubDescStr(ZubEnc::utf8), *this, mode); });
+    const int code =
+        chain([&] { return s.CreateElement(parent, name, e); },
+              [&] { return document_types.save_to_xml(s, utf8("document_types"), e, mode, type); },
+              [&] { return export_options.save_to_xml(s, utf8("export_options"), e, mode); },
+              [&] { return SaveAllDocumentsOptionsToXML(s, e, ZubDescStr(ZubEnc::utf8), *this, mode); });
+    if (code >= 1000)
+        return code;
+    s.CloseCreatedElement(parent, e);
+    return 0;
 }
 
 int SZPVindleAllDocumentsOptions::load_from_xml(XmlSerializer& s, const ZubDescStr& name,

@@ -135,7 +135,7 @@ int SaveVindleConfigToXML(XmlSerializer& s, Element parent, const ZubDescStr& na
         { return write_text("scripts_settings", c.scripts_settings, &empty_scripts_settings()); });
     if (code >= 1000)
         return code;
-    s.CloseElement(e);
+    s.CloseCreatedElement(parent, e);
     return 0;
 }
 

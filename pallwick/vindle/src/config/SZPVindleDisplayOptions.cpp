@@ -149,7 +149,11 @@ int SaveDisplayOptionsToXML(XmlSerializer& serializer, Element parent, const Zub
         if (code >= 1000)
             return code;
     }
-    return SaveDisplayOptionsMembersToXML(serializer, e, ZubDescStr(), options, mode);
+    code = SaveDisplayOptionsMembersToXML(serializer, e, ZubDescStr(), options, mode);
+    if (code >= 1000)
+        return code;
+    serializer.CloseCreatedElement(parent, e);
+    return 0;
 }
 
 int SaveDisplayOptionsMembersToXML(XmlSerializer& serializer, Element parent,

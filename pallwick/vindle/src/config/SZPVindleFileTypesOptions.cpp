@@ -146,7 +146,7 @@ int SZPVindleFileTypesOptions::save_to_xml(XmlSerializer& serializer, const ZubD
                  [&] { return options.save_to_xml(serializer, utf8("options"), e, mode); });
     if (code >= 1000)
         return code;
-    serializer.CloseElement(e);
+    serializer.CloseCreatedElement(parent, e);
     return 0;
 }
 

@@ -170,7 +170,7 @@ int ZPVDBinaryFileTypeOptions::save_to_xml(XmlSerializer& serializer, const ZubD
                  [&] { return fields.save_to_xml(serializer, utf8("fields"), e, mode); });
     if (code >= 1000)
         return code;
-    serializer.CloseElement(e);
+    serializer.CloseCreatedElement(parent, e);
     return 0;
 }
 

@@ -91,7 +91,7 @@ int ZPVindleDocument::SOptions::save_to_xml(XmlSerializer& serializer, const Zub
         }
         serializer.CloseElement(role_element);
     }
-    serializer.CloseElement(element);
+    serializer.CloseCreatedElement(parent, element);
     return 0;
 }
 

@@ -240,6 +240,57 @@ TEST_F(OptionsSets, SaveAndLoad)
     EXPECT_EQ(1116, back.load_from_xml(absent, u8("set"), r));
 }
 
+// While streaming, a closed element is written and deleted: a save with an empty name
+// writes into the caller's element and leaves its closing to the caller, who may go on
+// writing into it; a named save closes what it made.
+TEST_F(OptionsSets, StreamedIntoTheCallersElement)
+{
+    SZPVindleAllDocumentsOptions set;
+    set.ensure_identity();
+    set.preferred_name = u8("Work");
+    set_value(set, "texts", 4);
+    ZubByteStream stream;
+    ZubByteStreamIter position{&stream};
+    XmlSerializer xml;
+    ASSERT_EQ(0, xml.StreamOutputTo(position, false));
+    XmlSerializer::Element root = nullptr, options = nullptr, after = nullptr;
+    xml.AddElement(nullptr, u8("r"), root);
+    xml.WriteElementOpening(root);
+    xml.AddElement(root, u8("options"), options);
+    ASSERT_EQ(0, set.save_to_xml(xml, ZubDescStr(ZubEnc::utf8), options, 0));
+    xml.AddElement(options, u8("after"), after);
+    xml.CloseElement(after);
+    xml.CloseElement(options);
+    ASSERT_EQ(0, set.save_to_xml(xml, u8("set"), root, 0));
+    std::string text(position.get_position(), '\0');
+    ASSERT_TRUE(stream.read(0, text.data(), text.size()));
+    EXPECT_NE(std::string::npos, text.find("</set>")) << "the named save went out at once";
+    xml.CloseElement(nullptr);
+    text.resize(position.get_position());
+    ASSERT_TRUE(stream.read(0, text.data(), text.size()));
+
+    XmlSerializer back;
+    ASSERT_EQ(0, back.Parse(u8(text)));
+    XmlSerializer::Element r = nullptr, o = nullptr, last = nullptr;
+    ASSERT_EQ(0, back.GetElement(nullptr, u8("r"), r));
+    ASSERT_EQ(0, back.GetElement(r, u8("options"), o));
+    XMLite::Cursor cursor = nullptr;
+    for (XmlSerializer::Element e = nullptr; back.FindNextChildElement(o, false, e, cursor) == 0;)
+    {
+        last = e;
+        if (!cursor || cursor == XMLite::cursor_end())
+            break;
+    }
+    ASSERT_NE(nullptr, last);
+    EXPECT_EQ("after", str(back.GetNodeName(last)));
+    for (const char* name : {"options", "set"})
+    {
+        SZPVindleAllDocumentsOptions loaded;
+        ASSERT_EQ(0, loaded.load_from_xml(back, u8(name), r)) << name;
+        EXPECT_TRUE(loaded.equals(set)) << name;
+    }
+}
+
 TEST_F(OptionsSets, MembersXml)
 {
     const std::string id = "00112233445566778899AABBCCDDEEFF";
