@@ -285,6 +285,9 @@ TEST(PackageXmlExtractor, Failures)
 // is limited to 450 MB of address space, less than the program and the member would take.
 TEST(PackageXmlExtractor, MemberInflatingTooFarFails)
 {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit allows";
+#endif
     ScratchFolder folder;
     vindle_test::run_command(
         "/usr/bin/python3 -c \"import sys, zipfile\n"
