@@ -5,6 +5,7 @@
 #include "pallwick/vindle/src/document/ZPVindleDocument.h"
 #include "pallwick/vindle/src/document/ZPVindleDocumentExportOptions.h"
 #include "pallwick/vindle/src/document/ZPVindleDynamicFileBasedDocument.h"
+#include "tests/pallwick/vindle/src/document/DocumentEventsRecorder.h"
 
 #include <gtest/gtest.h>
 
@@ -14,33 +15,9 @@
 
 namespace
 {
-class Recorder : public IZPMergeDocumentEvents
+class Recorder : public vindle_test::DocumentEventsRecorder<IZPMergeDocumentEvents>
 {
 public:
-    std::vector<std::string> calls;
-
-    void vw_destroyed(ZubWatcherBase*) override { calls.push_back("destroyed"); }
-    void object_property_changed(ZubWatcherBase*, const ZubWatcherEvent&) override
-    {
-        calls.push_back("property");
-    }
-    void vdde_document_was_saved(ZubWatcherBase*, ZubTriState state) override
-    {
-        calls.push_back("saved:" + std::to_string(state));
-    }
-    void vdde_document_being_closed(ZubWatcherBase*) override { calls.push_back("closed"); }
-    void vdde_document_reload(ZubWatcherBase*, const ZubWatcherEvent& event) override
-    {
-        calls.push_back("reload:" + std::to_string(event.get_id()));
-    }
-    void vdde_snapshots_invalidated(ZubWatcherBase*, const ZubWatcherEvent&) override
-    {
-        calls.push_back("snapshots");
-    }
-    void vdde_replaced_with_unrelated_data(ZubWatcherBase*, const ZubWatcherEvent&) override
-    {
-        calls.push_back("replaced");
-    }
     void mde_options_changed(ZubWatcherBase*,
                              const ZPVindleDocumentDocOptionsChangedEvent& event) override
     {

@@ -2,6 +2,7 @@
 #include "pallwick/vindle/src/document/ZPVDDocumentEvents.h"
 
 #include "Zub/zublib/core/ZubRunnableHandler.h"
+#include "tests/pallwick/vindle/src/document/DocumentEventsRecorder.h"
 #include "tests/pallwick/vindle/src/document/ZPVDTestDocument.h"
 
 #include <gtest/gtest.h>
@@ -12,34 +13,7 @@
 
 namespace
 {
-class Recorder : public IZPVDDocumentEvents
-{
-public:
-    std::vector<std::string> calls;
-
-    void vdde_document_was_saved(ZubWatcherBase*, ZubTriState state) override
-    {
-        calls.push_back("saved:" + std::to_string(state));
-    }
-    void vdde_document_being_closed(ZubWatcherBase*) override { calls.push_back("closed"); }
-    void vdde_document_reload(ZubWatcherBase*, const ZubWatcherEvent& event) override
-    {
-        calls.push_back("reload:" + std::to_string(event.get_id()));
-    }
-    void vdde_snapshots_invalidated(ZubWatcherBase*, const ZubWatcherEvent&) override
-    {
-        calls.push_back("snapshots");
-    }
-    void vdde_replaced_with_unrelated_data(ZubWatcherBase*, const ZubWatcherEvent&) override
-    {
-        calls.push_back("replaced");
-    }
-    void object_property_changed(ZubWatcherBase*, const ZubWatcherEvent&) override
-    {
-        calls.push_back("property");
-    }
-    void vw_destroyed(ZubWatcherBase*) override { calls.push_back("destroyed"); }
-};
+using Recorder = vindle_test::DocumentEventsRecorder<IZPVDDocumentEvents>;
 
 // The document events plus the base document's reopening.
 class BaseRecorder : public IZPBaseDocumentEvents
