@@ -7,12 +7,15 @@
 #include <arpa/inet.h>
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ifaddrs.h>
 #include <net/if.h>
 #include <netinet/in.h>
 #include <string>
+#include <strings.h>
+#include <sys/utsname.h>
 #include <time.h>
 #include <unicode/unorm2.h>
 #include <unicode/ustring.h>
@@ -170,23 +173,26 @@ int ZubSystem::get_last_error() noexcept
 
 // ---- System information -------------------------------------------------------------
 
+// The kernel's own answer, as `uname -s`, `uname -r` and `uname -m` print it, read without
+// starting those programs (wxWidgets runs them through a shell on every call).
 ZubError ZubSystem::get_os_version(std::uint32_t& kind, std::uint32_t& major, std::uint32_t& minor)
 {
-    int major_version = 0;
-    int minor_version = 0;
-    const wxOperatingSystemId id = wxGetOsVersion(&major_version, &minor_version);
-    if (id & wxOS_WINDOWS_NT)
-        kind = EOsWindowsNT;
-    else if (id & wxOS_WINDOWS_9X)
-        kind = EOsWindows9x;
-    else if (id & wxOS_UNIX_LINUX)
-        kind = EOsLinux;
-    else if (id & wxOS_MAC_OSX_DARWIN)
-        kind = EOsMacOSX;
-    else if (id & wxOS_UNIX_SOLARIS)
-        kind = EOsSolaris;
-    else
-        kind = EOsOther;
+    // wxWidgets' values when the release cannot be read: -1, and an unknown kind.
+    int major_version = -1;
+    int minor_version = -1;
+    kind = EOsOther;
+    struct utsname names;
+    if (uname(&names) == 0)
+    {
+        if (std::sscanf(names.release, "%d.%d", &major_version, &minor_version) != 2)
+            major_version = minor_version = -1;
+        if (strcasecmp(names.sysname, "Linux") == 0)
+            kind = EOsLinux;
+        else if (strcasecmp(names.sysname, "Darwin") == 0)
+            kind = EOsMacOSX;
+        else if (strcasecmp(names.sysname, "SunOS") == 0)
+            kind = EOsSolaris;
+    }
     major = static_cast<std::uint32_t>(major_version);
     minor = static_cast<std::uint32_t>(minor_version);
     return 0;
@@ -194,7 +200,14 @@ ZubError ZubSystem::get_os_version(std::uint32_t& kind, std::uint32_t& major, st
 
 ZubError ZubSystem::get_os_description(ZubDescStr& description)
 {
-    description = ZubDescStr(wxGetOsDescription(), ZubEnc::utf8);
+    struct utsname names;
+    if (uname(&names) != 0)
+    {
+        description = ZubDescStr();
+        return 0;
+    }
+    const std::string text = std::string(names.sysname) + " " + names.release + " " + names.machine;
+    description = ZubDescStr(text.data(), text.size(), ZubEnc::utf8);
     return 0;
 }
 

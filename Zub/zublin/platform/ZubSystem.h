@@ -69,12 +69,14 @@ public:
 
     // ---- System information ---------------------------------------------------------
 
-    // Kind (EOsKind, from wxWidgets' operating-system identifier: 2 on Linux) and the
-    // major and minor version wxWidgets reports; always 0.
+    // Kind (EOsKind, as wxWidgets identifies the system: 2 on Linux) and the major and minor
+    // version of the kernel's release as wxWidgets reads them (all ones when unreadable);
+    // from uname(2), starting no program; always 0.
     static ZubError get_os_version(std::uint32_t& kind, std::uint32_t& major, std::uint32_t& minor);
     // True for the Windows kinds 0 and 1.
     static bool is_windows(std::uint32_t kind) noexcept { return kind == 0 || kind == 1; }
-    // wxWidgets' description of the operating system (UTF-8); 0.
+    // The operating system as wxWidgets describes it: "<name> <release> <machine>" as
+    // `uname -s -r -m` prints them (UTF-8), from uname(2), starting no program; 0.
     static ZubError get_os_description(ZubDescStr& description);
     // The host name as wxWidgets gives it, cut at its first "." (UTF-8); 0.
     static ZubError get_host_name(ZubDescStr& name);

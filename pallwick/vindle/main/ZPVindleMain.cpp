@@ -1,36 +1,64 @@
 // Process entry of the program vindle: the application factory picks the run host from a
-// silent pre-parse of the command line, then the toolkit's entry runs it.
+// silent pre-parse of the command line, then the toolkit's entry runs it. The executable is
+// headless (wxWidgets base); a run with windows loads the GUI host from the program's GUI
+// module.
 #include "Zub/zublib/core/ZubThreadData.h"
-#include "pallwick/common/gui/services/NQDebugReport.h"
-#include "pallwick/vindle/gui/app/ZPVindleGuiShell.h"
+#include "pallwick/vindle/src/app/ZPVindleApp.h"
 #include "pallwick/vindle/src/app/ZPVindleCmdLine.h"
+#include "pallwick/vindle/src/app/ZPVindleModules.h"
 #include "pallwick/vindle/src/app/ZPVindleOptionProcessing.h"
 
 #include <wx/app.h>
 #include <wx/init.h>
 
 #include <cstdio>
-
-#ifdef VINDLE_TEST_HOOKS
-void fnInstallTestWindowHooks();
-#endif
+#include <cstdlib>
+#include <string>
 
 namespace
 {
+#ifdef VINDLE_TEST_HOOKS
+constexpr const char* gui_module = "vindle-gui-test-hooks";
+#else
+constexpr const char* gui_module = "vindle-gui";
+#endif
+
 int saved_argc = 0;
 char** saved_argv = nullptr;
+
+// A console run that crashes loads the GUI module only then, for the toolkit's debug report.
+void console_fatal_exception_report(bool preview)
+{
+    std::string error;
+    if (auto* report = fnProgramModuleEntry<ZPVindleGuiModule::FatalExceptionReport>(
+            gui_module, ZPVindleGuiModule::fatal_exception_report, error))
+        report(preview);
+}
+
+wxAppConsole* create_gui_shell()
+{
+    std::string error;
+    auto* create =
+        fnProgramModuleEntry<ZPVindleGuiModule::CreateShell>(gui_module, ZPVindleGuiModule::create_shell, error);
+    if (create == nullptr) {
+        // No application object exists yet: nothing to clean up but the process.
+        std::fprintf(stderr, "vindle: cannot load the GUI module: %s\n", error.c_str());
+        std::_Exit(255);
+    }
+    return create();
+}
 
 wxAppConsole* create_application()
 {
     if (!wxAppConsole::CheckBuildOptions(WX_BUILD_OPTIONS_SIGNATURE, "your program"))
         return nullptr;
-    ZPVindleApp::hooks().fatal_exception_report = &fnHandleFatalExceptionReport;
+    ZPVindleApp::hooks().fatal_exception_report = &console_fatal_exception_report;
     fnInstallCommandLineProcessing();
     wxAppConsole* app = nullptr;
     if (fnChooseRunHost(saved_argc, saved_argv, fnHasDisplayVariables()) == ERunHost::console)
         app = fnCreateConsoleShell();
     else
-        app = new ZPVindleGuiShell();
+        app = create_gui_shell();
 #ifdef VINDLE_TEST_HOOKS
     std::fprintf(stderr, "vindle-test-hook: IsGUI=%d\n", app->IsGUI() ? 1 : 0);
 #endif
@@ -42,10 +70,6 @@ int main(int argc, char** argv)
 {
     saved_argc = argc;
     saved_argv = argv;
-#ifdef VINDLE_TEST_HOOKS
-    ZPVindleGuiShell::set_on_init_probe([] { std::fprintf(stderr, "vindle-test-hook: GUI OnInit\n"); });
-    fnInstallTestWindowHooks();
-#endif
     wxApp::SetInitializerFunction(&create_application);
     int status = wxEntry(argc, argv);
     // --version and the usage text end the start-up as asked: a success.

@@ -1,5 +1,5 @@
 // ZubSystem: the errno table checked by name with python3, system information against
-// coreutils, environment variables, ICU normalisation against python3's unicodedata,
+// coreutils and wxWidgets, environment variables, ICU normalisation against python3's unicodedata,
 // shell escaping against wxWidgets' command-line splitter, and ZubGuid::generate.
 #include "Zub/zublin/platform/ZubSystem.h"
 
@@ -18,6 +18,7 @@
 #include <string>
 #include <wx/arrstr.h>
 #include <wx/cmdline.h>
+#include <wx/utils.h>
 
 namespace
 {
@@ -91,10 +92,17 @@ TEST(ZubSystemTest, SystemInformation)
     EXPECT_TRUE(ZubSystem::is_windows(0));
     EXPECT_TRUE(ZubSystem::is_windows(1));
     EXPECT_EQ(run("uname -r | cut -d. -f1"), std::to_string(major));
+    EXPECT_EQ(run("uname -r | cut -d. -f2"), std::to_string(minor));
+    // The answers wxWidgets gives by running `uname` through a shell, read from the kernel.
+    int wx_major = 0, wx_minor = 0;
+    EXPECT_EQ(wxOS_UNIX_LINUX, wxGetOsVersion(&wx_major, &wx_minor));
+    EXPECT_EQ(std::uint32_t(wx_major), major);
+    EXPECT_EQ(std::uint32_t(wx_minor), minor);
 
     ZubDescStr description;
     EXPECT_EQ(0, ZubSystem::get_os_description(description).code());
-    EXPECT_NE(std::string::npos, bytes_of(description).find("Linux"));
+    EXPECT_EQ(run("uname -s -r -m"), bytes_of(description));
+    EXPECT_EQ(std::string(wxGetOsDescription().utf8_str()), bytes_of(description));
 
     ZubDescStr host;
     EXPECT_EQ(0, ZubSystem::get_host_name(host).code());
