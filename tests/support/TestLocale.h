@@ -92,7 +92,7 @@ inline TestCatalogue build_test_catalogue(const std::string& tag, const std::str
     if (status == 0)
     {
         catalogue.prefix = base;
-        wxFileTranslationsLoader::AddCatalogLookupPathPrefix(wxString::FromUTF8(base.c_str()));
+        zub_add_catalog_lookup_prefix(wxString::FromUTF8(base.c_str()));
     }
     return catalogue;
 }

@@ -5,18 +5,27 @@
 #include "Zub/zublib/core/ZubCriticalSection.h"
 #include "Zub/zublib/core/ZubLocker.h"
 
+#include <algorithm>
+#include <cctype>
 #include <climits>
+#include <cstdlib>
+#include <dirent.h>
 #include <cstring>
 #include <functional>
 #include <memory>
 #include <new>
+#include <set>
 #include <string>
 #include <string_view>
+#include <sys/stat.h>
 #include <unordered_map>
 #include <vector>
 #include <wx/intl.h>
 #include <wx/strconv.h>
+#include <wx/stdpaths.h>
 #include <wx/translation.h>
+#include <wx/uilocale.h>
+#include <wx/utils.h>
 
 namespace
 {
@@ -242,4 +251,122 @@ ZubDescStr zub_translate_plural_str(const ZubDescStr& singular, const ZubDescStr
 bool zub_add_catalog(wxLocale& locale)
 {
     return locale.AddCatalog(wxString::FromUTF8(zub_catalog_domain));
+}
+
+namespace
+{
+// The prefixes the program added, in order; wxWidgets keeps its own copy.
+std::vector<wxString>& added_prefixes()
+{
+    static std::vector<wxString> prefixes;
+    return prefixes;
+}
+
+// The language part of a locale name or tag ("pt" of "pt_BR.UTF-8", "sr" of "sr@latin",
+// "zh" of "zh-Hans"), in lower case.
+std::string language_of(const wxString& name)
+{
+    std::string language;
+    for (const wxUniChar c : name) {
+        if (c == '_' || c == '-' || c == '.' || c == '@')
+            break;
+        language += char(std::tolower(static_cast<unsigned char>(c.IsAscii() ? char(c) : '?')));
+    }
+    return language;
+}
+
+bool is_folder(const std::string& path)
+{
+    struct stat status;
+    return stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+bool is_file(const std::string& path)
+{
+    struct stat status;
+    return stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
+}
+
+// wxWidgets' file loader, listing only the folders of the preferred languages. The search
+// paths are those of the file loader: the added prefixes, the program's resources folder,
+// "<install prefix>/share/locale", $LC_PATH and wxWidgets' own "<prefix>/share/locale".
+class PreferredLanguagesLoader : public wxFileTranslationsLoader
+{
+public:
+    wxArrayString GetAvailableTranslations(const wxString& domain) const override
+    {
+        std::set<std::string> wanted;
+        for (const wxString& preferred : wxUILocale::GetPreferredUILanguages())
+            wanted.insert(language_of(preferred));
+        wxArrayString languages;
+        if (wanted.empty())
+            return languages;
+        const std::string file = std::string(domain.utf8_str()) + ".mo";
+        for (const std::string& prefix : search_prefixes()) {
+            DIR* folder = opendir(prefix.c_str());
+            if (folder == nullptr)
+                continue;
+            while (const dirent* entry = readdir(folder)) {
+                const std::string name = entry->d_name;
+                // Hidden folders are not listed, as wxDir without wxDIR_HIDDEN.
+                if (name.empty() || name[0] == '.' || wanted.count(language_of(wxString::FromUTF8(name))) == 0)
+                    continue;
+                const std::string folder_path = prefix + "/" + name;
+                if (is_folder(folder_path)
+                    && (is_file(folder_path + "/" + file) || is_file(folder_path + "/LC_MESSAGES/" + file)))
+                    languages.push_back(wxString::FromUTF8(name));
+            }
+            closedir(folder);
+        }
+        return languages;
+    }
+
+private:
+    static std::vector<std::string> search_prefixes()
+    {
+        std::vector<wxString> prefixes = added_prefixes();
+        const auto add = [&prefixes](const wxString& prefix) {
+            if (!prefix.empty() && std::find(prefixes.begin(), prefixes.end(), prefix) == prefixes.end())
+                prefixes.push_back(prefix);
+        };
+        add(wxStandardPaths::Get().GetResourcesDir());
+        add(wxStandardPaths::Get().GetInstallPrefix() + "/share/locale");
+        if (const char* lc_path = std::getenv("LC_PATH"))
+            add(wxString(lc_path));
+        const wxString toolkit_prefix = wxGetInstallPrefix();
+        if (!toolkit_prefix.empty())
+            add(toolkit_prefix + "/share/locale");
+        std::vector<std::string> paths;
+        for (const wxString& prefix : prefixes)
+            paths.emplace_back(prefix.fn_str());
+        return paths;
+    }
+};
+} // namespace
+
+bool zub_init_locale(wxLocale& locale, int language)
+{
+    // The standard catalogue is added once the loader is in place, as Init would add it last.
+    wxTranslations* const before = wxTranslations::Get();
+    const bool result = locale.Init(language, wxLOCALE_DONT_LOAD_DEFAULT);
+    wxTranslations* const translations = wxTranslations::Get();
+    if (translations == nullptr)
+        return result;
+    // Only the locale's own translations get the loader, not ones a caller installed.
+    if (translations != before)
+        translations->SetLoader(zub_new_catalog_loader());
+    translations->AddStdCatalog();
+    return result;
+}
+
+wxTranslationsLoader* zub_new_catalog_loader()
+{
+    return new PreferredLanguagesLoader;
+}
+
+void zub_add_catalog_lookup_prefix(const wxString& prefix)
+{
+    wxFileTranslationsLoader::AddCatalogLookupPathPrefix(prefix);
+    if (std::find(added_prefixes().begin(), added_prefixes().end(), prefix) == added_prefixes().end())
+        added_prefixes().push_back(prefix);
 }

@@ -64,3 +64,21 @@ ZubDescStr zub_translate_plural_str(const ZubDescStr& singular, const ZubDescStr
 // Adds the library's catalogue (domain "nordtafel-zub") to the locale's translations and
 // returns wxWidgets' AddCatalog result. Main thread, at start-up.
 bool zub_add_catalog(wxLocale& locale);
+
+// Initialises `locale` for `language` as wxLocale::Init(language) does, with the toolkit's
+// standard catalogue, but gives its translations a catalogue loader that finds the same
+// catalogues faster: choosing a catalogue for the system's default language lists the
+// languages a domain is available in, which wxWidgets' own loader does by testing every
+// folder of every search path for the domain's file (hundreds of folders in
+// /usr/share/locale, for every catalogue added); this loader tests only the folders whose
+// language is one of the user's preferred languages, the only ones the choice can take.
+// Returns the result of Init. Main thread.
+bool zub_init_locale(wxLocale& locale, int language);
+
+// A new loader of that kind (wxTranslations::SetLoader takes it over).
+class wxTranslationsLoader;
+wxTranslationsLoader* zub_new_catalog_loader();
+
+// Adds a catalogue search prefix, as wxFileTranslationsLoader::AddCatalogLookupPathPrefix
+// does (every loader uses it).
+void zub_add_catalog_lookup_prefix(const wxString& prefix);

@@ -137,14 +137,14 @@ void ZPVindleApp::set_ui_language(const ZubDescStr& code)
     static wxString prefix_added;
     const wxString resources = fnGetResourcesDir();
     if (prefix_added != resources) {
-        wxFileTranslationsLoader::AddCatalogLookupPathPrefix(resources);
+        zub_add_catalog_lookup_prefix(resources);
         prefix_added = resources;
     }
     m_locale.reset();
     m_locale = std::make_unique<wxLocale>();
     // A code the toolkit does not know stands for the system's language.
     const wxLanguageInfo* info = code.is_empty() ? nullptr : wxLocale::FindLanguageInfo(code.to_wx());
-    m_locale->Init(info != nullptr ? info->Language : int(wxLANGUAGE_DEFAULT));
+    zub_init_locale(*m_locale, info != nullptr ? info->Language : int(wxLANGUAGE_DEFAULT));
     zub_add_catalog(*m_locale);
     m_locale->AddCatalog("nordtafel-pallwick-common");
     m_locale->AddCatalog("nordtafel-pallwick-vindle");

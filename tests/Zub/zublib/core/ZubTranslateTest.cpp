@@ -12,12 +12,16 @@
 #include <atomic>
 #include <clocale>
 #include <cstring>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
 #include <thread>
+#include <unistd.h>
 #include <vector>
+#include <wx/arrstr.h>
 #include <wx/intl.h>
 #include <wx/translation.h>
 
@@ -364,4 +368,77 @@ TEST_F(ZubTranslateCatalogue, LookupsFromWorkerThreads)
     for (std::thread& worker : workers)
         worker.join();
     EXPECT_EQ(failures.load(), 0);
+}
+
+// ---- The catalogue loader of zub_init_locale ------------------------------------------------
+
+// For every preferred-language setting, the faster loader makes wxWidgets choose the same
+// catalogue language as its own file loader, over folders of many languages, spellings and
+// cases (the loader lists only the folders of the preferred languages).
+TEST(ZubTranslateTest, CatalogueLoaderChoosesAsTheToolkitsLoader)
+{
+    const std::string domain = "zub-loader-test";
+    const std::filesystem::path base = std::filesystem::temp_directory_path()
+                                       / ("zub-loader-" + std::to_string(::getpid()));
+    const char* folders[] = {"de", "de_DE", "de_AT", "fr_CA", "pt_BR", "pt", "zh_CN", "zh_TW",
+                             "sr@latin", "sr", "en_GB", "nb", "no", "es", "ES_mx", "it",
+                             ".hidden", "C", "ja_JP.UTF-8"};
+    for (const char* folder : folders) {
+        const bool flat = std::string(folder) == "it" || std::string(folder) == "pt";
+        const std::filesystem::path where = flat ? base / folder : base / folder / "LC_MESSAGES";
+        std::filesystem::create_directories(where);
+        std::ofstream(where / (domain + ".mo")) << "not read";
+    }
+    // A folder that holds another domain only, and a file named like a language.
+    std::filesystem::create_directories(base / "fr" / "LC_MESSAGES");
+    std::ofstream(base / "fr" / "LC_MESSAGES" / "other.mo") << "x";
+    std::ofstream(base / "es_AR") << "x";
+    zub_add_catalog_lookup_prefix(wxString::FromUTF8(base.c_str()));
+
+    struct Row
+    {
+        const char* language; // LANGUAGE, or null
+        const char* lang;     // LANG
+        const char* expected; // wxWidgets' choice, as a check that the row means something
+    };
+    const Row rows[] = {
+        {nullptr, "C.UTF-8", "en"},           {nullptr, "de_DE.UTF-8", "de_DE"},
+        {nullptr, "de_CH.UTF-8", "de"},     {"fr_CA:de", "de_DE.UTF-8", "de_DE"},
+        {"fr:it", "C.UTF-8", "it"},         {nullptr, "pt_PT.UTF-8", "pt"},
+        {"zh_TW", "C.UTF-8", "zh_TW"},      {nullptr, "sr_RS@latin", "sr"},
+        {nullptr, "nb_NO.UTF-8", "nb"},  {"es_MX:en", "C.UTF-8", "es_MX"},
+        {nullptr, "ja_JP.UTF-8", "ja_JP.UTF-8"},  {"es_AR", "C.UTF-8", "es"},
+        {"en_GB:de", "C.UTF-8", "en_GB"},   {nullptr, "POSIX", "en"},
+    };
+    const std::string saved_lang = std::getenv("LANG") != nullptr ? std::getenv("LANG") : "";
+    const char* saved_all = std::getenv("LC_ALL");
+    const std::string saved_all_text = saved_all != nullptr ? saved_all : "";
+    unsetenv("LC_ALL");
+    unsetenv("LC_MESSAGES");
+    for (const Row& row : rows) {
+        if (row.language != nullptr)
+            setenv("LANGUAGE", row.language, 1);
+        else
+            unsetenv("LANGUAGE");
+        setenv("LANG", row.lang, 1);
+        wxTranslations toolkit;
+        wxTranslations ours;
+        ours.SetLoader(zub_new_catalog_loader());
+        const wxString chosen = toolkit.GetBestTranslation(wxString::FromUTF8(domain), "en");
+        EXPECT_EQ(chosen, ours.GetBestTranslation(wxString::FromUTF8(domain), "en"))
+            << (row.language ? row.language : "-") << " " << row.lang;
+        if (row.expected != nullptr) {
+            EXPECT_EQ(wxString::FromUTF8(row.expected), chosen) << row.lang;
+
+        }
+        // Whatever the faster loader lists, the toolkit's loader lists too.
+        const wxArrayString all = toolkit.GetAvailableTranslations(wxString::FromUTF8(domain));
+        for (const wxString& listed : ours.GetAvailableTranslations(wxString::FromUTF8(domain)))
+            EXPECT_NE(wxNOT_FOUND, all.Index(listed)) << listed;
+    }
+    unsetenv("LANGUAGE");
+    setenv("LANG", saved_lang.c_str(), 1);
+    if (saved_all != nullptr)
+        setenv("LC_ALL", saved_all_text.c_str(), 1);
+    std::filesystem::remove_all(base);
 }
