@@ -90,6 +90,7 @@ ZubError ZPClientConfiguration::load(const ZubDescStr& path)
 {
     ZubDescStr text;
     const ZubError read = fnReadTextFile(path, text, ZubEnc::utf8, true);
+    m_file_bytes.forget();
     if (read.code() >= 1000)
     {
         const bool missing = read.code() == missing_file_code;
@@ -99,11 +100,20 @@ ZubError ZPClientConfiguration::load(const ZubDescStr& path)
             m_backup_pending = false;
         return answer;
     }
-    return load_text(text);
+    const ZubError answer = load_text(text);
+    // What a save right after this load writes: a later save that would write the same has
+    // nothing new to write. Not for a file that must be rewritten: one kept as a backup, or
+    // one of an older layout.
+    std::string loaded;
+    if (answer.code() < 1000 && !m_backup_pending && !m_older_layout
+        && guarded([&] { return write_document(loaded); }) < 1000)
+        m_file_bytes.remember(path, loaded);
+    return answer;
 }
 
 ZubError ZPClientConfiguration::load_text(const ZubDescStr& text)
 {
+    m_older_layout = false;
     int code = guarded(
         [&]
         {
@@ -133,6 +143,7 @@ int ZPClientConfiguration::read_document(XmlSerializer& xml)
     {
         // A legacy options file: its root is the default options set and the configuration.
         ZubError::clear_thread_description();
+        m_older_layout = true;
         SZPVindleAllDocumentsOptions set;
         const int code = guarded(
             [&]
@@ -149,6 +160,7 @@ int ZPClientConfiguration::read_document(XmlSerializer& xml)
         return -1;
     }
     const int code = read_content(xml, root);
+    m_older_layout = file_version < current_version;
     if (file_version <= 4)
         gather_shared_documents_options();
     if (file_version <= 5)
@@ -266,6 +278,9 @@ ZubError ZPClientConfiguration::save(const ZubDescStr& path)
     const int written = guarded([&] { return write_document(bytes); });
     if (written >= 1000)
         return ZubError(written);
+    // Nothing changed since the file was read or written: it is left as it is.
+    if (!m_backup_pending && m_file_bytes.holds(path, bytes))
+        return ZubError();
     if (m_backup_pending && exists(target))
     {
         // The file this run could not read, or read only in part, is kept before it is replaced.
@@ -278,7 +293,10 @@ ZubError ZPClientConfiguration::save(const ZubDescStr& path)
     }
     const ZubError saved = fnSaveFileSafely(path, bytes.data(), bytes.size(), file_permissions);
     if (saved.code() < 1000)
+    {
         m_backup_pending = false;
+        m_file_bytes.remember(path, bytes);
+    }
     return saved;
 }
 

@@ -13,6 +13,7 @@
 
 #include "Zub/zublib/core/ZubError.h"
 #include "pallwick/vindle/src/config/SZPVindleConfig.h"
+#include "pallwick/vindle/src/config/ZPSavedFileBytes.h"
 #include "pallwick/vindle/src/config/ZPSyntaxColouringOptions.h"
 #include "pallwick/vindle/src/config/ZPVindleWorkspacesSessions.h"
 
@@ -86,4 +87,8 @@ private:
     ZPVindleWorkspacesSessions m_workspaces;
     bool m_workspaces_load_tried = false;
     bool m_backup_pending = false;
+    // The last load read a legacy file or an older version.
+    bool m_older_layout = false;
+    // The content as loaded or last saved: a save that would write the same bytes writes nothing.
+    ZPSavedFileBytes m_file_bytes;
 };

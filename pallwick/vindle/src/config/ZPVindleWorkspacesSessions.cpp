@@ -348,8 +348,9 @@ ZubError ZPVindleWorkspacesSessions::load()
         return ZubError(no_folder_code);
     m_loaded = true;
     ZubDescStr text;
-    const ZubError read =
-        fnReadTextFile(join(m_configuration_folder, file_name), text, ZubEnc::utf8, true);
+    const ZubDescStr path = join(m_configuration_folder, file_name);
+    const ZubError read = fnReadTextFile(path, text, ZubEnc::utf8, true);
+    m_file_bytes.forget();
     if (read.code() >= 1000)
     {
         m_backup_pending = read.code() != missing_file_code;
@@ -365,6 +366,11 @@ ZubError ZPVindleWorkspacesSessions::load()
         return ZubError(code);
     }
     m_backup_pending = false;
+    // What a save right after this load writes (before the clean-up, whose removals a save
+    // then writes): a later save that would write the same has nothing new to write.
+    std::string loaded;
+    if (serialize(loaded).code() < 1000)
+        m_file_bytes.remember(path, loaded);
     clean_sessions_folder();
     return ZubError();
 }
@@ -383,6 +389,19 @@ ZubError ZPVindleWorkspacesSessions::load_once()
     return error;
 }
 
+ZubError ZPVindleWorkspacesSessions::serialize(std::string& bytes)
+{
+    XmlSerializer xml;
+    int code = xml.Clear(true);
+    if (code < 1000)
+        code = save_to_xml(xml, nullptr, 0);
+    if (code >= 1000)
+        return ZubError(code);
+    bytes = "\xEF\xBB\xBF";
+    bytes += bytes_of(xml.GetXML());
+    return ZubError();
+}
+
 ZubError ZPVindleWorkspacesSessions::save()
 {
     if (!m_loaded)
@@ -392,16 +411,15 @@ ZubError ZPVindleWorkspacesSessions::save()
     if (error.code() >= 1000)
         return error;
 
-    XmlSerializer xml;
-    int code = xml.Clear(true);
-    if (code < 1000)
-        code = save_to_xml(xml, nullptr, 0);
-    if (code >= 1000)
-        return ZubError(code);
-    std::string bytes = "\xEF\xBB\xBF";
-    bytes += bytes_of(xml.GetXML());
+    std::string bytes;
+    error = serialize(bytes);
+    if (error.code() >= 1000)
+        return error;
 
     const ZubDescStr path = join(m_configuration_folder, file_name);
+    // Nothing changed since the file was read or written: it is left as it is.
+    if (!m_backup_pending && m_file_bytes.holds(path, bytes))
+        return ZubError();
     if (m_backup_pending)
     {
         // The file that could not be read is kept before it is replaced.
@@ -412,7 +430,10 @@ ZubError ZPVindleWorkspacesSessions::save()
         ZubError::clear_thread_description();
         m_backup_pending = false;
     }
-    return fnSaveFileSafely(path, bytes.data(), bytes.size(), file_permissions);
+    error = fnSaveFileSafely(path, bytes.data(), bytes.size(), file_permissions);
+    if (error.code() < 1000)
+        m_file_bytes.remember(path, bytes);
+    return error;
 }
 
 ZubError ZPVindleWorkspacesSessions::list_sessions_folder(std::vector<SFolderItem>& items) const

@@ -18,6 +18,7 @@
 #include "Zub/zublib/core/ZubSmartPtr.h"
 #include "Zub/zublib/xml/XmlSerializer.h"
 #include "pallwick/common/src/config/ZPXmlList.h"
+#include "pallwick/vindle/src/config/ZPSavedFileBytes.h"
 #include "pallwick/vindle/src/document/SSourceDescription.h"
 
 #include <cstdint>
@@ -210,6 +211,8 @@ protected:
 private:
     friend void fnHoldWorkspacesStore(ZPVindleWorkspacesSessions& store, bool hold) noexcept;
 
+    // The file's bytes for the store as it is: signature and XML.
+    ZubError serialize(std::string& bytes);
     // The document's single-item, crv or session entry (hold taken by the caller).
     SZPVindleWorkspaceEntry make_entry(ZPVDDocument& document);
     // Drops the oldest entries beyond the maximum.
@@ -219,6 +222,8 @@ private:
     bool m_loaded = false;
     // The last load of an existing file failed: the next save keeps a backup first.
     bool m_backup_pending = false;
+    // The content as loaded or last saved: a save that would write the same bytes writes nothing.
+    ZPSavedFileBytes m_file_bytes;
     std::int32_t m_hold_count = 0;
     ZubDate m_hold_start;
     bool m_sessions_folder_ready = false;

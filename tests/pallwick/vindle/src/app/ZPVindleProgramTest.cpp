@@ -1,15 +1,20 @@
-// The built program on the command line: banner, usage, parse errors, and the console host
-// that never starts the GUI toolkit. Each run gets a fresh HOME and XDG folders, DISPLAY
+// The built program on the command line: banner, usage, parse errors, the console host that
+// never starts the GUI toolkit, loads no GUI library and starts no program, and settings that
+// runs which change nothing never write. Each run gets a fresh HOME and XDG folders, DISPLAY
 // ":987" (no such display) and no WAYLAND_DISPLAY.
 #include "tests/support/TempFile.h"
 #include "tests/support/TestProcess.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <vector>
 
 namespace
 {
@@ -28,27 +33,38 @@ std::string read_file(const std::string& path)
     return s.str();
 }
 
-// Runs `program args` with the isolated environment; `env` goes before the program
-// (e.g. "G_DEBUG=fatal-criticals"), `wrapper` around it (e.g. strace). The `--sip` runs
-// also go without DISPLAY.
-SRun run_program(const std::string& program, const std::string& args, const std::string& env = "",
-                 const std::string& wrapper = "")
+// The isolated environment of a run whose home is `home`: fresh HOME and XDG folders,
+// DISPLAY ":987" (no such display) and no WAYLAND_DISPLAY; the `--sip` runs go without DISPLAY.
+std::string isolated_environment(const std::string& home, const std::string& args)
 {
     const std::string display =
         args.find("--sip") != std::string::npos ? "-u DISPLAY" : "DISPLAY=:987";
-    vindle_test::TempDir home;
-    const std::string out = home.path + "/stdout", err = home.path + "/stderr";
-    const std::string command = "env -u WAYLAND_DISPLAY " + display + " HOME=" + home.path
-                                + " XDG_CONFIG_HOME=" + home.path + "/config XDG_DATA_HOME="
-                                + home.path + "/data XDG_CACHE_HOME=" + home.path + "/cache "
-                                + env + " " + wrapper + " " + program + " " + args + " >" + out
-                                + " 2>" + err + " </dev/null";
+    return "env -u WAYLAND_DISPLAY " + display + " HOME=" + home + " XDG_CONFIG_HOME=" + home
+           + "/config XDG_DATA_HOME=" + home + "/data XDG_CACHE_HOME=" + home + "/cache ";
+}
+
+// Runs `program args` in `home` (see isolated_environment); `env` goes before the program
+// (e.g. "G_DEBUG=fatal-criticals"), `wrapper` around it (e.g. strace).
+SRun run_program_in(const std::string& home, const std::string& program, const std::string& args,
+                    const std::string& env = "", const std::string& wrapper = "")
+{
+    const std::string out = home + "/stdout", err = home + "/stderr";
+    const std::string command = isolated_environment(home, args) + env + " " + wrapper + " "
+                                + program + " " + args + " >" + out + " 2>" + err + " </dev/null";
     SRun run;
     vindle_test::run_command(command, &run.status);
     run.status = WIFEXITED(run.status) ? WEXITSTATUS(run.status) : -1;
     run.out = read_file(out);
     run.err = read_file(err);
     return run;
+}
+
+// The same in a fresh home of its own.
+SRun run_program(const std::string& program, const std::string& args, const std::string& env = "",
+                 const std::string& wrapper = "")
+{
+    vindle_test::TempDir home;
+    return run_program_in(home.path, program, args, env, wrapper);
 }
 
 const std::string kBanner = "***********************************************\n"
@@ -174,3 +190,192 @@ TEST(ZPVindleProgramTest, GuiHostRunsTheStartWithWindowsUntilTheMainWindowCloses
     EXPECT_EQ(1, run.status) << run.err;
 }
 } // namespace
+
+namespace
+{
+// The libraries a run loaded, as the dynamic loader reports them (LD_DEBUG=files), and its
+// program starts, as strace reports them: a console run that runs no stylesheet, converter
+// or image comparison loads no GUI library and starts no program.
+struct STracedRun
+{
+    SRun run;
+    std::string loaded;             // the loader's report
+    std::vector<std::string> execs; // strace's execve lines
+};
+
+STracedRun run_traced(const std::string& home, const std::string& args)
+{
+    STracedRun traced;
+    const std::string trace = home + "/strace";
+    traced.run = run_program_in(home, VINDLE_PATH, args, "LD_DEBUG=files LD_DEBUG_OUTPUT=" + home + "/ld",
+                                "strace -f -qq -e trace=execve -o " + trace);
+    for (const auto& entry : std::filesystem::directory_iterator(home))
+        if (entry.path().filename().string().rfind("ld.", 0) == 0)
+            traced.loaded += read_file(entry.path().string());
+    std::istringstream lines(read_file(trace));
+    for (std::string line; std::getline(lines, line);)
+        if (line.find("execve(") != std::string::npos)
+            traced.execs.push_back(line);
+    return traced;
+}
+} // namespace
+
+TEST(ZPVindleProgramTest, ConsoleRunsLoadNoGuiLibraryAndStartNoProgram)
+{
+    vindle_test::TempDir files;
+    std::ofstream(files.file("a")) << "one\ntwo\n";
+    std::ofstream(files.file("b")) << "one\nthree\n";
+    std::ofstream(files.file("l")) << "one\nfour\n";
+    struct Row
+    {
+        std::string args;
+        int status;
+    };
+    const Row rows[] = {
+        {"--cli -u " + files.file("a") + " " + files.file("b"), 0},
+        {"-q --mode merge3 " + files.file("a") + " " + files.file("b") + " " + files.file("l")
+             + " -o " + files.file("out"),
+         1},
+        {"-H", 0},
+        {"--version", 0},
+    };
+    const char* gui_libraries[] = {"libgtk",  "libgdk",   "libpango", "libX11", "libxcb",
+                                   "libwayland", "libcairo", "libatk", "libepoxy", "libwx_gtk",
+                                   "vindle-gui"};
+    for (const Row& row : rows) {
+        vindle_test::TempDir home;
+        const STracedRun traced = run_traced(home.path, row.args);
+        EXPECT_EQ(row.status, traced.run.status) << row.args << traced.run.err;
+        // The report is there: the program's own libraries are in it.
+        EXPECT_NE(std::string::npos, traced.loaded.find("libwx_baseu-")) << row.args;
+        for (const char* library : gui_libraries)
+            EXPECT_EQ(std::string::npos, traced.loaded.find(library)) << row.args << ": " << library;
+        // One execve: the program's own.
+        ASSERT_EQ(1u, traced.execs.size()) << row.args << "\n" << traced.execs.back();
+        EXPECT_NE(std::string::npos, traced.execs[0].find(VINDLE_PATH)) << traced.execs[0];
+    }
+    // The unified patch is right, so the run above did its work.
+    const SRun patch = run_program(VINDLE_PATH, rows[0].args);
+    EXPECT_NE(std::string::npos, patch.out.find("@@ -1,2 +1,2 @@\n one\n-two\n+three\n")) << patch.out;
+}
+
+TEST(ZPVindleProgramTest, RunWithWindowsLoadsTheGuiModule)
+{
+    vindle_test::TempDir files;
+    std::ofstream(files.file("a.txt")) << "a\n";
+    std::ofstream(files.file("b.txt")) << "b\n";
+    vindle_test::TempDir home;
+    // The loader's report of the program alone, not of the X server.
+    const SRun run = run_program_in(home.path,
+                                    "timeout 120 xvfb-run -a env LD_DEBUG=files LD_DEBUG_OUTPUT="
+                                        + home.path + "/ld " VINDLE_TEST_HOOKS_PATH,
+                                    files.file("a.txt") + " " + files.file("b.txt"),
+                                    "VINDLE_TEST_FAKE_MAIN_FRAME=1");
+    EXPECT_NE(std::string::npos, run.err.find("vindle-test-hook: main frame gone")) << run.err;
+    std::string loaded;
+    for (const auto& entry : std::filesystem::directory_iterator(home.path))
+        if (entry.path().filename().string().rfind("ld.", 0) == 0)
+            loaded += read_file(entry.path().string());
+    EXPECT_NE(std::string::npos, loaded.find("vindle-gui-test-hooks.so"));
+    EXPECT_NE(std::string::npos, loaded.find("libgtk-3"));
+}
+
+namespace
+{
+struct SFileIdentity
+{
+    ino_t inode = 0;
+    std::int64_t mtime_ns = -1;
+    bool operator==(const SFileIdentity&) const = default;
+};
+
+SFileIdentity identity_of(const std::string& path)
+{
+    struct stat status;
+    if (stat(path.c_str(), &status) != 0)
+        return {};
+    return {status.st_ino, std::int64_t(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec};
+}
+
+std::size_t entries_in(const std::string& folder)
+{
+    std::size_t count = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        (void)entry;
+        ++count;
+    }
+    return count;
+}
+} // namespace
+
+TEST(ZPVindleProgramTest, ConsoleRunsThatChangeNothingWriteNoSettings)
+{
+    vindle_test::TempDir files;
+    std::ofstream(files.file("a")) << "one\ntwo\n";
+    std::ofstream(files.file("b")) << "one\nthree\n";
+    vindle_test::TempDir home;
+    const std::string diff = "--cli -u " + files.file("a") + " " + files.file("b");
+    // The first run writes the configuration it starts with.
+    ASSERT_EQ(0, run_program_in(home.path, VINDLE_PATH, diff).status);
+    const std::string folder = home.path + "/config/Nordtafel/Pallwick";
+    const std::string config = folder + "/vindleconfig.9.xml";
+    const SFileIdentity first = identity_of(config);
+    ASSERT_NE(0u, first.inode);
+    const std::string content = read_file(config);
+    const std::size_t entries = entries_in(folder);
+    for (const std::string& args :
+         {diff, "--cli " + files.file("a") + " " + files.file("b"),
+          "-q --mode merge3 " + files.file("a") + " " + files.file("a") + " " + files.file("b")
+              + " -o " + files.file("out"),
+          std::string("--version"), std::string("-H"), std::string("--bogus")}) {
+        (void)run_program_in(home.path, VINDLE_PATH, args);
+        EXPECT_EQ(first, identity_of(config)) << args;
+        EXPECT_EQ(content, read_file(config)) << args;
+        EXPECT_EQ(entries, entries_in(folder)) << args;
+    }
+}
+
+TEST(ZPVindleProgramTest, ConcurrentRunsKeepEachOthersChanges)
+{
+    vindle_test::TempDir files;
+    std::ofstream(files.file("b")) << "one\nthree\n";
+    vindle_test::TempDir home;
+    const std::string folder = home.path + "/config/Nordtafel/Pallwick";
+    const std::string config = folder + "/vindleconfig.9.xml";
+    ASSERT_EQ(0, run_program_in(home.path, VINDLE_PATH, "--cli -u " + files.file("b") + " " + files.file("b")).status);
+    const std::string original = read_file(config);
+    ASSERT_NE(std::string::npos, original.find("open_limit=\"16\""));
+
+    // A run whose first file is a FIFO waits in its open with the configuration loaded (it
+    // then refuses the FIFO, but saves its settings at its end all the same); meanwhile
+    // another run saves a change (scratch file renamed over the target). The waiting run,
+    // which changed nothing, leaves that change in place.
+    std::string changed = original;
+    changed.replace(changed.find("open_limit=\"16\""), 15, "open_limit=\"7\"");
+    std::ofstream(home.file("changed.xml")) << changed;
+    const std::string script =
+        "set -e; cd " + home.path + "; mkfifo in; "
+        + isolated_environment(home.path, "") + VINDLE_PATH + " --cli -u in " + files.file("b")
+        + " >stdout 2>stderr & pid=$!; "
+          // openat(2) is system call 257.
+          "for i in $(seq 600); do "
+          "  [ \"$(cut -d' ' -f1 /proc/$pid/syscall 2>/dev/null)\" = 257 ] && break; sleep 0.05; done; "
+          "cp changed.xml " + folder + "/scratch; mv " + folder + "/scratch " + config + "; "
+          "printf 'one\\ntwo\\n' >in; wait $pid || true";
+    int status = -1;
+    const std::string output = vindle_test::run_command("bash -c " + vindle_test::shell_quoted(script), &status);
+    EXPECT_EQ(0, status) << output;
+    EXPECT_EQ(changed, read_file(config)) << read_file(home.file("stderr"));
+
+    // Many runs at once: none rewrites the file, none leaves a scratch file behind.
+    const SFileIdentity before = identity_of(config);
+    std::string parallel = "cd " + home.path + "; ";
+    for (int i = 0; i < 8; ++i)
+        parallel += isolated_environment(home.path, "") + VINDLE_PATH + " --cli -u " + files.file("b")
+                    + " " + files.file("b") + " >/dev/null 2>&1 & ";
+    parallel += "wait";
+    vindle_test::run_command("bash -c " + vindle_test::shell_quoted(parallel), &status);
+    EXPECT_EQ(before, identity_of(config));
+    EXPECT_EQ(changed, read_file(config));
+    EXPECT_EQ(1u, entries_in(folder));
+}

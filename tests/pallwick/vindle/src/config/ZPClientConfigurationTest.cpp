@@ -397,3 +397,49 @@ TEST_F(ClientConfiguration, SecondaryFilesOnDemand)
     EXPECT_FALSE(coloured.get_syntax_colouring().is_loaded());
     EXPECT_EQ(1, coloured.get_workspaces().workspaces.Count());
 }
+
+// A save writes the file only when it would write other bytes than a save right after the
+// load: a configuration loaded and saved unchanged leaves the file (inode and date) alone,
+// though its dictionaries may come out in another order, and even when another run replaced
+// the file meanwhile, whose change then stays; a changed one is written, and only once. A
+// file of an older version is written in the current one; one read in another encoding with
+// the same content is left as it is.
+TEST_F(ClientConfiguration, SavesOnlyWhatChanged)
+{
+    save_rich();
+    const std::string identity = run("stat -c %i.%y " + file());
+    ZPClientConfiguration config;
+    ASSERT_EQ(0, load(config, file()).code());
+    ASSERT_EQ(0, save(config, file()).code());
+    EXPECT_EQ(identity, run("stat -c %i.%y " + file()));
+
+    const std::string theirs = read_file(file()) + " ";
+    write_file(file(), theirs);
+    ASSERT_EQ(0, save(config, file()).code());
+    EXPECT_EQ(theirs, read_file(file()));
+
+    config.scripts_settings = u8("{x:2}");
+    ASSERT_EQ(0, save(config, file()).code());
+    EXPECT_NE(std::string::npos, read_file(file()).find("{x:2}"));
+    const std::string changed = run("stat -c %i.%y " + file());
+    ASSERT_EQ(0, save(config, file()).code());
+    EXPECT_EQ(changed, run("stat -c %i.%y " + file()));
+    // Saved elsewhere, it is written there.
+    ASSERT_EQ(0, save(config, dir.file("elsewhere.xml")).code());
+    EXPECT_EQ(read_file(file()), read_file(dir.file("elsewhere.xml")));
+
+    std::string older = read_file(file());
+    older.replace(older.find("version=\"6\""), 11, "version=\"5\"");
+    write_file(file(), older);
+    ZPClientConfiguration migrated;
+    ASSERT_EQ(0, load(migrated, file()).code());
+    ASSERT_EQ(0, save(migrated, file()).code());
+    EXPECT_NE(std::string::npos, read_file(file()).find("version=\"6\""));
+
+    const std::string utf16 = dir.file("utf16.xml");
+    run("tail -c +4 " + file() + " | iconv -f UTF-8 -t UTF-16 > " + utf16);
+    ZPClientConfiguration wide;
+    ASSERT_EQ(0, load(wide, utf16).code());
+    ASSERT_EQ(0, save(wide, utf16).code());
+    EXPECT_EQ("fffe", run("xxd -p -l 2 " + utf16));
+}

@@ -650,10 +650,12 @@ TEST_F(Store, FailedLoadKeepsABackupAtTheFirstSave)
 
     // Only the first save of the run.
     write_file(file() + ".bak", "kept");
+    ASSERT_TRUE(store.add_workspace(u8("4")));
     ASSERT_EQ(0, store.save().code());
     EXPECT_EQ("kept", read_file(file() + ".bak"));
 
     // A save that cannot replace the file leaves it as it was.
+    ASSERT_TRUE(store.add_workspace(u8("5")));
     const std::string before = read_file(file());
     fs::remove(file());
     fs::create_directory(file());
@@ -661,4 +663,32 @@ TEST_F(Store, FailedLoadKeepsABackupAtTheFirstSave)
     EXPECT_LE(1000, store.save().code());
     EXPECT_EQ("inside", run("ls " + file()));
     EXPECT_EQ("", run("ls " + dir.path + " | grep tmp || true"));
+}
+
+TEST_F(Store, SaveWritesOnlyWhatChanged)
+{
+    ASSERT_NE(0, store.load_once().code()); // no file yet: the four default workspaces
+    ASSERT_EQ(0, store.save().code());
+    const std::string written = read_file(file());
+    const std::string identity = run("stat -c %i.%Y.%y " + file());
+
+    // A store loaded from the file and saved unchanged leaves the file alone, even when
+    // another run replaced it meanwhile; so does a second unchanged save of the first store.
+    ZPVindleWorkspacesSessions reader;
+    reader.set_configuration_folder(u8(dir.path));
+    ASSERT_EQ(0, reader.load_once().code());
+    ASSERT_EQ(0, store.save().code());
+    EXPECT_EQ(identity, run("stat -c %i.%Y.%y " + file()));
+    const std::string other = written.substr(0, written.size() - 1) + " ";
+    write_file(file(), other);
+    ASSERT_EQ(0, reader.save().code());
+    EXPECT_EQ(other, read_file(file()));
+
+    // A change is written, once.
+    ASSERT_TRUE(reader.add_workspace(u8("extra")));
+    ASSERT_EQ(0, reader.save().code());
+    EXPECT_NE(std::string::npos, read_file(file()).find("extra"));
+    const std::string after = run("stat -c %i.%y " + file());
+    ASSERT_EQ(0, reader.save().code());
+    EXPECT_EQ(after, run("stat -c %i.%y " + file()));
 }
