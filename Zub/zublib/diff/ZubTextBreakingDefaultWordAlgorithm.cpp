@@ -1,12 +1,12 @@
 // ZubTextBreaking::DefaultWordAlgorithm: word items from the general category of each
-// character, read once through a class table of the Basic Multilingual Plane.
+// character, read through a class table of the Basic Multilingual Plane filled page by page.
 #include "Zub/zublib/diff/ZubTextBreakingDefaultWordAlgorithm.h"
 
 #include "Zub/zublib/text/ZubCPIterators.h"
 #include "Zub/zublib/text/ZubUnicode.h"
 
 #include <array>
-#include <memory>
+#include <atomic>
 
 namespace ZubTextBreaking
 {
@@ -36,18 +36,53 @@ EWordClass class_from_properties(std::uint32_t code_point)
                                                                   : 0);
 }
 
-// The classes of U+0000..U+FFFF, computed once (on first use, thread-safe) so that a
-// character costs one load instead of a table search.
-const std::array<std::uint8_t, 0x10000>& bmp_classes()
+// The classes of U+0000..U+FFFF in pages of 256 characters, each computed on first use
+// (thread-safe), so that a character costs two loads instead of a table search and a text
+// pays only for the pages of its own characters, not for the whole plane.
+class BmpClasses
 {
-    static const std::unique_ptr<std::array<std::uint8_t, 0x10000>> table = []
+public:
+    BmpClasses() { (void)page(0); }
+    ~BmpClasses()
     {
-        auto classes = std::make_unique<std::array<std::uint8_t, 0x10000>>();
-        for (std::uint32_t c = 0; c < 0x10000; ++c)
-            (*classes)[c] = class_from_properties(c);
-        return classes;
-    }();
-    return *table;
+        for (std::atomic<const std::uint8_t*>& page : m_pages)
+            delete[] page.load(std::memory_order_relaxed);
+    }
+    BmpClasses(const BmpClasses&) = delete;
+    BmpClasses& operator=(const BmpClasses&) = delete;
+
+    std::uint8_t operator[](std::uint32_t code_point) const
+    {
+        return page(code_point >> 8)[code_point & 0xFF];
+    }
+    // The classes of U+0000..U+00FF, ASCII included.
+    const std::uint8_t* first_page() const { return page(0); }
+
+private:
+    const std::uint8_t* page(std::uint32_t index) const
+    {
+        const std::uint8_t* found = m_pages[index].load(std::memory_order_acquire);
+        return found != nullptr ? found : fill(index);
+    }
+    const std::uint8_t* fill(std::uint32_t index) const
+    {
+        std::uint8_t* made = new std::uint8_t[256];
+        for (std::uint32_t c = 0; c < 256; ++c)
+            made[c] = static_cast<std::uint8_t>(class_from_properties(index << 8 | c));
+        const std::uint8_t* expected = nullptr;
+        if (m_pages[index].compare_exchange_strong(expected, made, std::memory_order_acq_rel))
+            return made;
+        delete[] made; // another thread filled it first
+        return expected;
+    }
+
+    mutable std::array<std::atomic<const std::uint8_t*>, 256> m_pages{};
+};
+
+const BmpClasses& bmp_classes()
+{
+    static const BmpClasses classes;
+    return classes;
 }
 } // namespace
 
@@ -102,7 +137,8 @@ void DefaultWordAlgorithm::reset(std::uint64_t position)
 int DefaultWordAlgorithm::get_next_item(std::uint64_t& start, std::uint64_t& end,
                                         std::uint8_t& type)
 {
-    const std::array<std::uint8_t, 0x10000>& classes = bmp_classes();
+    const BmpClasses& classes = bmp_classes();
+    const std::uint8_t* const first_page = classes.first_page();
     // ASCII characters are classified and passed without decoding where a unit tells them:
     // a byte below 0x80 in UTF-8 and the single-byte sets, a 16-bit unit below 0x80 in UTF-16.
     const ZubMbcsTable* table = m_cursor.get_table();
@@ -124,7 +160,7 @@ int DefaultWordAlgorithm::get_next_item(std::uint64_t& start, std::uint64_t& end
                            (quick == 1 || data[at + high] == 0);
         std::uint32_t k = 0;
         if (ascii)
-            k = classes[data[at + low]];
+            k = first_page[data[at + low]];
         else
         {
             const std::uint32_t c = char_at_cursor();
@@ -141,7 +177,7 @@ int DefaultWordAlgorithm::get_next_item(std::uint64_t& start, std::uint64_t& end
                 m_cursor.set_byte_position(at + quick);
             else
                 forward();
-            extend_ascii_run(classes.data());
+            extend_ascii_run(first_page);
             continue;
         }
         else
