@@ -203,15 +203,23 @@ struct STracedRun
     std::vector<std::string> execs; // strace's execve lines
 };
 
+// The dynamic loader's reports (LD_DEBUG_OUTPUT=<home>/ld) of the runs in `home`.
+std::string loader_report(const std::string& home)
+{
+    std::string report;
+    for (const auto& entry : std::filesystem::directory_iterator(home))
+        if (entry.path().filename().string().rfind("ld.", 0) == 0)
+            report += read_file(entry.path().string());
+    return report;
+}
+
 STracedRun run_traced(const std::string& home, const std::string& args)
 {
     STracedRun traced;
     const std::string trace = home + "/strace";
     traced.run = run_program_in(home, VINDLE_PATH, args, "LD_DEBUG=files LD_DEBUG_OUTPUT=" + home + "/ld",
                                 "strace -f -qq -e trace=execve -o " + trace);
-    for (const auto& entry : std::filesystem::directory_iterator(home))
-        if (entry.path().filename().string().rfind("ld.", 0) == 0)
-            traced.loaded += read_file(entry.path().string());
+    traced.loaded = loader_report(home);
     std::istringstream lines(read_file(trace));
     for (std::string line; std::getline(lines, line);)
         if (line.find("execve(") != std::string::npos)
@@ -272,10 +280,7 @@ TEST(ZPVindleProgramTest, RunWithWindowsLoadsTheGuiModule)
                                     files.file("a.txt") + " " + files.file("b.txt"),
                                     "VINDLE_TEST_FAKE_MAIN_FRAME=1");
     EXPECT_NE(std::string::npos, run.err.find("vindle-test-hook: main frame gone")) << run.err;
-    std::string loaded;
-    for (const auto& entry : std::filesystem::directory_iterator(home.path))
-        if (entry.path().filename().string().rfind("ld.", 0) == 0)
-            loaded += read_file(entry.path().string());
+    const std::string loaded = loader_report(home.path);
     EXPECT_NE(std::string::npos, loaded.find("vindle-gui-test-hooks.so"));
     EXPECT_NE(std::string::npos, loaded.find("libgtk-3"));
 }

@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Start-up of a console run, whole processes against GNU diff: `vindle --cli -u` on two
+# 2-line files vs `diff -u` (target: ratio 3 or less, vindle under 20 ms).
+# Usage: bench/peers/startup.sh [RUNS]   (build vindle first; not run by CI)
+#
+# The program runs in a settings folder of its own under $PEERS_DATA, made by a first run, so
+# the timed runs read an existing configuration and (changing nothing) write none.
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+RUNS=${1:-31}
+VINDLE=$PEERS_BIN/vindle
+[[ -x $VINDLE ]] || { echo "build vindle first" >&2; exit 1; }
+
+D=$PEERS_DATA/startup
+mkdir -p "$D/home"
+printf 'first line\nsecond line\n' >"$D/a"
+printf 'first line\nanother line\n' >"$D/b"
+export HOME=$D/home XDG_CONFIG_HOME=$D/home/config
+unset DISPLAY WAYLAND_DISPLAY
+
+# The check first: the patch turns the first file into the second.
+"$VINDLE" --cli -u "$D/a" "$D/b" >"$D/patch" || true
+cp "$D/a" "$D/patched"
+patch -s "$D/patched" <"$D/patch"
+cmp -s "$D/patched" "$D/b" || { echo "start-up: the patch does not give the second file" >&2; exit 1; }
+
+# diff exits 1 when the files differ: both sides accept 0 and 1 alike.
+peer_compare "start-up: --cli -u on two 2-line files vs diff -u" "$RUNS" \
+  "$VINDLE --cli -u $D/a $D/b || [ \$? -eq 1 ]" "diff -u $D/a $D/b || [ \$? -eq 1 ]"
+peak() { /usr/bin/time -f %M bash -c "$1 >/dev/null 2>&1 || true" 2>&1 | tail -1; }
+printf '%-58s peak memory: library %s KiB   peer %s KiB\n' "start-up" \
+  "$(peak "$VINDLE --cli -u $D/a $D/b")" "$(peak "diff -u $D/a $D/b")"
