@@ -384,3 +384,23 @@ TEST(ZPVindleProgramTest, ConcurrentRunsKeepEachOthersChanges)
     EXPECT_EQ(changed, read_file(config));
     EXPECT_EQ(1u, entries_in(folder));
 }
+
+// The program without its GUI module beside it: console runs work, a run with windows ends
+// with 255 and says what it could not load.
+TEST(ZPVindleProgramTest, WithoutItsGuiModuleOnlyConsoleRunsWork)
+{
+    vindle_test::TempDir place;
+    std::filesystem::create_directories(place.file("bin"));
+    std::filesystem::copy_file(VINDLE_PATH, place.file("bin/vindle"));
+    std::ofstream(place.file("a")) << "one\n";
+    std::ofstream(place.file("b")) << "two\n";
+    const SRun version = run_program(place.file("bin/vindle"), "--version");
+    EXPECT_EQ(0, version.status);
+    EXPECT_EQ(kBanner, version.err);
+    const SRun patch = run_program(place.file("bin/vindle"), "--cli -u " + place.file("a") + " " + place.file("b"));
+    EXPECT_NE(std::string::npos, patch.out.find("-one\n+two\n")) << patch.err;
+    const SRun windows = run_program(place.file("bin/vindle"), place.file("a") + " " + place.file("b"));
+    EXPECT_EQ(255, windows.status);
+    EXPECT_NE(std::string::npos, windows.err.find("vindle: cannot load the GUI module: ")) << windows.err;
+    EXPECT_NE(std::string::npos, windows.err.find("lib/vindle/vindle-gui.so")) << windows.err;
+}
