@@ -10,13 +10,11 @@
 // Main thread.
 void* fnLoadProgramModule(const char* name, std::string& error);
 
-// The entry `symbol` of the module `name`, loading the module first; null, with the reason
-// in `error`, when either is missing. `Entry` is the entry's function type.
-template <class Entry>
-Entry* fnProgramModuleEntry(const char* name, const char* symbol, std::string& error);
-
+// The address of `symbol` in the module `name`, loading the module first; null, with the
+// reason in `error`, when either is missing.
 void* fnProgramModuleSymbol(const char* name, const char* symbol, std::string& error);
 
+// The same as a function: `Entry` is the entry's function type.
 template <class Entry>
 Entry* fnProgramModuleEntry(const char* name, const char* symbol, std::string& error)
 {
