@@ -362,11 +362,12 @@ TEST(ZPVindleProgramTest, ConcurrentRunsKeepEachOthersChanges)
         "set -e; cd " + home.path + "; mkfifo in; "
         + isolated_environment(home.path, "") + VINDLE_PATH + " --cli -u in " + files.file("b")
         + " >stdout 2>stderr & pid=$!; "
-          // openat(2) is system call 257.
+          // Blocked opening the FIFO until a writer comes.
           "for i in $(seq 600); do "
-          "  [ \"$(cut -d' ' -f1 /proc/$pid/syscall 2>/dev/null)\" = 257 ] && break; sleep 0.05; done; "
+          "  [ \"$(cat /proc/$pid/wchan 2>/dev/null)\" = wait_for_partner ] && break; sleep 0.05; done; "
           "cp changed.xml " + folder + "/scratch; mv " + folder + "/scratch " + config + "; "
-          "printf 'one\\ntwo\\n' >in; wait $pid || true";
+          // A writer that writes nothing: the run's open returns, and it reads an empty file.
+          "exec 3>in; exec 3>&-; wait $pid || true";
     int status = -1;
     const std::string output = vindle_test::run_command("bash -c " + vindle_test::shell_quoted(script), &status);
     EXPECT_EQ(0, status) << output;
