@@ -9,7 +9,7 @@ packages=(
   libwxgtk3.2-dev libboost-regex-dev libcurl4-openssl-dev libcurlpp-dev
   libtomcrypt-dev libexpat1-dev zlib1g-dev libicu-dev uuid-dev
   # tests and benchmarks
-  libgtest-dev libgmock-dev libbenchmark-dev gettext unicode-data xvfb xauth locales-all
+  libgtest-dev libgmock-dev libbenchmark-dev gettext unicode-data xvfb xauth locales-all time
   # test peers
   libc-bin
   diffutils patch git libxml2-utils python3 perl tzdata strace file media-types shared-mime-info xxd
