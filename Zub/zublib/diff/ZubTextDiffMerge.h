@@ -1,6 +1,7 @@
 // ZubTextDiffMerge: the text comparison engine. Compares two texts (sides 1 and 2) or
 // merges a left and a right text around their ancestor (sides 0, 1, 2) line by line
-// (mode 0) or line, word and character by character (mode 1), marks the changes that
+// (mode 0) or line, word and character by character (mode 1, the finer levels within the
+// refinement budget, and on demand when refinement is deferred), marks the changes that
 // ignorable-line expressions cover, and builds the plain and inclusive merge outputs; and
 // the conflict marker options that merges write.
 //
