@@ -17,50 +17,6 @@ void ZubLCSDiff::SSideInfo::clear()
     undiscarded.allocate(0);
 }
 
-int ZubLCSDiff::compute_difference(Input& left, Input& right, CombStorage<SChange>& output,
-                                   ZubRunnableBreaker* breaker, const SComputeOptions* options)
-{
-    m_sides[0].clear();
-    m_sides[1].clear();
-    try
-    {
-        compute_input_infos(left, right, breaker);
-        discard_unrelevant_objects(options);
-
-        const uint32_t k0 = m_sides[0].undiscarded.nb_elem();
-        const uint32_t k1 = m_sides[1].undiscarded.nb_elem();
-        // k0 + k1 + 3 fits in 31 bits: the line counts were checked while hashing.
-        const uint32_t diagonals = k0 + k1 + 3;
-        if (!m_forward_diagonals.allocate(diagonals) || !m_backward_diagonals.allocate(diagonals))
-            throw ZubError(1024, "while computing difference (allocating diagonals arrays)");
-        m_fd = m_forward_diagonals.data() + k1 + 1;
-        m_bd = m_backward_diagonals.data() + k1 + 1;
-        m_xv = m_sides[0].undiscarded.data();
-        m_yv = m_sides[1].undiscarded.data();
-        m_too_expensive = get_too_expensive(k0 + k1);
-
-        compare_matching_sequences(0, int32_t(k0), 0, int32_t(k1), false);
-        shift_boundaries(left, right, options);
-        build_edit_script(m_sides[0].changed_lines(), m_sides[1].changed_lines(),
-                          int32_t(m_sides[0].line_count()), int32_t(m_sides[1].line_count()),
-                          output, options && options->forward_order);
-    }
-    catch (const ZubError& error)
-    {
-        return error.code();
-    }
-    catch (const std::bad_alloc&)
-    {
-        ZubError::clear_thread_description();
-        return 1024;
-    }
-    m_sides[0].clear();
-    m_sides[1].clear();
-    m_xv = m_yv = nullptr;
-    m_fd = m_bd = nullptr;
-    return 0;
-}
-
 namespace
 {
 void append_change(CombStorage<ZubLCSDiff::SChange>& output, int32_t inserted, int32_t deleted,
@@ -77,6 +33,72 @@ void append_change(CombStorage<ZubLCSDiff::SChange>& output, int32_t inserted, i
     throw ZubError(1003, "in ZubLCSDiff::build_edit_script");
 }
 } // namespace
+
+int ZubLCSDiff::compute_difference(Input& left, Input& right, CombStorage<SChange>& output,
+                                   ZubRunnableBreaker* breaker, const SComputeOptions* options)
+{
+    m_sides[0].clear();
+    m_sides[1].clear();
+    bool stopped = false;
+    try
+    {
+        compute_input_infos(left, right, breaker);
+        discard_unrelevant_objects(options);
+
+        const uint32_t k0 = m_sides[0].undiscarded.nb_elem();
+        const uint32_t k1 = m_sides[1].undiscarded.nb_elem();
+        // k0 + k1 + 3 fits in 31 bits: the line counts were checked while hashing.
+        const uint32_t diagonals = k0 + k1 + 3;
+        if (!m_forward_diagonals.allocate(diagonals) || !m_backward_diagonals.allocate(diagonals))
+            throw ZubError(1024, "while computing difference (allocating diagonals arrays)");
+        m_fd = m_forward_diagonals.data() + k1 + 1;
+        m_bd = m_backward_diagonals.data() + k1 + 1;
+        m_xv = m_sides[0].undiscarded.data();
+        m_yv = m_sides[1].undiscarded.data();
+        m_too_expensive = get_too_expensive(k0 + k1);
+        m_work = 0;
+        m_work_limit = options ? options->work_limit : 0;
+
+        try
+        {
+            compare_matching_sequences(0, int32_t(k0), 0, int32_t(k1), false);
+        }
+        catch (const SWorkLimitReached&)
+        {
+            stopped = true;
+        }
+        if (stopped)
+        {
+            output.set_nb_elem(0);
+            const int32_t n0 = int32_t(m_sides[0].line_count());
+            const int32_t n1 = int32_t(m_sides[1].line_count());
+            if (n0 != 0 || n1 != 0)
+                append_change(output, n1, n0, 0, 0);
+        }
+        else
+        {
+            shift_boundaries(left, right, options);
+            build_edit_script(m_sides[0].changed_lines(), m_sides[1].changed_lines(),
+                              int32_t(m_sides[0].line_count()),
+                              int32_t(m_sides[1].line_count()), output,
+                              options && options->forward_order);
+        }
+    }
+    catch (const ZubError& error)
+    {
+        return error.code();
+    }
+    catch (const std::bad_alloc&)
+    {
+        ZubError::clear_thread_description();
+        return 1024;
+    }
+    m_sides[0].clear();
+    m_sides[1].clear();
+    m_xv = m_yv = nullptr;
+    m_fd = m_bd = nullptr;
+    return stopped ? work_limit_reached : 0;
+}
 
 void ZubLCSDiff::build_edit_script(const bool* changed0, const bool* changed1, int32_t len0,
                                    int32_t len1, CombStorage<SChange>& output, bool forward)

@@ -156,7 +156,15 @@ public:
         bool forward_order = false; // ascending list (else the last change comes first)
         ChangeJoiner* joiner = nullptr;
         ChangeMover* mover = nullptr;
+        // Above 0: the most search steps (diagonals visited plus snake steps) the comparison
+        // may take; past it the search stops and the script says that everything changed
+        // (see work_limit_reached).
+        uint64_t work_limit = 0;
     };
+    // The warning `compute_difference` returns when the search passed `work_limit`: the
+    // output is then the coarsest script, one change replacing everything (nothing when a
+    // side is empty), with no mover or joiner applied.
+    static constexpr int work_limit_reached = 1;
 
     ZubLCSDiff() = default;
     virtual ~ZubLCSDiff() = default;
@@ -166,7 +174,7 @@ public:
     // Compares `left` (side 0) with `right` (side 1) and replaces the content of `output`
     // with the changes. `breaker` and `options` may be null; without options the list is in
     // reverse order. On failure `output` keeps its content unless the failure came while the
-    // script was written. Never throws.
+    // script was written. Never throws. 0, work_limit_reached, or a failure.
     int compute_difference(Input& left, Input& right, CombStorage<SChange>& output,
                            ZubRunnableBreaker* breaker = nullptr,
                            const SComputeOptions* options = nullptr);
@@ -316,6 +324,11 @@ private:
         bool hi_minimal = false;
     };
 
+    // Thrown by the search past the work limit.
+    struct SWorkLimitReached
+    {
+    };
+
     void compute_input_infos(Input& left, Input& right, ZubRunnableBreaker* breaker);
     void discard_unrelevant_objects(const SComputeOptions* options);
     void compare_matching_sequences(int32_t xoff, int32_t xlim, int32_t yoff, int32_t ylim,
@@ -326,6 +339,9 @@ private:
     void trim_hunk_edges();
 
     int32_t m_too_expensive = 0;
+    // Search steps taken and allowed (0: no limit).
+    uint64_t m_work = 0;
+    uint64_t m_work_limit = 0;
     FixedStorageS<int> m_forward_diagonals;
     FixedStorageS<int> m_backward_diagonals;
     // Search state: the kept class numbers and the diagonal arrays shifted by k1 + 1.

@@ -15,12 +15,14 @@ namespace
 constexpr uint32_t no_entry = 0xFFFFFFFFu;
 constexpr uint32_t yield_interval = 10000;
 
-// A class of the hashing table: chained in its bucket by index, in order of creation.
+// A class of the hashing table: chained in its bucket by index, in order of creation,
+// with its first line on each side (no_entry while the side has none).
 struct SClassEntry
 {
     ZubLCSDiff::SEquivClass cls;
     uint32_t next = no_entry;
     uint32_t class_number = 0;
+    uint32_t side_line[2] = {no_entry, no_entry};
 };
 
 [[noreturn]] void out_of_memory_hashing()
@@ -141,8 +143,14 @@ void ZubLCSDiff::compute_input_infos(Input& left, Input& right, ZubRunnableBreak
                 SClassEntry& entry = entries[index];
                 if (entry.cls.key == key)
                 {
-                    const int rep = entry.cls.on_side[0] ? 0 : 1;
-                    inputs[rep]->seek_iterator(int32_t(entry.cls.line), *representatives[rep]);
+                    // A member of the line's own side where there is one: equal texts of
+                    // one input are equal lines without the comparator (the class is the
+                    // same whichever member stands for it).
+                    const int rep = entry.side_line[side] != no_entry ? side
+                                    : entry.cls.on_side[0]           ? 0
+                                                                     : 1;
+                    inputs[rep]->seek_iterator(int32_t(entry.side_line[rep]),
+                                               *representatives[rep]);
                     if (input.are_lines_equal(*scan, *inputs[rep], *representatives[rep]))
                         break;
                 }
@@ -162,6 +170,8 @@ void ZubLCSDiff::compute_input_infos(Input& left, Input& right, ZubRunnableBreak
             }
             SClassEntry& entry = entries[index];
             entry.cls.on_side[side] = true;
+            if (entry.side_line[side] == no_entry)
+                entry.side_line[side] = uint32_t(scan->get_position());
             equivs.push(entry.class_number); // room reserved above
             ++*scan;
         }

@@ -1,6 +1,7 @@
 // ZubLCSDiff, the search: Myers' linear-space O(ND) comparison of the kept lines' class
 // numbers, splitting each range at a middle snake, with the progress heuristic beyond cost
-// 200 and the cost limit `too_expensive`. It does not poll the breaker.
+// 200, the cost limit `too_expensive` and the caller's work limit. It does not poll the
+// breaker.
 #include "Zub/zublib/diff/ZubLCSDiff.h"
 
 #include "Zub/zublib/core/ZubError.h"
@@ -81,6 +82,7 @@ int32_t ZubLCSDiff::find_middle_snake(int32_t xoff, int32_t xlim, int32_t yoff, 
     for (int32_t c = 1;; ++c)
     {
         bool big = false;
+        uint64_t snakes = 0; // snake steps of this cost, for the work limit
 
         if (fmin > dmin)
             fd[--fmin - 1] = -1;
@@ -98,6 +100,7 @@ int32_t ZubLCSDiff::find_middle_snake(int32_t xoff, int32_t xlim, int32_t yoff, 
             int32_t y = x - d;
             while (x < xlim && y < ylim && xv[x] == yv[y])
                 ++x, ++y;
+            snakes += uint32_t(x - oldx);
             if (x - oldx > snake_limit)
                 big = true;
             fd[d] = x;
@@ -124,6 +127,7 @@ int32_t ZubLCSDiff::find_middle_snake(int32_t xoff, int32_t xlim, int32_t yoff, 
             int32_t y = x - d;
             while (x > xoff && y > yoff && xv[x - 1] == yv[y - 1])
                 --x, --y;
+            snakes += uint32_t(oldx - x);
             if (oldx - x > snake_limit)
                 big = true;
             bd[d] = x;
@@ -132,6 +136,13 @@ int32_t ZubLCSDiff::find_middle_snake(int32_t xoff, int32_t xlim, int32_t yoff, 
                 point = SMiddlePoint{x, y, true, true};
                 return 2 * c;
             }
+        }
+
+        if (m_work_limit != 0)
+        {
+            m_work += uint64_t(fmax - fmin + bmax - bmin) / 2 + 2 + snakes;
+            if (m_work > m_work_limit)
+                throw SWorkLimitReached();
         }
 
         if (minimal)

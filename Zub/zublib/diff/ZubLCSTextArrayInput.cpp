@@ -171,5 +171,10 @@ bool ZubLCSTextArrayInput::are_lines_equal(Iterator& iterator, Input& other, Ite
     const ZubDescStr& b = that.fetch(it2, &f2);
     if (f1 != f2)
         return false;
+    // Under one input's comparator and options the same bytes are the same item.
+    if (&that == this && comparator && a.get_byte_length() == b.get_byte_length() &&
+        (a.get_byte_length() == 0 ||
+         std::memcmp(a.get_data(), b.get_data(), a.get_byte_length()) == 0))
+        return true;
     return comparator && comparator->compare(a, side_options, b, that.side_options);
 }

@@ -115,13 +115,46 @@ int ZubTextDiffMerge::compute_couple(int couple, ZubRunnableBreaker* breaker)
                                         addendum ? &addendum->options : nullptr);
     }
     else
-        code = multi_level_differentiate(
-            c.texts[1], c.texts[2], dynamic_cast<SMultiLevelAddendum*>(c.addenda[2].pointer()),
-            c.line_options, c.file_addenda[1].pointer(), c.file_addenda[2].pointer(), breaker,
-            c.changes[2], m_multi_level_context->inline_changes[2]);
+        code = differentiate_couple(2, breaker, m_deferred_refinement);
     if (code >= 1000)
         return code;
     c.left_right_computed = true;
+    return 0;
+}
+
+int ZubTextDiffMerge::differentiate_couple(int couple, ZubRunnableBreaker* breaker,
+                                           bool lines_only)
+{
+    static const int sides[3][2] = {{0, 1}, {0, 2}, {1, 2}};
+    SLCSMergeContext& c = *m_context;
+    const int a = sides[couple][0], b = sides[couple][1];
+    const auto* addendum = dynamic_cast<const SMultiLevelAddendum*>(c.addenda[couple].pointer());
+    const bool deferred = lines_only && (!addendum || addendum->level_enabled[0]);
+    // A refinement of computed line changes leaves them as they are: they come out the same.
+    const bool refining = m_multi_level_context->inline_pending[couple] && !deferred;
+    CombStorage<ZubLCSDiff::SChange> scratch;
+    const int code = multi_level_differentiate(
+        c.texts[a], c.texts[b], addendum, c.line_options, c.file_addenda[a].pointer(),
+        c.file_addenda[b].pointer(), breaker, refining ? scratch : c.changes[couple],
+        m_multi_level_context->inline_changes[couple], deferred);
+    if (code < 1000)
+        m_multi_level_context->inline_pending[couple] = deferred;
+    return code;
+}
+
+int ZubTextDiffMerge::refine_couple(int couple, ZubRunnableBreaker* breaker)
+{
+    if (!m_multi_level_context || couple < 0 || couple > 2 ||
+        !m_multi_level_context->inline_pending[couple])
+        return 0;
+    return differentiate_couple(couple, breaker, false);
+}
+
+int ZubTextDiffMerge::refine_couples(ZubRunnableBreaker* breaker)
+{
+    for (int couple = 0; couple < 3; ++couple)
+        if (const int code = refine_couple(couple, breaker); code >= 1000)
+            return code;
     return 0;
 }
 

@@ -1,6 +1,7 @@
 // ZubTextDiffMerge: the text comparison engine. Compares two texts (sides 1 and 2) or
 // merges a left and a right text around their ancestor (sides 0, 1, 2) line by line
-// (mode 0) or line, word and character by character (mode 1), marks the changes that
+// (mode 0) or line, word and character by character (mode 1, the finer levels within the
+// refinement budget, and on demand when refinement is deferred), marks the changes that
 // ignorable-line expressions cover, and builds the plain and inclusive merge outputs; and
 // the conflict marker options that merges write.
 //
@@ -167,7 +168,22 @@ public:
     struct SMultiLevelLCSMergeContext : public SLCSMergeContext
     {
         InlineList inline_changes[3]; // per couple, parallel to `changes`
+        // Per couple: its line changes are computed and its inline records are not yet
+        // (deferred refinement; `refine_couple` computes them).
+        bool inline_pending[3] = {false, false, false};
     };
+
+    // The refinement budget. A change whose two sides together span more than
+    // `refinement_max_units` code units is not refined; the word or character comparison
+    // of a smaller one may take at most `refinement_steps_per_token` search steps per token
+    // of the change (both sides counted). Past either, the change stays as the level above
+    // found it: a line change shows as whole lines, a word change as the whole word. The
+    // search costs about n·sqrt(n) steps on n tokens where little matches, so refining a
+    // text costs a bounded amount per token, while changes of up to about 10,000 tokens
+    // (some 150 lines a side) are never cut and long ones that differ little are refined
+    // whole (a 1.6 MB line with a few characters changed).
+    static constexpr uint64_t refinement_max_units = uint64_t(4) << 20;
+    static constexpr uint64_t refinement_steps_per_token = 100;
 
     ZubTextDiffMerge() = default;
     ~ZubTextDiffMerge() { clear(); }
@@ -180,6 +196,18 @@ public:
     void take_from(ZubTextDiffMerge& other);
     // A fresh context for `mode` (0 single-level, 1 multi-level; another mode: none).
     int prepare_context(int mode);
+    // Mode 1 computes the line level only and leaves the inline records of a couple to
+    // `refine_couple`, for callers that may need none (patches, merged texts, statistics).
+    // Without effect where the line level is disabled (line changes then come from the
+    // finer levels). The line changes are the same either way. A setting of this object,
+    // kept across comparisons; off at construction.
+    void set_deferred_refinement(bool deferred) { m_deferred_refinement = deferred; }
+    bool is_refinement_deferred() const { return m_deferred_refinement; }
+    // Computes the inline records of a couple whose refinement was deferred (nothing when
+    // they exist or the couple is not computed); `refine_couples` does so for every couple.
+    // Whoever reads `inline_changes` calls one of them first. The comparison's codes.
+    int refine_couple(int couple, ZubRunnableBreaker* breaker);
+    int refine_couples(ZubRunnableBreaker* breaker);
 
     // Compares `left` (side 1) with `right` (side 2) into couple 2. 1003 without a context
     // (a mode other than 0 or 1), 1023 when no level is enabled, the failures of the texts
@@ -209,14 +237,16 @@ public:
     void build_inclusive_outputs();
 
     // The multi-level comparison of two texts into line changes and inline records (both
-    // emptied first). `addendum` may be null (all levels).
+    // emptied first). `addendum` may be null (all levels). `lines_only` with the line level
+    // enabled stops after the line level (no inline records). Each word or character
+    // comparison is held to the refinement budget.
     int multi_level_differentiate(const ZubTextArray& text_a, const ZubTextArray& text_b,
                                   const SMultiLevelAddendum* addendum,
                                   const SLCSTextDiffOptions& line_options,
                                   const SFileAddendum* file_a, const SFileAddendum* file_b,
                                   ZubRunnableBreaker* breaker,
                                   CombStorage<ZubLCSDiff::SChange>& line_changes,
-                                  InlineList& inline_changes);
+                                  InlineList& inline_changes, bool lines_only = false);
 
     // The couple's inline record for `line_change_index`, or -1.
     int32_t find_inline_changes(int couple, uint32_t line_change_index) const;
@@ -343,8 +373,12 @@ private:
         InlineList records;
     };
     void forget_details();
+    // The multi-level comparison of one couple of the context into its lists; `lines_only`
+    // as in multi_level_differentiate, recorded in `inline_pending`.
+    int differentiate_couple(int couple, ZubRunnableBreaker* breaker, bool lines_only);
 
     std::unique_ptr<SDetailCache> m_details[3];
+    bool m_deferred_refinement = false;
     int m_mode = 0;
     std::unique_ptr<SLCSMergeContext> m_context;
     SMultiLevelLCSMergeContext* m_multi_level_context = nullptr;

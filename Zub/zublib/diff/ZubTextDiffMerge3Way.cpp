@@ -101,11 +101,7 @@ int ZubTextDiffMerge::realize_3ways_merge(const ZubDescStr& ancestor, const ZubD
                                             breaker, addendum ? &addendum->options : nullptr);
         }
         else
-            code = multi_level_differentiate(
-                c.texts[0], c.texts[side],
-                dynamic_cast<SMultiLevelAddendum*>(c.addenda[couple].pointer()), c.line_options,
-                c.file_addenda[0].pointer(), c.file_addenda[side].pointer(), breaker,
-                c.changes[couple], m_multi_level_context->inline_changes[couple]);
+            code = differentiate_couple(couple, breaker, m_deferred_refinement);
         if (code >= 1000)
             return code;
     }
@@ -122,7 +118,10 @@ int ZubTextDiffMerge::exchange_sides(int a, int b, ZubRunnableBreaker* breaker)
 {
     if (a == b)
         return 0;
-    const int code = compute_couple(2, breaker);
+    // Deferred records are computed on the sides as they stand, before the exchange.
+    int code = compute_couple(2, breaker);
+    if (code < 1000)
+        code = refine_couples(breaker);
     if (code >= 1000)
         return code;
     const int low = a < b ? a : b, high = a < b ? b : a;

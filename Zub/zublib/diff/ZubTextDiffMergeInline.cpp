@@ -90,7 +90,9 @@ int ZubTextDiffMerge::get_block_detailed_changes(const ZubLCSDiff::SConflict& bl
     if (m_mode == 1 && m_multi_level_context && addendum &&
         (addendum->level_enabled[1] || addendum->level_enabled[2]))
     {
-        const int code = compute_couple(couple, breaker);
+        int code = compute_couple(couple, breaker);
+        if (code < 1000)
+            code = refine_couple(couple, breaker);
         if (code >= 1000)
             return code;
         line_changes = &c.changes[couple];

@@ -183,7 +183,7 @@ int ZubTextDiffMerge::multi_level_differentiate(
     const ZubTextArray& text_a, const ZubTextArray& text_b, const SMultiLevelAddendum* addendum,
     const SLCSTextDiffOptions& line_options, const SFileAddendum* file_a,
     const SFileAddendum* file_b, ZubRunnableBreaker* breaker, CombStorage<Change>& line_changes,
-    InlineList& inline_changes)
+    InlineList& inline_changes, bool lines_only)
 {
     line_changes.set_nb_elem(0);
     inline_changes.empty();
@@ -207,6 +207,8 @@ int ZubTextDiffMerge::multi_level_differentiate(
             first_level = level;
         last_level = level;
     }
+    if (lines_only && first_level == 0)
+        last_level = 0;
     if (first_level < 0)
         return ZubError(1023, zub_translate("no level of differentiation is activated, cannot "
                                             "compute difference",
@@ -305,6 +307,24 @@ int ZubTextDiffMerge::multi_level_differentiate(
             }
 
             const Change& candidate = context.changes[context.current];
+            uint64_t starts[2], ends[2];
+            for (int k = 0; k < 2; ++k)
+            {
+                const int32_t from = k == 0 ? candidate.line0 : candidate.line1;
+                const int32_t count = k == 0 ? candidate.deleted : candidate.inserted;
+                starts[k] = token_start(*context.compared[k], context.position_caches[k],
+                                        uint32_t(from));
+                ends[k] = token_start(*context.compared[k], context.position_caches[k],
+                                      uint32_t(from + count));
+            }
+            // Beyond the budget's extent a change stays as this level found it (a line
+            // change as whole lines). The whole texts are always compared.
+            if (context.level != root_level &&
+                ends[0] - starts[0] + ends[1] - starts[1] > refinement_max_units)
+            {
+                ++context.current;
+                continue;
+            }
             int level = context.level == root_level ? 0 : context.level + 1;
             while (!levels.level_enabled[level])
                 ++level;
@@ -315,12 +335,8 @@ int ZubTextDiffMerge::multi_level_differentiate(
             joiner.threshold = levels.join_if_nb_less;
             for (int k = 0; k < 2; ++k)
             {
-                const int32_t from = k == 0 ? candidate.line0 : candidate.line1;
-                const int32_t count = k == 0 ? candidate.deleted : candidate.inserted;
                 const ZubTextArray& parent = *context.compared[k];
-                const uint64_t start = token_start(parent, context.position_caches[k], uint32_t(from));
-                const uint64_t end =
-                    token_start(parent, context.position_caches[k], uint32_t(from + count));
+                const uint64_t start = starts[k], end = ends[k];
                 if (start == 0 && end == parent.get_length() && level == 0 &&
                     !levels.algorithms[0])
                 {
@@ -349,10 +365,25 @@ int ZubTextDiffMerge::multi_level_differentiate(
                 if (code >= 1000)
                     return code;
             }
+            // The line level is the comparison itself; the finer levels refine within the
+            // budget, and a change that would cost more stays as the level above found it.
+            compute.work_limit = 0;
+            if (level > 0)
+            {
+                int32_t counts[2] = {0, 0};
+                inputs[0].get_line_count(counts[0]);
+                inputs[1].get_line_count(counts[1]);
+                compute.work_limit =
+                    refinement_steps_per_token * (uint64_t(counts[0]) + uint64_t(counts[1]) + 1);
+            }
             const int code =
                 lcs.compute_difference(inputs[0], inputs[1], child.changes, breaker, &compute);
             if (code >= 1000)
                 return code;
+            // Under a line change nothing refines it; elsewhere the single change over the
+            // whole range stands for the change being refined.
+            if (code == ZubLCSDiff::work_limit_reached && context.level == 0)
+                child.changes.set_nb_elem(0);
             if (level == 0)
             {
                 SIgnoreScanState state;

@@ -46,6 +46,10 @@ ZubError ZPVindleTextDocument::compute_differences(NQUserInterface* ui, bool rel
     auto file_addendum = [&](std::int32_t role) -> ZubSmartPtr<ZubTextDiffMerge::SFileAddendum>
     { return fnMakeFileAddendum(comparison, m_state.side_file_type_options[role].pointer()); };
     ZubRunnableBreaker* breaker = ui->get_breaker();
+    // An export refines only what it shows (its report rows, its inline merges), when it
+    // shows them; a view shows inline changes at once.
+    m_state.engine.set_deferred_refinement(get_activity().kind ==
+                                           SMergeDocumentActivity::kind_export);
 
     int code = 0;
     if (is_three_way(gui))

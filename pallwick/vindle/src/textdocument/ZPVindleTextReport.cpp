@@ -6,6 +6,7 @@
 #include "Zub/zublib/text/ZubSystemEncoding.h"
 #include "Zub/zublib/xml/XMLite.h"
 #include "pallwick/common/src/config/ZPXmlValues.h"
+#include "pallwick/common/src/services/NQUserInterface.h"
 #include "pallwick/common/src/services/NQChoiceLists.h"
 #include "pallwick/vindle/src/config/SZPVindleAllDocumentsOptions.h"
 #include "pallwick/vindle/src/config/ZPSyntaxColouringOptions.h"
@@ -564,6 +565,10 @@ ZubError ZPVindleTextDocument::export_to_xml(std::int32_t, XmlSerializer& serial
     const ZubTextDiffMerge::SLCSMergeContext* context = m_state.engine.get_context();
     if (!context)
         return ZubError(1077, "in ZPVindleTextDocument::export_to_xml");
+    // The rows show the inline changes.
+    code = m_state.engine.refine_couples(ui ? ui->get_breaker() : nullptr);
+    if (code >= 1000)
+        return ZubError(code);
     Element details = nullptr;
     code = serializer.AddElement(root, utf8("details"), details);
     if (code >= 1000)

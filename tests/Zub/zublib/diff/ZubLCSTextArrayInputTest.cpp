@@ -115,3 +115,29 @@ TEST(ZubLCSTextArrayInput, CharacterModeAndCaseComparator)
     ZubLCSTextArrayInput::CaseComparator with_case(true);
     EXPECT_FALSE(with_case.compare(text("Word"), side, text("word"), side));
 }
+
+// Each side's lines join the classes through their own side's members: identical texts,
+// texts equal only under the switches, and texts equal only under one side's filters
+// (columns left out on the left side) all land in the class of their counterpart.
+TEST(ZubLCSTextArrayInput, RepeatedLinesUnderEachSidesFilters)
+{
+    SOptions loose;
+    loose.match_whitespaces_in_middle = false;
+    ZubSmartPtr<ZubLCSTextArrayInput::Comparator> relaxed(new ZubLineComparator(loose));
+    std::string left, right;
+    for (int i = 0; i < 300; ++i)
+    {
+        left += i % 7 == 3 ? "##a  b\n" : "##a b\n";
+        right += i == 150 ? "c\n" : "a b\n";
+    }
+    auto a = input(left, relaxed.pointer());
+    auto b = input(right, relaxed.pointer());
+    a->side_options.columns_to_ignore = text("1-2");
+    a->side_options.prepare();
+    EXPECT_EQ((vindle_test::ChangeList{Change{1, 1, 150, 150, 0}}), compare(*a, *b));
+    // Without the left side's filter no left line has a counterpart; with it, the right
+    // side's same bytes are not the same lines.
+    auto plain = input(left, relaxed.pointer());
+    EXPECT_EQ((vindle_test::ChangeList{Change{300, 300, 0, 0, 0}}), compare(*plain, *b));
+    EXPECT_EQ((vindle_test::ChangeList{Change{300, 300, 0, 0, 0}}), compare(*a, *plain));
+}

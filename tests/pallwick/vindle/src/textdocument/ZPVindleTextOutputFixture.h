@@ -88,10 +88,11 @@ struct TextOutput : testing::Test
         vindle_test::write_file(path, content);
         return path;
     }
-    // A document over files (roles 0, 1, 2 in that order); an empty path: no source.
-    ZubSmartPtr<ZPVindleTextDocument> open_paths(std::int32_t gui,
-                                                 const std::vector<std::string>& paths,
-                                                 bool load = true)
+    // A document over files (roles 0, 1, 2 in that order), opened for `activity` (viewing
+    // by default); an empty path: no source.
+    ZubSmartPtr<ZPVindleTextDocument> open_paths(
+        std::int32_t gui, const std::vector<std::string>& paths, bool load = true,
+        const SMergeDocumentActivity& activity = SMergeDocumentActivity(0, 9, false))
     {
         ZPVindleDocument::SOptions options(gui);
         for (std::size_t role = 0; role < paths.size(); ++role)
@@ -102,8 +103,7 @@ struct TextOutput : testing::Test
         }
         ZubSmartPtr<ZPVindleTextDocument> document(new ZPVindleTextDocument());
         EXPECT_EQ(0, document->initialize_document(nullptr, options, nullptr, set.pointer(),
-                                                   SMergeDocumentActivity(0, 9, false), false,
-                                                   false, nullptr));
+                                                   activity, false, false, nullptr));
         if (load)
         {
             EXPECT_LT(document->load(&ui).code(), 1000);
@@ -111,13 +111,14 @@ struct TextOutput : testing::Test
         return document;
     }
     // Texts in the order left, right[, ancestor].
-    ZubSmartPtr<ZPVindleTextDocument> open(std::int32_t gui, const std::vector<std::string>& texts,
-                                           bool load = true)
+    ZubSmartPtr<ZPVindleTextDocument> open(
+        std::int32_t gui, const std::vector<std::string>& texts, bool load = true,
+        const SMergeDocumentActivity& activity = SMergeDocumentActivity(0, 9, false))
     {
         std::vector<std::string> paths;
         for (const std::string& text : texts)
             paths.push_back(file(text));
-        return open_paths(gui, paths, load);
+        return open_paths(gui, paths, load, activity);
     }
 
     struct SOutput

@@ -1,0 +1,244 @@
+#!/usr/bin/env bash
+# The built program as a whole process against GNU diff, diff3 and git: patches, merges,
+# the text report and many small real pairs. Never run by CI.
+# Usage: bench/peers/program.sh [RUNS [ROW...]]   (build `vindle` first; the inputs are made
+# once under $PEERS_DATA/program by program_inputs.py, seeded; the real pairs come from the
+# git history of the repository this script lies in). ROW picks rows by name: edited-1m,
+# edited-100k, disjoint-100k, repeated-100k, longline, disjoint-1m, merge-1m,
+# conflicts-100k, report-4m, real.
+#
+# Each row first checks the outputs: a patch must turn the first file into the second with
+# GNU patch, byte for byte; a clean merge must equal `diff3 -m -E`'s result byte for byte;
+# a merge with conflicts must end with 1 and show as many conflicts as diff3. A row (or a
+# real pair) whose check fails is skipped and counted. Then both programs run alternately,
+# RUNS times (peer_compare), and a row prints the median ratio, both medians, both peak
+# memories (/usr/bin/time -v, one more run of each) and the load average before and after.
+#
+# First measured on the team machine, busy (5 paired runs, load average 16-43 on 16 cores;
+# peer times are inflated too); ratio, then peak memory library/peer:
+#   1,000,000 lines, 1 % changed, -u vs diff -u             2.94   178/174 MiB
+#   same, vs git diff --no-index                            1.84   178/300 MiB
+#   100,000 lines, 1 % changed, -u vs diff -u               5.16    45/19 MiB  (-c 4.12, --normal 4.30)
+#   100,000 lines, no line in common, -u vs diff -u         3.91    67/21 MiB  (was 166: refined)
+#   same, text report with inline changes                   4.30    77/21 MiB  (0.68 s)
+#   100,000 lines, one line repeated, -u vs diff -u         4.56    39/14 MiB  (was 7.6)
+#   one 1.6 MB line, 5 characters changed, -u vs diff -u    6.40    36/5 MiB   (was 250: refined)
+#   same, text report with inline changes                   165    342/5 MiB   (the report's writing)
+#   1,000,000 lines, no line in common, -u / report / merge 6.3 s / 4.7 s / 8.3 s (3 runs)
+#   1,000,000-line clean merge vs diff3 -m -E               3.06   319/174 MiB
+#   same, vs git merge-file -p                              2.67   320/514 MiB
+#   100,000-line merge, conflicts everywhere, vs diff3      2.21    65/19 MiB
+#   text report, 4,000,000 lines, 2 changes, vs diff -u     4.01  1829/688 MiB
+#   500 real pairs from this history, -u, total vs diff -u  46.9    32/3 MiB   (0 skipped)
+# What remains is start-up (about 0.1-0.25 s a run here) and line throughput.
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+RUNS=${1:-5}
+shift || true
+ROWS=" ${*:-all} "
+VINDLE=$PEERS_BIN/vindle
+[[ -x $VINDLE ]] || { echo "build vindle first" >&2; exit 1; }
+GENERATE=$PEERS_DIR/program_inputs.py
+D=$PEERS_DATA/program
+W=$D/work
+mkdir -p "$D" "$W"
+
+# The program runs with settings of its own, without a display.
+export HOME=$D/home XDG_CONFIG_HOME=$D/home/config XDG_DATA_HOME=$D/home/data
+export XDG_CACHE_HOME=$D/home/cache LANG=C.UTF-8
+unset DISPLAY WAYLAND_DISPLAY
+mkdir -p "$HOME"
+
+skipped=0
+wanted() { [[ $ROWS == *" all "* || $ROWS == *" $1 "* ]]; }
+load() { cut -d' ' -f1-3 /proc/loadavg; }
+# The inputs of one row, made once: NAME KIND ARGS...
+inputs() {
+  local name=$1
+  shift
+  [[ -e $D/$name/.made ]] && return 0
+  rm -rf "${D:?}/$name"
+  python3 "$GENERATE" "$1" "$D/$name" "${@:2}"
+  touch "$D/$name/.made"
+}
+# A command whose status 1 ("files differ", "conflicts") is no failure.
+tolerant() { printf '%s; [ $? -le 1 ]' "$1"; }
+# Peak resident memory of one run, in MiB.
+peak() {
+  /usr/bin/time -f %M bash -c "$(tolerant "$1") >/dev/null 2>&1" 2>&1 >/dev/null | tail -1 |
+    awk '{ printf "%.1f", $1 / 1024 }'
+}
+# NAME LIBRARY PEER: the timed row, then both peaks and the load averages.
+row() {
+  local before after lib_peak peer_peak
+  before=$(load)
+  peer_compare "$1" "$RUNS" "$(tolerant "$2")" "$(tolerant "$3")"
+  lib_peak=$(peak "$2")
+  peer_peak=$(peak "$3")
+  after=$(load)
+  printf '    peak library %s MiB, peer %s MiB (ratio %s); load %s -> %s\n' "$lib_peak" \
+    "$peer_peak" "$(awk -v a="$lib_peak" -v b="$peer_peak" 'BEGIN { printf "%.2f", a / b }')" \
+    "$before" "$after"
+}
+# The patch of `vindle OPTIONS A B` turns A into B with GNU patch: DIR OPTIONS.
+patch_applies() {
+  local dir=$1 options=$2
+  "$VINDLE" --cli $options "$dir/a.txt" "$dir/b.txt" >"$W/p.patch" 2>"$W/err.txt" || return 1
+  rm -f "$W/patched.txt"
+  patch -s -f -o "$W/patched.txt" "$dir/a.txt" <"$W/p.patch" >/dev/null 2>&1 || return 1
+  cmp -s "$W/patched.txt" "$dir/b.txt"
+}
+# NAME DIR OPTIONS PEER_OPTIONS: a patch row against diff.
+patch_row() {
+  local name=$1 dir=$2 options=$3 peer=${4:-$3}
+  if ! patch_applies "$dir" "$options"; then
+    echo "$name: skipped, the patch does not give the second file"
+    skipped=$((skipped + 1))
+    return 0
+  fi
+  row "$name" "$VINDLE --cli $options $dir/a.txt $dir/b.txt > $W/lib.out" \
+    "diff $peer $dir/a.txt $dir/b.txt > $W/peer.out"
+}
+# NAME DIR: the text report (`--cli a b`, inline changes shown) against diff -u.
+report_row() {
+  row "$1" "$VINDLE --cli $2/a.txt $2/b.txt > $W/lib.out" "diff -u $2/a.txt $2/b.txt > $W/peer.out"
+}
+# NAME DIR: a clean merge against diff3 -m -E, then git merge-file -p.
+merge_row() {
+  local name=$1 dir=$2
+  local ours="$VINDLE -q --mode merge3 $dir/base.txt $dir/left.txt $dir/right.txt -o $W/lib.out"
+  rm -f "$W/lib.out"
+  diff3 -m -E "$dir/left.txt" "$dir/base.txt" "$dir/right.txt" >"$W/diff3.txt" || true
+  if ! bash -c "$ours" 2>"$W/err.txt" || ! cmp -s "$W/lib.out" "$W/diff3.txt"; then
+    echo "$name: skipped, the merge differs from diff3 -m -E"
+    skipped=$((skipped + 1))
+    return 0
+  fi
+  row "$name, vs diff3 -m -E" "$ours" \
+    "diff3 -m -E $dir/left.txt $dir/base.txt $dir/right.txt > $W/peer.out"
+  row "$name, vs git merge-file -p" "$ours" \
+    "git merge-file -p $dir/left.txt $dir/base.txt $dir/right.txt > $W/peer.out"
+}
+
+if wanted edited-1m; then
+  inputs edited-1m edited 1000000 1 11
+  patch_row "1,000,000 lines, 1 % changed, -u vs diff -u" "$D/edited-1m" -u
+  if patch_applies "$D/edited-1m" -u; then
+    row "same, vs git diff --no-index" \
+      "$VINDLE --cli -u $D/edited-1m/a.txt $D/edited-1m/b.txt > $W/lib.out" \
+      "git diff --no-index --no-color $D/edited-1m/a.txt $D/edited-1m/b.txt > $W/peer.out"
+  fi
+fi
+if wanted edited-100k; then
+  inputs edited-100k edited 100000 1 12
+  patch_row "100,000 lines, 1 % changed, -u vs diff -u" "$D/edited-100k" -u
+  patch_row "same, -c vs diff -c" "$D/edited-100k" -c
+  patch_row "same, --normal vs diff" "$D/edited-100k" --normal ""
+fi
+if wanted disjoint-100k; then
+  inputs disjoint-100k disjoint 100000 13
+  patch_row "100,000 lines, no line in common, -u vs diff -u" "$D/disjoint-100k" -u
+  report_row "same, the text report (inline changes) vs diff -u" "$D/disjoint-100k"
+fi
+if wanted repeated-100k; then
+  inputs repeated-100k repeated 100000 14
+  patch_row "100,000 lines, one line repeated, sparse edits, -u vs diff -u" "$D/repeated-100k" -u
+fi
+if wanted longline; then
+  inputs longline longline 1600000 5 15
+  patch_row "one 1.6 MB line against it with 5 characters changed, -u vs diff -u" \
+    "$D/longline" -u
+  report_row "same, the text report (inline changes) vs diff -u" "$D/longline"
+fi
+if wanted disjoint-1m; then
+  inputs disjoint-1m disjoint 1000000 16
+  patch_row "1,000,000 lines, no line in common, -u vs diff -u" "$D/disjoint-1m" -u
+  report_row "same, the text report (inline changes) vs diff -u" "$D/disjoint-1m"
+  # The left side replaces every line: a clean merge giving it.
+  mkdir -p "$D/disjoint-1m-merge"
+  ln -sf "$D/disjoint-1m/a.txt" "$D/disjoint-1m-merge/base.txt"
+  ln -sf "$D/disjoint-1m/b.txt" "$D/disjoint-1m-merge/left.txt"
+  ln -sf "$D/disjoint-1m/a.txt" "$D/disjoint-1m-merge/right.txt"
+  merge_row "same as a clean merge (the left side replaces every line)" "$D/disjoint-1m-merge"
+fi
+if wanted merge-1m; then
+  inputs merge-1m merge 1000000 1 17
+  merge_row "1,000,000-line clean three-way merge, -q --mode merge3 -o" "$D/merge-1m"
+fi
+if wanted conflicts-100k; then
+  inputs conflicts-100k conflicts 100000 18
+  dir=$D/conflicts-100k
+  ours="$VINDLE -q -Y inclusive-merge --mode merge3 $dir/base.txt $dir/left.txt $dir/right.txt -o $W/lib.out"
+  rm -f "$W/lib.out"
+  status=0
+  bash -c "$ours" 2>"$W/err.txt" || status=$?
+  diff3 -m -E "$dir/left.txt" "$dir/base.txt" "$dir/right.txt" >"$W/diff3.txt" || true
+  if [[ $status != 1 ]] ||
+    [[ $(grep -c '^<<<<<<<' "$W/lib.out") != $(grep -c '^<<<<<<<' "$W/diff3.txt") ]]; then
+    echo "100,000-line merge with conflicts: skipped, not the conflicts of diff3"
+    skipped=$((skipped + 1))
+  else
+    row "100,000-line merge, conflicts everywhere, vs diff3 -m -E" "$ours" \
+      "diff3 -m -E $dir/left.txt $dir/base.txt $dir/right.txt > $W/peer.out"
+  fi
+fi
+if wanted report-4m; then
+  inputs report-4m edited 4000000 0 19
+  dir=$D/report-4m
+  if [[ ! -e $dir/.edited ]]; then
+    # Two changes: one line replaced near the start, one near the end.
+    python3 - "$dir/b.txt" <<'EOF'
+import sys
+lines = open(sys.argv[1], encoding="utf-8").readlines()
+lines[1000] = "the first changed line\n"
+lines[-1000] = "the second changed line\n"
+open(sys.argv[1], "w", encoding="utf-8").writelines(lines)
+EOF
+    touch "$dir/.edited"
+  fi
+  if ! "$VINDLE" --cli "$dir/a.txt" "$dir/b.txt" 2>"$W/err.txt" | grep -q "the second changed line"; then
+    echo "text report of two 200 MB files: skipped, the report misses a change"
+    skipped=$((skipped + 1))
+  else
+    row "text report (--cli a b), 4,000,000 lines, 2 changes, vs diff -u" \
+      "$VINDLE --cli $dir/a.txt $dir/b.txt > $W/lib.out" \
+      "diff -u $dir/a.txt $dir/b.txt > $W/peer.out"
+  fi
+fi
+if wanted real; then
+  # Consecutive versions of the files of this repository's history that commits modified.
+  PAIRS=${PAIRS:-1000}
+  R=$D/real
+  rm -rf "$R"
+  mkdir -p "$R"
+  n=0
+  while read -r commit && ((n < PAIRS)); do
+    while IFS=$'\t' read -r added deleted path && ((n < PAIRS)); do
+      [[ $added == - || -z $path ]] && continue
+      mkdir -p "$R/$n"
+      git -C "$PEERS_ROOT" show "$commit^:$path" >"$R/$n/a.txt" 2>/dev/null &&
+        git -C "$PEERS_ROOT" show "$commit:$path" >"$R/$n/b.txt" 2>/dev/null || {
+        rm -rf "${R:?}/$n"
+        continue
+      }
+      n=$((n + 1))
+    done < <(git -C "$PEERS_ROOT" diff-tree -r --no-commit-id --numstat --diff-filter=M \
+      "$commit^" "$commit" 2>/dev/null)
+  done < <(git -C "$PEERS_ROOT" log --no-merges --format=%H)
+  failed=0
+  : >"$W/ours.sh"
+  : >"$W/peers.sh"
+  for ((i = 0; i < n; i++)); do
+    if patch_applies "$R/$i" -u; then
+      echo "$VINDLE --cli -u $R/$i/a.txt $R/$i/b.txt > /dev/null" >>"$W/ours.sh"
+      echo "diff -u $R/$i/a.txt $R/$i/b.txt > /dev/null" >>"$W/peers.sh"
+    else
+      failed=$((failed + 1))
+    fi
+  done
+  echo "exit 0" | tee -a "$W/ours.sh" >>"$W/peers.sh"
+  echo "real pairs: $n from the history, $failed skipped (the patch does not give the second file)"
+  skipped=$((skipped + failed))
+  row "$((n - failed)) real pairs of file versions, -u, total vs diff -u" \
+    "bash $W/ours.sh" "bash $W/peers.sh"
+fi
+echo "skipped: $skipped"
