@@ -328,7 +328,7 @@ RuntimeError run_loop(SZubInterpretRun& run, bool& finished)
                 if (operands[0] == 28 || operands[0] == 71)
                 {
                     state->position = next;
-                    call_value(run, operands[1], operands[0] == 71, next);
+                    call_value(run, operands[1], operands[0] == 71, next, operands[2] != 0);
                 }
                 else
                     apply_operator(run, operands[0]);
