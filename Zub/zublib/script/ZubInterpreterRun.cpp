@@ -399,6 +399,7 @@ RuntimeError run_loop(SZubInterpretRun& run, bool& finished)
                 handler.finally_start = operands[1];
                 handler.try_start = operands[2];
                 handler.end = operands[3];
+                handler.entry.value = run.completion.value;
                 error = stack.push_handler(handler);
                 break;
             }

@@ -210,8 +210,9 @@ bool Parser::preprocess()
     case t_identifier:
     {
         ZubDescStr decoded;
-        if (unescape_string(m_text, decoded))
-            m_text = decoded;
+        if (!unescape_string(m_text, decoded))
+            return fail(e_escape), false;
+        m_text = decoded;
         return true;
     }
     case t_real:
