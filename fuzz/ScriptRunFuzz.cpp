@@ -39,6 +39,22 @@ private:
         std::chrono::steady_clock::now() + std::chrono::seconds(2);
 };
 
+// A thread's scripting with the built-ins and its own budget.
+struct Sandbox
+{
+    Sandbox()
+    {
+        env.install_builtins();
+        env.ui_provider = &SZubJavaScriptEnvironment::get_ui_from_data;
+        env.ui_data = &budget;
+    }
+    ~Sandbox() { env.ui_provider = nullptr; }
+
+    std::unique_ptr<SZubThreadScripting> pair = std::make_unique<SZubThreadScripting>();
+    SZubJavaScriptEnvironment& env = pair->environment;
+    Budget budget;
+};
+
 bool ends_as_documented(int status)
 {
     switch (status)
@@ -127,13 +143,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const uint8_t mode = input.byte();
     const std::string_view rest = input.take(size);
 
-    auto pair = std::make_unique<SZubThreadScripting>();
-    SZubJavaScriptEnvironment& env = pair->environment;
-    env.install_builtins();
-    Budget budget;
-    env.ui_provider = &SZubJavaScriptEnvironment::get_ui_from_data;
-    env.ui_data = &budget;
-
+    Sandbox sandbox;
+    SZubJavaScriptEnvironment& env = sandbox.env;
     ZubSmartPtr<ZubInterpretText, 0> script(new ZubInterpretText(env.heap));
     const bool source = (mode & 1) == 0;
     if (source)
@@ -157,12 +168,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                            "a compiled script ends with a status a script could not catch",
                            result.status);
         // The same source through eval, in a fresh environment with a fresh budget.
-        auto probe_pair = std::make_unique<SZubThreadScripting>();
-        SZubJavaScriptEnvironment& probe_env = probe_pair->environment;
-        probe_env.install_builtins();
-        Budget probe_budget;
-        probe_env.ui_provider = &SZubJavaScriptEnvironment::get_ui_from_data;
-        probe_env.ui_data = &probe_budget;
+        Sandbox probe_sandbox;
+        SZubJavaScriptEnvironment& probe_env = probe_sandbox.env;
         ZubSmartPtr<ZubInterpretText, 0> probe(new ZubInterpretText(probe_env.heap));
         vindle_fuzz::check(compile(probe_env, eval_probe(rest), *probe),
                            "the eval probe does not compile");
@@ -174,8 +181,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         vindle_fuzz::check(probed.status != 0 || (verdict.value.get_type() == zvt_boolean &&
                                                   verdict.value.get_boolean()),
                            "eval gives an internal value");
-        probe_env.ui_provider = nullptr;
     }
-    env.ui_provider = nullptr;
     return 0;
 }
