@@ -336,8 +336,8 @@ RuntimeError run_loop(SZubInterpretRun& run, bool& finished)
             case ZubInterpretText::op_resolve: resolve_name(run); break;
             case ZubInterpretText::op_read_value:
             {
-                if (!stack.check_depth(1, error))
-                    break;
+                if (!stack.check_depth(1, error) || stack.peek(0).get_type() != zvt_reference)
+                    break; // a value already
                 ZubIGCVariant value(&stack);
                 pop_into(stack, value);
                 error = heap.get_value(stack, value.value);
