@@ -79,10 +79,12 @@ struct SZubInterpretScope
 // finally_start without catch), the catch block [catch_start, finally_start), the finally
 // block [finally_start, end); catch_start is -1 without catch, finally_start equals end
 // without finally. `saved` holds the completion suspended while the finally (or catch)
-// block runs.
+// block runs; `entry` the completion value when the try statement began, which a catch or
+// finally block entered by an abrupt completion starts from.
 struct SZubInterpretExceptionHS
 {
     ZubESVariant saved;
+    ZubIGCVariant entry;
     std::uint32_t catch_start = 0xFFFFFFFFu;
     std::uint32_t finally_start = 0;
     std::uint32_t try_start = 0;

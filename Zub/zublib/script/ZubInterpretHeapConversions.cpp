@@ -83,7 +83,7 @@ double ZubInterpretHeap::text_to_number(const ZubDescStr& source)
 
 double ZubInterpretHeap::utf8_text_to_number(ZubDescStr& text)
 {
-    text.trim_spaces();
+    ZubJavaScript::trim_white_space(text);
     bool minus = false;
     bool signed_text = false;
     if (!text.is_empty())
@@ -94,7 +94,7 @@ double ZubInterpretHeap::utf8_text_to_number(ZubDescStr& text)
             minus = first == '-';
             signed_text = true;
             text.assign_from(ZubDescStr(text), 1);
-            text.trim_spaces(true, false);
+            ZubJavaScript::trim_white_space(text, true, false);
         }
     }
     double result;

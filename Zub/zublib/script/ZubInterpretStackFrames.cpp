@@ -183,6 +183,9 @@ RuntimeError ZubInterpretStack::push_handler(const SZubInterpretExceptionHS& han
     slot.saved = handler.saved;
     if (!slot.saved.is_linked())
         slot.saved.link_to(this);
+    slot.entry.value = handler.entry.value;
+    if (!slot.entry.is_linked())
+        slot.entry.link_to(this);
     slot.catch_start = handler.catch_start;
     slot.finally_start = handler.finally_start;
     slot.try_start = handler.try_start;
@@ -198,6 +201,7 @@ RuntimeError ZubInterpretStack::pop_handler()
         return sst_stack_underflow;
     SZubInterpretExceptionHS& top = *m_handlers[--m_handler_count];
     top.saved.value = ZubVariant();
+    top.entry.value = ZubVariant();
     top.saved.completion = completion_normal;
     top.saved.target = -1;
     return 0;
@@ -243,7 +247,8 @@ bool ZubInterpretStack::find_handler(ZubESVariant& completion)
             handler.saved.link_to(this);
         if (completion.completion == completion_throw)
             take_pending_exception(handler.saved.value);
-        completion.value = ZubVariant();
+        // Statements that produce no value leave the one from before the try statement.
+        completion.value = handler.entry.value;
         completion.completion = completion_normal;
         completion.target = -1;
         set_value_count(handler.value_depth);

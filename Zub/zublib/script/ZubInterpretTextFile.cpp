@@ -24,7 +24,8 @@ constexpr int k_no_memory = 1024;
 constexpr std::uint32_t k_none = ZubInterpretText::none;
 
 // Operand count of each opcode; -1 for unknown opcodes, -2 for `Operator` (1, or 2 for the
-// call and construction codes).
+// call and construction codes; a call may have a third, 0 or 1: its function value was read
+// before the arguments).
 constexpr int k_arity[ZubInterpretText::op_count] = {
     -1, 1, 0, -2, 0, 0, 1, 0, 1, 2, 1, 1, 1, 1, 1, 2,
     2,  4, 0, 1,  0, 0, 0, 1, 2, 0, 0, 1, 1, 1, 1, 1,
@@ -368,6 +369,8 @@ bool ZubInterpretTextLoader::check_instruction(std::uint32_t position, std::uint
         const std::uint32_t op = code[position + 1];
         if (op < k_first_operator || op > k_last_operator)
             return false;
+        if (op == k_operator_call && operands == 3)
+            return code[position + 3] <= 1;
         return operands == ((op == k_operator_call || op == k_operator_new) ? 2u : 1u);
     }
     if (operands != std::uint32_t(arity))

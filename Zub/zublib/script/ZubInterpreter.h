@@ -171,8 +171,11 @@ RuntimeError run_loop(SZubInterpretRun& run, bool& finished);
 // The `Operator` instruction for every operator but call (28) and new (71).
 void apply_operator(SZubInterpretRun& run, std::uint32_t code);
 // Call (construct clear) or new of the callee `argc` below the top with the `argc`
-// arguments above it. `next` is the caller's position after the instruction.
-void call_value(SZubInterpretRun& run, std::uint32_t argc, bool construct, std::uint32_t next);
+// arguments above it. With `value_read` the callee is the function value read before the
+// arguments ran and the reference it was read from lies below it (it gives `this` and the
+// name in messages). `next` is the caller's position after the instruction.
+void call_value(SZubInterpretRun& run, std::uint32_t argc, bool construct, std::uint32_t next,
+                bool value_read = false);
 // The `Resolve` instruction: the name on top becomes the reference to it (or the this value
 // for "this", null for "null").
 void resolve_name(SZubInterpretRun& run);

@@ -80,12 +80,13 @@ ZubScriptableObject* eval_variables(const ZubInterpretScopeChain& chain)
 
 // ---- Calls --------------------------------------------------------------------------------
 
-void call_value(SZubInterpretRun& run, std::uint32_t argc, bool construct, std::uint32_t next)
+void call_value(SZubInterpretRun& run, std::uint32_t argc, bool construct, std::uint32_t next,
+                bool value_read)
 {
     ZubInterpretStack& stack = *run.stack;
     ZubInterpretHeap& heap = *run.heap;
     RuntimeError error = 0;
-    if (!stack.check_depth(argc + 1, error))
+    if (!stack.check_depth(argc + (value_read ? 2 : 1), error))
     {
         run.fail(error);
         return;
@@ -97,10 +98,18 @@ void call_value(SZubInterpretRun& run, std::uint32_t argc, bool construct, std::
         return;
     }
     ZubIGCVariant callee(&stack, stack.peek(argc));
-    ZubDescStr member_name;
-    if (callee.value.get_type() == zvt_reference)
-        callee.value.get_reference().id.get_name(member_name);
     ZubIGCVariant self(&stack, callee.value);
+    if (value_read)
+    {
+        // The reference leaves the stack, which then holds the callee and its arguments.
+        self.value = stack.peek(argc + 1);
+        for (std::uint32_t depth = argc + 1; depth > 0; --depth)
+            stack.peek(depth).take(stack.peek(depth - 1));
+        stack.pop(1);
+    }
+    ZubDescStr member_name;
+    if (self.value.get_type() == zvt_reference)
+        self.value.get_reference().id.get_name(member_name);
     error = heap.get_value(stack, callee.value);
     if (error != 0)
     {

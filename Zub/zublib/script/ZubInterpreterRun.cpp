@@ -328,7 +328,7 @@ RuntimeError run_loop(SZubInterpretRun& run, bool& finished)
                 if (operands[0] == 28 || operands[0] == 71)
                 {
                     state->position = next;
-                    call_value(run, operands[1], operands[0] == 71, next);
+                    call_value(run, operands[1], operands[0] == 71, next, operands[2] != 0);
                 }
                 else
                     apply_operator(run, operands[0]);
@@ -336,8 +336,8 @@ RuntimeError run_loop(SZubInterpretRun& run, bool& finished)
             case ZubInterpretText::op_resolve: resolve_name(run); break;
             case ZubInterpretText::op_read_value:
             {
-                if (!stack.check_depth(1, error))
-                    break;
+                if (!stack.check_depth(1, error) || stack.peek(0).get_type() != zvt_reference)
+                    break; // a value already
                 ZubIGCVariant value(&stack);
                 pop_into(stack, value);
                 error = heap.get_value(stack, value.value);
@@ -399,6 +399,7 @@ RuntimeError run_loop(SZubInterpretRun& run, bool& finished)
                 handler.finally_start = operands[1];
                 handler.try_start = operands[2];
                 handler.end = operands[3];
+                handler.entry.value = run.completion.value;
                 error = stack.push_handler(handler);
                 break;
             }

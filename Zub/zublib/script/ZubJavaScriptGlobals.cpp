@@ -241,17 +241,17 @@ bool unsigned_part(const ZubDescStr& text, ZubDescStr& rest, bool& negative)
 {
     // Trimmed in the text's own encoding first: its space set depends on it.
     ZubDescStr trimmed = text;
-    trimmed.trim_spaces(true, false);
+    ZubJavaScript::trim_white_space(trimmed, true, false);
     if (!utf8_of(trimmed, rest))
         return false;
-    rest.trim_spaces(true, false);
+    ZubJavaScript::trim_white_space(rest, true, false);
     const std::string_view bytes = bytes_of(rest);
     negative = false;
     if (!bytes.empty() && (bytes[0] == '+' || bytes[0] == '-'))
     {
         negative = bytes[0] == '-';
         rest.assign_from(rest, 1);
-        rest.trim_spaces(true, false);
+        ZubJavaScript::trim_white_space(rest, true, false);
     }
     return true;
 }

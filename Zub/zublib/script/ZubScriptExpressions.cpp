@@ -241,6 +241,12 @@ bool Parser::after_operand()
         return true;
     }
     finish_below(precedence, precedence == 1);
+    // Left to right: the left operand's value is taken before the right operand runs; an
+    // assignment keeps its target's reference, a compound one reads it first as well.
+    if (token >= t_first_compound && token <= t_last_compound)
+        emit(ZubInterpretText::op_duplicate, 0);
+    if (token != t_comma && token != t_assign && token != t_and && token != t_or)
+        emit(ZubInterpretText::op_read_value);
     SParsingState& state = top();
     state.kind = s_binary;
     state.value = token;
@@ -290,6 +296,7 @@ bool Parser::member_chain_rule()
             state.step = 2;
             return true;
         case t_lbracket:
+            emit(ZubInterpretText::op_read_value); // the object before the index
             state.step = 3;
             push(s_unary, 0, 0);
             return true;
@@ -359,13 +366,22 @@ bool Parser::expression_helper_rule()
     {
         if (m_token == t_rparen)
         {
-            emit(ZubInterpretText::op_operator, std::uint32_t(state.value), 0);
+            emit_call(state.value, 0);
             pop();
             return true;
+        }
+        if (state.aux1 == -1)
+        {
+            // The function value is taken before the arguments run; a call keeps the
+            // reference it was read from below it, for its `this`.
+            if (state.value == t_lparen)
+                emit(ZubInterpretText::op_duplicate, 0);
+            emit(ZubInterpretText::op_read_value);
         }
         state.aux1 = 1;
         return push(s_unary, 0, 0), false;
     }
+    emit(ZubInterpretText::op_read_value); // each argument's value, in order
     if (m_token == t_comma)
     {
         ++state.aux1;
@@ -375,7 +391,7 @@ bool Parser::expression_helper_rule()
     }
     if (m_token != t_rparen)
         return expect(t_rparen);
-    emit(ZubInterpretText::op_operator, std::uint32_t(state.value), std::uint32_t(state.aux1));
+    emit_call(state.value, state.aux1);
     pop();
     return true;
 }

@@ -4,6 +4,7 @@
 
 #include "Zub/zublib/script/ZubInterpretText.h"
 #include "Zub/zublib/script/ZubScriptKeywords.h"
+#include "Zub/zublib/script/ZubScriptTextSupport.h"
 
 #include <cstring>
 
@@ -31,6 +32,25 @@ bool in_pages(const std::uint8_t* const (&pages)[32], std::uint32_t code_point)
 std::uint8_t classify(std::uint32_t code_point, void*)
 {
     return ZubJavaScript::classify_char(code_point);
+}
+
+// The line and paragraph separators U+2028 and U+2029 in a token's text, which end a line
+// as a line feed does; `after_last_break` (units after the last line end) is shortened
+// when one of them comes after the last line end.
+int count_separators(const ZubDescStr& text, std::uint64_t& after_last_break)
+{
+    int count = 0;
+    for (ZubJavaScript::detail::CharCursor cursor(text); !cursor.at_end();)
+    {
+        const std::uint32_t c = cursor.next();
+        if (c != 0x2028 && c != 0x2029)
+            continue;
+        ++count;
+        const std::uint64_t after = text.get_length() - cursor.unit_position();
+        if (after < after_last_break)
+            after_last_break = after;
+    }
+    return count;
 }
 
 // Names of the codes 19 to 83, indexed by code - 19.
@@ -249,7 +269,11 @@ int Lexer::next_token(int& code, ZubDescStr& text)
         if (token == tok_block_comment)
         {
             std::uint64_t after_last_break = 0;
-            const int breaks = m_reader.count_line_ends(after_last_break);
+            ZubDescStr comment;
+            if (!join_pieces(comment))
+                return no_memory;
+            const int breaks = m_reader.count_line_ends(after_last_break) +
+                               count_separators(comment, after_last_break);
             if (breaks == 0)
                 continue;
             m_line += breaks;

@@ -45,6 +45,9 @@ const SStatementKeyword s_statement_keywords[15] = {
     {k_with, true, s_with, 0},
 };
 
+// The binary operator of each compound assignment "-=" to "^=".
+const std::uint32_t s_compound_operator[11] = {45, 48, 42, 44, 43, 63, 65, 57, 58, 60, 50};
+
 bool has_label_element(int kind)
 {
     return kind == s_while || kind == s_do || kind == s_for || kind == s_for_in ||
@@ -134,6 +137,13 @@ void Parser::finish(const SParsingState& state)
     case s_binary:
         if (state.value == t_and || state.value == t_or)
             bind(state.aux1);
+        else if (state.value >= t_first_compound && state.value <= t_last_compound)
+        {
+            // Below the right operand lie the target's reference and the value it had.
+            emit(ZubInterpretText::op_operator,
+                 s_compound_operator[state.value - t_first_compound]);
+            emit(ZubInterpretText::op_operator, t_assign);
+        }
         else
             emit(ZubInterpretText::op_operator, std::uint32_t(state.value));
         break;
@@ -200,8 +210,9 @@ bool Parser::preprocess()
     case t_identifier:
     {
         ZubDescStr decoded;
-        if (unescape_string(m_text, decoded))
-            m_text = decoded;
+        if (!unescape_string(m_text, decoded))
+            return fail(e_escape), false;
+        m_text = decoded;
         return true;
     }
     case t_real:

@@ -27,6 +27,8 @@ enum : int
     t_lparen = 28,
     t_question = 29,
     t_assign = 30,
+    t_first_compound = 31, // "-=" to "^="
+    t_last_compound = 41,
     t_divide = 44,
     t_minus = 45,
     t_decrement = 46,
@@ -238,6 +240,17 @@ private:
         m_script.append_instruction(opcode, 2);
         m_script.append_operand(a);
         m_script.append_operand(b);
+    }
+    // `Operator` 28 (a call) or 71 (`new`) with `count` arguments; a call with arguments
+    // has its function value above its reference (third operand 1).
+    void emit_call(std::int32_t code, std::int32_t count)
+    {
+        const bool value_read = code == t_lparen && count > 0;
+        m_script.append_instruction(ZubInterpretText::op_operator, value_read ? 3 : 2);
+        m_script.append_operand(std::uint32_t(code));
+        m_script.append_operand(std::uint32_t(count));
+        if (value_read)
+            m_script.append_operand(1);
     }
     void emit_name(const ZubDescStr& name)
     {

@@ -42,6 +42,22 @@ bool read_hex(CharCursor& cursor, int count, std::uint32_t& value)
     return true;
 }
 
+// After the escape of a high surrogate `value`: takes the escape of the low surrogate that
+// must follow and makes `value` the character of the pair; false for a lone surrogate.
+bool read_low_surrogate(CharCursor& cursor, std::uint32_t& value)
+{
+    if (value > 0xDBFF)
+        return false;
+    CharCursor probe = cursor;
+    std::uint32_t low = 0;
+    if (probe.at_end() || probe.next() != '\\' || probe.at_end() || probe.next() != 'u' ||
+        !read_hex(probe, 4, low) || low < 0xDC00 || low > 0xDFFF)
+        return false;
+    cursor = probe;
+    value = 0x10000 + ((value - 0xD800) << 10) + (low - 0xDC00);
+    return true;
+}
+
 // Appends a code point to an output in any encoding (UTF-8 and UTF-32 directly).
 bool append_code_point(ZubDescStr& out, std::uint32_t code_point)
 {
@@ -137,6 +153,10 @@ bool unescape_string(const ZubDescStr& text, ZubDescStr& out)
                 copier.skip_to(letter);
                 break;
             }
+            // Texts are UTF-8 or UTF-32, which hold no surrogate: a pair of escapes names
+            // one character, a lone surrogate nothing.
+            if (value >= 0xD800 && value <= 0xDFFF && !read_low_surrogate(cursor, value))
+                return false;
             if (ok && result.get_encoding() != ZubEnc::utf32_le)
                 ok = result.convert_to(ZubEnc::utf32_le, true) < 1000;
             ok = ok && append_code_point(result, value);
@@ -237,5 +257,46 @@ bool append_hex_escape(std::uint32_t code_point, ZubDescStr& out, bool no_x)
 bool is_uri_reserved(std::uint32_t code_point)
 {
     return code_point < 0x80 && code_point != 0 && std::strchr(";/?:@&=+$,", int(code_point));
+}
+
+bool is_white_space(std::uint32_t c)
+{
+    if (c < 0x80)
+        return c == ' ' || (c >= 0x09 && c <= 0x0D);
+    return c == 0xA0 || c == 0x1680 || c == 0x180E || (c >= 0x2000 && c <= 0x200A) ||
+           c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
+}
+
+void trim_white_space(ZubDescStr& text, bool leading, bool trailing)
+{
+    if (!ZubMbcsTool::is_unicode_encoding(text.get_encoding()))
+    {
+        text.trim_spaces(leading, trailing);
+        return;
+    }
+    // Kept: [after the leading white space, end of the last other character).
+    std::uint64_t start = 0;
+    std::uint64_t end = 0;
+    bool kept = false;
+    for (CharCursor cursor(text); !cursor.at_end();)
+    {
+        if (is_white_space(cursor.next()))
+        {
+            if (!kept)
+                start = cursor.unit_position();
+            continue;
+        }
+        kept = true;
+        end = cursor.unit_position();
+        if (!trailing)
+            break;
+    }
+    if (!kept)
+    {
+        if (leading || trailing)
+            text = ZubDescStr(text.get_encoding());
+        return;
+    }
+    text.assign_range(ZubDescStr(text), leading ? start : 0, trailing ? end : text.get_length());
 }
 } // namespace ZubJavaScript

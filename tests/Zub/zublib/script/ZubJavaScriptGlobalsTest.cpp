@@ -87,7 +87,7 @@ TEST(ZubJavaScriptGlobalsTest, PercentCoding)
     // Every failure is a URIError without message.
     for (const char* call : {"decodeURI('%E9')", "decodeURI('%4')", "decodeURIComponent('%')",
                              "decodeURI('%C0%80')", "decodeURI('%ED%A0%80')",
-                             "encodeURI('\\uD83D')", "unescape('%uDE00')"})
+                             "unescape('%uDE00')"})
         EXPECT_EQ(run_script(std::string("try { ") + call + "; out('none'); } catch (e) {"
                                                      " out(e.name + '[' + e.message + ']'); }"),
                   "URIError[]\n")
@@ -100,6 +100,11 @@ TEST(ZubJavaScriptGlobalsTest, CodingsRefuseInvalidTexts)
     const ZubDescStr cut("\xE2\x82", 2, ZubEnc::utf8);
     EXPECT_FALSE(ZubJavaScript::percent_escape(cut, out));
     EXPECT_FALSE(ZubJavaScript::uri_encode(cut, false, out));
+    // A lone surrogate (no script literal can make one) is refused too.
+    const std::uint32_t lone[] = {'a', 0xD83D};
+    const ZubDescStr surrogate(reinterpret_cast<const std::uint8_t*>(lone), sizeof lone,
+                               ZubEnc::utf32_le);
+    EXPECT_FALSE(ZubJavaScript::uri_encode(surrogate, false, out));
     const ZubDescStr latin1("caf\xE9 %41", ZUB_STR_END, ZubEnc::windows_1252);
     ASSERT_TRUE(ZubJavaScript::percent_escape(latin1, out));
     EXPECT_EQ(script_test::utf8(out), "caf%E9%20%2541");

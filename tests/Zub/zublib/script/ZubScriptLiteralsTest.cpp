@@ -124,6 +124,10 @@ TEST(StringLiteralTest, Unescape)
         {"d\xC3\xA9j\\x41", "d\xC3\xA9jA"},
         {"\\xE9", "\xC3\xA9"},
         {"\\u20AC\\xE9", "\xE2\x82\xAC\xC3\xA9"},
+        // A surrogate pair of escapes is one character.
+        {"\\uD83D\\uDE00", "\xF0\x9F\x98\x80"},
+        {"a\\udbff\\udfffb", "a\xF4\x8F\xBF\xBF" "b"},
+        {"\\uD7FF\\uE000", "\xED\x9F\xBF\xEE\x80\x80"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(unescaped(c.text), c.result) << c.text;
@@ -151,10 +155,48 @@ TEST(StringLiteralTest, Unescape)
     EXPECT_TRUE(unescape_string(mixed, out));
     EXPECT_EQ(utf8_text(out), "A\xC2\x80");
 
+    // No text holds a lone surrogate: its escape is refused.
+    for (const char* lone :
+         {"\\uD800", "\\uDFFF", "a\\uDC00b", "\\uDE00\\uD83D", "\\uD83D\\u0041", "\\uD83D\\uD83D",
+          "\\uD83D\\uDE0", "\\uD83D\\\\uDE00", "\\uD83Du\\uDE00"})
+        EXPECT_FALSE(unescape_string(u8(lone), out)) << lone;
+
     // A multi-byte sequence cut by the end is copied, never read past.
     EXPECT_TRUE(unescape_string(u8("\\n\xE2\x82"), out));
     EXPECT_EQ(out.get_byte_length(), 3u);
     EXPECT_TRUE(unescape_string(u8("\\\xE2\x82"), out));
+}
+
+TEST(StringLiteralTest, TrimWhiteSpace)
+{
+    struct Case
+    {
+        const char* text;
+        bool leading;
+        bool trailing;
+        const char* result;
+    };
+    // U+00A0, U+2028, U+3000 and U+180E are white space; U+200B and U+0085 are not.
+    const Case cases[] = {
+        {"\xC2\xA0\xE2\x80\xA8 7 \xE3\x80\x80", true, true, "7"},
+        {"\xC2\xA0" "7\xC2\xA0", true, false, "7\xC2\xA0"},
+        {"\xC2\xA0" "7\xC2\xA0", false, true, "\xC2\xA0" "7"},
+        {"\xE1\xA0\x8E" "1 2\t", true, true, "1 2"},
+        {"\xE2\x80\x8B" "1", true, true, "\xE2\x80\x8B" "1"},
+        {"\xC2\x85" "1", true, true, "\xC2\x85" "1"},
+        {" \xC2\xA0\n", true, false, ""},
+        {" \xC2\xA0\n", false, true, ""},
+        {"", true, true, ""},
+    };
+    for (const Case& c : cases)
+    {
+        ZubDescStr text = u8(c.text);
+        trim_white_space(text, c.leading, c.trailing);
+        EXPECT_EQ(utf8_text(text), c.result) << c.text;
+        ZubDescStr wide = u8(c.text).converted(ZubEnc::utf16_le, true);
+        trim_white_space(wide, c.leading, c.trailing);
+        EXPECT_EQ(utf8_text(wide), c.result) << c.text << " in UTF-16";
+    }
 }
 
 std::string escaped(const std::string& text)

@@ -208,18 +208,18 @@ TEST(ZubScriptParser, ForInWithAndWithoutVar)
     expect_error({"for (var i, j in o) ;", 2030, nullptr, nullptr});
     // `in` inside parentheses of the init part is the relational operator.
     EXPECT_EQ(body_code("for (x = (a in b); x; ) ;"),
-              (Lines{"PushName 'x'", "Resolve", "PushName 'a'", "Resolve", "PushName 'b'",
-                     "Resolve", "Operator 73", "Operator 30", "Pop 0", "PushName 'x'",
-                     "Resolve", "JumpIfFalse @13", "Jump @9"}));
+              (Lines{"PushName 'x'", "Resolve", "PushName 'a'", "Resolve", "ReadValue",
+                     "PushName 'b'", "Resolve", "Operator 73", "Operator 30", "Pop 0",
+                     "PushName 'x'", "Resolve", "JumpIfFalse @14", "Jump @10"}));
 }
 
 TEST(ZubScriptParser, ForWhileDoIfWith)
 {
     EXPECT_EQ(body_code("for (i = 0; i < 3; i++) s;"),
               (Lines{"PushName 'i'", "Resolve", "PushInteger 0", "Operator 30", "Pop 0",
-                     "PushName 'i'", "Resolve", "PushInteger 3", "Operator 61",
-                     "JumpIfFalse @20", "Jump @16", "PushName 'i'", "Resolve", "Operator 68",
-                     "Pop 0", "Jump @5", "PushName 's'", "Resolve", "Pop 1", "Jump @11"}));
+                     "PushName 'i'", "Resolve", "ReadValue", "PushInteger 3", "Operator 61",
+                     "JumpIfFalse @21", "Jump @17", "PushName 'i'", "Resolve", "Operator 68",
+                     "Pop 0", "Jump @5", "PushName 's'", "Resolve", "Pop 1", "Jump @12"}));
     EXPECT_EQ(body_code("while (a) b;"),
               (Lines{"PushName 'a'", "Resolve", "JumpIfFalse @7", "PushName 'b'", "Resolve",
                      "Pop 1", "Jump @0"}));
@@ -262,8 +262,8 @@ TEST(ZubScriptParser, SemicolonInsertion)
 TEST(ZubScriptParser, LabelsBreakAndContinue)
 {
     EXPECT_EQ(body_code("L: while (i < 3) { continue L; }"),
-              (Lines{"PushName 'i'", "Resolve", "PushInteger 3", "Operator 61",
-                     "JumpIfFalse @7", "Jump @0", "Jump @0"}));
+              (Lines{"PushName 'i'", "Resolve", "ReadValue", "PushInteger 3", "Operator 61",
+                     "JumpIfFalse @8", "Jump @0", "Jump @0"}));
     EXPECT_EQ(body_code("L: { break L; x; }"),
               (Lines{"Jump @4", "PushName 'x'", "Resolve", "Pop 1"}));
     expect_error({"L: { continue L; }", 2021, nullptr, nullptr});
@@ -390,35 +390,52 @@ TEST(ZubScriptParser, Expressions)
     EXPECT_EQ(body_code("a = b = c"),
               (Lines{"PushName 'a'", "Resolve", "PushName 'b'", "Resolve", "PushName 'c'",
                      "Resolve", "Operator 30", "Operator 30", "Pop 1"}));
+    // Left to right: a left operand, an object before its index, a function or constructor
+    // before its arguments and every argument are read as values before what follows runs.
     EXPECT_EQ(body_code("a - b - c"),
-              (Lines{"PushName 'a'", "Resolve", "PushName 'b'", "Resolve", "Operator 45",
-                     "PushName 'c'", "Resolve", "Operator 45", "Pop 1"}));
+              (Lines{"PushName 'a'", "Resolve", "ReadValue", "PushName 'b'", "Resolve",
+                     "Operator 45", "ReadValue", "PushName 'c'", "Resolve", "Operator 45",
+                     "Pop 1"}));
+    // A compound assignment reads its target's value first and assigns the result.
+    EXPECT_EQ(body_code("a += b"),
+              (Lines{"PushName 'a'", "Resolve", "Duplicate 0", "ReadValue", "PushName 'b'",
+                     "Resolve", "Operator 48", "Operator 30", "Pop 1"}));
+    EXPECT_EQ(body_code("a >>>= b").at(6), "Operator 57");
+    EXPECT_EQ(body_code("a ^= b").at(6), "Operator 50");
+    // A call with arguments keeps the callee's reference (its `this`) below its value.
+    EXPECT_EQ(body_code("o.f(a)"),
+              (Lines{"PushName 'o'", "Resolve", "PushName 'f'", "Operator 24", "Duplicate 0",
+                     "ReadValue", "PushName 'a'", "Resolve", "ReadValue", "Operator 28 1 1",
+                     "Pop 1"}));
     EXPECT_EQ(body_code("a || b && c"),
               (Lines{"PushName 'a'", "Resolve", "Duplicate 0", "JumpIfTrue @12", "Pop 0",
                      "PushName 'b'", "Resolve", "Duplicate 0", "JumpIfFalse @12", "Pop 0",
                      "PushName 'c'", "Resolve", "Pop 1"}));
     EXPECT_EQ(body_code("new a.b(c).d"),
-              (Lines{"PushName 'a'", "Resolve", "PushName 'b'", "Operator 24", "PushName 'c'",
-                     "Resolve", "Operator 71 1", "PushName 'd'", "Operator 24", "Pop 1"}));
+              (Lines{"PushName 'a'", "Resolve", "PushName 'b'", "Operator 24", "ReadValue",
+                     "PushName 'c'", "Resolve", "ReadValue", "Operator 71 1", "PushName 'd'",
+                     "Operator 24", "Pop 1"}));
     EXPECT_EQ(body_code("new F"), body_code("new F()"));
     EXPECT_EQ(body_code("new F").at(2), "Operator 71 0");
     EXPECT_EQ(body_code("a ? b : c ? d : e"),
               (Lines{"PushName 'a'", "Resolve", "JumpIfFalse @6", "PushName 'b'", "Resolve",
                      "Jump @14", "PushName 'c'", "Resolve", "JumpIfFalse @12", "PushName 'd'",
                      "Resolve", "Jump @14", "PushName 'e'", "Resolve", "Pop 1"}));
-    EXPECT_EQ(body_code("f(a, b)").at(6), "Operator 28 2");
+    EXPECT_EQ(body_code("f(a, b)").at(10), "Operator 28 2 1");
     EXPECT_EQ(body_code("(a, b)").at(4), "Operator 23");
-    EXPECT_EQ(body_code("x[a, b]").at(6), "Operator 23");
+    EXPECT_EQ(body_code("x[a, b]").at(7), "Operator 23");
     EXPECT_EQ(body_code("-a * b"),
-              (Lines{"PushName 'a'", "Resolve", "Operator 77", "PushName 'b'", "Resolve",
-                     "Operator 43", "Pop 1"}));
+              (Lines{"PushName 'a'", "Resolve", "Operator 77", "ReadValue", "PushName 'b'",
+                     "Resolve", "Operator 43", "Pop 1"}));
     EXPECT_EQ(body_code("a + b * c"),
-              (Lines{"PushName 'a'", "Resolve", "PushName 'b'", "Resolve", "PushName 'c'",
-                     "Resolve", "Operator 43", "Operator 48", "Pop 1"}));
+              (Lines{"PushName 'a'", "Resolve", "ReadValue", "PushName 'b'", "Resolve",
+                     "ReadValue", "PushName 'c'", "Resolve", "Operator 43", "Operator 48",
+                     "Pop 1"}));
     EXPECT_EQ(body_code("typeof a.b[c]()"),
-              (Lines{"PushName 'a'", "Resolve", "PushName 'b'", "Operator 24", "PushName 'c'",
-                     "Resolve", "Operator 26", "Operator 28 0", "Operator 69", "Pop 1"}));
-    EXPECT_EQ(body_code("a in b, c instanceof d").at(4), "Operator 73");
+              (Lines{"PushName 'a'", "Resolve", "PushName 'b'", "Operator 24", "ReadValue",
+                     "PushName 'c'", "Resolve", "Operator 26", "Operator 28 0", "Operator 69",
+                     "Pop 1"}));
+    EXPECT_EQ(body_code("a in b, c instanceof d").at(5), "Operator 73");
     expect_error({"a +", 2018, "(no token)", nullptr});
     expect_error({"a.if", 2018, "if", nullptr});
     expect_error({"f(a", 2019, "(no token)", ")"});
@@ -482,8 +499,9 @@ TEST(ZubScriptParser, SourceTexts)
     Compiled c;
     const std::uint32_t features = ~0u;
     ASSERT_TRUE(compile_text(&features, utf16, c.script, c.error));
-    EXPECT_EQ(c.code(), (Lines{"PushName 'x'", "Resolve", "PushString 'caf\xC3\xA9'",
-                               "PushName 'y'", "Resolve", "Operator 48", "Operator 30", "Pop 1"}));
+    EXPECT_EQ(c.code(),
+              (Lines{"PushName 'x'", "Resolve", "PushString 'caf\xC3\xA9'", "ReadValue",
+                     "PushName 'y'", "Resolve", "Operator 48", "Operator 30", "Pop 1"}));
     // A jump to a place right after a line break lands on its `Line` instruction.
     auto lines = compile("if (a) b;\nc");
     ASSERT_TRUE(lines->ok);
