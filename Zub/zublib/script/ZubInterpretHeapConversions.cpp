@@ -313,6 +313,18 @@ RuntimeError ZubInterpretHeap::dereference(ZubInterpretStack& stack, ZubVariant&
 {
     if (value.get_type() != zvt_reference)
         return 0;
+    // A plain object's own member is read without running anything that could collect.
+    if (ZubInterpretObject* plain = ZubInterpretObject::as_plain(value.get_reference().base))
+    {
+        const SZubSOI& id = value.get_reference().id;
+        const ZubInterpretObject::SVariable* member = plain->find_member(id);
+        if (member != nullptr && member->value.get_type() != zvt_reference &&
+            id != m_names.ids[cmi_proto])
+        {
+            value = member->value;
+            return 0;
+        }
+    }
     // The base stays marked while its member is read.
     ZubIGCVariant reference(&stack, value);
     const ZubVariant::SReference& target = reference.value.get_reference();
@@ -399,11 +411,6 @@ void ZubInterpretHeap::get_this(ZubInterpretStack& stack, ZubVariant& value)
         value = environment->get_global_value();
     else
         value.set_undefined();
-}
-
-RuntimeError ZubInterpretHeap::get_value(ZubInterpretStack& stack, ZubVariant& value)
-{
-    return to_primitive(stack, value, value, ZubScriptableObject::hint_none, true);
 }
 
 void ZubInterpretHeap::create_object_value(ZubScriptableObject* object, ZubVariant& value,

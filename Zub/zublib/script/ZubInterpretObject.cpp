@@ -24,8 +24,14 @@ void ZubInterpretObject::create(ZubInterpretHeap* heap, bool owned)
 
 ZubInterpretObject::SVariable* ZubInterpretObject::find(const SZubSOI& id) const
 {
+    SVariable*& recent = m_found[found_slot(id)];
+    if (recent != nullptr && recent->id == id)
+        return recent;
     Members::iterator found = m_members.find(id, SVariable::Comparator());
-    return found ? &*found : nullptr;
+    if (!found)
+        return nullptr;
+    recent = &*found;
+    return recent;
 }
 
 ZubInterpretObject::SVariable* ZubInterpretObject::find_always(const SZubSOI& id)
@@ -134,6 +140,8 @@ bool ZubInterpretObject::delete_member(const SZubSOI& id, ZubInterpretHeap&)
         return true;
     if (found->attributes & attr_dont_delete)
         return false;
+    for (SVariable*& recent : m_found)
+        recent = nullptr;
     m_members.remove(found);
     return true;
 }
@@ -213,4 +221,5 @@ void ZubInterpretObject::gc_mark_used(ZubInterpretHeap& heap) const
     for (Members::iterator it = m_members.Begin(); it; ++it)
         heap.mark_used(it->value.get_held_object());
     heap.mark_used(m_prototype);
+    heap.mark_used(m_pending_callee);
 }
