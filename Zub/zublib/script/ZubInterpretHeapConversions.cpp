@@ -59,6 +59,9 @@ bool ZubInterpretHeap::number_to_text(double number, ZubDescStr& text, int radix
 {
     if (format_special_number(number, text, true))
         return true;
+    // Whole numbers of at most 15 digits print as their digits in every form.
+    if (radix == 10 && number < 1e15 && number == std::trunc(number))
+        return text.concat_unsigned(std::uint64_t(number), 10);
     return ZubJavaScript::append_number(number, text, radix);
 }
 

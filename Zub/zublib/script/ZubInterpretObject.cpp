@@ -27,6 +27,8 @@ ZubInterpretObject::SVariable* ZubInterpretObject::find(const SZubSOI& id) const
     SVariable*& recent = m_found[found_slot(id)];
     if (recent != nullptr && recent->id == id)
         return recent;
+    if (m_greatest != nullptr && SZubSOI::Comparator()(id, m_greatest->id) > 0)
+        return nullptr;
     Members::iterator found = m_members.find(id, SVariable::Comparator());
     if (!found)
         return nullptr;
@@ -42,7 +44,11 @@ ZubInterpretObject::SVariable* ZubInterpretObject::find_always(const SZubSOI& id
     fresh.id = id;
     try
     {
-        return &m_members.insertnu(fresh)->value;
+        SVariable* created = &m_members.insertnu(fresh)->value;
+        if (m_members.nb_elem() == 1 ||
+            (m_greatest != nullptr && SZubSOI::Comparator()(id, m_greatest->id) > 0))
+            m_greatest = created;
+        return created;
     }
     catch (const std::bad_alloc&)
     {
@@ -142,6 +148,8 @@ bool ZubInterpretObject::delete_member(const SZubSOI& id, ZubInterpretHeap&)
         return false;
     for (SVariable*& recent : m_found)
         recent = nullptr;
+    if (m_greatest == &*found)
+        m_greatest = nullptr;
     m_members.remove(found);
     return true;
 }
@@ -219,7 +227,10 @@ bool ZubInterpretObject::has_local_property(const SZubSOI& id, ZubInterpretStack
 void ZubInterpretObject::gc_mark_used(ZubInterpretHeap& heap) const
 {
     for (Members::iterator it = m_members.Begin(); it; ++it)
-        heap.mark_used(it->value.get_held_object());
+    {
+        if (ZubScriptableObject* held = it->value.get_held_object())
+            heap.mark_used(held);
+    }
     heap.mark_used(m_prototype);
     heap.mark_used(m_pending_callee);
 }

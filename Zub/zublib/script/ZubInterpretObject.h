@@ -131,6 +131,9 @@ private:
     // (a removal may move members between tree nodes). A look-up checks its slot first.
     static constexpr std::uint32_t found_slots = 4;
     mutable SVariable* m_found[found_slots] = {};
+    // The member with the greatest id, or null when not known: an id above it is absent
+    // without a tree walk (arrays filled in index order, names interned last).
+    SVariable* m_greatest = nullptr;
     ZubInterpretHeap* m_heap = nullptr;
     bool m_activation = false;
     ZubScriptableObject* m_pending_callee = nullptr;

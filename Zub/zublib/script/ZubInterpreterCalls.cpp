@@ -97,9 +97,6 @@ void call_value(SZubInterpretRun& run, std::uint32_t argc, bool construct, std::
         return;
     }
     ZubIGCVariant callee(&stack, stack.peek(argc));
-    ZubDescStr member_name;
-    if (callee.value.get_type() == zvt_reference)
-        callee.value.get_reference().id.get_name(member_name);
     ZubIGCVariant self(&stack, callee.value);
     error = heap.get_value(stack, callee.value);
     if (error != 0)
@@ -122,6 +119,9 @@ void call_value(SZubInterpretRun& run, std::uint32_t argc, bool construct, std::
     }
     if (!native && !is_script_function(function))
     {
+        ZubDescStr member_name;
+        if (self.value.get_type() == zvt_reference)
+            self.value.get_reference().id.get_name(member_name);
         run.fail(stack.throw_parameterized_error(
             sec_type_error, ascii("trying to call non-functional object ($0)"), member_name));
         return;
@@ -412,11 +412,15 @@ RuntimeError hoist_declarations(ZubInterpretText* script, ZubScriptableObject* v
                                 const ZubInterpretScopeChain& scope_chain,
                                 ZubInterpretStack& stack, std::int32_t function, bool eval)
 {
-    auto* object = dynamic_cast<ZubInterpretObject*>(variables);
     const ZubInterpretText::SFunctionDesc& description =
         function < 0 ? script->get_top_level() : script->get_function(std::uint32_t(function));
-    if (description.first_declaration == ZubInterpretText::none)
+    bool declares = false;
+    for (std::uint32_t d = description.first_declaration; d != ZubInterpretText::none && !declares;
+         d = script->get_declaration(d).next)
+        declares = script->get_declaration(d).kind != ZubInterpretText::decl_parameter;
+    if (!declares)
         return 0;
+    auto* object = dynamic_cast<ZubInterpretObject*>(variables);
     // Declarations need a plain object's member table.
     if (object == nullptr)
         return sst_internal_state;

@@ -11,6 +11,7 @@
 
 #include <cmath>
 #include <limits>
+#include <typeinfo>
 
 namespace ZubInterpreter
 {
@@ -831,12 +832,18 @@ void resolve_name(SZubInterpretRun& run)
 
 bool is_native_function(const ZubScriptableObject* object)
 {
-    return object != nullptr && object->IsKindOf(wxCLASSINFO(ZubInterpretNativeFunction));
+    if (object == nullptr || &typeid(*object) == &typeid(ZubJavaScriptFunction))
+        return false;
+    return &typeid(*object) == &typeid(ZubInterpretNativeFunction) ||
+           object->IsKindOf(wxCLASSINFO(ZubInterpretNativeFunction));
 }
 
 bool is_script_function(const ZubScriptableObject* object)
 {
-    return object != nullptr && object->IsKindOf(wxCLASSINFO(ZubJavaScriptFunction));
+    if (object == nullptr || &typeid(*object) == &typeid(ZubInterpretNativeFunction))
+        return false;
+    return &typeid(*object) == &typeid(ZubJavaScriptFunction) ||
+           object->IsKindOf(wxCLASSINFO(ZubJavaScriptFunction));
 }
 
 bool is_function_value(const ZubVariant& value)
