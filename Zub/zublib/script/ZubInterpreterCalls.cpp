@@ -97,6 +97,9 @@ void call_value(SZubInterpretRun& run, std::uint32_t argc, bool construct, std::
         return;
     }
     ZubIGCVariant callee(&stack, stack.peek(argc));
+    ZubDescStr member_name;
+    if (callee.value.get_type() == zvt_reference)
+        callee.value.get_reference().id.get_name(member_name);
     ZubIGCVariant self(&stack, callee.value);
     error = heap.get_value(stack, callee.value);
     if (error != 0)
@@ -119,9 +122,6 @@ void call_value(SZubInterpretRun& run, std::uint32_t argc, bool construct, std::
     }
     if (!native && !is_script_function(function))
     {
-        ZubDescStr member_name;
-        if (self.value.get_type() == zvt_reference)
-            self.value.get_reference().id.get_name(member_name);
         run.fail(stack.throw_parameterized_error(
             sec_type_error, ascii("trying to call non-functional object ($0)"), member_name));
         return;
@@ -290,6 +290,16 @@ void enter_function(SZubInterpretRun& run, ZubJavaScriptFunction* function, std:
 
 namespace
 {
+// A new plain object held by `holder`, into `object`.
+RuntimeError new_held_object(ZubInterpretHeap& heap, ZubIGCVariant& holder,
+                             ZubInterpretObject*& object)
+{
+    const RuntimeError error = heap.create_object(holder.value);
+    if (error == 0)
+        holder.value.as_object(object);
+    return error;
+}
+
 const ZubInterpretText::SFunctionDesc& function_description(ZubInterpretText* script,
                                                             std::int32_t function_index)
 {
@@ -306,11 +316,10 @@ RuntimeError make_arguments(ZubInterpretText* script, ZubScriptableObject* funct
 {
     ZubInterpretHeap& heap = *stack.get_heap();
     ZubIGCVariant arguments_value(&stack);
-    RuntimeError error = heap.create_object(arguments_value.value);
+    ZubInterpretObject* arguments = nullptr;
+    RuntimeError error = new_held_object(heap, arguments_value, arguments);
     if (error != 0)
         return error;
-    ZubInterpretObject* arguments = nullptr;
-    arguments_value.value.as_object(arguments);
     const ZubVariant object_prototype = registered_prototype(stack, bcn_object);
     if (object_prototype.get_type() == zvt_object)
         error = arguments->set_prototype(stack, object_prototype);
@@ -368,12 +377,10 @@ RuntimeError bind_activation(ZubInterpretText* script, ZubJavaScriptFunction* fu
 {
     ZubInterpretHeap& heap = *stack.get_heap();
     ZubIGCVariant activation_value(&stack);
-    RuntimeError error = heap.create_object(activation_value.value);
-    if (error != 0)
-        return error;
     ZubInterpretObject* activation = nullptr;
-    activation_value.value.as_object(activation);
-    error = scope_chain.copy_from(captured);
+    RuntimeError error = new_held_object(heap, activation_value, activation);
+    if (error == 0)
+        error = scope_chain.copy_from(captured);
     if (error == 0)
         error = scope_chain.push(activation, false);
     if (error != 0)

@@ -145,6 +145,37 @@ RuntimeError less(ZubInterpretHeap& heap, ZubInterpretStack& stack, const ZubVar
     return error;
 }
 
+// + (of numbers), -, *, / and %.
+double arithmetic(std::uint32_t code, double x, double y)
+{
+    switch (code)
+    {
+    case op_add: return x + y;
+    case op_sub: return x - y;
+    case op_mul: return x * y;
+    case op_div: return x / y;
+    default:
+        if (std::isnan(x) || std::isnan(y) || std::isinf(x) || y == 0)
+            return std::numeric_limits<double>::quiet_NaN();
+        if (std::isinf(y))
+            return x;
+        return std::fmod(x, y);
+    }
+}
+
+// ^, >>, <<, & and | of the converted operands.
+std::int32_t bitwise(std::uint32_t code, std::int32_t x, std::uint32_t y)
+{
+    switch (code)
+    {
+    case op_xor: return x ^ std::int32_t(y);
+    case op_shr: return x >> (y & 31);
+    case op_shl: return std::int32_t(std::uint32_t(x) << (y & 31));
+    case op_and: return x & std::int32_t(y);
+    default: return x | std::int32_t(y);
+    }
+}
+
 // The binary operators on dereferenced operands (arithmetic, bitwise, relational,
 // equality, in, instanceof).
 RuntimeError binary(ZubInterpretHeap& heap, ZubInterpretStack& stack, std::uint32_t code,
@@ -197,23 +228,7 @@ RuntimeError binary(ZubInterpretHeap& heap, ZubInterpretStack& stack, std::uint3
             error = heap.to_number(stack, b.value, y);
         if (error != 0)
             return error;
-        double r = 0;
-        switch (code)
-        {
-        case op_add: r = x + y; break;
-        case op_sub: r = x - y; break;
-        case op_mul: r = x * y; break;
-        case op_div: r = x / y; break;
-        default:
-            if (std::isnan(x) || std::isnan(y) || std::isinf(x) || y == 0)
-                r = std::numeric_limits<double>::quiet_NaN();
-            else if (std::isinf(y))
-                r = x;
-            else
-                r = std::fmod(x, y);
-            break;
-        }
-        result.set_number(r);
+        result.set_number(arithmetic(code, x, y));
         return 0;
     }
     case op_xor:
@@ -229,16 +244,7 @@ RuntimeError binary(ZubInterpretHeap& heap, ZubInterpretStack& stack, std::uint3
             error = heap.to_uint32(stack, b.value, y);
         if (error != 0)
             return error;
-        std::int32_t r = 0;
-        switch (code)
-        {
-        case op_xor: r = x ^ std::int32_t(y); break;
-        case op_shr: r = x >> (y & 31); break;
-        case op_shl: r = std::int32_t(std::uint32_t(x) << (y & 31)); break;
-        case op_and: r = x & std::int32_t(y); break;
-        default: r = x | std::int32_t(y); break;
-        }
-        result.set_number(double(r));
+        result.set_number(double(bitwise(code, x, y)));
         return 0;
     }
     case op_ushr:
@@ -508,18 +514,11 @@ bool numeric_binary(ZubInterpretHeap& heap, ZubInterpretStack& stack, std::uint3
     const double y = numeric(right);
     switch (code)
     {
-    case op_add: left.set_number(x + y); break;
-    case op_sub: left.set_number(x - y); break;
-    case op_mul: left.set_number(x * y); break;
-    case op_div: left.set_number(x / y); break;
-    case op_mod:
-        if (std::isnan(x) || std::isnan(y) || std::isinf(x) || y == 0)
-            left.set_number(std::numeric_limits<double>::quiet_NaN());
-        else if (!std::isinf(y))
-            left.set_number(std::fmod(x, y));
-        else
-            left.set_number(x);
-        break;
+    case op_add:
+    case op_sub:
+    case op_mul:
+    case op_div:
+    case op_mod: left.set_number(arithmetic(code, x, y)); break;
     case op_lt: left.set_boolean(x < y); break;
     case op_gt: left.set_boolean(y < x); break;
     case op_le: left.set_boolean(x <= y); break;
@@ -533,29 +532,21 @@ bool numeric_binary(ZubInterpretHeap& heap, ZubInterpretStack& stack, std::uint3
     case op_shl:
     case op_and:
     case op_or:
-    case op_ushr:
     {
         std::int32_t a = 0;
         std::uint32_t b = 0;
         heap.to_int32(stack, left, a);
         heap.to_uint32(stack, right, b);
-        double r = 0;
-        switch (code)
-        {
-        case op_xor: r = double(a ^ std::int32_t(b)); break;
-        case op_shr: r = double(a >> (b & 31)); break;
-        case op_shl: r = double(std::int32_t(std::uint32_t(a) << (b & 31))); break;
-        case op_and: r = double(a & std::int32_t(b)); break;
-        case op_or: r = double(a | std::int32_t(b)); break;
-        default:
-        {
-            std::uint32_t u = 0;
-            heap.to_uint32(stack, left, u);
-            r = double(u >> (b & 31));
-            break;
-        }
-        }
-        left.set_number(r);
+        left.set_number(double(bitwise(code, a, b)));
+        break;
+    }
+    case op_ushr:
+    {
+        std::uint32_t a = 0;
+        std::uint32_t b = 0;
+        heap.to_uint32(stack, left, a);
+        heap.to_uint32(stack, right, b);
+        left.set_number(double(a >> (b & 31)));
         break;
     }
     default: return false;

@@ -272,8 +272,11 @@ RuntimeError push_resolved(SZubInterpretRun& run, const SZubSOI& id)
 // member `id`.
 RuntimeError member_of_top(SZubInterpretRun& run, const SZubSOI& id)
 {
+    RuntimeError error = 0;
+    if (!run.stack->check_depth(1, error))
+        return error;
     ZubVariant& top = run.stack->peek(0);
-    const RuntimeError error = run.heap->to_object(*run.stack, top);
+    error = run.heap->to_object(*run.stack, top);
     if (error == 0)
         top.set_reference(top.get_object(), id);
     return error;
@@ -364,16 +367,10 @@ RuntimeError run_loop(SZubInterpretRun& run, bool& finished)
                 break;
             case ZubInterpretText::op_resolve: resolve_name(run); break;
             case ZubInterpretText::op_read_value:
-            {
-                if (!stack.check_depth(1, error))
-                    break;
-                ZubIGCVariant value(&stack);
-                pop_into(stack, value);
-                error = heap.get_value(stack, value.value);
-                if (error == 0)
-                    error = stack.push_moved(value.value);
+                // In place: the stack keeps the reference's base marked while it is read.
+                if (stack.check_depth(1, error))
+                    error = heap.get_value(stack, stack.peek(0));
                 break;
-            }
             case ZubInterpretText::op_pop:
                 if (!stack.check_depth(1, error))
                     break;
