@@ -307,6 +307,27 @@ const ZubInterpretText::SFunctionDesc& function_description(ZubInterpretText* sc
                               : script->get_function(std::uint32_t(function_index));
 }
 
+// Calls `each(name, position)` with the string index of each parameter's name, in order,
+// until it gives an error; the number of parameters seen then.
+template <class Each>
+RuntimeError each_parameter(ZubInterpretText* script,
+                            const ZubInterpretText::SFunctionDesc& description,
+                            std::uint32_t& count, Each each)
+{
+    RuntimeError error = 0;
+    count = 0;
+    for (std::uint32_t d = description.first_declaration;
+         d != ZubInterpretText::none && error == 0; d = script->get_declaration(d).next)
+    {
+        const ZubInterpretText::SDeclaration& declaration = script->get_declaration(d);
+        if (declaration.kind != ZubInterpretText::decl_parameter)
+            continue;
+        error = each(declaration.name, count);
+        ++count;
+    }
+    return error;
+}
+
 // The arguments object of a call on `activation` (length, callee, each parameter as an alias
 // of its variable, the arguments past the parameters from the stack's `argc` values when
 // `with_values`), stored as the activation's "arguments".
@@ -335,20 +356,16 @@ RuntimeError make_arguments(ZubInterpretText* script, ZubScriptableObject* funct
     if (error == 0)
         error = ZubInterpretObject::define(arguments, heap.common_id(cmi_callee), value, true,
                                            false, false);
-    const ZubInterpretText::SFunctionDesc& description =
-        function_description(script, function_index);
     std::uint32_t parameter = 0;
-    for (std::uint32_t d = description.first_declaration;
-         d != ZubInterpretText::none && error == 0; d = script->get_declaration(d).next)
-    {
-        const ZubInterpretText::SDeclaration& declaration = script->get_declaration(d);
-        if (declaration.kind != ZubInterpretText::decl_parameter)
-            continue;
-        ZubVariant alias;
-        alias.set_reference(activation, script->get_name_id(declaration.name));
-        error = ZubScriptableObject::put_member(arguments, SZubSOI(parameter), stack, alias);
-        ++parameter;
-    }
+    if (error == 0)
+        error = each_parameter(script, function_description(script, function_index), parameter,
+                               [&](std::uint32_t name, std::uint32_t position)
+                               {
+                                   ZubVariant alias;
+                                   alias.set_reference(activation, script->get_name_id(name));
+                                   return ZubScriptableObject::put_member(
+                                       arguments, SZubSOI(position), stack, alias);
+                               });
     for (std::uint32_t i = parameter; with_values && i < argc && error == 0; ++i)
         error = ZubScriptableObject::put_member(arguments, SZubSOI(i), stack,
                                                 stack.get_parameter(i, argc));
@@ -396,18 +413,14 @@ RuntimeError bind_activation(ZubInterpretText* script, ZubJavaScriptFunction* fu
         error = make_arguments(script, function, activation, function_index, argc, stack, true);
     if (error != 0)
         return error;
-    std::uint32_t parameter = 0;
-    for (std::uint32_t d = description.first_declaration;
-         d != ZubInterpretText::none && error == 0; d = script->get_declaration(d).next)
-    {
-        const ZubInterpretText::SDeclaration& declaration = script->get_declaration(d);
-        if (declaration.kind != ZubInterpretText::decl_parameter)
-            continue;
-        error = ZubInterpretObject::define(activation, script->get_name_id(declaration.name),
-                                           stack.get_parameter(parameter, argc), false, true,
-                                           false);
-        ++parameter;
-    }
+    std::uint32_t parameters = 0;
+    error = each_parameter(script, description, parameters,
+                           [&](std::uint32_t name, std::uint32_t position)
+                           {
+                               return ZubInterpretObject::define(
+                                   activation, script->get_name_id(name),
+                                   stack.get_parameter(position, argc), false, true, false);
+                           });
     if (error != 0)
         return error;
     if (deferred)
