@@ -73,7 +73,10 @@ void SZubSOI::assign_name(const ZubDescStr& text)
     // Interned names are never removed: scripts that compute member names (o["k" + i]) grow
     // the table for the life of the process.
     std::uint64_t number = 0;
-    name = *zub_script_intern_table().intern(text, true, &number);
+    const ZubDescStr& interned = *zub_script_intern_table().intern(text, true, &number);
+    // The table keeps its texts until the process ends: the id views the bytes without
+    // sharing their block, so copying ids counts no references.
+    name.set_static(interned.get_data(), interned.get_byte_length(), interned.get_encoding());
     index = named_index;
     sequence = number;
 }

@@ -92,7 +92,10 @@ public:
     // (undefined without environment).
     void get_this(ZubInterpretStack& stack, ZubVariant& value);
     // `to_primitive` of a value to itself without conversion.
-    RuntimeError get_value(ZubInterpretStack& stack, ZubVariant& value);
+    RuntimeError get_value(ZubInterpretStack& stack, ZubVariant& value)
+    {
+        return value.get_type() == zvt_reference ? dereference(stack, value) : 0;
+    }
     // Kind 6: the object (null for a null pointer); any other kind: a reference to the
     // object with the empty id. The object is added to this heap.
     void create_object_value(ZubScriptableObject* object, ZubVariant& value, EZubVariantType type);

@@ -59,6 +59,9 @@ bool ZubInterpretHeap::number_to_text(double number, ZubDescStr& text, int radix
 {
     if (format_special_number(number, text, true))
         return true;
+    // Whole numbers of at most 15 digits print as their digits in every form.
+    if (radix == 10 && number < 1e15 && number == std::trunc(number))
+        return text.concat_unsigned(std::uint64_t(number), 10);
     return ZubJavaScript::append_number(number, text, radix);
 }
 
@@ -313,6 +316,18 @@ RuntimeError ZubInterpretHeap::dereference(ZubInterpretStack& stack, ZubVariant&
 {
     if (value.get_type() != zvt_reference)
         return 0;
+    // A plain object's own member is read without running anything that could collect.
+    if (ZubInterpretObject* plain = ZubInterpretObject::as_plain(value.get_reference().base))
+    {
+        const SZubSOI& id = value.get_reference().id;
+        const ZubInterpretObject::SVariable* member = plain->find_member(id);
+        if (member != nullptr && member->value.get_type() != zvt_reference &&
+            id != m_names.ids[cmi_proto])
+        {
+            value = member->value;
+            return 0;
+        }
+    }
     // The base stays marked while its member is read.
     ZubIGCVariant reference(&stack, value);
     const ZubVariant::SReference& target = reference.value.get_reference();
@@ -399,11 +414,6 @@ void ZubInterpretHeap::get_this(ZubInterpretStack& stack, ZubVariant& value)
         value = environment->get_global_value();
     else
         value.set_undefined();
-}
-
-RuntimeError ZubInterpretHeap::get_value(ZubInterpretStack& stack, ZubVariant& value)
-{
-    return to_primitive(stack, value, value, ZubScriptableObject::hint_none, true);
 }
 
 void ZubInterpretHeap::create_object_value(ZubScriptableObject* object, ZubVariant& value,

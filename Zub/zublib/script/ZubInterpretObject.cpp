@@ -24,8 +24,16 @@ void ZubInterpretObject::create(ZubInterpretHeap* heap, bool owned)
 
 ZubInterpretObject::SVariable* ZubInterpretObject::find(const SZubSOI& id) const
 {
+    SVariable*& recent = m_found[found_slot(id)];
+    if (recent != nullptr && recent->id == id)
+        return recent;
+    if (m_greatest != nullptr && SZubSOI::Comparator()(id, m_greatest->id) > 0)
+        return nullptr;
     Members::iterator found = m_members.find(id, SVariable::Comparator());
-    return found ? &*found : nullptr;
+    if (!found)
+        return nullptr;
+    recent = &*found;
+    return recent;
 }
 
 ZubInterpretObject::SVariable* ZubInterpretObject::find_always(const SZubSOI& id)
@@ -36,7 +44,11 @@ ZubInterpretObject::SVariable* ZubInterpretObject::find_always(const SZubSOI& id
     fresh.id = id;
     try
     {
-        return &m_members.insertnu(fresh)->value;
+        SVariable* created = &m_members.insertnu(fresh)->value;
+        if (m_members.nb_elem() == 1 ||
+            (m_greatest != nullptr && SZubSOI::Comparator()(id, m_greatest->id) > 0))
+            m_greatest = created;
+        return created;
     }
     catch (const std::bad_alloc&)
     {
@@ -134,6 +146,10 @@ bool ZubInterpretObject::delete_member(const SZubSOI& id, ZubInterpretHeap&)
         return true;
     if (found->attributes & attr_dont_delete)
         return false;
+    for (SVariable*& recent : m_found)
+        recent = nullptr;
+    if (m_greatest == &*found)
+        m_greatest = nullptr;
     m_members.remove(found);
     return true;
 }
@@ -211,6 +227,10 @@ bool ZubInterpretObject::has_local_property(const SZubSOI& id, ZubInterpretStack
 void ZubInterpretObject::gc_mark_used(ZubInterpretHeap& heap) const
 {
     for (Members::iterator it = m_members.Begin(); it; ++it)
-        heap.mark_used(it->value.get_held_object());
+    {
+        if (ZubScriptableObject* held = it->value.get_held_object())
+            heap.mark_used(held);
+    }
     heap.mark_used(m_prototype);
+    heap.mark_used(m_pending_callee);
 }

@@ -6,6 +6,7 @@
 #include "Zub/zublib/script/ZubScriptableObject.h"
 
 #include <cstdint>
+#include <typeinfo>
 
 class ZubInterpretObject : public ZubPrototypedScriptableObject
 {
@@ -65,8 +66,36 @@ public:
     // "__proto__" and refuses a new prototype (2002).
     void set_activation() { m_activation = true; }
     bool is_activation() const { return m_activation; }
+    // An activation whose arguments object is made only when its name is looked up
+    // (`ZubInterpreter::make_pending_arguments`): the function called (marked meanwhile) and
+    // the argument count.
+    void set_pending_arguments(ZubScriptableObject* callee, std::uint32_t argc)
+    {
+        m_pending_callee = callee;
+        m_pending_argc = argc;
+    }
+    ZubScriptableObject* get_pending_callee() const { return m_pending_callee; }
+    std::uint32_t get_pending_argc() const { return m_pending_argc; }
     ZubInterpretHeap* get_heap() const { return m_heap; }
     const Members& members() const { return m_members; }
+
+    // The object when its class is exactly this one, so that its members are its tree and
+    // nothing else; null otherwise (also for an object of a derived class, which may answer
+    // for members itself). The evaluator's fast paths go through it.
+    static ZubInterpretObject* as_plain(ZubScriptableObject* object)
+    {
+        return object != nullptr && &typeid(*object) == &typeid(ZubInterpretObject)
+                   ? static_cast<ZubInterpretObject*>(object)
+                   : nullptr;
+    }
+    // The own member `id`, or null.
+    SVariable* find_member(const SZubSOI& id) const
+    {
+        SVariable* recent = m_found[found_slot(id)];
+        if (recent != nullptr && recent->id == id)
+            return recent;
+        return find(id);
+    }
 
     ZubDescStr get_class() const override;
     bool find_next_numeric_member(std::uint32_t from, std::uint32_t& found, bool backward) override;
@@ -82,17 +111,32 @@ public:
                                  ZubVariant& value) override;
     bool has_local_property(const SZubSOI& id, ZubInterpretStack& stack, bool& enumerable,
                             bool& writable) override;
-    // Marks member objects, the bases of forwarding members, and the prototype.
+    // Marks member objects, the bases of forwarding members, the prototype and the pending
+    // callee.
     void gc_mark_used(ZubInterpretHeap& heap) const override;
 
 private:
+    // The tree look-up; remembers the member found.
     SVariable* find(const SZubSOI& id) const;
+    static std::uint32_t found_slot(const SZubSOI& id)
+    {
+        return std::uint32_t(id.sequence ^ id.index) & (found_slots - 1);
+    }
     // The member, created without attributes and value when absent; null when memory runs
     // out.
     SVariable* find_always(const SZubSOI& id);
 
     Members m_members;
+    // Members found lately, by `found_slot` of their id; emptied when a member is removed
+    // (a removal may move members between tree nodes). A look-up checks its slot first.
+    static constexpr std::uint32_t found_slots = 4;
+    mutable SVariable* m_found[found_slots] = {};
+    // The member with the greatest id, or null when not known: an id above it is absent
+    // without a tree walk (arrays filled in index order, names interned last).
+    SVariable* m_greatest = nullptr;
     ZubInterpretHeap* m_heap = nullptr;
     bool m_activation = false;
+    ZubScriptableObject* m_pending_callee = nullptr;
+    std::uint32_t m_pending_argc = 0;
     bool m_owned_by_heap = false;
 };

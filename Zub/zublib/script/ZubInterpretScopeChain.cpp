@@ -2,6 +2,9 @@
 #include "Zub/zublib/script/ZubInterpretScopeChain.h"
 
 #include "Zub/zublib/script/ZubInterpretHeap.h"
+#include "Zub/zublib/script/ZubInterpretObject.h"
+#include "Zub/zublib/script/ZubInterpreter.h"
+#include "Zub/zublib/script/ZubScriptCommonNames.h"
 #include "Zub/zublib/script/ZubScriptableObject.h"
 
 ZubInterpretScopeChain::ZubInterpretScopeChain() : m_scopes(2, 4, 4)
@@ -48,9 +51,29 @@ ZubScriptableObject* ZubInterpretScopeChain::top() const
 RuntimeError ZubInterpretScopeChain::resolve(const SZubSOI& id, ZubVariant& value)
 {
     ZubScriptableObject* base = nullptr;
+    const SZubScriptCommonNames& names = zub_script_common_names();
+    const bool proto = id == names.ids[cmi_proto];
+    const bool arguments = id == names.ids[cmi_arguments];
     for (std::uint32_t i = m_scopes.nb_elem(); i-- > 0 && m_stack;)
     {
-        if (m_scopes[i]->has_property(id, *m_stack, false, nullptr))
+        // A plain scope object answers from its own tree; its prototype chain as usual.
+        ZubInterpretObject* plain = proto ? nullptr : ZubInterpretObject::as_plain(m_scopes[i]);
+        if (arguments && plain != nullptr && plain->get_pending_callee() != nullptr)
+        {
+            const RuntimeError error = ZubInterpreter::make_pending_arguments(plain, *m_stack);
+            if (error != 0)
+            {
+                value.set_reference(nullptr, id);
+                return error;
+            }
+        }
+        if (plain != nullptr && plain->find_member(id) != nullptr)
+        {
+            base = plain;
+            break;
+        }
+        ZubScriptableObject* asked = plain != nullptr ? plain->prototype() : m_scopes[i];
+        if (asked != nullptr && asked->has_property(id, *m_stack, false, nullptr))
         {
             base = m_scopes[i];
             break;

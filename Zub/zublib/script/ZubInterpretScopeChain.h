@@ -38,7 +38,8 @@ public:
     ZubScriptableObject* get_scope(std::uint32_t i) const { return m_scopes[i]; }
     std::int32_t get_variables_index() const { return m_variables; }
     // A reference value to the member `id` of the innermost scope that has it (its
-    // prototype chain included), or with a null base when none has; always 0.
+    // prototype chain included), or with a null base when none has; 0, or the failure to
+    // make an activation's deferred arguments object when the name is "arguments".
     RuntimeError resolve(const SZubSOI& id, ZubVariant& value);
     // Becomes a copy of `other` (scopes, variables index, binding); 1024 when the copy
     // cannot be made.

@@ -25,39 +25,22 @@ void ZubInterpretStack::set_heap(ZubInterpretHeap* heap)
         m_heap->register_root(this, true);
 }
 
-RuntimeError ZubInterpretStack::push(const ZubVariant& value)
-{
-    ZubVariant* slot = m_values.new_top();
-    if (!slot)
-        return 1024;
-    *slot = value;
-    return 0;
-}
-
-RuntimeError ZubInterpretStack::push_moved(ZubVariant& value)
-{
-    ZubVariant* slot = m_values.new_top();
-    if (!slot)
-    {
-        value.set_none();
-        return 1024;
-    }
-    slot->take(value);
-    return 0;
-}
-
 RuntimeError ZubInterpretStack::push_string(const ZubDescStr& text)
 {
-    ZubIGCVariant held(this);
-    held.value.set_string(text);
-    return push_moved(held.value);
+    ZubVariant* slot = m_values.new_top();
+    if (!slot)
+        return 1024;
+    slot->set_string(text);
+    return 0;
 }
 
 RuntimeError ZubInterpretStack::push_number(double number)
 {
-    ZubIGCVariant held(this);
-    held.value.set_number(number);
-    return push_moved(held.value);
+    ZubVariant* slot = m_values.new_top();
+    if (!slot)
+        return 1024;
+    slot->set_number(number);
+    return 0;
 }
 
 void ZubInterpretStack::pop(std::uint32_t count, ZubIGCVariant* holders)
@@ -86,20 +69,6 @@ const ZubVariant& ZubInterpretStack::get_parameter(std::uint32_t i, std::uint32_
     if (i >= n || n > m_values.nb_elem())
         return m_undefined;
     return m_values[m_values.nb_elem() - n + i];
-}
-
-ZubVariant& ZubInterpretStack::peek(std::uint32_t depth)
-{
-    return m_values[m_values.nb_elem() - 1 - depth];
-}
-
-bool ZubInterpretStack::check_depth(std::uint32_t n, RuntimeError& error) const
-{
-    if (m_values.nb_elem() >= n)
-        return true;
-    if (error == 0)
-        error = sst_stack_underflow;
-    return false;
 }
 
 RuntimeError ZubInterpretStack::swap(std::uint32_t a, std::uint32_t b)

@@ -67,9 +67,26 @@ public:
     // ---- Values -------------------------------------------------------------------------
 
     // Appends a copy; 1024 (nothing pushed) when the storage cannot grow.
-    RuntimeError push(const ZubVariant& value);
+    RuntimeError push(const ZubVariant& value)
+    {
+        ZubVariant* slot = m_values.new_top();
+        if (!slot)
+            return 1024;
+        *slot = value;
+        return 0;
+    }
     // Appends the value and leaves `value` with kind none, also when the push fails.
-    RuntimeError push_moved(ZubVariant& value);
+    RuntimeError push_moved(ZubVariant& value)
+    {
+        ZubVariant* slot = m_values.new_top();
+        if (!slot)
+        {
+            value.set_none();
+            return 1024;
+        }
+        slot->take(value);
+        return 0;
+    }
     RuntimeError push_string(const ZubDescStr& text);
     RuntimeError push_number(double number);
     // Removes `count` values (the caller guarantees they are there). With `holders` (an
@@ -80,11 +97,25 @@ public:
     // valid until the stack changes.
     const ZubVariant& get_parameter(std::uint32_t i, std::uint32_t n) const;
     // The value at `depth` from the top (0 the top); the stack must hold depth + 1 values.
-    ZubVariant& peek(std::uint32_t depth = 0);
+    ZubVariant& peek(std::uint32_t depth = 0) { return m_values[m_values.nb_elem() - 1 - depth]; }
+    // Removes the top value (the stack must hold one).
+    void pop_one()
+    {
+        const std::uint32_t top = m_values.nb_elem() - 1;
+        m_values[top].set_none();
+        m_values.set_nb_elem(top);
+    }
     std::uint32_t get_count() const { return m_values.nb_elem(); }
     // True when at least `n` values are there; otherwise false and `error` becomes 2010
     // unless it already holds an error.
-    bool check_depth(std::uint32_t n, RuntimeError& error) const;
+    bool check_depth(std::uint32_t n, RuntimeError& error) const
+    {
+        if (m_values.nb_elem() >= n)
+            return true;
+        if (error == 0)
+            error = sst_stack_underflow;
+        return false;
+    }
     // Exchanges the values at depths a and b; 2010 (nothing exchanged) when the stack holds
     // fewer than max (a, b) + 1 values.
     RuntimeError swap(std::uint32_t a, std::uint32_t b);
@@ -250,6 +281,24 @@ public:
     // Control moves to `position` in the top frame: removes the frame's blocks, then its
     // handlers, from the top down to the first whose range holds the position.
     void leave_blocks(std::uint32_t position);
+    // True when `leave_blocks(position)` would remove nothing from `frame` (the top frame).
+    bool blocks_hold(const SZubInterpretES& frame, std::uint32_t position) const
+    {
+        const std::uint32_t blocks = m_blocks.nb_elem();
+        if (blocks > frame.blocks_at_entry)
+        {
+            const SZubInterpretScope& block = m_blocks[blocks - 1];
+            if (!(block.start <= position && position - block.start < block.length))
+                return false;
+        }
+        if (m_handler_count > frame.handlers_at_entry)
+        {
+            const SZubInterpretExceptionHS& handler = *m_handlers[m_handler_count - 1];
+            if (!(handler.try_start <= position && position < handler.end))
+                return false;
+        }
+        return true;
+    }
 
     // Pushes a copy of `handler` with the current value count as its depth (its saved
     // completion linked beside the source's, or to this stack when the source is

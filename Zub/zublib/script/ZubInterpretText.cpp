@@ -25,6 +25,30 @@ bool ZubInterpretText::release(int)
     return true;
 }
 
+bool ZubInterpretText::names_arguments()
+{
+    if (m_names_arguments == 0)
+    {
+        const ZubDescStr name("arguments", ZUB_STR_END, ZubEnc::us_ascii);
+        m_names_arguments = 1;
+        for (std::uint32_t i = 0; i < m_strings.nb_elem() && m_names_arguments == 1; ++i)
+        {
+            if (m_strings[i] == name)
+                m_names_arguments = 2;
+        }
+    }
+    return m_names_arguments == 2;
+}
+
+const SZubSOI& ZubInterpretText::intern_name_id(std::uint32_t index)
+{
+    if (m_name_ids.size() < m_strings.nb_elem())
+        m_name_ids.resize(m_strings.nb_elem());
+    SZubSOI& id = m_name_ids.at(index);
+    id.assign_name(m_strings[index]);
+    return id;
+}
+
 ZubSmartPtr<ZubInterpretText, 0> ZubInterpretText::get_function_range(std::uint32_t function,
                                                                       std::uint32_t& start,
                                                                       std::uint32_t& end)

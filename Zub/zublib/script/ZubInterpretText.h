@@ -10,10 +10,12 @@
 #include "Zub/zublib/core/ZubDescStr.h"
 #include "Zub/zublib/core/ZubDescStrPool.h"
 #include "Zub/zublib/core/ZubSmartPtr.h"
+#include "Zub/zublib/script/SZubSOI.h"
 #include "Zub/zublib/text/EEncoding.h"
 
 #include <atomic>
 #include <cstdint>
+#include <vector>
 
 class ZubInterpretHeap;
 
@@ -182,6 +184,17 @@ public:
     std::uint32_t get_code(std::uint32_t position) const { return m_code[position]; }
     std::uint32_t get_string_count() const { return m_strings.nb_elem(); }
     const ZubDescStr& get_string(std::uint32_t index) const { return m_strings[index]; }
+    // True when one of the strings is "arguments" (found once, then kept).
+    bool names_arguments();
+    // String `index` as a named member id, interned when first asked for (so names are
+    // interned in the order the code reaches them, as when the evaluator interns the pushed
+    // text) and then kept. Throws as `SZubSOI::assign_name`.
+    const SZubSOI& get_name_id(std::uint32_t index)
+    {
+        if (index < m_name_ids.size() && m_name_ids[index].sequence != 0)
+            return m_name_ids[index];
+        return intern_name_id(index);
+    }
     std::uint32_t get_function_count() const { return m_functions.nb_elem(); }
     const SFunctionDesc& get_function(std::uint32_t index) const { return m_functions[index]; }
     const SFunctionDesc& get_top_level() const { return m_top_level; }
@@ -201,6 +214,7 @@ private:
     SFunctionDesc& innermost();
     void push_code(std::uint32_t word);
     bool resolve_operand(std::uint32_t position, bool required);
+    const SZubSOI& intern_name_id(std::uint32_t index);
 
     CombStorage<unsigned> m_labels;
     ZubInterpretHeap* m_owner;
@@ -211,6 +225,10 @@ private:
     CombStorage<unsigned> m_code{12, 0, 0};
     CombStorage<ZubDescStr> m_strings;
     ZubDescStrPool m_pool{512, false};
+    // The member ids of the strings named so far (`get_name_id`); empty ids elsewhere.
+    std::vector<SZubSOI> m_name_ids;
+    // `names_arguments`: 0 not looked at yet, 1 no, 2 yes.
+    std::uint8_t m_names_arguments = 0;
     bool m_error = false;
     bool m_last_was_line = false;
     ZubDescStr m_source_name;

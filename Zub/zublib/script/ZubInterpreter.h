@@ -20,6 +20,13 @@ class ZubInterpretText;
 class ZubJavaScriptFunction;
 struct SZubJavaScriptEnvironment;
 
+namespace ZubInterpreter
+{
+// Instructions between two calls of the user interface's `yield` (a divisor of the
+// collection period; far less than a millisecond of work).
+constexpr std::uint32_t yield_period = 1000;
+} // namespace ZubInterpreter
+
 // What a finished run hands out. The exception text is the text of the exception value
 // when the status is 2017; line, frame name and stack dump are not filled by runs.
 struct SZubInterpretResult
@@ -70,8 +77,10 @@ struct SZubInterpretRun
     ZubDescStr frame_name;
     ZubDescStr exception_text;
     ZubDescStr stack_dump;
-    // Instructions since the last paced collection.
+    // Instructions since the last paced collection, counted at each yield.
     std::uint32_t instructions = 0;
+    // Instructions left before the user interface is asked again.
+    std::uint32_t until_yield = ZubInterpreter::yield_period;
 };
 
 // The internal object that drives a for-in loop: the enumerable member ids of the object
@@ -212,11 +221,16 @@ RuntimeError invoke_function(const std::uint32_t* features, ZubJavaScriptFunctio
 void enter_function(SZubInterpretRun& run, ZubJavaScriptFunction* function, std::uint32_t argc,
                     const ZubVariant& this_value, bool construct, bool entry);
 // The activation object, the arguments object and the scope chain of a call; the
-// parameters bound and the body's declarations hoisted.
+// parameters bound and the body's declarations hoisted. The arguments object of a script
+// that never names "arguments", called with no more arguments than parameters, waits until
+// a look-up of the name reaches the activation.
 RuntimeError bind_activation(ZubInterpretText* script, ZubJavaScriptFunction* function,
                              ZubInterpretScopeChain& scope_chain,
                              const ZubInterpretScopeChain& captured, std::int32_t function_index,
                              std::uint32_t argc, ZubInterpretStack& stack);
+// Makes the arguments object that the activation's call deferred (see `bind_activation`),
+// if it still has to; the error of making it.
+RuntimeError make_pending_arguments(ZubInterpretObject* activation, ZubInterpretStack& stack);
 // Declares the functions and variables of function `function` (-1: the top level) on
 // `variables`; with `eval` they are deletable.
 RuntimeError hoist_declarations(ZubInterpretText* script, ZubScriptableObject* variables,

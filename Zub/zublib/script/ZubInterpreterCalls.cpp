@@ -297,35 +297,65 @@ void enter_function(SZubInterpretRun& run, ZubJavaScriptFunction* function, std:
     run.completion.value.set_undefined();
 }
 
-RuntimeError bind_activation(ZubInterpretText* script, ZubJavaScriptFunction* function,
-                             ZubInterpretScopeChain& scope_chain,
-                             const ZubInterpretScopeChain& captured, std::int32_t function_index,
-                             std::uint32_t argc, ZubInterpretStack& stack)
+namespace
+{
+// A new plain object held by `holder`, into `object`.
+RuntimeError new_held_object(ZubInterpretHeap& heap, ZubIGCVariant& holder,
+                             ZubInterpretObject*& object)
+{
+    const RuntimeError error = heap.create_object(holder.value);
+    if (error == 0)
+        holder.value.as_object(object);
+    return error;
+}
+
+const ZubInterpretText::SFunctionDesc& function_description(ZubInterpretText* script,
+                                                            std::int32_t function_index)
+{
+    return function_index < 0 ? script->get_top_level()
+                              : script->get_function(std::uint32_t(function_index));
+}
+
+// Calls `each(name, position)` with the string index of each parameter's name, in order,
+// until it gives an error; the number of parameters seen then.
+template <class Each>
+RuntimeError each_parameter(ZubInterpretText* script,
+                            const ZubInterpretText::SFunctionDesc& description,
+                            std::uint32_t& count, Each each)
+{
+    RuntimeError error = 0;
+    count = 0;
+    for (std::uint32_t d = description.first_declaration;
+         d != ZubInterpretText::none && error == 0; d = script->get_declaration(d).next)
+    {
+        const ZubInterpretText::SDeclaration& declaration = script->get_declaration(d);
+        if (declaration.kind != ZubInterpretText::decl_parameter)
+            continue;
+        error = each(declaration.name, count);
+        ++count;
+    }
+    return error;
+}
+
+// The arguments object of a call on `activation` (length, callee, each parameter as an alias
+// of its variable, the arguments past the parameters from the stack's `argc` values when
+// `with_values`), stored as the activation's "arguments".
+RuntimeError make_arguments(ZubInterpretText* script, ZubScriptableObject* function,
+                            ZubInterpretObject* activation, std::int32_t function_index,
+                            std::uint32_t argc, ZubInterpretStack& stack, bool with_values)
 {
     ZubInterpretHeap& heap = *stack.get_heap();
-    ZubIGCVariant activation_value(&stack);
     ZubIGCVariant arguments_value(&stack);
-    RuntimeError error = heap.create_object(activation_value.value);
-    if (error == 0)
-        error = heap.create_object(arguments_value.value);
+    ZubInterpretObject* arguments = nullptr;
+    RuntimeError error = new_held_object(heap, arguments_value, arguments);
     if (error != 0)
         return error;
-    ZubInterpretObject* activation = nullptr;
-    ZubInterpretObject* arguments = nullptr;
-    activation_value.value.as_object(activation);
-    arguments_value.value.as_object(arguments);
     const ZubVariant object_prototype = registered_prototype(stack, bcn_object);
     if (object_prototype.get_type() == zvt_object)
         error = arguments->set_prototype(stack, object_prototype);
     if (error == 0)
-        error = scope_chain.copy_from(captured);
-    if (error == 0)
-        error = scope_chain.push(activation, false);
-    if (error != 0)
-        return error;
-    activation->set_activation();
-    error = ZubInterpretObject::define(activation, heap.common_id(cmi_arguments),
-                                       arguments_value.value, false, true, false);
+        error = ZubInterpretObject::define(activation, heap.common_id(cmi_arguments),
+                                           arguments_value.value, false, true, false);
     ZubVariant value;
     value.set_number(double(argc));
     if (error == 0)
@@ -335,36 +365,75 @@ RuntimeError bind_activation(ZubInterpretText* script, ZubJavaScriptFunction* fu
     if (error == 0)
         error = ZubInterpretObject::define(arguments, heap.common_id(cmi_callee), value, true,
                                            false, false);
-    if (error != 0)
-        return error;
-
-    const ZubInterpretText::SFunctionDesc& description =
-        function_index < 0 ? script->get_top_level()
-                           : script->get_function(std::uint32_t(function_index));
     std::uint32_t parameter = 0;
-    for (std::uint32_t d = description.first_declaration;
-         d != ZubInterpretText::none && error == 0; d = script->get_declaration(d).next)
-    {
-        const ZubInterpretText::SDeclaration& declaration = script->get_declaration(d);
-        if (declaration.kind != ZubInterpretText::decl_parameter)
-            continue;
-        SZubSOI name;
-        name.assign_name(script->get_string(declaration.name));
-        error = ZubInterpretObject::define(activation, name, stack.get_parameter(parameter, argc),
-                                           false, true, false);
-        if (error == 0)
-        {
-            ZubVariant alias;
-            alias.set_reference(activation, name);
-            error = ZubScriptableObject::put_member(arguments, SZubSOI(parameter), stack, alias);
-        }
-        ++parameter;
-    }
-    for (std::uint32_t i = parameter; i < argc && error == 0; ++i)
+    if (error == 0)
+        error = each_parameter(script, function_description(script, function_index), parameter,
+                               [&](std::uint32_t name, std::uint32_t position)
+                               {
+                                   ZubVariant alias;
+                                   alias.set_reference(activation, script->get_name_id(name));
+                                   return ZubScriptableObject::put_member(
+                                       arguments, SZubSOI(position), stack, alias);
+                               });
+    for (std::uint32_t i = parameter; with_values && i < argc && error == 0; ++i)
         error = ZubScriptableObject::put_member(arguments, SZubSOI(i), stack,
                                                 stack.get_parameter(i, argc));
+    return error;
+}
+} // namespace
+
+RuntimeError make_pending_arguments(ZubInterpretObject* activation, ZubInterpretStack& stack)
+{
+    auto* function = dynamic_cast<ZubJavaScriptFunction*>(activation->get_pending_callee());
+    if (function == nullptr)
+        return 0;
+    const std::uint32_t argc = activation->get_pending_argc();
+    activation->set_pending_arguments(nullptr, 0);
+    // The function stays marked through the holder while the object is made.
+    ZubIGCVariant callee(&stack);
+    callee.value.set_object(function);
+    return make_arguments(function->get_text(), function, activation,
+                          function->get_function_index(), argc, stack, false);
+}
+
+RuntimeError bind_activation(ZubInterpretText* script, ZubJavaScriptFunction* function,
+                             ZubInterpretScopeChain& scope_chain,
+                             const ZubInterpretScopeChain& captured, std::int32_t function_index,
+                             std::uint32_t argc, ZubInterpretStack& stack)
+{
+    ZubInterpretHeap& heap = *stack.get_heap();
+    ZubIGCVariant activation_value(&stack);
+    ZubInterpretObject* activation = nullptr;
+    RuntimeError error = new_held_object(heap, activation_value, activation);
+    if (error == 0)
+        error = scope_chain.copy_from(captured);
+    if (error == 0)
+        error = scope_chain.push(activation, false);
     if (error != 0)
         return error;
+    activation->set_activation();
+    const ZubInterpretText::SFunctionDesc& description =
+        function_description(script, function_index);
+    // Code that never names "arguments" (and is called with no more arguments than it has
+    // parameters, which the variables hold) gets its arguments object only when a look-up
+    // of the name reaches the activation (eval code, a debugger).
+    const bool deferred = argc <= description.parameter_count && !script->names_arguments();
+    if (!deferred)
+        error = make_arguments(script, function, activation, function_index, argc, stack, true);
+    if (error != 0)
+        return error;
+    std::uint32_t parameters = 0;
+    error = each_parameter(script, description, parameters,
+                           [&](std::uint32_t name, std::uint32_t position)
+                           {
+                               return ZubInterpretObject::define(
+                                   activation, script->get_name_id(name),
+                                   stack.get_parameter(position, argc), false, true, false);
+                           });
+    if (error != 0)
+        return error;
+    if (deferred)
+        activation->set_pending_arguments(function, argc);
     return hoist_declarations(script, activation, scope_chain, stack, function_index, false);
 }
 
@@ -372,14 +441,25 @@ RuntimeError hoist_declarations(ZubInterpretText* script, ZubScriptableObject* v
                                 const ZubInterpretScopeChain& scope_chain,
                                 ZubInterpretStack& stack, std::int32_t function, bool eval)
 {
-    auto* object = dynamic_cast<ZubInterpretObject*>(variables);
     const ZubInterpretText::SFunctionDesc& description =
         function < 0 ? script->get_top_level() : script->get_function(std::uint32_t(function));
-    if (description.first_declaration == ZubInterpretText::none)
+    bool declares = false;
+    for (std::uint32_t d = description.first_declaration; d != ZubInterpretText::none && !declares;
+         d = script->get_declaration(d).next)
+        declares = script->get_declaration(d).kind != ZubInterpretText::decl_parameter;
+    if (!declares)
         return 0;
+    auto* object = dynamic_cast<ZubInterpretObject*>(variables);
     // Declarations need a plain object's member table.
     if (object == nullptr)
         return sst_internal_state;
+    // Eval code may declare "arguments" itself: the function's object comes first.
+    if (eval && object->get_pending_callee() != nullptr)
+    {
+        const RuntimeError error = make_pending_arguments(object, stack);
+        if (error != 0)
+            return error;
+    }
     ZubIGCVariant held(&stack);
     for (std::uint32_t d = description.first_declaration; d != ZubInterpretText::none;
          d = script->get_declaration(d).next)

@@ -11,6 +11,7 @@
 
 #include <cmath>
 #include <limits>
+#include <typeinfo>
 
 namespace ZubInterpreter
 {
@@ -144,6 +145,37 @@ RuntimeError less(ZubInterpretHeap& heap, ZubInterpretStack& stack, const ZubVar
     return error;
 }
 
+// + (of numbers), -, *, / and %.
+double arithmetic(std::uint32_t code, double x, double y)
+{
+    switch (code)
+    {
+    case op_add: return x + y;
+    case op_sub: return x - y;
+    case op_mul: return x * y;
+    case op_div: return x / y;
+    default:
+        if (std::isnan(x) || std::isnan(y) || std::isinf(x) || y == 0)
+            return std::numeric_limits<double>::quiet_NaN();
+        if (std::isinf(y))
+            return x;
+        return std::fmod(x, y);
+    }
+}
+
+// ^, >>, <<, & and | of the converted operands.
+std::int32_t bitwise(std::uint32_t code, std::int32_t x, std::uint32_t y)
+{
+    switch (code)
+    {
+    case op_xor: return x ^ std::int32_t(y);
+    case op_shr: return x >> (y & 31);
+    case op_shl: return std::int32_t(std::uint32_t(x) << (y & 31));
+    case op_and: return x & std::int32_t(y);
+    default: return x | std::int32_t(y);
+    }
+}
+
 // The binary operators on dereferenced operands (arithmetic, bitwise, relational,
 // equality, in, instanceof).
 RuntimeError binary(ZubInterpretHeap& heap, ZubInterpretStack& stack, std::uint32_t code,
@@ -196,23 +228,7 @@ RuntimeError binary(ZubInterpretHeap& heap, ZubInterpretStack& stack, std::uint3
             error = heap.to_number(stack, b.value, y);
         if (error != 0)
             return error;
-        double r = 0;
-        switch (code)
-        {
-        case op_add: r = x + y; break;
-        case op_sub: r = x - y; break;
-        case op_mul: r = x * y; break;
-        case op_div: r = x / y; break;
-        default:
-            if (std::isnan(x) || std::isnan(y) || std::isinf(x) || y == 0)
-                r = std::numeric_limits<double>::quiet_NaN();
-            else if (std::isinf(y))
-                r = x;
-            else
-                r = std::fmod(x, y);
-            break;
-        }
-        result.set_number(r);
+        result.set_number(arithmetic(code, x, y));
         return 0;
     }
     case op_xor:
@@ -228,16 +244,7 @@ RuntimeError binary(ZubInterpretHeap& heap, ZubInterpretStack& stack, std::uint3
             error = heap.to_uint32(stack, b.value, y);
         if (error != 0)
             return error;
-        std::int32_t r = 0;
-        switch (code)
-        {
-        case op_xor: r = x ^ std::int32_t(y); break;
-        case op_shr: r = x >> (y & 31); break;
-        case op_shl: r = std::int32_t(std::uint32_t(x) << (y & 31)); break;
-        case op_and: r = x & std::int32_t(y); break;
-        default: r = x | std::int32_t(y); break;
-        }
-        result.set_number(double(r));
+        result.set_number(double(bitwise(code, x, y)));
         return 0;
     }
     case op_ushr:
@@ -453,6 +460,13 @@ RuntimeError member(ZubInterpretHeap& heap, ZubInterpretStack& stack, std::uint3
             return status_bad_member;
         id.assign_name(b.value.get_string());
     }
+    else if (b.value.is_numeric() && b.value.get_numeric() >= 0 &&
+             b.value.get_numeric() <= 4294967294.0 &&
+             b.value.get_numeric() == std::trunc(b.value.get_numeric()))
+    {
+        // An array index: the id its decimal text would give, without the text.
+        id.assign_index(std::uint32_t(b.value.get_numeric()));
+    }
     else
     {
         ZubDescStr name;
@@ -464,12 +478,177 @@ RuntimeError member(ZubInterpretHeap& heap, ZubInterpretStack& stack, std::uint3
     result.set_reference(a.value.get_object(), id);
     return 0;
 }
+// The writable own member of a plain object that a reference designates, or null when the
+// write must take the general path (another object kind, an absent, read-only or forwarding
+// member, "__proto__").
+ZubInterpretObject::SVariable* plain_target(ZubInterpretHeap& heap, const ZubVariant& target)
+{
+    if (target.get_type() != zvt_reference)
+        return nullptr;
+    const ZubVariant::SReference& reference = target.get_reference();
+    ZubInterpretObject* plain = ZubInterpretObject::as_plain(reference.base);
+    if (plain == nullptr || reference.id == heap.common_id(cmi_proto))
+        return nullptr;
+    ZubInterpretObject::SVariable* member = plain->find_member(reference.id);
+    if (member == nullptr || (member->attributes & ZubInterpretObject::attr_read_only) ||
+        member->value.get_type() == zvt_reference)
+        return nullptr;
+    return member;
+}
+
+// The number of a number or integer value.
+double numeric(const ZubVariant& value)
+{
+    return value.get_numeric();
+}
+
+// Binary operators on two numbers, computed on the stack; false when the operator or the
+// operands need the general path. Results have the kinds the general path gives.
+bool numeric_binary(ZubInterpretHeap& heap, ZubInterpretStack& stack, std::uint32_t code)
+{
+    ZubVariant& right = stack.peek(0);
+    ZubVariant& left = stack.peek(1);
+    if (!left.is_numeric() || !right.is_numeric())
+        return false;
+    const double x = numeric(left);
+    const double y = numeric(right);
+    switch (code)
+    {
+    case op_add:
+    case op_sub:
+    case op_mul:
+    case op_div:
+    case op_mod: left.set_number(arithmetic(code, x, y)); break;
+    case op_lt: left.set_boolean(x < y); break;
+    case op_gt: left.set_boolean(y < x); break;
+    case op_le: left.set_boolean(x <= y); break;
+    case op_ge: left.set_boolean(y <= x); break;
+    case op_eq:
+    case op_strict_eq: left.set_boolean(x == y); break;
+    case op_ne:
+    case op_strict_ne: left.set_boolean(x != y); break;
+    case op_xor:
+    case op_shr:
+    case op_shl:
+    case op_and:
+    case op_or:
+    {
+        std::int32_t a = 0;
+        std::uint32_t b = 0;
+        heap.to_int32(stack, left, a);
+        heap.to_uint32(stack, right, b);
+        left.set_number(double(bitwise(code, a, b)));
+        break;
+    }
+    case op_ushr:
+    {
+        std::uint32_t a = 0;
+        std::uint32_t b = 0;
+        heap.to_uint32(stack, left, a);
+        heap.to_uint32(stack, right, b);
+        left.set_number(double(a >> (b & 31)));
+        break;
+    }
+    default: return false;
+    }
+    stack.pop_one();
+    return true;
+}
+
+bool is_numeric_operator(std::uint32_t code)
+{
+    switch (code)
+    {
+    case op_add:
+    case op_sub:
+    case op_mul:
+    case op_div:
+    case op_mod:
+    case op_lt:
+    case op_gt:
+    case op_le:
+    case op_ge:
+    case op_eq:
+    case op_strict_eq:
+    case op_ne:
+    case op_strict_ne:
+    case op_xor:
+    case op_shr:
+    case op_shl:
+    case op_and:
+    case op_or:
+    case op_ushr: return true;
+    default: return false;
+    }
+}
+
+// What a fast path did: `general` when the general path must run (on operands it may have
+// dereferenced in place, which the general path then takes as they are), else the status.
+constexpr RuntimeError general = -1;
+
+// The operators whose usual operands (numbers, plain variables) need no holder and no
+// conversion. The stack keeps every value rooted.
+RuntimeError fast_operator(ZubInterpretHeap& heap, ZubInterpretStack& stack, std::uint32_t code)
+{
+    if (stack.get_count() < 2)
+        return general;
+    if (is_numeric_operator(code))
+    {
+        // Operands are read left to right, as the general path does.
+        RuntimeError error = heap.get_value(stack, stack.peek(1));
+        if (error == 0)
+            error = heap.get_value(stack, stack.peek(0));
+        if (error != 0)
+            return error;
+        return numeric_binary(heap, stack, code) ? 0 : general;
+    }
+    if (code == op_assign)
+    {
+        ZubVariant& value = stack.peek(0);
+        const RuntimeError error = heap.get_value(stack, value);
+        if (error != 0)
+            return error;
+        ZubInterpretObject::SVariable* member = plain_target(heap, stack.peek(1));
+        if (member == nullptr)
+            return general;
+        member->value = value;
+        stack.peek(1).take(value);
+        stack.pop_one();
+        return 0;
+    }
+    return general;
+}
+
+// ++ and -- of a plain variable holding a number, on the stack.
+bool fast_step(ZubInterpretHeap& heap, ZubInterpretStack& stack, std::uint32_t code)
+{
+    if (stack.get_count() < 1)
+        return false;
+    ZubInterpretObject::SVariable* member = plain_target(heap, stack.peek(0));
+    if (member == nullptr || !member->value.is_numeric())
+        return false;
+    const double number = member->value.get_numeric();
+    const double updated = code == op_pre_inc || code == op_post_inc ? number + 1 : number - 1;
+    member->value.set_number(updated);
+    stack.peek(0).set_number(code == op_pre_inc || code == op_pre_dec ? updated : number);
+    return true;
+}
 } // namespace
 
 void apply_operator(SZubInterpretRun& run, std::uint32_t code)
 {
     ZubInterpretStack& stack = *run.stack;
     ZubInterpretHeap& heap = *run.heap;
+    if (code == op_pre_dec || code == op_pre_inc || code == op_post_dec || code == op_post_inc)
+    {
+        if (fast_step(heap, stack, code))
+            return;
+    }
+    else if (const RuntimeError fast = fast_operator(heap, stack, code); fast != general)
+    {
+        run.fail(fast);
+        return;
+    }
     const std::uint32_t arity = code < 96 ? ZubJavaScript::s_operator_arity[code] : 0;
     if (arity < 1 || arity > 3)
     {
@@ -644,12 +823,18 @@ void resolve_name(SZubInterpretRun& run)
 
 bool is_native_function(const ZubScriptableObject* object)
 {
-    return object != nullptr && object->IsKindOf(wxCLASSINFO(ZubInterpretNativeFunction));
+    if (object == nullptr || &typeid(*object) == &typeid(ZubJavaScriptFunction))
+        return false;
+    return &typeid(*object) == &typeid(ZubInterpretNativeFunction) ||
+           object->IsKindOf(wxCLASSINFO(ZubInterpretNativeFunction));
 }
 
 bool is_script_function(const ZubScriptableObject* object)
 {
-    return object != nullptr && object->IsKindOf(wxCLASSINFO(ZubJavaScriptFunction));
+    if (object == nullptr || &typeid(*object) == &typeid(ZubInterpretNativeFunction))
+        return false;
+    return &typeid(*object) == &typeid(ZubJavaScriptFunction) ||
+           object->IsKindOf(wxCLASSINFO(ZubJavaScriptFunction));
 }
 
 bool is_function_value(const ZubVariant& value)

@@ -250,6 +250,38 @@ bool settle(SZubInterpretRun& run, std::uint32_t pc)
     }
 }
 
+// The code words of a member access by name (`Operator .`).
+constexpr std::uint32_t dot_instruction = ZubInterpretText::op_operator | (1u << 24);
+constexpr std::uint32_t dot_operator = 24;
+
+// `Resolve` of a name whose id is known: the this value, null or the reference.
+RuntimeError push_resolved(SZubInterpretRun& run, const SZubSOI& id)
+{
+    ZubInterpretStack& stack = *run.stack;
+    ZubVariant value;
+    if (id == run.heap->common_id(cmi_this))
+        value = run.state->this_value.value;
+    else if (id == run.heap->common_id(cmi_null))
+        value.set_null();
+    else if (const RuntimeError error = run.state->scope_chain.resolve(id, value); error != 0)
+        return error;
+    return stack.push_moved(value);
+}
+
+// `Operator .` with the member's id known: the value on top becomes the reference to its
+// member `id`.
+RuntimeError member_of_top(SZubInterpretRun& run, const SZubSOI& id)
+{
+    RuntimeError error = 0;
+    if (!run.stack->check_depth(1, error))
+        return error;
+    ZubVariant& top = run.stack->peek(0);
+    error = run.heap->to_object(*run.stack, top);
+    if (error == 0)
+        top.set_reference(top.get_object(), id);
+    return error;
+}
+
 // A value popped from the top of the stack into a rooted holder.
 void pop_into(ZubInterpretStack& stack, ZubIGCVariant& holder)
 {
@@ -335,22 +367,16 @@ RuntimeError run_loop(SZubInterpretRun& run, bool& finished)
                 break;
             case ZubInterpretText::op_resolve: resolve_name(run); break;
             case ZubInterpretText::op_read_value:
-            {
-                if (!stack.check_depth(1, error) || stack.peek(0).get_type() != zvt_reference)
-                    break; // a value already
-                ZubIGCVariant value(&stack);
-                pop_into(stack, value);
-                error = heap.get_value(stack, value.value);
-                if (error == 0)
-                    error = stack.push_moved(value.value);
+                // In place: the stack keeps the reference's base marked while it is read.
+                if (stack.check_depth(1, error))
+                    error = heap.get_value(stack, stack.peek(0));
                 break;
-            }
             case ZubInterpretText::op_pop:
                 if (!stack.check_depth(1, error))
                     break;
                 if (operands[0] != 0)
                     run.completion.value.take(stack.peek(0));
-                stack.pop(1);
+                stack.pop_one();
                 break;
             case ZubInterpretText::op_clear_completion: run.completion.value.set_undefined(); break;
             case ZubInterpretText::op_push_boolean:
@@ -372,8 +398,28 @@ RuntimeError run_loop(SZubInterpretRun& run, bool& finished)
             case ZubInterpretText::op_push_integer:
                 error = stack.push_number(double(std::int32_t(operands[0])));
                 break;
-            case ZubInterpretText::op_push_string:
             case ZubInterpretText::op_push_name:
+                // A name that is resolved or read as a member at once is never pushed as text.
+                if (next < state->end)
+                {
+                    const std::uint32_t following = script->get_code(next);
+                    if (following == ZubInterpretText::op_resolve)
+                    {
+                        error = push_resolved(run, script->get_name_id(operands[0]));
+                        next += 1;
+                        break;
+                    }
+                    if (following == dot_instruction && next + 1 < state->end &&
+                        script->get_code(next + 1) == dot_operator)
+                    {
+                        error = member_of_top(run, script->get_name_id(operands[0]));
+                        next += 2;
+                        break;
+                    }
+                }
+                error = stack.push_string(script->get_string(operands[0]));
+                break;
+            case ZubInterpretText::op_push_string:
                 error = stack.push_string(script->get_string(operands[0]));
                 break;
             case ZubInterpretText::op_duplicate:
@@ -553,6 +599,13 @@ RuntimeError run_loop(SZubInterpretRun& run, bool& finished)
             {
                 if (!stack.check_depth(1, error))
                     break;
+                if (stack.peek(0).get_type() == zvt_boolean)
+                {
+                    if (stack.peek(0).get_boolean() == (opcode == ZubInterpretText::op_jump_if_true))
+                        next = operands[0];
+                    stack.pop_one();
+                    break;
+                }
                 ZubIGCVariant value(&stack);
                 pop_into(stack, value);
                 bool truth = false;
@@ -567,19 +620,32 @@ RuntimeError run_loop(SZubInterpretRun& run, bool& finished)
             run.fail(error);
             // A call or eval that entered a new state stored the caller's position itself.
             if (run.state == state)
+            {
                 state->position = next;
+                // The usual case: the next instruction of the same blocks follows.
+                if (run.status == 0 && run.completion.completion == completion_normal &&
+                    next != state->end && stack.blocks_hold(*state, next))
+                    goto paced;
+            }
             if (run.status == sst_exception_pending)
                 run.completion.completion = completion_throw;
             ended = settle(run, run.state->position);
         }
         if (ended || run.status != 0)
             break;
+    paced:
+        // The user interface is asked every `yield_period` instructions, so that a run costs
+        // it no more than a counted branch per instruction.
+        if (--run.until_yield != 0)
+            continue;
+        run.until_yield = yield_period;
         if (run.user_interface && !run.user_interface->yield())
         {
             finished = false;
             return 0;
         }
-        if (++run.instructions >= collection_period)
+        run.instructions += yield_period;
+        if (run.instructions >= collection_period)
         {
             run.instructions = 0;
             ++t_paced_collections;

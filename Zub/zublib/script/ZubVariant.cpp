@@ -31,7 +31,7 @@ void ZubVariant::copy_payload(ZubVariant& target, const ZubVariant& source)
     }
 }
 
-void ZubVariant::switch_type(EZubVariantType type)
+void ZubVariant::switch_owning_type(EZubVariantType type)
 {
     if (m_type == type)
         return;
@@ -40,7 +40,7 @@ void ZubVariant::switch_type(EZubVariantType type)
     construct_payload();
 }
 
-void ZubVariant::assign(const ZubVariant& other)
+void ZubVariant::assign_owning(const ZubVariant& other)
 {
     if (&other == this)
         return;
@@ -48,7 +48,7 @@ void ZubVariant::assign(const ZubVariant& other)
     copy_payload(*this, other);
 }
 
-void ZubVariant::take(ZubVariant& other) noexcept
+void ZubVariant::take_owning(ZubVariant& other) noexcept
 {
     if (&other == this)
         return;

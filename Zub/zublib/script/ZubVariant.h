@@ -6,6 +6,7 @@
 #include "Zub/zublib/script/SZubSOI.h"
 
 #include <cstdint>
+#include <cstring>
 #include <new>
 #include <utility>
 
@@ -63,13 +64,40 @@ public:
     // above 8, stores the new kind and builds the empty payload of a new kind above 8 (an
     // empty text; a null base with the empty member id). Other payloads are left as they
     // were: write them next.
-    void switch_type(EZubVariantType type);
+    void switch_type(EZubVariantType type)
+    {
+        if (m_type == type)
+            return;
+        if (m_type < zvt_string && type < zvt_string)
+            m_type = type;
+        else
+            switch_owning_type(type);
+    }
 
     // Makes this a copy of `other`: switches the kind when it differs, then copies the
     // payload. Self-assignment does nothing.
-    void assign(const ZubVariant& other);
+    void assign(const ZubVariant& other)
+    {
+        if (m_type < zvt_string && other.m_type < zvt_string)
+        {
+            m_type = other.m_type;
+            copy_plain_payload(other);
+        }
+        else
+            assign_owning(other);
+    }
     // Moves `other`'s value here and leaves `other` with kind none.
-    void take(ZubVariant& other) noexcept;
+    void take(ZubVariant& other) noexcept
+    {
+        if (m_type < zvt_string && other.m_type < zvt_string)
+        {
+            m_type = other.m_type;
+            copy_plain_payload(other);
+            other.m_type = zvt_none;
+        }
+        else
+            take_owning(other);
+    }
 
     void set_none() { switch_type(zvt_none); }
     void set_null() { switch_type(zvt_null); }
@@ -137,6 +165,16 @@ public:
 private:
     // The payload operations of the owning kinds (string 9 and reference 10); nothing for
     // the others.
+    // The out-of-line forms of `switch_type`, `assign` and `take` when a kind owns a payload.
+    void switch_owning_type(EZubVariantType type);
+    void assign_owning(const ZubVariant& other);
+    void take_owning(ZubVariant& other) noexcept;
+    // The payload of a kind below 9 as bits (the widest of its members).
+    void copy_plain_payload(const ZubVariant& other)
+    {
+        static_assert(sizeof(m_object) <= sizeof(m_number));
+        std::memcpy(static_cast<void*>(&m_number), &other.m_number, sizeof m_number);
+    }
     void construct_payload();
     void destroy_payload();
     // `target` and `source` have the same kind.

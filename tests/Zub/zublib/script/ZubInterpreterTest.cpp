@@ -309,7 +309,9 @@ TEST(ZubInterpreter, OneCollectionPerPeriodOfInstructions)
 {
     ScriptHost host;
     StoppingInterface ui;
-    ui.stop_after = int(3 * ZubInterpreter::collection_period + 1);
+    // The interface is asked once per yield period: the run stops after three collection
+    // periods and one yield period.
+    ui.stop_after = int(3 * ZubInterpreter::collection_period / ZubInterpreter::yield_period + 1);
     host.env.ui_provider = &SZubJavaScriptEnvironment::get_ui_from_data;
     host.env.ui_data = &ui;
     const std::uint64_t before = ZubInterpreter::paced_collections();
