@@ -4,6 +4,7 @@
 #include "Zub/zublib/core/CombStorageS.h"
 #include "pallwick/vindle/src/textdocument/ZPTextDiffPrinter.h"
 #include "pallwick/vindle/src/textdocument/ZPVindleTextDocument.h"
+#include "pallwick/vindle/src/textdocument/ZPVindleTextStatistics.h"
 
 #include <algorithm>
 
@@ -26,6 +27,125 @@ void copy_forward(const CombStorage<ZubLCSDiff::SChange>& list,
     for (std::uint32_t i = 0; i < n; ++i)
         if (out.push(list[order == 1 ? i : n - 1 - i]) < 0)
             throw ZubError(1024, "in build_alignment");
+}
+
+// How the inline changes of a record touch a pair of lines: 0 not at all, 1 only with
+// ignored changes, 2 with a change that counts. Both sides' ranges are raw positions from
+// the record's first lines; `next` is the first inline change that may still touch this or
+// a later pair (both ascend).
+int pair_touch(const ZubTextDiffMerge::SInlineChanges& record, std::uint32_t& next,
+               const std::uint64_t start[2], const std::uint64_t end[2])
+{
+    const CombStorage<ZubLCSDiff::SChange>& changes = record.changes;
+    while (next < changes.nb_elem() &&
+           std::uint64_t(changes[next].line0 + changes[next].deleted) <= start[0] &&
+           std::uint64_t(changes[next].line1 + changes[next].inserted) <= start[1])
+        ++next;
+    int touch = 0;
+    for (std::uint32_t i = next; i < changes.nb_elem() && touch < 2; ++i)
+    {
+        const ZubLCSDiff::SChange& c = changes[i];
+        if (std::uint64_t(c.line0) >= end[0] && std::uint64_t(c.line1) >= end[1])
+            break;
+        const bool first = c.deleted > 0 && std::uint64_t(c.line0) < end[0] &&
+                           std::uint64_t(c.line0 + c.deleted) > start[0];
+        const bool second = c.inserted > 0 && std::uint64_t(c.line1) < end[1] &&
+                            std::uint64_t(c.line1 + c.inserted) > start[1];
+        if (first || second)
+            touch = std::max(touch, c.is_ignored() ? 1 : 2);
+    }
+    return touch;
+}
+
+void push_change(CombStorage<ZubLCSDiff::SChange>& output, const ZubLCSDiff::SChange& change)
+{
+    if (output.push(change) < 0)
+        throw ZubError(1024, "in build_alignment");
+}
+
+// The changes of one detailed record: its finer changes (the lines left unpaired) and, as
+// line changes of their own, its paired lines that inline changes touch, so that a line
+// edited in part stays a changed line.
+void expand_record(const ZubTextDiffMerge::SInlineChanges& record,
+                   const ZubTextArray* const texts[2], CombStorage<ZubLCSDiff::SChange>& output)
+{
+    CombStorage<ZubLCSDiff::SChange> finer;
+    ZubTextDiffMerge::build_line_associations(record, texts, finer);
+    ZubTextArray::UsageCtxt cursors[2];
+    const std::int32_t first[2] = {record.line0, record.line1};
+    std::uint64_t base[2] = {0, 0}, unused = 0;
+    for (int k = 0; k < 2; ++k)
+        texts[k]->get_tokens_raw_range(cursors[k], std::uint32_t(first[k]),
+                                       std::uint32_t(first[k]), base[k], unused);
+    std::uint32_t next = 0;
+    std::int32_t line[2] = {record.line0, record.line1};
+    ZubLCSDiff::SChange run;
+    int run_touch = 0;
+    const auto close_run = [&]
+    {
+        if (run_touch != 0)
+            push_change(output, run);
+        run_touch = 0;
+    };
+    for (std::uint32_t f = 0; f <= finer.nb_elem(); ++f)
+    {
+        // The paired lines before the next finer change (or the record's end) go one by one.
+        const std::int32_t stop0 = f < finer.nb_elem() ? finer[f].line0 : record.line0 + record.deleted;
+        for (; line[0] < stop0; ++line[0], ++line[1])
+        {
+            std::uint64_t start[2], end[2];
+            for (int k = 0; k < 2; ++k)
+            {
+                texts[k]->get_tokens_raw_range(cursors[k], std::uint32_t(line[k]),
+                                               std::uint32_t(line[k] + 1), start[k], end[k]);
+                start[k] -= base[k];
+                end[k] -= base[k];
+            }
+            const int touch = pair_touch(record, next, start, end);
+            if (touch != run_touch)
+            {
+                close_run();
+                run = ZubLCSDiff::SChange();
+                run.line0 = line[0];
+                run.line1 = line[1];
+                run.flags = touch == 1 ? ZubLCSDiff::SChange::ignored_flag : 0;
+                run_touch = touch;
+            }
+            if (touch != 0)
+            {
+                ++run.deleted;
+                ++run.inserted;
+            }
+        }
+        close_run();
+        if (f == finer.nb_elem())
+            break;
+        push_change(output, finer[f]);
+        line[0] = finer[f].line0 + finer[f].deleted;
+        line[1] = finer[f].line1 + finer[f].inserted;
+    }
+}
+
+// The couple's line changes with each detailed change replaced by the changes of its
+// records (both lists ascend).
+void expand_changes(const CombStorage<ZubLCSDiff::SChange>& line_changes,
+                    const ZubTextDiffMerge::InlineList& records,
+                    const ZubTextArray* const texts[2], CombStorage<ZubLCSDiff::SChange>& output)
+{
+    output.set_nb_elem(0);
+    std::uint32_t r = 0;
+    for (std::uint32_t i = 0; i < line_changes.nb_elem(); ++i)
+    {
+        while (r < records.nb_elem() && records[r].line_change_index < i)
+            ++r;
+        if (r < records.nb_elem() && records[r].line_change_index == i)
+        {
+            for (; r < records.nb_elem() && records[r].line_change_index == i; ++r)
+                expand_record(records[r], texts, output);
+            continue;
+        }
+        push_change(output, line_changes[i]);
+    }
 }
 
 int inline_kind(const ZubLCSDiff::SChange& change)
@@ -140,7 +260,10 @@ void STextAlignmentRowIterator::advance()
 
 bool STextAlignmentRowIterator::at_end() const
 {
-    return !has_gap(0) && line_of(0) >= alignment->line_counts[0];
+    for (int side = 0; side < 3; ++side)
+        if (alignment->has_side(side) && line_of(side) < alignment->line_counts[side])
+            return false;
+    return true;
 }
 
 void build_alignment(STextAlignment& alignment,
@@ -167,8 +290,7 @@ void build_alignment(STextAlignment& alignment,
         const ZubTextArray* texts[2] = {&context.texts[side_a], &context.texts[side_b]};
         CombStorage<ZubLCSDiff::SChange> forward;
         copy_forward(context.changes[couple], forward);
-        ZubTextDiffMerge::expand_detailed_changes(forward, detail->inline_changes[couple], texts,
-                                                  alignment.expanded[couple]);
+        expand_changes(forward, detail->inline_changes[couple], texts, alignment.expanded[couple]);
     }
     CombStorage<ZubLCSDiff::SChange> lists[2];
     if (three_way)
@@ -179,14 +301,21 @@ void build_alignment(STextAlignment& alignment,
     CombStorage<ZubLCSDiff::SOutput>* const sides[3] = {&alignment.gaps[0], &alignment.gaps[1],
                                                         &alignment.gaps[2]};
     ZubLCSDiff::split_output_by_side(gaps, sides);
+    // The lines each side shows; the empty token after a final line end only when a
+    // change reaches it.
     if (three_way)
-        for (int s = 0; s < 3; ++s)
-            alignment.line_counts[s] = std::int32_t(context.token_counts[s]);
+    {
+        alignment.line_counts[0] = fnCoveredLineCount(
+            context.texts[0], std::max(fnChangesEnd(lists[0], false), fnChangesEnd(lists[1], false)));
+        for (int s = 1; s < 3; ++s)
+            alignment.line_counts[s] =
+                fnCoveredLineCount(context.texts[s], fnChangesEnd(lists[s - 1], true));
+    }
     else
     {
-        alignment.line_counts[0] = std::int32_t(context.token_counts[1]);
+        alignment.line_counts[0] = fnCoveredLineCount(context.texts[1], fnChangesEnd(lists[1], false));
         alignment.line_counts[1] = 0;
-        alignment.line_counts[2] = std::int32_t(context.token_counts[2]);
+        alignment.line_counts[2] = fnCoveredLineCount(context.texts[2], fnChangesEnd(lists[1], true));
     }
 }
 

@@ -3,6 +3,8 @@
 
 #include "pallwick/vindle/src/config/ZPVDTextOptions.h"
 
+#include <algorithm>
+
 using namespace text_statistics;
 
 void fnCountTextChanges(const CombStorage<ZubLCSDiff::SChange>& changes, std::uint32_t first,
@@ -104,6 +106,37 @@ void fnStorePairStatistics(ZubDataSet& summary, int pair,
     else
         summary.set_value(base + files_unchanged, 1);
     summary.set_value(base + pair_summary, std::uint64_t(differences));
+}
+
+std::int32_t fnShownLineCount(const ZubTextArray& text)
+{
+    const std::uint32_t tokens = text.get_token_count();
+    if (tokens == 0)
+        return 0;
+    ZubTextArray::UsageCtxt cursor;
+    std::uint64_t start = 0, end = 0;
+    text.get_tokens_raw_range(cursor, tokens - 1, tokens, start, end);
+    return std::int32_t(end > start ? tokens : tokens - 1);
+}
+
+std::int32_t fnCoveredLineCount(const ZubTextArray& text, std::int32_t changes_end)
+{
+    return std::max(fnShownLineCount(text),
+                    std::min(changes_end, std::int32_t(text.get_token_count())));
+}
+
+std::int32_t fnChangesEnd(const CombStorage<ZubLCSDiff::SChange>& changes, bool second)
+{
+    std::int32_t end = 0;
+    const std::uint32_t n = changes.nb_elem();
+    for (const std::uint32_t i : {0u, n - 1})
+        if (i < n)
+        {
+            const ZubLCSDiff::SChange& change = changes[i];
+            end = std::max(end, second ? change.line1 + change.inserted
+                                       : change.line0 + change.deleted);
+        }
+    return end;
 }
 
 ZubSmartPtr<ZubTextDiffMerge::SMultiLevelAddendum>

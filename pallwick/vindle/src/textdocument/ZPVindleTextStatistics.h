@@ -14,6 +14,7 @@
 #include "Zub/zublib/core/ZubSmartPtr.h"
 #include "Zub/zublib/diff/ZubLCSDiff.h"
 #include "Zub/zublib/diff/ZubTextDiffMerge.h"
+#include "Zub/zublib/text/ZubTextArray.h"
 
 #include <cstdint>
 
@@ -75,6 +76,17 @@ void fnStorePairStatistics(ZubDataSet& summary, int pair,
                            std::int32_t first_side_lines,
                            const CombStorage<ZubLCSDiff::SConflict>* conflicts,
                            bool roles_present);
+
+// The lines of a text as a user sees them (`wc -l`, plus one for an unterminated last
+// line): its line tokens less the empty one that follows a final line end.
+std::int32_t fnShownLineCount(const ZubTextArray& text);
+// The lines of one side that counts and report rows cover: its shown lines, and the empty
+// last token too when a change reaches it (`changes_end`, the end of the side's last
+// change: the two texts' final line ends differ).
+std::int32_t fnCoveredLineCount(const ZubTextArray& text, std::int32_t changes_end);
+// The end of the last change of `changes` (either order) on its first side (`second`
+// false) or its second side; 0 for an empty list.
+std::int32_t fnChangesEnd(const CombStorage<ZubLCSDiff::SChange>& changes, bool second);
 
 // The multi-level addendum of a computation: levels lines = `line_level`, words =
 // `word_level`, characters = `char_level` or on when neither lines nor words are; the word
