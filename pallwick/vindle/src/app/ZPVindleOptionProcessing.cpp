@@ -1,6 +1,7 @@
 // Option processing and the file arguments of the command line.
 #include "pallwick/vindle/src/app/ZPVindleOptionProcessing.h"
 #include "pallwick/vindle/src/app/ZPVindleOptionSupport.h"
+#include "pallwick/vindle/src/app/ZPVindleUtilities.h"
 
 #include "Zub/zublib/core/CZUBDictionary.h"
 #include "Zub/zublib/core/ZubTranslate.h"
@@ -26,6 +27,14 @@ using namespace ZPVindleOptionSupport;
 ZPUrlPtr url_of(const ZubDescStr& path, const IZPDCVFSUrl::SFlags& flags = IZPDCVFSUrl::SFlags())
 {
     return IZPDCFileSystemPlugin::make_url(path, flags);
+}
+
+// The URL of a side named on the command line: "-" is standard input.
+ZPUrlPtr side_url(const wxString& path, const IZPDCVFSUrl::SFlags& flags)
+{
+    return fnMakeSourceDescription(ZubDescStr(path), true, SEncodingProperties::automatic_encoding,
+                                   flags)
+        .url;
 }
 
 struct SModeRow
@@ -429,7 +438,7 @@ ZubError fnApplyFileArguments(wxCmdLineParser& parser, const SZPVindleFileArgume
                     continue;
                 SSourceDescription probe;
                 probe.output = true;
-                probe.url = url_of(ZubDescStr(parser.GetParam(arg)), url_options[order[i]]);
+                probe.url = side_url(parser.GetParam(arg), url_options[order[i]]);
                 receiving += receives_merge(probe, order[i]) ? 1 : 0;
             }
             if (receiving == 0 && arguments.locked_ui && !arguments.has_pdl_script)
@@ -452,19 +461,19 @@ ZubError fnApplyFileArguments(wxCmdLineParser& parser, const SZPVindleFileArgume
     std::int32_t next = 0;
     if (options.gui_type == gui_type_diff3 || options.gui_type == gui_type_merge3) {
         SSourceDescription& ancestor = options.get_source_w(2);
-        ancestor.url = url_of(ZubDescStr(parser.GetParam(0)), url_options[2]);
+        ancestor.url = side_url(parser.GetParam(0), url_options[2]);
         ancestor.output = output[2];
         next = 1;
     }
     if (next < file_count) {
         SSourceDescription& left = options.get_source_w(0);
-        left.url = url_of(ZubDescStr(parser.GetParam(std::size_t(next))), url_options[0]);
+        left.url = side_url(parser.GetParam(std::size_t(next)), url_options[0]);
         left.output = output[0];
         ++next;
         const bool two_sides = options.gui_type >= gui_type_diff2 && options.gui_type <= gui_type_merge3;
         if (two_sides && next < file_count) {
             SSourceDescription& right = options.get_source_w(1);
-            right.url = url_of(ZubDescStr(parser.GetParam(std::size_t(next))), url_options[1]);
+            right.url = side_url(parser.GetParam(std::size_t(next)), url_options[1]);
             right.output = output[1];
         }
     }
