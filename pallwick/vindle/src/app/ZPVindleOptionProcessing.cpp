@@ -6,6 +6,7 @@
 #include "Zub/zublib/core/CZUBDictionary.h"
 #include "Zub/zublib/core/ZubTranslate.h"
 #include "Zub/zublib/text/ZubMbcsTool.h"
+#include "Zub/zublin/platform/ZubFileSystem.h"
 #include "pallwick/common/src/vfs/IZPDCFileStream.h"
 #include "pallwick/common/src/vfs/IZPDCFileSystem.h"
 #include "pallwick/common/src/vfs/IZPDCFileSystemPlugin.h"
@@ -283,8 +284,9 @@ ZubError fnOpenLogTarget(ZPVindleApp& app, bool append, const ZubDescStr& path)
         if (!stream)
             return refuse("invalid log URL");
         app.log_stream = stream;
-    } catch (const ZubError&) {
-        return refuse("invalid log URL");
+    } catch (const ZubError& error) {
+        // A device or a pipe keeps its own explanation.
+        return error.code() == 1040 ? error : refuse("invalid log URL");
     }
     app.attach_log_stream();
     return 0;
@@ -406,13 +408,27 @@ ZubError fnApplyFileArguments(wxCmdLineParser& parser, const SZPVindleFileArgume
     if (code >= 1000)
         return code;
     ZubDescStr value;
+    // A device or a pipe named as an output is refused before anything reads or writes it.
+    const auto replaceable = [](const ZubDescStr& path)
+    {
+        return path.compare(ZubDescStr("-")) == 0 ? ZubError()
+                                                   : ZubFileSystem::check_replaceable(path);
+    };
     const bool has_to = found(parser, "o", value);
     if (has_to)
+    {
+        if (const ZubError refused = replaceable(value); refused.is_failure())
+            return refused;
         options.get_source_w(3) =
             fnMakeSourceDescription(value, false, arguments.stdout_encoding, url_options[3]);
+    }
     if (found(parser, "O", value))
+    {
+        if (const ZubError refused = replaceable(value); refused.is_failure())
+            return refused;
         export_location = fnMakeSourceDescription(value, false, arguments.stdout_encoding,
                                                   IZPDCVFSUrl::SFlags());
+    }
     const std::int32_t file_count = std::int32_t(parser.GetParamCount());
     if (options.gui_type == gui_type_none) {
         if (file_count > 3 || (arguments.open_conflict && file_count > 1))
