@@ -273,6 +273,9 @@ ZubError fnApplyCommandLine(ZPVindleApp& app, wxCmdLineParser& parser)
 
 ZubError fnOpenLogTarget(ZPVindleApp& app, bool append, const ZubDescStr& path)
 {
+    // A device or a pipe is neither replaced nor written into, appending or not.
+    if (const ZubError refused = ZubFileSystem::check_replaceable(path); refused.is_failure())
+        return refused;
     try {
         const ZPUrlPtr url = url_of(path);
         ZubSmartPtr<IZPDCFileSystem> fs = url ? url->get_file_system() : ZubSmartPtr<IZPDCFileSystem>();
@@ -284,9 +287,8 @@ ZubError fnOpenLogTarget(ZPVindleApp& app, bool append, const ZubDescStr& path)
         if (!stream)
             return refuse("invalid log URL");
         app.log_stream = stream;
-    } catch (const ZubError& error) {
-        // A device or a pipe keeps its own explanation.
-        return error.code() == 1040 ? error : refuse("invalid log URL");
+    } catch (const ZubError&) {
+        return refuse("invalid log URL");
     }
     app.attach_log_stream();
     return 0;
