@@ -148,6 +148,22 @@ void expand_changes(const CombStorage<ZubLCSDiff::SChange>& line_changes,
     }
 }
 
+// Cuts every change of `list` at line `stop0` of its first side and `stop1` of its second;
+// a change left without lines goes.
+void clip_changes(CombStorage<ZubLCSDiff::SChange>& list, std::int32_t stop0, std::int32_t stop1)
+{
+    std::uint32_t kept = 0;
+    for (std::uint32_t i = 0; i < list.nb_elem(); ++i)
+    {
+        ZubLCSDiff::SChange change = list[i];
+        change.deleted = std::max(0, std::min(change.line0 + change.deleted, stop0) - change.line0);
+        change.inserted = std::max(0, std::min(change.line1 + change.inserted, stop1) - change.line1);
+        if (change.deleted != 0 || change.inserted != 0)
+            list[kept++] = change;
+    }
+    list.set_nb_elem(kept);
+}
+
 int inline_kind(const ZubLCSDiff::SChange& change)
 {
     if (change.is_ignored())
@@ -242,6 +258,11 @@ bool STextAlignmentRowIterator::has_gap(int side) const
     return row >= gap.start && row < gap.start + gap.count;
 }
 
+bool STextAlignmentRowIterator::shows_line(int side) const
+{
+    return !has_gap(side) && line_of(side) < alignment->line_counts[side];
+}
+
 void STextAlignmentRowIterator::advance()
 {
     for (int side = 0; side < 3; ++side)
@@ -278,19 +299,35 @@ void build_alignment(STextAlignment& alignment,
         alignment.expanded[i].set_nb_elem(0);
         alignment.gaps[i].set_nb_elem(0);
     }
+    // The lines each side shows: rows stop before the empty token after a final line end.
+    if (three_way)
+        for (int s = 0; s < 3; ++s)
+            alignment.line_counts[s] = fnShownLineCount(context.texts[s]);
+    else
+    {
+        alignment.line_counts[0] = fnShownLineCount(context.texts[1]);
+        alignment.line_counts[1] = 0;
+        alignment.line_counts[2] = fnShownLineCount(context.texts[2]);
+    }
     const int couples[2] = {alignment.engine_couple(0), alignment.engine_couple(1)};
     for (int k = three_way ? 0 : 1; k < 2; ++k)
     {
         const int couple = couples[k];
-        if (!detail || detail->inline_changes[couple].nb_elem() == 0)
-            continue;
         // The engine couples compare sides 0/1, 0/2 and 1/2.
         const int side_a = couple == 2 ? 1 : 0;
         const int side_b = couple == 0 ? 1 : 2;
-        const ZubTextArray* texts[2] = {&context.texts[side_a], &context.texts[side_b]};
+        CombStorage<ZubLCSDiff::SChange>& list = alignment.expanded[couple];
         CombStorage<ZubLCSDiff::SChange> forward;
         copy_forward(context.changes[couple], forward);
-        expand_changes(forward, detail->inline_changes[couple], texts, alignment.expanded[couple]);
+        if (detail && detail->inline_changes[couple].nb_elem() != 0)
+        {
+            const ZubTextArray* texts[2] = {&context.texts[side_a], &context.texts[side_b]};
+            expand_changes(forward, detail->inline_changes[couple], texts, list);
+        }
+        else
+            copy_forward(forward, list);
+        // Cut at the shown lines, as the statistics count them (report sides 0 and k + 1).
+        clip_changes(list, alignment.line_counts[0], alignment.line_counts[k + 1]);
     }
     CombStorage<ZubLCSDiff::SChange> lists[2];
     if (three_way)
@@ -301,22 +338,6 @@ void build_alignment(STextAlignment& alignment,
     CombStorage<ZubLCSDiff::SOutput>* const sides[3] = {&alignment.gaps[0], &alignment.gaps[1],
                                                         &alignment.gaps[2]};
     ZubLCSDiff::split_output_by_side(gaps, sides);
-    // The lines each side shows; the empty token after a final line end only when a
-    // change reaches it.
-    if (three_way)
-    {
-        alignment.line_counts[0] = fnCoveredLineCount(
-            context.texts[0], std::max(fnChangesEnd(lists[0], false), fnChangesEnd(lists[1], false)));
-        for (int s = 1; s < 3; ++s)
-            alignment.line_counts[s] =
-                fnCoveredLineCount(context.texts[s], fnChangesEnd(lists[s - 1], true));
-    }
-    else
-    {
-        alignment.line_counts[0] = fnCoveredLineCount(context.texts[1], fnChangesEnd(lists[1], false));
-        alignment.line_counts[1] = 0;
-        alignment.line_counts[2] = fnCoveredLineCount(context.texts[2], fnChangesEnd(lists[1], true));
-    }
 }
 
 void get_row_markers(const STextAlignmentRowIterator& iterator,
@@ -327,7 +348,7 @@ void get_row_markers(const STextAlignmentRowIterator& iterator,
     {
         if (!alignment.has_side(side))
             markers[side] = 0xFFFF;
-        else if (iterator.has_gap(side))
+        else if (!iterator.shows_line(side))
             markers[side] = 0;
         else
             markers[side] = std::uint16_t(
@@ -493,7 +514,7 @@ void show_rows(ZPTextDiffPrinter* const printers[3], STextAlignmentRowIterator i
     const STextAlignment& alignment = *it.alignment;
     for (std::int32_t i = 0; i < count; ++i, it.advance())
         for (int side = 0; side < 3; ++side)
-            if (alignment.has_side(side) && !it.has_gap(side))
+            if (alignment.has_side(side) && it.shows_line(side))
                 printers[alignment.printer_of_side(side)]->mark_lines(it.line_of(side),
                                                                       it.line_of(side) + 1, 1);
 }
@@ -534,7 +555,7 @@ void limit_run(ZPTextDiffPrinter* const printers[3],
         return show_rows(printers, run.start, len);
     for (int side = 0; side < 3; ++side)
     {
-        if (!alignment.has_side(side) || run.start.has_gap(side))
+        if (!alignment.has_side(side) || !run.start.shows_line(side))
             continue;
         ZPTextDiffPrinter& printer = *printers[alignment.printer_of_side(side)];
         const std::int32_t line = run.start.line_of(side);

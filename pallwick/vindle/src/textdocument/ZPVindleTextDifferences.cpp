@@ -105,19 +105,14 @@ ZubError ZPVindleTextDocument::fill_comparison_summary(SComparisonSummary& summa
         return has_role(a) && has_role(b) && !is_failure(m_state.side_errors[a]) &&
                !is_failure(m_state.side_errors[b]);
     };
-    // The lines a pair's first side shows (the empty token after a final line end only
-    // when a change reaches it).
-    const auto covered_lines = [&](int pair, int side)
-    {
-        return fnCoveredLineCount(context->texts[side], fnChangesEnd(context->changes[pair], false));
-    };
+    // The lines each side shows.
+    const auto shown = [&](int side) { return fnShownLineCount(context->texts[side]); };
     const std::int32_t gui = get_gui_type_value();
     if (is_three_way(gui))
     {
         for (const int pair : {0, 1})
-            fnStorePairStatistics(summary, pair, context->changes[pair],
-                                  covered_lines(pair, 0), &context->conflicts,
-                                  present(2, pair));
+            fnStorePairStatistics(summary, pair, context->changes[pair], shown(0),
+                                  shown(pair + 1), &context->conflicts, present(2, pair));
         const std::uint32_t conflicts = context->conflicts.nb_elem();
         summary.set_value(document_base + blocks_conflict, conflicts);
         if (conflicts > 0)
@@ -138,7 +133,7 @@ ZubError ZPVindleTextDocument::fill_comparison_summary(SComparisonSummary& summa
                 return ZubError(computed);
         }
     }
-    fnStorePairStatistics(summary, 2, context->changes[2], covered_lines(2, 1), nullptr,
+    fnStorePairStatistics(summary, 2, context->changes[2], shown(1), shown(2), nullptr,
                           present(0, 1));
     return ZubError();
 }

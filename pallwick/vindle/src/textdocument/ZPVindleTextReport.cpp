@@ -138,7 +138,7 @@ struct SRowWriter
             return code;
         code = serializer.WriteInt(source, utf8("role"), role_of_side(alignment.three_way, side),
                                    report_mode);
-        if (code < 1000 && it.has_gap(side))
+        if (code < 1000 && !it.shows_line(side))
             code = serializer.WriteBool(source, utf8("empty"), true, report_mode);
         else if (code < 1000)
             code = write_line_text(source, side, it.line_of(side), markers);
