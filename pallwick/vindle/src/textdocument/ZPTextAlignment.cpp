@@ -126,28 +126,6 @@ void expand_record(const ZubTextDiffMerge::SInlineChanges& record,
     }
 }
 
-// The couple's line changes with each detailed change replaced by the changes of its
-// records (both lists ascend).
-void expand_changes(const CombStorage<ZubLCSDiff::SChange>& line_changes,
-                    const ZubTextDiffMerge::InlineList& records,
-                    const ZubTextArray* const texts[2], CombStorage<ZubLCSDiff::SChange>& output)
-{
-    output.set_nb_elem(0);
-    std::uint32_t r = 0;
-    for (std::uint32_t i = 0; i < line_changes.nb_elem(); ++i)
-    {
-        while (r < records.nb_elem() && records[r].line_change_index < i)
-            ++r;
-        if (r < records.nb_elem() && records[r].line_change_index == i)
-        {
-            for (; r < records.nb_elem() && records[r].line_change_index == i; ++r)
-                expand_record(records[r], texts, output);
-            continue;
-        }
-        push_change(output, line_changes[i]);
-    }
-}
-
 // Cuts every change of `list` at line `stop0` of its first side and `stop1` of its second;
 // a change left without lines goes.
 void clip_changes(CombStorage<ZubLCSDiff::SChange>& list, std::int32_t stop0, std::int32_t stop1)
@@ -322,7 +300,8 @@ void build_alignment(STextAlignment& alignment,
         if (detail && detail->inline_changes[couple].nb_elem() != 0)
         {
             const ZubTextArray* texts[2] = {&context.texts[side_a], &context.texts[side_b]};
-            expand_changes(forward, detail->inline_changes[couple], texts, list);
+            ZubTextDiffMerge::expand_detailed_changes(forward, detail->inline_changes[couple],
+                                                      texts, list, &expand_record);
         }
         else
             copy_forward(forward, list);
