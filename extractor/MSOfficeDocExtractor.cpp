@@ -236,6 +236,10 @@ void MSOfficeDocExtractor::WordContentHandler::characters(const ZubDescStr& text
             const char* line_feeds = "";
             switch (bytes[end])
             {
+            case 0x09:
+                // A tab stays a tab, as the package extractors write it.
+                line_feeds = "\t";
+                break;
             case 0x07:
             case 0x0B:
             case 0x0D:

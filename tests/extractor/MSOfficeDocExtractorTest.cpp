@@ -73,7 +73,7 @@ TEST(MSOfficeDocExtractor, Bytes)
         {{"text", "One\\r\\x0cTwo\\r"}, "One\n\n\n\nTwo\n"},
         {{"text", "a\\x0bb\\r"}, "a\nb\n"},
         {{"text", "a\\x0eb\\r"}, "a\n\nb\n"},
-        {{"text", "a\\tb\\r"}, "ab\n"},
+        {{"text", "a\\tb\\r"}, "a\tb\n"},
         {{"text", "a\\x1fb\\x01\\x02\\x03\\x04\\x05\\x06\\x08c\\r"}, "abc\n"},
         // Fields: the code disappears, the result stays; one flag for nested fields.
         {{"text", "Page \\x13 PAGE \\x143\\x15\\r"}, "Page 3\n"},
@@ -215,6 +215,41 @@ TEST(MSOfficeDocExtractor, LibreOfficeCorpusAndPeers)
     }
     EXPECT_GE(seen, 8);
     EXPECT_GE(compared, 2);
+}
+
+// A Word file LibreOffice makes from a text with tabs: the tabs are in our text as in
+// LibreOffice's own text export of that file, so words on either side stay apart.
+TEST(MSOfficeDocExtractor, TabsOfALibreOfficeDocument)
+{
+    ScratchFolder folder;
+    write_file(folder / "tabs.txt", "tab\there\n\tleading\tand\ttrailing\t\nname\tvalue\tmore\n");
+    const std::string soffice = "soffice -env:UserInstallation=file://" + folder / "profile" +
+                                " --headless --norestore ";
+    run_program(soffice + "--convert-to doc --outdir " + shell_quoted(folder / "doc") + " " +
+                    shell_quoted(folder / "tabs.txt") + " >/dev/null",
+                folder.path.string(), "HOME=" + folder / "profile");
+    run_program(soffice + "--convert-to 'txt:Text (encoded):UTF8' --outdir " +
+                    shell_quoted(folder / "exported") + " " + shell_quoted(folder / "doc/tabs.doc") +
+                    " >/dev/null",
+                folder.path.string(), "HOME=" + folder / "profile");
+    const std::string own_export = read_file(folder / "exported/tabs.txt");
+    ASSERT_NE(std::string::npos, own_export.find("tab\there")) << own_export;
+    const SRun run = extract(folder, folder / "doc/tabs.doc", folder / "out.txt");
+    ASSERT_EQ(0, run.status) << run.err;
+    const std::string text = read_file(folder / "out.txt");
+    for (const char* line : {"tab\there\n", "\tleading\tand\ttrailing\t\n", "name\tvalue\tmore\n"})
+        EXPECT_NE(std::string::npos, text.find(line)) << line << text;
+    // Line ends and the byte-order mark aside, our text is LibreOffice's.
+    const auto lines = [](std::string t)
+    {
+        if (t.rfind("\xEF\xBB\xBF", 0) == 0)
+            t.erase(0, 3);
+        std::erase(t, '\r');
+        while (!t.empty() && t.back() == '\n')
+            t.pop_back();
+        return t;
+    };
+    EXPECT_EQ(lines(own_export), lines(text));
 }
 
 // antiword reads the writer's class-1 documents and prints the same text.

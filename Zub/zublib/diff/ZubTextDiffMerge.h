@@ -346,13 +346,19 @@ public:
                                          uint32_t* record_cursor);
 
     // ---- Detailed changes (ZubTextDiffMergeDetails.cpp) --------------------------------
+    // Appends the line changes standing for one record to `output`.
+    using RecordExpansion = void (*)(const SInlineChanges& record,
+                                     const ZubTextArray* const texts[2],
+                                     CombStorage<ZubLCSDiff::SChange>& output);
     // Empties `output` and fills it with `line_changes` where each change that has inline
-    // records is replaced by the finer changes of build_line_associations (`line_changes`
-    // and `records` ascend; texts are sides A and B). Throws ZubError 1024.
+    // records is replaced by what `expand` makes of them, by default the finer changes of
+    // build_line_associations (`line_changes` and `records` ascend; texts are sides A and
+    // B). Throws ZubError 1024.
     static void expand_detailed_changes(const CombStorage<ZubLCSDiff::SChange>& line_changes,
                                         const InlineList& records,
                                         const ZubTextArray* const texts[2],
-                                        CombStorage<ZubLCSDiff::SChange>& output);
+                                        CombStorage<ZubLCSDiff::SChange>& output,
+                                        RecordExpansion expand = &build_line_associations);
     // Appends the line changes of one record after pairing its lines that share more than
     // half of their text (or, failing that, the pairs with the most common text that keep
     // the order of the pairs made), in root lines. Throws ZubError 1024.

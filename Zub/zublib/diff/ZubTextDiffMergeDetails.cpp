@@ -228,7 +228,8 @@ void ZubTextDiffMerge::build_line_associations(const SInlineChanges& record,
 void ZubTextDiffMerge::expand_detailed_changes(const CombStorage<Change>& line_changes,
                                                const InlineList& records,
                                                const ZubTextArray* const texts[2],
-                                               CombStorage<Change>& output)
+                                               CombStorage<Change>& output,
+                                               RecordExpansion expand)
 {
     output.set_nb_elem(0);
     uint32_t r = 0;
@@ -239,7 +240,7 @@ void ZubTextDiffMerge::expand_detailed_changes(const CombStorage<Change>& line_c
         if (r < records.nb_elem() && records[r].line_change_index == i)
         {
             for (; r < records.nb_elem() && records[r].line_change_index == i; ++r)
-                build_line_associations(records[r], texts, output);
+                expand(records[r], texts, output);
             continue;
         }
         if (output.push(line_changes[i]) < 0)

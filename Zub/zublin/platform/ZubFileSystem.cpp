@@ -602,6 +602,18 @@ ZubError ZubFileSystem::is_folder(const ZubDescStr& path, bool* folder)
     return result;
 }
 
+ZubError ZubFileSystem::check_replaceable(const ZubDescStr& path)
+{
+    std::string bytes;
+    struct stat status;
+    if (system_path(path, bytes) >= 1000 || ::stat(bytes.c_str(), &status) != 0 ||
+        S_ISREG(status.st_mode) || S_ISDIR(status.st_mode))
+        return ZubError();
+    return ZubError(1040,
+                    zub_translate("$0 is not a regular file: it is left untouched", zub_catalog_domain),
+                    path);
+}
+
 ZubError ZubFileSystem::create_folder(const ZubDescStr& path, bool create_parents,
                                       bool accept_existing, unsigned mode)
 {

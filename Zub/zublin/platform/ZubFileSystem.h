@@ -84,6 +84,11 @@ public:
     // Whether the item is a folder (links followed) through `get_item_metadata`; the code
     // tells whether the item exists (1064 when not). `folder` may be null.
     static ZubError is_folder(const ZubDescStr& path, bool* folder = nullptr);
+    // Whether a writer may put a new file in place of `path`: 0 when nothing is there, or a
+    // regular file or a folder (links followed; a folder has its own answers), else 1040
+    // described "$0 is not a regular file: it is left untouched" (a device, a pipe, a
+    // socket is never replaced nor truncated).
+    static ZubError check_replaceable(const ZubDescStr& path);
 
     // Creates the folder (permissions `mode`, 0777 by default, before the umask; ancestors
     // made on the way get 0777). `create_parents` creates the

@@ -3,6 +3,7 @@
 // headless (wxWidgets base); a run with windows loads the GUI host from the program's GUI
 // module.
 #include "Zub/zublib/core/ZubThreadData.h"
+#include "pallwick/common/src/vfs/ZPSpecialFsPlugin.h"
 #include "pallwick/vindle/src/app/ZPVindleApp.h"
 #include "pallwick/vindle/src/app/ZPVindleCmdLine.h"
 #include "pallwick/vindle/src/app/ZPVindleModules.h"
@@ -11,6 +12,7 @@
 #include <wx/app.h>
 #include <wx/init.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -70,11 +72,25 @@ int main(int argc, char** argv)
 {
     saved_argc = argc;
     saved_argv = argv;
+    // Launching children makes the program ignore SIGPIPE: what it was at the start decides
+    // how a closed output ends the run.
+    struct sigaction pipe_action = {};
+    const bool pipe_default =
+        ::sigaction(SIGPIPE, nullptr, &pipe_action) == 0 && pipe_action.sa_handler == SIG_DFL;
     wxApp::SetInitializerFunction(&create_application);
     int status = wxEntry(argc, argv);
     // --version and the usage text end the start-up as asked: a success.
     if (ZPVindleApp::ended_by_request())
         status = 0;
     zub_release_thread_data();
+    // A reader that stopped reading ends the run as it ends GNU diff, once everything is
+    // cleaned up: by SIGPIPE, or with status 2 where SIGPIPE was ignored from the start.
+    if (fnStandardOutputClosed())
+    {
+        if (!pipe_default)
+            return 2;
+        std::signal(SIGPIPE, SIG_DFL);
+        std::raise(SIGPIPE);
+    }
     return status;
 }

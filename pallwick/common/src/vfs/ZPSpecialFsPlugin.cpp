@@ -8,6 +8,8 @@
 #include "pallwick/common/src/services/NQUserInterface.h"
 #include "pallwick/common/src/vfs/ZPMemoryFileStream.h"
 
+#include <atomic>
+#include <poll.h>
 #include <vector>
 
 wxIMPLEMENT_ABSTRACT_CLASS(ZPSpecialFsFileSystemItem, IZPDCFileSystemItem);
@@ -407,6 +409,36 @@ ZPSpecialFsFileStream::~ZPSpecialFsFileStream()
 ZubError ZPSpecialFsFileStream::attach(int descriptor)
 {
     return m_file.attach_descriptor(descriptor);
+}
+
+namespace
+{
+std::atomic<bool> standard_output_closed{false};
+
+// The descriptor is a pipe or socket whose reading end is closed.
+bool reader_gone(int descriptor)
+{
+    pollfd entry{descriptor, POLLOUT, 0};
+    return descriptor >= 0 && ::poll(&entry, 1, 0) == 1 && (entry.revents & (POLLERR | POLLHUP));
+}
+} // namespace
+
+bool fnStandardOutputClosed()
+{
+    return standard_output_closed.load();
+}
+
+ZubError ZPSpecialFsFileStream::Write(const void* buffer, std::uint64_t count,
+                                      std::uint64_t* written)
+{
+    const ZubError code = m_file.Write(buffer, count, written);
+    if (code.is_failure() && reader_gone(m_file.get_descriptor()))
+    {
+        standard_output_closed.store(true);
+        return ZubError(1114, "in ZPSpecialFsFileStream::Write, the reader of the standard "
+                              "stream went away");
+    }
+    return code;
 }
 
 ZubError ZPSpecialFsFileStream::open_copy(const CZUBFileName& name)

@@ -82,10 +82,9 @@ public:
     {
         return m_file.Read(buffer, count, read);
     }
-    ZubError Write(const void* buffer, std::uint64_t count, std::uint64_t* written) override
-    {
-        return m_file.Write(buffer, count, written);
-    }
+    // A write that fails because nobody reads the pipe or socket any more marks the
+    // standard streams closed (`fnStandardOutputClosed`).
+    ZubError Write(const void* buffer, std::uint64_t count, std::uint64_t* written) override;
     ZubError Close() override { return m_file.Close(); }
     ZubError Flush() override { return m_file.Flush(); }
     // The file's Abort (never unlinks: the stream created nothing), then Close.
@@ -104,6 +103,10 @@ private:
 // One instance in the process (`fnSpecialFsPluginFactory`); each base keeps a reference of
 // its own, so users' releases never delete it. The plug-in lock guards the memory-file
 // registry; the standard-input copy has a lock of its own. Starts no thread.
+// True once a write to standard output or error failed because its reader went away (a
+// closed pipe): the run then ends quietly, as a filter does whose reader stopped. Any thread.
+bool fnStandardOutputClosed();
+
 class ZPSpecialFsPlugin : public IZPDCFileSystem, public IZPDCFileSystemPlugin
 {
 public:

@@ -26,7 +26,7 @@
     </xsl:if>
   </xsl:template>
 
-  <!-- One line per source: "left: <name> (<encoding>, <n> lines)". -->
+  <!-- One line per source: "left: <name> (<encoding>, <n> lines)" ("1 line"). -->
   <xsl:template match="content-info/*">
     <xsl:variable name="role" select="name()"/>
     <xsl:variable name="described" select="/comparison-export/metadata/*[name() = $role]"/>
@@ -45,7 +45,8 @@
     <xsl:if test="@lines-count">
       <xsl:text>, </xsl:text>
       <xsl:value-of select="@lines-count"/>
-      <xsl:text> lines</xsl:text>
+      <xsl:text> line</xsl:text>
+      <xsl:if test="@lines-count != 1">s</xsl:if>
     </xsl:if>
     <xsl:if test="error/@code != 0">
       <xsl:text>, error </xsl:text>
@@ -116,8 +117,10 @@
       <xsl:when test="@role = 2">R</xsl:when>
       <xsl:otherwise>L</xsl:otherwise>
     </xsl:choose>
-    <xsl:variable name="number" select="concat('      ', @line_number + 1)"/>
-    <xsl:value-of select="substring($number, string-length($number) - 5)"/>
+    <!-- Right-aligned on six columns; longer numbers are written whole. -->
+    <xsl:variable name="number" select="string(@line_number + 1)"/>
+    <xsl:value-of select="substring('      ', string-length($number) + 1)"/>
+    <xsl:value-of select="$number"/>
     <xsl:text> </xsl:text>
     <xsl:choose>
       <xsl:when test="contains(@class, 'C')">!</xsl:when>

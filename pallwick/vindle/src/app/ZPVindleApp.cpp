@@ -9,6 +9,7 @@
 #include "pallwick/common/src/services/NQIOLog.h"
 #include "pallwick/common/src/services/NQProgramLocation.h"
 #include "pallwick/common/src/usersettings/SNQUserSettingsPrompt.h"
+#include "pallwick/common/src/vfs/ZPSpecialFsPlugin.h"
 #include "pallwick/vindle/src/app/ZPVindleCmdLine.h"
 #include "pallwick/vindle/src/app/ZPVindlePlaceholderPlugin.h"
 #include "pallwick/vindle/src/document/ZPVindleDocumentExportOptions.h"
@@ -431,7 +432,8 @@ void ZPVindleApp::write_command_line_document(ZPVindleDocument* document, NQUser
     ui->set_prompts_enabled(prompts);
     run_result = written;
     output_produced = true;
-    if (written >= 1000 && !must_show_gui(true, written))
+    // A reader that went away needs no message: the run ends as a filter's does.
+    if (written >= 1000 && !must_show_gui(true, written) && !fnStandardOutputClosed())
         log_message(written, false, wxString());
 }
 

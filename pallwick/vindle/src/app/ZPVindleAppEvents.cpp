@@ -47,6 +47,10 @@ int ZPVindleApp::compute_exit_code(ZPVindleDocument& document, NQUserInterface* 
         log_message(error, false, wxString());
         code = -1;
     }
+    // An output that could not be written ends the run as a failure, whatever the merge's
+    // state (its reason was logged when it failed).
+    if (output_produced && run_result >= 1000 && run_result != 1088)
+        code = -1;
     return code;
 }
 

@@ -1,10 +1,12 @@
 // Option processing and the file arguments of the command line.
 #include "pallwick/vindle/src/app/ZPVindleOptionProcessing.h"
 #include "pallwick/vindle/src/app/ZPVindleOptionSupport.h"
+#include "pallwick/vindle/src/app/ZPVindleUtilities.h"
 
 #include "Zub/zublib/core/CZUBDictionary.h"
 #include "Zub/zublib/core/ZubTranslate.h"
 #include "Zub/zublib/text/ZubMbcsTool.h"
+#include "Zub/zublin/platform/ZubFileSystem.h"
 #include "pallwick/common/src/vfs/IZPDCFileStream.h"
 #include "pallwick/common/src/vfs/IZPDCFileSystem.h"
 #include "pallwick/common/src/vfs/IZPDCFileSystemPlugin.h"
@@ -26,6 +28,14 @@ using namespace ZPVindleOptionSupport;
 ZPUrlPtr url_of(const ZubDescStr& path, const IZPDCVFSUrl::SFlags& flags = IZPDCVFSUrl::SFlags())
 {
     return IZPDCFileSystemPlugin::make_url(path, flags);
+}
+
+// The URL of a side named on the command line: "-" is standard input.
+ZPUrlPtr side_url(const wxString& path, const IZPDCVFSUrl::SFlags& flags)
+{
+    return fnMakeSourceDescription(ZubDescStr(path), true, SEncodingProperties::automatic_encoding,
+                                   flags)
+        .url;
 }
 
 struct SModeRow
@@ -263,6 +273,9 @@ ZubError fnApplyCommandLine(ZPVindleApp& app, wxCmdLineParser& parser)
 
 ZubError fnOpenLogTarget(ZPVindleApp& app, bool append, const ZubDescStr& path)
 {
+    // A device or a pipe is neither replaced nor written into, appending or not.
+    if (const ZubError refused = ZubFileSystem::check_replaceable(path); refused.is_failure())
+        return refused;
     try {
         const ZPUrlPtr url = url_of(path);
         ZubSmartPtr<IZPDCFileSystem> fs = url ? url->get_file_system() : ZubSmartPtr<IZPDCFileSystem>();
@@ -397,13 +410,27 @@ ZubError fnApplyFileArguments(wxCmdLineParser& parser, const SZPVindleFileArgume
     if (code >= 1000)
         return code;
     ZubDescStr value;
+    // A device or a pipe named as an output is refused before anything reads or writes it.
+    const auto replaceable = [](const ZubDescStr& path)
+    {
+        return path.compare(ZubDescStr("-")) == 0 ? ZubError()
+                                                   : ZubFileSystem::check_replaceable(path);
+    };
     const bool has_to = found(parser, "o", value);
     if (has_to)
+    {
+        if (const ZubError refused = replaceable(value); refused.is_failure())
+            return refused;
         options.get_source_w(3) =
             fnMakeSourceDescription(value, false, arguments.stdout_encoding, url_options[3]);
+    }
     if (found(parser, "O", value))
+    {
+        if (const ZubError refused = replaceable(value); refused.is_failure())
+            return refused;
         export_location = fnMakeSourceDescription(value, false, arguments.stdout_encoding,
                                                   IZPDCVFSUrl::SFlags());
+    }
     const std::int32_t file_count = std::int32_t(parser.GetParamCount());
     if (options.gui_type == gui_type_none) {
         if (file_count > 3 || (arguments.open_conflict && file_count > 1))
@@ -429,7 +456,7 @@ ZubError fnApplyFileArguments(wxCmdLineParser& parser, const SZPVindleFileArgume
                     continue;
                 SSourceDescription probe;
                 probe.output = true;
-                probe.url = url_of(ZubDescStr(parser.GetParam(arg)), url_options[order[i]]);
+                probe.url = side_url(parser.GetParam(arg), url_options[order[i]]);
                 receiving += receives_merge(probe, order[i]) ? 1 : 0;
             }
             if (receiving == 0 && arguments.locked_ui && !arguments.has_pdl_script)
@@ -452,19 +479,19 @@ ZubError fnApplyFileArguments(wxCmdLineParser& parser, const SZPVindleFileArgume
     std::int32_t next = 0;
     if (options.gui_type == gui_type_diff3 || options.gui_type == gui_type_merge3) {
         SSourceDescription& ancestor = options.get_source_w(2);
-        ancestor.url = url_of(ZubDescStr(parser.GetParam(0)), url_options[2]);
+        ancestor.url = side_url(parser.GetParam(0), url_options[2]);
         ancestor.output = output[2];
         next = 1;
     }
     if (next < file_count) {
         SSourceDescription& left = options.get_source_w(0);
-        left.url = url_of(ZubDescStr(parser.GetParam(std::size_t(next))), url_options[0]);
+        left.url = side_url(parser.GetParam(std::size_t(next)), url_options[0]);
         left.output = output[0];
         ++next;
         const bool two_sides = options.gui_type >= gui_type_diff2 && options.gui_type <= gui_type_merge3;
         if (two_sides && next < file_count) {
             SSourceDescription& right = options.get_source_w(1);
-            right.url = url_of(ZubDescStr(parser.GetParam(std::size_t(next))), url_options[1]);
+            right.url = side_url(parser.GetParam(std::size_t(next)), url_options[1]);
             right.output = output[1];
         }
     }

@@ -88,6 +88,13 @@ std::string backup_path_for(const std::string& path)
 
 ZubError ZPClientConfiguration::load(const ZubDescStr& path)
 {
+    // A device or a pipe is neither read (a read may never end) nor kept nor replaced.
+    if (const ZubError refused = ZubFileSystem::check_replaceable(path); refused.is_failure())
+    {
+        const ZubError answer = finish_load(refused.code(), false);
+        m_backup_pending = false;
+        return answer;
+    }
     ZubDescStr text;
     const ZubError read = fnReadTextFile(path, text, ZubEnc::utf8, true);
     m_file_bytes.forget();
@@ -265,6 +272,11 @@ int ZPClientConfiguration::write_document(std::string& bytes)
 
 ZubError ZPClientConfiguration::save(const ZubDescStr& path)
 {
+    if (const ZubError refused = ZubFileSystem::check_replaceable(path); refused.is_failure())
+    {
+        wxLogWarning("%s", wxString::FromUTF8(bytes_of(ZubError::get_thread_description().message)));
+        return refused;
+    }
     const std::string target = bytes_of(path);
     const std::string::size_type slash = target.rfind('/');
     if (slash != std::string::npos && slash > 0)

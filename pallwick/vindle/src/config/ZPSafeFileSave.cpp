@@ -33,6 +33,8 @@ ZubError narrow(const ZubDescStr& path, std::uint32_t permissions)
 ZubError fnSaveFileSafely(const ZubDescStr& path, const void* bytes, std::uint64_t length,
                           std::uint32_t permissions)
 {
+    if (const ZubError refused = ZubFileSystem::check_replaceable(path); refused.is_failure())
+        return refused;
     const ZubDescStr scratch = scratch_name_for(path);
     CZUBFile file(scratch);
     ZubError error = file.Open(CZUBFile::access_write | CZUBFile::flag_create_new);

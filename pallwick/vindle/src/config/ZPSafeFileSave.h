@@ -12,7 +12,8 @@
 // digits>.tmp" is created exclusively, narrowed to the permission bits `permissions` (for
 // example 0600) before anything is written, written, flushed to disk (fsync) and closed,
 // then moved over `path`. On any failure the scratch file is removed, `path` is left as it
-// was and the failure's code is returned (its description pending); 0 on success.
+// was and the failure's code is returned (its description pending); 0 on success. A `path`
+// that is not a regular file (a device, a pipe) is refused with 1040 before anything is made.
 ZubError fnSaveFileSafely(const ZubDescStr& path, const void* bytes, std::uint64_t length,
                           std::uint32_t permissions);
 

@@ -4,6 +4,7 @@
 #include "pallwick/vindle/src/document/ZPVDDocumentOutputs.h"
 
 #include "Zub/zublib/core/ZubTranslate.h"
+#include "Zub/zublin/platform/ZubFileSystem.h"
 #include "Zub/zublin/platform/ZubSystem.h"
 #include "pallwick/common/src/services/NQNoUserInterface.h"
 #include "pallwick/common/src/services/NQUserInterface.h"
@@ -330,6 +331,12 @@ int ZPVDDocumentOutputs::write_targets(IWriter& document, const ZPTargetList& ta
                                        NQUserInterface* ui)
 {
     skipped = false;
+    // A device, a pipe or a socket is never replaced, set aside nor written into.
+    for (auto it = targets.Begin(); it != targets.End(); ++it)
+        if (it->url && (it->url->get_capabilities() & IZPDCFileSystem::cap_local) != 0)
+            if (const ZubError refused = ZubFileSystem::check_replaceable(it->url->get_path());
+                refused.is_failure())
+                return refused.code();
     SFileMetaData expected;
     expected.flags = SFileMetaData::present_folder | SFileMetaData::present_deleted;
     int code = prepare_targets_for_writing(targets, expected, folder_item, skipped, settings, ui,

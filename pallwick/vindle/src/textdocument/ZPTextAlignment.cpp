@@ -4,6 +4,7 @@
 #include "Zub/zublib/core/CombStorageS.h"
 #include "pallwick/vindle/src/textdocument/ZPTextDiffPrinter.h"
 #include "pallwick/vindle/src/textdocument/ZPVindleTextDocument.h"
+#include "pallwick/vindle/src/textdocument/ZPVindleTextStatistics.h"
 
 #include <algorithm>
 
@@ -26,6 +27,119 @@ void copy_forward(const CombStorage<ZubLCSDiff::SChange>& list,
     for (std::uint32_t i = 0; i < n; ++i)
         if (out.push(list[order == 1 ? i : n - 1 - i]) < 0)
             throw ZubError(1024, "in build_alignment");
+}
+
+// How the inline changes of a record touch a pair of lines: 0 not at all, 1 only with
+// ignored changes, 2 with a change that counts. Both sides' ranges are raw positions from
+// the record's first lines; `next` is the first inline change that may still touch this or
+// a later pair (both ascend).
+int pair_touch(const ZubTextDiffMerge::SInlineChanges& record, std::uint32_t& next,
+               const std::uint64_t start[2], const std::uint64_t end[2])
+{
+    const CombStorage<ZubLCSDiff::SChange>& changes = record.changes;
+    while (next < changes.nb_elem() &&
+           std::uint64_t(changes[next].line0 + changes[next].deleted) <= start[0] &&
+           std::uint64_t(changes[next].line1 + changes[next].inserted) <= start[1])
+        ++next;
+    int touch = 0;
+    for (std::uint32_t i = next; i < changes.nb_elem() && touch < 2; ++i)
+    {
+        const ZubLCSDiff::SChange& c = changes[i];
+        if (std::uint64_t(c.line0) >= end[0] && std::uint64_t(c.line1) >= end[1])
+            break;
+        const bool first = c.deleted > 0 && std::uint64_t(c.line0) < end[0] &&
+                           std::uint64_t(c.line0 + c.deleted) > start[0];
+        const bool second = c.inserted > 0 && std::uint64_t(c.line1) < end[1] &&
+                            std::uint64_t(c.line1 + c.inserted) > start[1];
+        if (first || second)
+            touch = std::max(touch, c.is_ignored() ? 1 : 2);
+    }
+    return touch;
+}
+
+void push_change(CombStorage<ZubLCSDiff::SChange>& output, const ZubLCSDiff::SChange& change)
+{
+    if (output.push(change) < 0)
+        throw ZubError(1024, "in build_alignment");
+}
+
+// The changes of one detailed record: its finer changes (the lines left unpaired) and, as
+// line changes of their own, its paired lines that inline changes touch, so that a line
+// edited in part stays a changed line.
+void expand_record(const ZubTextDiffMerge::SInlineChanges& record,
+                   const ZubTextArray* const texts[2], CombStorage<ZubLCSDiff::SChange>& output)
+{
+    CombStorage<ZubLCSDiff::SChange> finer;
+    ZubTextDiffMerge::build_line_associations(record, texts, finer);
+    ZubTextArray::UsageCtxt cursors[2];
+    const std::int32_t first[2] = {record.line0, record.line1};
+    std::uint64_t base[2] = {0, 0}, unused = 0;
+    for (int k = 0; k < 2; ++k)
+        texts[k]->get_tokens_raw_range(cursors[k], std::uint32_t(first[k]),
+                                       std::uint32_t(first[k]), base[k], unused);
+    std::uint32_t next = 0;
+    std::int32_t line[2] = {record.line0, record.line1};
+    ZubLCSDiff::SChange run;
+    int run_touch = 0;
+    const auto close_run = [&]
+    {
+        if (run_touch != 0)
+            push_change(output, run);
+        run_touch = 0;
+    };
+    for (std::uint32_t f = 0; f <= finer.nb_elem(); ++f)
+    {
+        // The paired lines before the next finer change (or the record's end) go one by one.
+        const std::int32_t stop0 = f < finer.nb_elem() ? finer[f].line0 : record.line0 + record.deleted;
+        for (; line[0] < stop0; ++line[0], ++line[1])
+        {
+            std::uint64_t start[2], end[2];
+            for (int k = 0; k < 2; ++k)
+            {
+                texts[k]->get_tokens_raw_range(cursors[k], std::uint32_t(line[k]),
+                                               std::uint32_t(line[k] + 1), start[k], end[k]);
+                start[k] -= base[k];
+                end[k] -= base[k];
+            }
+            const int touch = pair_touch(record, next, start, end);
+            if (touch != run_touch)
+            {
+                close_run();
+                run = ZubLCSDiff::SChange();
+                run.line0 = line[0];
+                run.line1 = line[1];
+                run.flags = touch == 1 ? ZubLCSDiff::SChange::ignored_flag : 0;
+                run_touch = touch;
+            }
+            if (touch != 0)
+            {
+                ++run.deleted;
+                ++run.inserted;
+            }
+        }
+        close_run();
+        if (f == finer.nb_elem())
+            break;
+        push_change(output, finer[f]);
+        line[0] = finer[f].line0 + finer[f].deleted;
+        line[1] = finer[f].line1 + finer[f].inserted;
+    }
+}
+
+// Cuts every change of `list` at line `stop0` of its first side and `stop1` of its second;
+// a change left without lines goes.
+void clip_changes(CombStorage<ZubLCSDiff::SChange>& list, std::int32_t stop0, std::int32_t stop1)
+{
+    std::uint32_t kept = 0;
+    for (std::uint32_t i = 0; i < list.nb_elem(); ++i)
+    {
+        ZubLCSDiff::SChange change = list[i];
+        change.deleted = std::max(0, std::min(change.line0 + change.deleted, stop0) - change.line0);
+        change.inserted = std::max(0, std::min(change.line1 + change.inserted, stop1) - change.line1);
+        if (change.deleted != 0 || change.inserted != 0)
+            list[kept++] = change;
+    }
+    list.set_nb_elem(kept);
 }
 
 int inline_kind(const ZubLCSDiff::SChange& change)
@@ -122,6 +236,11 @@ bool STextAlignmentRowIterator::has_gap(int side) const
     return row >= gap.start && row < gap.start + gap.count;
 }
 
+bool STextAlignmentRowIterator::shows_line(int side) const
+{
+    return !has_gap(side) && line_of(side) < alignment->line_counts[side];
+}
+
 void STextAlignmentRowIterator::advance()
 {
     for (int side = 0; side < 3; ++side)
@@ -140,7 +259,10 @@ void STextAlignmentRowIterator::advance()
 
 bool STextAlignmentRowIterator::at_end() const
 {
-    return !has_gap(0) && line_of(0) >= alignment->line_counts[0];
+    for (int side = 0; side < 3; ++side)
+        if (alignment->has_side(side) && line_of(side) < alignment->line_counts[side])
+            return false;
+    return true;
 }
 
 void build_alignment(STextAlignment& alignment,
@@ -155,20 +277,36 @@ void build_alignment(STextAlignment& alignment,
         alignment.expanded[i].set_nb_elem(0);
         alignment.gaps[i].set_nb_elem(0);
     }
+    // The lines each side shows: rows stop before the empty token after a final line end.
+    if (three_way)
+        for (int s = 0; s < 3; ++s)
+            alignment.line_counts[s] = fnShownLineCount(context.texts[s]);
+    else
+    {
+        alignment.line_counts[0] = fnShownLineCount(context.texts[1]);
+        alignment.line_counts[1] = 0;
+        alignment.line_counts[2] = fnShownLineCount(context.texts[2]);
+    }
     const int couples[2] = {alignment.engine_couple(0), alignment.engine_couple(1)};
     for (int k = three_way ? 0 : 1; k < 2; ++k)
     {
         const int couple = couples[k];
-        if (!detail || detail->inline_changes[couple].nb_elem() == 0)
-            continue;
         // The engine couples compare sides 0/1, 0/2 and 1/2.
         const int side_a = couple == 2 ? 1 : 0;
         const int side_b = couple == 0 ? 1 : 2;
-        const ZubTextArray* texts[2] = {&context.texts[side_a], &context.texts[side_b]};
+        CombStorage<ZubLCSDiff::SChange>& list = alignment.expanded[couple];
         CombStorage<ZubLCSDiff::SChange> forward;
         copy_forward(context.changes[couple], forward);
-        ZubTextDiffMerge::expand_detailed_changes(forward, detail->inline_changes[couple], texts,
-                                                  alignment.expanded[couple]);
+        if (detail && detail->inline_changes[couple].nb_elem() != 0)
+        {
+            const ZubTextArray* texts[2] = {&context.texts[side_a], &context.texts[side_b]};
+            ZubTextDiffMerge::expand_detailed_changes(forward, detail->inline_changes[couple],
+                                                      texts, list, &expand_record);
+        }
+        else
+            copy_forward(forward, list);
+        // Cut at the shown lines, as the statistics count them (report sides 0 and k + 1).
+        clip_changes(list, alignment.line_counts[0], alignment.line_counts[k + 1]);
     }
     CombStorage<ZubLCSDiff::SChange> lists[2];
     if (three_way)
@@ -179,15 +317,6 @@ void build_alignment(STextAlignment& alignment,
     CombStorage<ZubLCSDiff::SOutput>* const sides[3] = {&alignment.gaps[0], &alignment.gaps[1],
                                                         &alignment.gaps[2]};
     ZubLCSDiff::split_output_by_side(gaps, sides);
-    if (three_way)
-        for (int s = 0; s < 3; ++s)
-            alignment.line_counts[s] = std::int32_t(context.token_counts[s]);
-    else
-    {
-        alignment.line_counts[0] = std::int32_t(context.token_counts[1]);
-        alignment.line_counts[1] = 0;
-        alignment.line_counts[2] = std::int32_t(context.token_counts[2]);
-    }
 }
 
 void get_row_markers(const STextAlignmentRowIterator& iterator,
@@ -198,7 +327,7 @@ void get_row_markers(const STextAlignmentRowIterator& iterator,
     {
         if (!alignment.has_side(side))
             markers[side] = 0xFFFF;
-        else if (iterator.has_gap(side))
+        else if (!iterator.shows_line(side))
             markers[side] = 0;
         else
             markers[side] = std::uint16_t(
@@ -364,7 +493,7 @@ void show_rows(ZPTextDiffPrinter* const printers[3], STextAlignmentRowIterator i
     const STextAlignment& alignment = *it.alignment;
     for (std::int32_t i = 0; i < count; ++i, it.advance())
         for (int side = 0; side < 3; ++side)
-            if (alignment.has_side(side) && !it.has_gap(side))
+            if (alignment.has_side(side) && it.shows_line(side))
                 printers[alignment.printer_of_side(side)]->mark_lines(it.line_of(side),
                                                                       it.line_of(side) + 1, 1);
 }
@@ -405,7 +534,7 @@ void limit_run(ZPTextDiffPrinter* const printers[3],
         return show_rows(printers, run.start, len);
     for (int side = 0; side < 3; ++side)
     {
-        if (!alignment.has_side(side) || run.start.has_gap(side))
+        if (!alignment.has_side(side) || !run.start.shows_line(side))
             continue;
         ZPTextDiffPrinter& printer = *printers[alignment.printer_of_side(side)];
         const std::int32_t line = run.start.line_of(side);

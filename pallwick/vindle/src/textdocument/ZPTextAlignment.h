@@ -34,11 +34,13 @@ struct STextAlignment
     const ZubTextDiffMerge::SLCSMergeContext* context = nullptr;
     const ZubTextDiffMerge::SMultiLevelLCSMergeContext* detail = nullptr;
     bool three_way = false;
-    // Per engine couple: the line changes with inline details replaced by their finer
-    // changes; filled only for couples that have inline details.
+    // Per engine couple of the report: the line changes in ascending order, each with
+    // inline details replaced by its finer changes and its paired lines that inline changes
+    // touch, cut at the sides' shown lines.
     CombStorage<ZubLCSDiff::SChange> expanded[3];
     // Per side: the rows where the side has no line ({start row, count}), ascending.
     CombStorage<ZubLCSDiff::SOutput> gaps[3];
+    // Per side: the lines it shows (`fnShownLineCount`).
     std::int32_t line_counts[3] = {0, 0, 0};
 
     bool has_side(int side) const { return three_way || side != 1; }
@@ -62,14 +64,17 @@ struct STextAlignmentRowIterator
     explicit STextAlignmentRowIterator(const STextAlignment& a) : alignment(&a) {}
     // The side has no line at the current row.
     bool has_gap(int side) const;
+    // The side shows a line at the current row: no gap, and not past its shown lines (the
+    // empty token after a final line end, which a change may still align, is none).
+    bool shows_line(int side) const;
     // The side's line at the current row (meaningful without gap).
     std::int32_t line_of(int side) const { return row - gap_rows_passed[side]; }
     void advance();
-    // Side 0 has a line at the current row and it is past side 0's last line.
+    // Every side is past its shown lines.
     bool at_end() const;
 };
 
-// Keeps the inputs and builds the expanded lists, the gaps and the line counts. Throws
+// Keeps the inputs and builds the line counts, the expanded lists and the gaps. Throws
 // ZubError 1024 when memory runs out.
 void build_alignment(STextAlignment& alignment,
                      const ZubTextDiffMerge::SLCSMergeContext& context,

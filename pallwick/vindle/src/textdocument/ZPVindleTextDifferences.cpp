@@ -109,14 +109,14 @@ ZubError ZPVindleTextDocument::fill_comparison_summary(SComparisonSummary& summa
         return has_role(a) && has_role(b) && !is_failure(m_state.side_errors[a]) &&
                !is_failure(m_state.side_errors[b]);
     };
+    // The lines each side shows.
+    const auto shown = [&](int side) { return fnShownLineCount(context->texts[side]); };
     const std::int32_t gui = get_gui_type_value();
     if (is_three_way(gui))
     {
-        const std::int32_t ancestor_lines = std::int32_t(context->token_counts[0]);
-        fnStorePairStatistics(summary, 0, context->changes[0], ancestor_lines, &context->conflicts,
-                              present(2, 0));
-        fnStorePairStatistics(summary, 1, context->changes[1], ancestor_lines, &context->conflicts,
-                              present(2, 1));
+        for (const int pair : {0, 1})
+            fnStorePairStatistics(summary, pair, context->changes[pair], shown(0),
+                                  shown(pair + 1), &context->conflicts, present(2, pair));
         const std::uint32_t conflicts = context->conflicts.nb_elem();
         summary.set_value(document_base + blocks_conflict, conflicts);
         if (conflicts > 0)
@@ -137,8 +137,8 @@ ZubError ZPVindleTextDocument::fill_comparison_summary(SComparisonSummary& summa
                 return ZubError(computed);
         }
     }
-    fnStorePairStatistics(summary, 2, context->changes[2], std::int32_t(context->token_counts[1]),
-                          nullptr, present(0, 1));
+    fnStorePairStatistics(summary, 2, context->changes[2], shown(1), shown(2), nullptr,
+                          present(0, 1));
     return ZubError();
 }
 

@@ -3,7 +3,9 @@
 #include "pallwick/vindle/src/textdocument/ZPVindleTextReport.h"
 
 #include "Zub/zublib/core/ZubTranslate.h"
+#include "Zub/zublib/text/ZubMbcsTool.h"
 #include "Zub/zublib/text/ZubSystemEncoding.h"
+#include "Zub/zublib/text/ZubUnitScan.h"
 #include "Zub/zublib/xml/XMLite.h"
 #include "pallwick/common/src/config/ZPXmlValues.h"
 #include "pallwick/common/src/services/NQUserInterface.h"
@@ -17,6 +19,7 @@
 #include "pallwick/vindle/src/textdocument/ZPTextAlignment.h"
 #include "pallwick/vindle/src/textdocument/ZPTextDiffPrinter.h"
 #include "pallwick/vindle/src/textdocument/ZPVindleTextDocument.h"
+#include "pallwick/vindle/src/textdocument/ZPVindleTextStatistics.h"
 
 #include <memory>
 
@@ -69,6 +72,18 @@ int empty_element(XmlSerializer& serializer, Element parent, const char* name, E
     else
         serializer.CloseElement(e);
     return 0;
+}
+
+// A side read without signature in an encoding that keeps the US-ASCII bytes (or in none
+// decided) whose text holds nothing else: it is ASCII, whichever code page would read it.
+bool is_plain_ascii(const SEncodingProperties& found, const ZubDescStr& text)
+{
+    const bool decided = found.encoding != SEncodingProperties::automatic_encoding;
+    if ((decided && (found.use_signature || !ZubMbcsTool::has_ascii_bytes(found.encoding))) ||
+        !ZubMbcsTool::has_ascii_bytes(text.get_encoding()))
+        return false;
+    const std::size_t length = text.get_byte_length();
+    return zub_ascii_prefix(text.get_data(), length) == length;
 }
 
 int role_of_side(bool three_way, int side)
@@ -124,7 +139,7 @@ struct SRowWriter
             return code;
         code = serializer.WriteInt(source, utf8("role"), role_of_side(alignment.three_way, side),
                                    report_mode);
-        if (code < 1000 && it.has_gap(side))
+        if (code < 1000 && !it.shows_line(side))
             code = serializer.WriteBool(source, utf8("empty"), true, report_mode);
         else if (code < 1000)
             code = write_line_text(source, side, it.line_of(side), markers);
@@ -500,7 +515,10 @@ ZubError ZPVindleTextDocument::export_to_xml(std::int32_t, XmlSerializer& serial
             const char* origin = "detected";
             ZubDescStr label;
             bool system_encoding = false;
-            if (wanted.use_signature && found.encoding != SEncodingProperties::automatic_encoding)
+            if (wanted.use_signature && is_plain_ascii(found, get_side_text(role)))
+                label = fnGetEncodingLabel(ZubEnc::us_ascii, true);
+            else if (wanted.use_signature &&
+                     found.encoding != SEncodingProperties::automatic_encoding)
                 label = fnGetEncodingLabel(found.encoding, found.use_signature);
             else
             {
@@ -534,7 +552,7 @@ ZubError ZPVindleTextDocument::export_to_xml(std::int32_t, XmlSerializer& serial
                     if (role == kRoleResult)
                         return 0;
                     const std::int32_t lines =
-                        context ? std::int32_t(context->token_counts[engine_inputs[role]]) : 0;
+                        context ? fnShownLineCount(context->texts[engine_inputs[role]]) : 0;
                     return serializer.WriteInt(side, utf8("lines-count"), lines, report_mode);
                 });
             if (error)

@@ -3,18 +3,25 @@
 
 #include "pallwick/vindle/src/config/ZPVDTextOptions.h"
 
+#include <algorithm>
+
 using namespace text_statistics;
 
 void fnCountTextChanges(const CombStorage<ZubLCSDiff::SChange>& changes, std::uint32_t first,
                         std::uint32_t end, std::int32_t start, std::int32_t stop,
-                        SChangeCounts& blocks, SChangeCounts& lines)
+                        SChangeCounts& blocks, SChangeCounts& lines, std::int32_t second_stop)
 {
     if (first >= end)
         return;
     std::int32_t position = start;
     for (std::uint32_t i = first; i < end; ++i)
     {
-        const ZubLCSDiff::SChange& change = changes[i];
+        ZubLCSDiff::SChange change = changes[i];
+        change.deleted = std::max(0, std::min(change.line0 + change.deleted, stop) - change.line0);
+        change.inserted =
+            std::max(0, std::min(change.line1 + change.inserted, second_stop) - change.line1);
+        if (change.deleted == 0 && change.inserted == 0)
+            continue;
         if (change.line0 > position)
         {
             ++blocks.unchanged;
@@ -65,12 +72,13 @@ void fnStoreChangeCounts(ZubDataSet& summary, std::uint32_t base, const SChangeC
 
 void fnStorePairStatistics(ZubDataSet& summary, int pair,
                            const CombStorage<ZubLCSDiff::SChange>& changes,
-                           std::int32_t first_side_lines,
+                           std::int32_t first_side_lines, std::int32_t second_side_lines,
                            const CombStorage<ZubLCSDiff::SConflict>* conflicts,
                            bool roles_present)
 {
     SChangeCounts blocks, lines;
-    fnCountTextChanges(changes, 0, changes.nb_elem(), 0, first_side_lines, blocks, lines);
+    fnCountTextChanges(changes, 0, changes.nb_elem(), 0, first_side_lines, blocks, lines,
+                       second_side_lines);
 
     if (pair < 2 && conflicts)
     {
@@ -82,7 +90,8 @@ void fnStorePairStatistics(ZubDataSet& summary, int pair,
                 continue;
             fnCountTextChanges(changes, std::uint32_t(conflict.first_change[pair]),
                                std::uint32_t(conflict.end_change[pair]), conflict.start[0],
-                               conflict.end[0], conflict_blocks, conflict_lines);
+                               std::min(conflict.end[0], first_side_lines), conflict_blocks,
+                               conflict_lines, second_side_lines);
         }
         fnStoreChangeCounts(summary, pair == 0 ? document_base : conflicts_pair1_base,
                             conflict_blocks, conflict_lines);
@@ -104,6 +113,17 @@ void fnStorePairStatistics(ZubDataSet& summary, int pair,
     else
         summary.set_value(base + files_unchanged, 1);
     summary.set_value(base + pair_summary, std::uint64_t(differences));
+}
+
+std::int32_t fnShownLineCount(const ZubTextArray& text)
+{
+    const std::uint32_t tokens = text.get_token_count();
+    if (tokens == 0)
+        return 0;
+    ZubTextArray::UsageCtxt cursor;
+    std::uint64_t start = 0, end = 0;
+    text.get_tokens_raw_range(cursor, tokens - 1, tokens, start, end);
+    return std::int32_t(end > start ? tokens : tokens - 1);
 }
 
 ZubSmartPtr<ZubTextDiffMerge::SMultiLevelAddendum>

@@ -14,6 +14,7 @@
 #include "Zub/zublib/core/ZubSmartPtr.h"
 #include "Zub/zublib/diff/ZubLCSDiff.h"
 #include "Zub/zublib/diff/ZubTextDiffMerge.h"
+#include "Zub/zublib/text/ZubTextArray.h"
 
 #include <cstdint>
 
@@ -49,7 +50,9 @@ struct SChangeCounts
 };
 
 // Counts the changes [first, end) of `changes` (first side: `deleted` lines from `line0`)
-// into `blocks` and `lines`, the first side walked from line `start` to line `stop`: an
+// into `blocks` and `lines`, the first side walked from line `start` to line `stop` and each
+// change cut at `stop` and at `second_stop` on the second side (a change left with no line
+// counts nothing): an
 // ignored change counts as ignored (both lengths); one with lines on both sides as changed
 // (both lengths); one without first-side lines as inserted (second-side length); one
 // without second-side lines as deleted (first-side length); each gap of first-side lines
@@ -57,24 +60,30 @@ struct SChangeCounts
 // unchanged block. An empty range counts nothing.
 void fnCountTextChanges(const CombStorage<ZubLCSDiff::SChange>& changes, std::uint32_t first,
                         std::uint32_t end, std::int32_t start, std::int32_t stop,
-                        SChangeCounts& blocks, SChangeCounts& lines);
+                        SChangeCounts& blocks, SChangeCounts& lines,
+                        std::int32_t second_stop = INT32_MAX);
 
 // Stores a pair of count records at `base` + 1030..1034 (blocks) and `base` + 1036..1040
 // (lines).
 void fnStoreChangeCounts(ZubDataSet& summary, std::uint32_t base, const SChangeCounts& blocks,
                          const SChangeCounts& lines);
 
-// The statistics of pair `pair` (0, 1 or 2) over its change list, the first side holding
-// `first_side_lines` lines: the whole-list counts; for pairs 0 and 1 with `conflicts`, the
+// The statistics of pair `pair` (0, 1 or 2) over its change list, the sides holding
+// `first_side_lines` and `second_side_lines` lines: the whole-list counts; for pairs 0 and 1 with `conflicts`, the
 // counts of the changes each conflict covers (from the conflict's first ancestor line to its
 // end) in the "conflicts/" group; and, when `roles_present` (both roles there and loaded),
 // with D = changed + inserted + deleted blocks: items 1 and 1000 set to 1 when D > 0, item 3
 // set to 1 when D = 0 (the others stay unset), item 9900 = D.
 void fnStorePairStatistics(ZubDataSet& summary, int pair,
                            const CombStorage<ZubLCSDiff::SChange>& changes,
-                           std::int32_t first_side_lines,
+                           std::int32_t first_side_lines, std::int32_t second_side_lines,
                            const CombStorage<ZubLCSDiff::SConflict>* conflicts,
                            bool roles_present);
+
+// The lines of a text as a user sees them (`wc -l`, plus one for an unterminated last
+// line): its line tokens less the empty one that follows a final line end. Counts and
+// report rows stop there.
+std::int32_t fnShownLineCount(const ZubTextArray& text);
 
 // The multi-level addendum of a computation: levels lines = `line_level`, words =
 // `word_level`, characters = `char_level` or on when neither lines nor words are; the word

@@ -98,8 +98,8 @@ TEST(ZubDescriptiveError, FullText)
         {"message alone", described(1023, "t"), false, "t"},
         {"empty message", described(1023, ""), false, "\nError class: Invalid parameter"},
         {"no description", ZubDescriptiveError(1088, nullptr), false, "Conflict detected"},
-        {"no built-in message", described(1030, ""), false,
-         "\nError class: No message yet for this error code (1030)"},
+        {"no built-in message", described(1999, ""), false,
+         "\nError class: No message yet for this error code (1999)"},
         {"UTF-16 message", ZubDescriptiveError(1023, utf16_message), false, "caf\xC3\xA9"},
     };
     ZubError(1064, "pending");

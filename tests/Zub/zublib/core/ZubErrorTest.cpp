@@ -7,6 +7,7 @@
 #include "Zub/zublib/core/ZubErrorDescriptionSaver.h"
 #include "Zub/zublib/core/ZubErrorModule.h"
 #include "Zub/zublib/core/ZubTranslate.h"
+#include "Zub/zublin/platform/ZubSystem.h"
 #include "tests/support/TestData.h"
 #include "tests/support/TestLocale.h"
 #include "tests/support/TestProcess.h"
@@ -22,6 +23,7 @@
 #include <new>
 #include <string>
 #include <thread>
+#include <vector>
 #include <unistd.h>
 #include <wx/intl.h>
 #include <wx/module.h>
@@ -376,8 +378,9 @@ TEST(ZubError, BuiltInMessages)
         {1023, "Invalid parameter"},
         {1002, "Function not implemented"},
         {1117, "XML document badly formatted"},
-        {1030, "No message yet for this error code (1030)"},
-        {1001, "No message yet for this error code (1001)"},
+        {1030, "Operation timed out"},
+        {1001, "Operation failed"},
+        {1999, "No message yet for this error code (1999)"},
         {5, "No message yet for this error code (5)"},
         {-7, "No message yet for this error code (-7)"},
         {INT_MIN, "No message yet for this error code (-2147483648)"},
@@ -390,6 +393,21 @@ TEST(ZubError, BuiltInMessages)
     }
     // The built-in text is a copy of its own.
     EXPECT_FALSE(ZubError::get_message(1088).is_borrowed());
+}
+
+// Every code the library raises has a message: those of the operating system's errors,
+// of the concurrency layer, the caches, the folder walks and the streams.
+TEST(ZubError, EveryRaisedCodeHasAMessage)
+{
+    std::vector<int> codes = {1001, 1004, 1005, 1015, 1028, 1029, 1030, 1032, 1033, 1034,
+                              1036, 1038, 1039, 1077, 1080, 1093, 1101, 1110, 1114, 1118,
+                              1119, 1120, 1121, 1123, 1124, 1125, 1126};
+    for (int number = 1; number < 134; ++number)
+        codes.push_back(ZubSystem::map_system_error(number));
+    for (const int code : codes)
+        EXPECT_EQ(std::string::npos,
+                  utf8_text(ZubError::get_message(code)).find("No message yet"))
+            << code;
 }
 
 // ---- Registry
@@ -639,7 +657,7 @@ TEST_F(ZubErrorTranslated, MessagesAreTranslated)
     } cases[] = {
         {0, "Succ\xC3\xA8s"},
         {1088, "Conflit d\xC3\xA9tect\xC3\xA9"},
-        {1030, "Pas encore de message pour le code (1030)"},
+        {1999, "Pas encore de message pour le code (1999)"},
         {1002, "Function not implemented"}, // no entry in the catalogue
     };
     for (const auto& c : cases)

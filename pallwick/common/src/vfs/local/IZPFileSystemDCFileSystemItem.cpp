@@ -256,6 +256,9 @@ IZPFileSystemDCFileStream::IZPFileSystemDCFileStream(const ZubSmartPtr<IZPFileSy
     const std::uint32_t flags = std::uint32_t(mode) & kFileOpenBits;
     struct stat status;
     const std::string target = bytes_of(path);
+    if (overwrites(mode))
+        if (const ZubError refused = ZubFileSystem::check_replaceable(path); refused.is_failure())
+            throw refused;
     if (overwrites(mode) && ::stat(target.c_str(), &status) == 0 && S_ISREG(status.st_mode))
     {
         // A link is replaced where it resolves.

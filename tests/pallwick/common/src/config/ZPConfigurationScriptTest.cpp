@@ -118,7 +118,7 @@ TEST(ConfigurationScript, XmlMethodsRoundTripAndReportFailures)
     // The codes behind the two failures.
     host.output.clear();
     SZubInterpretResult r = host.run("b.set_xml('')");
-    EXPECT_NE(std::string::npos, script_test::utf8(r.exception_text).find("1039"))
+    EXPECT_NE(std::string::npos, script_test::utf8(r.exception_text).find("More data needed"))
         << script_test::utf8(r.exception_text);
     r = host.run("b.set_xml('<a></b>')");
     EXPECT_NE(std::string::npos,

@@ -845,8 +845,8 @@ TEST_F(SettingsTest, LogStreamReceivesTheInterfaceLog)
     EXPECT_EQ(breaker_sets, 1);
     // The log keeps the stream alive after the member lets go.
     app->log_stream = ZubSmartPtr<IZPDCFileStream>();
-    app->log_message(ZubError(1005), false, wxString("ctx"));
-    EXPECT_NE(written.find("(1005)"), std::string::npos) << written;
+    app->log_message(ZubError(1999), false, wxString("ctx"));
+    EXPECT_NE(written.find("(1999)"), std::string::npos) << written;
     EXPECT_EQ(written.rfind("\xEF\xBB\xBF", 0), 0u);
 }
 

@@ -116,7 +116,8 @@ print(checked)
     EXPECT_NE("0", run("python3 " + checker + " " + dir.path + "/two.csv " + data + "left.txt " +
                        data + "right.txt"));
 
-    // Every changed row of the report is a line GNU diff reports changed.
+    // The changed rows of the report are the lines GNU diff reports changed: none more, none
+    // fewer (a line edited in part included).
     const std::string rows = dir.path + "/rows.py";
     write_file(rows, R"(import csv, re, subprocess, sys
 out = subprocess.run(['diff', sys.argv[2], sys.argv[3]], capture_output=True, text=True).stdout
@@ -127,12 +128,14 @@ for m in re.finditer(r'^(\d+)(?:,(\d+))?([acd])(\d+)(?:,(\d+))?$', out, re.M):
         changed['left'].update(range(int(a1), int(a2 or a1) + 1))
     if kind != 'd':
         changed['right'].update(range(int(b1), int(b2 or b1) + 1))
-bad = [r for r in csv.reader(open(sys.argv[1], newline='', encoding='utf-8'))
-       if r[0] == 'line' and r[4] not in ('UU', '') and int(r[3]) not in changed[r[2]]]
-print(len(bad))
+shown = {'left': set(), 'right': set()}
+for r in csv.reader(open(sys.argv[1], newline='', encoding='utf-8')):
+    if r[0] == 'line' and r[4] not in ('UU', ''):
+        shown[r[2]].add(int(r[3]))
+print(shown == changed or (shown, changed))
 )");
-    EXPECT_EQ("0", run("python3 " + rows + " " + dir.path + "/two.csv " + data + "left.txt " +
-                       data + "right.txt"));
+    EXPECT_EQ("True", run("python3 " + rows + " " + dir.path + "/two.csv " + data +
+                          "left.txt " + data + "right.txt"));
 }
 
 TEST_F(Stylesheets, ThreeWayConflictIdenticalAndStatisticsOnly)
@@ -152,7 +155,7 @@ TEST_F(Stylesheets, ThreeWayConflictIdenticalAndStatisticsOnly)
     const std::string identical = report(*same, options);
     check_xml(identical, "identical");
     EXPECT_NE(std::string::npos,
-              transform(identical, "identical", text_sheet, ".txt").find("... 3 lines skipped ..."));
+              transform(identical, "identical", text_sheet, ".txt").find("... 2 lines skipped ..."));
     html(identical, "identical");
 
     options.statistics_only = true;
@@ -196,7 +199,7 @@ TEST_F(Stylesheets, HeadlessChromiumRendersTheHtmlReport)
     const std::string dom =
         run_command("chromium " + flags + "--dump-dom " + shell_quoted("file://" + file) +
                     " 2>/dev/null");
-    for (const char* needle : {"left.txt", "right.txt", "<td>29</td>", "<td>2</td>"})
+    for (const char* needle : {"left.txt", "right.txt", "<td>28</td>", "<td>2</td>"})
         EXPECT_NE(std::string::npos, dom.find(needle)) << needle;
     const std::string png = dir.path + "/shot.png";
     run_command("chromium " + flags + "--window-size=1280,1600 --screenshot=" +

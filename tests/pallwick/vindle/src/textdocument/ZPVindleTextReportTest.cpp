@@ -88,6 +88,42 @@ TEST_F(TextReport, TitleStatisticsOnlyAndSingleText)
     EXPECT_EQ("<comparison-export/>", bytes(serializer.GetXML()));
 }
 
+// Line counts, statistics and rows count the lines a user sees: the empty token after a
+// final line end is no line, unless a change reaches it (the final line ends differ).
+TEST_F(TextReport, CountsAndRowsCoverTheLinesAUserSees)
+{
+    reports().unchanged_of_interest = true;
+    const struct
+    {
+        const char* name;
+        std::string left, right;
+        const char* left_count;
+        const char* right_count;
+        const char* unchanged_blocks;
+        const char* unchanged_lines;
+        const char* rows;
+    } cases[] = {
+        {"five lines and an empty text", "1\n2\n3\n4\n5\n", "", "5", "0", "0", "0", "5"},
+        {"identical terminated texts", "a\nb\n", "a\nb\n", "2", "2", "0", "0", "2"},
+        {"one unterminated last line", "a\nb", "a\nb\nc\n", "2", "3", "1", "1", "3"},
+        {"an edit and an insertion", "a\nb x\nc\n", "a\nb y\nc\nd\n", "3", "4", "1", "1", "4"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const ZubSmartPtr<ZPVindleTextDocument> document = open(gui_type_diff2, {c.left, c.right});
+        ZPVindleDocumentXmlExportOptions options;
+        const std::string xml = report(*document, options);
+        EXPECT_EQ(c.left_count, xpath(xml, "string(//content-info/left/@lines-count)"));
+        EXPECT_EQ(c.right_count, xpath(xml, "string(//content-info/right/@lines-count)"));
+        EXPECT_EQ(c.unchanged_blocks,
+                  xpath(xml, "string(//pair/granularity[@type='blocks']/@unchanged)"));
+        EXPECT_EQ(c.unchanged_lines,
+                  xpath(xml, "string(//pair/granularity[@type='lines']/@unchanged)"));
+        EXPECT_EQ(c.rows, xpath(xml, "count(//details/line[source])"));
+    }
+}
+
 TEST_F(TextReport, ConflictRowsOfAThreeWayReport)
 {
     const ZubSmartPtr<ZPVindleTextDocument> document =
