@@ -12,8 +12,8 @@ constexpr std::uint32_t LF = 10;
 constexpr std::uint32_t LINE_END_MEMBERS[] = {CR, LF};
 } // namespace
 
-LineAlgorithm::LineAlgorithm(bool want_final_empty_line)
-    : m_want_final_empty_line(want_final_empty_line)
+LineAlgorithm::LineAlgorithm(bool want_final_empty_line, bool lf_only)
+    : m_want_final_empty_line(want_final_empty_line), m_lf_only(lf_only)
 {
 }
 
@@ -33,6 +33,21 @@ void LineAlgorithm::reset(std::uint64_t position)
 int LineAlgorithm::get_next_item(std::uint64_t& start, std::uint64_t& end, std::uint8_t& type)
 {
     static constexpr CharSet line_ends(LINE_END_MEMBERS, 2);
+    static constexpr CharSet lf_only(LINE_END_MEMBERS + 1, 1);
+    while (m_lf_only && !at_chunk_end())
+    {
+        if (char_at_cursor() != LF)
+        {
+            skip_to_any(false, lf_only);
+            continue;
+        }
+        forward();
+        start = m_item_start;
+        end = cursor_position();
+        type = 0;
+        m_item_start = end;
+        return 0;
+    }
     while (!at_chunk_end())
     {
         const std::uint32_t c = char_at_cursor();

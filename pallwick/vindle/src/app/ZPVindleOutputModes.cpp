@@ -126,6 +126,13 @@ ZubError fnParseOutputOptions(wxCmdLineParser& parser, SZPVindleAllDocumentsOpti
             if (code >= 1000)
                 return code;
         }
+        // A patch from the command line compares line ends unless asked not to, as GNU diff
+        // does; -w ignores a CR before the line end as GNU diff's -w does.
+        if (auto* unix_patch = dynamic_cast<ZPVindleDocumentUnixPatchExportOptions*>(patch.pointer()))
+            unix_patch->line_ends = parser.FoundSwitch("ignore-eol") == wxCMD_SWITCH_ON ||
+                                            parser.FoundSwitch("w") == wxCMD_SWITCH_ON
+                                        ? 0
+                                        : 1;
         if (main_format == kXml || main_format == kHtml) {
             ZubSmartPtr<ZPVindleDocumentExportOptions> report;
             code = export_options(set, main_format, false, report);

@@ -24,6 +24,10 @@ public:
     ZubUnixDiff::SWriterOptions output_format;
     // Saved and copied; nothing edits it.
     bool single_file = false;
+    // Line ends of a patch from the command line: -1 as the options set's line switch says
+    // (the default), 0 ignored, 1 compared. Copied and transferred, neither saved nor
+    // compared.
+    std::int32_t line_ends = -1;
 
     // `unique_format` 3, exports handled.
     ZPVindleDocumentUnixPatchExportOptions();

@@ -44,6 +44,12 @@ int engine_side(std::int32_t role)
     return role == 0 ? 1 : role == 1 ? 2 : 0;
 }
 
+bool same_bytes(const ZubDescStr& a, const ZubDescStr& b)
+{
+    return a.get_byte_length() == b.get_byte_length() &&
+           std::memcmp(a.get_data(), b.get_data(), std::size_t(a.get_byte_length())) == 0;
+}
+
 template <class T>
 void swap_values(T& a, T& b)
 {
@@ -239,6 +245,18 @@ int ZPVindleTextDocument::load_side(std::int32_t role, NQUserInterface* ui)
             fnReadSideText(bytes, *description.loading_encoding, text, m_state.side_encodings[role]);
         if (error.code() >= 1000)
             return error;
+        STextStoredSide stored;
+        stored.encoding = text.get_encoding();
+        stored.bytes = text;
+        if (m_state.side_encodings[role].use_signature)
+        {
+            const std::string signature = fnSignatureBytes(stored.encoding);
+            stored.signature_length = std::uint32_t(signature.size());
+            stored.bytes = ZubDescStr(signature.data(), signature.size(), ZubEnc::raw_bytes);
+            if (!stored.bytes.concatc_raw(text.get_data(), text.get_byte_length(), ZubEnc::raw_bytes))
+                return ZubDescriptiveError(1024, nullptr);
+        }
+        stored.bytes.set_encoding(ZubEnc::raw_bytes);
         error = fnConvertToMemoryEncoding(description, text, ui ? ui->get_breaker() : nullptr);
         if (error.code() >= 1000)
             return error;
@@ -247,12 +265,36 @@ int ZPVindleTextDocument::load_side(std::int32_t role, NQUserInterface* ui)
             ZPVindleFilterOptions::SApplicationCtxt context;
             context.document_type = get_document_type();
             context.as_sub_doc = is_sub_document();
-            error = fnApplyTextFilters(get_application(), m_state.side_file_type_options[role]->filters,
-                                       true, description, E3WayDifferentiationRole(role), context,
-                                       side_effects, text);
+            const SZPVindleFilters& filters = m_state.side_file_type_options[role]->filters;
+            ZubDescStr filtered = text;
+            error = fnApplyTextFilters(get_application(), filters, true, description,
+                                       E3WayDifferentiationRole(role), context, side_effects,
+                                       filtered);
             if (error.code() >= 1000)
                 return error;
+            // A filter that changes the text serves only when the saving filters give the
+            // side back as it is, so that a result written through them keeps its bytes (an
+            // XML file already indented is not pretty-printed, nor compacted on saving).
+            if (!same_bytes(filtered, text))
+            {
+                ZubDescStr back = filtered;
+                const ZubDescriptiveError saved =
+                    fnApplyTextFilters(get_application(), filters, false, description,
+                                       E3WayDifferentiationRole(role), context, side_effects, back);
+                if (saved.code() < 1000 && same_bytes(back, text))
+                {
+                    text = filtered;
+                    stored.filtered = true;
+                }
+                else
+                {
+                    SFiltersSideEffectsByRole::SEntry& entry = side_effects.roles[role];
+                    entry.list.Empty();
+                    entry.loading_count = 0;
+                }
+            }
         }
+        m_state.side_stored[role] = stored;
         m_state.side_texts[role] = text;
         m_state.side_loaded[role] = true;
         return ZubDescriptiveError();
@@ -269,6 +311,7 @@ void ZPVindleTextDocument::unload_side(std::int32_t role, bool keep_comparison)
     const bool had_text = m_state.side_errors[role].code() < 1000 && !m_state.side_texts[role].is_empty();
     m_state.side_loaded[role] = false;
     m_state.side_texts[role] = ZubDescStr();
+    m_state.side_stored[role] = STextStoredSide();
     m_state.side_encodings[role] = SEncodingProperties();
     if (!keep_comparison)
         m_state.side_metadata[role].flags = 0;
@@ -721,6 +764,7 @@ void ZPVindleTextDocument::swap_sides(std::int32_t first, std::int32_t second, N
     swap_values(m_state.side_loaded[first], m_state.side_loaded[second]);
     swap_values(m_state.side_errors[first], m_state.side_errors[second]);
     swap_values(m_state.side_encodings[first], m_state.side_encodings[second]);
+    swap_values(m_state.side_stored[first], m_state.side_stored[second]);
     swap_values(m_state.side_metadata[first], m_state.side_metadata[second]);
     get_document_options_w().swap_sources(first, second);
     reset_results(true);
@@ -828,7 +872,10 @@ void ZPVindleTextDocument::get_patch_side_header(SPatchSideHeader& header, std::
             header.date = metadata.modification_date;
         else
             header.date = ZubDate::now();
-        header.path = get_document_options().get_source(role).url->get_path();
+        // The name as the user typed it, so that patch programs find the file.
+        const SSourceDescription& description = get_document_options().get_source(role);
+        header.path = description.typed_path.is_empty() ? description.url->get_path()
+                                                        : description.typed_path;
     }
     else if (has_role(role) || is_usable(role))
     {

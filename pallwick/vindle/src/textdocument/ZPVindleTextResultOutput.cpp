@@ -108,7 +108,14 @@ ZubError ZPVindleTextDocument::serialize_output(ZubByteStreamIter& writer, std::
     for (std::int32_t role = 0; role < kRoleCount; ++role)
         has_url[role] = bool(get_document_options().get_source(role).url);
     SEncodingProperties coherent;
-    const bool agree = fnCoherentDetectedEncoding(m_state.side_encodings, has_url, coherent);
+    bool agree = fnCoherentDetectedEncoding(m_state.side_encodings, has_url, coherent);
+    // Sides that disagree: a merge is written in the left side's encoding and signature.
+    if (!agree && format == merge_format_result && has_url[0] &&
+        m_state.side_encodings[0].encoding != SEncodingProperties::automatic_encoding)
+    {
+        coherent = m_state.side_encodings[0];
+        agree = true;
+    }
     std::int32_t origin = 0;
     const SEncodingProperties properties =
         fnResolveSavingEncoding(target, agree ? &coherent : nullptr, origin);
@@ -129,7 +136,8 @@ ZubError ZPVindleTextDocument::serialize_output(ZubByteStreamIter& writer, std::
         return copy_stream(memory, writer);
     }
 
-    // A patch: the options given, else the options set's patch options.
+    // A patch: the options given, else the options set's patch options. Written in the
+    // sides' own bytes unless the user asked for an encoding.
     ZubSmartPtr<ZPVindleDocumentExportOptions> found;
     const ZPVindleDocumentExportOptions* patch_options =
         dynamic_cast<ZPVindleDocumentUnixPatchExportOptions*>(options);
@@ -139,26 +147,28 @@ ZubError ZPVindleTextDocument::serialize_output(ZubByteStreamIter& writer, std::
             found = new ZPVindleDocumentUnixPatchExportOptions();
         patch_options = found.pointer();
     }
+    const bool requested = origin == SEncodingProperties::origin_requested;
     CZUBList<ZubDescStr> lines;
-    const ZubError code =
-        build_patch_from_options(lines, std::int32_t(properties.encoding), *patch_options, ui);
+    const ZubError code = build_patch_from_options(
+        lines, requested ? std::int32_t(properties.encoding) : std::int32_t(ZubEnc::raw_bytes),
+        *patch_options, ui);
     if (code.code() >= 1000)
         return code;
-    for (auto it = lines.Begin(); it != lines.End(); ++it)
-        if (const ZubError written = write_text(text, *it); written.code() >= 1000)
-            return written;
+    // Lines as built: structure framed by LF, content lines in their own bytes; nothing
+    // after the last hunk. A signature only for an encoding asked for.
     try
     {
-        // One delimiter of the writer after the last line, as it stands.
-        if (text.get_line_delimiter().is_empty())
-            text.update_line_delimiter_text();
-        const ZubDescStr& delimiter = text.get_line_delimiter();
-        memory_out.write(delimiter.get_data(), delimiter.get_byte_length());
+        const bool fell_back = !lines.is_empty() &&
+                               lines.Begin()->get_encoding() != EEncoding(properties.encoding);
+        if (requested && !fell_back && text.is_signature_pending())
+            text.write_signature();
     }
     catch (const ZubError& error)
     {
         return error;
     }
+    for (auto it = lines.Begin(); it != lines.End(); ++it)
+        memory_out.write(it->get_data(), it->get_byte_length());
     if (memory.get_error().code() >= 1000)
         return memory.get_error();
     return copy_stream(memory, writer);
@@ -259,7 +269,14 @@ ZubError ZPVindleTextDocument::serialize_result(ZubTextStreamIter& writer,
 
     if (comparison)
     {
-        const ZPVDTextFileTypeOptions* file_type = m_state.side_file_type_options[kRoleResult].pointer();
+        // The saving filters undo the loading ones: they serve only when every compared side
+        // went through the loading filters.
+        const std::int32_t side_count = is_three_way(gui) ? 3 : 2;
+        bool filtered = true;
+        for (std::int32_t role = 0; role < side_count; ++role)
+            filtered = filtered && m_state.side_stored[role].filtered;
+        const ZPVDTextFileTypeOptions* file_type =
+            filtered ? m_state.side_file_type_options[kRoleResult].pointer() : nullptr;
         if (file_type)
         {
             ZPVindleFilterOptions::SApplicationCtxt context;
