@@ -38,6 +38,8 @@ public:
 
     // Whether the empty last item is delivered.
     bool wants_final_empty_line() const { return m_want_final_empty_line; }
+    // Whether lines end at LF alone.
+    bool is_lf_only() const { return m_lf_only; }
 
 private:
     LineAlgorithm(const LineAlgorithm& other) = default;

@@ -76,8 +76,11 @@ std::string range_text(int64_t begin, int64_t length, bool with_count)
 {
     if (with_count)
     {
+        // GNU diff leaves out a count of 1.
         if (length == 0)
             return std::to_string(begin) + ",0";
+        if (length == 1)
+            return std::to_string(begin + 1);
         return std::to_string(begin + 1) + "," + std::to_string(length);
     }
     if (length == 0)

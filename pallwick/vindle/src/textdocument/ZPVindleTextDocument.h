@@ -304,10 +304,12 @@ public:
     // The patch turning `first`'s text into `second`'s (roles 0 to 3) in `options`' format,
     // appended to `lines`: the two texts as their files store them (`get_patch_text`),
     // compared line by line (a line ends at LF) under the options set's line switches, the
-    // line ends compared as `line_ends` says (-1 the options set's switch, 0 no, 1 yes).
+    // line ends compared as `line_ends` says: -1 the options set's switch, 1 compared, 0
+    // ignored and a CR before LF left out of both texts (GNU diff's --strip-trailing-cr), 2
+    // every white space ignored, line ends and CRs included (GNU diff's -w).
     // `encoding` 65568 keeps every line in its side's bytes; any other encoding converts
-    // both texts to it, or to UTF-8 when it cannot hold them. A role the document lacks
-    // gives the header lines only. Header: `get_patch_side_header`. The engine's 1003 for
+    // both texts to it, or to UTF-8 when it cannot hold them. Texts without differences,
+    // and a role the document lacks, give no line at all (as GNU diff). Header: `get_patch_side_header`. The engine's 1003 for
     // roles of a couple of a document never compared; throws ZubError 1003 for an unexpected
     // couple.
     ZubError build_patch(std::int32_t first, std::int32_t second,

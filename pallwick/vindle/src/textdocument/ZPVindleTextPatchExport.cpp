@@ -8,6 +8,9 @@
 #include "pallwick/vindle/src/config/SZPVindleAllDocumentsOptions.h"
 #include "pallwick/vindle/src/document/ZPVindleDocumentUnixPatchExportOptions.h"
 
+#include <functional>
+#include <string>
+
 namespace
 {
 // Lines as patch programs read them: each ends after its LF, a CR alone is a character.
@@ -17,6 +20,58 @@ ZubError break_patch_lines(const ZubDescStr& text, ZubTextArray& array)
         new ZubTextBreaking::LineAlgorithm(true, true)));
     return array.set_text(text);
 }
+
+// The text without the CR before each LF, as GNU diff's --strip-trailing-cr reads it (texts
+// of one-byte units; others are left as they are).
+ZubDescStr without_trailing_crs(const ZubDescStr& text)
+{
+    if (text.get_unit_size() != 1)
+        return text;
+    const auto* bytes = reinterpret_cast<const char*>(text.get_data());
+    const std::uint64_t length = text.get_byte_length();
+    std::string kept;
+    kept.reserve(std::size_t(length));
+    for (std::uint64_t i = 0; i < length; ++i)
+        if (!(bytes[i] == '\r' && i + 1 < length && bytes[i + 1] == '\n'))
+            kept += bytes[i];
+    if (kept.size() == length)
+        return text;
+    return ZubDescStr(reinterpret_cast<const std::uint8_t*>(kept.data()), kept.size(),
+                      text.get_encoding());
+}
+
+// Lines equal as GNU diff's -w makes them: every space, tab, CR, vertical tab, form feed
+// and the line end left out, ASCII letters folded without `match_case`.
+class AllWhiteSpaceComparator : public ZubLCSTextArrayInput::Comparator
+{
+public:
+    explicit AllWhiteSpaceComparator(bool match_case) : m_match_case(match_case) {}
+    bool compare(const ZubDescStr& line1, const STextDiffSideOptions&, const ZubDescStr& line2,
+                 const STextDiffSideOptions&) override
+    {
+        return significant(line1) == significant(line2);
+    }
+    std::uint32_t hash(const ZubDescStr& line, const STextDiffSideOptions&) override
+    {
+        return std::uint32_t(std::hash<std::string>()(significant(line)));
+    }
+
+private:
+    std::string significant(const ZubDescStr& line) const
+    {
+        const auto* bytes = reinterpret_cast<const unsigned char*>(line.get_data());
+        std::string out;
+        for (std::uint64_t i = 0; i < line.get_byte_length(); ++i)
+        {
+            const unsigned char c = bytes[i];
+            if (c == ' ' || (c >= '\t' && c <= '\r'))
+                continue;
+            out += char(!m_match_case && c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
+        }
+        return out;
+    }
+    bool m_match_case;
+};
 
 // `side`'s text without its signature, converted strictly to `encoding`; false when the
 // encoding cannot hold it.
@@ -99,11 +154,19 @@ ZubError ZPVindleTextDocument::build_patch(std::int32_t first, std::int32_t seco
         line_options.match_line_endings = line_ends == 1;
 
     // Inputs are counted objects: held by smart pointers, never on the stack.
+    // Line ends ignored on request (the command line's --ignore-eol) are left out of the
+    // patch as well, as GNU diff leaves them out.
+    if (line_ends == 0)
+        for (ZubDescStr& text : texts)
+            text = without_trailing_crs(text);
     ZubTextArray arrays[2];
     ZubSmartPtr<ZubLCSTextArrayInput> inputs[2] = {
         ZubSmartPtr<ZubLCSTextArrayInput>(new ZubLCSTextArrayInput),
         ZubSmartPtr<ZubLCSTextArrayInput>(new ZubLCSTextArrayInput)};
-    const ZubSmartPtr<ZubLCSTextArrayInput::Comparator> comparator(new ZubLineComparator(line_options));
+    const ZubSmartPtr<ZubLCSTextArrayInput::Comparator> comparator(
+        line_ends == 2 ? static_cast<ZubLCSTextArrayInput::Comparator*>(
+                             new AllWhiteSpaceComparator(line_options.match_case))
+                       : new ZubLineComparator(line_options));
     for (int s = 0; s < 2; ++s)
     {
         if (const ZubError code = break_patch_lines(texts[s], arrays[s]); code.code() >= 1000)
@@ -124,6 +187,10 @@ ZubError ZPVindleTextDocument::build_patch(std::int32_t first, std::int32_t seco
     int code = ZubUnixDiff::prepare_patch(arrays[0], arrays[1], changes, options, false, patch.items);
     if (code >= 1000)
         return ZubError(code);
+    // Texts without differences give no patch at all, as with GNU diff: patch programs
+    // refuse header lines without hunks.
+    if (patch.items.nb_elem() == 0)
+        return ZubError();
     patch.encoding = std::int32_t(written);
     SPatchSideHeader headers[2];
     get_patch_side_header(headers[0], first);
