@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
-"""Writes the byte-exactness corpus into the folder given: pairs "pNNN-<name>/{old,new}/f<ext>"
-and triples "tNNN-<name>/{o,l,r}<ext>", hand-made cases first, then seeded random ones.
+"""Writes the byte-exactness corpus into the folder given: pairs "pNNN-<name>/{old,new}/f<ext>",
+triples "tNNN-<name>/{o,l,r}<ext>" (hand-made cases first, then seeded random ones) and
+triples "eNNN-<name>/{o,l,r,x}<ext>" with x the merge expected.
 Line ends, encodings, signatures, unterminated last lines, lone CRs and XML with and
 without indentation; nothing is taken from elsewhere."""
 import os
@@ -9,6 +10,7 @@ import sys
 
 BOM8 = b"\xef\xbb\xbf"
 BOM16 = b"\xff\xfe"
+DECL = b'<?xml version="1.0"?>'
 
 
 def utf16(text, bom=True):
@@ -42,6 +44,8 @@ PAIRS = [
     ("xml-compact", ".xml", b'<?xml version="1.0"?><a><b>1</b><c>2</c></a>',
      b'<?xml version="1.0"?><a><b>1</b><c>3</c></a>'),
     ("xml-indented", ".xml", b"<a>\n  <b>1</b>\n  <c>2</c>\n</a>\n", b"<a>\n  <b>1</b>\n  <c>3</c>\n</a>\n"),
+    ("xml-declared-compact", ".xml", DECL + b"<a><b>1</b><c>2</c></a>", DECL + b"<a><b>1</b><c>3</c></a>\n"),
+    ("xml-declared-indented", ".xml", DECL + b"\n<a>\n    <b>1</b>\n</a>\n", DECL + b"\n<a>\n    <b>2</b>\n</a>\n"),
     ("xml-crlf", ".xml", b"<a>\r\n\t<b/>\r\n</a>\r\n", b"<a>\r\n\t<b/>\r\n\t<c/>\r\n</a>\r\n"),
     ("xml-mark", ".xcu", BOM8 + b"<r>\n <x>\xc3\xa9</x>\n</r>", BOM8 + b"<r>\n <x>e</x>\n</r>"),
 ]
@@ -62,8 +66,22 @@ TRIPLES = [
     ("xml-indented", ".xml", b"<a>\n  <b>1</b>\n  <c>2</c>\n  <d>3</d>\n  <e>4</e>\n</a>\n",
      b"<a>\n  <b>one</b>\n  <c>2</c>\n  <d>3</d>\n  <e>4</e>\n</a>\n",
      b"<a>\n  <b>1</b>\n  <c>2</c>\n  <d>3</d>\n  <e>four</e>\n</a>\n"),
-    ("xml-compact", ".xml", b"<a><b>1</b><c>2</c><d>3</d><e>4</e></a>\n",
-     b"<a><b>one</b><c>2</c><d>3</d><e>4</e></a>\n", b"<a><b>1</b><c>2</c><d>3</d><e>four</e></a>\n"),
+    ("xml-indented-declared", ".xml", DECL + b"\n<a>\n  <b>1</b>\n  <c>2</c>\n  <d>3</d>\n  <e>4</e>\n</a>\n",
+     DECL + b"\n<a>\n  <b>one</b>\n  <c>2</c>\n  <d>3</d>\n  <e>4</e>\n</a>\n",
+     DECL + b"\n<a>\n  <b>1</b>\n  <c>2</c>\n  <d>3</d>\n  <e>four</e>\n</a>\n"),
+]
+
+# Triples with the merge they give: compact XML, which the pretty-print filter takes apart
+# and the compact filter puts together again, and sides whose encodings differ (the merge
+# takes the left side's): (name, extension, ancestor, left, right, expected result).
+EXPECTED_TRIPLES = [
+    ("mark-added", ".txt", "é\n1\n2\n3\n4\n".encode(), BOM8 + "é\n1\n2\n3\n4\nfive\n".encode(),
+     BOM8 + "é\nONE\n1\n2\n3\n4\n".encode(), BOM8 + "é\nONE\n1\n2\n3\n4\nfive\n".encode()),
+    ("latin1-left", ".txt", b"\xe9\n1\n2\n3\n", b"\xe9\n1\n2\n3\nfour\n", "é\n1\n2\n3\n".encode(),
+     b"\xe9\n1\n2\n3\nfour\n"),
+    ("xml-compact", ".xml", DECL + b"<a><b>1</b><c>2</c><d>3</d><e>4</e></a>",
+     DECL + b"<a><b>one</b><c>2</c><d>3</d><e>4</e></a>", DECL + b"<a><b>1</b><c>2</c><d>3</d><e>four</e></a>",
+     DECL + b"<a><b>one</b><c>2</c><d>3</d><e>four</e></a>"),
 ]
 
 ENDS = [b"\n", b"\r\n", b"\r"]
@@ -164,6 +182,10 @@ def main():
         write(os.path.join(folder, "o" + ext), o)
         write(os.path.join(folder, "l" + ext), l)
         write(os.path.join(folder, "r" + ext), r)
+    for n, (name, ext, o, l, r, x) in enumerate(EXPECTED_TRIPLES):
+        folder = os.path.join(root, "e%03d-%s" % (n, name))
+        for prefix, data in (("o", o), ("l", l), ("r", r), ("x", x)):
+            write(os.path.join(folder, prefix + ext), data)
 
 
 if __name__ == "__main__":

@@ -6,6 +6,7 @@
 #include "Zub/zublib/core/ZubTranslate.h"
 #include "Zub/zublib/text/ZubMbcsTool.h"
 #include "Zub/zublib/text/ZubTextStreamIter.h"
+#include "Zub/zublib/text/ZubUnitScan.h"
 #include "pallwick/common/src/services/NQUserInterface.h"
 #include "pallwick/common/src/usersettings/SNQUserSettings.h"
 #include "pallwick/vindle/src/config/SZPVindleAllDocumentsOptions.h"
@@ -63,6 +64,29 @@ ZubError write_text(ZubTextStreamIter& writer, const ZubDescStr& text)
     return ZubError();
 }
 
+// The encoding and signature a merge of the sides is written in: those the sides were
+// read in, a pure-ASCII side agreeing with any; the left side's first when they differ.
+// False when no side tells (every side pure ASCII, or none read from a file).
+bool merge_encoding(const STextDocState& state, std::int32_t side_count, SEncodingProperties& out)
+{
+    for (std::int32_t role = 0; role < side_count; ++role)
+    {
+        const STextStoredSide& side = state.side_stored[role];
+        if (!state.side_loaded[role] || side.encoding == ZubEnc::unknown)
+            continue;
+        const std::uint8_t* bytes = side.bytes.get_data();
+        const std::uint64_t length = side.bytes.get_byte_length();
+        if (side.signature_length == 0 && zub_plain_ascii_prefix(bytes, length) == length &&
+            ZubMbcsTool::is_ascii_compatible(side.encoding))
+            continue;
+        out = state.side_encodings[role];
+        out.encoding = side.encoding;
+        out.use_signature = side.signature_length != 0;
+        return true;
+    }
+    return false;
+}
+
 // The bytes of a memory stream appended to `out` at once.
 ZubError copy_stream(ZubByteStream& memory, ZubByteStreamIter& out)
 {
@@ -109,13 +133,9 @@ ZubError ZPVindleTextDocument::serialize_output(ZubByteStreamIter& writer, std::
         has_url[role] = bool(get_document_options().get_source(role).url);
     SEncodingProperties coherent;
     bool agree = fnCoherentDetectedEncoding(m_state.side_encodings, has_url, coherent);
-    // Sides that disagree: a merge is written in the left side's encoding and signature.
-    if (!agree && format == merge_format_result && has_url[0] &&
-        m_state.side_encodings[0].encoding != SEncodingProperties::automatic_encoding)
-    {
-        coherent = m_state.side_encodings[0];
+    if (format == merge_format_result && is_comparison(get_gui_type_value()) &&
+        merge_encoding(m_state, is_three_way(get_gui_type_value()) ? 3 : 2, coherent))
         agree = true;
-    }
     std::int32_t origin = 0;
     const SEncodingProperties properties =
         fnResolveSavingEncoding(target, agree ? &coherent : nullptr, origin);
