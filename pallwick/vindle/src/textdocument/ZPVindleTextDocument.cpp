@@ -18,6 +18,7 @@
 #include "pallwick/vindle/src/textdocument/ZPVindleTextLoading.h"
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 wxIMPLEMENT_DYNAMIC_CLASS(ZPVindleTextDocument, ZPVindleFileBasedDocument);
@@ -211,6 +212,40 @@ ZubError ZPVindleTextDocument::load_content(NQUserInterface* ui)
     return compute_differences(ui ? ui : &silent, false);
 }
 
+namespace
+{
+// The bytes of the file a converted source was converted from (its local copy when not
+// local), as raw bytes.
+ZubDescriptiveError read_unconverted(SSourceCachedInformation& cache,
+                                     const SSourceDescription& description, NQUserInterface* ui,
+                                     STextStoredSide& stored)
+{
+    ZPUrlPtr url = description.url;
+    if (cache.local_copy_url)
+        url = cache.local_copy_url.pointer();
+    ZubSmartPtr<IZPDCFileStream> stream;
+    const ZubError opened = cache.open_url_stream(url, stream, nullptr, ui, nullptr, 545);
+    if (opened.code() >= 1000)
+        return ZubDescriptiveError(opened);
+    ZubByteStream bytes(stream.pointer(), false);
+    std::string content;
+    char buffer[65536];
+    std::uint64_t got = 0;
+    for (std::uint64_t position = 0; bytes.read_some(position, buffer, sizeof buffer, got) && got != 0;
+         position += got)
+        content.append(buffer, std::size_t(got));
+    const ZubError error = bytes.get_error();
+    cache.release_stream();
+    if (error.code() >= 1000)
+        return ZubDescriptiveError(error);
+    stored.bytes = ZubDescStr(reinterpret_cast<const std::uint8_t*>(content.data()),
+                              content.size(), ZubEnc::raw_bytes);
+    stored.encoding = ZubEnc::raw_bytes;
+    stored.signature_length = 0;
+    return ZubDescriptiveError();
+}
+} // namespace
+
 int ZPVindleTextDocument::load_side(std::int32_t role, NQUserInterface* ui)
 {
     SSourceCachedInformation& cache = m_state.sources_cache[role];
@@ -257,6 +292,14 @@ int ZPVindleTextDocument::load_side(std::int32_t role, NQUserInterface* ui)
                 return ZubDescriptiveError(1024, nullptr);
         }
         stored.bytes.set_encoding(ZubEnc::raw_bytes);
+        // A converted source is stored as the file it was converted from.
+        if (cache.converted_url)
+        {
+            cache.release_stream();
+            error = read_unconverted(cache, description, ui, stored);
+            if (error.code() >= 1000)
+                return error;
+        }
         error = fnConvertToMemoryEncoding(description, text, ui ? ui->get_breaker() : nullptr);
         if (error.code() >= 1000)
             return error;
