@@ -34,23 +34,15 @@ int LineAlgorithm::get_next_item(std::uint64_t& start, std::uint64_t& end, std::
 {
     static constexpr CharSet line_ends(LINE_END_MEMBERS, 2);
     static constexpr CharSet lf_only(LINE_END_MEMBERS + 1, 1);
-    while (m_lf_only && !at_chunk_end())
+    while (!at_chunk_end())
     {
-        if (char_at_cursor() != LF)
+        const std::uint32_t c = char_at_cursor();
+        // Lines ending at LF alone: a CR is passed like any character (no CR is pending).
+        if (m_lf_only && c != LF)
         {
             skip_to_any(false, lf_only);
             continue;
         }
-        forward();
-        start = m_item_start;
-        end = cursor_position();
-        type = 0;
-        m_item_start = end;
-        return 0;
-    }
-    while (!at_chunk_end())
-    {
-        const std::uint32_t c = char_at_cursor();
         if (m_after_cr == 1 && c != LF)
         {
             // The line ended at the CR already passed.

@@ -8,8 +8,10 @@
 #include "pallwick/vindle/src/config/SZPVindleAllDocumentsOptions.h"
 #include "pallwick/vindle/src/document/ZPVindleDocumentUnixPatchExportOptions.h"
 
+#include <cstring>
 #include <functional>
 #include <string>
+#include <string_view>
 
 namespace
 {
@@ -71,6 +73,23 @@ private:
         return out;
     }
     bool m_match_case;
+};
+
+// Lines equal byte for byte (every switch off but the line ends, compared).
+class ExactComparator : public ZubLCSTextArrayInput::Comparator
+{
+public:
+    bool compare(const ZubDescStr& line1, const STextDiffSideOptions&, const ZubDescStr& line2,
+                 const STextDiffSideOptions&) override
+    {
+        return line1.get_byte_length() == line2.get_byte_length() &&
+               std::memcmp(line1.get_data(), line2.get_data(), std::size_t(line1.get_byte_length())) == 0;
+    }
+    std::uint32_t hash(const ZubDescStr& line, const STextDiffSideOptions&) override
+    {
+        return std::uint32_t(std::hash<std::string_view>()(
+            std::string_view(reinterpret_cast<const char*>(line.get_data()), std::size_t(line.get_byte_length()))));
+    }
 };
 
 // `side`'s text without its signature, converted strictly to `encoding`; false when the
@@ -153,20 +172,24 @@ ZubError ZPVindleTextDocument::build_patch(std::int32_t first, std::int32_t seco
     if (line_ends >= 0)
         line_options.match_line_endings = line_ends == 1;
 
-    // Inputs are counted objects: held by smart pointers, never on the stack.
     // Line ends ignored on request (the command line's --ignore-eol) are left out of the
     // patch as well, as GNU diff leaves them out.
     if (line_ends == 0)
         for (ZubDescStr& text : texts)
             text = without_trailing_crs(text);
+    // Inputs are counted objects: held by smart pointers, never on the stack.
     ZubTextArray arrays[2];
     ZubSmartPtr<ZubLCSTextArrayInput> inputs[2] = {
         ZubSmartPtr<ZubLCSTextArrayInput>(new ZubLCSTextArrayInput),
         ZubSmartPtr<ZubLCSTextArrayInput>(new ZubLCSTextArrayInput)};
-    const ZubSmartPtr<ZubLCSTextArrayInput::Comparator> comparator(
-        line_ends == 2 ? static_cast<ZubLCSTextArrayInput::Comparator*>(
-                             new AllWhiteSpaceComparator(line_options.match_case))
-                       : new ZubLineComparator(line_options));
+    ZubSmartPtr<ZubLCSTextArrayInput::Comparator> comparator;
+    if (line_ends == 2)
+        comparator = new AllWhiteSpaceComparator(line_options.match_case);
+    else if (line_options.match_line_endings && line_options.match_case &&
+             line_options.keeps_all_whitespace())
+        comparator = new ExactComparator;
+    else
+        comparator = new ZubLineComparator(line_options);
     for (int s = 0; s < 2; ++s)
     {
         if (const ZubError code = break_patch_lines(texts[s], arrays[s]); code.code() >= 1000)

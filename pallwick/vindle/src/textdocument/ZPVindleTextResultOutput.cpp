@@ -167,20 +167,21 @@ ZubError ZPVindleTextDocument::serialize_output(ZubByteStreamIter& writer, std::
             found = new ZPVindleDocumentUnixPatchExportOptions();
         patch_options = found.pointer();
     }
-    const bool requested = origin == SEncodingProperties::origin_requested;
+    // An encoding the target names is the user's, whatever the sides agree on.
+    const EEncoding asked = target.saving_encoding->encoding;
+    const bool requested = asked != SEncodingProperties::automatic_encoding;
     CZUBList<ZubDescStr> lines;
     const ZubError code = build_patch_from_options(
-        lines, requested ? std::int32_t(properties.encoding) : std::int32_t(ZubEnc::raw_bytes),
-        *patch_options, ui);
+        lines, std::int32_t(requested ? asked : ZubEnc::raw_bytes), *patch_options, ui);
     if (code.code() >= 1000)
         return code;
     // Lines as built: structure framed by LF, content lines in their own bytes; nothing
     // after the last hunk. A signature only for an encoding asked for.
     try
     {
-        const bool fell_back = !lines.is_empty() &&
-                               lines.Begin()->get_encoding() != EEncoding(properties.encoding);
-        if (requested && !fell_back && text.is_signature_pending())
+        const bool fell_back = !lines.is_empty() && lines.Begin()->get_encoding() != asked;
+        if (requested && !fell_back && EEncoding(properties.encoding) == asked &&
+            text.is_signature_pending())
             text.write_signature();
     }
     catch (const ZubError& error)
