@@ -328,6 +328,9 @@ public:
                 if (!number(text, at, width, value) || value > 999)
                     return Result::no_match;
                 work.millisecond = static_cast<int>(value);
+                // Finer digits of the fraction (GNU diff writes nanoseconds) are dropped.
+                while (at < text.size() && is_digit(text[at]))
+                    ++at;
                 break;
             case 'z':
                 if (!zone(text, at, work))

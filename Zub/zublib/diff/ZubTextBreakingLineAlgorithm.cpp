@@ -12,8 +12,8 @@ constexpr std::uint32_t LF = 10;
 constexpr std::uint32_t LINE_END_MEMBERS[] = {CR, LF};
 } // namespace
 
-LineAlgorithm::LineAlgorithm(bool want_final_empty_line)
-    : m_want_final_empty_line(want_final_empty_line)
+LineAlgorithm::LineAlgorithm(bool want_final_empty_line, bool lf_only)
+    : m_want_final_empty_line(want_final_empty_line), m_lf_only(lf_only)
 {
 }
 
@@ -33,9 +33,16 @@ void LineAlgorithm::reset(std::uint64_t position)
 int LineAlgorithm::get_next_item(std::uint64_t& start, std::uint64_t& end, std::uint8_t& type)
 {
     static constexpr CharSet line_ends(LINE_END_MEMBERS, 2);
+    static constexpr CharSet lf_only(LINE_END_MEMBERS + 1, 1);
     while (!at_chunk_end())
     {
         const std::uint32_t c = char_at_cursor();
+        // Lines ending at LF alone: a CR is passed like any character (no CR is pending).
+        if (m_lf_only && c != LF)
+        {
+            skip_to_any(false, lf_only);
+            continue;
+        }
         if (m_after_cr == 1 && c != LF)
         {
             // The line ended at the CR already passed.

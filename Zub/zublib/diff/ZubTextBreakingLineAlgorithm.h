@@ -20,8 +20,9 @@ class LineAlgorithm : public BuiltInAlgorithm
 {
 public:
     // A breaker in the state of `reset` (0), with or without the final empty item (every
-    // user of the system asks for it).
-    explicit LineAlgorithm(bool want_final_empty_line = true);
+    // user of the system asks for it). With `lf_only` a line ends at LF alone and a CR is
+    // a character of its line, as patch programs read lines.
+    explicit LineAlgorithm(bool want_final_empty_line = true, bool lf_only = false);
 
     ZubSmartPtr<Algorithm> clone() const override;
     // BuiltInAlgorithm::reset, then no pending CR, "ended with a line end" set (so that
@@ -37,6 +38,8 @@ public:
 
     // Whether the empty last item is delivered.
     bool wants_final_empty_line() const { return m_want_final_empty_line; }
+    // Whether lines end at LF alone.
+    bool is_lf_only() const { return m_lf_only; }
 
 private:
     LineAlgorithm(const LineAlgorithm& other) = default;
@@ -44,6 +47,7 @@ private:
     // 1 when the character before the cursor is a CR whose line is still pending.
     std::uint32_t m_after_cr = 0;
     bool m_want_final_empty_line = true;
+    bool m_lf_only = false;
     bool m_final_empty_line_given = false;
     // The last line delivered ended with a line end (true after `reset`).
     bool m_ended_with_line_end = true;

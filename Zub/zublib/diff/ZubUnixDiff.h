@@ -66,7 +66,9 @@ public:
     // The patch of one pair of files.
     struct SPatch
     {
-        int32_t encoding = 65001; // of every structural line written
+        // Of every structural line written; 65568 (raw bytes) writes structural texts and
+        // names as their UTF-8 bytes, for lines kept in their files' own bytes.
+        int32_t encoding = 65001;
         ZubDescStr left_name;
         ZubDescStr right_name;
         ZubDate left_date; // unset: no date written
@@ -102,7 +104,9 @@ public:
                              CombStorage<SPatchItem>& items);
 
     // Appends the two header lines and all runs to `output` (pieces written one after the
-    // other). Returns 0, or 1002 for an unknown format.
+    // other), framed as GNU diff frames them: every structural line ends with LF, unified
+    // ranges leave out a count of 1, dates read "%Y-%m-%d %H:%M:%S.nnnnnnnnn +hhmm" in the
+    // local zone. Returns 0, or 1002 for an unknown format.
     static int write_patch(const SWriterOptions& options, const SPatch& patch,
                            CZUBList<ZubDescStr>& output);
     // Appends items [first, end) as one run (one command per item in the normal format),

@@ -3,6 +3,7 @@
 
 #include "Zub/zublib/core/FixedStorageS.h"
 #include "Zub/zublib/core/ZubError.h"
+#include "Zub/zublib/diff/ZubTextBreakingLineAlgorithm.h"
 #include "Zub/zublib/text/ZubTextArray.h"
 
 #include <algorithm>
@@ -34,13 +35,21 @@ int32_t file_line_count(const ZubTextArray& text)
     return int32_t(tokens);
 }
 
-bool ends_without_line_end(const ZubDescStr& line)
+// A text broken at LF alone (as patch programs read it) ends its lines with LF only; for
+// the other breakers a CR ends a line too.
+bool ends_without_line_end(const ZubDescStr& line, bool lf_only)
 {
     const uint64_t length = line.get_length();
     if (length == 0)
         return true;
     const uint32_t last = line.get_char_at(length - 1);
-    return last != 10 && last != 13;
+    return last != 10 && (lf_only || last != 13);
+}
+
+bool breaks_at_lf_only(const ZubTextArray& text)
+{
+    const auto* lines = dynamic_cast<const ZubTextBreaking::LineAlgorithm*>(text.get_algorithm().pointer());
+    return lines && lines->is_lf_only();
 }
 
 // Appends `count` lines of `text` from `first`; the flag tells whether the last one has no
@@ -49,12 +58,13 @@ bool copy_lines(const ZubTextArray& text, ZubTextArray::UsageCtxt& context, int3
                 int32_t count, CZUBList<ZubDescStr>& list, bool& no_newline)
 {
     no_newline = false;
+    const bool lf_only = count > 0 && breaks_at_lf_only(text);
     for (int32_t k = 0; k < count; ++k)
     {
         ZubDescStr line;
         text.get_token_text(context, uint32_t(first + k), line);
         if (k + 1 == count)
-            no_newline = ends_without_line_end(line);
+            no_newline = ends_without_line_end(line, lf_only);
         list.AddTail(line);
     }
     return true;

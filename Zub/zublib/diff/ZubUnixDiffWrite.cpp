@@ -11,13 +11,17 @@ namespace
 using SPatchItem = ZubUnixDiff::SPatchItem;
 using SSide = ZubUnixDiff::SPatchItem::SSide;
 
-// Structural texts of one patch, in its encoding.
+// Structural texts of one patch, in its encoding, each line ended by LF as GNU diff ends
+// them whatever the files' line ends.
 class Writer
 {
 public:
     Writer(const ZubUnixDiff::SPatch& patch, CZUBList<ZubDescStr>& output)
         : m_encoding(EEncoding(patch.encoding)), m_output(output),
-          m_eol(ZubTextStreamIter::get_line_delimiter_text(m_encoding, 0))
+          m_eol(m_encoding == ZubEnc::raw_bytes
+                    ? ZubDescStr("\n", 1, ZubEnc::raw_bytes)
+                    : ZubTextStreamIter::get_line_delimiter_text(m_encoding,
+                                                                 ZubTextStreamIter::ELineDelimUnix))
     {
         m_marker = m_eol + text("\\ No newline at end of file") + m_eol;
     }
@@ -28,11 +32,21 @@ public:
     {
         return converted(ZubDescStr(utf8.data(), utf8.size(), ZubEnc::utf8));
     }
+    // A patch in raw bytes (65568, lines kept in their files' bytes) takes structural
+    // texts and names as their UTF-8 bytes.
     ZubDescStr converted(const ZubDescStr& any) const
     {
         ZubDescStr copy(any);
-        if (copy.get_encoding() != m_encoding)
-            copy.convert_to(m_encoding, false);
+        if (copy.get_encoding() == m_encoding)
+            return copy;
+        if (m_encoding == ZubEnc::raw_bytes)
+        {
+            if (copy.get_encoding() != ZubEnc::utf8)
+                copy.convert_to(ZubEnc::utf8, false);
+            copy.set_encoding(ZubEnc::raw_bytes);
+            return copy;
+        }
+        copy.convert_to(m_encoding, false);
         return copy;
     }
     // One structural line: the text and EOL as one piece.
@@ -62,8 +76,11 @@ std::string range_text(int64_t begin, int64_t length, bool with_count)
 {
     if (with_count)
     {
+        // GNU diff leaves out a count of 1.
         if (length == 0)
             return std::to_string(begin) + ",0";
+        if (length == 1)
+            return std::to_string(begin + 1);
         return std::to_string(begin + 1) + "," + std::to_string(length);
     }
     if (length == 0)
@@ -180,7 +197,8 @@ int ZubUnixDiff::write_patch(const SWriterOptions& options, const SPatch& patch,
         {"Left file: ", "Right file: "}, {"*** ", "--- "}, {"--- ", "+++ "}};
     const ZubDescStr* names[2] = {&patch.left_name, &patch.right_name};
     const ZubDate* dates[2] = {&patch.left_date, &patch.right_date};
-    const ZubDescStr date_format("%Y-%m-%d %H:%M:%S.%l", ZUB_STR_END, ZubEnc::utf8);
+    // GNU diff's form: nanoseconds (the dates hold milliseconds) and the zone's offset.
+    const ZubDescStr date_format("%Y-%m-%d %H:%M:%S.%l000000", ZUB_STR_END, ZubEnc::utf8);
     for (int s = 0; s < 2; ++s)
     {
         const ZubDescStr date = dates[s]->is_null() ? ZubDescStr("", ZUB_STR_END, ZubEnc::utf8)

@@ -480,18 +480,21 @@ ZubError fnApplyFileArguments(wxCmdLineParser& parser, const SZPVindleFileArgume
     if (options.gui_type == gui_type_diff3 || options.gui_type == gui_type_merge3) {
         SSourceDescription& ancestor = options.get_source_w(2);
         ancestor.url = side_url(parser.GetParam(0), url_options[2]);
+        ancestor.typed_path = ZubDescStr(parser.GetParam(0));
         ancestor.output = output[2];
         next = 1;
     }
     if (next < file_count) {
         SSourceDescription& left = options.get_source_w(0);
         left.url = side_url(parser.GetParam(std::size_t(next)), url_options[0]);
+        left.typed_path = ZubDescStr(parser.GetParam(std::size_t(next)));
         left.output = output[0];
         ++next;
         const bool two_sides = options.gui_type >= gui_type_diff2 && options.gui_type <= gui_type_merge3;
         if (two_sides && next < file_count) {
             SSourceDescription& right = options.get_source_w(1);
             right.url = side_url(parser.GetParam(std::size_t(next)), url_options[1]);
+            right.typed_path = ZubDescStr(parser.GetParam(std::size_t(next)));
             right.output = output[1];
         }
     }

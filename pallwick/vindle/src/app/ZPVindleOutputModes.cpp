@@ -13,6 +13,7 @@
 #include "pallwick/vindle/src/document/ZPVindleDocumentReportExportOptions.h"
 #include "pallwick/vindle/src/document/ZPVindleDocumentUnixPatchExportOptions.h"
 #include "pallwick/vindle/src/document/ZPVindleGuiType.h"
+#include "pallwick/vindle/src/textdocument/ZPVDTextDiffOptions.h"
 #include "pallwick/vindle/src/textdocument/ZPVindleTextDocumentType.h"
 
 #include <wx/cmdline.h>
@@ -23,6 +24,16 @@ namespace
 {
 using namespace ZPVindleOptionSupport;
 constexpr int kNone = 9, kPatch = 3, kXml = 4, kHtml = 5;
+
+// Line ends of the command line's patches and merges, as GNU diff treats them: compared
+// (1), except with --ignore-eol, which leaves the CR before LF out (0, --strip-trailing-cr),
+// and -w, for which that CR is white space (2).
+std::int32_t command_line_line_ends(wxCmdLineParser& parser)
+{
+    if (parser.FoundSwitch("ignore-eol") == wxCMD_SWITCH_ON)
+        return 0;
+    return parser.FoundSwitch("w") == wxCMD_SWITCH_ON ? 2 : 1;
+}
 
 // "xml" 4, "html" 5, "unixpatch" 3 (exact); -1 for anything else.
 int format_of(const ZubDescStr& value)
@@ -126,6 +137,9 @@ ZubError fnParseOutputOptions(wxCmdLineParser& parser, SZPVindleAllDocumentsOpti
             if (code >= 1000)
                 return code;
         }
+        // A patch from the command line compares line ends unless asked not to.
+        if (auto* unix_patch = dynamic_cast<ZPVindleDocumentUnixPatchExportOptions*>(patch.pointer()))
+            unix_patch->line_ends = command_line_line_ends(parser);
         if (main_format == kXml || main_format == kHtml) {
             ZubSmartPtr<ZPVindleDocumentExportOptions> report;
             code = export_options(set, main_format, false, report);
@@ -260,6 +274,11 @@ ZubError fnApplyOutputModes(ZPVindleApp& app, wxCmdLineParser& parser,
     code = fnParseOutputOptions(parser, set, app.output_format, sub_format, scope_given, stylesheet);
     if (code >= 1000)
         return code;
+    // A merge written from the command line keeps a side's line-end changes: line ends are
+    // compared unless asked not to, as for the command line's patches.
+    if (app.output_format == 0 && command_line_line_ends(parser) == 1)
+        if (ZPVDTextDiffOptions* text = fnGetTextDiffOptions(set))
+            text->comparison.line_options.match_line_endings = true;
 
     SZPVindleCmdLineUsage usage;
     usage.export_kind = app.output_format != kNone;

@@ -56,6 +56,7 @@ void SSourceDescription::assign(const SSourceDescription& other)
     doc_to_doc_transfer(other);
     file_type = other.file_type;
     url = other.url;
+    typed_path = other.typed_path;
 }
 
 void SSourceDescription::doc_to_doc_transfer(const SSourceDescription& other)
@@ -76,6 +77,8 @@ void SSourceDescription::take_from(SSourceDescription& other)
     other.title = ZubDescStr(ZubEnc::unknown);
     url = other.url;
     other.url.empty();
+    typed_path = std::move(other.typed_path);
+    other.typed_path = ZubDescStr();
     file_type = other.file_type;
     other.file_type = ZubGuid(ZubGuid::ENone);
     loading_encoding->copy_from(*other.loading_encoding);

@@ -18,6 +18,9 @@ public:
     // Shown instead of the location; also the location text of sources without a URL.
     ZubDescStr title;
     ZPUrlPtr url;
+    // The name the command line gave the URL, as typed (patch headers show it); empty
+    // otherwise. Goes with the URL; neither saved nor compared.
+    ZubDescStr typed_path;
     // The file type forced for the source; the null identifier (ZubGuid::ENone, all bytes
     // 0xFF) lets the file type be detected. Saved as "file_type_id".
     ZubGuid file_type;
@@ -37,7 +40,8 @@ public:
     SSourceDescription& operator=(const SSourceDescription& other);
 
     void set_url(const ZPUrlPtr& source_url) { url = source_url; }
-    // Copies title, both encodings (deep), output flag, file type and URL (shared).
+    // Copies title, both encodings (deep), output flag, file type and URL (shared, with its
+    // typed path).
     void assign(const SSourceDescription& other);
     // What one document's options hand another's: title, both encodings and output flag;
     // file type and URL stay.

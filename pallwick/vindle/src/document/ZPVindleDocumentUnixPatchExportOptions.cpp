@@ -26,7 +26,8 @@ ZPVindleDocumentUnixPatchExportOptions::ZPVindleDocumentUnixPatchExportOptions(
     const ZPVindleDocumentUnixPatchExportOptions& other)
     : ZPVindleDocumentExportOptions(other), location(other.location),
       last_source(other.last_source), last_target(other.last_target),
-      output_format(other.output_format), single_file(other.single_file)
+      output_format(other.output_format), single_file(other.single_file),
+      line_ends(other.line_ends)
 {
 }
 
@@ -42,6 +43,7 @@ ZPVindleDocumentUnixPatchExportOptions::operator=(const IZPConfigurationObject& 
     last_target = o.last_target;
     output_format = o.output_format;
     single_file = o.single_file;
+    line_ends = o.line_ends;
     return *this;
 }
 
@@ -61,6 +63,7 @@ void ZPVindleDocumentUnixPatchExportOptions::doc_to_doc_transfer(
     last_source = o.last_source;
     last_target = o.last_target;
     output_format = o.output_format;
+    line_ends = o.line_ends;
 }
 
 ZubError ZPVindleDocumentUnixPatchExportOptions::ensure_location(

@@ -24,6 +24,11 @@ public:
     ZubUnixDiff::SWriterOptions output_format;
     // Saved and copied; nothing edits it.
     bool single_file = false;
+    // Line ends of a patch from the command line: -1 as the options set's line switch says
+    // (the default), 0 ignored and a CR before LF left out, 1 compared, 2 every white space
+    // ignored (-w). Copied
+    // and transferred, neither saved nor compared.
+    std::int32_t line_ends = -1;
 
     // `unique_format` 3, exports handled.
     ZPVindleDocumentUnixPatchExportOptions();

@@ -18,6 +18,7 @@
 #include "pallwick/vindle/src/textdocument/ZPVindleTextLoading.h"
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 wxIMPLEMENT_DYNAMIC_CLASS(ZPVindleTextDocument, ZPVindleFileBasedDocument);
@@ -42,6 +43,12 @@ bool is_left_right_or_ancestor(std::int32_t role)
 int engine_side(std::int32_t role)
 {
     return role == 0 ? 1 : role == 1 ? 2 : 0;
+}
+
+bool same_bytes(const ZubDescStr& a, const ZubDescStr& b)
+{
+    return a.get_byte_length() == b.get_byte_length() &&
+           std::memcmp(a.get_data(), b.get_data(), std::size_t(a.get_byte_length())) == 0;
 }
 
 template <class T>
@@ -205,6 +212,40 @@ ZubError ZPVindleTextDocument::load_content(NQUserInterface* ui)
     return compute_differences(ui ? ui : &silent, false);
 }
 
+namespace
+{
+// The bytes of the file a converted source was converted from (its local copy when not
+// local), as raw bytes.
+ZubDescriptiveError read_unconverted(SSourceCachedInformation& cache,
+                                     const SSourceDescription& description, NQUserInterface* ui,
+                                     STextStoredSide& stored)
+{
+    ZPUrlPtr url = description.url;
+    if (cache.local_copy_url)
+        url = cache.local_copy_url.pointer();
+    ZubSmartPtr<IZPDCFileStream> stream;
+    const ZubError opened = cache.open_url_stream(url, stream, nullptr, ui, nullptr, 545);
+    if (opened.code() >= 1000)
+        return ZubDescriptiveError(opened);
+    ZubByteStream bytes(stream.pointer(), false);
+    std::string content;
+    char buffer[65536];
+    std::uint64_t got = 0;
+    for (std::uint64_t position = 0; bytes.read_some(position, buffer, sizeof buffer, got) && got != 0;
+         position += got)
+        content.append(buffer, std::size_t(got));
+    const ZubError error = bytes.get_error();
+    cache.release_stream();
+    if (error.code() >= 1000)
+        return ZubDescriptiveError(error);
+    stored.bytes = ZubDescStr(reinterpret_cast<const std::uint8_t*>(content.data()),
+                              content.size(), ZubEnc::raw_bytes);
+    stored.encoding = ZubEnc::raw_bytes;
+    stored.signature_length = 0;
+    return ZubDescriptiveError();
+}
+} // namespace
+
 int ZPVindleTextDocument::load_side(std::int32_t role, NQUserInterface* ui)
 {
     SSourceCachedInformation& cache = m_state.sources_cache[role];
@@ -239,6 +280,26 @@ int ZPVindleTextDocument::load_side(std::int32_t role, NQUserInterface* ui)
             fnReadSideText(bytes, *description.loading_encoding, text, m_state.side_encodings[role]);
         if (error.code() >= 1000)
             return error;
+        STextStoredSide stored;
+        stored.encoding = text.get_encoding();
+        stored.bytes = text;
+        if (m_state.side_encodings[role].use_signature)
+        {
+            const std::string signature = fnSignatureBytes(stored.encoding);
+            stored.signature_length = std::uint32_t(signature.size());
+            stored.bytes = ZubDescStr(signature.data(), signature.size(), ZubEnc::raw_bytes);
+            if (!stored.bytes.concatc_raw(text.get_data(), text.get_byte_length(), ZubEnc::raw_bytes))
+                return ZubDescriptiveError(1024, nullptr);
+        }
+        stored.bytes.set_encoding(ZubEnc::raw_bytes);
+        // A converted source is stored as the file it was converted from.
+        if (cache.converted_url)
+        {
+            cache.release_stream();
+            error = read_unconverted(cache, description, ui, stored);
+            if (error.code() >= 1000)
+                return error;
+        }
         error = fnConvertToMemoryEncoding(description, text, ui ? ui->get_breaker() : nullptr);
         if (error.code() >= 1000)
             return error;
@@ -247,12 +308,36 @@ int ZPVindleTextDocument::load_side(std::int32_t role, NQUserInterface* ui)
             ZPVindleFilterOptions::SApplicationCtxt context;
             context.document_type = get_document_type();
             context.as_sub_doc = is_sub_document();
-            error = fnApplyTextFilters(get_application(), m_state.side_file_type_options[role]->filters,
-                                       true, description, E3WayDifferentiationRole(role), context,
-                                       side_effects, text);
+            const SZPVindleFilters& filters = m_state.side_file_type_options[role]->filters;
+            ZubDescStr filtered = text;
+            error = fnApplyTextFilters(get_application(), filters, true, description,
+                                       E3WayDifferentiationRole(role), context, side_effects,
+                                       filtered);
             if (error.code() >= 1000)
                 return error;
+            // A filter that changes the text serves only when the saving filters give the
+            // side back as it is, so that a result written through them keeps its bytes (an
+            // XML file already indented is not pretty-printed, nor compacted on saving).
+            if (!same_bytes(filtered, text))
+            {
+                ZubDescStr back = filtered;
+                const ZubDescriptiveError saved =
+                    fnApplyTextFilters(get_application(), filters, false, description,
+                                       E3WayDifferentiationRole(role), context, side_effects, back);
+                if (saved.code() < 1000 && same_bytes(back, text))
+                {
+                    text = filtered;
+                    stored.filtered = true;
+                }
+                else
+                {
+                    SFiltersSideEffectsByRole::SEntry& entry = side_effects.roles[role];
+                    entry.list.Empty();
+                    entry.loading_count = 0;
+                }
+            }
         }
+        m_state.side_stored[role] = stored;
         m_state.side_texts[role] = text;
         m_state.side_loaded[role] = true;
         return ZubDescriptiveError();
@@ -269,6 +354,7 @@ void ZPVindleTextDocument::unload_side(std::int32_t role, bool keep_comparison)
     const bool had_text = m_state.side_errors[role].code() < 1000 && !m_state.side_texts[role].is_empty();
     m_state.side_loaded[role] = false;
     m_state.side_texts[role] = ZubDescStr();
+    m_state.side_stored[role] = STextStoredSide();
     m_state.side_encodings[role] = SEncodingProperties();
     if (!keep_comparison)
         m_state.side_metadata[role].flags = 0;
@@ -721,6 +807,7 @@ void ZPVindleTextDocument::swap_sides(std::int32_t first, std::int32_t second, N
     swap_values(m_state.side_loaded[first], m_state.side_loaded[second]);
     swap_values(m_state.side_errors[first], m_state.side_errors[second]);
     swap_values(m_state.side_encodings[first], m_state.side_encodings[second]);
+    swap_values(m_state.side_stored[first], m_state.side_stored[second]);
     swap_values(m_state.side_metadata[first], m_state.side_metadata[second]);
     get_document_options_w().swap_sources(first, second);
     reset_results(true);
@@ -828,7 +915,10 @@ void ZPVindleTextDocument::get_patch_side_header(SPatchSideHeader& header, std::
             header.date = metadata.modification_date;
         else
             header.date = ZubDate::now();
-        header.path = get_document_options().get_source(role).url->get_path();
+        // The name as the user typed it, so that patch programs find the file.
+        const SSourceDescription& description = get_document_options().get_source(role);
+        header.path = description.typed_path.is_empty() ? description.url->get_path()
+                                                        : description.typed_path;
     }
     else if (has_role(role) || is_usable(role))
     {

@@ -55,6 +55,19 @@ public:
     virtual bool are_all_conflicts_resolved() const = 0;
 };
 
+// A side's text as its file stores it, which patches describe: the bytes read, signature
+// included, before any conversion or filter.
+struct STextStoredSide
+{
+    // Tagged 65568 (raw bytes); shares the read text's block when there is no signature.
+    ZubDescStr bytes;
+    // The encoding the text was read in, and the signature's length at the start of `bytes`.
+    EEncoding encoding = ZubEnc::unknown;
+    std::uint32_t signature_length = 0;
+    // The loading filters changed the text (and its saving filters give the bytes back).
+    bool filtered = false;
+};
+
 // What a text document holds besides its options (roles indexed 0 to 3).
 struct STextDocState
 {
@@ -74,6 +87,8 @@ struct STextDocState
     ZubSmartPtr<ZPVDTextFileTypeOptions> side_file_type_options[kRoleCount];
     bool side_loaded[kRoleCount] = {false, false, false, false};
     ZubDescriptiveError side_errors[kRoleCount];
+    // Empty while not loaded and for texts that come from no file.
+    STextStoredSide side_stored[kRoleCount];
     // The filters of the XML reformatting commands.
     SZPVindleFilters edit_filters;
 
@@ -287,14 +302,25 @@ public:
     int test_conversion(std::int32_t role, const SEncodingProperties& properties) override;
 
     // The patch turning `first`'s text into `second`'s (roles 0 to 3) in `options`' format,
-    // its header lines in `encoding` (code page), appended to `lines`: the engine's couple
-    // (computed on demand; the engine's 1003 without a comparison), reversed when the roles
-    // come in the other order, else a fresh line-only comparison of the two texts. Header:
-    // `get_patch_side_header`. Throws ZubError 1003 for an unexpected couple.
+    // appended to `lines`: the two texts as their files store them (`get_patch_text`),
+    // compared line by line (a line ends at LF) under the options set's line switches, the
+    // line ends compared as `line_ends` says: -1 the options set's switch, 1 compared, 0
+    // ignored and a CR before LF left out of both texts (GNU diff's --strip-trailing-cr), 2
+    // every white space ignored, line ends and CRs included (GNU diff's -w).
+    // `encoding` 65568 keeps every line in its side's bytes; any other encoding converts
+    // both texts to it, or to UTF-8 when it cannot hold them. Texts without differences,
+    // and a role the document lacks, give no line at all (as GNU diff). Header: `get_patch_side_header`. The engine's 1003 for
+    // roles of a couple of a document never compared; throws ZubError 1003 for an unexpected
+    // couple.
     ZubError build_patch(std::int32_t first, std::int32_t second,
                          const ZubUnixDiff::SWriterOptions& options, std::int32_t encoding,
-                         CZUBList<ZubDescStr>& lines, NQUserInterface* ui);
-    // build_patch from the options' roles (5 read as left, then right), format and context.
+                         CZUBList<ZubDescStr>& lines, NQUserInterface* ui,
+                         std::int32_t line_ends = -1);
+    // The text of `role` as its file stores it; for a text from no file (the result, a
+    // pasted text) its UTF-8 bytes; empty for a role the document lacks.
+    STextStoredSide get_patch_text(std::int32_t role);
+    // build_patch from the options' roles (5 read as left, then right), format, context and
+    // line ends.
     ZubError build_patch_from_options(CZUBList<ZubDescStr>& lines, std::int32_t encoding,
                                       const ZPVindleDocumentExportOptions& options,
                                       NQUserInterface* ui);

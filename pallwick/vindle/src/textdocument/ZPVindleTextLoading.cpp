@@ -64,6 +64,29 @@ ZubDescriptiveError fnReadSideText(ZubByteStream& stream, const SEncodingPropert
     return ZubDescriptiveError();
 }
 
+std::string fnSignatureBytes(EEncoding encoding)
+{
+    switch (encoding)
+    {
+    case ZubEnc::utf8:
+        return "\xEF\xBB\xBF";
+    case ZubEnc::utf16_le:
+    case ZubEnc::ucs2_le:
+        return "\xFF\xFE";
+    case ZubEnc::utf16_be:
+    case ZubEnc::ucs2_be:
+        return "\xFE\xFF";
+    case ZubEnc::utf32_le:
+    case ZubEnc::ucs4_le:
+        return std::string("\xFF\xFE\0\0", 4);
+    case ZubEnc::utf32_be:
+    case ZubEnc::ucs4_be:
+        return std::string("\0\0\xFE\xFF", 4);
+    default:
+        return std::string();
+    }
+}
+
 ZubDescriptiveError fnConvertToMemoryEncoding(const SSourceDescription& description,
                                               ZubDescStr& text, ZubRunnableBreaker* breaker)
 {

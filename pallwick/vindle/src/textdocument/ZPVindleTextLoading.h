@@ -14,6 +14,7 @@
 #include "pallwick/vindle/src/document/ZPVindleFilterOptions.h"
 
 #include <cstdint>
+#include <string>
 
 class SSourceDescription;
 class ZubByteStream;
@@ -30,6 +31,10 @@ struct SZPVindleFilters;
 // failure (code 1000 or more; `text` then holds what was read), else 0.
 ZubDescriptiveError fnReadSideText(ZubByteStream& stream, const SEncodingProperties& loading,
                                    ZubDescStr& text, SEncodingProperties& detected);
+
+// The signature a reader skips at the start of a text in `encoding` (UTF-8, UTF-16 and
+// UTF-32 in either order); empty for the other encodings.
+std::string fnSignatureBytes(EEncoding encoding);
 
 // Converts `text` in place to UTF-8. An empty text needs nothing; a breaker that says stop
 // gives 1004; a UTF-8 text that does not conform fails with 1098 "The text does not conform

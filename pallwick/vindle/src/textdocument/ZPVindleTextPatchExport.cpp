@@ -1,82 +1,231 @@
-// Patch export of a text comparison: the change list of two roles (the engine's couple, or a
-// fresh line comparison of the two texts), the hunks, the header names and dates.
+// Patch export of a text comparison: the two roles' texts as their files store them, a line
+// comparison of them, the hunks, the header names and dates.
 #include "pallwick/vindle/src/textdocument/ZPVindleTextDocument.h"
 
+#include "Zub/zublib/diff/ZubTextBreakingLineAlgorithm.h"
 #include "Zub/zublib/dynamic/E3WayDifferentiationRole.h"
 #include "pallwick/common/src/services/NQUserInterface.h"
 #include "pallwick/vindle/src/config/SZPVindleAllDocumentsOptions.h"
 #include "pallwick/vindle/src/document/ZPVindleDocumentUnixPatchExportOptions.h"
 
+#include <cstring>
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace
+{
+// Lines as patch programs read them: each ends after its LF, a CR alone is a character.
+ZubError break_patch_lines(const ZubDescStr& text, ZubTextArray& array)
+{
+    array.set_algorithm(ZubSmartPtr<ZubTextBreaking::Algorithm>(
+        new ZubTextBreaking::LineAlgorithm(true, true)));
+    return array.set_text(text);
+}
+
+// The text without the CR before each LF, as GNU diff's --strip-trailing-cr reads it (texts
+// of one-byte units; others are left as they are).
+ZubDescStr without_trailing_crs(const ZubDescStr& text)
+{
+    if (text.get_unit_size() != 1)
+        return text;
+    const auto* bytes = reinterpret_cast<const char*>(text.get_data());
+    const std::uint64_t length = text.get_byte_length();
+    std::string kept;
+    kept.reserve(std::size_t(length));
+    for (std::uint64_t i = 0; i < length; ++i)
+        if (!(bytes[i] == '\r' && i + 1 < length && bytes[i + 1] == '\n'))
+            kept += bytes[i];
+    if (kept.size() == length)
+        return text;
+    return ZubDescStr(reinterpret_cast<const std::uint8_t*>(kept.data()), kept.size(),
+                      text.get_encoding());
+}
+
+// Lines equal as GNU diff's -w makes them: every space, tab, CR, vertical tab, form feed
+// and the line end left out, ASCII letters folded without `match_case`.
+class AllWhiteSpaceComparator : public ZubLCSTextArrayInput::Comparator
+{
+public:
+    explicit AllWhiteSpaceComparator(bool match_case) : m_match_case(match_case) {}
+    bool compare(const ZubDescStr& line1, const STextDiffSideOptions&, const ZubDescStr& line2,
+                 const STextDiffSideOptions&) override
+    {
+        return significant(line1) == significant(line2);
+    }
+    std::uint32_t hash(const ZubDescStr& line, const STextDiffSideOptions&) override
+    {
+        return std::uint32_t(std::hash<std::string>()(significant(line)));
+    }
+
+private:
+    std::string significant(const ZubDescStr& line) const
+    {
+        const auto* bytes = reinterpret_cast<const unsigned char*>(line.get_data());
+        std::string out;
+        for (std::uint64_t i = 0; i < line.get_byte_length(); ++i)
+        {
+            const unsigned char c = bytes[i];
+            if (c == ' ' || (c >= '\t' && c <= '\r'))
+                continue;
+            out += char(!m_match_case && c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
+        }
+        return out;
+    }
+    bool m_match_case;
+};
+
+// Lines equal byte for byte (every switch off but the line ends, compared).
+class ExactComparator : public ZubLCSTextArrayInput::Comparator
+{
+public:
+    bool compare(const ZubDescStr& line1, const STextDiffSideOptions&, const ZubDescStr& line2,
+                 const STextDiffSideOptions&) override
+    {
+        return line1.get_byte_length() == line2.get_byte_length() &&
+               std::memcmp(line1.get_data(), line2.get_data(), std::size_t(line1.get_byte_length())) == 0;
+    }
+    std::uint32_t hash(const ZubDescStr& line, const STextDiffSideOptions&) override
+    {
+        return std::uint32_t(std::hash<std::string_view>()(
+            std::string_view(reinterpret_cast<const char*>(line.get_data()), std::size_t(line.get_byte_length()))));
+    }
+};
+
+// `side`'s text without its signature, converted strictly to `encoding`; false when the
+// encoding cannot hold it.
+bool converted_side(const STextStoredSide& side, EEncoding encoding, ZubDescStr& text)
+{
+    const std::uint64_t length = side.bytes.get_byte_length() - side.signature_length;
+    text = ZubDescStr(side.bytes.get_data() + side.signature_length, length, side.encoding);
+    if (side.encoding == encoding)
+        return true;
+    return text.convert_to(encoding, true) < 1000;
+}
+} // namespace
+
+STextStoredSide ZPVindleTextDocument::get_patch_text(std::int32_t role)
+{
+    if (role >= 0 && role < kRoleCount && m_state.side_loaded[role] &&
+        m_state.side_errors[role].code() < 1000 && m_state.side_stored[role].encoding != ZubEnc::unknown)
+        return m_state.side_stored[role];
+    // A text from no file (the result, a role the document lacks): its UTF-8 bytes.
+    STextStoredSide side;
+    side.encoding = ZubEnc::utf8;
+    if (has_role(role) || is_usable(role))
+    {
+        side.bytes = get_text(role);
+        if (side.bytes.get_encoding() != ZubEnc::utf8)
+            side.bytes.convert_to(ZubEnc::utf8, false);
+    }
+    side.bytes.set_encoding(ZubEnc::raw_bytes);
+    return side;
+}
+
 ZubError ZPVindleTextDocument::build_patch(std::int32_t first, std::int32_t second,
                                            const ZubUnixDiff::SWriterOptions& options,
                                            std::int32_t encoding, CZUBList<ZubDescStr>& lines,
-                                           NQUserInterface* ui)
+                                           NQUserInterface* ui, std::int32_t line_ends)
 {
     ZubRunnableBreaker* breaker = ui ? ui->get_breaker() : nullptr;
     bool reversed = false;
     const E3WayDifferentiationCouple couple =
         fnE3WayDifferentiationCouple_from_roles(first, second, reversed);
+    if (couple != E3WayNoCouple && (couple < 0 || couple > 2))
+        throw ZubError(1003, "build_patch, unexpected couple");
+    // A couple of the engine needs a comparison; the patch itself is computed on the texts
+    // as the files store them, never on converted or filtered ones.
+    if (couple != E3WayNoCouple && !m_state.engine.get_context())
+        return ZubError(1003);
 
-    // Roles that form no couple of the engine are compared afresh, lines only; the
-    // temporary engine clears itself on every way out.
-    ZubTextDiffMerge fresh;
-    const ZubTextArray* inputs[2] = {nullptr, nullptr};
-    const CombStorage<ZubLCSDiff::SChange>* changes = nullptr;
-    if (couple == E3WayNoCouple)
+    STextStoredSide sides[2];
+    try
     {
-        ZubDescStr texts[2];
-        try
-        {
-            texts[0] = get_text(first);
-            texts[1] = get_text(second);
-        }
-        catch (const ZubError& error)
-        {
-            return error;
-        }
-        const SZPVindleAllDocumentsOptions* set = get_document_alldocs_options_ro();
-        const ZPVDTextDiffOptions* text_options = set ? fnGetTextDiffOptionsRo(*set) : nullptr;
-        const SLCSTextDiffOptions line_options =
-            text_options ? static_cast<const SLCSTextDiffOptions&>(text_options->comparison)
-                         : SLCSTextDiffOptions();
-        const int code = fresh.realize_diff(texts[0], texts[1], 0, line_options, breaker,
-                                            ZubSmartPtr<ZubTextDiffMerge::SAddendum>(),
-                                            ZubSmartPtr<ZubTextDiffMerge::SFileAddendum>(),
-                                            ZubSmartPtr<ZubTextDiffMerge::SFileAddendum>());
-        if (code >= 1000)
-            return ZubError(code);
-        ZubTextDiffMerge::SLCSMergeContext& context = *fresh.get_context();
-        inputs[0] = &context.texts[1];
-        inputs[1] = &context.texts[2];
-        changes = &context.changes[2];
-        reversed = false;
+        sides[0] = get_patch_text(first);
+        sides[1] = get_patch_text(second);
     }
+    catch (const ZubError& error)
+    {
+        return error;
+    }
+    // In the sides' own bytes (65568), or both converted to the encoding asked for, or to
+    // UTF-8 when that encoding cannot hold them.
+    ZubDescStr texts[2] = {sides[0].bytes, sides[1].bytes};
+    EEncoding written = EEncoding(encoding);
+    if (written != ZubEnc::raw_bytes)
+    {
+        if (!converted_side(sides[0], written, texts[0]) || !converted_side(sides[1], written, texts[1]))
+        {
+            written = ZubEnc::utf8;
+            if (!converted_side(sides[0], written, texts[0]))
+                texts[0].convert_to(written, false);
+            if (!converted_side(sides[1], written, texts[1]))
+                texts[1].convert_to(written, false);
+        }
+    }
+
+    // The options set's line switches; the line ends as the caller says.
+    const SZPVindleAllDocumentsOptions* set = get_document_alldocs_options_ro();
+    const ZPVDTextDiffOptions* text_options = set ? fnGetTextDiffOptionsRo(*set) : nullptr;
+    ZubLCSTextInput::SOptions line_options =
+        text_options ? text_options->comparison.line_options : ZubLCSTextInput::SOptions();
+    if (line_ends >= 0)
+        line_options.match_line_endings = line_ends == 1;
+
+    // Line ends ignored on request (the command line's --ignore-eol) are left out of the
+    // patch as well, as GNU diff leaves them out.
+    if (line_ends == 0)
+        for (ZubDescStr& text : texts)
+            text = without_trailing_crs(text);
+    // Inputs are counted objects: held by smart pointers, never on the stack.
+    ZubTextArray arrays[2];
+    ZubSmartPtr<ZubLCSTextArrayInput> inputs[2] = {
+        ZubSmartPtr<ZubLCSTextArrayInput>(new ZubLCSTextArrayInput),
+        ZubSmartPtr<ZubLCSTextArrayInput>(new ZubLCSTextArrayInput)};
+    ZubSmartPtr<ZubLCSTextArrayInput::Comparator> comparator;
+    if (line_ends == 2)
+        comparator = new AllWhiteSpaceComparator(line_options.match_case);
+    else if (line_options.match_line_endings && line_options.match_case &&
+             line_options.keeps_all_whitespace())
+        comparator = new ExactComparator;
     else
+        comparator = new ZubLineComparator(line_options);
+    for (int s = 0; s < 2; ++s)
     {
-        // Engine sides: 0 ancestor, 1 left, 2 right.
-        static const int sides[3][2] = {{0, 1}, {0, 2}, {1, 2}};
-        if (couple < 0 || couple > 2)
-            throw ZubError(1003, "build_patch, unexpected couple");
-        const int code = m_state.engine.compute_couple(couple, breaker);
-        if (code >= 1000)
-            return ZubError(code);
-        ZubTextDiffMerge::SLCSMergeContext* context = m_state.engine.get_context();
-        if (!context)
-            return ZubError(1003);
-        inputs[0] = &context->texts[sides[couple][0]];
-        inputs[1] = &context->texts[sides[couple][1]];
-        changes = &context->changes[couple];
+        if (const ZubError code = break_patch_lines(texts[s], arrays[s]); code.code() >= 1000)
+            return code;
+        inputs[s]->comparator = comparator;
+        inputs[s]->side_options.prepare();
+        inputs[s]->set_array(&arrays[s], false, false);
     }
+    CombStorage<ZubLCSDiff::SChange> changes;
+    ZubLCSDiff lcs;
+    auto present = [&](std::int32_t role) { return has_role(role) || is_usable(role); };
+    if (present(first) && present(second))
+        if (const int code = lcs.compute_difference(*inputs[0], *inputs[1], changes, breaker);
+            code >= 1000)
+            return ZubError(code);
 
     ZubUnixDiff::SPatch patch;
-    int code = ZubUnixDiff::prepare_patch(*inputs[0], *inputs[1], *changes, options, reversed,
-                                          patch.items);
+    int code = ZubUnixDiff::prepare_patch(arrays[0], arrays[1], changes, options, false, patch.items);
     if (code >= 1000)
         return ZubError(code);
-    patch.encoding = encoding;
+    // Texts without differences give no patch at all, as with GNU diff: patch programs
+    // refuse header lines without hunks.
+    if (patch.items.nb_elem() == 0)
+        return ZubError();
+    patch.encoding = std::int32_t(written);
     SPatchSideHeader headers[2];
     get_patch_side_header(headers[0], first);
     get_patch_side_header(headers[1], second);
+    // Names are the file system's bytes (UTF-8) whatever the patch's encoding.
+    for (SPatchSideHeader& header : headers)
+    {
+        if (header.path.get_encoding() != ZubEnc::utf8)
+            header.path.convert_to(ZubEnc::utf8, false);
+        if (written == ZubEnc::raw_bytes)
+            header.path.set_encoding(ZubEnc::raw_bytes);
+    }
     patch.left_name = headers[0].path;
     patch.left_date = headers[0].date;
     patch.right_name = headers[1].path;
@@ -93,7 +242,11 @@ ZubError ZPVindleTextDocument::build_patch_from_options(CZUBList<ZubDescStr>& li
     std::int32_t first = 0, second = 1;
     options.get_source_and_target_roles(first, second);
     ZubUnixDiff::SWriterOptions writer;
+    std::int32_t line_ends = -1;
     if (const auto* patch = dynamic_cast<const ZPVindleDocumentUnixPatchExportOptions*>(&options))
+    {
         writer = patch->output_format;
-    return build_patch(first, second, writer, encoding, lines, ui);
+        line_ends = patch->line_ends;
+    }
+    return build_patch(first, second, writer, encoding, lines, ui, line_ends);
 }

@@ -6,6 +6,7 @@
 #include "Zub/zublib/core/ZubTranslate.h"
 #include "Zub/zublib/text/ZubMbcsTool.h"
 #include "Zub/zublib/text/ZubTextStreamIter.h"
+#include "Zub/zublib/text/ZubUnitScan.h"
 #include "pallwick/common/src/services/NQUserInterface.h"
 #include "pallwick/common/src/usersettings/SNQUserSettings.h"
 #include "pallwick/vindle/src/config/SZPVindleAllDocumentsOptions.h"
@@ -63,6 +64,29 @@ ZubError write_text(ZubTextStreamIter& writer, const ZubDescStr& text)
     return ZubError();
 }
 
+// The encoding and signature a merge of the sides is written in: those the sides were
+// read in, a pure-ASCII side agreeing with any; the left side's first when they differ.
+// False when no side tells (every side pure ASCII, or none read from a file).
+bool merge_encoding(const STextDocState& state, std::int32_t side_count, SEncodingProperties& out)
+{
+    for (std::int32_t role = 0; role < side_count; ++role)
+    {
+        const STextStoredSide& side = state.side_stored[role];
+        if (!state.side_loaded[role] || side.encoding == ZubEnc::unknown)
+            continue;
+        const std::uint8_t* bytes = side.bytes.get_data();
+        const std::uint64_t length = side.bytes.get_byte_length();
+        if (side.signature_length == 0 && zub_plain_ascii_prefix(bytes, length) == length &&
+            ZubMbcsTool::is_ascii_compatible(side.encoding))
+            continue;
+        out = state.side_encodings[role];
+        out.encoding = side.encoding;
+        out.use_signature = side.signature_length != 0;
+        return true;
+    }
+    return false;
+}
+
 // The bytes of a memory stream appended to `out` at once.
 ZubError copy_stream(ZubByteStream& memory, ZubByteStreamIter& out)
 {
@@ -108,7 +132,10 @@ ZubError ZPVindleTextDocument::serialize_output(ZubByteStreamIter& writer, std::
     for (std::int32_t role = 0; role < kRoleCount; ++role)
         has_url[role] = bool(get_document_options().get_source(role).url);
     SEncodingProperties coherent;
-    const bool agree = fnCoherentDetectedEncoding(m_state.side_encodings, has_url, coherent);
+    bool agree = fnCoherentDetectedEncoding(m_state.side_encodings, has_url, coherent);
+    if (format == merge_format_result && is_comparison(get_gui_type_value()) &&
+        merge_encoding(m_state, is_three_way(get_gui_type_value()) ? 3 : 2, coherent))
+        agree = true;
     std::int32_t origin = 0;
     const SEncodingProperties properties =
         fnResolveSavingEncoding(target, agree ? &coherent : nullptr, origin);
@@ -129,7 +156,8 @@ ZubError ZPVindleTextDocument::serialize_output(ZubByteStreamIter& writer, std::
         return copy_stream(memory, writer);
     }
 
-    // A patch: the options given, else the options set's patch options.
+    // A patch: the options given, else the options set's patch options. Written in the
+    // sides' own bytes unless the user asked for an encoding.
     ZubSmartPtr<ZPVindleDocumentExportOptions> found;
     const ZPVindleDocumentExportOptions* patch_options =
         dynamic_cast<ZPVindleDocumentUnixPatchExportOptions*>(options);
@@ -139,26 +167,29 @@ ZubError ZPVindleTextDocument::serialize_output(ZubByteStreamIter& writer, std::
             found = new ZPVindleDocumentUnixPatchExportOptions();
         patch_options = found.pointer();
     }
+    // An encoding the target names is the user's, whatever the sides agree on.
+    const EEncoding asked = target.saving_encoding->encoding;
+    const bool requested = asked != SEncodingProperties::automatic_encoding;
     CZUBList<ZubDescStr> lines;
-    const ZubError code =
-        build_patch_from_options(lines, std::int32_t(properties.encoding), *patch_options, ui);
+    const ZubError code = build_patch_from_options(
+        lines, std::int32_t(requested ? asked : ZubEnc::raw_bytes), *patch_options, ui);
     if (code.code() >= 1000)
         return code;
-    for (auto it = lines.Begin(); it != lines.End(); ++it)
-        if (const ZubError written = write_text(text, *it); written.code() >= 1000)
-            return written;
+    // Lines as built: structure framed by LF, content lines in their own bytes; nothing
+    // after the last hunk. A signature only for an encoding asked for.
     try
     {
-        // One delimiter of the writer after the last line, as it stands.
-        if (text.get_line_delimiter().is_empty())
-            text.update_line_delimiter_text();
-        const ZubDescStr& delimiter = text.get_line_delimiter();
-        memory_out.write(delimiter.get_data(), delimiter.get_byte_length());
+        const bool fell_back = !lines.is_empty() && lines.Begin()->get_encoding() != asked;
+        if (requested && !fell_back && EEncoding(properties.encoding) == asked &&
+            text.is_signature_pending())
+            text.write_signature();
     }
     catch (const ZubError& error)
     {
         return error;
     }
+    for (auto it = lines.Begin(); it != lines.End(); ++it)
+        memory_out.write(it->get_data(), it->get_byte_length());
     if (memory.get_error().code() >= 1000)
         return memory.get_error();
     return copy_stream(memory, writer);
@@ -259,7 +290,14 @@ ZubError ZPVindleTextDocument::serialize_result(ZubTextStreamIter& writer,
 
     if (comparison)
     {
-        const ZPVDTextFileTypeOptions* file_type = m_state.side_file_type_options[kRoleResult].pointer();
+        // The saving filters undo the loading ones: they serve only when every compared side
+        // went through the loading filters.
+        const std::int32_t side_count = is_three_way(gui) ? 3 : 2;
+        bool filtered = true;
+        for (std::int32_t role = 0; role < side_count; ++role)
+            filtered = filtered && m_state.side_stored[role].filtered;
+        const ZPVDTextFileTypeOptions* file_type =
+            filtered ? m_state.side_file_type_options[kRoleResult].pointer() : nullptr;
         if (file_type)
         {
             ZPVindleFilterOptions::SApplicationCtxt context;

@@ -99,6 +99,31 @@ TEST(LineAlgorithmTest, WholeTexts)
         EXPECT_EQ(lines_of(breaker, utf8(c.text), c.position), c.items) << "text " << c.text;
 }
 
+// Lines as patch programs read them: a CR, alone or before LF, stays in its line; chunks and
+// UTF-16 units behave as for the other form.
+TEST(LineAlgorithmTest, LinesEndingAtLfAlone)
+{
+    const std::pair<const char*, std::vector<Item>> cases[] = {
+        {"a\r\nb\rc\nd", {{0, 3}, {3, 7}, {7, 8}}},
+        {"a\r", {{0, 2}}},
+        {"a\rb\r", {{0, 4}}},
+        {"\r\r\n\n\r", {{0, 3}, {3, 4}, {4, 5}}},
+        {"x\n", {{0, 2}, {2, 2}}},
+        {"", {{0, 0}}},
+    };
+    LineAlgorithm breaker(true, true);
+    EXPECT_TRUE(breaker.is_lf_only());
+    for (const auto& [text, items] : cases)
+        EXPECT_EQ(lines_of(breaker, utf8(text), 0), items) << "text " << text;
+    EXPECT_EQ(lines_of_chunks(breaker, {utf8("a\r"), utf8("\rb"), utf8("\nc\r")}),
+              (std::vector<Item>{{0, 5}, {5, 7}}));
+    ZubDescStr wide("a\0\r\0b\0\n\0c\0", 10, ZubEnc::utf16_le);
+    EXPECT_EQ(lines_of(breaker, wide, 0), (std::vector<Item>{{0, 4}, {4, 5}}));
+    // The clone keeps the form.
+    AlgorithmPtr clone = breaker.clone();
+    EXPECT_TRUE(dynamic_cast<LineAlgorithm&>(*clone).is_lf_only());
+}
+
 TEST(LineAlgorithmTest, AnswersOfTheLineBreaker)
 {
     LineAlgorithm breaker;

@@ -51,6 +51,10 @@ TEST(ZubUnixDiffParse, HeaderLines)
     ASSERT_EQ(0, ZubDate::parse(expected, bytes("2024-01-02 03:04:05.123 +0000")));
     EXPECT_FALSE(date.is_null());
     EXPECT_NEAR(double(expected - date), 0.0, 1e-9);
+    // GNU diff's nanoseconds: the digits past the milliseconds are dropped.
+    EXPECT_TRUE(ZubUnixDiff::parse_file_header_line(
+        bytes("--- x\t2024-01-02 05:04:05.123456789 +0200\n"), '-', name, date));
+    EXPECT_NEAR(double(expected - date), 0.0, 1e-9);
     EXPECT_TRUE(ZubUnixDiff::parse_file_header_line(bytes("+++ b/f"), '+', name, date));
     EXPECT_EQ("b/f", text_of(name));
     EXPECT_FALSE(ZubUnixDiff::parse_file_header_line(bytes("-- f"), '-', name, date));

@@ -205,7 +205,8 @@ TEST(ZubUnixDiffPeer, Utf8PatchesWithCrLfStructuralLines)
 
 namespace
 {
-// diff's output without its two header lines, count-less unified ranges given ",1".
+// diff's output without its two header lines (the writer leaves out a count of 1 as diff
+// does, so ranges compare as written).
 std::string gnu_body(const std::string& output, bool unified)
 {
     std::istringstream in(output);
@@ -217,17 +218,6 @@ std::string gnu_body(const std::string& output, bool unified)
         {
             ++skipped;
             continue;
-        }
-        if (unified && line.rfind("@@ ", 0) == 0)
-        {
-            std::istringstream parts(line);
-            std::string at, r0, r1;
-            parts >> at >> r0 >> r1;
-            if (r0.find(',') == std::string::npos)
-                r0 += ",1";
-            if (r1.find(',') == std::string::npos)
-                r1 += ",1";
-            line = "@@ " + r0 + " " + r1 + " @@";
         }
         out += line + "\n";
     }

@@ -122,7 +122,7 @@ TEST(ZubUnixDiff, OneReplacedLineInEachFormat)
               "  11\n--- 5,11 ----\n  5\n  6\n  7\n! eight\n  9\n  10\n  11\n",
               patch_text(a, b, 1, 3));
     EXPECT_EQ("Left file: L\t\nRight file: R\t\n8c8\n< 8\n---\n> eight\n", patch_text(a, b, 0, 3));
-    EXPECT_EQ("@@ -8,1 +8,1 @@\n-8\n+eight\n", body(patch_text(a, b, 2, 0)));
+    EXPECT_EQ("@@ -8 +8 @@\n-8\n+eight\n", body(patch_text(a, b, 2, 0)));
     EXPECT_EQ("0a1,2\n> a\n> b\n", body(patch_text("", "a\nb\n", 0, 3)));
     EXPECT_EQ("@@ -0,0 +1,2 @@\n+a\n+b\n", body(patch_text("", "a\nb\n", 2, 3)));
 }
@@ -168,7 +168,7 @@ TEST(ZubUnixDiff, NoNewlineAndTheFinalEmptyLine)
     EXPECT_EQ("@@ -1,2 +1,2 @@\n a\n-b\n\\ No newline at end of file\n+c\n\\ No newline at end of "
               "file\n",
               body(patch_text("a\nb", "a\nc", 2, 1)));
-    EXPECT_EQ("@@ -1,1 +1,1 @@\n-a\n+a\n\\ No newline at end of file\n",
+    EXPECT_EQ("@@ -1 +1 @@\n-a\n+a\n\\ No newline at end of file\n",
               body(patch_text("a\n", "a", 2, 3)));
     EXPECT_EQ("@@ -1,2 +1,2 @@\n a\n-b\n\\ No newline at end of file\n+c\n",
               body(patch_text("a\nb", "a\nc\n", 2, 3)));
@@ -191,10 +191,14 @@ TEST(ZubUnixDiff, ContextFormatRangeLines)
               body(patch_text("a\nb\nc\n", "a\nb\nX\nY\nc\n", 1, 0)));
 }
 
-TEST(ZubUnixDiff, Utf8PatchesEndStructuralLinesWithCrLf)
+// Structural lines end with LF in every encoding, as GNU diff ends them; content lines keep
+// their own ends, in UTF-16 too.
+TEST(ZubUnixDiff, StructuralLinesEndWithLf)
 {
-    const std::string text = patch_text("a\nb\nc\n", "a\nX\nc\n", 2, 1, 65001);
-    EXPECT_EQ("--- L\t\r\n+++ R\t\r\n@@ -1,3 +1,3 @@\r\n a\n-b\n+X\n c\n", text);
+    EXPECT_EQ("--- L\t\n+++ R\t\n@@ -1,3 +1,3 @@\n a\n-b\n+X\n c\n",
+              patch_text("a\nb\nc\n", "a\nX\nc\n", 2, 1, 65001));
+    EXPECT_EQ("--- L\t\n+++ R\t\n@@ -1,2 +1,2 @@\n a\r\n-b\r\n+X\r\n",
+              patch_text("a\r\nb\r\n", "a\r\nX\r\n", 2, 1, 65001));
 }
 
 TEST(ZubUnixDiff, HeaderDates)
@@ -206,12 +210,12 @@ TEST(ZubUnixDiff, HeaderDates)
     CZUBList<ZubDescStr> out;
     ASSERT_EQ(0, ZubUnixDiff::write_patch(ZubUnixDiff::SWriterOptions{1, 3}, patch, out));
     const std::string utc = joined(out);
-    EXPECT_EQ(0u, utc.find("*** L\t2024-01-02 03:04:05.123 +0000\n--- R\t\n")) << utc;
+    EXPECT_EQ(0u, utc.find("*** L\t2024-01-02 03:04:05.123000000 +0000\n--- R\t\n")) << utc;
     {
         vindle_test::ScopedZone zone("XST-5:30");
         CZUBList<ZubDescStr> local;
         ASSERT_EQ(0, ZubUnixDiff::write_patch(ZubUnixDiff::SWriterOptions{1, 3}, patch, local));
-        EXPECT_EQ(0u, joined(local).find("*** L\t2024-01-02 08:34:05.123 +0530\n"))
+        EXPECT_EQ(0u, joined(local).find("*** L\t2024-01-02 08:34:05.123000000 +0530\n"))
             << joined(local);
     }
 }

@@ -1,6 +1,6 @@
 // A converter configured the way a user's configuration holds it, run by the built program:
-// "*.doc" through the built clisorbane, compared on the command line. The patch's hunks are
-// those GNU diff writes on the two texts clisorbane writes itself. Fresh HOME and XDG
+// "*.doc" through the built clisorbane, compared on the command line: the report shows the
+// converted texts, while a patch describes the documents as stored. Fresh HOME and XDG
 // folders, DISPLAY ":987" (no such display), LANG=C.UTF-8.
 #include "pallwick/vindle/src/config/SZPVindleAllDocumentsOptions.h"
 #include "pallwick/vindle/src/config/ZPClientConfiguration.h"
@@ -105,39 +105,22 @@ protected:
 TEST_F(ZPVindleConverterRunTest, WordDocumentsComparedThroughClisorbane)
 {
     configure();
-    // The first paragraph stays out of every hunk: clisorbane's texts begin with a byte-order
-    // mark, which diff keeps in the line and a text comparison reads as the encoding.
     write_doc("a.doc", paragraphs(14, "", "line"));
     write_doc("b.doc", paragraphs(14, "6 11", "CHANGED"));
 
+    // The comparison reads the converted texts: the report shows the changed paragraphs.
+    std::string report;
+    ASSERT_EQ(0, vindle("--cli a.doc b.doc", report)) << read_file(dir.file(".stderr"));
+    EXPECT_NE(std::string::npos, report.find("CHANGED 6")) << report;
+    EXPECT_NE(std::string::npos, report.find("CHANGED 11")) << report;
+
+    // A patch describes the files it names, as stored: GNU patch turns a copy of the first
+    // document into the second, and back.
     std::string patch;
     ASSERT_EQ(0, vindle("--cli a.doc b.doc -u", patch)) << read_file(dir.file(".stderr"));
     std::ofstream(dir.file("ours.patch"), std::ios::binary) << patch;
-    EXPECT_NE(std::string::npos, patch.find("+CHANGED 6\n")) << patch;
-
-    // The same documents through clisorbane by hand, then GNU diff.
-    for (const char* side : {"a", "b"})
-        ASSERT_EQ(0, shell(shell_quoted(CLISORBANE_PATH) + " -o " +
-                           shell_quoted(dir.file(std::string(side) + ".txt")) + " " +
-                           shell_quoted(dir.file(std::string(side) + ".doc"))));
-    std::string theirs;
-    EXPECT_EQ(1, shell("cd " + shell_quoted(dir.path) + " && diff -u a.txt b.txt", &theirs));
-    std::ofstream(dir.file("theirs.patch"), std::ios::binary) << theirs;
-
-    // Header lines out. The patch of UTF-8 texts begins with a byte-order mark and ends its
-    // own header, range and separator lines with CR LF (the copied lines keep their LF);
-    // count-less ranges (",1" implied) are written out.
-    const std::string hunks = " | sed -e '1s/^\\xEF\\xBB\\xBF//' -e 's/\\r$//'"
-                              " | grep -v -e '^--- ' -e '^+++ ' -e '^$'"
-                              " | sed -E 's/^@@ -([0-9]+) /@@ -\\1,1 /; s/ \\+([0-9]+) @@/ +\\1,1 @@/'";
-    std::string ours_hunks, theirs_hunks;
-    shell("cd " + shell_quoted(dir.path) + " && cat ours.patch" + hunks, &ours_hunks);
-    shell("cd " + shell_quoted(dir.path) + " && cat theirs.patch" + hunks, &theirs_hunks);
-    EXPECT_NE("", theirs_hunks);
-    EXPECT_EQ(theirs_hunks, ours_hunks) << patch << "\n----\n" << theirs;
-
-    // GNU patch turns clisorbane's first text into its second with our patch, and back.
-    EXPECT_EQ(0, shell("cd " + shell_quoted(dir.path) + " && cp a.txt a2.txt && patch -s a2.txt"
-                       " ours.patch && cmp a2.txt b.txt && patch -s -R a2.txt ours.patch"
-                       " && cmp a2.txt a.txt"));
+    EXPECT_EQ(0u, patch.find("--- a.doc\t")) << patch.substr(0, 200);
+    EXPECT_EQ(0, shell("cd " + shell_quoted(dir.path) + " && cp a.doc a2.doc && patch -s a2.doc"
+                       " ours.patch && cmp a2.doc b.doc && patch -s -R a2.doc ours.patch"
+                       " && cmp a2.doc a.doc"));
 }

@@ -149,7 +149,14 @@ TEST_F(SavedComparisonApp, ProgramReopensAStatusWithTheSameDifferences)
     ASSERT_EQ(0, status) << read(path(".stderr"));
     const std::string patch = read(path("direct.patch"));
     EXPECT_NE(std::string::npos, patch.find("@@ -1,3 +1,3 @@\n a\n-left\n+right\n z\n")) << patch;
-    EXPECT_EQ(patch, read(path("saved.patch")));
+    // The same hunks; the headers name the files as the command line named them: as typed,
+    // or by the saved comparison's paths.
+    const std::string saved = read(path("saved.patch"));
+    const std::string hunks = "\n@@ ";
+    ASSERT_NE(std::string::npos, saved.find(hunks)) << saved;
+    EXPECT_EQ(patch.substr(patch.find(hunks)), saved.substr(saved.find(hunks)));
+    EXPECT_EQ(0u, patch.find("--- left.txt\t")) << patch;
+    EXPECT_EQ(0u, saved.find("--- " + path("left.txt") + "\t")) << saved;
 
     // The XML reports: the same statistics and details (the options differ by the output
     // location and the remembered status location).

@@ -68,21 +68,22 @@ TEST_F(TextOutput, PatchRolesAndCouples)
             text += str(*it);
         return std::make_pair(code.code(), text);
     };
-    // Normal format: the header lines, then the commands.
+    // Normal format: the header lines, then the commands, every line ended by LF.
     auto forward = patch_of(*diff2, 0, 1);
     ASSERT_EQ(0, forward.first);
-    EXPECT_NE(std::string::npos, forward.second.find("2c2\r\n< two\n---\r\n> 2\n")) << forward.second;
+    EXPECT_NE(std::string::npos, forward.second.find("2c2\n< two\n---\n> 2\n")) << forward.second;
     // Right then left: the same couple reversed.
     auto backward = patch_of(*diff2, 1, 0);
     ASSERT_EQ(0, backward.first);
-    EXPECT_NE(std::string::npos, backward.second.find("2c2\r\n< 2\n---\r\n> two\n"))
+    EXPECT_NE(std::string::npos, backward.second.find("2c2\n< 2\n---\n> two\n"))
         << backward.second;
     EXPECT_EQ(0u, backward.second.find("Left file: " + dir.path)) << backward.second;
-    // Ancestor and left of a two-way comparison: the two header lines only.
+    // Ancestor and left of a two-way comparison: no patch at all, as for texts without
+    // differences (patch programs refuse header lines without hunks).
     auto empty = patch_of(*diff2, 2, 0);
     ASSERT_EQ(0, empty.first);
-    EXPECT_EQ(2u, lines_of(empty.second).size()) << empty.second;
-    EXPECT_EQ(0u, empty.second.find("Left file: \t")) << empty.second;
+    EXPECT_EQ("", empty.second);
+    EXPECT_EQ("", patch_of(*open(gui_type_diff2, {a, a}), 0, 1).second);
 
     // Left and result of a merge: compared afresh, lines only and without ignorable lines,
     // though the document ignores lines starting with "#".
@@ -93,7 +94,7 @@ TEST_F(TextOutput, PatchRolesAndCouples)
     merge->get_state_w().side_loaded[3] = true;
     auto fresh = patch_of(*merge, 0, 3);
     ASSERT_EQ(0, fresh.first);
-    EXPECT_NE(std::string::npos, fresh.second.find("< # a\n---\r\n> # b\n")) << fresh.second;
+    EXPECT_NE(std::string::npos, fresh.second.find("< # a\n---\n> # b\n")) << fresh.second;
     EXPECT_NE(std::string::npos, fresh.second.find("Right file: result\t")) << fresh.second;
 
     // A document never compared: the engine's 1003 for a couple.
@@ -115,8 +116,8 @@ TEST_F(TextOutput, PatchHeaders)
     EXPECT_TRUE(std::regex_match(lines[0], dated)) << lines[0];
     const std::string now_year = run_command("date -u +%Y").substr(0, 4);
     EXPECT_EQ(0u, lines[1].find("+++ result\t" + now_year)) << lines[1];
-    // The writer's delimiter once after the last line.
-    EXPECT_EQ("-old\n\n", out.bytes.substr(out.bytes.size() - 6)) << out.bytes;
+    // Nothing after the last hunk.
+    EXPECT_EQ("\n-old\n", out.bytes.substr(out.bytes.size() - 6)) << out.bytes;
 
     // A deleted source: dated at the epoch.
     std::remove(left_path.c_str());
@@ -141,12 +142,12 @@ TEST_F(TextOutput, CommandLinePatchSettings)
         const char* first_header;
     };
     const Case cases[] = {
-        {"-u", 2, 3, {"@@ -2,7 +2,7 @@", " 2", " 3", " 4", "-5", "+five", " 6", " 7", " 8", ""}, "--- "},
-        {"-U 0", 2, 0, {"@@ -5,1 +5,1 @@", "-5", "+five", ""}, "--- "},
-        {"--normal", 0, 3, {"5c5", "< 5", "---", "> five", ""}, "Left file: "},
+        {"-u", 2, 3, {"@@ -2,7 +2,7 @@", " 2", " 3", " 4", "-5", "+five", " 6", " 7", " 8"}, "--- "},
+        {"-U 0", 2, 0, {"@@ -5 +5 @@", "-5", "+five"}, "--- "},
+        {"--normal", 0, 3, {"5c5", "< 5", "---", "> five"}, "Left file: "},
         {"-c", 1, 3, {"***************", "*** 2,8 ****", "  2", "  3", "  4", "! 5", "  6",
                       "  7", "  8", "--- 2,8 ----", "  2", "  3", "  4", "! five", "  6", "  7",
-                      "  8", ""}, "*** "},
+                      "  8"}, "*** "},
     };
     for (const Case& c : cases)
     {
@@ -208,10 +209,9 @@ TEST_F(TextOutput, PatchesAgainstGnuPatchAndGitApply)
                                     shell_quoted(to) + " 2>&1",
                                 &status);
                             EXPECT_EQ(0, status) << label << "\n" << said << out.bytes;
-                            // The writer ends its structural lines with the encoding's
-                            // default delimiter (CR LF for Unicode): git takes the CR of
-                            // the line before "\ No newline at end of file" as content.
-                            if (format == 2 && (encoding == 28591 || final_end))
+                            // Structural lines end with LF in every encoding, so git reads
+                            // every unified patch.
+                            if (format == 2)
                             {
                                 // git wants the file's relative name in both headers.
                                 std::string relative = std::regex_replace(

@@ -84,16 +84,25 @@ TEST_F(TextOutput, ErrorsAndFormatsLeftToTheBase)
 
 TEST_F(TextOutput, MergeResultPassesTheSavingFiltersAndEditingTextDoesNot)
 {
-    // The XML file type's pretty-printer runs on load and compacts on save.
-    const std::string xml = "<?xml version=\"1.0\"?>\n<a><b>x</b><c>y</c></a>\n";
-    auto merge = open_paths(gui_type_merge2, {file(xml, "l.xml"), file(xml, "r.xml")});
+    // The XML file type's pretty-printer runs on load and compacts on save, for sides that
+    // the compacting gives back as they are.
+    const std::string compact = "<?xml version=\"1.0\"?><a><b>x</b><c>y</c></a>";
+    auto merge = open_paths(gui_type_merge2, {file(compact, "l.xml"), file(compact, "r.xml")});
     const std::string loaded = str(merge->get_side_text(0));
     SNQUserSettings settings;
     settings.set_answer(5, 1);
     const SOutput out = output(*merge, 0, STargetDescription(), &settings);
     ASSERT_EQ(0, out.code) << out.message;
-    EXPECT_NE(xml, loaded) << "pretty-printed on load";
-    EXPECT_EQ("<?xml version=\"1.0\"?><a><b>x</b><c>y</c></a>", out.bytes) << loaded;
+    EXPECT_NE(compact, loaded) << "pretty-printed on load";
+    EXPECT_EQ(compact, out.bytes) << loaded;
+    // A side the compacting would change (line ends between the tags, a final one) is
+    // neither pretty-printed nor compacted: the merge keeps its bytes.
+    const std::string xml = "<?xml version=\"1.0\"?>\n<a><b>x</b><c>y</c></a>\n";
+    auto kept = open_paths(gui_type_merge2, {file(xml, "l2.xml"), file(xml, "r2.xml")});
+    EXPECT_EQ(xml, str(kept->get_side_text(0)));
+    const SOutput as_is = output(*kept, 0, STargetDescription(), &settings);
+    ASSERT_EQ(0, as_is.code) << as_is.message;
+    EXPECT_EQ(xml, as_is.bytes);
 
     // An edit document writes its loaded text as it is, then the viewer's live text.
     const std::string raw = "<a>\n  <b/>\n</a>\n";
