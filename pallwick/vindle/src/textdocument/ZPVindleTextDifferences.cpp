@@ -3,6 +3,7 @@
 
 #include "Zub/zublib/dynamic/E3WayDifferentiationRole.h"
 #include "pallwick/common/src/services/NQUserInterface.h"
+#include "pallwick/vindle/src/app/ZPVindleApp.h"
 #include "pallwick/vindle/src/config/SZPVindleAllDocumentsOptions.h"
 #include "pallwick/vindle/src/textdocument/ZPVindleTextDocumentType.h"
 #include "pallwick/vindle/src/textdocument/ZPVindleTextStatistics.h"
@@ -46,6 +47,11 @@ ZubError ZPVindleTextDocument::compute_differences(NQUserInterface* ui, bool rel
     auto file_addendum = [&](std::int32_t role) -> ZubSmartPtr<ZubTextDiffMerge::SFileAddendum>
     { return fnMakeFileAddendum(comparison, m_state.side_file_type_options[role].pointer()); };
     ZubRunnableBreaker* breaker = ui->get_breaker();
+    // The sides are broken and hashed, and a merge's couples compared, on the comparison
+    // threads the application options allow.
+    const ZPClientConfiguration* config =
+        get_application() ? get_application()->get_config(0) : nullptr;
+    m_state.engine.set_thread_count(config ? config->get_effective_comparison_threads() : 1);
 
     int code = 0;
     if (is_three_way(gui))
