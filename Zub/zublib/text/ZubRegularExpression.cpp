@@ -490,6 +490,12 @@ public:
                 result.text = run;
             run.clear();
         };
+        // After an item that is no literal character: the run ends, a quantifier is skipped.
+        auto end_item = [&]
+        {
+            close_run();
+            return skip_quantifier();
+        };
         while (m_at < m_pattern.size())
         {
             const wchar_t c = m_pattern[m_at];
@@ -511,8 +517,7 @@ public:
                     return {};
                 --depth;
                 ++m_at;
-                close_run();
-                if (!skip_quantifier())
+                if (!end_item())
                     return {};
                 continue;
             case L'|':
@@ -524,15 +529,13 @@ public:
             case L'[':
                 if (!skip_class())
                     return {};
-                close_run();
-                if (!skip_quantifier())
+                if (!end_item())
                     return {};
                 continue;
             case L'.':
                 result.has_dot = true;
                 ++m_at;
-                close_run();
-                if (!skip_quantifier())
+                if (!end_item())
                     return {};
                 continue;
             case L'\\':

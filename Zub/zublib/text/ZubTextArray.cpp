@@ -886,10 +886,15 @@ void ZubTextArray::get_text(std::uint64_t start, std::uint64_t end, ZubDescStr& 
         text = ZubDescStr((*m_chunks)[0].get_encoding());
         return;
     }
+    // Most ranges lie in one chunk: its piece, shared, with no copy in between.
+    if (n == 1 && &(*m_chunks)[0] != &text)
+    {
+        text.assign_range((*m_chunks)[0], start, end);
+        return;
+    }
     std::uint64_t chunk_start = 0;
     std::uint32_t chunk = locate_chunk(start, false, chunk_start);
     {
-        // Most ranges lie in one chunk: its piece, shared, with no copy in between.
         const ZubDescStr& source = (*m_chunks)[chunk];
         if (&source != &text && end - chunk_start <= source.get_length())
         {

@@ -23,6 +23,13 @@ bool is_failure(const ZubDescriptiveError& error)
 }
 } // namespace
 
+std::int32_t ZPVindleTextDocument::comparison_threads() const
+{
+    const ZPClientConfiguration* config =
+        get_application() ? get_application()->get_config(0) : nullptr;
+    return config ? config->get_effective_comparison_threads() : 1;
+}
+
 ZubError ZPVindleTextDocument::compute_differences(NQUserInterface* ui, bool reload)
 {
     if (m_state.computed)
@@ -49,9 +56,7 @@ ZubError ZPVindleTextDocument::compute_differences(NQUserInterface* ui, bool rel
     ZubRunnableBreaker* breaker = ui->get_breaker();
     // The sides are broken and hashed, and a merge's couples compared, on the comparison
     // threads the application options allow.
-    const ZPClientConfiguration* config =
-        get_application() ? get_application()->get_config(0) : nullptr;
-    m_state.engine.set_thread_count(config ? config->get_effective_comparison_threads() : 1);
+    m_state.engine.set_thread_count(comparison_threads());
 
     int code = 0;
     if (is_three_way(gui))
