@@ -27,8 +27,6 @@ private:
 ZubDescriptiveError run_one(const Zub::ParallelTask& task, std::uint32_t index,
                             ZubRunnableBreaker* breaker, std::atomic<bool>& stop)
 {
-    if (stop.load(std::memory_order_relaxed))
-        return ZubDescriptiveError(1004, nullptr);
     int code = 0;
     try
     {
@@ -48,10 +46,11 @@ ZubDescriptiveError run_one(const Zub::ParallelTask& task, std::uint32_t index,
         ZubError::clear_thread_description();
         code = 1001;
     }
-    if (code < 1000)
+    if (code < 1000 || (code == 1004 && stop.load(std::memory_order_relaxed)))
     {
+        // A task that ended because of the stop request is no failure of its own.
         ZubError::clear_thread_description();
-        return ZubDescriptiveError();
+        return code < 1000 ? ZubDescriptiveError() : ZubDescriptiveError(1004, nullptr);
     }
     stop.store(true, std::memory_order_relaxed);
     return ZubDescriptiveError(ZubError(code)); // takes the thread's pending description
@@ -119,7 +118,8 @@ ZubDescriptiveError run_parallel_tasks(std::uint32_t count, std::int32_t threads
         }
         outcomes[i] = workers[i]->outcome;
     }
-    // A skipped task (1004 without description) stands only when nothing else failed.
+    // A task stopped by the request (1004 without description) stands only when nothing
+    // else failed.
     const ZubDescriptiveError* skipped = nullptr;
     for (const ZubDescriptiveError& outcome : outcomes)
     {

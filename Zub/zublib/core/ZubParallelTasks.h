@@ -23,11 +23,11 @@ using ParallelTask = std::function<int(std::uint32_t index, ZubRunnableBreaker* 
 //
 // Stopping: the first failure, or `breaker` (may be null; asked on the calling thread
 // only: by its own tasks, and every few milliseconds while it waits for the workers)
-// answering false, sets the common stop request; tasks not yet started are then skipped.
+// answering false, sets the common stop request, which the workers' breakers answer. Every
+// task runs; one that ends with 1004 once the request is set counts as stopped, not failed.
 //
 // Returns the outcome of the failing task with the lowest index, its description carried
-// over from the thread it ran on (1004 when the breaker stopped and no task failed), else
-// code 0. A ZubError thrown by a task counts as its code; std::bad_alloc as 1024, any other
+// over from the thread it ran on (1004 when tasks were only stopped), else code 0. A ZubError thrown by a task counts as its code; std::bad_alloc as 1024, any other
 // exception as 1001. Every worker is joined before the return.
 ZubDescriptiveError run_parallel_tasks(std::uint32_t count, std::int32_t threads,
                                        const ParallelTask& task, ZubRunnableBreaker* breaker);
