@@ -129,18 +129,19 @@ void ZubLCSDiff::compute_input_infos(Input& left, Input& right, ZubRunnableBreak
     m_class_count = 0;
     // First every line's key, so that the table's buckets can be fetched ahead of use; the
     // two sides at once when both may be hashed on another thread.
+    const bool parallel = m_threads > 1 && &left != &right && left.hashes_on_any_thread() &&
+                          right.hashes_on_any_thread() &&
+                          std::min(announced[0], announced[1]) >= parallel_hashing_lines;
+    // One side after the other reuse one buffer.
     FixedStorageS<SLineKey> side_keys[2];
     uint32_t counts[2] = {0, 0};
     std::atomic<uint64_t> hashed{0};
     auto hash_side = [&](uint32_t side, ZubRunnableBreaker* asked) -> int
     {
-        counts[side] = hash_keys(*inputs[side], announced[side], buckets, side_keys[side],
-                                 hashed, asked);
+        counts[side] = hash_keys(*inputs[side], announced[side], buckets,
+                                 side_keys[parallel ? side : 0], hashed, asked);
         return 0;
     };
-    const bool parallel = m_threads > 1 && &left != &right && left.hashes_on_any_thread() &&
-                          right.hashes_on_any_thread() &&
-                          std::min(announced[0], announced[1]) >= parallel_hashing_lines;
     if (parallel)
     {
         const ZubDescriptiveError outcome = Zub::run_parallel_tasks(2, 2, hash_side, breaker);
@@ -157,7 +158,7 @@ void ZubLCSDiff::compute_input_infos(Input& left, Input& right, ZubRunnableBreak
         if (!parallel)
             hash_side(uint32_t(side), breaker);
         const uint32_t n = counts[side];
-        const FixedStorageS<SLineKey>& keys = side_keys[side];
+        const FixedStorageS<SLineKey>& keys = side_keys[parallel ? side : 0];
 
         CombStorage<unsigned>& equivs = m_sides[side].equivs;
         if (!equivs.extends_to(n))
