@@ -12,6 +12,25 @@
 #     (`vindle --cli a b`) on two 200 MB files with two changes vs `diff -u`.
 # The regular-expression row is in regex.sh. A run uses a private settings folder.
 # Usage: bench/peers/throughput.sh [RUNS]   (default 5; never run by CI)
+#
+# Last measured on the team machine (3 paired runs each, load average 25 to 36 from other
+# builds; median ratio vindle / peer), before and after the sides were read, broken and
+# hashed and a merge's couples compared on the comparison threads, line keys computed
+# eight characters at a time and identical lines matched by their bytes:
+#   1,000,000 lines 1 %, -u vs diff -u                 3.05 -> 1.64 .. 1.88
+#   same, vs git diff --no-index                       1.72 -> 0.88 .. 1.23
+#   100,000 lines 1 %, -u vs diff -u                   3.38 -> 3.27 .. 3.56 (start-up bound)
+#   1,000,000-line clean merge vs diff3 -m -E          2.97 -> 1.22 .. 1.62
+#   same, vs git merge-file -p                         2.62 -> 1.12 .. 1.36
+#   100,000-line merge, conflicts everywhere, vs diff3  about 4 -> 2.58 (2.1 s -> 1.0 s alone)
+#   peak memory of the 1,000,000-line merge vs diff3   1.94 -> 2.04 (360 -> 379 MiB: the two
+#                                                      couples are compared at once)
+#   peak memory of the 200 MB report vs diff -u        4.26 (1.99 GB before and after,
+#                                                      against 468 MB)
+#   regex.sh: lines of 100 MB matching "(ERROR|FATAL) [a-z]+ timeout after [0-9]+ ms" vs
+#   grep -E -c                                         5.8 -> 1.03 (load average 54)
+# Inline refinement of patches and clean merges (computed today, never shown) is most of
+# what is left on the 1 % rows.
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 
 RUNS=${1:-5}
