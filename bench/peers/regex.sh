@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Regular expressions and natural order against Debian's tools, as whole processes:
 #   - lines of 100 MB of UTF-8 holding a match, vs `grep -E -c` (one pattern with a literal
-#     start, one without);
+#     start, one without, one opening with an alternation around a literal every match
+#     holds, over log lines);
 #   - natural order of 1M file names, vs `LC_ALL=C sort -V --parallel=1`.
 # Usage: bench/peers/regex.sh [RUNS]   (default 7; never run by CI)
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
@@ -29,6 +30,37 @@ while size < target:
     line = " ".join(random.choice(words) for _ in range(n))
     if random.randint(0, 49) == 0:
         line += " error: %d" % random.randint(1, 99999)
+    line += "\n"
+    out.append(line)
+    size += len(line.encode())
+with open(sys.argv[1], "w", encoding="utf-8") as f:
+    f.write("".join(out))
+EOF
+fi
+
+# Log lines, about one in forty holding " timeout after ", a third of those not matching.
+LOG=$PEERS_DATA/regex-log-100M.txt
+if [[ ! -s $LOG ]]; then
+  python3 - "$LOG" <<'EOF'
+import random, sys
+random.seed(27)
+levels = ["INFO", "INFO", "INFO", "DEBUG", "WARN", "ERROR", "FATAL"]
+words = ["alpha", "beta", "server", "client", "request", "reply", "status", "café", "naïve",
+         "Größe", "日本語", "ошибка", "value", "done", "pool", "cache", "session"]
+target = 100 * 1024 * 1024
+out = []
+size = 0
+while size < target:
+    stamp = "2024-05-%02d %02d:%02d:%02d" % (random.randint(1, 28), random.randint(0, 23),
+                                            random.randint(0, 59), random.randint(0, 59))
+    level = random.choice(levels)
+    if random.randint(0, 39) == 0:
+        lead = random.choice(["ERROR", "FATAL", "WARN"]) if random.randint(0, 2) else level
+        unit = random.choice(["ms", "ms", "ms", "s"])
+        line = "%s %s %s timeout after %d %s" % (stamp, lead, random.choice(words[:7]),
+                                                random.randint(1, 99999), unit)
+    else:
+        line = stamp + " " + level + " " + " ".join(random.choice(words) for _ in range(random.randint(3, 10)))
     line += "\n"
     out.append(line)
     size += len(line.encode())
@@ -67,6 +99,10 @@ for pattern in "$GREP_LITERAL" "$GREP_CLASS"; do
   peer_compare "regex count '$pattern', 100 MB UTF-8 vs grep -E -c" "$RUNS" \
     "'$DRIVER' count '$pattern' '$TEXT' >'$OUT'" "LC_ALL=C.UTF-8 grep -E -c '$pattern' '$TEXT' >'$OUT'"
 done
+GREP_LOG='(ERROR|FATAL) [a-z]+ timeout after [0-9]+ ms'
+peer_same_output "'$DRIVER' count '$GREP_LOG' '$LOG'" "LC_ALL=C.UTF-8 grep -E -c '$GREP_LOG' '$LOG'"
+peer_compare "regex count '$GREP_LOG', 100 MB UTF-8 vs grep -E -c" "$RUNS" \
+  "'$DRIVER' count '$GREP_LOG' '$LOG' >'$OUT'" "LC_ALL=C.UTF-8 grep -E -c '$GREP_LOG' '$LOG' >'$OUT'"
 
 peer_same_output "'$DRIVER' sort '$NAMES' | md5sum" "LC_ALL=C sort -V --parallel=1 '$NAMES' | md5sum"
 peer_compare "natural order of 1M names vs sort -V --parallel=1" "$RUNS" \

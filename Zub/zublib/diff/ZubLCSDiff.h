@@ -9,7 +9,10 @@
 // index and count here is 32-bit; ranges are {first, count}.
 //
 // Threads: an engine object serves one comparison at a time on the caller's thread and
-// takes no lock. Only the hashing polls the breaker (once per 10,000 lines).
+// takes no lock. Only the hashing polls the breaker (once per 10,000 lines). With a thread
+// count of 2 or more (`set_thread_count`) the keys of the right side's lines are computed
+// on a worker thread while the caller computes the left side's, when both inputs allow it
+// (`Input::hashes_on_any_thread`) and hold many lines; the results are those of one thread.
 //
 // Failure: `compute_difference` returns a ZubError code and never throws: 1024 (memory or
 // inputs too long for 32-bit indexes), 1004 (cancelled), 1003 (inconsistency), or the code
@@ -125,6 +128,10 @@ public:
         // Whether the designated line equals the other input's designated line under this
         // input's matching options: an equivalence consistent with `hash_key`.
         virtual bool are_lines_equal(Iterator& iterator, Input& other, Iterator& other_iterator) = 0;
+        // True when `create_iterator`, `hash_key` and `get_line_count` may run on another
+        // thread than the engine's (one thread at a time) while the engine works on the
+        // other input. False by default.
+        virtual bool hashes_on_any_thread() const { return false; }
     };
 
     // Hooks that reshape the runs of changed lines after boundary shifting. `changed[s]`
@@ -168,6 +175,9 @@ public:
 
     ZubLCSDiff() = default;
     virtual ~ZubLCSDiff() = default;
+    // Threads the hashing may use (1 by default; 1 or less: the caller's thread only).
+    void set_thread_count(int32_t threads) { m_threads = threads; }
+    int32_t get_thread_count() const { return m_threads; }
     ZubLCSDiff(const ZubLCSDiff&) = delete;
     ZubLCSDiff& operator=(const ZubLCSDiff&) = delete;
 
@@ -338,6 +348,7 @@ private:
     void shift_boundaries(Input& left, Input& right, const SComputeOptions* options);
     void trim_hunk_edges();
 
+    int32_t m_threads = 1;
     int32_t m_too_expensive = 0;
     // Search steps taken and allowed (0: no limit).
     uint64_t m_work = 0;

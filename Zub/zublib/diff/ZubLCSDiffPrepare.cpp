@@ -3,10 +3,13 @@
 #include "Zub/zublib/diff/ZubLCSDiff.h"
 
 #include "Zub/zublib/core/ZubError.h"
+#include "Zub/zublib/core/ZubParallelTasks.h"
 #include "Zub/zublib/core/ZubRunnableBreaker.h"
 #include "Zub/zublib/text/ZubBitLength.h"
 #include "Zub/zublib/text/ZubPrimeSizes.h"
 
+#include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cstring>
 
@@ -45,6 +48,46 @@ void grow_keys(FixedStorageS<SLineKey>& keys)
         out_of_memory_hashing();
     std::memcpy(larger.data(), keys.data(), sizeof(SLineKey) * n);
     keys.move_from(larger);
+}
+
+// Below this many lines on either side the keys are computed on the caller's thread alone.
+constexpr int32_t parallel_hashing_lines = 20000;
+
+// Every line's key and bucket into `keys` (its count returned); `hashed` counts the lines
+// of both sides, which together must keep within 32-bit indexes. Throws 1024, 1004 when
+// `breaker` answers false (asked every 10,000 lines of this side), or an input's error.
+uint32_t hash_keys(ZubLCSDiff::Input& input, int32_t announced, uint32_t buckets,
+                   FixedStorageS<SLineKey>& keys, std::atomic<uint64_t>& hashed,
+                   ZubRunnableBreaker* breaker)
+{
+    if (!keys.allocate(announced > 16 ? uint32_t(announced) : 16u))
+        out_of_memory_hashing();
+    ZubSmartPtr<ZubLCSDiff::Input::Iterator> hasher = input.create_iterator();
+    uint32_t n = 0;
+    uint32_t key = 0;
+    while (input.hash_key(*hasher, key))
+    {
+        if (n == keys.nb_elem())
+            grow_keys(keys);
+        keys[n++] = SLineKey{key, key % buckets};
+        ++*hasher;
+        if (n % yield_interval == 0)
+        {
+            // An input may yield more lines than it announced: keep within 32-bit indexes.
+            if (int64_t(hashed.fetch_add(yield_interval, std::memory_order_relaxed)) +
+                    yield_interval + 3 > INT32_MAX)
+                out_of_memory_hashing();
+            if (breaker && !breaker->vrb_yield())
+            {
+                ZubError::clear_thread_description();
+                throw ZubError(1004);
+            }
+        }
+    }
+    if (int64_t(hashed.fetch_add(n % yield_interval, std::memory_order_relaxed)) +
+            n % yield_interval + 3 > INT32_MAX)
+        out_of_memory_hashing();
+    return n;
 }
 
 [[noreturn]] void out_of_memory_discarding()
@@ -86,39 +129,38 @@ void ZubLCSDiff::compute_input_infos(Input& left, Input& right, ZubRunnableBreak
     CombStorage<SClassEntry> entries(12, 0, 0);
 
     m_class_count = 0;
+    // First every line's key, so that the table's buckets can be fetched ahead of use; the
+    // two sides at once when both may be hashed on another thread.
+    const bool parallel = m_threads > 1 && &left != &right && left.hashes_on_any_thread() &&
+                          right.hashes_on_any_thread() &&
+                          std::min(announced[0], announced[1]) >= parallel_hashing_lines;
+    // One side after the other reuse one buffer.
+    FixedStorageS<SLineKey> side_keys[2];
+    uint32_t counts[2] = {0, 0};
+    std::atomic<uint64_t> hashed{0};
+    auto hash_side = [&](uint32_t side, ZubRunnableBreaker* asked) -> int
+    {
+        counts[side] = hash_keys(*inputs[side], announced[side], buckets,
+                                 side_keys[parallel ? side : 0], hashed, asked);
+        return 0;
+    };
+    if (parallel)
+    {
+        const ZubDescriptiveError outcome = Zub::run_parallel_tasks(2, 2, hash_side, breaker);
+        if (outcome.code() >= 1000)
+            throw outcome.as_error();
+    }
+
     ZubSmartPtr<Input::Iterator> representatives[2] = {left.create_iterator(),
                                                        right.create_iterator()};
     uint32_t* const head = heads.data();
-    uint64_t hashed = 0;
-    FixedStorageS<SLineKey> keys;
     for (int side = 0; side < 2; ++side)
     {
         Input& input = *inputs[side];
-        // First every line's key, so that the table's buckets can be fetched ahead of use.
-        uint32_t n = 0;
-        {
-            if (!keys.allocate(announced[side] > 16 ? uint32_t(announced[side]) : 16u))
-                out_of_memory_hashing();
-            ZubSmartPtr<Input::Iterator> hasher = input.create_iterator();
-            uint32_t key = 0;
-            while (input.hash_key(*hasher, key))
-            {
-                if (n == keys.nb_elem())
-                    grow_keys(keys);
-                keys[n++] = SLineKey{key, key % buckets};
-                ++*hasher;
-                ++hashed;
-                // An input may yield more lines than it announced: keep within 32-bit
-                // indexes.
-                if (int64_t(hashed) + 3 > limit)
-                    out_of_memory_hashing();
-                if (hashed % yield_interval == 0 && breaker && !breaker->vrb_yield())
-                {
-                    ZubError::clear_thread_description();
-                    throw ZubError(1004);
-                }
-            }
-        }
+        if (!parallel)
+            hash_side(uint32_t(side), breaker);
+        const uint32_t n = counts[side];
+        const FixedStorageS<SLineKey>& keys = side_keys[parallel ? side : 0];
 
         CombStorage<unsigned>& equivs = m_sides[side].equivs;
         if (!equivs.extends_to(n))

@@ -7,6 +7,14 @@
 bool ZubLineComparator::compare(const ZubDescStr& line1, const STextDiffSideOptions& side1,
                                 const ZubDescStr& line2, const STextDiffSideOptions& side2)
 {
+    // Identical lines match whatever the switches, unless a side filters its characters.
+    if (!side1.ignored_column_count() && !side1.has_active_lines_filter() &&
+        !side2.ignored_column_count() && !side2.has_active_lines_filter() &&
+        line1.get_byte_length() == line2.get_byte_length() &&
+        line1.get_encoding() == line2.get_encoding() &&
+        (line1.get_byte_length() == 0 ||
+         std::memcmp(line1.get_data(), line2.get_data(), line1.get_byte_length()) == 0))
+        return true;
     ZubDescStr copy1(line1), copy2(line2); // compare_lines may cut their line ends
     return ZubLCSTextInput::compare_lines(copy1, copy2, m_options, side1, side2, false) == 0;
 }

@@ -25,7 +25,9 @@ public:
         // True when the two token texts are equal.
         virtual bool compare(const ZubDescStr& line1, const STextDiffSideOptions& side1,
                              const ZubDescStr& line2, const STextDiffSideOptions& side2) = 0;
-        // The key of a token text; equal texts give equal keys.
+        // The key of a token text; equal texts give equal keys. May run on two threads at
+        // once when two inputs share the comparator (the engine hashes both inputs at
+        // once): the comparators here only read their options.
         virtual std::uint32_t hash(const ZubDescStr& line, const STextDiffSideOptions& side) = 0;
     };
 
@@ -85,6 +87,8 @@ public:
     ZubSmartPtr<Iterator> create_iterator() override;
     void seek_iterator(std::int32_t line, Iterator& iterator) override;
     bool hash_key(Iterator& iterator, std::uint32_t& key) override;
+    // The array is only read, through the iterator's own cursor.
+    bool hashes_on_any_thread() const override { return true; }
     bool get_line_count(std::int32_t& count) override;
     bool are_lines_equal(Iterator& iterator, Input& other, Iterator& other_iterator) override;
 

@@ -47,6 +47,39 @@ bool trim_line_ends(ZubDescStr& line)
     return true;
 }
 
+// The key's steps (h = rotl7(h) ^ c) over the leading 8-byte words of `data` that hold only
+// ASCII characters other than CR and LF, eight characters at a time: over eight steps h
+// turns by 56 (24 modulo 32) and character j of the word by 7 * (7 - j). Returns the bytes
+// consumed; the caller goes on byte by byte from there.
+std::uint64_t hash_ascii_words(const std::uint8_t* data, std::uint64_t size, std::uint32_t& h)
+{
+    constexpr std::uint64_t ones = 0x0101010101010101ull;
+    constexpr std::uint64_t highs = 0x8080808080808080ull;
+    auto holds = [](std::uint64_t word, std::uint8_t byte)
+    {
+        const std::uint64_t x = word ^ (ones * byte);
+        return ((x - ones) & ~x & highs) != 0;
+    };
+    auto rotl = [](std::uint32_t v, unsigned k) { return (v << k) | (v >> (32 - k)); };
+    std::uint64_t i = 0;
+    std::uint32_t key = h;
+    for (; i + 8 <= size; i += 8)
+    {
+        std::uint64_t word;
+        std::memcpy(&word, data + i, 8);
+        if ((word & highs) != 0 || holds(word, CR) || holds(word, LF))
+            break;
+        const std::uint8_t* c = data + i;
+        // Turns 49, 42, 35, 28, 21, 14, 7 and 0 modulo 32.
+        const std::uint32_t mixed = rotl(c[0], 17) ^ rotl(c[1], 10) ^ rotl(c[2], 3) ^
+                                    rotl(c[3], 28) ^ rotl(c[4], 21) ^ rotl(c[5], 14) ^
+                                    rotl(c[6], 7) ^ c[7];
+        key = rotl(key, 24) ^ mixed;
+    }
+    h = key;
+    return i;
+}
+
 // Encodings whose bytes below 0x80 are ASCII characters on their own.
 bool is_ascii_compatible(const ZubMbcsTable* table)
 {
@@ -433,6 +466,8 @@ std::uint32_t ZubLCSTextInput::hash_line(const ZubDescStr& line, std::uint64_t& 
         const std::uint64_t size = line.get_byte_length();
         std::uint32_t h = 0;
         std::uint64_t i = 0;
+        if (options.match_case)
+            i = hash_ascii_words(data, size, h);
         for (; i < size; ++i)
         {
             std::uint32_t c = data[i];

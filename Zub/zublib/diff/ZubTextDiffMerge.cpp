@@ -3,6 +3,7 @@
 #include "Zub/zublib/diff/ZubTextDiffMerge.h"
 
 #include "Zub/zublib/core/ZubError.h"
+#include "Zub/zublib/core/ZubParallelTasks.h"
 #include "Zub/zublib/text/EEncoding.h"
 
 #include <utility>
@@ -58,7 +59,10 @@ int ZubTextDiffMerge::prepare_context(int mode)
     clear();
     m_mode = mode;
     if (mode == 0)
+    {
         m_context = std::make_unique<SLCSMergeContext>();
+        m_context->lcs.set_thread_count(m_threads);
+    }
     else if (mode == 1)
     {
         auto context = std::make_unique<SMultiLevelLCSMergeContext>();
@@ -66,6 +70,29 @@ int ZubTextDiffMerge::prepare_context(int mode)
         m_context = std::move(context);
     }
     return 0;
+}
+
+int ZubTextDiffMerge::set_texts(const ZubDescStr* const* texts, int first_side, int count,
+                                 ZubRunnableBreaker* breaker)
+{
+    // Below this many code units in all, a thread costs more than it saves.
+    constexpr std::uint64_t parallel_units = 1u << 20;
+    SLCSMergeContext& c = *m_context;
+    std::uint64_t total = 0;
+    for (int k = 0; k < count; ++k)
+        total += texts[k]->get_length();
+    auto break_text = [&](std::uint32_t k, ZubRunnableBreaker*) -> int
+    { return c.texts[first_side + int(k)].set_text(*texts[k]).code(); };
+    if (m_threads <= 1 || total < parallel_units)
+    {
+        for (int k = 0; k < count; ++k)
+            if (const int code = break_text(std::uint32_t(k), breaker); code >= 1000)
+                return code;
+        return 0;
+    }
+    const ZubDescriptiveError outcome =
+        Zub::run_parallel_tasks(std::uint32_t(count), m_threads, break_text, breaker);
+    return outcome.code() >= 1000 ? outcome.as_error().code() : 0;
 }
 
 int ZubTextDiffMerge::realize_diff(const ZubDescStr& left, const ZubDescStr& right, int mode,
@@ -86,8 +113,8 @@ int ZubTextDiffMerge::realize_diff(const ZubDescStr& left, const ZubDescStr& rig
         c.addenda[2] = addendum;
         c.file_addenda[1] = left_file;
         c.file_addenda[2] = right_file;
-        if ((code = c.texts[1].set_text(left)) >= 1000 ||
-            (code = c.texts[2].set_text(right)) >= 1000)
+        const ZubDescStr* const texts[2] = {&left, &right};
+        if ((code = set_texts(texts, 1, 2, breaker)) >= 1000)
             return code;
         prepare_inputs(2);
     }

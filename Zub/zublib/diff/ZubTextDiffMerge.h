@@ -12,7 +12,10 @@
 // record's first line.
 //
 // Failures are ZubError codes (0 success, 1088 an unresolved merge, >= 1000 failure);
-// failures of the output builders are thrown. One thread at a time.
+// failures of the output builders are thrown. One thread at a time; with a thread count of
+// 2 or more (`set_thread_count`) the engine itself breaks the texts, hashes their lines and
+// compares the two couples of a multi-level merge on worker threads, with the results of
+// one thread.
 #pragma once
 
 #include "Zub/zublib/core/CZUBList.h"
@@ -366,6 +369,11 @@ public:
                                         const ZubTextArray* const texts[2],
                                         CombStorage<ZubLCSDiff::SChange>& output);
 
+    // Threads a comparison may use (1 by default; 1 or less: the caller's thread only). Set
+    // before a realize.
+    void set_thread_count(int32_t threads) { m_threads = threads; }
+    int32_t get_thread_count() const { return m_threads; }
+
     int get_mode() const { return m_mode; }
     SLCSMergeContext* get_context() const { return m_context.get(); }
     SMultiLevelLCSMergeContext* get_multi_level_context() const { return m_multi_level_context; }
@@ -382,10 +390,16 @@ private:
     // The multi-level comparison of one couple of the context into its lists; `lines_only`
     // as in multi_level_differentiate, recorded in `inline_pending`.
     int differentiate_couple(int couple, ZubRunnableBreaker* breaker, bool lines_only);
+    // Breaks `texts[k]` into the context's side first_side + k, k < count: at once on
+    // several threads when the thread count allows it and the texts are long. The first
+    // failure.
+    int set_texts(const ZubDescStr* const* texts, int first_side, int count,
+                  ZubRunnableBreaker* breaker);
 
     std::unique_ptr<SDetailCache> m_details[3];
     bool m_deferred_refinement = false;
     int m_mode = 0;
+    int32_t m_threads = 1;
     std::unique_ptr<SLCSMergeContext> m_context;
     SMultiLevelLCSMergeContext* m_multi_level_context = nullptr;
 };

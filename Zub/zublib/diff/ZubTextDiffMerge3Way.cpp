@@ -3,6 +3,7 @@
 #include "Zub/zublib/diff/ZubTextDiffMerge.h"
 
 #include "Zub/zublib/core/ZubError.h"
+#include "Zub/zublib/core/ZubParallelTasks.h"
 
 #include <utility>
 
@@ -85,25 +86,34 @@ int ZubTextDiffMerge::realize_3ways_merge(const ZubDescStr& ancestor, const ZubD
             c.file_addenda[k] = file_addenda[k];
     }
     const ZubDescStr* const texts[3] = {&ancestor, &left, &right};
-    for (int side = 0; side < 3; ++side)
-        if ((code = c.texts[side].set_text(*texts[side])) >= 1000)
-            return code;
+    if ((code = set_texts(texts, 0, 3, breaker)) >= 1000)
+        return code;
     if ((code = prepare_inputs(3)) >= 1000)
         return code;
 
-    for (int couple = 0; couple < 2; ++couple)
+    if (mode == 0)
     {
-        const int side = couple + 1;
-        if (mode == 0)
+        // One engine serves both couples, in turn.
+        for (int couple = 0; couple < 2; ++couple)
         {
             auto* addendum = dynamic_cast<SLCSAddendum*>(c.addenda[couple].pointer());
-            code = c.lcs.compute_difference(c.inputs[0], c.inputs[side], c.changes[couple],
+            code = c.lcs.compute_difference(c.inputs[0], c.inputs[couple + 1], c.changes[couple],
                                             breaker, addendum ? &addendum->options : nullptr);
+            if (code >= 1000)
+                return code;
         }
-        else
-            code = differentiate_couple(couple, breaker, m_deferred_refinement);
-        if (code >= 1000)
-            return code;
+    }
+    else
+    {
+        // Each couple has engines of its own and only reads the texts: both at once.
+        auto compare_couple = [&](std::uint32_t couple, ZubRunnableBreaker* asked) -> int
+        {
+            return differentiate_couple(int(couple), asked, m_deferred_refinement);
+        };
+        const ZubDescriptiveError outcome =
+            Zub::run_parallel_tasks(2, m_threads, compare_couple, breaker);
+        if (outcome.code() >= 1000)
+            return outcome.as_error().code();
     }
     mark_ignored_changes();
     build_outputs();

@@ -217,6 +217,7 @@ int ZubTextDiffMerge::multi_level_differentiate(
     try
     {
         ZubLCSDiff lcs;
+        lcs.set_thread_count(m_threads);
         ZubLCSTextArrayChangeJoiner joiner;
         ZubLCSTextArrayChangeMover mover;
         ZubLCSDiff::SComputeOptions compute;

@@ -9,6 +9,7 @@
 #include "Zub/zublib/text/ZubTextEnumeratorIterationContext.h"
 
 #include <array>
+#include <cctype>
 #include <boost/regex.hpp>
 #include <cstring>
 #include <exception>
@@ -454,6 +455,287 @@ std::string literal_prefix(const std::wstring& pattern, unsigned flags)
         prefix.pop_back();
     return prefix;
 }
+
+// ---- Required literal -------------------------------------------------------------------
+
+// What a pattern lets a search skip to: the longest ASCII text every match contains,
+// looked for by bytes, and whether a match can ever hold a line feed. When it cannot, a
+// match lies inside one line, so only lines holding the literal need the engine.
+struct SRequiredLiteral
+{
+    std::string text;     // empty: none known
+    bool has_dot = false; // "." present (a line feed only under dot_matches_newline)
+};
+
+// Reads a pattern conservatively: anything not understood (anchors, look-arounds, inline
+// modifiers, back-references, classes that may hold a line feed, ...) gives no literal, and
+// the plain search runs. Only the top-level sequence contributes literal text.
+class RequiredLiteralReader
+{
+public:
+    RequiredLiteralReader(const std::wstring& pattern, bool case_insensitive)
+        : m_pattern(pattern), m_case_insensitive(case_insensitive)
+    {
+    }
+
+    SRequiredLiteral read()
+    {
+        SRequiredLiteral result;
+        std::string run;
+        int depth = 0;
+        bool alternatives = false;
+        auto close_run = [&]
+        {
+            if (run.size() > result.text.size())
+                result.text = run;
+            run.clear();
+        };
+        // After an item that is no literal character: the run ends, a quantifier is skipped.
+        auto end_item = [&]
+        {
+            close_run();
+            return skip_quantifier();
+        };
+        while (m_at < m_pattern.size())
+        {
+            const wchar_t c = m_pattern[m_at];
+            int literal = -1; // the ASCII character this item stands for, if it is one
+            switch (c)
+            {
+            case L'(':
+                if (m_pattern.compare(m_at, 3, L"(?:") == 0)
+                    m_at += 3;
+                else if (m_at + 1 < m_pattern.size() && m_pattern[m_at + 1] == L'?')
+                    return {};
+                else
+                    ++m_at;
+                ++depth;
+                close_run();
+                continue;
+            case L')':
+                if (depth == 0)
+                    return {};
+                --depth;
+                ++m_at;
+                if (!end_item())
+                    return {};
+                continue;
+            case L'|':
+                if (depth == 0)
+                    alternatives = true;
+                ++m_at;
+                close_run();
+                continue;
+            case L'[':
+                if (!skip_class())
+                    return {};
+                if (!end_item())
+                    return {};
+                continue;
+            case L'.':
+                result.has_dot = true;
+                ++m_at;
+                if (!end_item())
+                    return {};
+                continue;
+            case L'\\':
+                if (!read_escape(literal))
+                    return {};
+                break;
+            case L'^':
+            case L'$':
+            case L'\n':
+            case L'*':
+            case L'+':
+            case L'?':
+            case L'{':
+            case L'}':
+            case L']':
+                return {};
+            default:
+                literal = c;
+                ++m_at;
+                break;
+            }
+            // One character; a quantifier that may leave it out ends the run before it.
+            const wchar_t next = m_at < m_pattern.size() ? m_pattern[m_at] : L'\0';
+            const bool optional = next == L'*' || next == L'?' || next == L'{';
+            const bool usable = literal >= 0x20 && literal <= 0x7E && depth == 0 &&
+                                !(m_case_insensitive && std::isalpha(literal));
+            if (optional || !usable)
+                close_run();
+            else
+                run.push_back(static_cast<char>(literal));
+            if (next == L'+' || optional)
+                close_run();
+            if (!skip_quantifier())
+                return {};
+        }
+        close_run();
+        if (depth != 0 || alternatives)
+            return {};
+        // A literal of a character or two would stop the search on nearly every line.
+        if (result.text.size() < 3)
+            result.text.clear();
+        return result;
+    }
+
+private:
+    // Escapes that stand for one character, and the classes without a line feed.
+    bool read_escape(int& literal)
+    {
+        if (m_at + 1 >= m_pattern.size())
+            return false;
+        const wchar_t e = m_pattern[m_at + 1];
+        m_at += 2;
+        if (e == L'd' || e == L'w' || e == L'b' || e == L'B')
+            return true;
+        if (e == L't')
+        {
+            literal = '\t';
+            return true;
+        }
+        // Punctuation stands for itself; < > ' ` are anchors of the engine.
+        if (e < 0x80 && std::strchr(".[]{}()\\*+?|^$/-#:!,;=@%&~\" _", static_cast<char>(e)))
+        {
+            literal = e;
+            return true;
+        }
+        return false;
+    }
+
+    // A class of listed characters, ranges, \d and \w, none of which is a line feed.
+    bool skip_class()
+    {
+        std::size_t i = m_at + 1;
+        if (i < m_pattern.size() && m_pattern[i] == L'^')
+            return false;
+        bool first = true;
+        for (; i < m_pattern.size(); first = false)
+        {
+            const wchar_t c = m_pattern[i];
+            if (c == L']' && !first)
+            {
+                m_at = i + 1;
+                return true;
+            }
+            if (c == L'\\')
+            {
+                if (i + 1 >= m_pattern.size())
+                    return false;
+                const wchar_t e = m_pattern[i + 1];
+                if (!(e == L'd' || e == L'w' ||
+                      (e < 0x80 && std::strchr(".[]{}()\\*+?|^$/-", static_cast<char>(e)))))
+                    return false;
+                i += 2;
+                continue;
+            }
+            if (c == L'\n' || (c == L'[' && i + 1 < m_pattern.size() &&
+                                 (m_pattern[i + 1] == L':' || m_pattern[i + 1] == L'=' ||
+                                  m_pattern[i + 1] == L'.')))
+                return false;
+            if (i + 2 < m_pattern.size() && m_pattern[i + 1] == L'-' && m_pattern[i + 2] != L']')
+            {
+                const wchar_t high = m_pattern[i + 2];
+                if (high == L'\\' || high == L'[' || (c <= L'\n' && high >= L'\n'))
+                    return false;
+                i += 3;
+                continue;
+            }
+            ++i;
+        }
+        return false;
+    }
+
+    // Skips a quantifier ("{" only as digits and a comma) and its lazy or possessive mark.
+    bool skip_quantifier()
+    {
+        if (m_at >= m_pattern.size())
+            return true;
+        const wchar_t c = m_pattern[m_at];
+        if (c == L'*' || c == L'+' || c == L'?')
+            ++m_at;
+        else if (c == L'{')
+        {
+            std::size_t i = m_at + 1;
+            while (i < m_pattern.size() && ((m_pattern[i] >= L'0' && m_pattern[i] <= L'9') ||
+                                            m_pattern[i] == L','))
+                ++i;
+            if (i >= m_pattern.size() || m_pattern[i] != L'}')
+                return false;
+            m_at = i + 1;
+        }
+        else
+            return true;
+        if (m_at < m_pattern.size() && (m_pattern[m_at] == L'?' || m_pattern[m_at] == L'+'))
+            ++m_at;
+        return true;
+    }
+
+    const std::wstring& m_pattern;
+    const bool m_case_insensitive;
+    std::size_t m_at = 0;
+};
+
+SRequiredLiteral required_literal(const std::wstring& pattern, unsigned flags)
+{
+    flags &= 0xFF;
+    if (flags & Zub::RegularExpression::literal)
+        return {};
+    return RequiredLiteralReader(pattern, (flags & Zub::RegularExpression::case_insensitive) != 0)
+        .read();
+}
+
+// True when the page reads every byte of `text` and the line feed as that ASCII character
+// and no other byte as one of them, so that searching bytes finds exactly the characters.
+bool page_keeps_ascii(const CodePointTable& table, const std::string& text)
+{
+    std::array<bool, 128> wanted{};
+    wanted['\n'] = true;
+    for (const char c : text)
+        wanted[static_cast<unsigned char>(c)] = true;
+    for (std::uint32_t b = 0; b < 256; ++b)
+    {
+        const std::uint32_t c = table[b];
+        if ((b < 128 && wanted[b] && c != b) || (c < 128 && wanted[c] && c != b))
+            return false;
+    }
+    return true;
+}
+
+// The search of a pattern whose matches never hold a line feed and always hold `literal`:
+// each line of [first, last) holding the literal is searched alone (its end the range's
+// end only for the last line), with `origin` as the engine's base so that the text before
+// stays context. `make` turns a byte pointer into the engine's iterator.
+template <class It, class Make>
+bool search_candidate_lines(const boost::wregex& expression, const std::string& literal,
+                            const std::uint8_t* first, const std::uint8_t* last, const It& origin,
+                            bool rebased, boost::regex_constants::match_flag_type flags,
+                            Zub::RegularExpression::Ranges* ranges, const SPositions& position_of,
+                            Make&& make)
+{
+    namespace rc = boost::regex_constants;
+    const rc::match_flag_type inner_flags = flags & ~(rc::match_not_eol | rc::match_not_eow);
+    for (const std::uint8_t* from = first; from < last;)
+    {
+        const void* hit = memmem(from, static_cast<std::size_t>(last - from), literal.data(),
+                                 literal.size());
+        if (!hit)
+            return false;
+        const auto* at = static_cast<const std::uint8_t*>(hit);
+        const void* before = memrchr(from, '\n', static_cast<std::size_t>(at - from));
+        const std::uint8_t* line = before ? static_cast<const std::uint8_t*>(before) + 1 : from;
+        const void* after = std::memchr(at, '\n', static_cast<std::size_t>(last - at));
+        const std::uint8_t* line_end = after ? static_cast<const std::uint8_t*>(after) : last;
+        const It begin = make(line);
+        if (run_engine(true, expression, begin, make(line_end),
+                       rebased || line != first ? &origin : nullptr,
+                       line_end == last ? flags : inner_flags, ranges, position_of))
+            return true;
+        from = line_end + 1;
+    }
+    return false;
+}
 } // namespace
 
 namespace Zub
@@ -461,7 +743,8 @@ namespace Zub
 RegularExpression::RegularExpression() : m_expression(std::make_unique<Expression>()) {}
 
 RegularExpression::RegularExpression(const RegularExpression& other)
-    : m_expression(std::make_unique<Expression>(*other.m_expression)), m_prefix(other.m_prefix)
+    : m_expression(std::make_unique<Expression>(*other.m_expression)), m_prefix(other.m_prefix),
+      m_line_literal(other.m_line_literal), m_line_literal_dot(other.m_line_literal_dot)
 {
 }
 
@@ -471,6 +754,8 @@ RegularExpression& RegularExpression::operator=(const RegularExpression& other)
     {
         *m_expression = *other.m_expression;
         m_prefix = other.m_prefix;
+        m_line_literal = other.m_line_literal;
+        m_line_literal_dot = other.m_line_literal_dot;
     }
     return *this;
 }
@@ -510,6 +795,9 @@ ZubError RegularExpression::compile(const ZubDescStr& pattern, unsigned flags)
                                 syntax_options(flags));
                 m_expression->swap(compiled);
                 m_prefix = literal_prefix(characters, flags);
+                SRequiredLiteral required = required_literal(characters, flags);
+                m_line_literal = std::move(required.text);
+                m_line_literal_dot = required.has_dot;
             });
         return ZubError(0);
     }
@@ -573,9 +861,17 @@ bool RegularExpression::run_engine_on(EAlgorithm algorithm, const Iterator& begi
             const std::uint8_t* first = bytes + (from - position_of.block_start);
             const std::uint8_t* last = bytes + (to - position_of.block_start);
             const std::uint8_t* backstop = bytes + (low - position_of.block_start);
+            const bool by_lines = search && m_prefix.empty() && !m_line_literal.empty() &&
+                                  !(match_flags & continuous) &&
+                                  !(m_line_literal_dot && (match_flags & dot_matches_newline));
             if (single_byte)
             {
                 const ByteCursor origin(backstop, code_points);
+                if (by_lines && page_keeps_ascii(*code_points, m_line_literal))
+                    return search_candidate_lines(
+                        *m_expression, m_line_literal, first, last, origin, base != nullptr,
+                        flags, ranges, position_of,
+                        [&](const std::uint8_t* p) { return ByteCursor(p, code_points); });
                 return run_engine(search, *m_expression, ByteCursor(first, code_points),
                                   ByteCursor(last, code_points), base ? &origin : nullptr, flags,
                                   ranges, position_of);
@@ -584,6 +880,11 @@ bool RegularExpression::run_engine_on(EAlgorithm algorithm, const Iterator& begi
             {
                 const Utf8Cursor origin(base ? backstop : first, &block);
                 bool rebased = base != nullptr;
+                if (by_lines)
+                    return search_candidate_lines(
+                        *m_expression, m_line_literal, first, last, origin, rebased, flags,
+                        ranges, position_of,
+                        [&](const std::uint8_t* p) { return Utf8Cursor(p, &block); });
                 // Every match starts with the literal prefix: skip to its first occurrence.
                 if (search && !m_prefix.empty() && !(match_flags & continuous))
                 {

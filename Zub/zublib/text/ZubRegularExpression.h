@@ -10,8 +10,10 @@
 // read as the code point of the page's table ("€" finds byte 80 of a Windows-1252 text);
 // the code-point iterator itself keeps answering raw bytes to its other users. A range that
 // lies in one block of UTF-8 or of a single-byte code page is searched on the block's bytes
-// (skipping ahead to a literal start of the pattern); every other range, and UTF-8 that is
-// not well formed, through the code-point iterator. Both give the same answers.
+// (skipping ahead to a literal start of the pattern, or, for a pattern whose matches lie
+// inside one line, to the lines holding a literal every match contains); every other
+// range, and UTF-8 that is not well formed, through the code-point iterator. Both give
+// the same answers.
 //
 // Failures: `compile` returns its failure code with the calling thread's description
 // pending; search, match and backward search throw ZubError. Engine failures are mapped:
@@ -154,5 +156,10 @@ private:
     // ASCII text every match starts with (may be empty), so that searches over bytes can
     // skip ahead to it.
     std::string m_prefix;
+    // ASCII text every match contains (may be empty) when no match can hold a line feed
+    // (with "." in the pattern: unless dot_matches_newline), so that searches over bytes
+    // run the engine only on the lines holding it.
+    std::string m_line_literal;
+    bool m_line_literal_dot = false;
 };
 } // namespace Zub

@@ -620,11 +620,20 @@ std::int64_t ZubTextArray::decode_at(std::uint32_t& offset) const
     if (offset < size)
     {
         // Lines and words mostly take one byte: -64..63, bit 6 the sign.
-        const std::uint8_t byte = *static_cast<const std::uint8_t*>(m_deltas.at(offset));
+        const auto* bytes = static_cast<const std::uint8_t*>(m_deltas.at(offset));
+        const std::uint8_t byte = bytes[0];
         if (byte < 0x80)
         {
             ++offset;
             return byte < 0x40 ? std::int64_t(byte) : std::int64_t(byte) - 0x80;
+        }
+        // Longer lines take two bytes: 14 bits, bit 13 the sign (both in one block).
+        if ((offset & (DELTA_BLOCK - 1)) != DELTA_BLOCK - 1 && offset + 1 < size &&
+            bytes[1] < 0x80)
+        {
+            offset += 2;
+            const std::int64_t value = std::int64_t(byte & 0x7F) | std::int64_t(bytes[1]) << 7;
+            return bytes[1] & 0x40 ? value - (std::int64_t(1) << 14) : value;
         }
     }
     std::uint32_t state = 0;
@@ -877,8 +886,22 @@ void ZubTextArray::get_text(std::uint64_t start, std::uint64_t end, ZubDescStr& 
         text = ZubDescStr((*m_chunks)[0].get_encoding());
         return;
     }
+    // Most ranges lie in one chunk: its piece, shared, with no copy in between.
+    if (n == 1 && &(*m_chunks)[0] != &text)
+    {
+        text.assign_range((*m_chunks)[0], start, end);
+        return;
+    }
     std::uint64_t chunk_start = 0;
     std::uint32_t chunk = locate_chunk(start, false, chunk_start);
+    {
+        const ZubDescStr& source = (*m_chunks)[chunk];
+        if (&source != &text && end - chunk_start <= source.get_length())
+        {
+            text.assign_range(source, start - chunk_start, end - chunk_start);
+            return;
+        }
+    }
     ZubDescStr first;
     ZubDescStr joined;
     bool several = false;

@@ -3,6 +3,7 @@
 
 #include "Zub/zublib/dynamic/E3WayDifferentiationRole.h"
 #include "pallwick/common/src/services/NQUserInterface.h"
+#include "pallwick/vindle/src/app/ZPVindleApp.h"
 #include "pallwick/vindle/src/config/SZPVindleAllDocumentsOptions.h"
 #include "pallwick/vindle/src/textdocument/ZPVindleTextDocumentType.h"
 #include "pallwick/vindle/src/textdocument/ZPVindleTextStatistics.h"
@@ -21,6 +22,13 @@ bool is_failure(const ZubDescriptiveError& error)
     return error.code() >= 1000;
 }
 } // namespace
+
+std::int32_t ZPVindleTextDocument::comparison_threads() const
+{
+    const ZPClientConfiguration* config =
+        get_application() ? get_application()->get_config(0) : nullptr;
+    return config ? config->get_effective_comparison_threads() : 1;
+}
 
 ZubError ZPVindleTextDocument::compute_differences(NQUserInterface* ui, bool reload)
 {
@@ -50,6 +58,9 @@ ZubError ZPVindleTextDocument::compute_differences(NQUserInterface* ui, bool rel
     // shows them; a view shows inline changes at once.
     m_state.engine.set_deferred_refinement(get_activity().kind ==
                                            SMergeDocumentActivity::kind_export);
+    // The sides are broken and hashed, and a merge's couples compared, on the comparison
+    // threads the application options allow.
+    m_state.engine.set_thread_count(comparison_threads());
 
     int code = 0;
     if (is_three_way(gui))

@@ -2,6 +2,7 @@
 #include "pallwick/vindle/src/textdocument/ZPVindleTextDocument.h"
 
 #include "Zub/zublib/core/ZubByteStream.h"
+#include "Zub/zublib/core/ZubParallelTasks.h"
 #include "Zub/zublib/core/ZubTranslate.h"
 #include "Zub/zublib/text/ZubDescStrTextEnumerator.h"
 #include "Zub/zublib/text/ZubMimeVersionControl.h"
@@ -200,9 +201,49 @@ ZubError ZPVindleTextDocument::load_content(NQUserInterface* ui)
         roles.push_back(1);
     if (gui == gui_type_diff3 || gui == gui_type_merge3)
         roles.push_back(2);
-    for (std::int32_t role : roles)
-        if (load_side(role, ui) == sources_changed_code)
-            return ZubError(m_state.side_errors[role]);
+    // Every source is opened in order; the opened ones are then read and converted at once
+    // (each on a comparison thread) and finished in order, so that every side ends as a
+    // one-by-one load leaves it. A source that changed ends the load after the ones before.
+    std::vector<SSideRead> reads(roles.size());
+    std::size_t opened = 0;
+    for (; opened < roles.size(); ++opened)
+        if (open_side(roles[opened], ui, reads[opened]) == sources_changed_code)
+            break;
+    auto decode = [&](std::uint32_t k, ZubRunnableBreaker* breaker) -> int
+    {
+        try
+        {
+            decode_side(roles[k], reads[k], breaker);
+        }
+        catch (const ZubError& error)
+        {
+            reads[k].error = ZubDescriptiveError(error);
+            reads[k].thrown = std::make_exception_ptr(error);
+        }
+        catch (...)
+        {
+            reads[k].thrown = std::current_exception();
+        }
+        return 0;
+    };
+    (void)Zub::run_parallel_tasks(std::uint32_t(opened), comparison_threads(), decode,
+                                  ui ? ui->get_breaker() : nullptr);
+    for (std::size_t k = 0; k < opened; ++k)
+    {
+        // What a one-by-one load would have let out, from the first side that threw.
+        if (reads[k].thrown)
+        {
+            if (reads[k].error.code() >= 1000)
+                throw reads[k].error.as_error();
+            std::rethrow_exception(reads[k].thrown);
+        }
+        finish_side(roles[k], ui, reads[k]);
+    }
+    if (opened < roles.size())
+    {
+        m_state.side_errors[roles[opened]] = reads[opened].error;
+        return ZubError(m_state.side_errors[roles[opened]]);
+    }
     m_state.loaded = true;
     refresh_result_file_type_options();
     if (!is_comparing_gui_type())
@@ -248,86 +289,117 @@ ZubDescriptiveError read_unconverted(SSourceCachedInformation& cache,
 
 int ZPVindleTextDocument::load_side(std::int32_t role, NQUserInterface* ui)
 {
+    SSideRead read;
+    if (open_side(role, ui, read) == sources_changed_code)
+    {
+        m_state.side_errors[role] = read.error;
+        return sources_changed_code;
+    }
+    decode_side(role, read, ui ? ui->get_breaker() : nullptr);
+    finish_side(role, ui, read);
+    return 0;
+}
+
+int ZPVindleTextDocument::open_side(std::int32_t role, NQUserInterface* ui, SSideRead& read)
+{
     SSourceCachedInformation& cache = m_state.sources_cache[role];
-    const SSourceDescription& description = get_document_options().get_source(role);
     const SZPVindleAllDocumentsOptions* set = get_document_alldocs_options_ro();
 
     // The file type's text options are refreshed at every read.
     m_state.side_file_type_options[role] = resolve_file_type_options(role);
 
-    auto read = [&]() -> ZubDescriptiveError
+    const ZPUrlPtr url = cache.get_effective_url();
+    if (!url || m_state.side_loaded[role])
+        return 0;
+    bool changed = false;
+    // The converters of the options set run first when the source was not converted.
+    SSourceCachedInformation::SFilteringKey key;
+    key.document_type = get_document_type();
+    key.as_sub_document = is_sub_document();
+    const SZPVindleSharedDocumentsOptions shared_none;
+    const ZubError opened =
+        cache.open_stream(read.stream, get_application(), ui, set ? set->shared_options_cache : shared_none,
+                          key, &changed, 545);
+    if (opened.code() >= 1000)
     {
-        const ZPUrlPtr url = cache.get_effective_url();
-        if (!url || m_state.side_loaded[role])
-            return ZubDescriptiveError();
-        ZubSmartPtr<IZPDCFileStream> stream;
-        bool changed = false;
-        // The converters of the options set run first when the source was not converted.
-        SSourceCachedInformation::SFilteringKey key;
-        key.document_type = get_document_type();
-        key.as_sub_document = is_sub_document();
-        const SZPVindleSharedDocumentsOptions shared_none;
-        const ZubError opened =
-            cache.open_stream(stream, get_application(), ui, set ? set->shared_options_cache : shared_none,
-                              key, &changed, 545);
-        if (opened.code() >= 1000)
-            return ZubDescriptiveError(opened);
-        if (changed && m_state.computed)
-            return sources_changed();
-        ZubByteStream bytes(stream.pointer(), false);
-        ZubDescStr text;
-        ZubDescriptiveError error =
-            fnReadSideText(bytes, *description.loading_encoding, text, m_state.side_encodings[role]);
-        if (error.code() >= 1000)
-            return error;
-        STextStoredSide stored;
-        stored.encoding = text.get_encoding();
-        stored.bytes = text;
-        if (m_state.side_encodings[role].use_signature)
+        read.error = ZubDescriptiveError(opened);
+        read.stream = nullptr;
+        return 0;
+    }
+    if (changed && m_state.computed)
+    {
+        read.error = sources_changed();
+        read.stream = nullptr;
+        return sources_changed_code;
+    }
+    return 0;
+}
+
+void ZPVindleTextDocument::decode_side(std::int32_t role, SSideRead& read,
+                                       ZubRunnableBreaker* breaker)
+{
+    if (!read.stream)
+        return;
+    const SSourceDescription& description = get_document_options().get_source(role);
+    ZubByteStream bytes(read.stream.pointer(), false);
+    read.error = fnReadSideText(bytes, *description.loading_encoding, read.text,
+                                m_state.side_encodings[role]);
+    if (read.error.code() >= 1000)
+        return;
+    STextStoredSide& stored = read.stored;
+    stored.encoding = read.text.get_encoding();
+    stored.bytes = read.text;
+    if (m_state.side_encodings[role].use_signature)
+    {
+        const std::string signature = fnSignatureBytes(stored.encoding);
+        stored.signature_length = std::uint32_t(signature.size());
+        stored.bytes = ZubDescStr(signature.data(), signature.size(), ZubEnc::raw_bytes);
+        if (!stored.bytes.concatc_raw(read.text.get_data(), read.text.get_byte_length(),
+                                      ZubEnc::raw_bytes))
         {
-            const std::string signature = fnSignatureBytes(stored.encoding);
-            stored.signature_length = std::uint32_t(signature.size());
-            stored.bytes = ZubDescStr(signature.data(), signature.size(), ZubEnc::raw_bytes);
-            if (!stored.bytes.concatc_raw(text.get_data(), text.get_byte_length(), ZubEnc::raw_bytes))
-                return ZubDescriptiveError(1024, nullptr);
+            read.error = ZubDescriptiveError(1024, nullptr);
+            return;
         }
-        stored.bytes.set_encoding(ZubEnc::raw_bytes);
-        // A converted source is stored as the file it was converted from.
-        if (cache.converted_url)
-        {
-            cache.release_stream();
-            error = read_unconverted(cache, description, ui, stored);
-            if (error.code() >= 1000)
-                return error;
-        }
-        error = fnConvertToMemoryEncoding(description, text, ui ? ui->get_breaker() : nullptr);
-        if (error.code() >= 1000)
-            return error;
+    }
+    stored.bytes.set_encoding(ZubEnc::raw_bytes);
+    read.error = fnConvertToMemoryEncoding(description, read.text, breaker);
+}
+
+void ZPVindleTextDocument::finish_side(std::int32_t role, NQUserInterface* ui, SSideRead& read)
+{
+    SSourceCachedInformation& cache = m_state.sources_cache[role];
+    const SSourceDescription& description = get_document_options().get_source(role);
+    // A converted source is stored as the file it was converted from.
+    if (read.stream && read.error.code() < 1000 && cache.converted_url)
+    {
+        cache.release_stream();
+        read.error = read_unconverted(cache, description, ui, read.stored);
+    }
+    if (read.stream && read.error.code() < 1000)
+    {
         if (is_comparing_gui_type() && m_state.side_file_type_options[role])
         {
             ZPVindleFilterOptions::SApplicationCtxt context;
             context.document_type = get_document_type();
             context.as_sub_doc = is_sub_document();
             const SZPVindleFilters& filters = m_state.side_file_type_options[role]->filters;
-            ZubDescStr filtered = text;
-            error = fnApplyTextFilters(get_application(), filters, true, description,
-                                       E3WayDifferentiationRole(role), context, side_effects,
-                                       filtered);
-            if (error.code() >= 1000)
-                return error;
+            ZubDescStr filtered = read.text;
+            read.error = fnApplyTextFilters(get_application(), filters, true, description,
+                                            E3WayDifferentiationRole(role), context, side_effects,
+                                            filtered);
             // A filter that changes the text serves only when the saving filters give the
             // side back as it is, so that a result written through them keeps its bytes (an
             // XML file already indented is not pretty-printed, nor compacted on saving).
-            if (!same_bytes(filtered, text))
+            if (read.error.code() < 1000 && !same_bytes(filtered, read.text))
             {
                 ZubDescStr back = filtered;
                 const ZubDescriptiveError saved =
                     fnApplyTextFilters(get_application(), filters, false, description,
                                        E3WayDifferentiationRole(role), context, side_effects, back);
-                if (saved.code() < 1000 && same_bytes(back, text))
+                if (saved.code() < 1000 && same_bytes(back, read.text))
                 {
-                    text = filtered;
-                    stored.filtered = true;
+                    read.text = filtered;
+                    read.stored.filtered = true;
                 }
                 else
                 {
@@ -337,16 +409,16 @@ int ZPVindleTextDocument::load_side(std::int32_t role, NQUserInterface* ui)
                 }
             }
         }
-        m_state.side_stored[role] = stored;
-        m_state.side_texts[role] = text;
-        m_state.side_loaded[role] = true;
-        return ZubDescriptiveError();
-    };
-    m_state.side_errors[role] = read();
-    if (m_state.side_errors[role].code() == sources_changed_code)
-        return sources_changed_code;
+        if (read.error.code() < 1000)
+        {
+            m_state.side_stored[role] = read.stored;
+            m_state.side_texts[role] = read.text;
+            m_state.side_loaded[role] = true;
+        }
+    }
+    m_state.side_errors[role] = read.error;
+    read.stream = nullptr;
     cache.release_stream();
-    return 0;
 }
 
 void ZPVindleTextDocument::unload_side(std::int32_t role, bool keep_comparison)

@@ -8,6 +8,8 @@
 // Threads: main thread only; long operations poll the ui's breaker.
 #pragma once
 
+#include <exception>
+
 #include "Zub/zublib/core/ZubDescriptiveError.h"
 #include "Zub/zublib/diff/ZubLCSDiff.h"
 #include "Zub/zublib/diff/ZubTextDiffMerge.h"
@@ -132,6 +134,23 @@ public:
     // Reads one role (the steps of the side reader); 0 or 1079, every other outcome being
     // kept as the role's load error.
     int load_side(std::int32_t role, NQUserInterface* ui);
+    // One role's read in its three steps: `open_side` (the calling thread; 1079 when the
+    // source changed, the read's error then being that), `decode_side` (any thread, one
+    // role each: the text decoded and converted to the memory encoding), `finish_side`
+    // (the calling thread: filters, then the text or the error kept, the stream released).
+    struct SSideRead
+    {
+        ZubSmartPtr<IZPDCFileStream> stream; // null: nothing to read
+        ZubDescStr text;
+        STextStoredSide stored; // the side's bytes as its file stores them
+        ZubDescriptiveError error;
+        std::exception_ptr thrown; // what `decode_side` threw on another thread
+    };
+    int open_side(std::int32_t role, NQUserInterface* ui, SSideRead& read);
+    void decode_side(std::int32_t role, SSideRead& read, ZubRunnableBreaker* breaker);
+    void finish_side(std::int32_t role, NQUserInterface* ui, SSideRead& read);
+    // The application's comparison threads (1 without an application).
+    std::int32_t comparison_threads() const;
     // 1079 when a source that is not in memory changed on disk after the comparison was
     // computed; else 0.
     int check_sources_unchanged(NQUserInterface* ui);

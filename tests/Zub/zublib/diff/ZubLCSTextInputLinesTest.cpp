@@ -55,6 +55,38 @@ TEST(ZubLCSTextInputLines, Keys)
     EXPECT_NE(key("x\r\n", endings), key("x\n", endings));
 }
 
+// The key as its definition states it, character by character (ASCII and UTF-8 two-byte
+// characters here), against the key of lines whose line ends and non-ASCII characters fall
+// at every offset of the eight-character words the key is computed by.
+TEST(ZubLCSTextInputLines, KeysFollowTheirDefinitionAtEveryOffset)
+{
+    auto defined = [](const std::string& line)
+    {
+        uint32_t h = 0;
+        for (size_t i = 0; i < line.size(); ++i)
+        {
+            const unsigned char c = static_cast<unsigned char>(line[i]);
+            if (c == '\r' || c == '\n')
+                return h;
+            uint32_t code_point = c;
+            if (c >= 0xC0)
+                code_point = (c & 0x1Fu) << 6 | (static_cast<unsigned char>(line[++i]) & 0x3Fu);
+            h = ((h << 7) | (h >> 25)) ^ code_point;
+        }
+        return ~h;
+    };
+    const std::string base = "the quick brown fox jumps over the lazy dog 0123456789";
+    for (size_t length = 0; length <= 40; ++length)
+        for (size_t at = 0; at <= length; ++at)
+            for (const char* insert : {"", "\n", "\r\n", "\r", "\xC3\xA9"})
+            {
+                const std::string line = base.substr(0, at) + insert + base.substr(at, length - at);
+                SCOPED_TRACE(line);
+                EXPECT_EQ(key(line), defined(line));
+                EXPECT_EQ(key(line + "\n"), defined(line + "\n"));
+            }
+}
+
 TEST(ZubLCSTextInputLines, CompareLinesTable)
 {
     const SOptions defaults;

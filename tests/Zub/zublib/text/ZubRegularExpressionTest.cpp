@@ -1069,3 +1069,161 @@ TEST(ZubRegularExpression, InvalidUtf8SearchesTheSameInAStringAndInBlocks)
     }
 }
 } // namespace
+
+namespace
+{
+// A pattern whose matches lie inside one line is run only on the lines holding its literal;
+// what it sees at a line's end and before its start stays that of the whole text.
+TEST(ZubRegularExpression, LinesHoldingARequiredLiteral)
+{
+    struct Case
+    {
+        const char* pattern;
+        unsigned flags;
+        EEncoding encoding;
+        const char* text;
+        std::uint16_t match_flags;
+        std::uint64_t position; // ALL: none
+    };
+    const std::uint16_t not_eow = RegularExpression::not_eow;
+    const std::uint16_t dot_nl = RegularExpression::dot_matches_newline;
+    const Case cases[] = {
+        {"(ERROR|FATAL) [a-z]+ timeout after [0-9]+ ms", 0, ZubEnc::utf8,
+         "ERROR Db timeout after 5 ms\nINFO db timeout after 5 ms\nFATAL db timeout after 12 ms\n",
+         0, 55},
+        {"[0-9]+ timeout after", 0, ZubEnc::utf8, "a timeout after\n7 timeout after", 0, 16},
+        // A line end inside the text is no end of the range: \b sees the line feed.
+        {"abc\\b", 0, ZubEnc::utf8, "abcd\nxabc\nabc", not_eow, 6},
+        {"\\Babc\\b", 0, ZubEnc::utf8, "abc\nxabcd xabc", not_eow, ALL},
+        {"(?:x|y)abc ", 0, ZubEnc::utf8, "abc \nyabc ", 0, 5},
+        // Patterns that may hold a line feed, or are anchored, search the whole text.
+        {"[a-z]+\\s+after", 0, ZubEnc::utf8, "x\nafter", 0, 0},
+        {"abc.+xyz", 0, ZubEnc::utf8, "abc\nxyz", dot_nl, 0},
+        {"abc.+xyz", 0, ZubEnc::utf8, "abc\nxyz", 0, ALL},
+        {"[^ ]abc", 0, ZubEnc::utf8, "x\nabc", 0, 1},
+        {"[a-z]+ ms$", 0, ZubEnc::utf8, "a ms\nb ms", 0, 5},
+        {"[a-z]+ ms$", RegularExpression::multi_line, ZubEnc::utf8, "a ms\r\nb ms", 0, 0},
+        // Letters of a case-insensitive pattern are no literal.
+        {"[0-9] timeout", RegularExpression::case_insensitive, ZubEnc::utf8, "1 TIMEOUT", 0, 0},
+        // Only a page that reads the literal's bytes as themselves is searched by bytes.
+        {"[0-9]+ abc", 0, EEncoding(1252), "1 ab\n2 abc", 0, 5},
+        {"[0-9]+ abc", 0, ZubEnc::symbol, "1 abc", 0, ALL},
+        {"[0-9]+ \xCE\xB1\xCE\xB2\xCF\x87", 0, ZubEnc::symbol, "1 abc", 0, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.pattern) + " over " + c.text);
+        const RegularExpression re = compiled(c.pattern, c.flags);
+        Ranges ranges;
+        const bool found = re.search(raw(c.text, c.encoding), &ranges, c.match_flags);
+        EXPECT_EQ(found ? ranges[0].start : ALL, c.position);
+        const std::string bytes = c.text;
+        Walk walk(blocks_of(bytes, c.encoding, 9));
+        const bool found_many = re.search(walk.at(0), walk.at(bytes.size()), &ranges, c.match_flags);
+        EXPECT_EQ(found_many ? ranges[0].start : ALL, c.position);
+    }
+}
+
+// Random patterns, half of them built only of items that never match a line feed around a
+// literal every match holds, over random lines that hold that literal often: the search
+// over one block (which runs the engine only on the lines holding the literal) answers as
+// the general iterator over small blocks, from the start and from inside the text, with
+// the match flags that look at the range's ends, in UTF-8, Windows-1252 and Symbol (whose
+// letters are Greek, so their bytes are not the pattern's ASCII letters).
+TEST(ZubRegularExpression, LinesHoldingARequiredLiteralAnswerAsThePlainSearch)
+{
+    const std::vector<std::string> literals = {" timeout after ", "abc", "ERROR", "x.y", "a ms"};
+    const std::vector<std::string> line_safe = {
+        "[a-z]+", "[0-9]+", "(ERROR|FATAL)", "\\d", "\\w+", "a", " ", ".", ".*", "\\b", "\\B",
+        "[ -~]", "(?:ab|c)", "\\.", "\\t", "caf\xC3\xA9", "[\xC3\xA9\xE2\x82\xAC]", "x?", "b{1,3}",
+    };
+    const std::vector<std::string> other = {
+        "\\s", "[^x]", "^", "$", "\\n", "\n", "\\A", "\\z", "(?=a)", "(?<=b)", "\\W", "(?i)",
+        "\\x0a", "[\\s]", "\\S", "a|b", "(?s).", "[[:space:]]", "\\<", "(a)\\1",
+    };
+    const std::vector<std::string> tokens = {
+        " timeout after ", "abc", "ERROR ", "FATAL ", "12", " ms", "\n", "\r\n", "a", "b", " ",
+        "\xC3\xA9", "\xE2\x82\xAC", "x", ".", "\t", "y", "a ms", "x.y", "\n\n",
+    };
+    std::mt19937 random(109);
+    auto pick = [&](std::size_t n) { return static_cast<std::size_t>(random() % n); };
+
+    int compared = 0;
+    for (int round = 0; round < 600; ++round)
+    {
+        const bool safe = pick(2) == 0;
+        std::string pattern;
+        const std::size_t pieces = 1 + pick(4);
+        const std::size_t literal_at = pick(pieces + 1);
+        for (std::size_t i = 0; i <= pieces; ++i)
+        {
+            if (i == literal_at)
+                pattern += literals[pick(literals.size())];
+            else if (safe || pick(3) != 0)
+                pattern += line_safe[pick(line_safe.size())];
+            else
+                pattern += other[pick(other.size())];
+        }
+        const unsigned flags = static_cast<unsigned>(pick(4)); // multi-line, case-insensitive
+        RegularExpression re;
+        if (re.compile(utf8(pattern), flags) != 0)
+            continue;
+        const std::uint16_t match_flags = static_cast<std::uint16_t>(
+            (pick(3) == 0 ? RegularExpression::dot_matches_newline : 0) |
+            (pick(4) == 0 ? RegularExpression::not_eol : 0) |
+            (pick(4) == 0 ? RegularExpression::not_eow : 0) |
+            (pick(4) == 0 ? RegularExpression::not_bow : 0) |
+            (pick(4) == 0 ? RegularExpression::no_subs : 0));
+        std::string text_utf8;
+        for (std::size_t n = 10 + pick(60); n > 0; --n)
+            text_utf8 += tokens[pick(tokens.size())];
+        for (const EEncoding encoding : {ZubEnc::utf8, EEncoding(1252), ZubEnc::symbol})
+        {
+            std::string bytes = text_utf8;
+            if (encoding != ZubEnc::utf8)
+            {
+                // é is one byte of both pages, € the byte 80 of Windows-1252.
+                std::string in_page;
+                for (std::size_t i = 0; i < bytes.size(); ++i)
+                {
+                    if (bytes.compare(i, 2, "\xC3\xA9") == 0)
+                        in_page += '\xE9', i += 1;
+                    else if (bytes.compare(i, 3, "\xE2\x82\xAC") == 0)
+                        in_page += '\x80', i += 2;
+                    else
+                        in_page += bytes[i];
+                }
+                bytes = in_page;
+            }
+            SCOPED_TRACE(pattern + " flags " + std::to_string(flags) + "/" +
+                         std::to_string(match_flags) + " encoding " + std::to_string(encoding) +
+                         " over " + vindle_test::hex_of(bytes));
+            const ZubDescStr text = raw(bytes, encoding);
+            const std::uint64_t length = bytes.size();
+            Walk blocks(blocks_of(bytes, encoding, 9));
+            Walk whole(new ZubDescStrTextEnumerator(text));
+            for (const std::uint64_t from : {std::uint64_t(0), std::uint64_t(pick(length))})
+            {
+                Iterator start = whole.at(0);
+                for (std::uint64_t p = 0; p < from; p = start.get_position())
+                    ++start;
+                const std::uint64_t at = start.get_position();
+                const std::uint16_t inside =
+                    match_flags | (at > 0 ? RegularExpression::previous_avail : 0);
+                Ranges one;
+                Ranges many;
+                const bool found_one = re.search(start, whole.at(length), &one, inside);
+                const bool found_many = re.search(blocks.at(at), blocks.at(length), &many, inside);
+                ASSERT_EQ(found_one, found_many) << "from " << at;
+                if (found_one)
+                {
+                    EXPECT_EQ(copy_of(one), copy_of(many)) << "from " << at;
+                }
+                EXPECT_EQ(re.search(start, whole.at(length), nullptr, inside), found_one);
+                ++compared;
+            }
+        }
+    }
+    EXPECT_GT(compared, 2000);
+}
+} // namespace
