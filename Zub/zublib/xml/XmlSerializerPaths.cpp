@@ -57,6 +57,33 @@ bool is_element_child(const XNode* n)
 {
     return n->is_element();
 }
+
+// The element the longest prefix of `path` whose element steps all exist reaches from
+// `start`; `complete` when every element step exists (an attribute step ends the walk).
+XmlSerializer::Element deepest_existing(XmlSerializer& xml, XmlSerializer::Element start,
+                                        const ZubDescStr& path, bool& complete)
+{
+    complete = false;
+    const std::string text = XMLite::utf8_string(path);
+    XmlSerializer::Element current = start;
+    if (!text.empty())
+        for (const std::string& step : split_path(text))
+        {
+            if (!step.empty() && step[0] == '@')
+                break; // an attribute of the element reached
+            XmlSerializer::Element next = nullptr;
+            ZubDescStr attribute;
+            if (step.empty() ||
+                xml.ResolvePathStep(current, text_of(step), true, nullptr, next, attribute) >= 1000)
+            {
+                ZubError::clear_thread_description();
+                return current;
+            }
+            current = next;
+        }
+    complete = true;
+    return current;
+}
 } // namespace
 
 int XmlSerializer::ResolvePathStep(Element element, const ZubDescStr& step_text, bool must_exist,
@@ -219,17 +246,39 @@ int XmlSerializer::MoveAttribute(Element start, const ZubDescStr& source_path,
 int XmlSerializer::MoveContent(Element start, const ZubDescStr& source_path,
                                const ZubDescStr& destination_path, Element destination_start)
 {
-    SMoveEnds ends;
-    const int code =
-        resolve_move(start, source_path, destination_path, destination_start, false, ends);
+    Element source = nullptr;
+    ZubDescStr source_attribute;
+    int code = ResolvePath(start, source_path, true, source, source_attribute);
     if (code >= 1000)
         return code;
-    const Element source = ends.source;
-    const Element destination = ends.destination;
     XNode* from = node(source);
+    const auto inside = [](const XNode* inner, const XNode* outer)
+    {
+        for (const XNode* up = inner->parent; up; up = up->parent)
+            if (up == outer)
+                return true;
+        return false;
+    };
+    // One end inside the other: clearing the destination would free the source, or the
+    // source would be moved into itself. Refused before a missing destination is created:
+    // it would be created below the deepest element of its path that exists.
+    const Element base = destination_start == element_end() ? start : destination_start;
+    bool complete = false;
+    const XNode* reached = node(deepest_existing(*this, base, destination_path, complete));
+    if (reached != from || !complete)
+        if ((reached == from && !complete) || inside(reached, from) ||
+            (complete && inside(from, reached)))
+            return ZubError(1003).code();
+    Element destination = nullptr;
+    ZubDescStr destination_attribute;
+    code = ResolvePath(base, destination_path, false, destination, destination_attribute);
+    if (code >= 1000)
+        return code;
     XNode* to = node(destination);
     if (from == to)
         return 0;
+    if (inside(to, from) || inside(from, to))
+        return ZubError(1003).code();
     to->clear();
     while (!from->children.is_empty())
     {
