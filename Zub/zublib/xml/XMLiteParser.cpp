@@ -240,7 +240,11 @@ const char* read_start_tag(XNode* node, const char* p, SParseSettings& settings,
         while (name_end > name_start && name_end[-1] == '\t')
             --name_end;
     }
-    node->name = utf8_bytes(name_start, static_cast<std::size_t>(name_end - name_start));
+    // "#" marks a text node's name: a tag named so is read as a nameless one (which no
+    // parent keeps), since it would print as text.
+    node->name = utf8_bytes(name_start, *name_start == '#'
+                                            ? 0
+                                            : static_cast<std::size_t>(name_end - name_start));
     // An unterminated comment keeps its text with the "-" that a closed one keeps before
     // its ">", so that it prints as a closed comment reading back the same.
     if (unterminated_comment && !node->name.concatc_raw("-", 1, ZubEnc::utf8))

@@ -178,8 +178,9 @@ TEST(XMLiteParser, UnterminatedCommentAndNameEndWithoutFault)
 }
 
 // Names the printer could not write back: tabs around a name (the end tag is matched
-// without them), an unterminated comment, and two texts on either side of a dropped
-// nameless element. Each prints as a document that reads back to the same tree.
+// without them), an unterminated comment, two texts on either side of a dropped nameless
+// element, and a name with the "#" of text nodes (read as nameless). Each prints as a
+// document that reads back to the same tree.
 TEST(XMLiteParser, WhatIsReadPrintsBackTheSame)
 {
     struct Case
@@ -195,6 +196,7 @@ TEST(XMLiteParser, WhatIsReadPrintsBackTheSame)
         {"<r><!-- x-", "<r><!-- x---></r>"},
         {"<r><!-- x", "<r><!-- x--></r>"},
         {"x< />y", "xy"},
+        {"<a><#b/>c</a>", "<a>c</a>"},
     };
     for (const Case& c : cases)
     {
