@@ -160,11 +160,15 @@ int fnReplayCurrentWork(const ZubTextArray& inclusive, std::int32_t line_delimit
             continue;
         }
         Mapping start_point, end_point;
-        const bool start_mapped = map_point(hunks, state.inclusive_start, state.start,
-                                            inclusive_lines, total, start_point);
-        const bool end_mapped =
+        bool start_mapped = map_point(hunks, state.inclusive_start, state.start,
+                                      inclusive_lines, total, start_point);
+        bool end_mapped =
             map_point(hunks, state.inclusive_start + state.inclusive_length,
                       state.start + state.length, inclusive_lines, total, end_point);
+        // Ends that move before their starts (saved lines that disagree with the patch)
+        // are no range either.
+        if (start_mapped && end_mapped && end_point.new_line < start_point.new_line)
+            start_mapped = end_mapped = false;
         if (start_mapped)
         {
             start_point.is_start = true;

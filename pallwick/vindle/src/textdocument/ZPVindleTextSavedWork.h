@@ -56,7 +56,7 @@ struct STextRestoredWork
 // does not match fails with 1079) or with displacement up to 200 lines and fuzz 3; moves
 // every state of `states` (unresolved ones are dropped, unmapped ones go to the report, and
 // so do those whose saved lines are no line ranges of 32-bit line numbers or whose moved
-// lines fall outside the texts) and
+// lines fall outside the texts or end before they start) and
 // every conflict of `conflicts` (inclusive-text lines; moved into `restored`); a moved
 // conflict outside the restored text fails with 1079 "could not synchronize conflict
 // information, bailing out", and a hunk whose result-text lines end beyond 32-bit line
