@@ -8,7 +8,8 @@
 // Checks after every step: the store follows the editor (same full length), the folded text
 // read through the enumerator is the editor's text with the store's folds replaced by their
 // placeholders, the folds lie inside the text in order, and the replacements told to the
-// change listener lie inside the folded text and add up to its new length; nothing throws.
+// change listener lie inside the folded text and add up to its new length; nothing throws;
+// a fold that the ch_expand listener asks during a splice is in the store after it.
 // With plain listeners the replacements turn the previous folded text into the new one, and
 // the folds and the folded text are those of a naive model.
 #include "fuzz/FuzzSupport.h"
@@ -52,6 +53,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // Re-entrant listeners act once per step, on arguments read from the input in advance.
     bool acted = false;
     ULL again_start = 0, again_end = 0, again_unfold = 0;
+    // The fold the ch_expand listener asked in this step, in the positions it saw.
+    bool fold_asked = false;
+    ULL asked_start = 0, asked_end = 0;
     if (flags & 1)
         f.fold_listener.on_expand = [&](ULL)
         {
@@ -60,7 +64,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 return;
             acted = true;
             const ULL a = again_start % (length + 1);
-            f.folds.add_fold({a, std::min(length, a + again_end % 8)}, again_end % 3, 0);
+            fold_asked = true;
+            asked_start = a;
+            asked_end = std::min(length, a + again_end % 8);
+            f.folds.add_fold({a, asked_end}, again_end % 3, 0);
         };
     if (flags & 2)
         f.fold_listener.on_contract = [&]
@@ -76,6 +83,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const std::string before = vindle_fuzz::read_all(*f.folded);
         f.log = {};
         acted = false;
+        fold_asked = false;
+        bool spliced = false;
+        ULL splice_start = 0, splice_removed = 0, splice_inserted = 0;
         again_start = input.byte();
         again_end = input.byte();
         again_unfold = input.byte();
@@ -89,6 +99,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 const ULL s = any(length);
                 const ULL n = std::min<ULL>(input.byte() % 7, length - s);
                 const std::string inserted(input.byte() % 4, char('a' + input.byte() % 26));
+                spliced = true;
+                splice_start = s;
+                splice_removed = n;
+                splice_inserted = inserted.size();
                 f.editor->splice({s, n}, vindle_test::utf8(inserted));
                 model.edit(s, n, inserted);
             }
@@ -136,6 +150,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             check(fold_test::replay(before, f.log.replacements, after) == after,
                   "the replacements told turn the folded text into the new one");
         check(!f.folds.is_fold_listener_muted(), "the fold listener is not left muted");
+        if (fold_asked && spliced && (flags & 3) == 1)
+        {
+            // The fold asked during the splice, moved by it (a position inside the replaced
+            // range keeps its offset as far as the inserted text reaches), is in the store.
+            const ULL s = splice_start, n = splice_removed, k = splice_inserted;
+            const auto moved = [&](ULL p)
+            { return p < s ? p : p >= s + n ? p - n + k : s + std::min(p - s, k); };
+            const ULL start = moved(asked_start), end = asked_end <= s ? asked_end : moved(asked_end);
+            bool held = start >= end;
+            for (unsigned long i = 0; i < f.folds.nb_folds() && !held; ++i)
+                held = f.folds.get_fold(i).start[0] <= start && end <= f.folds.get_fold(i).end[0];
+            check(held, "a fold asked from ch_expand during a splice is applied after it");
+        }
         if (!reentrant)
         {
             check(fold_test::folds_of(f.folds) == model.folds, "the folds are the model's");

@@ -417,12 +417,14 @@ int ZubLCSTextInput::compare_lines(ZubDescStr& line1, ZubDescStr& line2, const S
                           side2.has_active_lines_filter();
     if (detailed)
     {
-        // Identical texts deliver identical characters when neither side filters them.
+        // Identical texts deliver identical characters when neither side filters them (an
+        // empty line has no data pointer: two of them are equal without reading bytes).
         const bool filtered = side1.ignored_column_count() != 0 || side1.has_active_lines_filter() ||
                               side2.ignored_column_count() != 0 || side2.has_active_lines_filter();
+        const std::uint64_t bytes = line1.get_byte_length();
         if (!filtered && line1.get_encoding() == line2.get_encoding() &&
-            line1.get_byte_length() == line2.get_byte_length() &&
-            std::memcmp(line1.get_data(), line2.get_data(), line1.get_byte_length()) == 0)
+            bytes == line2.get_byte_length() &&
+            (bytes == 0 || std::memcmp(line1.get_data(), line2.get_data(), bytes) == 0))
             return 0;
         LineCursor cursor1(line1, side1, options);
         LineCursor cursor2(line2, side2, options);

@@ -80,7 +80,9 @@ protected:
     bool at_chunk_end() const { return m_cursor.get_byte_position() >= m_chunk_bytes; }
     // The code point at the cursor, which must be inside the chunk; ZUB_INVALID_CP for a
     // character cut by the chunk's end or malformed (`at_within`: its missing bytes are
-    // not read).
+    // not read), and for an over-long UTF-8 form of an ASCII character, which the byte
+    // searches never take for that character: so an invalid sequence is never a line end
+    // (or any other ASCII member), wherever the chunks are cut.
     std::uint32_t char_at_cursor() const
     {
         const std::uint32_t at = m_cursor.get_byte_position();
@@ -89,7 +91,9 @@ protected:
         if (ascii != NOT_ASCII)
             return ascii;
         std::uint32_t length = 0;
-        return m_cursor.get_table()->iterator->at_within(p, m_chunk_bytes - at, length);
+        const std::uint32_t c =
+            m_cursor.get_table()->iterator->at_within(p, m_chunk_bytes - at, length);
+        return m_scan == Scan::bytes && c < 0x80 ? ZUB_INVALID_CP : c;
     }
     // The absolute position of the current chunk's end: with the end flag set, the end
     // of the text.

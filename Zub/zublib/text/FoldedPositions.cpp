@@ -2,6 +2,7 @@
 
 #include "Zub/zublib/core/ZubError.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace Zub::Text
@@ -176,7 +177,9 @@ void FoldedPositions::run_queued(const SRequest& request)
 
 void FoldedPositions::move_queued(ULL s, ULL n, ULL k)
 {
-    const auto moved = [&](ULL p) { return p < s ? p : p >= s + n ? p - n + k : s; };
+    // A position inside the replaced range keeps its offset as far as the inserted text
+    // reaches, so a fold asked over replaced text folds the text that replaced it.
+    const auto moved = [&](ULL p) { return p < s ? p : p >= s + n ? p - n + k : s + std::min(p - s, k); };
     for (SRequest& request : m_queued)
     {
         if (request.kind != SRequest::EKind::fold && request.kind != SRequest::EKind::expand_at)

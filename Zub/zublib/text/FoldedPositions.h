@@ -31,7 +31,9 @@
 // saw it: the fold listener hears ch_expand before the edit is applied, so a
 // fold or unfold asked then is moved by that edit (and by any edit applied
 // before it runs): a position before the edit stays, one after the removed
-// start. A splice of the watched editor announced meanwhile (the text edited
+// range moves with the text after it, and one inside it keeps its offset from
+// the edit's start as far as the inserted text reaches (so a fold asked over
+// replaced text folds the text that replaced it). A splice of the watched editor announced meanwhile (the text edited
 // from a callback) is queued the same way, in the editor's positions; until it
 // is applied the editor is ahead of the store, so the folded text should not be
 // read in between. A request that fails when it runs throws out of the change

@@ -273,10 +273,19 @@ bool encode_escape_sequences(const ZubDescStr& source, ZubDescStr& destination,
         if (end > start && !out.concatc_raw(data + start, end - start, encoding))
             throw_exhausted();
     };
+    // Appends an escape written in US-ASCII; false when the text's encoding cannot hold it
+    // (a code page without a backslash), which refuses the text. Only exhaustion throws.
     auto emit = [&](const char* text, std::uint32_t n)
     {
-        if (!out.concatc_converted(text, n, ZubEnc::us_ascii))
+        ZubDescStr piece;
+        piece.set_static(text, n, ZubEnc::us_ascii);
+        const int code = piece.convert_to(encoding, true);
+        if (code == 1024 ||
+            (code < 1000 && !out.concatc_raw(piece.get_data(), piece.get_byte_length(), encoding)))
             throw_exhausted();
+        if (code >= 1000)
+            ZubError::clear_thread_description();
+        return code < 1000;
     };
 
     Walk walk(source);
@@ -299,7 +308,8 @@ bool encode_escape_sequences(const ZubDescStr& source, ZubDescStr& destination,
             flush(kept, at);
             const char digit[4] = {'\\', 'x', hex_digit(static_cast<int>(c >> 4)),
                                    hex_digit(static_cast<int>(c))};
-            emit(digit, 4);
+            if (!emit(digit, 4))
+                return false;
             kept = walk.position();
             after_hex = true;
             continue;
@@ -311,7 +321,8 @@ bool encode_escape_sequences(const ZubDescStr& source, ZubDescStr& destination,
             if (options.quotes)
             {
                 flush(kept, at);
-                emit("\\", 1);
+                if (!emit("\\", 1))
+                    return false;
                 kept = at;
             }
             continue;
@@ -357,7 +368,8 @@ bool encode_escape_sequences(const ZubDescStr& source, ZubDescStr& destination,
         {
             return false;
         }
-        emit(buffer, n);
+        if (!emit(buffer, n))
+            return false;
     }
     flush(kept, source.get_byte_length());
     destination = out;

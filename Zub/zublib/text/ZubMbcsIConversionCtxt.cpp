@@ -69,7 +69,18 @@ ZubMbcsIConversionCtxt* ZubMbcsIConversionCtxt::open(EEncoding source, EEncoding
                     continue;
                 auto* context = new (std::nothrow) ZubMbcsIConversionCtxt(source, target, handle);
                 if (!context)
+                {
                     iconv_close(handle);
+                    return nullptr;
+                }
+                if (strict)
+                {
+                    const bool ucs2 = source == ZubEnc::ucs2_le || source == ZubEnc::ucs2_be;
+                    const bool ucs4 = source == ZubEnc::ucs4_le || source == ZubEnc::ucs4_be;
+                    context->m_checked_unit = ucs2 ? 2 : ucs4 ? 4 : 0;
+                    context->m_checked_big_endian =
+                        source == ZubEnc::ucs2_be || source == ZubEnc::ucs4_be;
+                }
                 return context;
             }
         }
@@ -83,6 +94,35 @@ ZubMbcsIConversionCtxt* ZubMbcsIConversionCtxt::open(EEncoding source, EEncoding
 int ZubMbcsIConversionCtxt::convert(const std::uint8_t*& input, std::size_t& input_left,
                                     std::uint8_t*& output, std::size_t& output_left,
                                     std::size_t& approximations)
+{
+    if (!input || m_checked_unit == 0)
+        return step(input, input_left, output, output_left, approximations);
+    // The units before the first one that is no Unicode scalar value go to iconv; that one
+    // is refused.
+    const std::size_t unit = m_checked_unit;
+    const std::size_t whole = input_left - input_left % unit;
+    std::size_t valid = 0;
+    for (; valid < whole; valid += unit)
+    {
+        const std::uint8_t* p = input + valid;
+        std::uint32_t value = 0;
+        for (std::size_t i = 0; i < unit; ++i)
+            value = value << 8 | p[m_checked_big_endian ? i : unit - 1 - i];
+        if (value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF))
+            break;
+    }
+    if (valid == whole)
+        return step(input, input_left, output, output_left, approximations);
+    const std::size_t withheld = input_left - valid;
+    std::size_t prefix_left = valid;
+    const int status = step(input, prefix_left, output, output_left, approximations);
+    input_left = prefix_left + withheld;
+    return status == ZUB_CONV_DONE ? ZUB_CONV_INVALID_INPUT : status;
+}
+
+int ZubMbcsIConversionCtxt::step(const std::uint8_t*& input, std::size_t& input_left,
+                                 std::uint8_t*& output, std::size_t& output_left,
+                                 std::size_t& approximations)
 {
     // iconv's interface is not const-correct; it never writes through the input pointer.
     char* in = const_cast<char*>(reinterpret_cast<const char*>(input));

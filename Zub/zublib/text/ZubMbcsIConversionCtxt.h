@@ -32,7 +32,10 @@ public:
     static std::span<const std::string_view> get_extra_iconv_names(EEncoding encoding);
 
     // One iconv call. `approximations` receives iconv's count of irreversible conversions
-    // (0 on failure). errno EILSEQ gives 1, E2BIG 2, EINVAL 3, anything else 5.
+    // (0 on failure). errno EILSEQ gives 1, E2BIG 2, EINVAL 3, anything else 5. A strict
+    // context from UCS-2 or UCS-4 (either byte order), whose iconv decoders pass values
+    // above U+10FFFF (and, into some targets, surrogates), converts the units before the
+    // first such value and then answers 1 with the input at that unit.
     int convert(const std::uint8_t*& input, std::size_t& input_left, std::uint8_t*& output,
                 std::size_t& output_left, std::size_t& approximations) override;
     // Back to the initial shift state (iconv with null buffers).
@@ -40,5 +43,12 @@ public:
     int get_capabilities() const override { return ZUB_CONV_CAP_STEPWISE | ZUB_CONV_CAP_NO_READER; }
 
 private:
+    // One iconv call, as `convert` without the strict check.
+    int step(const std::uint8_t*& input, std::size_t& input_left, std::uint8_t*& output,
+             std::size_t& output_left, std::size_t& approximations);
+
     iconv_t m_handle;
+    // Strict from UCS-2 or UCS-4: the unit size (2 or 4) and byte order checked; 0 for none.
+    std::uint8_t m_checked_unit = 0;
+    bool m_checked_big_endian = false;
 };

@@ -126,13 +126,22 @@ const char* fault(SParseSettings& settings, const char* at, PCODE code, const Zu
     return nullptr;
 }
 
-// Appends the text [begin, end) to `node` as a text node when it is not empty.
+// Appends the text [begin, end) to `node` as a text node when it is not empty; a text
+// right after another (a nameless element between them was dropped) joins it, as the
+// printed document reads back.
 void add_text(XNode* node, const char* begin, const char* end, const SParseSettings& settings)
 {
     std::string bytes;
     if (!extract(begin, end, settings, bytes))
         return;
     const ZubDescStr text = make_value(bytes, settings);
+    if (!node->children.is_empty() && (*node->children.Last())->is_text())
+    {
+        XNode* last = *node->children.Last();
+        if (!last->name.concatc_raw(text.get_data(), text.get_byte_length(), ZubEnc::utf8))
+            throw ZubError(1024);
+        return;
+    }
     ZubDescStr name(ZubEnc::utf8);
     name.reserve(text.get_byte_length() + 1, ZubEnc::utf8);
     name.concatc_raw("#", 1, ZubEnc::utf8);
@@ -210,19 +219,38 @@ const char* read_start_tag(XNode* node, const char* p, SParseSettings& settings,
         return nullptr;
     if (lt[1] == '/')
         return lt;
+    // A tab does not end a name, but none surrounds it: the end tag is matched without
+    // them, and the printer writes the name as it stands.
     const char* name_start = lt + 1;
+    while (*name_start == '\t')
+        ++name_start;
     const char* name_end;
+    bool unterminated_comment = false;
     if (std::strncmp(name_start, "!--", 3) == 0)
     {
         name_end = find_text(name_start + 3, "-->");
         if (*name_end)
             ++name_end;
+        else
+            unterminated_comment = true;
     }
-    else if (*name_start == '?')
-        name_end = find_any(name_start + 1, " /?>\r\n");
     else
-        name_end = find_any(name_start, " /?>\r\n");
-    node->name = utf8_bytes(name_start, static_cast<std::size_t>(name_end - name_start));
+    {
+        name_end = find_any(name_start + (*name_start == '?'), " /?>\r\n");
+        while (name_end > name_start && name_end[-1] == '\t')
+            --name_end;
+    }
+    // "#" marks a text node's name: a tag named so is read as a nameless one (which no
+    // parent keeps), since it would print as text.
+    node->name = utf8_bytes(name_start, *name_start == '#'
+                                            ? 0
+                                            : static_cast<std::size_t>(name_end - name_start));
+    // An unterminated comment keeps its text with the "-" that a closed one keeps before
+    // its ">", so that it prints as a closed comment reading back the same.
+    if (unterminated_comment && !node->name.concatc_raw("-", 1, ZubEnc::utf8))
+        throw ZubError(1024);
+    while (*name_end == '\t')
+        ++name_end;
     if (!*name_end)
         return nullptr; // unterminated comment or name: the parse ends, the node is kept
     const char* stop = read_attributes(node, name_end, settings);
@@ -249,7 +277,10 @@ const char* read_end_tag(XNode* node, const char* p, SParseSettings& settings)
     const char* terminator = find_any(name_start, " >\r\n");
     if (!*terminator)
         return fault(settings, name_start, PIE_NOT_CLOSED, node->name);
-    const std::size_t length = static_cast<std::size_t>(terminator - name_start);
+    const char* name_end = terminator;
+    while (name_end > name_start && name_end[-1] == '\t')
+        --name_end;
+    const std::size_t length = static_cast<std::size_t>(name_end - name_start);
     if (length != node->name.get_byte_length() ||
         (length && std::memcmp(name_start, node->name.get_data(), length) != 0))
         return fault(settings, p, PIE_NOT_NESTED, node->name);

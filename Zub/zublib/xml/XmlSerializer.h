@@ -176,7 +176,8 @@ public:
     int MoveAttribute(Element start, const ZubDescStr& source_path,
                       const ZubDescStr& destination_path, Element destination_start);
     // The destination element's children and attributes are replaced by the source's, and
-    // the source element is deleted.
+    // the source element is deleted. 1003, the document unchanged, when either element
+    // contains the other.
     int MoveContent(Element start, const ZubDescStr& source_path,
                     const ZubDescStr& destination_path, Element destination_start);
     // Every match of a query path ("//" descends, "*" any element child, "@*" every
@@ -309,7 +310,7 @@ private:
     int write_text(Element e, const ZubDescStr& name, const ZubDescStr& text);
     template <class T, class Converter>
     int read_value(Element e, const ZubDescStr& name, T& out, const T* def, Converter&& parse);
-    // Both ends of MoveAttribute and MoveContent: the source (must exist) and the
+    // Both ends of MoveAttribute: the source (must exist) and the
     // destination (created); with `attributes` both must end in an attribute step (1003).
     struct SMoveEnds
     {

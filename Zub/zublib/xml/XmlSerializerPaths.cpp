@@ -57,6 +57,54 @@ bool is_element_child(const XNode* n)
 {
     return n->is_element();
 }
+
+// Where ResolvePath in create mode will end, found without creating anything: the
+// existing element `reached` and `depth` levels of elements to be created below it (0:
+// `reached` itself). False when that depends on what creating would set (a "." or ".."
+// step with a predicate below a missing step) or when ResolvePath will fail anyway;
+// `reached` is then the last existing element met.
+bool predict_destination(XmlSerializer& xml, XmlSerializer::Element start, const ZubDescStr& path,
+                         XmlSerializer::Element& reached, std::size_t& depth)
+{
+    reached = start;
+    depth = 0;
+    const std::string text = XMLite::utf8_string(path);
+    if (text.empty())
+        return true;
+    for (const std::string& step : split_path(text))
+    {
+        if (step.empty())
+            return false;
+        if (step[0] == '@')
+            return true; // an attribute of the element reached (the last step)
+        if (depth > 0)
+        {
+            // Below a missing step every element is new and empty.
+            if (step == ".")
+                continue;
+            if (step == "..")
+            {
+                --depth;
+                continue;
+            }
+            if (step.compare(0, 2, ".[") == 0 || step.compare(0, 3, "..[") == 0)
+                return false;
+            ++depth;
+            continue;
+        }
+        XmlSerializer::Element next = nullptr;
+        ZubDescStr attribute;
+        const int code = xml.ResolvePathStep(reached, text_of(step), true, nullptr, next, attribute);
+        ZubError::clear_thread_description();
+        if (code == 1116 && step != "..")
+            depth = 1; // created below `reached`
+        else if (code >= 1000)
+            return false;
+        else
+            reached = next;
+    }
+    return true;
+}
 } // namespace
 
 int XmlSerializer::ResolvePathStep(Element element, const ZubDescStr& step_text, bool must_exist,
@@ -219,17 +267,43 @@ int XmlSerializer::MoveAttribute(Element start, const ZubDescStr& source_path,
 int XmlSerializer::MoveContent(Element start, const ZubDescStr& source_path,
                                const ZubDescStr& destination_path, Element destination_start)
 {
-    SMoveEnds ends;
-    const int code =
-        resolve_move(start, source_path, destination_path, destination_start, false, ends);
+    Element source = nullptr;
+    ZubDescStr source_attribute;
+    int code = ResolvePath(start, source_path, true, source, source_attribute);
     if (code >= 1000)
         return code;
-    const Element source = ends.source;
-    const Element destination = ends.destination;
     XNode* from = node(source);
+    const auto inside = [](const XNode* inner, const XNode* outer)
+    {
+        for (const XNode* up = inner->parent; up; up = up->parent)
+            if (up == outer)
+                return true;
+        return false;
+    };
+    // One end inside the other: clearing the destination would free the source, or the
+    // source would be moved into itself. Refused before a missing destination is created
+    // (below the last existing element its path reaches).
+    // (A path whose end cannot be told so is refused when it meets the source's line.)
+    const Element base = destination_start == element_end() ? start : destination_start;
+    Element end = nullptr;
+    std::size_t depth = 0;
+    const bool known = predict_destination(*this, base, destination_path, end, depth);
+    const XNode* reached = node(end);
+    const bool related = reached == from || inside(reached, from) || inside(from, reached);
+    if (!known ? related
+               : depth > 0 ? reached == from || inside(reached, from)
+                           : reached != from && related)
+        return ZubError(1003).code();
+    Element destination = nullptr;
+    ZubDescStr destination_attribute;
+    code = ResolvePath(base, destination_path, false, destination, destination_attribute);
+    if (code >= 1000)
+        return code;
     XNode* to = node(destination);
     if (from == to)
         return 0;
+    if (inside(to, from) || inside(from, to))
+        return ZubError(1003).code();
     to->clear();
     while (!from->children.is_empty())
     {
@@ -260,12 +334,16 @@ int XmlSerializer::query_from(XNode* element, const ZubDescStr& path_text,
     if (step.empty())
     {
         // "//": the rest at this element and at every element below it, in document order.
+        // Further "/" right after it add nothing but another walk of every element below
+        // each one (a run of them would take exponential time): one walk serves.
+        const std::size_t kept = rest.find_first_not_of('/');
+        const ZubDescStr below = text_of(kept == std::string::npos ? "." : rest.substr(kept));
         std::vector<XNode*> pending{element};
         while (!pending.empty())
         {
             XNode* current = pending.back();
             pending.pop_back();
-            const int code = query_from(current, rest_text, out);
+            const int code = query_from(current, below, out);
             if (code >= 1000)
                 return code;
             std::vector<XNode*> children;

@@ -4,6 +4,8 @@
 #include "Zub/zublib/dynamic/E3WayDifferentiationRole.h"
 #include "pallwick/common/src/config/ZPXmlValues.h"
 
+#include <limits>
+
 using ZPXmlItem::utf8;
 
 namespace
@@ -13,6 +15,17 @@ ZubDescStr decimal(std::int64_t value)
     ZubDescStr text = utf8("");
     text.concat_signed(value, 10);
     return text;
+}
+
+// The 1-based number of `line` moved by `offset`; a saved state's line is the file's and
+// may be any value, so the sum saturates instead of overflowing.
+ZubDescStr line_number(std::int64_t line, std::int64_t offset)
+{
+    std::int64_t value = 0;
+    if (__builtin_add_overflow(line, offset, &value) || __builtin_add_overflow(value, 1, &value))
+        value = line < 0 ? std::numeric_limits<std::int64_t>::min()
+                         : std::numeric_limits<std::int64_t>::max();
+    return decimal(value);
 }
 
 void describe_into(CZUBList<ZubDescStr>& pieces, const STextConflictSavedState& conflict,
@@ -28,8 +41,8 @@ ZubDescStr fnDescribeRejectedConflict(const STextConflictSavedState& conflict,
 {
     CZUBList<ZubDescStr> pieces;
     pieces.AddTail(zub_translate("Conflict\noriginal line: $0, near actual line: $1\n")
-                       .parameterize(2, decimal(conflict.start + 1),
-                                     decimal(conflict.start + offset + 1)));
+                       .parameterize(2, line_number(conflict.start, 0),
+                                     line_number(conflict.start, offset)));
     if (conflict.conflict_level == 1)
     {
         ZubDescStr roles[2];

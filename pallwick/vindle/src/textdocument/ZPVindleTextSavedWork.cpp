@@ -5,6 +5,8 @@
 #include "Zub/zublib/text/ZubTextArray.h"
 #include "pallwick/vindle/src/textdocument/ZPVindleTextRejections.h"
 
+#include <limits>
+
 namespace
 {
 using Mapping = SConflictCoordinateMapping;
@@ -29,10 +31,20 @@ using ConflictTree = ZubRBTree<Mapping, ByNewInclusive>;
 constexpr std::int32_t replay_window = 200;
 constexpr std::int32_t replay_fuzz = 3;
 
-// Maps one point (a line of the saved default inclusive text) through the hunk tree: the
-// first mapping at or after it, when that is an end mapping or exactly the point.
+constexpr std::int64_t largest_line = std::numeric_limits<std::int32_t>::max();
+
+// A range of 32-bit line numbers: start and count not negative, the end representable.
+bool is_line_range(std::int64_t start, std::int64_t count)
+{
+    return start >= 0 && count >= 0 && start <= largest_line && count <= largest_line - start;
+}
+
+// Maps one point (a line of the saved default inclusive text, and the saved result text's
+// line there; both checked 32-bit lines) through the hunk tree: the first mapping at or
+// after it, when that is an end mapping or exactly the point, and when the moved lines lie
+// in the new inclusive text (`inclusive_lines`) and the replayed result text (`result_lines`).
 bool map_point(const HunkTree& hunks, std::int64_t point, std::int64_t saved_line,
-               Mapping& mapped)
+               std::int64_t inclusive_lines, std::int64_t result_lines, Mapping& mapped)
 {
     Mapping key;
     key.old_inclusive_line = std::int32_t(point);
@@ -41,10 +53,16 @@ bool map_point(const HunkTree& hunks, std::int64_t point, std::int64_t saved_lin
     if (it.is_end() || (!found && it->is_start))
         return false;
     // Among equal mappings an end one or the origin is as good as a start.
+    const std::int64_t new_inclusive =
+        point + (std::int64_t(it->new_inclusive_line) - it->old_inclusive_line);
+    const std::int64_t new_line = saved_line - it->old_line + it->new_line;
+    if (new_inclusive < 0 || new_inclusive > inclusive_lines || new_line < 0 ||
+        new_line > result_lines)
+        return false;
     mapped.old_inclusive_line = std::int32_t(point);
-    mapped.new_inclusive_line = std::int32_t(point + (it->new_inclusive_line - it->old_inclusive_line));
+    mapped.new_inclusive_line = std::int32_t(new_inclusive);
     mapped.old_line = std::int32_t(saved_line);
-    mapped.new_line = std::int32_t(saved_line - it->old_line + it->new_line);
+    mapped.new_line = std::int32_t(new_line);
     return true;
 }
 
@@ -107,16 +125,25 @@ int fnReplayCurrentWork(const ZubTextArray& inclusive, std::int32_t line_delimit
         if (next_rejected < rejected.nb_elem() && rejected[next_rejected] == i)
         {
             ++next_rejected;
-            offset += result_side.count - inclusive_side.count;
+            offset += std::int64_t(result_side.count) - inclusive_side.count;
             continue;
         }
+        // An applied hunk lies in the inclusive text; its result-text lines are the file's.
         const std::int32_t d = i < offsets.nb_elem() ? offsets[i] : 0;
         const std::int32_t s = inclusive_side.start, c = inclusive_side.count;
         const std::int32_t f = result_side.start, n = result_side.count;
-        hunks.insertnu(Mapping{s + d, s, std::int32_t(f - offset + d), f, true});
-        hunks.insertnu(Mapping{s + c + d, s + c, std::int32_t(f + n - offset + d), f + n, false});
+        const std::int64_t new_start = f - offset + d, new_end = new_start + n;
+        if (!is_line_range(f, n) || new_start < 0 || new_end > largest_line)
+            return ZubError(1090);
+        hunks.insertnu(Mapping{s + d, s, std::int32_t(new_start), f, true});
+        hunks.insertnu(Mapping{s + c + d, s + c, std::int32_t(new_end), f + n, false});
     }
     hunks.insertnu(Mapping{0, 0, 0, 0, false});
+
+    std::int64_t total = 0;
+    for (std::uint32_t i = 0; i < work.outputs.nb_elem(); ++i)
+        total += work.outputs[i].count;
+    const std::int64_t inclusive_lines = inclusive.get_token_count();
 
     // The saved states: placed again, dropped (unresolved) or lost.
     ConflictTree placed;
@@ -124,11 +151,24 @@ int fnReplayCurrentWork(const ZubTextArray& inclusive, std::int32_t line_delimit
     for (auto it = states.Begin(); it != states.End(); ++it)
     {
         STextConflictSavedState state = *it;
+        // Lines that are no line ranges are not placed (and not computed with).
+        if (!is_line_range(state.start, state.length) ||
+            !is_line_range(state.inclusive_start, state.inclusive_length))
+        {
+            if (state.conflict_level != 2)
+                unplaced.AddTail(*it);
+            continue;
+        }
         Mapping start_point, end_point;
-        const bool start_mapped =
-            map_point(hunks, state.inclusive_start, state.start, start_point);
-        const bool end_mapped = map_point(hunks, state.inclusive_start + state.inclusive_length,
-                                          state.start + state.length, end_point);
+        bool start_mapped = map_point(hunks, state.inclusive_start, state.start,
+                                      inclusive_lines, total, start_point);
+        bool end_mapped =
+            map_point(hunks, state.inclusive_start + state.inclusive_length,
+                      state.start + state.length, inclusive_lines, total, end_point);
+        // Ends that move before their starts (saved lines that disagree with the patch)
+        // are no range either.
+        if (start_mapped && end_mapped && end_point.new_line < start_point.new_line)
+            start_mapped = end_mapped = false;
         if (start_mapped)
         {
             start_point.is_start = true;
@@ -149,9 +189,6 @@ int fnReplayCurrentWork(const ZubTextArray& inclusive, std::int32_t line_delimit
     }
 
     // The engine's conflicts moved from the default inclusive text to the result text.
-    std::int64_t total = 0;
-    for (std::uint32_t i = 0; i < work.outputs.nb_elem(); ++i)
-        total += work.outputs[i].count;
     if (!work.conflicts.copy(conflicts))
         return ZubError(1024);
     for (std::uint32_t i = 0; i < work.conflicts.nb_elem(); ++i)

@@ -122,6 +122,32 @@ TEST(FoldedPositionsReentrance, FoldFromExpandDuringAnEditorSplice)
     EXPECT_EQ(f.log.entries, (Entries{"expand 3 muted", "evolved 7 3 2 1", "evolved 7 0 2 1"}));
 }
 
+// A fold asked from ch_expand over text that the splice replaces: it folds the text that
+// replaced it (its positions keep their offsets within the inserted text) once the splice
+// is applied and announced, instead of shrinking to nothing.
+TEST(FoldedPositionsReentrance, FoldOverReplacedTextFoldsTheReplacement)
+{
+    WrappedFixture f("abcdefghi");
+    f.folds.add_fold({1, 2}, 1, 0);
+    f.fold_listener.on_expand = [&](ULL) { f.folds.add_fold({3, 6}, 1, 0); };
+    f.log = {};
+    EXPECT_NO_THROW(f.editor->splice({0, 9}, vindle_test::utf8("aaaabb")));
+
+    Model model{"aaaabb", {{3, 6, 1}}};
+    f.expect_agreement(model, "after the splice");
+    ASSERT_EQ(f.folds.nb_folds(), 1u);
+
+    // A fold reaching past the inserted text ends at its end; one over removed text only
+    // (nothing inserted) is empty and folds nothing.
+    f.fold_listener.on_expand = [&](ULL) { f.folds.add_fold({2, 6}, 2, 0); };
+    EXPECT_NO_THROW(f.editor->splice({1, 5}, vindle_test::utf8("xy")));
+    f.expect_agreement(Model{"axy", {{2, 3, 2}}}, "clamped to the inserted text");
+    f.fold_listener.on_expand = [&](ULL) { f.folds.add_fold({1, 3}, 1, 0); };
+    EXPECT_NO_THROW(f.editor->remove({0, 3}));
+    f.expect_agreement(Model{"", {}}, "over removed text");
+    f.fold_listener.on_expand = nullptr;
+}
+
 // Unfolding from ch_contract while a fold is added: the change listener hears of the new
 // fold first, then of the unfold.
 TEST(FoldedPositionsReentrance, UnfoldFromContractDuringAddFold)
@@ -217,7 +243,7 @@ struct QueueModel
 
     void move_queued(ULL s, ULL n, ULL k)
     {
-        auto moved = [&](ULL p) { return p < s ? p : p >= s + n ? p - n + k : s; };
+        auto moved = [&](ULL p) { return p < s ? p : p >= s + n ? p - n + k : s + std::min(p - s, k); };
         for (SRequest& r : queued)
         {
             const bool empty = r.start == r.end;

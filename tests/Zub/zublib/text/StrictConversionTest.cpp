@@ -1,7 +1,10 @@
 // Whole-text conversion (`ZubDescStr::convert_to`): strict conversions refuse what the
 // source encoding cannot hold, with python3's strict UTF-8 decoder as the oracle; lenient
 // ones convert it as it stands; a result that outgrows the one-pass bound is still exact.
+// The strict conversion contexts from UCS-4 and UCS-2 agree with python3's strict codecs.
 #include "Zub/zublib/core/ZubDescStr.h"
+#include "Zub/zublib/text/ZubConversionContextFactory.h"
+#include "Zub/zublib/text/ZubMbcsConversionCtxt.h"
 #include "tests/support/TempFile.h"
 #include "tests/support/TestProcess.h"
 #include "tests/support/ZubTestText.h"
@@ -159,6 +162,143 @@ for line in open(sys.argv[1]):
                 got += {digits[b >> 4], digits[b & 15]};
         }
         EXPECT_EQ(got, expected) << hex_of(input) << " code " << code;
+    }
+}
+
+// The strict context itself (not only `convert_to` after it) refuses surrogates and values
+// above U+10FFFF from UCS-4 and UCS-2 in both byte orders: random units near the edges
+// of the ranges, converted by `convert_all` into UTF-8 and UTF-16LE, give what python3's
+// strict codecs give (UTF-32 decoding for UCS-4; code points encoded strictly for UCS-2,
+// which has no surrogate pairs) or status 1 where python3 refuses.
+TEST(StrictConversionTest, StrictUcsContextsAgreeWithPython)
+{
+    struct Source
+    {
+        EEncoding encoding;
+        unsigned unit;
+        bool big_endian;
+        const char* python; // the decoding of the units in python3
+    };
+    const Source sources[] = {
+        {ZubEnc::ucs4_le, 4, false, "data.decode('utf-32-le')"},
+        {ZubEnc::ucs4_be, 4, true, "data.decode('utf-32-be')"},
+        {ZubEnc::ucs2_le, 2, false, "''.join(map(chr, struct.unpack('<%dH' % (len(data) // 2), data)))"},
+        {ZubEnc::ucs2_be, 2, true, "''.join(map(chr, struct.unpack('>%dH' % (len(data) // 2), data)))"},
+    };
+    const struct
+    {
+        EEncoding encoding;
+        const char* python;
+    } targets[] = {{ZubEnc::utf8, "utf-8"}, {ZubEnc::utf16_le, "utf-16-le"}};
+    const std::uint32_t edges[] = {0x41,     0x7F,     0x80,     0xE9,     0x7FF,      0x800,
+                                   0xD7FF,   0xD800,   0xDBFF,   0xDC00,   0xDFFF,     0xE000,
+                                   0xFEFF,   0xFFFE,   0xFFFF,   0x10000,  0x10FFFF,   0x110000,
+                                   0x1FFFFF, 0x200000, 0x4000000, 0x7FFFFFFF, 0x80000000,
+                                   0xFFFFFFFF};
+    std::mt19937 random(112);
+    for (const Source& source : sources)
+    {
+        std::vector<std::string> inputs;
+        for (int i = 0; i < 1500; ++i)
+        {
+            std::string bytes;
+            const int count = int(random() % 5);
+            for (int k = 0; k < count; ++k)
+            {
+                const std::uint32_t pick = random() % 4;
+                std::uint32_t value = pick == 0   ? std::uint32_t(random())
+                                      : pick == 1 ? std::uint32_t(random() % 0x110000)
+                                                  : edges[random() % std::size(edges)];
+                if (source.unit == 2)
+                    value &= 0xFFFF;
+                for (unsigned b = 0; b < source.unit; ++b)
+                {
+                    const unsigned shift = 8 * (source.big_endian ? source.unit - 1 - b : b);
+                    bytes += char((value >> shift) & 0xFF);
+                }
+            }
+            inputs.push_back(bytes);
+        }
+        for (const auto& target : targets)
+        {
+            SCOPED_TRACE(std::to_string(source.encoding) + " to " + std::to_string(target.encoding));
+            vindle_test::TempFile list("");
+            {
+                std::ofstream out(list.path);
+                for (const std::string& s : inputs)
+                    out << hex_of(s) << "\n";
+            }
+            const std::string script = std::string("import struct, sys\n"
+                                                   "for line in open(sys.argv[1]):\n"
+                                                   "    data = bytes.fromhex(line.strip())\n"
+                                                   "    try:\n"
+                                                   "        print(") +
+                                       source.python + ".encode('" + target.python +
+                                       "').hex())\n"
+                                       "    except UnicodeError:\n"
+                                       "        print('x')\n";
+            vindle_test::TempFile program(script);
+            int status = -1;
+            std::istringstream answers(
+                vindle_test::run_command("python3 " + program.path + " " + list.path, &status));
+            ASSERT_EQ(status, 0);
+            ZubSmartPtr<ZubMbcsConversionCtxt> context =
+                get_conversion_context(source.encoding, target.encoding, true, 0);
+            ASSERT_TRUE(context);
+            for (const std::string& input : inputs)
+            {
+                std::string expected;
+                ASSERT_TRUE(std::getline(answers, expected));
+                std::string output(4 * input.size() + 16, '\xA5');
+                std::size_t size = output.size(), approximations = 0;
+                context->reset();
+                const int code = context->convert_all(
+                    reinterpret_cast<const std::uint8_t*>(input.data()), input.size(),
+                    reinterpret_cast<std::uint8_t*>(output.data()), size, approximations);
+                std::string got = "x";
+                if (code == ZUB_CONV_DONE)
+                {
+                    got.clear();
+                    static const char digits[] = "0123456789abcdef";
+                    for (std::size_t i = 0; i < size; ++i)
+                    {
+                        const unsigned char b = static_cast<unsigned char>(output[i]);
+                        got += {digits[b >> 4], digits[b & 15]};
+                    }
+                }
+                else
+                    EXPECT_EQ(code, ZUB_CONV_INVALID_INPUT) << hex_of(input);
+                EXPECT_EQ(got, expected) << hex_of(input) << " code " << code;
+            }
+        }
+    }
+
+    // The values of the fault report: status 1, nothing of them written.
+    const struct
+    {
+        EEncoding from;
+        std::string input;
+    } refused[] = {{ZubEnc::ucs4_le, "\0\0\x11\0"s},
+                   {ZubEnc::ucs4_le, "\0\0\0\x04"s},
+                   {ZubEnc::ucs4_be, "\x7F\xFF\xFF\xFF"s},
+                   {ZubEnc::ucs4_le, "A\0\0\0\0\xDC\0\0"s},
+                   {ZubEnc::ucs2_le, "A\0\0\xDC"s}};
+    for (const auto& r : refused)
+    {
+        ZubSmartPtr<ZubMbcsConversionCtxt> context =
+            get_conversion_context(r.from, ZubEnc::utf8, true, 0);
+        ASSERT_TRUE(context);
+        const std::uint8_t* in = reinterpret_cast<const std::uint8_t*>(r.input.data());
+        std::size_t in_left = r.input.size(), approximations = 0;
+        std::uint8_t buffer[32] = {};
+        std::uint8_t* out = buffer;
+        std::size_t room = sizeof buffer;
+        EXPECT_EQ(context->convert(in, in_left, out, room, approximations), ZUB_CONV_INVALID_INPUT)
+            << hex_of(r.input);
+        // What precedes the refused unit is converted; the unit itself is left in the input.
+        const std::size_t unit = r.from == ZubEnc::ucs2_le ? 2 : 4;
+        EXPECT_EQ(in_left, unit) << hex_of(r.input);
+        EXPECT_EQ(std::size_t(out - buffer), r.input.size() == unit ? 0u : 1u) << hex_of(r.input);
     }
 }
 

@@ -169,10 +169,46 @@ TEST(XMLiteParser, UnterminatedCommentAndNameEndWithoutFault)
         EXPECT_FALSE(p->settings.error_occurred) << text;
         EXPECT_EQ(nullptr, p->result) << text;
     }
+    // An unterminated comment is kept as a closed one ("-" before its ">"), so that the
+    // printed document reads back the same.
     auto p = parse("<!-- x");
-    EXPECT_EQ("!-- x", str(p->document->child_at(0)->name));
+    EXPECT_EQ("!-- x-", str(p->document->child_at(0)->name));
     p = parse("<r><abc");
     EXPECT_EQ("abc", str(p->document->child_at(0)->child_at(0)->name));
+}
+
+// Names the printer could not write back: tabs around a name (the end tag is matched
+// without them), an unterminated comment, two texts on either side of a dropped nameless
+// element, and a name with the "#" of text nodes (read as nameless). Each prints as a
+// document that reads back to the same tree.
+TEST(XMLiteParser, WhatIsReadPrintsBackTheSame)
+{
+    struct Case
+    {
+        const char* text;
+        const char* printed;
+    };
+    const Case cases[] = {
+        {"<\tc><d>", "<c><d/></c>"},
+        {"<c\t>x</c\t>", "<c>x</c>"},
+        {"<a\tb/>", "<a\tb/>"},
+        {"<a><--><!--", "<a><--><!----></--></a>"},
+        {"<r><!-- x-", "<r><!-- x---></r>"},
+        {"<r><!-- x", "<r><!-- x--></r>"},
+        {"x< />y", "xy"},
+        {"<a><#b/>c</a>", "<a>c</a>"},
+    };
+    for (const Case& c : cases)
+    {
+        auto p = parse(c.text);
+        ASSERT_FALSE(p->settings.error_occurred) << c.text;
+        const std::string printed = compact(*p->document);
+        EXPECT_EQ(c.printed, printed) << c.text;
+        auto again = parse(printed);
+        EXPECT_FALSE(again->settings.error_occurred) << c.text;
+        EXPECT_EQ(printed, compact(*again->document)) << c.text;
+        EXPECT_EQ(child_names(*p->document), child_names(*again->document)) << c.text;
+    }
 }
 
 TEST(XMLiteParser, TrimAndEscapeCharacter)

@@ -158,6 +158,44 @@ TEST(XmlSerializerDocument, MoveContentAndAttributes)
     EXPECT_EQ(1116, xml.MoveContent(r, u8("missing"), u8("new"), XmlSerializer::element_end()));
 }
 
+// One end inside the other (existing, or to be created below the source, or reached
+// back with ".." after a created step): 1003 and the document as it was; disjoint ends
+// still move, a destination created elsewhere too.
+TEST(XmlSerializerDocument, MoveContentRefusesEndsInsideEachOther)
+{
+    const std::string text = "<a k=\"1\"><b><c/></b><d/></a>";
+    const struct
+    {
+        const char* source;
+        const char* destination;
+        int code;
+        const char* after;
+    } cases[] = {
+        {"a/b", "a", 1003, nullptr},
+        {"a", "a/b", 1003, nullptr},
+        {"a", "a/b/c", 1003, nullptr},
+        {"a", "a/new", 1003, nullptr},
+        {"a/b", "a/b/new/deeper", 1003, nullptr},
+        {"a/b", "x/../a", 1003, nullptr},
+        {"a", "a/new/../..", 1003, nullptr},
+        {"a/b", "a/b/new/../..", 1003, nullptr},
+        {"a", "a", 0, "<a k=\"1\" ><b><c/></b><d/></a>"},
+        {"a/b", "a/d", 0, "<a k=\"1\" ><d><c/></d></a>"},
+        {"a/b", "a/d/../e", 0, "<a k=\"1\" ><d/><e><c/></e></a>"},
+        {"a/b", "z", 0, "<a k=\"1\" ><d/></a><z><c/></z>"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.source) + " to " + c.destination);
+        XmlSerializer xml;
+        ASSERT_EQ(0, xml.Parse(u8(text)));
+        const std::string before = str(xml.GetXML());
+        EXPECT_EQ(c.code,
+                  xml.MoveContent(nullptr, u8(c.source), u8(c.destination), XmlSerializer::element_end()));
+        EXPECT_EQ(c.after ? std::string(c.after) : before, str(xml.GetXML()));
+    }
+}
+
 TEST(XmlSerializerDocument, Paths)
 {
     XmlSerializer xml;

@@ -119,6 +119,36 @@ TEST_F(ZPVindleCmdLineRunTest, ReportsToStandardOutput)
     EXPECT_EQ("styled comparison-export", styled.out);
 }
 
+// White-space switches compare empty lines (every pair of files ending with a line end has
+// them at its end): the runs end normally, and the patch is GNU diff's and turns one file
+// into the other with GNU patch; files that differ only in white space give no change.
+TEST_F(ZPVindleCmdLineRunTest, WhiteSpaceSwitchesCompareEmptyLines)
+{
+    write_file(dir.file("f0.txt"), "a\nb0\nc\n");
+    write_file(dir.file("f1.txt"), "a\nb1\nc\n");
+    const SRun report = run("--cli -w f0.txt f1.txt");
+    EXPECT_EQ(0, report.status) << report.err;
+    EXPECT_EQ("", report.err);
+    EXPECT_NE(std::string::npos, report.out.find("b0")) << report.out;
+    EXPECT_NE(std::string::npos, report.out.find("b1")) << report.out;
+
+    const SRun patch = run("--cli -w -u -O w.patch f0.txt f1.txt");
+    EXPECT_EQ(0, patch.status) << patch.err;
+    EXPECT_EQ("", patch.err);
+    const std::string written = read_file(dir.file("w.patch"));
+    EXPECT_NE(std::string::npos, written.find("@@ -1,3 +1,3 @@\n a\n-b0\n+b1\n c\n")) << written;
+    shell("cp " + dir.file("f0.txt") + " " + dir.file("patched.txt"));
+    EXPECT_EQ(0, shell("cd " + dir.path + " && patch -s patched.txt w.patch"));
+    EXPECT_EQ(read_file(dir.file("f1.txt")), read_file(dir.file("patched.txt")));
+
+    write_file(dir.file("s0.txt"), "a\n  b\n\nc\n\n");
+    write_file(dir.file("s1.txt"), "a\nb\t\n\nc\n\n");
+    const SRun same = run("--cli -w -u -O same.patch s0.txt s1.txt");
+    EXPECT_EQ(0, same.status) << same.err;
+    EXPECT_EQ("", same.err);
+    EXPECT_EQ(std::string::npos, read_file(dir.file("same.patch")).find("@@"));
+}
+
 TEST_F(ZPVindleCmdLineRunTest, NothingToDo)
 {
     const SRun none = run("--cli -X none a.txt b.txt");

@@ -28,16 +28,38 @@ protected:
         fnInstallCommandLineProcessing();
         ASSERT_TRUE(ZPVindleApp::document_hooks().load_new_document);
     }
-    // A diff2 of two small texts, saved in `format` at `place` by the document itself.
-    void save(std::int32_t format, const std::string& place)
+    // A diff2 of two small texts (with `merge`, a three-way merge with an ancestor whose one
+    // conflict is resolved with the left side), saved in `format` at `place` by the document
+    // itself.
+    void save(std::int32_t format, const std::string& place, bool merge = false)
     {
-        Options options(gui_type_diff2);
+        Options options(merge ? gui_type_merge3 : gui_type_diff2);
         options.document_type = ZPVindleDocumentType::find_by_name(text8("texts"));
         options.get_source_w(0).url = url(file("left.txt", "a\nleft\nz\n"));
         options.get_source_w(1).url = url(file("right.txt", "a\nright\nz\n"));
+        if (merge)
+            options.get_source_w(2).url = url(file("base.txt", "a\nbase\nz\n"));
         auto document = app->create_document(options, view_usage(), &ui, false);
         ASSERT_TRUE(document);
         ASSERT_EQ(0, document->load(&ui).code());
+        if (merge)
+        {
+            auto* text = dynamic_cast<ZPVindleTextDocument*>(document.pointer());
+            ASSERT_NE(nullptr, text);
+            const auto* context = text->get_state().engine.get_context();
+            ASSERT_NE(nullptr, context);
+            ASSERT_EQ(1u, context->inclusive_conflicts.nb_elem());
+            STextConflictSavedState state;
+            state.set_state(ETextConflictLineLeft);
+            state.inclusive_start = context->inclusive_conflicts[0].output_start;
+            state.inclusive_length = context->inclusive_conflicts[0].output_count;
+            state.start = 1;
+            state.length = 1;
+            text->get_conflict_states_w().Empty();
+            text->get_conflict_states_w().AddTail(state);
+            text->get_state_w().side_texts[3] = text8("a\nleft\nz\n");
+            text->get_state_w().side_loaded[3] = true;
+        }
         ZubSmartPtr<ZPVindleDocumentExportOptions> found;
         ASSERT_EQ(0, document->find_or_create_inout_options(true, format, found, true).code());
         ASSERT_TRUE(found);
@@ -171,4 +193,45 @@ TEST_F(SavedComparisonApp, ProgramReopensAStatusWithTheSameDifferences)
     const std::string direct = differences(read(path("direct.xml")));
     EXPECT_NE(std::string::npos, direct.find("<granularity type=\"lines\" changed=\"2\"")) << direct;
     EXPECT_EQ(direct, differences(read(path("saved.xml"))));
+}
+
+// A merge status whose conflict list also holds states with hostile lines (values that
+// overflow when moved, or that are no line ranges): the program replays the good state as
+// it does without them and leaves the others unplaced; the run ends normally and writes
+// the same patch.
+TEST_F(SavedComparisonApp, ProgramReplaysAMergeStatusWithHostileStates)
+{
+    save(1, path("x.crvs"), true);
+    const std::string xml = read(path("x.crvs"));
+    const std::size_t item = xml.find("<item ");
+    ASSERT_NE(std::string::npos, item) << xml;
+    const std::size_t item_end = xml.find("/>", item) + 2;
+    int status = -1;
+    (void)run("--cli -u -O good.patch x.crvs", status);
+    ASSERT_EQ(0, status) << read(path(".stderr"));
+    const std::string good = read(path("good.patch"));
+    const std::string good_err = read(path(".stderr"));
+    EXPECT_NE(std::string::npos, good.find("@@")) << good;
+
+    const char* hostile[] = {
+        "start=\"5\" length=\"3\" inclusive-start=\"2147483648\" inclusive-length=\"-3\"",
+        "start=\"1\" length=\"1\" inclusive-start=\"9223372036854775807\" inclusive-length=\"1\"",
+        "start=\"-9223372036854775808\" length=\"1\" inclusive-start=\"1\" inclusive-length=\"1\"",
+        "start=\"9223372036854775807\" length=\"9223372036854775807\" inclusive-start=\"1\" "
+        "inclusive-length=\"2147483647\"",
+    };
+    for (const char* lines : hostile)
+    {
+        SCOPED_TRACE(lines);
+        std::string text = xml;
+        text.insert(item_end, std::string("<item ") + lines +
+                                  " hand-edited=\"false\" merged-inline=\"false\" "
+                                  "merged-inclusively=\"false\" conflict-level=\"1\"/>");
+        write_file(path("hostile.crvs"), text);
+        std::filesystem::remove(path("hostile.patch"));
+        (void)run("--cli -u -O hostile.patch hostile.crvs", status);
+        EXPECT_EQ(0, status) << read(path(".stderr"));
+        EXPECT_EQ(good_err, read(path(".stderr")));
+        EXPECT_EQ(good, read(path("hostile.patch")));
+    }
 }
