@@ -125,7 +125,8 @@ std::vector<Token> scan(ZubLexerTableRunner& runner, const std::vector<std::uint
     for (std::uint32_t end : chunk_ends)
     {
         auto block = std::make_unique<std::uint8_t[]>((end - start) * unit);
-        std::memcpy(block.get(), text.data() + start * unit, (end - start) * unit);
+        if (end > start) // an empty text has no data to copy from
+            std::memcpy(block.get(), text.data() + start * unit, (end - start) * unit);
         chunks.push_back(std::move(block));
         starts.push_back(start);
         start = end;
