@@ -6,6 +6,7 @@
 // As libFuzzer's memory limit does, the address space is capped (outside sanitizer builds,
 // which reserve far more than they use), so that an input making the code reserve
 // gigabytes fails at once instead of paging.
+#include "Zub/zublib/core/ZubLeakCheckHooks.h"
 #include "Zub/zublib/core/ZubError.h"
 
 #include <algorithm>

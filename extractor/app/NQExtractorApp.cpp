@@ -1,3 +1,4 @@
+#include "Zub/zublib/core/ZubLeakCheckHooks.h"
 #include "extractor/app/NQExtractorApp.h"
 
 #include "Zub/zublib/core/ZubDescriptiveError.h"

@@ -1,6 +1,7 @@
 // Main of the GUI test executables (run under xvfb-run): the common set-up, then the GUI
 // toolkit started with a plain application object. No main loop runs; modal dialogs run
 // their own, and tests answer them with commands queued before ShowModal (CallAfter).
+#include "Zub/zublib/core/ZubLeakCheckHooks.h"
 #include "tests/support/TestSetup.h"
 
 #include <gtest/gtest.h>

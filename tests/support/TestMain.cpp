@@ -1,5 +1,6 @@
 // Shared main of every headless test executable: the common set-up and an initialised
 // wxWidgets base so that its modules (and ours) run as in the programs.
+#include "Zub/zublib/core/ZubLeakCheckHooks.h"
 #include "tests/support/TestSetup.h"
 
 #include <gtest/gtest.h>

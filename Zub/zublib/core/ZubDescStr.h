@@ -222,6 +222,8 @@ public:
     bool operator!=(const ZubDescStr& other) const;
     // Same encoding number and compare (other, 0) == 0: the key equality of dictionaries.
     bool is_same(const ZubDescStr& other) const;
+    // The stored bytes are equal, whatever the encodings (empty texts have no data).
+    bool has_same_bytes(const ZubDescStr& other) const;
     // True when this text ends with `other` under the mode.
     bool ends_with(const ZubDescStr& other, int mode = 0) const;
     // 32-bit hash of the bytes and the tag's number (0 for an empty text): the key hash of

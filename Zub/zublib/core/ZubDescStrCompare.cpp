@@ -149,6 +149,13 @@ int ZubDescStr::compare(const void* bytes, std::uint64_t byte_length, EEncoding 
     return compare(other, mode, partial, matched);
 }
 
+bool ZubDescStr::has_same_bytes(const ZubDescStr& other) const
+{
+    const std::uint32_t n = get_byte_length();
+    return n == other.get_byte_length() &&
+           (n == 0 || std::memcmp(get_data(), other.get_data(), std::size_t(n)) == 0);
+}
+
 bool ZubDescStr::operator==(const ZubDescStr& other) const
 {
     if (has_same_encoding(other) && get_unit_size() == 1)

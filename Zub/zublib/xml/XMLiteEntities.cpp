@@ -250,8 +250,7 @@ ZubDescStr entity_to_ref(const char* text)
 
 bool same_bytes(const ZubDescStr& a, const ZubDescStr& b)
 {
-    const std::uint32_t n = a.get_byte_length();
-    return n == b.get_byte_length() && (n == 0 || std::memcmp(a.get_data(), b.get_data(), n) == 0);
+    return a.has_same_bytes(b);
 }
 
 ZubDescStr to_utf8(const ZubDescStr& text)

@@ -2,6 +2,7 @@
 // silent pre-parse of the command line, then the toolkit's entry runs it. The executable is
 // headless (wxWidgets base); a run with windows loads the GUI host from the program's GUI
 // module.
+#include "Zub/zublib/core/ZubLeakCheckHooks.h"
 #include "Zub/zublib/core/ZubThreadData.h"
 #include "pallwick/common/src/vfs/ZPSpecialFsPlugin.h"
 #include "pallwick/vindle/src/app/ZPVindleApp.h"

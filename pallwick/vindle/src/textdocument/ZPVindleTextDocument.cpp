@@ -46,12 +46,6 @@ int engine_side(std::int32_t role)
     return role == 0 ? 1 : role == 1 ? 2 : 0;
 }
 
-bool same_bytes(const ZubDescStr& a, const ZubDescStr& b)
-{
-    return a.get_byte_length() == b.get_byte_length() &&
-           std::memcmp(a.get_data(), b.get_data(), std::size_t(a.get_byte_length())) == 0;
-}
-
 template <class T>
 void swap_values(T& a, T& b)
 {
@@ -390,13 +384,13 @@ void ZPVindleTextDocument::finish_side(std::int32_t role, NQUserInterface* ui, S
             // A filter that changes the text serves only when the saving filters give the
             // side back as it is, so that a result written through them keeps its bytes (an
             // XML file already indented is not pretty-printed, nor compacted on saving).
-            if (read.error.code() < 1000 && !same_bytes(filtered, read.text))
+            if (read.error.code() < 1000 && !filtered.has_same_bytes(read.text))
             {
                 ZubDescStr back = filtered;
                 const ZubDescriptiveError saved =
                     fnApplyTextFilters(get_application(), filters, false, description,
                                        E3WayDifferentiationRole(role), context, side_effects, back);
-                if (saved.code() < 1000 && same_bytes(back, read.text))
+                if (saved.code() < 1000 && back.has_same_bytes(read.text))
                 {
                     read.text = filtered;
                     read.stored.filtered = true;

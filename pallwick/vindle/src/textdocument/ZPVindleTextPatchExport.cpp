@@ -8,7 +8,6 @@
 #include "pallwick/vindle/src/config/SZPVindleAllDocumentsOptions.h"
 #include "pallwick/vindle/src/document/ZPVindleDocumentUnixPatchExportOptions.h"
 
-#include <cstring>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -82,8 +81,7 @@ public:
     bool compare(const ZubDescStr& line1, const STextDiffSideOptions&, const ZubDescStr& line2,
                  const STextDiffSideOptions&) override
     {
-        return line1.get_byte_length() == line2.get_byte_length() &&
-               std::memcmp(line1.get_data(), line2.get_data(), std::size_t(line1.get_byte_length())) == 0;
+        return line1.has_same_bytes(line2);
     }
     std::uint32_t hash(const ZubDescStr& line, const STextDiffSideOptions&) override
     {

@@ -340,8 +340,10 @@ TEST(SZubJavaScriptEnvironmentBuiltinsTest, ConversionsThroughTheRegisteredProto
 
 TEST(SZubJavaScriptEnvironmentBuiltinsTest, GivenGlobalObject)
 {
+    // Not owned by the heap: freed here once the environment and its heap are gone.
+    auto given_object = std::make_unique<ZubInterpretObject>();
     Fixture f;
-    auto* given = new ZubInterpretObject();
+    auto* given = given_object.get();
     f.env.install_builtins(given);
     EXPECT_EQ(f.env.get_global_object(), given);
     EXPECT_EQ(given->get_prototype(f.stack), nullptr);

@@ -227,6 +227,7 @@ TEST(NativeArrayScripterTest, WritesCheckTheItemClassOrAreIgnored)
     rt.stack.clear_pending_exception();
     ZubVariant item;
     item.set_object(rt.keep(new TestItem(9)));
+    rt.heap.add_object(item.get_object());
     // Accepted also beyond the count.
     EXPECT_EQ(0, items->set_state(SZubSOI(5), rt.stack, item));
     EXPECT_EQ((std::vector<std::uint32_t>{5}), items->stored);

@@ -1,6 +1,7 @@
 // The headless script runner of the tests: runs a script file (UTF-8) with `out(text)`
 // writing to standard output. An uncaught exception prints its text to standard output
 // and ends with 1; any other failed status prints the run's error text and ends with 2.
+#include "Zub/zublib/core/ZubLeakCheckHooks.h"
 #include "Zub/zublib/core/ZubThreadData.h"
 #include "tests/Zub/zublib/script/ScriptHost.h"
 

@@ -1,6 +1,7 @@
 // Test child of the launcher tests: writes each argument after the program name to standard
 // output followed by a NUL byte, and its whole command line (the arguments joined by blanks)
 // as one line on standard error. Exits with 0.
+#include "Zub/zublib/core/ZubLeakCheckHooks.h"
 #include <cstdio>
 
 int main(int argc, char** argv)

@@ -7,6 +7,7 @@
 //   --task-grandchild=FILE starts a child (in this process group) that sleeps 60 s and
 //                         writes that child's pid to FILE
 //   --task-exit=N         exits with N (default 0)
+#include "Zub/zublib/core/ZubLeakCheckHooks.h"
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
