@@ -1,15 +1,10 @@
 // The rules set as scripts see it ("FolderDocument.MergeRulesSet"): one member per
-// situation, its rule in the text form ("keep", "copy:left").
+// situation, in situation order, its rule in the text form ("keep", "copy:left").
 #include "Zub/zublib/script/ZubNativeBinding.h"
 #include "pallwick/vindle/src/config/SZPVindleRulesSet.h"
 #include "pallwick/vindle/src/config/ZPVindleConfigurationScript.h"
 
-#include <iterator>
-
-using ZubInterpreter::SNativeMemberDesc;
 using ZubInterpreter::SNativeTypeDesc;
-using ZPVindleConfigurationScript::class_description;
-using ZPVindleConfigurationScript::member;
 using Rule = SZPVindleRulesSet::SRule;
 using Set = SZPVindleRulesSet;
 
@@ -30,34 +25,48 @@ RuntimeError get_rule(ZubInterpretStack&, const void* field, ZubVariant& value, 
 
 const SNativeTypeDesc rule_type = {set_rule, get_rule, nullptr, nullptr, 0, false};
 
-SNativeMemberDesc situation(const ZubStaticStrS& name, std::int32_t which)
+// The members are the situations 0 to 8 (not the groups, the empty name or "unknown").
+bool find_situation(void* native_object, const ZubDescStr& name, void*& field,
+                    const SNativeTypeDesc*& type, bool& opaque, ZubDescStr& name_out, int mode,
+                    bool& found)
 {
-    return member(name, Set::rule_offset(which), &rule_type);
+    auto* set = static_cast<Set*>(native_object);
+    if (!set)
+        return false;
+    std::int32_t situation = 0;
+    if (mode == 2)
+        situation = Set::rule_count - 1;
+    else if (mode != -2)
+    {
+        std::int32_t named = Set::situation_none;
+        const bool member =
+            Set::situation_from_name(name, named) && named >= 0 && named < Set::rule_count;
+        if (mode != 0)
+            found = member;
+        if (!member)
+            return false;
+        situation = named + (mode == 1 ? 1 : mode == -1 ? -1 : 0);
+        if (situation < 0 || situation >= Set::rule_count)
+            return false;
+    }
+    field = &set->stored_rule(situation);
+    type = &rule_type;
+    opaque = false;
+    if (mode != 0)
+        name_out = Set::situation_name(situation);
+    return true;
 }
 
-// Sorted by name.
-const SNativeMemberDesc rules_members[] = {
-    situation(zub_static_str("absent"), Set::situation_absent),
-    situation(zub_static_str("added"), Set::situation_added),
-    situation(zub_static_str("always"), Set::situation_always),
-    situation(zub_static_str("diff-merge-able"), Set::situation_diff_merge_able),
-    situation(zub_static_str("diff-non-merge-able"), Set::situation_diff_non_merge_able),
-    situation(zub_static_str("identical"), Set::situation_identical),
-    situation(zub_static_str("removed"), Set::situation_removed),
-    situation(zub_static_str("source-only"), Set::situation_source_only),
-    situation(zub_static_str("target-only"), Set::situation_target_only),
-};
-static_assert(std::size(rules_members) == std::size_t(Set::rule_count));
-const SNativeTypeDesc rules_description = class_description(rules_members);
+const SNativeTypeDesc rules_description = {
+    ZPConfigurationScript::native_type_configuration_object.setter,
+    ZPConfigurationScript::native_type_configuration_object.getter,
+    find_situation,
+    nullptr,
+    0,
+    false};
 const ZubInterpreter::SNativeTypeRegistration rules_registration("SZPVindleRulesSet",
                                                                  rules_description);
 } // namespace
-
-std::uint32_t SZPVindleRulesSet::rule_offset(std::int32_t which)
-{
-    return ZubInterpreter::native_offset(&SZPVindleRulesSet::m_rules) +
-           std::uint32_t(which) * std::uint32_t(sizeof(SRule));
-}
 
 const SNativeTypeDesc* SZPVindleRulesSet::get_native_type_description() const
 {

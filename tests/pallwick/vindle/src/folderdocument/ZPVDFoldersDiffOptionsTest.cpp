@@ -390,18 +390,15 @@ TEST(ZPVDFoldersDiffOptions, ScriptRulesSets)
     host.set("o", options.pointer());
     host.set("m", mimic.pointer());
     SZPVindleRulesSet* two_way = options->comparison.two_way_rules.pointer();
-    EXPECT_EQ("[object FolderDocument.MergeRulesSet]\nkeep\nignore\nnone\nauto-merge\n"
-              "always,source-only,target-only,diff-non-merge-able,added,removed,"
-              "diff-merge-able,identical,absent\n",
-              host.lines(std::string(each) + "var r = o['comparison.two_way_rules'];\n"
-                         "out(Object.prototype.toString.call(r));\n"
+    // The nine situations are the members (listed here sorted).
+    EXPECT_EQ("absent,added,always,diff-merge-able,diff-non-merge-able,identical,removed,"
+              "source-only,target-only\n[object FolderDocument.MergeRulesSet]\n"
+              "keep\nignore\nnone\nauto-merge\n",
+              host.lines("var r = o['comparison.two_way_rules'];\n"
+                         "var names = []; for (var p in r) names.push(p);\n"
+                         "out(names.sort().join()); out(Object.prototype.toString.call(r));\n"
                          "out(r.identical); out(r.absent); out(r.always);\n"
-                         "out(o['comparison.three_way_rules']['diff-merge-able']);\n"
-                         "var names = [];\n"
-                         "each(['always', 'source-only', 'target-only', 'diff-non-merge-able',"
-                         " 'added', 'removed', 'diff-merge-able', 'identical', 'absent'],"
-                         " function(n){ if (r[n] !== undefined) names.push(n); });\n"
-                         "out(names.join());\n"));
+                         "out(o['comparison.three_way_rules']['diff-merge-able']);\n"));
     // Names outside the nine are no members; a rule is written in its text form.
     EXPECT_EQ("undefined\nundefined\nundefined\ncopy:right\nError: invalid value 'copy'\n"
               "copy:right\n",
