@@ -3,6 +3,7 @@
 // provider, statistics members and the 133-entry command table.
 #include "pallwick/vindle/src/folderdocument/ZPVindleFoldersDocumentType.h"
 
+#include "Zub/zublib/core/CZUBIODummyDesc.h"
 #include "Zub/zublib/core/ZubByteStream.h"
 #include "pallwick/vindle/src/document/SMergeDocumentActivity.h"
 #include "pallwick/vindle/src/document/ZPVindleCommandIds.h"
@@ -111,6 +112,22 @@ TEST(ZPVindleFoldersDocumentType, FolderRecognitionAndRegistryOrder)
         {
             EXPECT_EQ("folder", str(found)) << c.what;
         }
+    }
+    // A stream that cannot tell its length goes by name too.
+    struct SUnseekable : CZUBIODummyDesc
+    {
+        bool IsSeekable() const override { return false; }
+    };
+    for (int kind : {1, 0})
+    {
+        ZubByteStream stream;
+        stream.attach_io(new SUnseekable, true);
+        std::uint64_t length = 0;
+        ASSERT_FALSE(stream.get_length(length));
+        ZubDescStr found;
+        EXPECT_EQ(kind == 1 ? 0 : 1111,
+                  recognizer->recognize_content(stream, hints("/x", kind), confidence, found))
+            << kind;
     }
     // The registry's test of one source: a folder by its hints, a file not.
     EXPECT_TRUE(ZPVindleDocumentType::source_recognized(*recognizer, hints("/d", 1), nullptr));
@@ -323,6 +340,10 @@ TEST(ZPVindleFoldersDocumentType, CommandTable)
     for (int i = 0; i < count; ++i)
         named += table[i].name && *table[i].name ? 1 : 0;
     EXPECT_EQ(named, type.get_own_commands().by_name().Count());
+    const auto& by_name = type.get_own_commands().by_name();
+    for (auto it = by_name.Begin(); it != by_name.End(); ++it)
+        for (int unnamed : {ZPVindleCommandIds::get("ID_MERGE_RESOLVE_CONFLICT_L"), 9150, 9402})
+            EXPECT_NE(unnamed, it->id) << str(it->name);
     const auto merge_default =
         type.get_own_commands().by_id().Find(ZPVindleCommandIds::get("ID_EDIT_MERGE_DEFAULT"));
     ASSERT_NE(type.get_own_commands().by_id().End(), merge_default);
