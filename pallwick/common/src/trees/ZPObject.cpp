@@ -1,0 +1,6 @@
+#include "pallwick/common/src/trees/ZPObject.h"
+
+ZPObject::~ZPObject()
+{
+    kill_watchable();
+}
