@@ -2,6 +2,7 @@
 #pragma once
 
 #include "Zub/zublib/core/ZubWatched.h"
+#include "pallwick/common/src/trees/ZPAtomicCounted.h"
 
 #include <cstdint>
 
@@ -24,3 +25,5 @@ public:
     virtual bool release(int n) = 0;
     virtual std::int32_t get_ref_count(int n) const = 0;
 };
+
+extern template class ZPAtomicCounted<ZPObject>;

@@ -4,6 +4,8 @@
 #include "pallwick/common/src/services/NQUserInterface.h"
 #include "pallwick/common/src/trees/ZPFeeder.h"
 
+template class ZPAtomicCounted<ZPRequest>;
+
 ZPRequest::ZPRequest(ZPFeeder* feeder, ZPObject* object)
 {
     feeder_link.set_watched_object(feeder);

@@ -7,6 +7,7 @@
 #include "Zub/zublib/core/ZubError.h"
 #include "Zub/zublib/core/ZubWatched.h"
 #include "pallwick/common/src/trees/IZPObjectEvents.h"
+#include "pallwick/common/src/trees/ZPAtomicCounted.h"
 #include "pallwick/common/src/trees/ZPObject.h"
 #include "pallwick/common/src/trees/ZPWatchedPtr.h"
 
@@ -78,6 +79,8 @@ public:
     // Chained on the object whose children the request provides, likewise.
     ZubWatcher<ZPObject> object_link;
 };
+
+extern template class ZPAtomicCounted<ZPRequest>;
 
 // The reference that holders of a request keep: the count and a watcher link whose
 // receiver (an IZPRequestEvents) and user data the holder chooses.
