@@ -4,6 +4,7 @@
 
 #include "Zub/zublib/core/ZubDescStr.h"
 #include "Zub/zublib/core/ZubError.h"
+#include "tests/support/PythonPeer.h"
 #include "tests/support/TempFile.h"
 #include "tests/support/TestProcess.h"
 #include "tests/support/ZubTestText.h"

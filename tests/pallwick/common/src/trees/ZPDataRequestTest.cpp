@@ -2,7 +2,7 @@
 #include "pallwick/common/src/trees/ZPDataRequest.h"
 
 #include "tests/pallwick/common/src/trees/TreesTestSupport.h"
-#include "tests/support/TestProcess.h"
+#include "tests/support/PythonPeer.h"
 #include "tests/support/ZubTestText.h"
 
 #include <gtest/gtest.h>
