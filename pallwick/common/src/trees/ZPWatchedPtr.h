@@ -62,9 +62,12 @@ public:
 
     // Holds `object` instead, keeping receiver and user data: the link leaves the old object
     // before the old reference is released (which may destroy it) and is chained on the new
-    // one (none for null).
+    // one (none for null). Holding the object already changes nothing, so the link keeps its
+    // place among the object's watchers.
     void set(T* object)
     {
+        if (object == m_object.pointer() && object == m_link.get_watched_object())
+            return;
         m_link.set_watched_object(object);
         m_object.set(object);
     }

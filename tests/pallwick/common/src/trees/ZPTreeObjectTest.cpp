@@ -93,6 +93,28 @@ TEST(ZPTreeObjectPtr, LinksFollowTheObject)
     EXPECT_EQ(&other_receiver, watched.get_receiver());
 }
 
+// Setting or assigning the object a pointer already holds leaves its link where it is among
+// the object's watchers (a link chained anew would hear only later events).
+TEST(ZPTreeObjectPtr, TheSameObjectAgainKeepsTheLinksPlace)
+{
+    std::vector<std::string> order;
+    Recorder first;
+    Recorder second;
+    first.on_heard = [&](const SHeard& h) { order.push_back("first:" + std::to_string(h.user_data)); };
+    second.on_heard = [&](const SHeard&) { order.push_back("second"); };
+    auto* object = new TestObject("o");
+    ZPTreeObjectPtr older(object, &first, 1);
+    ZPTreeObjectPtr newer(object, &second, 2);
+    older.set(object);
+    {
+        ZPTreeObjectPtr other(object, &first, 5);
+        older = other;
+    }
+    object->notify_watchers(ZPObjectPropertyChangedEvent(fopc_object_changed));
+    EXPECT_EQ((std::vector<std::string>{"second", "first:5"}), order);
+    EXPECT_EQ(2, object->get_ref_count(0));
+}
+
 // A pointer whose object dies is impossible while it holds it; a plain watcher link reads
 // null once its object is gone and the receiver hears the destruction once.
 TEST(ZPTreeObjectPtr, TheLastReleaseTellsTheWatchers)
