@@ -165,6 +165,36 @@ TEST(ZPIntermediateRequest, CountingAndTheReleaseOfSubRequests)
     EXPECT_FALSE(sub_watcher.is_chained());
 }
 
+// A dying request lets go of its feeder, its object and its objects before its watchers hear
+// of its destruction.
+TEST(ZPIntermediateRequest, DestructionReleasesBeforeTellingTheWatchers)
+{
+    TestFeeder feeder;
+    TestObject parent("parent");
+    bool held_gone = false;
+    auto* request = new ZPIntermediateRequest(&feeder, &parent);
+    request->objects.AddTail(ZPObjectPtr(new TestObject("held", &held_gone)));
+    EXPECT_EQ(&parent, request->object_link.get_watched_object());
+
+    Recorder watcher_of_request;
+    bool held_gone_when_told = false;
+    watcher_of_request.on_heard = [&](const SHeard&) { held_gone_when_told = held_gone; };
+    ZubWatcher<ZPRequest> link(&watcher_of_request, request);
+    Recorder watcher_of_feeder;
+    ZubWatcher<ZPFeeder> feeder_watch(&watcher_of_feeder, &feeder);
+    {
+        ZPRequestPtr holder(request);
+    }
+    EXPECT_EQ(std::vector<std::string>{"destroyed"}, watcher_of_request.calls());
+    EXPECT_TRUE(held_gone_when_told);
+    EXPECT_FALSE(link.is_chained());
+    // The feeder's and the parent's links are gone; the feeder's other watchers heard nothing.
+    EXPECT_TRUE(watcher_of_feeder.heard.empty());
+    EXPECT_EQ(&feeder_watch, feeder.watched().get_newest_watcher());
+    EXPECT_EQ(nullptr, feeder_watch.get_older());
+    EXPECT_EQ(nullptr, parent.watched().get_newest_watcher());
+}
+
 // The feeder hears every sub-request, with the intermediate request (or the given user
 // data) in the watcher; once the feeder is gone a new sub-request has no receiver.
 TEST(ZPIntermediateRequest, SubRequestsReportToTheFeeder)
