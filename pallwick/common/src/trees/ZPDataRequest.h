@@ -54,12 +54,15 @@ public:
     // Appends an item for `object`.
     virtual void add_item(const ZPObjectPtr& object) = 0;
 
-    // Makes this request's items equal to those of `source` by key: a dictionary (sizing 80
-    // and 4: 11 buckets) takes the source's items, a later item replacing an earlier one of
-    // the same key; then each item of this request whose key is there is updated from the
-    // source's object (`update_current`) and leaves the dictionary, each other item is
-    // removed; what is left in the dictionary is added in the dictionary's order. Items on
-    // both sides thus keep their identity; only vanished items are removed and only new ones
-    // added. An empty source removes every item. `source` may be this request.
+    // Makes this request's items equal to those of `source` by key: the source's items are
+    // gathered by key, a later item replacing an earlier one of the same key; then each item
+    // of this request whose key is there (and not yet taken) is updated from the source's
+    // object (`update_current`) and takes the key, each other item is removed; the keys left
+    // are added in the order in which a dictionary made with the sizing arguments 80 and 4
+    // (11 buckets) lists them: by key hash modulo 11, and within one bucket the key first seen
+    // latest first. Items on both sides thus keep their identity; only vanished items are
+    // removed and only new ones added. An empty source removes every item. `source` may be
+    // this request. About linear in the items of both sides; throws std::bad_alloc when
+    // memory runs out.
     void synchronize_from(const ZPDataRequest& source);
 };

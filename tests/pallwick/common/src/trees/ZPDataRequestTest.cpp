@@ -1,6 +1,7 @@
 // Keyed synchronisation of data requests, with python3 as a model of the merge.
 #include "pallwick/common/src/trees/ZPDataRequest.h"
 
+#include "tests/pallwick/common/src/trees/TestDataRequest.h"
 #include "tests/pallwick/common/src/trees/TreesTestSupport.h"
 #include "tests/support/PythonPeer.h"
 #include "tests/support/ZubTestText.h"
@@ -14,106 +15,6 @@
 
 using namespace trees_test;
 
-namespace
-{
-// A data request over a list of (key, object) items, whose objects are TestObjects named by
-// the test. Records the changes `synchronize_from` makes: "remove <object>",
-// "update <object> from <source object>", "add <object>".
-class TestDataRequest : public ZPAtomicCounted<ZPDataRequest>
-{
-public:
-    struct SItem
-    {
-        std::string key;
-        ZPObjectPtr object;
-    };
-
-    TestDataRequest() : ZPAtomicCounted<ZPDataRequest>(nullptr, nullptr) {}
-
-    // Appends an item named `name` under `key`.
-    void append(const std::string& key, const std::string& name)
-    {
-        items.AddTail(SItem{key, ZPObjectPtr(new TestObject(name))});
-    }
-    // "key:name" per item, in order.
-    std::string content() const
-    {
-        std::string out;
-        for (auto it = items.Begin(); it != items.End(); ++it)
-            out += (out.empty() ? "" : " ") + it->key + ":" + name_of(it->object);
-        return out;
-    }
-    static std::string name_of(const ZPObjectPtr& object)
-    {
-        return static_cast<const TestObject*>(object.pointer())->name;
-    }
-
-    class Iterator : public ZPAtomicCounted<ZPDataRequest::Iterator>
-    {
-    public:
-        Iterator(TestDataRequest* request, CZUBListNode<SItem>* node)
-            : m_request(request), m_node(node)
-        {
-        }
-        ZPDataRequest* request() const override { return m_request; }
-        ZubSmartPtr<ZPDataRequest::Iterator> clone() const override
-        {
-            return ZubSmartPtr<ZPDataRequest::Iterator>(new Iterator(m_request, m_node));
-        }
-        ZPObjectPtr current() override { return m_node->value.object; }
-        Iterator& operator++() override
-        {
-            m_node = m_node->next;
-            return *this;
-        }
-        void update_current(const ZPObjectPtr& object) override
-        {
-            m_request->log.push_back("update " + name_of(m_node->value.object) + " from " +
-                                     name_of(object));
-        }
-        void get_key(ZubDescStr& key) override { key = vindle_test::utf8(m_node->value.key); }
-        bool is_end() const override { return m_node == nullptr; }
-
-        CZUBListNode<SItem>* node() const { return m_node; }
-
-    private:
-        TestDataRequest* m_request;
-        CZUBListNode<SItem>* m_node;
-    };
-
-    ZubSmartPtr<ZPDataRequest::Iterator> begin() const override
-    {
-        auto* self = const_cast<TestDataRequest*>(this);
-        return ZubSmartPtr<ZPDataRequest::Iterator>(new Iterator(self, items.Begin().node()));
-    }
-    void remove_item(ZPDataRequest::Iterator& position) override
-    {
-        auto& at = static_cast<Iterator&>(position);
-        log.push_back("remove " + name_of(at.node()->value.object));
-        items.remove_node(at.node());
-    }
-    void add_item(const ZPObjectPtr& object) override
-    {
-        log.push_back("add " + name_of(object));
-        items.AddTail(SItem{static_cast<const TestObject*>(object.pointer())->name.substr(0, 1),
-                            object});
-    }
-
-    void set_freshness_date(const ZubDate&, NQUserInterface*, ZPObject*) override {}
-    bool is_completion_reached(ZubDescriptiveError*, ZPObject*) override { return true; }
-    ZubError reach_completion_state(NQUserInterface*, ZPObject*) override { return 0; }
-
-    CZUBList<SItem> items;
-    std::vector<std::string> log;
-};
-
-// Items named by their key and a number: "a1" has key "a".
-void fill(TestDataRequest& request, const std::vector<std::string>& names)
-{
-    for (const std::string& name : names)
-        request.append(name.substr(0, 1), name);
-}
-} // namespace
 
 TEST(ZPDataRequest, SynchronizeKeepsTheItemsOfBothSides)
 {
