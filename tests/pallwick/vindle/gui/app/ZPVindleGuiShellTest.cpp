@@ -19,6 +19,8 @@ public:
     FrameWindow() : wxFrame(nullptr, wxID_ANY, "main") {}
     ~FrameWindow() override { kill_watchable(); }
     wxWindow* get_window() override { return this; }
+    ZPMainFrame* get_frame_interface() override { return nullptr; }
+    void show_logs_warning() override {}
     IZPVindleDocumentFrame* get_current_document_frame() override { return nullptr; }
     bool is_empty_start() override { return false; }
     void open_startup_documents(const CZUBList<ZubSmartPtr<ZPVindleDocument>>&, ZPVindleDocument*,

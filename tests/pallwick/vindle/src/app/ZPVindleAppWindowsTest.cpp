@@ -88,7 +88,24 @@ class FakeDocumentFrame : public IZPVindleDocumentFrame
 {
 public:
     ZPVindleIdleCoordinator* get_coordinator() override { return &coordinator; }
+    wxWindow* get_window() override { return reinterpret_cast<wxWindow*>(this); }
     FakeCoordinator coordinator;
+};
+
+// A logs pane that takes every entry; hidden or shown.
+class FakeLogWindow : public ZubWatchableForwarder<ZubWatchable>, public INQLogWindow
+{
+public:
+    ~FakeLogWindow() override { kill_watchable(); }
+    ZubWatchable* get_watchable() override { return this; }
+    void flush_ui_log(NQUILog& log) override
+    {
+        while (NQUILog::SLogEntry* entry = log.next_pending())
+            logged.push_back(entry->message.utf8_string());
+    }
+    bool is_visible() const override { return visible; }
+    bool visible = false;
+    std::vector<std::string> logged;
 };
 
 class FakeMainFrame : public ZubWatchableForwarder<IZPVindleMainFrame>
@@ -96,6 +113,8 @@ class FakeMainFrame : public ZubWatchableForwarder<IZPVindleMainFrame>
 public:
     ~FakeMainFrame() override { kill_watchable(); }
     wxWindow* get_window() override { return reinterpret_cast<wxWindow*>(this); }
+    ZPMainFrame* get_frame_interface() override { return reinterpret_cast<ZPMainFrame*>(&logs_warnings); }
+    void show_logs_warning() override { ++logs_warnings; }
     IZPVindleDocumentFrame* get_current_document_frame() override { return current; }
     bool is_empty_start() override { return empty_start; }
     void open_startup_documents(const CZUBList<DocumentPtr>& pending, ZPVindleDocument* selected,
@@ -114,7 +133,7 @@ public:
         return 1;
     }
     void open_comparison_wizard(bool show) override { note(show ? "wizard" : "wizard hidden"); }
-    INQLogWindow* get_log_view() override { return nullptr; }
+    INQLogWindow* get_log_view() override { return log_view; }
     void show_as_top_window() override { note("show"); }
     bool close(bool force) override
     {
@@ -123,6 +142,8 @@ public:
     }
     IZPVindleDocumentFrame* current = nullptr;
     bool empty_start = true;
+    INQLogWindow* log_view = nullptr;
+    int logs_warnings = 0;
 };
 
 ZPUrlPtr local_url(const char* path)
@@ -428,6 +449,46 @@ TEST_F(ZPVindleAppWindowsTest, CurrentDocumentFrameDrivesTheIdleStep)
     // Without main window the hook's coordinator still serves.
     app->on_idle(idle);
     EXPECT_EQ(1, hooked.steps);
+}
+
+TEST_F(ZPVindleAppWindowsTest, GuiInterfaceReachesTheMainWindowWhileItExists)
+{
+    ZPVindleAppGui& gui = app->gui_interface;
+    // Before the main window: no frame, and a hidden flush has nobody to tell.
+    EXPECT_EQ(nullptr, gui.ui_get_frame());
+    gui.ui_flushed_logs_hidden();
+
+    FakeLogWindow pane;
+    ZPVindleApp::window_hooks().create_main_frame = [&](ZPVindleApp&, bool) {
+        frame = std::make_unique<FakeMainFrame>();
+        frame->log_view = &pane;
+        return frame.get();
+    };
+    ASSERT_TRUE(start());
+    EXPECT_EQ(frame->get_frame_interface(), gui.ui_get_frame());
+
+    // One warning per flush into the hidden pane; none without entries or when it shows.
+    struct Row
+    {
+        bool visible;
+        int entries;
+        int warnings;
+    };
+    const Row rows[] = {{false, 1, 1}, {false, 3, 2}, {false, 0, 2}, {true, 1, 2}, {false, 1, 3}};
+    int logged = 0;
+    for (const Row& row : rows) {
+        pane.visible = row.visible;
+        for (int i = 0; i < row.entries; ++i)
+            gui.log_with_date(1, wxString::Format("entry %d", ++logged), "", wxDateTime::Now());
+        gui.flush_logs();
+        EXPECT_EQ(row.warnings, frame->logs_warnings) << row.visible << " " << row.entries;
+    }
+    EXPECT_EQ(6u, pane.logged.size());
+
+    gui.set_log_window(nullptr);
+    frame.reset();
+    EXPECT_EQ(nullptr, gui.ui_get_frame());
+    gui.ui_flushed_logs_hidden();
 }
 
 // ---- Launcher script ---------------------------------------------------------------------

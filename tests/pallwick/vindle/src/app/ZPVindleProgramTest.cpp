@@ -176,13 +176,18 @@ TEST(ZPVindleProgramTest, GuiHostRunsTheStartWithWindowsUntilTheMainWindowCloses
     vindle_test::TempDir files;
     std::ofstream(files.file("a.txt")) << "a\n";
     std::ofstream(files.file("b.txt")) << "b\n";
-    // The fake main window asks to quit through the exit command once the loop runs.
+    // The fake main window asks to quit through the exit command once the loop runs; the
+    // first start shows the first tip (the tip dialog is answered by the test build) after
+    // the main window.
     const SRun run = run_program("timeout 120 xvfb-run -a " VINDLE_TEST_HOOKS_PATH,
                                  files.file("a.txt") + " " + files.file("b.txt"),
                                  "VINDLE_TEST_FAKE_MAIN_FRAME=1");
     const std::string expected = "vindle-test-hook: GUI OnInit\n"
                                  "vindle-test-hook: open 1 documents, one selected\n"
                                  "vindle-test-hook: main frame shown\n"
+                                 "vindle-test-hook: dialog Tip of the Day|Did you know...|Compare two "
+                                 "files by giving both on the command line: corvalen left.txt "
+                                 "right.txt\n"
                                  "vindle-test-hook: close\n"
                                  "vindle-test-hook: main frame gone\n";
     EXPECT_NE(std::string::npos, run.err.find(expected)) << run.err;
