@@ -66,7 +66,20 @@ public:
         return true;
     }
     void leave_temporary_event_loop() override { note("loop-"); }
+    void init_gui_services(const ZubDescStr& help_settings) override
+    {
+        note("gui services [" + help_settings.to_wx().ToStdString() + "]");
+        help_store = true;
+    }
+    void set_help_book_name(const wxString& name) override { note("book " + name.ToStdString()); }
+    bool save_help_settings(ZubDescStr& help_settings) override
+    {
+        if (help_store)
+            help_settings = ZubDescStr(wxString("hcW=640"));
+        return help_store;
+    }
     int loop_result = 0;
+    bool help_store = false;
 };
 
 class FakeCoordinator : public ZPVindleIdleCoordinator
@@ -274,6 +287,7 @@ TEST_F(ZPVindleAppWindowsTest, RunsTheStartWithWindowsInOrder)
     const DocumentPtr second(new doc_test::TestDocument());
     ASSERT_TRUE(start(second, {first, second}));
     const std::vector<std::string> expected = {
+        "gui services []", "book " + fnGetResourcesDir().ToStdString() + "/vindle_en",
         "awaker 2000", "names Corvalen Nordtafel", "resources", "create", "open 2 selected 1 at -10",
         "show",        "check on",                 "install on", "tips 0", "update",
         "loop+",       "script zone 1 with document", "loop-",   "wizard"};
@@ -489,6 +503,41 @@ TEST_F(ZPVindleAppWindowsTest, GuiInterfaceReachesTheMainWindowWhileItExists)
     frame.reset();
     EXPECT_EQ(nullptr, gui.ui_get_frame());
     gui.ui_flushed_logs_hidden();
+}
+
+TEST_F(ZPVindleAppWindowsTest, HelpSettingsComeFromAndGoBackToTheConfiguration)
+{
+    std::vector<std::string> saved;
+    ZPVindleApp::hooks().save_configuration = [&](ZPVindleApp& a) {
+        saved.push_back(a.config->layout.help_settings.to_wx().ToStdString());
+        return ZubError(0);
+    };
+    // A run with windows restores the store from the text and writes it back at clean-up.
+    app->config->layout.help_settings = ZubDescStr(wxString("hcW=500"));
+    ASSERT_TRUE(start());
+    EXPECT_EQ("gui services [hcW=500]", events().front());
+    app->CleanUp();
+    EXPECT_EQ(std::vector<std::string>{"hcW=640"}, saved);
+
+    // A command-line run has no store: the loaded text is saved as it was.
+    TearDown();
+    SetUp();
+    shell.help_store = false;
+    ZPVindleApp::hooks().save_configuration = [&](ZPVindleApp& a) {
+        saved.push_back(a.config->layout.help_settings.to_wx().ToStdString());
+        return ZubError(0);
+    };
+    app->config->layout.help_settings = ZubDescStr(wxString("hcW=500"));
+    ZPVindleApp::hooks().apply_command_line = [](ZPVindleApp& a, wxCmdLineParser&) {
+        a.command_line_only = true;
+        return ZubError(0);
+    };
+    wxCmdLineParser parser(fnGetCommandLineDescription());
+    ASSERT_TRUE(app->OnCmdLineParsed(parser));
+    ASSERT_TRUE(app->OnInit());
+    app->CleanUp();
+    EXPECT_FALSE(noted("gui services [hcW=500]"));
+    EXPECT_EQ((std::vector<std::string>{"hcW=640", "hcW=500"}), saved);
 }
 
 // ---- Launcher script ---------------------------------------------------------------------
