@@ -4,19 +4,13 @@
 // dialogs are reported with their texts and closed; with VINDLE_TEST_UNTICK set their check
 // boxes are cleared first.
 #include "pallwick/vindle/src/app/ZPVindleApp.h"
+#include "tests/support/DialogAnswerer.h"
 
 #include <wx/app.h>
-#include <wx/checkbox.h>
-#include <wx/dialog.h>
 #include <wx/evtloop.h>
 #include <wx/frame.h>
-#include <wx/modalhook.h>
-#include <wx/stattext.h>
-#include <wx/textctrl.h>
 #include <wx/timer.h>
 #include <wx/xrc/xmlres.h>
-
-#include <string>
 
 #include <cstdio>
 #include <cstdlib>
@@ -29,47 +23,6 @@ void report(const char* text)
 {
     std::fprintf(stderr, "vindle-test-hook: %s\n", text);
 }
-
-// The texts a dialog shows, each after a "|".
-void collect_texts(wxWindow* window, std::string& texts)
-{
-    for (wxWindow* child : window->GetChildren()) {
-        if (auto* text = wxDynamicCast(child, wxTextCtrl))
-            texts += "|" + text->GetValue().utf8_string();
-        else if (auto* label = wxDynamicCast(child, wxStaticText))
-            texts += "|" + label->GetLabel().utf8_string();
-        collect_texts(child, texts);
-    }
-}
-
-void untick(wxWindow* window)
-{
-    for (wxWindow* child : window->GetChildren()) {
-        if (auto* box = wxDynamicCast(child, wxCheckBox))
-            box->SetValue(false);
-        untick(child);
-    }
-}
-
-class DialogAnswerer : public wxModalDialogHook
-{
-protected:
-    int Enter(wxDialog* dialog) override
-    {
-        // Once its own loop runs.
-        dialog->CallAfter([dialog] {
-            std::string texts;
-            collect_texts(dialog, texts);
-            std::fprintf(stderr, "vindle-test-hook: dialog %s%s\n",
-                         dialog->GetTitle().utf8_string().c_str(), texts.c_str());
-            if (std::getenv("VINDLE_TEST_UNTICK") != nullptr)
-                untick(dialog);
-            dialog->EndModal(wxID_CANCEL);
-        });
-        return wxID_NONE;
-    }
-    void Exit(wxDialog*) override {}
-};
 
 class TestMainFrame : public wxFrame, public ZubWatchableForwarder<IZPVindleMainFrame>
 {
@@ -131,7 +84,12 @@ void fnInstallTestWindowHooks()
     if (std::getenv("VINDLE_TEST_FAKE_MAIN_FRAME") == nullptr)
         return;
     // Lives as long as the process: dialogs may come until the end.
-    (new DialogAnswerer)->Register();
+    new vindle_test::DialogAnswerer([](wxDialog& dialog) {
+        std::fprintf(stderr, "vindle-test-hook: dialog %s%s\n", dialog.GetTitle().utf8_string().c_str(),
+                     vindle_test::dialog_texts(&dialog).c_str());
+        if (std::getenv("VINDLE_TEST_UNTICK") != nullptr)
+            vindle_test::untick_check_boxes(&dialog);
+    });
     ZPVindleApp::SWindowHooks& hooks = ZPVindleApp::window_hooks();
     hooks.create_main_frame = [](ZPVindleApp&, bool) -> IZPVindleMainFrame* {
         return new TestMainFrame();

@@ -30,8 +30,11 @@ ZPHelpController::ZPHelpController() : wxHtmlHelpController(wxHF_DEFAULT_STYLE, 
 
 ZPHelpController::~ZPHelpController()
 {
-    // The toolkit's destructor would write into the store this one deletes first.
-    UseConfig(nullptr);
+    // Closed as the user closes it, the window writes its settings and lets go of this
+    // controller and of the store; the toolkit's destructor then writes into no store.
+    if (wxHtmlHelpFrame* frame = GetFrame())
+        frame->Close(true);
+    m_Config = nullptr;
 }
 
 bool ZPHelpController::ensure_loaded()
