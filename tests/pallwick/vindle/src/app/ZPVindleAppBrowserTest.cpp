@@ -227,6 +227,12 @@ TEST_F(ZPVindleAppBrowserTest, TracedLaunch)
     environment().htmlbrowser_command = ZubDescStr(wxString::FromUTF8(std::string(stub) + " $(inputurl)"));
     app->launch_browser("http://example.org/\"a\" b;c", false);
     EXPECT_EQ(Argv{"http://example.org/\"a\" b;c"}, traced.arguments());
+    // No command: the desktop's opener, found in PATH.
+    Stub opener(std::filesystem::path(stub).parent_path().string(), "xdg-open");
+    ScopedVariable path("PATH", std::filesystem::path(stub).parent_path().string() + ":"
+                                    + std::getenv("PATH"));
+    app->launch_browser("file:///tmp/a%20b$(c)", true);
+    EXPECT_EQ(Argv{"/tmp/a b$(c)"}, opener.arguments());
 }
 
 TEST_F(ZPVindleAppBrowserTest, LaunchesTheCommandWithoutAShell)
@@ -245,11 +251,14 @@ TEST_F(ZPVindleAppBrowserTest, LaunchesTheCommandWithoutAShell)
     for (std::string line; std::getline(lines, line);)
         if (line.find("execve(") != std::string::npos && line.find("= -1") == std::string::npos)
             execs.push_back(line);
-    // The test program itself, then the stub straight from it with its two arguments.
-    ASSERT_EQ(2u, execs.size()) << vindle_test::read_file(trace);
+    // The test program itself, then each stub straight from it with its arguments.
+    ASSERT_EQ(3u, execs.size()) << vindle_test::read_file(trace);
     EXPECT_NE(std::string::npos,
               execs[1].find("execve(\"" + browser.path + "\", [\"" + browser.path
                             + "\", \"http://example.org/\\\"a\\\" b;c\"]"))
         << execs[1];
+    EXPECT_NE(std::string::npos,
+              execs[2].find("execve(\"" + folder.path + "/xdg-open\", [\"xdg-open\", \"/tmp/a b$(c)\"]"))
+        << execs[2];
 }
 } // namespace
