@@ -8,6 +8,7 @@
 #include "pallwick/vindle/src/app/ZPVindleInertProgressView.h"
 #include "pallwick/vindle/src/app/ZPVindleOptionProcessing.h"
 #include "pallwick/vindle/src/document/ZPVDDocument.h"
+#include "tests/support/ScopedVariable.h"
 #include "tests/support/TempFile.h"
 #include "tests/support/TestProcess.h"
 
@@ -79,28 +80,7 @@ struct Stub
     std::string record;
 };
 
-class ScopedVariable
-{
-public:
-    ScopedVariable(const char* name, const std::string& value) : m_name(name)
-    {
-        if (const char* old = std::getenv(name))
-            m_old = old, m_had = true;
-        ::setenv(name, value.c_str(), 1);
-    }
-    ~ScopedVariable()
-    {
-        if (m_had)
-            ::setenv(m_name, m_old.c_str(), 1);
-        else
-            ::unsetenv(m_name);
-    }
-
-private:
-    const char* m_name;
-    std::string m_old;
-    bool m_had = false;
-};
+using vindle_test::ScopedVariable;
 
 class ZPVindleAppBrowserTest : public testing::Test
 {

@@ -8,6 +8,7 @@
 #include "pallwick/vindle/src/app/ZPVindleCmdLine.h"
 #include "pallwick/vindle/src/app/ZPVindleInertProgressView.h"
 #include "tests/pallwick/vindle/src/document/ZPVindleDocumentTestSupport.h"
+#include "tests/support/ScopedVariable.h"
 #include "tests/support/TempFile.h"
 
 #include <gtest/gtest.h>
@@ -164,29 +165,7 @@ ZPUrlPtr local_url(const char* path)
     return ZPUrlPtr(new IZPFileSystemDCUrl(ZubDescStr(path)));
 }
 
-// An environment variable set for the life of the object, then restored.
-class ScopedVariable
-{
-public:
-    ScopedVariable(const char* name, const std::string& value) : m_name(name)
-    {
-        if (const char* old = std::getenv(name))
-            m_old = old, m_had = true;
-        ::setenv(name, value.c_str(), 1);
-    }
-    ~ScopedVariable()
-    {
-        if (m_had)
-            ::setenv(m_name, m_old.c_str(), 1);
-        else
-            ::unsetenv(m_name);
-    }
-
-private:
-    const char* m_name;
-    std::string m_old;
-    bool m_had = false;
-};
+using vindle_test::ScopedVariable;
 
 std::string read_file(const std::string& path)
 {
