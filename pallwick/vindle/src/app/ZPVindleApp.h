@@ -518,6 +518,10 @@ public:
                                                       const std::string& local_path);
     // The local path of an address: without a leading "file://", percent-decoded.
     static wxString browser_local_path(const wxString& address);
+    // The address launch_browser takes for a document's long path, which is not escaped: a
+    // "file://" path with each "%" written "%25", so that decoding gives the path back; any
+    // other text unchanged.
+    static wxString browser_address_of_path(const wxString& long_path);
     // Writes the launcher script "<home>/bin/corvalen" that runs `executable` with all its
     // arguments, unless it already holds that text; owner-executable, not for group and
     // others. 0, or the failure (the start goes on whatever happens).

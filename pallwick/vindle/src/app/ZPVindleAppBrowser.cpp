@@ -48,6 +48,15 @@ wxString ZPVindleApp::browser_local_path(const wxString& address)
     return wxURI::Unescape(address.StartsWith("file://", &rest) ? rest : address);
 }
 
+wxString ZPVindleApp::browser_address_of_path(const wxString& long_path)
+{
+    wxString rest;
+    if (!long_path.StartsWith("file://", &rest))
+        return long_path;
+    rest.Replace("%", "%25");
+    return "file://" + rest;
+}
+
 std::vector<std::string> ZPVindleApp::browser_arguments(const std::string& command,
                                                         const std::string& address,
                                                         const std::string& local_path)

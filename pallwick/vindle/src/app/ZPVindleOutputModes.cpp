@@ -417,7 +417,7 @@ void fnInstallCommandLineProcessing()
     // Written outputs that go to the browser go through the configured browser commands.
     ZPVindleDocument::desktop_hooks().launch_browser = [](const ZubDescStr& address, bool folder) {
         if (ZPVindleApp* app = ZPVindleApp::get())
-            app->launch_browser(address.to_wx(), folder);
+            app->launch_browser(ZPVindleApp::browser_address_of_path(address.to_wx()), folder);
     };
     // The document types the command line names and whose options it sets ("texts").
     (void)ZPVindleTextDocumentType::instance();

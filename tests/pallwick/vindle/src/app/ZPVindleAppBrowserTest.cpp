@@ -5,6 +5,7 @@
 #include "pallwick/vindle/src/app/ZPVindleApp.h"
 
 #include "pallwick/common/src/vfs/IZPDCFileSystemPlugin.h"
+#include "pallwick/common/src/vfs/IZPFileSystemDCUrl.h"
 #include "pallwick/vindle/src/app/ZPVindleInertProgressView.h"
 #include "pallwick/vindle/src/app/ZPVindleOptionProcessing.h"
 #include "pallwick/vindle/src/document/ZPVDDocument.h"
@@ -133,6 +134,8 @@ TEST_F(ZPVindleAppBrowserTest, EachPlaceholderBecomesPartOfOneArgument)
          "http://example.org/$(input)/$(inputurl)", false, {"http://example.org/$(input)/$(inputurl)"}},
         {"a path without file:// is decoded too", "", stub + " $(input)", "/tmp/100%25%20sure", true,
          {"/tmp/100% sure"}},
+        {"UTF-8, encoded and not", "", stub + " $(input)",
+         wxString::FromUTF8("file:///tmp/%C3%A9t%C3%A9 \xc3\xbc.txt"), true, {"/tmp/\xc3\xa9t\xc3\xa9 \xc3\xbc.txt"}},
     };
     for (const Row& row : rows) {
         environment().htmlbrowser_command = ZubDescStr(wxString::FromUTF8(row.html_command));
@@ -154,14 +157,33 @@ TEST_F(ZPVindleAppBrowserTest, WithoutCommandsTheDesktopOpenerReceivesThePathOrT
     EXPECT_TRUE(shell.failures.empty());
 }
 
-TEST_F(ZPVindleAppBrowserTest, DocumentsOpenTheirBrowserContentThroughTheConfiguredCommand)
+TEST_F(ZPVindleAppBrowserTest, DocumentsOpenTheirReportsThroughTheConfiguredCommands)
 {
     // As the program installs it (the command-line processing installs the hook).
     ZPVDDocument::SDesktopHooks saved = ZPVDDocument::desktop_hooks();
     fnInstallCommandLineProcessing();
     environment().htmlbrowser_command = ZubDescStr(wxString::FromUTF8(browser.path + " $(inputurl)"));
-    ZPVDDocument::desktop_hooks().launch_browser(ZubDescStr(wxString("/tmp/a report.html")), false);
-    EXPECT_EQ(Argv{"/tmp/a report.html"}, browser.arguments());
+    environment().localbrowser_command = ZubDescStr(wxString::FromUTF8(browser.path + " --folder $(input)"));
+    const std::string report = folder.path + "/a \"report\".html";
+    vindle_test::write_file(report, "<html><body>report</body></html>\n");
+    const ZubDescStr actions(wxString("open;edit"));
+    ASSERT_EQ(0, ZPVDDocument::open_with_action(
+                     nullptr, IZPFileSystemDCUrl(ZubDescStr(wxString::FromUTF8(report))), actions)
+                     .code());
+    EXPECT_EQ(Argv{"file://" + report}, browser.arguments());
+    // A folder is local; a "%" in its name is not read as an escape.
+    const std::string sub = folder.path + "/x%41 y";
+    std::filesystem::create_directory(sub);
+    ASSERT_EQ(0, ZPVDDocument::open_with_action(
+                     nullptr, IZPFileSystemDCUrl(ZubDescStr(wxString::FromUTF8(sub))), actions)
+                     .code());
+    EXPECT_EQ((Argv{"--folder", sub}), browser.arguments());
+    // Its address keeps the "%" escaped.
+    environment().localbrowser_command = ZubDescStr(wxString::FromUTF8(browser.path + " $(inputurl)"));
+    ASSERT_EQ(0, ZPVDDocument::open_with_action(
+                     nullptr, IZPFileSystemDCUrl(ZubDescStr(wxString::FromUTF8(sub))), actions)
+                     .code());
+    EXPECT_EQ((Argv{"file://" + folder.path + "/x%2541 y"}), browser.arguments());
     ZPVDDocument::desktop_hooks() = saved;
 }
 
@@ -197,7 +219,7 @@ TEST_F(ZPVindleAppBrowserTest, ACommandThatCannotStartIsShownOrLogged)
 }
 
 // Run by the next test under strace, in a process of its own.
-TEST_F(ZPVindleAppBrowserTest, TracedLaunch)
+TEST_F(ZPVindleAppBrowserTest, StraceSubject)
 {
     const char* stub = std::getenv("VINDLE_BROWSER_STUB");
     if (stub == nullptr)
@@ -223,7 +245,7 @@ TEST_F(ZPVindleAppBrowserTest, LaunchesTheCommandWithoutAShell)
         "VINDLE_BROWSER_STUB=" + vindle_test::shell_quoted(browser.path)
             + " strace -f -qq -s 4096 -e trace=execve -o " + vindle_test::shell_quoted(trace) + " "
             + vindle_test::shell_quoted(std::filesystem::read_symlink("/proc/self/exe").string())
-            + " --gtest_filter=ZPVindleAppBrowserTest.TracedLaunch 2>&1",
+            + " --gtest_filter=ZPVindleAppBrowserTest.StraceSubject 2>&1",
         &status);
     ASSERT_EQ(0, status) << output;
     std::vector<std::string> execs;
