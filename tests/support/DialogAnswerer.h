@@ -2,14 +2,13 @@
 // dialog once its loop runs, then ends it; and what a test reads of a dialog.
 #pragma once
 
+#include <functional>
+#include <string>
 #include <wx/checkbox.h>
 #include <wx/dialog.h>
 #include <wx/modalhook.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
-
-#include <functional>
-#include <string>
 
 namespace vindle_test
 {
@@ -17,7 +16,8 @@ namespace vindle_test
 inline std::string dialog_texts(wxWindow* window)
 {
     std::string texts;
-    for (wxWindow* child : window->GetChildren()) {
+    for (wxWindow* child : window->GetChildren())
+    {
         if (auto* text = wxDynamicCast(child, wxTextCtrl))
             texts += "|" + text->GetValue().utf8_string();
         else if (auto* label = wxDynamicCast(child, wxStaticText))
@@ -30,7 +30,8 @@ inline std::string dialog_texts(wxWindow* window)
 // Clears every check box below `window`.
 inline void untick_check_boxes(wxWindow* window)
 {
-    for (wxWindow* child : window->GetChildren()) {
+    for (wxWindow* child : window->GetChildren())
+    {
         if (auto* box = wxDynamicCast(child, wxCheckBox))
             box->SetValue(false);
         untick_check_boxes(child);
@@ -52,10 +53,12 @@ public:
 protected:
     int Enter(wxDialog* dialog) override
     {
-        dialog->CallAfter([this, dialog] {
-            m_read(*dialog);
-            dialog->EndModal(m_answer);
-        });
+        dialog->CallAfter(
+            [this, dialog]
+            {
+                m_read(*dialog);
+                dialog->EndModal(m_answer);
+            });
         return wxID_NONE;
     }
     void Exit(wxDialog*) override {}

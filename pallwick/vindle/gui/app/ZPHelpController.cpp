@@ -41,7 +41,8 @@ bool ZPHelpController::ensure_loaded()
 {
     if (m_loaded)
         return true;
-    if (!Initialize(m_book_name)) {
+    if (!Initialize(m_book_name))
+    {
         wxString message = translated("Cannot find help file $0.");
         message.Replace("$0", m_book_name);
         fnMessageBox(message, translated("Error"), wxICON_ERROR | wxOK);
@@ -71,9 +72,11 @@ ZubDescStr ZPHelpController::save_settings()
     if (!m_settings)
         return ZubDescStr("", 0, ZubEnc::utf8);
     // An open help window has not written its size and place yet: it does so when it closes.
-    if (wxHtmlHelpFrame* frame = GetFrame(); frame != nullptr && m_helpWindow != nullptr) {
+    if (wxHtmlHelpFrame* frame = GetFrame(); frame != nullptr && m_helpWindow != nullptr)
+    {
         wxHtmlHelpFrameCfg& cfg = m_helpWindow->GetCfgData();
-        if (!frame->IsIconized()) {
+        if (!frame->IsIconized())
+        {
             frame->GetSize(&cfg.w, &cfg.h);
             frame->GetPosition(&cfg.x, &cfg.y);
         }

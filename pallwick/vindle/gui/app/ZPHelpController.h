@@ -4,9 +4,8 @@
 
 #include "Zub/zublib/core/ZubDescStr.h"
 
-#include <wx/html/helpctrl.h>
-
 #include <memory>
+#include <wx/html/helpctrl.h>
 
 class wxFileConfig;
 

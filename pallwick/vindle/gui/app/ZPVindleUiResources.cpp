@@ -3,13 +3,12 @@
 
 #include "pallwick/vindle/src/app/ZPVindleApp.h"
 
+#include <memory>
 #include <wx/filesys.h>
 #include <wx/fs_arc.h>
 #include <wx/log.h>
 #include <wx/tipdlg.h>
 #include <wx/xrc/xmlres.h>
-
-#include <memory>
 
 void fnEnsureArchiveFileSystemHandler()
 {
@@ -48,10 +47,8 @@ void fnShowTips(wxWindow* parent, const wxString& tips_file, bool& show, std::in
 void fnInstallUiResourceHooks()
 {
     ZPVindleApp::SWindowHooks& hooks = ZPVindleApp::window_hooks();
-    hooks.load_ui_resources = [](ZPVindleApp& app) {
-        return fnLoadUiResources(app.get_ui_resources_location());
-    };
-    hooks.show_tips = [](IZPVindleMainFrame& frame, bool& show, std::int32_t& next) {
-        fnShowTips(frame.get_window(), fnGetResourcesDir() + "/tips.txt", show, next);
-    };
+    hooks.load_ui_resources = [](ZPVindleApp& app)
+    { return fnLoadUiResources(app.get_ui_resources_location()); };
+    hooks.show_tips = [](IZPVindleMainFrame& frame, bool& show, std::int32_t& next)
+    { fnShowTips(frame.get_window(), fnGetResourcesDir() + "/tips.txt", show, next); };
 }

@@ -3,15 +3,14 @@
 #pragma once
 
 #include <cstdint>
-
 #include <wx/string.h>
 
 class wxWindow;
 
 // The resource files, in loading order.
-inline constexpr const char* kUiResourceFiles[] = {
-    "nqsccmerge-handwritten.xrc", "nqsccmerge.xrc", "nqscc_common.xrc", "FTP.xrc",
-    "nqsccmerge-menus-toolbars.xrc"};
+inline constexpr const char* kUiResourceFiles[] = {"nqsccmerge-handwritten.xrc", "nqsccmerge.xrc",
+                                                   "nqscc_common.xrc", "FTP.xrc",
+                                                   "nqsccmerge-menus-toolbars.xrc"};
 
 // Registers the toolkit's archive file-system handler unless one already opens
 // "<archive>.zip#zip:<member>" paths (it is added once whoever asks first).

@@ -1,14 +1,12 @@
 // Opening addresses for the user: the configured browser commands, else the desktop's
 // default programs.
-#include "pallwick/vindle/src/app/ZPVindleApp.h"
-
 #include "Zub/zublib/core/ZubTranslate.h"
 #include "pallwick/common/src/services/ZPLaunch.h"
+#include "pallwick/vindle/src/app/ZPVindleApp.h"
 #include "pallwick/vindle/src/document/ZPVDDocument.h"
 
-#include <wx/uri.h>
-
 #include <string_view>
+#include <wx/uri.h>
 
 namespace
 {
@@ -27,14 +25,20 @@ std::string substitute(const std::string& argument, const std::string& address,
 {
     std::string out;
     const std::string_view rest(argument);
-    for (std::size_t at = 0; at < rest.size();) {
-        if (rest.substr(at, url_placeholder.size()) == url_placeholder) {
+    for (std::size_t at = 0; at < rest.size();)
+    {
+        if (rest.substr(at, url_placeholder.size()) == url_placeholder)
+        {
             out += address;
             at += url_placeholder.size();
-        } else if (rest.substr(at, path_placeholder.size()) == path_placeholder) {
+        }
+        else if (rest.substr(at, path_placeholder.size()) == path_placeholder)
+        {
             out += local_path;
             at += path_placeholder.size();
-        } else {
+        }
+        else
+        {
             out += rest[at++];
         }
     }
@@ -74,9 +78,13 @@ void ZPVindleApp::launch_browser(const wxString& address, bool local)
     const ZubDescStr& command = local ? config->environment_options.localbrowser_command
                                       : config->environment_options.htmlbrowser_command;
     bool started = false;
-    if (command.is_empty()) {
-        started = local ? fnOpenWithDefaultApplication(local_path) : fnLaunchDefaultBrowser(address);
-    } else {
+    if (command.is_empty())
+    {
+        started =
+            local ? fnOpenWithDefaultApplication(local_path) : fnLaunchDefaultBrowser(address);
+    }
+    else
+    {
         const std::vector<std::string> argv =
             browser_arguments(ZPLaunch::utf8_bytes(command), std::string(address.utf8_str()),
                               std::string(local_path.utf8_str()));
@@ -90,5 +98,6 @@ void ZPVindleApp::launch_browser(const wxString& address, bool local)
                                      frame != nullptr ? frame->get_window() : nullptr))
         return;
     // No windows: the address goes to the log, where the user can copy it.
-    log_message(ZubError(1001, ZubDescStr(message + ": $0"), ZubDescStr(address)), false, wxString());
+    log_message(ZubError(1001, ZubDescStr(message + ": $0"), ZubDescStr(address)), false,
+                wxString());
 }

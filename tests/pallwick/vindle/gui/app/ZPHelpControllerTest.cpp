@@ -9,12 +9,11 @@
 #include "tests/support/DialogAnswerer.h"
 #include "tests/support/TempFile.h"
 
-#include <gtest/gtest.h>
-#include <wx/html/helpfrm.h>
-
 #include <filesystem>
+#include <gtest/gtest.h>
 #include <string>
 #include <vector>
+#include <wx/html/helpfrm.h>
 
 namespace
 {

@@ -9,12 +9,11 @@
 #include "tests/support/TestProcess.h"
 
 #include <gtest/gtest.h>
-#include <wx/frame.h>
-#include <wx/xrc/xmlres.h>
-
 #include <sstream>
 #include <string>
 #include <vector>
+#include <wx/frame.h>
+#include <wx/xrc/xmlres.h>
 
 namespace
 {
@@ -26,8 +25,8 @@ const std::string share = VINDLE_SHARE_DIR;
 std::string resource_file(const std::string& name)
 {
     return "<?xml version=\"1.0\"?>\n<resource xmlns=\"http://www.wxwidgets.org/wxxrc\" "
-           "version=\"2.5.3.0\">\n  <object class=\"wxPanel\" name=\""
-           + name + "\"/>\n</resource>\n";
+           "version=\"2.5.3.0\">\n  <object class=\"wxPanel\" name=\"" +
+           name + "\"/>\n</resource>\n";
 }
 
 class ZPVindleUiResourcesTest : public testing::Test
@@ -47,17 +46,22 @@ protected:
                        const std::string& first = "res0")
     {
         std::string names;
-        for (int i = 0; i < 5; ++i) {
+        for (int i = 0; i < 5; ++i)
+        {
             const std::string name = kUiResourceFiles[i];
-            vindle_test::write_file(folder + "/" + name,
-                                    i == 2 ? third : resource_file(i == 0 ? first : "res" + std::to_string(i)));
+            vindle_test::write_file(
+                folder + "/" + name,
+                i == 2 ? third : resource_file(i == 0 ? first : "res" + std::to_string(i)));
             names += " " + shell_quoted(name);
         }
         // Written beside it and renamed over it, as an installation would replace it.
-        vindle_test::run("cd " + shell_quoted(folder) + " && rm -f new.zip && zip -q new.zip" + names
-                         + " && mv new.zip ui.zip");
+        vindle_test::run("cd " + shell_quoted(folder) + " && rm -f new.zip && zip -q new.zip" +
+                         names + " && mv new.zip ui.zip");
     }
-    static bool has(const char* name) { return wxXmlResource::Get()->GetResourceNode(name) != nullptr; }
+    static bool has(const char* name)
+    {
+        return wxXmlResource::Get()->GetResourceNode(name) != nullptr;
+    }
 
     wxAppConsole* previous = wxApp::GetInstance();
     std::unique_ptr<ZPVindleGuiShell> shell = std::make_unique<ZPVindleGuiShell>();
@@ -72,10 +76,12 @@ TEST_F(ZPVindleUiResourcesTest, TheBuiltArchiveHoldsTheFiveWellFormedFilesInOrde
         members.push_back(line);
     EXPECT_EQ(std::vector<std::string>(std::begin(kUiResourceFiles), std::end(kUiResourceFiles)),
               members);
-    for (const char* name : kUiResourceFiles) {
+    for (const char* name : kUiResourceFiles)
+    {
         int status = -1;
         const std::string out = vindle_test::run_command(
-            "unzip -p " + archive + " " + shell_quoted(name) + " | xmllint --noout - 2>&1", &status);
+            "unzip -p " + archive + " " + shell_quoted(name) + " | xmllint --noout - 2>&1",
+            &status);
         EXPECT_EQ(0, status) << name << ": " << out;
         // And the archive's copy is the tree's.
         EXPECT_EQ(vindle_test::read_file(std::string(VINDLE_UI_SOURCE_DIR) + "/" + name),
@@ -122,11 +128,13 @@ TEST_F(ZPVindleUiResourcesTest, TipsAdvanceAndTheCheckBoxDecidesTheNextStart)
 {
     std::vector<std::string> shown;
     bool clear_box = false;
-    vindle_test::DialogAnswerer answerer([&](wxDialog& dialog) {
-        shown.push_back(dialog.GetTitle().utf8_string() + vindle_test::dialog_texts(&dialog));
-        if (clear_box)
-            vindle_test::untick_check_boxes(&dialog);
-    });
+    vindle_test::DialogAnswerer answerer(
+        [&](wxDialog& dialog)
+        {
+            shown.push_back(dialog.GetTitle().utf8_string() + vindle_test::dialog_texts(&dialog));
+            if (clear_box)
+                vindle_test::untick_check_boxes(&dialog);
+        });
     auto* parent = new wxFrame(nullptr, wxID_ANY, "main");
     parent->Show();
     // Tips are counted by line; comment lines are skipped, and the count wraps at the end.
@@ -144,7 +152,8 @@ TEST_F(ZPVindleUiResourcesTest, TipsAdvanceAndTheCheckBoxDecidesTheNextStart)
     fnShowTips(parent, tips.path, show, next);
     EXPECT_EQ(2, next);
     ASSERT_EQ(3u, shown.size());
-    EXPECT_NE(std::string::npos, shown[0].find("Tip of the Day|Did you know...|first tip")) << shown[0];
+    EXPECT_NE(std::string::npos, shown[0].find("Tip of the Day|Did you know...|first tip"))
+        << shown[0];
     EXPECT_NE(std::string::npos, shown[1].find("|second tip")) << shown[1];
     EXPECT_NE(std::string::npos, shown[2].find("|first tip")) << shown[2];
 

@@ -2,10 +2,9 @@
 // the placeholders replaced inside each argument, the program started without a shell (a stub
 // records its argument vector, strace shows the launches), the desktop's opener when no
 // command is set, and the failure shown or logged.
-#include "pallwick/vindle/src/app/ZPVindleApp.h"
-
 #include "pallwick/common/src/vfs/IZPDCFileSystemPlugin.h"
 #include "pallwick/common/src/vfs/IZPFileSystemDCUrl.h"
+#include "pallwick/vindle/src/app/ZPVindleApp.h"
 #include "pallwick/vindle/src/app/ZPVindleInertProgressView.h"
 #include "pallwick/vindle/src/app/ZPVindleOptionProcessing.h"
 #include "pallwick/vindle/src/document/ZPVDDocument.h"
@@ -13,11 +12,10 @@
 #include "tests/support/TempFile.h"
 #include "tests/support/TestProcess.h"
 
-#include <gtest/gtest.h>
-
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <gtest/gtest.h>
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
@@ -55,18 +53,23 @@ struct Stub
     Stub(const std::string& folder, const std::string& name)
         : path(folder + "/" + name), record(folder + "/" + name + ".argv")
     {
-        vindle_test::write_file(path, "#!/bin/sh\nprintf '%s\\0' \"$0\" \"$@\" END >'" + record + "'\n");
+        vindle_test::write_file(path,
+                                "#!/bin/sh\nprintf '%s\\0' \"$0\" \"$@\" END >'" + record + "'\n");
         ::chmod(path.c_str(), 0755);
     }
     // The recorded vector without argv[0] and the end mark; waits up to 30 s for it.
     Argv arguments() const
     {
-        for (int i = 0; i < 3000; ++i) {
+        for (int i = 0; i < 3000; ++i)
+        {
             const std::string bytes = vindle_test::read_file(record);
-            if (bytes.size() >= 4 && bytes.compare(bytes.size() - 4, 4, std::string("END\0", 4)) == 0) {
+            if (bytes.size() >= 4 &&
+                bytes.compare(bytes.size() - 4, 4, std::string("END\0", 4)) == 0)
+            {
                 Argv argv;
                 std::size_t at = 0;
-                for (std::size_t end; (end = bytes.find('\0', at)) != std::string::npos; at = end + 1)
+                for (std::size_t end; (end = bytes.find('\0', at)) != std::string::npos;
+                     at = end + 1)
                     argv.push_back(bytes.substr(at, end - at));
                 argv.pop_back();
                 argv.erase(argv.begin());
@@ -88,7 +91,8 @@ class ZPVindleAppBrowserTest : public testing::Test
 protected:
     void SetUp() override
     {
-        app = std::make_unique<ZPVindleApp>(shell, true, std::make_unique<ZPVindleInertProgressView>());
+        app = std::make_unique<ZPVindleApp>(shell, true,
+                                            std::make_unique<ZPVindleInertProgressView>());
     }
     void TearDown() override
     {
@@ -117,27 +121,63 @@ TEST_F(ZPVindleAppBrowserTest, EachPlaceholderBecomesPartOfOneArgument)
         Argv expected;
     };
     const Row rows[] = {
-        {"an address with a space", stub + " $(inputurl)", "", "http://example.org/a b?q=1&r=2",
-         false, {"http://example.org/a b?q=1&r=2"}},
-        {"a file address, decoded", "", stub + " $(input)", "file:///tmp/my%20report.html", true,
+        {"an address with a space",
+         stub + " $(inputurl)",
+         "",
+         "http://example.org/a b?q=1&r=2",
+         false,
+         {"http://example.org/a b?q=1&r=2"}},
+        {"a file address, decoded",
+         "",
+         stub + " $(input)",
+         "file:///tmp/my%20report.html",
+         true,
          {"/tmp/my report.html"}},
-        {"the address itself beside the path", "", stub + " --url=$(inputurl) $(input)",
-         "file:///tmp/my%20report.html", true,
+        {"the address itself beside the path",
+         "",
+         stub + " --url=$(inputurl) $(input)",
+         "file:///tmp/my%20report.html",
+         true,
          {"--url=file:///tmp/my%20report.html", "/tmp/my report.html"}},
-        {"a double quote, a tab and a backslash", "", stub + " $(input)",
-         "file:///tmp/a\"b\tc\\d 'e'.html", true, {"/tmp/a\"b\tc\\d 'e'.html"}},
-        {"the same through the web command", stub + " $(inputurl)", "", "/tmp/a\"b\tc\\d.html",
-         false, {"/tmp/a\"b\tc\\d.html"}},
-        {"a quoted template with options", "'" + stub + "' --new-window \"page=$(inputurl)\"", "",
-         "http://example.org/x y", false, {"--new-window", "page=http://example.org/x y"}},
-        {"a placeholder's text in the address stays", stub + " $(inputurl)", "",
-         "http://example.org/$(input)/$(inputurl)", false, {"http://example.org/$(input)/$(inputurl)"}},
-        {"a path without file:// is decoded too", "", stub + " $(input)", "/tmp/100%25%20sure", true,
+        {"a double quote, a tab and a backslash",
+         "",
+         stub + " $(input)",
+         "file:///tmp/a\"b\tc\\d 'e'.html",
+         true,
+         {"/tmp/a\"b\tc\\d 'e'.html"}},
+        {"the same through the web command",
+         stub + " $(inputurl)",
+         "",
+         "/tmp/a\"b\tc\\d.html",
+         false,
+         {"/tmp/a\"b\tc\\d.html"}},
+        {"a quoted template with options",
+         "'" + stub + "' --new-window \"page=$(inputurl)\"",
+         "",
+         "http://example.org/x y",
+         false,
+         {"--new-window", "page=http://example.org/x y"}},
+        {"a placeholder's text in the address stays",
+         stub + " $(inputurl)",
+         "",
+         "http://example.org/$(input)/$(inputurl)",
+         false,
+         {"http://example.org/$(input)/$(inputurl)"}},
+        {"a path without file:// is decoded too",
+         "",
+         stub + " $(input)",
+         "/tmp/100%25%20sure",
+         true,
          {"/tmp/100% sure"}},
-        {"UTF-8, encoded and not", "", stub + " $(input)",
-         wxString::FromUTF8("file:///tmp/%C3%A9t%C3%A9 \xc3\xbc.txt"), true, {"/tmp/\xc3\xa9t\xc3\xa9 \xc3\xbc.txt"}},
+        {"UTF-8, encoded and not",
+         "",
+         stub + " $(input)",
+         wxString::FromUTF8("file:///tmp/%C3%A9t%C3%A9 \xc3\xbc.txt"),
+         true,
+         {"/tmp/\xc3\xa9t\xc3\xa9 \xc3\xbc.txt"}},
     };
-    for (const Row& row : rows) {
+    for (const Row& row : rows)
+    {
         environment().htmlbrowser_command = ZubDescStr(wxString::FromUTF8(row.html_command));
         environment().localbrowser_command = ZubDescStr(wxString::FromUTF8(row.local_command));
         app->launch_browser(row.address, row.local);
@@ -162,8 +202,10 @@ TEST_F(ZPVindleAppBrowserTest, DocumentsOpenTheirReportsThroughTheConfiguredComm
     // As the program installs it (the command-line processing installs the hook).
     ZPVDDocument::SDesktopHooks saved = ZPVDDocument::desktop_hooks();
     fnInstallCommandLineProcessing();
-    environment().htmlbrowser_command = ZubDescStr(wxString::FromUTF8(browser.path + " $(inputurl)"));
-    environment().localbrowser_command = ZubDescStr(wxString::FromUTF8(browser.path + " --folder $(input)"));
+    environment().htmlbrowser_command =
+        ZubDescStr(wxString::FromUTF8(browser.path + " $(inputurl)"));
+    environment().localbrowser_command =
+        ZubDescStr(wxString::FromUTF8(browser.path + " --folder $(input)"));
     const std::string report = folder.path + "/a \"report\".html";
     vindle_test::write_file(report, "<html><body>report</body></html>\n");
     const ZubDescStr actions(wxString("open;edit"));
@@ -179,7 +221,8 @@ TEST_F(ZPVindleAppBrowserTest, DocumentsOpenTheirReportsThroughTheConfiguredComm
                      .code());
     EXPECT_EQ((Argv{"--folder", sub}), browser.arguments());
     // Its address keeps the "%" escaped.
-    environment().localbrowser_command = ZubDescStr(wxString::FromUTF8(browser.path + " $(inputurl)"));
+    environment().localbrowser_command =
+        ZubDescStr(wxString::FromUTF8(browser.path + " $(inputurl)"));
     ASSERT_EQ(0, ZPVDDocument::open_with_action(
                      nullptr, IZPFileSystemDCUrl(ZubDescStr(wxString::FromUTF8(sub))), actions)
                      .code());
@@ -189,14 +232,18 @@ TEST_F(ZPVindleAppBrowserTest, DocumentsOpenTheirReportsThroughTheConfiguredComm
 
 TEST_F(ZPVindleAppBrowserTest, ACommandThatCannotStartIsShownOrLogged)
 {
-    for (const char* command : {"/nonexistent/browser $(inputurl)", "", "  "}) {
+    for (const char* command : {"/nonexistent/browser $(inputurl)", "", "  "})
+    {
         shell.failures.clear();
         environment().htmlbrowser_command = ZubDescStr(wxString(command));
-        if (*command == '\0') {
+        if (*command == '\0')
+        {
             // No command and no opener in PATH.
             ScopedVariable path("PATH", folder.path);
             app->launch_browser("http://example.org/a b", false);
-        } else {
+        }
+        else
+        {
             app->launch_browser("http://example.org/a b", false);
         }
         ASSERT_EQ(1u, shell.failures.size()) << command;
@@ -226,13 +273,14 @@ TEST_F(ZPVindleAppBrowserTest, StraceSubject)
         GTEST_SKIP() << "run by LaunchesTheCommandWithoutAShell";
     Stub traced(std::filesystem::path(stub).parent_path().string(),
                 std::filesystem::path(stub).filename().string());
-    environment().htmlbrowser_command = ZubDescStr(wxString::FromUTF8(std::string(stub) + " $(inputurl)"));
+    environment().htmlbrowser_command =
+        ZubDescStr(wxString::FromUTF8(std::string(stub) + " $(inputurl)"));
     app->launch_browser("http://example.org/\"a\" b;c", false);
     EXPECT_EQ(Argv{"http://example.org/\"a\" b;c"}, traced.arguments());
     // No command: the desktop's opener, found in PATH.
     Stub opener(std::filesystem::path(stub).parent_path().string(), "xdg-open");
-    ScopedVariable path("PATH", std::filesystem::path(stub).parent_path().string() + ":"
-                                    + std::getenv("PATH"));
+    ScopedVariable path("PATH", std::filesystem::path(stub).parent_path().string() + ":" +
+                                    std::getenv("PATH"));
     app->launch_browser("file:///tmp/a%20b$(c)", true);
     EXPECT_EQ(Argv{"/tmp/a b$(c)"}, opener.arguments());
 }
@@ -242,10 +290,10 @@ TEST_F(ZPVindleAppBrowserTest, LaunchesTheCommandWithoutAShell)
     const std::string trace = folder.path + "/trace";
     int status = -1;
     const std::string output = vindle_test::run_command(
-        "VINDLE_BROWSER_STUB=" + vindle_test::shell_quoted(browser.path)
-            + " strace -f -qq -s 4096 -e trace=execve -o " + vindle_test::shell_quoted(trace) + " "
-            + vindle_test::shell_quoted(std::filesystem::read_symlink("/proc/self/exe").string())
-            + " --gtest_filter=ZPVindleAppBrowserTest.StraceSubject 2>&1",
+        "VINDLE_BROWSER_STUB=" + vindle_test::shell_quoted(browser.path) +
+            " strace -f -qq -s 4096 -e trace=execve -o " + vindle_test::shell_quoted(trace) + " " +
+            vindle_test::shell_quoted(std::filesystem::read_symlink("/proc/self/exe").string()) +
+            " --gtest_filter=ZPVindleAppBrowserTest.StraceSubject 2>&1",
         &status);
     ASSERT_EQ(0, status) << output;
     std::vector<std::string> execs;
@@ -256,11 +304,11 @@ TEST_F(ZPVindleAppBrowserTest, LaunchesTheCommandWithoutAShell)
     // The test program itself, then each stub straight from it with its arguments.
     ASSERT_EQ(3u, execs.size()) << vindle_test::read_file(trace);
     EXPECT_NE(std::string::npos,
-              execs[1].find("execve(\"" + browser.path + "\", [\"" + browser.path
-                            + "\", \"http://example.org/\\\"a\\\" b;c\"]"))
+              execs[1].find("execve(\"" + browser.path + "\", [\"" + browser.path +
+                            "\", \"http://example.org/\\\"a\\\" b;c\"]"))
         << execs[1];
-    EXPECT_NE(std::string::npos,
-              execs[2].find("execve(\"" + folder.path + "/xdg-open\", [\"xdg-open\", \"/tmp/a b$(c)\"]"))
+    EXPECT_NE(std::string::npos, execs[2].find("execve(\"" + folder.path +
+                                               "/xdg-open\", [\"xdg-open\", \"/tmp/a b$(c)\"]"))
         << execs[2];
 }
 } // namespace

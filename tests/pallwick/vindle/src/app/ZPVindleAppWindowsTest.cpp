@@ -79,8 +79,16 @@ public:
             help_settings = ZubDescStr(wxString("hcW=640"));
         return help_store;
     }
+    bool show_browser_failure(const wxString&, const wxString&, const wxString& address,
+                              wxWindow* parent) override
+    {
+        note("browser failure " + address.ToStdString());
+        browser_parent = parent;
+        return true;
+    }
     int loop_result = 0;
     bool help_store = false;
+    wxWindow* browser_parent = nullptr;
 };
 
 class FakeCoordinator : public ZPVindleIdleCoordinator
@@ -517,6 +525,21 @@ TEST_F(ZPVindleAppWindowsTest, HelpSettingsComeFromAndGoBackToTheConfiguration)
     app->CleanUp();
     EXPECT_FALSE(noted("gui services [hcW=500]"));
     EXPECT_EQ((std::vector<std::string>{"hcW=640", "hcW=500"}), saved);
+}
+
+TEST_F(ZPVindleAppWindowsTest, BrowserFailureCentresOnTheCurrentDocumentFrame)
+{
+    ASSERT_TRUE(start());
+    app->config->environment_options.htmlbrowser_command = ZubDescStr(wxString("/nonexistent/browser $(inputurl)"));
+    FakeDocumentFrame page;
+    frame->current = &page;
+    app->launch_browser("http://example.org/", false);
+    EXPECT_TRUE(noted("browser failure http://example.org/"));
+    EXPECT_EQ(page.get_window(), shell.browser_parent);
+    // A main window without a selected page: no parent.
+    frame->current = nullptr;
+    app->launch_browser("http://example.org/", false);
+    EXPECT_EQ(nullptr, shell.browser_parent);
 }
 
 // ---- Launcher script ---------------------------------------------------------------------
