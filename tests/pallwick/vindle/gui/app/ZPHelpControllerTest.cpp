@@ -3,10 +3,9 @@
 // restart through the configuration's text; the GUI host's help and browser-failure dialog.
 #include "pallwick/vindle/gui/app/ZPHelpController.h"
 
-#include "pallwick/common/src/vfs/IZPDCFileSystemPlugin.h"
-#include "pallwick/vindle/gui/app/ZPVindleGuiShell.h"
 #include "pallwick/vindle/gui/app/ZPVindleUiResources.h"
 #include "tests/support/DialogAnswerer.h"
+#include "tests/pallwick/vindle/gui/app/ZPVindleGuiShellFixture.h"
 #include "tests/support/TempFile.h"
 
 #include <filesystem>
@@ -92,17 +91,13 @@ TEST_F(ZPHelpControllerTest, WindowSettingsSurviveARestart)
     EXPECT_NE(wxNOT_FOUND, restarted.save_settings().to_wx().Find("hcW=500"));
 }
 
-class ZPVindleGuiShellHelpTest : public ZPHelpControllerTest
+class ZPVindleGuiShellHelpTest : public ZPVindleGuiShellFixture
 {
 protected:
-    void TearDown() override
-    {
-        shell.reset();
-        IZPDCFileSystemPlugin::uninstall_all();
-        wxApp::SetInstance(previous);
-    }
-    wxAppConsole* previous = wxApp::GetInstance();
-    std::unique_ptr<ZPVindleGuiShell> shell = std::make_unique<ZPVindleGuiShell>();
+    std::vector<std::string> dialogs;
+    vindle_test::DialogAnswerer answerer{[this](wxDialog& dialog) {
+        dialogs.push_back(dialog.GetTitle().utf8_string() + vindle_test::dialog_texts(&dialog));
+    }};
 };
 
 TEST_F(ZPVindleGuiShellHelpTest, HelpExistsOnlyOnceTheGuiServicesAreUp)

@@ -2,8 +2,7 @@
 // a corrupt file that stops the loading and a retry that loads all five; the tips.
 #include "pallwick/vindle/gui/app/ZPVindleUiResources.h"
 
-#include "pallwick/common/src/vfs/IZPDCFileSystemPlugin.h"
-#include "pallwick/vindle/gui/app/ZPVindleGuiShell.h"
+#include "tests/pallwick/vindle/gui/app/ZPVindleGuiShellFixture.h"
 #include "tests/support/DialogAnswerer.h"
 #include "tests/support/TempFile.h"
 #include "tests/support/TestProcess.h"
@@ -29,15 +28,13 @@ std::string resource_file(const std::string& name)
            name + "\"/>\n</resource>\n";
 }
 
-class ZPVindleUiResourcesTest : public testing::Test
+class ZPVindleUiResourcesTest : public ZPVindleGuiShellFixture
 {
 protected:
     void SetUp() override { delete wxXmlResource::Set(new wxXmlResource()); }
     void TearDown() override
     {
-        shell.reset();
-        IZPDCFileSystemPlugin::uninstall_all();
-        wxApp::SetInstance(previous);
+        ZPVindleGuiShellFixture::TearDown();
         fnSetResourcesDirOverride(wxString());
     }
     // "<folder>/ui.zip" made by zip from the five files, the third `third` (a panel
@@ -63,8 +60,6 @@ protected:
         return wxXmlResource::Get()->GetResourceNode(name) != nullptr;
     }
 
-    wxAppConsole* previous = wxApp::GetInstance();
-    std::unique_ptr<ZPVindleGuiShell> shell = std::make_unique<ZPVindleGuiShell>();
 };
 
 TEST_F(ZPVindleUiResourcesTest, TheBuiltArchiveHoldsTheFiveWellFormedFilesInOrder)

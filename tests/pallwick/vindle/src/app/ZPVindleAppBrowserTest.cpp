@@ -8,6 +8,7 @@
 #include "pallwick/vindle/src/app/ZPVindleInertProgressView.h"
 #include "pallwick/vindle/src/app/ZPVindleOptionProcessing.h"
 #include "pallwick/vindle/src/document/ZPVDDocument.h"
+#include "tests/pallwick/vindle/src/app/ZPVindleAppDocumentsTestSupport.h"
 #include "tests/support/ScopedVariable.h"
 #include "tests/support/TempFile.h"
 #include "tests/support/TestProcess.h"
@@ -26,14 +27,9 @@ namespace
 {
 using Argv = std::vector<std::string>;
 
-class BrowserShell : public ZPVindleAppShell
+class BrowserShell : public vindle_test::AppTestShell
 {
 public:
-    bool base_on_init() override { return true; }
-    int base_on_run() override { return 0; }
-    void base_clean_up() override {}
-    void wake_up_idle() override {}
-    bool is_toolkit_gui() const override { return false; }
     bool show_browser_failure(const wxString& message, const wxString& caption,
                               const wxString& address, wxWindow* parent) override
     {
