@@ -383,8 +383,11 @@ bool ZPVindleApp::OnInit()
     command_line_document = ZubSmartPtr<ZPVindleDocument>();
     const CZUBList<ZubSmartPtr<ZPVindleDocument>> pending = std::move(pending_documents);
     pending_documents.Empty();
-    if (!is_command_line_run() && !headless)
-        m_shell.init_gui_services();
+    if (!is_command_line_run() && !headless) {
+        m_shell.init_gui_services(config->layout.help_settings);
+        // The book ships with the resources: the executable's folder holds no data here.
+        m_shell.set_help_book_name(fnGetResourcesDir() + "/vindle_en");
+    }
     if (watch_merge || quiet || locked_ui || silent_if_possible) {
         watched_document.detach();
         if (document)
@@ -552,6 +555,9 @@ void ZPVindleApp::CleanUp()
 {
     IZPDCFileSystemPlugin::disable_all_threading();
     find_replace_dialog = nullptr;
+    // Only a run with windows has a settings store; any other run keeps the loaded text.
+    if (ZubDescStr help_settings; m_shell.save_help_settings(help_settings))
+        config->layout.help_settings = help_settings;
     if (hooks().save_configuration)
         (void)hooks().save_configuration(*this);
     else

@@ -415,6 +415,11 @@ void fnInstallCommandLineProcessing()
            const SMergeDocumentActivity& usage, bool from_template) {
             return ZPVindleDocument::load_new_document(url, &app, format, usage, from_template);
         };
+    // Written outputs that go to the browser go through the configured browser commands.
+    ZPVindleDocument::desktop_hooks().launch_browser = [](const ZubDescStr& address, bool folder) {
+        if (ZPVindleApp* app = ZPVindleApp::get())
+            app->launch_browser(ZPVindleApp::browser_address_of_path(address.to_wx()), folder);
+    };
     // The document types the command line names and whose options it sets ("texts",
     // "folders").
     (void)ZPVindleTextDocumentType::instance();

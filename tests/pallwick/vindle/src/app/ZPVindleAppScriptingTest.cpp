@@ -31,6 +31,7 @@ class FakeDocumentFrame : public IZPVindleDocumentFrame
 {
 public:
     ZPVindleIdleCoordinator* get_coordinator() override { return nullptr; }
+    wxWindow* get_window() override { return nullptr; }
 };
 
 // A main window that records close requests and may refuse them.
@@ -39,6 +40,8 @@ class FakeMainFrame : public ZubWatchableForwarder<IZPVindleMainFrame>
 public:
     ~FakeMainFrame() override { kill_watchable(); }
     wxWindow* get_window() override { return nullptr; }
+    ZPMainFrame* get_frame_interface() override { return nullptr; }
+    void show_logs_warning() override {}
     IZPVindleDocumentFrame* get_current_document_frame() override { return current; }
     bool is_empty_start() override { return false; }
     void open_startup_documents(const CZUBList<ZubSmartPtr<ZPVindleDocument>>&, ZPVindleDocument*,
