@@ -422,6 +422,15 @@ int ZubDescStr::convert_to(EEncoding encoding, bool strict)
         get_conversion_context(source, encoding, strict, ZUB_CONV_CAP_NO_READER);
     if (!context)
         return 1097;
+    // An ASCII-only text reads the same in two sets that both hold ASCII as its own bytes:
+    // retagged, its block shared, nothing copied.
+    if (ZubMbcsTool::is_subset_of(ZubEnc::us_ascii, source) &&
+        ZubMbcsTool::is_subset_of(ZubEnc::us_ascii, encoding) &&
+        zub_ascii_prefix(get_data(), m_length) == m_length)
+    {
+        set_encoding(encoding);
+        return 0;
+    }
 
     // One pass into a buffer of the bound's size: the input and the output are all that is
     // held (pages of the bound that are never written stay unmapped). Only a conversion

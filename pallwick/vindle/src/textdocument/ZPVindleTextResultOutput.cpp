@@ -225,6 +225,8 @@ ZubError ZPVindleTextDocument::serialize_result(ZubTextStreamIter& writer,
         (void)fnGetTextDiffOptions(const_cast<SZPVindleAllDocumentsOptions&>(*set));
 
     ZubRunnableBreaker* breaker = ui ? ui->get_breaker() : nullptr;
+    if (comparison)
+        complete_pending_comparison(ui);
     ZPDiffCoordinator* first = get_coordinators().is_empty() ? nullptr : *get_coordinators().Begin();
     const IZPTextResultView* view = dynamic_cast<const IZPTextResultView*>(first);
 
@@ -348,6 +350,7 @@ ZubError ZPVindleTextDocument::build_resolution_text(NQUserInterface* ui, std::i
         return ZubError(1003, "build_resolution_text: 0 to 3 roles expected");
 
     ZubRunnableBreaker* breaker = ui ? ui->get_breaker() : nullptr;
+    complete_pending_comparison(ui);
     ZubTextDiffMerge::PieceList pieces;
     no_line_end = false;
     int code = 0;
