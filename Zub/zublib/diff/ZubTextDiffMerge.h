@@ -298,7 +298,8 @@ public:
     // comparison, 1088 when unresolved blocks remain and neither `inclusive` nor
     // `allow_unresolved_conflicts` is set, else the failures of the builders and the join.
     int get_merged_text(ZubDescStr& text, const SMergedTextOutputOptions* options);
-    // The merged text as pieces (lines with their own line ends and marker lines).
+    // The merged text as pieces (each segment's run of lines with their own line ends, and
+    // marker lines).
     int build_merged_lines(PieceList& pieces, bool& unterminated,
                            const SMergedTextOutputOptions* options);
     // Appends the lines of `segments` (kind 2: sides 0 and 1 read the left and the right
