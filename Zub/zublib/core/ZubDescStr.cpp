@@ -422,10 +422,15 @@ int ZubDescStr::convert_to(EEncoding encoding, bool strict)
         get_conversion_context(source, encoding, strict, ZUB_CONV_CAP_NO_READER);
     if (!context)
         return 1097;
-    // An ASCII-only text reads the same in two sets that both hold ASCII as its own bytes:
-    // retagged, its block shared, nothing copied.
-    if (ZubMbcsTool::is_subset_of(ZubEnc::us_ascii, source) &&
-        ZubMbcsTool::is_subset_of(ZubEnc::us_ascii, encoding) &&
+    // An ASCII-only text reads the same in UTF-8 and the stateless single-byte sets whose
+    // lower half is ASCII: retagged, its block shared, nothing copied. (In a stateful set
+    // such as ISO-2022-JP, ASCII bytes may be escapes and double-byte characters.)
+    auto ascii_identity = [](EEncoding e)
+    {
+        return e == ZubEnc::utf8 || e == ZubEnc::us_ascii || (e >= 1250 && e <= 1258) ||
+               (e >= 28591 && e <= 28606);
+    };
+    if (ascii_identity(source) && ascii_identity(encoding) &&
         zub_ascii_prefix(get_data(), m_length) == m_length)
     {
         set_encoding(encoding);

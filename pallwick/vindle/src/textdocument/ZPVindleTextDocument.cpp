@@ -451,7 +451,8 @@ void ZPVindleTextDocument::unload_side(std::int32_t role, bool keep_comparison)
     if (!keep_comparison)
         m_state.side_metadata[role].flags = 0;
     m_state.side_errors[role] = ZubDescriptiveError();
-    if (had_text && !keep_comparison)
+    // A pending comparison has nothing to keep: it would read the texts that go.
+    if ((had_text && !keep_comparison) || m_state.comparison_pending)
         fnResetComparisonState(m_state);
 }
 

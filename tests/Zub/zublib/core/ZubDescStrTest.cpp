@@ -546,6 +546,9 @@ TEST(ZubDescStrConversion, RetagsConversionsAndFailures)
          ZubEnc::utf8, true, 0, 65001, "636166c3a9", false},
         {"UTF-7 is no ASCII set: converted", ZubDescStr("a+AGE-", 6, ZubEnc::utf7), ZubEnc::utf8,
          true, 0, 65001, "6161", false},
+        // Escapes switch ISO-2022-JP to JIS X 0208: these ASCII bytes are one kanji.
+        {"ISO-2022-JP is no ASCII set: converted", ZubDescStr("\x1B$B0!\x1B(B", 8, 50220),
+         ZubEnc::utf8, true, 0, 65001, "e4ba9c", false},
         {"ASCII in UTF-8 to UTF-16: converted", ZubDescStr("ab", 2, ZubEnc::utf8),
          ZubEnc::utf16_le, true, 0, 65563, "61006200", false},
     };

@@ -111,6 +111,11 @@ struct RefinementOnDemand : TextOutput
         EXPECT_TRUE(exported->get_state().comparison_pending);
         EXPECT_FALSE(exported->get_state().computed);
         EXPECT_EQ(nullptr, exported->get_state().engine.get_context());
+        // Texts that go take the pending comparison with them; a new load defers it again.
+        exported->unload_input_files();
+        EXPECT_FALSE(exported->get_state().comparison_pending);
+        ASSERT_EQ(0, exported->load_content(&ui).code());
+        EXPECT_TRUE(exported->get_state().comparison_pending);
         EXPECT_TRUE(refinement_pending(*exported_result));
         const std::string outputs = exports(*viewed, three_way);
         EXPECT_EQ(outputs, exports(*exported, three_way));
