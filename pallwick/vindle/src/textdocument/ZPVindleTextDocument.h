@@ -77,6 +77,9 @@ struct STextDocState
     bool loaded = false;
     // The engine's results are current.
     bool computed = false;
+    // Loaded for a patch export, which compares the stored bytes itself: the engine's
+    // comparison is computed on first use (`complete_pending_comparison`).
+    bool comparison_pending = false;
     ZubTextDiffMerge engine;
     ZubSmartPtr<ZPVindleDocument::SFullDocOptions> full_options;
     // Exactly four elements, element i attached to the description of role i.
@@ -155,8 +158,12 @@ public:
     // computed; else 0.
     int check_sources_unchanged(NQUserInterface* ui);
     // Every left, right or ancestor role with a source URL is loaded and the results are
-    // current.
+    // current (or pending).
     bool is_comparison_current() const;
+    // The results are computed or pending.
+    bool has_comparison() const { return m_state.computed || m_state.comparison_pending; }
+    // Computes a pending comparison (silently without `ui`); a failure leaves no context.
+    void complete_pending_comparison(NQUserInterface* ui);
     // A single-file document is solved; else the first text coordinator's answer, and
     // without one: a comparing GUI type whose engine context holds no conflict.
     bool is_in_fully_solved_state(SNQUserSettings* settings, NQUserInterface* ui) override;
