@@ -13,8 +13,9 @@
 # no catalogue to find makes no wxLocale (its language table and catalogue searches were a
 # third of the run), loads neither ICU nor Boost's shared library, and decodes small sides
 # without a worker thread. What remains is mostly loading and initialising the shared
-# libraries, wxWidgets base above all (about 40 % of the run's CPU time before main), and the program's fixed set-up: the command line parsed twice,
-# the script environment, the configuration read and compared.
+# libraries, wxWidgets base above all (about 40 % of the run's CPU time, before main), and
+# the program's fixed set-up: the command line parsed twice, the script environment, the
+# configuration read and compared.
 #
 # The program runs in a settings folder of its own under $PEERS_DATA, made by a first run, so
 # the timed runs read an existing configuration and (changing nothing) write none.
