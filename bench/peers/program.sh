@@ -30,6 +30,8 @@
 #   100,000-line merge, conflicts everywhere, vs diff3      2.21    65/19 MiB
 #   text report, 4,000,000 lines, 2 changes, vs diff -u     4.01  1829/688 MiB
 #   500 real pairs from this history, -u, total vs diff -u  46.9    32/3 MiB   (0 skipped)
+#   later, 1000 real pairs (3 runs, load average 24-30)      4.25    11/3 MiB   (was 10.8;
+#     19.2 ms a pair against 4.5 ms; the same pairs with the build before: 36.7 s -> 21.2 s)
 # What remains is start-up (about 0.1-0.25 s a run here) and line throughput.
 #
 # After a patch export stopped comparing its document as well, byte-exact patch lines were

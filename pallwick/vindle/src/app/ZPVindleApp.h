@@ -267,7 +267,9 @@ public:
     wxString get_ui_resources_location() const override;
     // `languages` emptied, then filled with the installed languages (scanned on first use).
     void get_ui_languages(CZUBList<SUiLanguageItem>& languages);
-    // Installs the locale and the three catalogues of `code` (empty or unknown: system's).
+    // Installs the locale and the three catalogues of `code` (empty or unknown: system's);
+    // a console run of the system's language with no catalogue to find translates without
+    // a locale object (zub_init_catalogue_free_locale).
     void set_ui_language(const ZubDescStr& code);
     void set_ui_language_from_configuration();
     // The code of the language in use, "en" by default.
@@ -623,7 +625,12 @@ private:
                    ZPBaseDocument::SIdentification::Equality>
         m_side_documents{nullptr, 80};
     void make_document_registry();
+    // Makes the locale of `code` with the program's catalogues (main thread).
+    void make_full_locale(const ZubDescStr& code);
+    // The locale, or none while a console run translates without one (m_locale_name set).
     std::unique_ptr<wxLocale> m_locale;
+    // The canonical name of the locale in use ("en_US"); empty before the first language.
+    wxString m_locale_name;
 };
 
 // Reads the text of a language file: document element "language" with "code" (not empty) and

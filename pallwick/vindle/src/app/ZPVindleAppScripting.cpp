@@ -557,8 +557,8 @@ void ZPVindleApp::define_application_properties()
     (void)define_fixed(application, "executable_path", value);
     value.set_string(ZubDescStr(fnGetResourcesDir()));
     (void)define_fixed(application, "resources_dir", value);
-    if (m_locale)
-        value.set_string(ZubDescStr(m_locale->GetCanonicalName()));
+    if (!m_locale_name.empty())
+        value.set_string(ZubDescStr(m_locale_name));
     else
         value.set_undefined();
     (void)define_fixed(application, "ui_language", value);

@@ -171,6 +171,32 @@ int ZPVindleTextDocument::check_sources_unchanged(NQUserInterface* ui)
     return 0;
 }
 
+std::int32_t ZPVindleTextDocument::decoding_threads(const std::vector<SSideRead>& reads,
+                                                    std::size_t opened) const
+{
+    std::uint64_t total = 0;
+    for (std::size_t k = 0; k < opened; ++k)
+    {
+        IZPDCFileStream* stream = reads[k].stream.pointer();
+        if (stream == nullptr)
+            continue;
+        if (!stream->IsSeekable())
+            return comparison_threads();
+        try
+        {
+            total += stream->Length();
+        }
+        catch (const ZubError&)
+        {
+            ZubError::clear_thread_description();
+            return comparison_threads();
+        }
+        if (total >= parallel_decoding_bytes)
+            return comparison_threads();
+    }
+    return 1;
+}
+
 ZubError ZPVindleTextDocument::load_content(NQUserInterface* ui)
 {
     if (is_comparison_current())
@@ -221,7 +247,7 @@ ZubError ZPVindleTextDocument::load_content(NQUserInterface* ui)
         }
         return 0;
     };
-    (void)Zub::run_parallel_tasks(std::uint32_t(opened), comparison_threads(), decode,
+    (void)Zub::run_parallel_tasks(std::uint32_t(opened), decoding_threads(reads, opened), decode,
                                   ui ? ui->get_breaker() : nullptr);
     for (std::size_t k = 0; k < opened; ++k)
     {

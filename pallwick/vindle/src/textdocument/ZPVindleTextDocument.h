@@ -154,6 +154,13 @@ public:
     void finish_side(std::int32_t role, NQUserInterface* ui, SSideRead& read);
     // The application's comparison threads (1 without an application).
     std::int32_t comparison_threads() const;
+    // Sides whose lengths are known and add up to less than this many bytes are read and
+    // converted one after the other on the loading thread: a worker's start and end cost
+    // more than their conversion.
+    static constexpr std::uint64_t parallel_decoding_bytes = 64 * 1024;
+    // The threads that read and convert the first `opened` of `reads`: 1 for sides under
+    // parallel_decoding_bytes together, else the comparison threads.
+    std::int32_t decoding_threads(const std::vector<SSideRead>& reads, std::size_t opened) const;
     // 1079 when a source that is not in memory changed on disk after the comparison was
     // computed; else 0.
     int check_sources_unchanged(NQUserInterface* ui);

@@ -255,6 +255,9 @@ TEST(ZPVindleProgramTest, ConsoleRunsLoadNoGuiLibraryAndStartNoProgram)
     const char* gui_libraries[] = {"libgtk",  "libgdk",   "libpango", "libX11", "libxcb",
                                    "libwayland", "libcairo", "libatk", "libepoxy", "libwx_gtk",
                                    "vindle-gui"};
+    // Nor the libraries start-up does without: ICU, loaded at the first Unicode
+    // normalisation, and Boost's shared Regex (linked in) with the ICU libraries it needs.
+    const char* deferred_libraries[] = {"libicu", "libboost_regex"};
     for (const Row& row : rows) {
         vindle_test::TempDir home;
         const STracedRun traced = run_traced(home.path, row.args);
@@ -262,6 +265,8 @@ TEST(ZPVindleProgramTest, ConsoleRunsLoadNoGuiLibraryAndStartNoProgram)
         // The report is there: the program's own libraries are in it.
         EXPECT_NE(std::string::npos, traced.loaded.find("libwx_baseu-")) << row.args;
         for (const char* library : gui_libraries)
+            EXPECT_EQ(std::string::npos, traced.loaded.find(library)) << row.args << ": " << library;
+        for (const char* library : deferred_libraries)
             EXPECT_EQ(std::string::npos, traced.loaded.find(library)) << row.args << ": " << library;
         // One execve: the program's own.
         ASSERT_EQ(1u, traced.execs.size()) << row.args << "\n" << traced.execs.back();
