@@ -17,6 +17,7 @@
 #include "Zub/zublib/core/ZubWatched.h"
 #include "Zub/zublib/script/SZubJavaScriptEnvironment.h"
 #include "pallwick/common/src/services/NQNoUserInterface.h"
+#include "pallwick/vindle/src/config/SZPVindleAllDocumentsOptions.h"
 #include "pallwick/vindle/src/document/SMergeDocumentActivity.h"
 #include "pallwick/vindle/src/document/ZPVindleDocument.h"
 #include "pallwick/vindle/src/document/ZPVindleDocumentExportOptions.h"

@@ -1,7 +1,6 @@
 // Setting a folder item's comparison task up and finding the document of an activity.
 #include "pallwick/vindle/src/document/ZPVindleFolderComparisonTask.h"
 
-#include "pallwick/vindle/src/config/SZPVindleAllDocumentsOptions.h"
 
 void ZPVindleFolderComparisonTask::setup(
     ZPVindleApp* app, const ZPVindleDocument::SOptions& options,

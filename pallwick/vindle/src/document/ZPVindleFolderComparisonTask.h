@@ -6,8 +6,6 @@
 #include "Zub/zublib/core/ZubSmartPtr.h"
 #include "pallwick/vindle/src/document/ZPVindleComparisonTask.h"
 
-class SZPVindleAllDocumentsOptions;
-
 // Threads as ZPVindleComparisonTask: `setup` before the task is handed out, `find_document`
 // after its end.
 class ZPVindleFolderComparisonTask : public ZPVindleComparisonTask
