@@ -53,6 +53,14 @@ peer_compare "binary copy 1 GiB, cold, read-ahead advice vs cp" "$RUNS" \
 peer_compare "binary copy 1 GiB, cold, no advice vs cp" "$RUNS" \
   "'$DRIVER' binary '$D/1g.bin' '$D/copy.bin' no-read-ahead" "cp '$D/1g.bin' '$D/copy.bin'" \
   "rm -f '$D/copy.bin'; '$DRIVER' evict '$D/1g.bin'"
+# The copy flushes its target to the disk before the target takes its name (a safe
+# replacement); cp does not, so these rows give cp the same flush.
+peer_compare "binary copy 1 GiB, cached, read-ahead advice vs cp + sync" "$RUNS" \
+  "'$DRIVER' binary '$D/1g.bin' '$D/copy.bin'" "cp '$D/1g.bin' '$D/copy.bin' && sync '$D/copy.bin'" \
+  "rm -f '$D/copy.bin'"
+peer_compare "binary copy 1 GiB, cached, no advice vs cp + sync" "$RUNS" \
+  "'$DRIVER' binary '$D/1g.bin' '$D/copy.bin' no-read-ahead" \
+  "cp '$D/1g.bin' '$D/copy.bin' && sync '$D/copy.bin'" "rm -f '$D/copy.bin'"
 peer_compare "text copy 256 MiB UTF-8 to UTF-16LE vs iconv" "$RUNS" \
   "'$DRIVER' text '$D/256m.txt' '$D/out.utf16'" \
   "iconv -f UTF-8 -t UTF-16LE '$D/256m.txt' >'$D/out.utf16'" "rm -f '$D/out.utf16'"

@@ -46,6 +46,8 @@ public:
     // Adds `progress` as one more part of the progress list (nothing for a null one); past
     // the expected number of parts, that number grows and the weights become equal again.
     void add_progression(const ZubSmartPtr<Zub::INoLockProgress>& progress);
+    // Removes a fetch sibling not renamed over its target (the pending description kept).
+    void remove_fetch_sibling();
 
     NQUserInterface* ui = nullptr;
     int scale = -1;

@@ -56,6 +56,18 @@ public:
 };
 } // namespace
 
+ZubDescStr utf8_text(const std::string& bytes)
+{
+    return ZubDescStr(bytes.data(), bytes.size(), ZubEnc::utf8);
+}
+
+std::string utf8_bytes(const ZubDescStr& text)
+{
+    const ZubDescStr converted = text.converted(ZubEnc::utf8, false);
+    return std::string(reinterpret_cast<const char*>(converted.get_data()),
+                       converted.get_byte_length());
+}
+
 std::string make_sibling(const std::string& target, int& code)
 {
     static const char letters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
@@ -75,7 +87,7 @@ std::string make_sibling(const std::string& target, int& code)
             if (errno == EEXIST)
                 continue;
             code = ZubError::from_system_error(ZubSystem::map_system_error(errno),
-                                               ZubDescStr(name.data(), name.size(), ZubEnc::utf8))
+                                               utf8_text(name))
                        .code();
             return std::string();
         }

@@ -19,6 +19,10 @@ extern const char* const domain;
 void log(NQUserInterface* ui, int level, const char* format, const ZubDescStr& p0,
          const ZubDescStr& p1 = ZubDescStr());
 
+// A UTF-8 text of `bytes`, and the UTF-8 bytes of `text`.
+ZubDescStr utf8_text(const std::string& bytes);
+std::string utf8_bytes(const ZubDescStr& text);
+
 // A new, empty file beside `target` (".<name>.<random>", created exclusively) with the
 // target's permission bits (a new file's default ones when there is no target). Empty when
 // none could be made; `code` then holds the failure (its description pending).

@@ -21,6 +21,8 @@
 wxIMPLEMENT_DYNAMIC_CLASS(ZPVDDEFCContinuation, ZubContinuation);
 
 using SFileMetaData = IZPDCFileSystemItem::SFileMetaData;
+using ZPVDOutputs::utf8_bytes;
+using ZPVDOutputs::utf8_text;
 
 namespace
 {
@@ -41,18 +43,6 @@ enum EStep : std::int32_t
     step_send = 5,
     step_dates = 6
 };
-
-ZubDescStr utf8(const std::string& text)
-{
-    return ZubDescStr(text.data(), text.size(), ZubEnc::utf8);
-}
-
-std::string bytes_of(const ZubDescStr& text)
-{
-    const ZubDescStr converted = text.converted(ZubEnc::utf8, false);
-    return std::string(reinterpret_cast<const char*>(converted.get_data()),
-                       converted.get_byte_length());
-}
 
 // Removes `path`, keeping the pending description of a failure being returned.
 void remove_quietly(const std::string& path)
@@ -102,14 +92,22 @@ int operation_kind(const SFileMetaData& source, const SFileMetaData& target, boo
                : SFolderOperationTally::file_creations;
 }
 
-// Puts `runnable` on the wait list as one more progress part; true when there is one.
-bool wait_for(ZPVDDEFCContinuation& state, const ZubSmartPtr<ZubRunnable>& runnable)
+// What starting a step's runnable gave: its failure (`code`, or a runnable finished with a
+// failure), else 0, with `returned` set when the call must return to wait for it (the
+// runnable then is one more progress part on the wait list).
+int wait_for(ZPVDDEFCContinuation& state, int code, const ZubSmartPtr<ZubRunnable>& runnable,
+             bool& returned)
 {
+    if (code >= 1000)
+        return code;
     if (!runnable)
-        return false;
+        return 0;
+    if (runnable->is_task_finished() && runnable->get_completion_state().is_failure())
+        return runnable->get_completion_state().code();
     state.add_progression(runnable->get_progress_object());
     state.get_wait_for().AddTail(runnable);
-    return true;
+    returned = true;
+    return 0;
 }
 
 // The copy's work over its arguments and its continuation; a thrown ZubError leaves it.
@@ -174,12 +172,12 @@ int Copy::run()
         return ZubError(1023, "in ZPVDDocument::extended_file_copy_async").code();
     m_source_item = IZPDCVFSUrl::bind(*m_source.url);
     if (!m_source_item || !IZPDCFileSystemItem::exists(*m_source_item, false))
-        return ZubError(1064, utf8("source of extended_file_copy_async does not exist: $0"),
+        return ZubError(1064, utf8_text("source of extended_file_copy_async does not exist: $0"),
                         m_source.url->get_editable_path())
             .code();
     m_source_file = m_source_item->get_file_interface();
     if (!m_source_file)
-        return ZubError(1023, utf8("source of extended_file_copy_async is not a file: $0"),
+        return ZubError(1023, utf8_text("source of extended_file_copy_async is not a file: $0"),
                         m_source.url->get_editable_path())
             .code();
 
@@ -246,8 +244,8 @@ int Copy::run()
 
     // 7. A refused kind writes nothing.
     if (m_tally && !m_tally->is_allowed(m_kind))
-        return ZubError(1015, utf8("$0 not allowed"),
-                        utf8(SFolderOperationTally::get_kind_label(m_kind)))
+        return ZubError(1015, utf8_text("$0 not allowed"),
+                        utf8_text(SFolderOperationTally::get_kind_label(m_kind)))
             .code();
 
     // 8. Capabilities, progress and the breakers of this call.
@@ -321,11 +319,9 @@ int Copy::inspect(bool& returned)
             return ZubError(1003, "in ZPVDDocument::extended_file_copy_async").code();
         ZubSmartPtr<ZubRunnable> runnable;
         m_state->source_stream->make_local(runnable);
-        if (wait_for(*m_state, runnable))
-        {
-            returned = true;
-            return 0;
-        }
+        const int code = wait_for(*m_state, 0, runnable, returned);
+        if (code >= 1000 || returned)
+            return code;
     }
     if (m_state->get_step() >= step_inspected)
         return 0;
@@ -436,15 +432,7 @@ int Copy::stream_copy(bool text, bool& returned)
     }
 
     ZubSmartPtr<ZubRunnable> runnable;
-    const int code = state.target_stream->validate_async(runnable);
-    if (code >= 1000)
-        return code;
-    if (runnable && runnable->is_task_finished() &&
-        runnable->get_completion_state().is_failure())
-        return runnable->get_completion_state().code();
-    if (wait_for(state, runnable))
-        returned = true;
-    return 0;
+    return wait_for(state, state.target_stream->validate_async(runnable), runnable, returned);
 }
 
 int Copy::transfer(bool& returned)
@@ -454,11 +442,7 @@ int Copy::transfer(bool& returned)
     const ZubError fetched = state.enter_step(step_fetch, do_it);
     if (fetched.is_failure())
     {
-        if (!state.fetch_sibling.empty())
-        {
-            remove_quietly(state.fetch_sibling);
-            state.fetch_sibling.clear();
-        }
+        state.remove_fetch_sibling();
         return fetched.code();
     }
     if (do_it)
@@ -474,7 +458,7 @@ int Copy::transfer(bool& returned)
             // interrupted fetch leaves the target as it was.
             state.local_copy = m_target.url;
             int code = 0;
-            fetch_into = ZPVDOutputs::make_sibling(bytes_of(m_target.url->get_path()), code);
+            fetch_into = ZPVDOutputs::make_sibling(utf8_bytes(m_target.url->get_path()), code);
             if (fetch_into.empty())
                 return code;
             state.fetch_sibling = fetch_into;
@@ -482,32 +466,21 @@ int Copy::transfer(bool& returned)
         else
         {
             state.local_copy = IZPDCFileSystemPlugin::make_temporary_url();
-            fetch_into = bytes_of(state.local_copy->get_path());
+            fetch_into = utf8_bytes(state.local_copy->get_path());
         }
         if (!fetch_into.empty())
         {
             const ZubSmartPtr<IZPDCFileSystem> fs = m_source.url->get_file_system();
+            if (!fs)
+                return ZubError(1003, "URL with no file system associated in bind").code();
             ZubSmartPtr<ZubRunnable> runnable;
-            const int code = fs ? fs->get(*m_source.url, utf8(fetch_into), m_ui, runnable)
-                                : ZubError(1003, "URL with no file system associated in bind")
-                                      .code();
-            if (code >= 1000 || (runnable && runnable->is_task_finished() &&
-                                 runnable->get_completion_state().is_failure()))
-            {
-                const int failure =
-                    code >= 1000 ? code : runnable->get_completion_state().code();
-                if (!state.fetch_sibling.empty())
-                {
-                    remove_quietly(state.fetch_sibling);
-                    state.fetch_sibling.clear();
-                }
-                return failure;
-            }
-            if (wait_for(state, runnable))
-            {
-                returned = true;
-                return 0;
-            }
+            const int code = wait_for(
+                state, fs->get(*m_source.url, utf8_text(fetch_into), m_ui, runnable), runnable,
+                returned);
+            if (code >= 1000)
+                state.remove_fetch_sibling();
+            if (code >= 1000 || returned)
+                return code;
         }
     }
     if (const int code = finish_fetch(); code >= 1000)
@@ -524,17 +497,11 @@ int Copy::transfer(bool& returned)
             if (!fs)
                 return ZubError(1003, "URL with no file system associated in bind").code();
             ZubSmartPtr<ZubRunnable> runnable;
-            const int code = fs->put(state.local_copy->get_path(), *m_target.url, m_ui, runnable);
-            if (code >= 1000)
+            const int code = wait_for(
+                state, fs->put(state.local_copy->get_path(), *m_target.url, m_ui, runnable),
+                runnable, returned);
+            if (code >= 1000 || returned)
                 return code;
-            if (runnable && runnable->is_task_finished() &&
-                runnable->get_completion_state().is_failure())
-                return runnable->get_completion_state().code();
-            if (wait_for(state, runnable))
-            {
-                returned = true;
-                return 0;
-            }
         }
     }
 
@@ -557,7 +524,7 @@ int Copy::finish_fetch()
         return 0;
     const std::string sibling = state.fetch_sibling;
     state.fetch_sibling.clear();
-    if (::rename(sibling.c_str(), bytes_of(m_target.url->get_path()).c_str()) != 0)
+    if (::rename(sibling.c_str(), utf8_bytes(m_target.url->get_path()).c_str()) != 0)
     {
         const int code = ZubError::from_system_error(ZubSystem::map_system_error(errno),
                                                      m_target.url->get_path())
@@ -607,9 +574,16 @@ ZPVDDEFCContinuation::~ZPVDDEFCContinuation()
     source_stream.empty();
     target_stream.empty();
     target_item.empty();
-    if (!fetch_sibling.empty())
-        remove_quietly(fetch_sibling);
+    remove_fetch_sibling();
     local_copy.empty();
+}
+
+void ZPVDDEFCContinuation::remove_fetch_sibling()
+{
+    if (fetch_sibling.empty())
+        return;
+    remove_quietly(fetch_sibling);
+    fetch_sibling.clear();
 }
 
 void ZPVDDEFCContinuation::add_progression(const ZubSmartPtr<Zub::INoLockProgress>& progress)

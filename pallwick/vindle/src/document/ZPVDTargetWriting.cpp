@@ -30,24 +30,14 @@
 #include <unistd.h>
 
 using ZPVDOutputs::domain;
+using ZPVDOutputs::utf8_bytes;
+using ZPVDOutputs::utf8_text;
 using SFileMetaData = IZPDCFileSystemItem::SFileMetaData;
 
 namespace
 {
 std::atomic<ZPVDDocumentOutputs::TextHook> resources_hook{nullptr};
 std::atomic<ZPVDDocumentOutputs::TextHook> language_hook{nullptr};
-
-ZubDescStr utf8_text(const std::string& bytes)
-{
-    return ZubDescStr(bytes.data(), bytes.size(), ZubEnc::utf8);
-}
-
-std::string utf8_bytes(const ZubDescStr& text)
-{
-    const ZubDescStr converted = text.converted(ZubEnc::utf8, false);
-    return std::string(reinterpret_cast<const char*>(converted.get_data()),
-                       converted.get_byte_length());
-}
 
 ZubDescStr resources_folder()
 {
