@@ -154,8 +154,13 @@ int post_process(const ZPUrlPtr& input, const ZPUrlPtr& target, const ZubDescStr
     const SSourceDescription from(temporary, false, defaults, defaults);
     const SSourceDescription to(target, false, defaults, defaults);
     SDateComparisonSettings dates;
-    return ZPVDDocumentOutputs::copy_file_synchronously(from, to, SFileMetaData(), SFileMetaData(),
-                                                        ui, false, nullptr, dates);
+    // Placing the output is a step of this write, not a copy of the user's: its log line
+    // would only name a temporary file (and reach standard error in command-line runs).
+    ui->no_log_zone(true);
+    const int code = ZPVDDocumentOutputs::copy_file_synchronously(
+        from, to, SFileMetaData(), SFileMetaData(), ui, false, nullptr, dates);
+    ui->no_log_zone(false);
+    return code;
 }
 
 // Creates and serialises one output file; every stream is aborted and released on return.
