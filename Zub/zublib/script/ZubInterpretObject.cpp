@@ -145,6 +145,44 @@ bool ZubInterpretObject::declare(ZubInterpretObject* object, const SZubSOI& id, 
     return true;
 }
 
+ZubInterpretObject* ZubInterpretObject::new_frame_activation(ZubInterpretHeap& heap)
+{
+    auto* object = new (std::nothrow) ZubInterpretObject();
+    if (object == nullptr)
+        return nullptr;
+    object->m_heap = &heap;
+    object->m_frame_owned = true;
+    object->m_activation = true;
+    return object;
+}
+
+void ZubInterpretObject::release_to_heap()
+{
+    m_frame_owned = false;
+    m_owned_by_heap = true;
+    m_heap->add_object(this);
+}
+
+void ZubInterpretObject::end_frame_call()
+{
+    for (SVariable& element : m_elements)
+        element.value.set_undefined();
+    for (Members::iterator it = m_members.Begin(); it; ++it)
+        it->value.set_undefined();
+    m_pending_callee = nullptr;
+    m_pending_argc = 0;
+}
+
+void ZubInterpretObject::clear_members()
+{
+    m_elements.clear();
+    m_members.empty();
+    for (SVariable*& recent : m_found)
+        recent = nullptr;
+    m_greatest = nullptr;
+    m_tree_indexes = 0;
+}
+
 ZubDescStr ZubInterpretObject::get_class() const
 {
     ZubDescStr name;

@@ -77,6 +77,19 @@ public:
     }
     ZubScriptableObject* get_pending_callee() const { return m_pending_callee; }
     std::uint32_t get_pending_argc() const { return m_pending_argc; }
+
+    // An activation that a frame record keeps for its calls: on `heap` but not registered
+    // with it (the frame's scope chain marks it), reused by the next call of the record
+    // until something could keep it past its call (`release_to_heap`).
+    static ZubInterpretObject* new_frame_activation(ZubInterpretHeap& heap);
+    bool is_frame_owned() const { return m_frame_owned; }
+    // Hands a frame's activation over to its heap, which then owns it as any other object.
+    void release_to_heap();
+    // The end of a call on a frame's activation: every member becomes undefined (the
+    // members stay for the next call of the same function) and no arguments wait.
+    void end_frame_call();
+    // Removes every member.
+    void clear_members();
     ZubInterpretHeap* get_heap() const { return m_heap; }
     // The members kept in the tree: names, and indexes from the element count on.
     const Members& members() const { return m_members; }
@@ -161,6 +174,7 @@ private:
     SVariable* m_greatest = nullptr;
     ZubInterpretHeap* m_heap = nullptr;
     bool m_activation = false;
+    bool m_frame_owned = false;
     ZubScriptableObject* m_pending_callee = nullptr;
     std::uint32_t m_pending_argc = 0;
     bool m_owned_by_heap = false;

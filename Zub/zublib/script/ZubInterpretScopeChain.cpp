@@ -34,6 +34,11 @@ RuntimeError ZubInterpretScopeChain::push(ZubScriptableObject* object, bool vari
     return 0;
 }
 
+RuntimeError ZubInterpretScopeChain::push_frame_activation(ZubInterpretObject* activation)
+{
+    return m_scopes.push(activation) < 0 ? 1024 : 0;
+}
+
 RuntimeError ZubInterpretScopeChain::pop()
 {
     const std::uint32_t count = m_scopes.nb_elem();
@@ -91,12 +96,23 @@ RuntimeError ZubInterpretScopeChain::copy_from(const ZubInterpretScopeChain& oth
     m_variables = other.m_variables;
     m_heap = other.m_heap;
     m_stack = other.m_stack;
+    other.release_frame_activations();
     for (std::uint32_t i = 0; i < other.m_scopes.nb_elem(); ++i)
     {
         if (m_scopes.push(other.m_scopes[i]) < 0)
             return 1024;
     }
     return 0;
+}
+
+void ZubInterpretScopeChain::release_frame_activations() const
+{
+    for (std::uint32_t i = 0; i < m_scopes.nb_elem(); ++i)
+    {
+        ZubInterpretObject* plain = ZubInterpretObject::as_plain(m_scopes[i]);
+        if (plain != nullptr && plain->is_frame_owned())
+            plain->release_to_heap();
+    }
 }
 
 void ZubInterpretScopeChain::gc_mark_used(ZubInterpretHeap& heap) const

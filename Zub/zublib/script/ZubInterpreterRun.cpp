@@ -375,7 +375,18 @@ RuntimeError run_loop(SZubInterpretRun& run, bool& finished)
                 if (!stack.check_depth(1, error))
                     break;
                 if (operands[0] != 0)
-                    run.completion.value.take(stack.peek(0));
+                {
+                    // A bare variable kept as the completion may outlive its call.
+                    ZubVariant& kept = stack.peek(0);
+                    if (kept.get_type() == zvt_reference)
+                    {
+                        ZubInterpretObject* base =
+                            ZubInterpretObject::as_plain(kept.get_reference().base);
+                        if (base != nullptr && base->is_frame_owned())
+                            base->release_to_heap();
+                    }
+                    run.completion.value.take(kept);
+                }
                 stack.pop_one();
                 break;
             case ZubInterpretText::op_clear_completion: run.completion.value.set_undefined(); break;
