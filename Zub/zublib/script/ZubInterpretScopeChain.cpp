@@ -53,7 +53,7 @@ ZubScriptableObject* ZubInterpretScopeChain::top() const
     return m_scopes[m_scopes.nb_elem() - 1];
 }
 
-RuntimeError ZubInterpretScopeChain::resolve(const SZubSOI& id, ZubVariant& value)
+RuntimeError ZubInterpretScopeChain::find(const SZubSOI& id, ZubVariant& value, bool read)
 {
     ZubScriptableObject* base = nullptr;
     const SZubScriptCommonNames& names = zub_script_common_names();
@@ -72,10 +72,19 @@ RuntimeError ZubInterpretScopeChain::resolve(const SZubSOI& id, ZubVariant& valu
                 return error;
             }
         }
-        if (plain != nullptr && plain->find_member(id) != nullptr)
+        if (plain != nullptr)
         {
-            base = plain;
-            break;
+            if (const ZubInterpretObject::SVariable* member = plain->find_member(id))
+            {
+                // A forwarding member is read through the reference.
+                if (read && member->value.get_type() != zvt_reference)
+                {
+                    value = member->value;
+                    return 0;
+                }
+                base = plain;
+                break;
+            }
         }
         ZubScriptableObject* asked = plain != nullptr ? plain->prototype() : m_scopes[i];
         if (asked != nullptr && asked->has_property(id, *m_stack, false, nullptr))

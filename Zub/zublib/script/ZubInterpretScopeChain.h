@@ -43,7 +43,10 @@ public:
     // A reference value to the member `id` of the innermost scope that has it (its
     // prototype chain included), or with a null base when none has; 0, or the failure to
     // make an activation's deferred arguments object when the name is "arguments".
-    RuntimeError resolve(const SZubSOI& id, ZubVariant& value);
+    RuntimeError resolve(const SZubSOI& id, ZubVariant& value) { return find(id, value, false); }
+    // `resolve` followed by the read of the reference: a plain scope's own member gives its
+    // value at once; anything else gives the reference, which the caller reads.
+    RuntimeError resolve_value(const SZubSOI& id, ZubVariant& value) { return find(id, value, true); }
     // Becomes a copy of `other` (scopes, variables index, binding); 1024 when the copy
     // cannot be made. A frame-owned activation in `other` goes to its heap first: the copy
     // may outlive the call.
@@ -54,6 +57,8 @@ public:
     void gc_mark_used(ZubInterpretHeap& heap) const override;
 
 private:
+    RuntimeError find(const SZubSOI& id, ZubVariant& value, bool read);
+
     CombStorage<ZubScriptableObject*> m_scopes;
     std::int32_t m_variables = -1;
     ZubInterpretHeap* m_heap = nullptr;

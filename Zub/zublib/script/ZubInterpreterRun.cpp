@@ -268,6 +268,22 @@ RuntimeError push_resolved(SZubInterpretRun& run, const SZubSOI& id)
     return stack.push_moved(value);
 }
 
+// `Resolve` and `ReadValue` of a name whose id is known: its value.
+RuntimeError push_resolved_value(SZubInterpretRun& run, const SZubSOI& id)
+{
+    ZubInterpretStack& stack = *run.stack;
+    if (id == run.heap->common_id(cmi_this) || id == run.heap->common_id(cmi_null))
+        return push_resolved(run, id);
+    ZubVariant value;
+    RuntimeError error = run.state->scope_chain.resolve_value(id, value);
+    if (error == 0)
+        error = stack.push_moved(value);
+    // In place: the stack keeps the reference's base marked while it is read.
+    if (error == 0 && stack.peek(0).get_type() == zvt_reference)
+        error = run.heap->get_value(stack, stack.peek(0));
+    return error;
+}
+
 // `Operator .` with the member's id known: the value on top becomes the reference to its
 // member `id`.
 RuntimeError member_of_top(SZubInterpretRun& run, const SZubSOI& id)
@@ -414,6 +430,13 @@ RuntimeError run_loop(SZubInterpretRun& run, bool& finished)
                 if (next < state->end)
                 {
                     const std::uint32_t following = script->get_code(next);
+                    if (following == ZubInterpretText::op_resolve && next + 1 < state->end &&
+                        script->get_code(next + 1) == ZubInterpretText::op_read_value)
+                    {
+                        error = push_resolved_value(run, script->get_name_id(operands[0]));
+                        next += 2;
+                        break;
+                    }
                     if (following == ZubInterpretText::op_resolve)
                     {
                         error = push_resolved(run, script->get_name_id(operands[0]));
