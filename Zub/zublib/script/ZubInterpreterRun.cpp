@@ -253,6 +253,8 @@ bool settle(SZubInterpretRun& run, std::uint32_t pc)
 // The code words of a member access by name (`Operator .`).
 constexpr std::uint32_t dot_instruction = ZubInterpretText::op_operator | (1u << 24);
 constexpr std::uint32_t dot_operator = 24;
+// The code word of `Duplicate` (one operand).
+constexpr std::uint32_t duplicate_instruction = ZubInterpretText::op_duplicate | (1u << 24);
 
 // `Resolve` of a name whose id is known: the this value, null or the reference.
 RuntimeError push_resolved(SZubInterpretRun& run, const SZubSOI& id)
@@ -266,6 +268,27 @@ RuntimeError push_resolved(SZubInterpretRun& run, const SZubSOI& id)
     else if (const RuntimeError error = run.state->scope_chain.resolve(id, value); error != 0)
         return error;
     return stack.push_moved(value);
+}
+
+// `Duplicate 0` and `ReadValue`: the value of the reference on top is pushed above it.
+RuntimeError push_read_copy(SZubInterpretRun& run)
+{
+    ZubInterpretStack& stack = *run.stack;
+    const ZubVariant& top = stack.peek(0);
+    if (top.get_type() == zvt_reference && top.get_reference().id != run.heap->common_id(cmi_proto))
+    {
+        // A plain object's own member that does not forward: no copy of the reference.
+        ZubInterpretObject* plain = ZubInterpretObject::as_plain(top.get_reference().base);
+        const ZubInterpretObject::SVariable* member =
+            plain != nullptr ? plain->find_member(top.get_reference().id) : nullptr;
+        if (member != nullptr && member->value.get_type() != zvt_reference)
+            return stack.push(member->value);
+    }
+    ZubVariant copy = top;
+    RuntimeError error = stack.push_moved(copy);
+    if (error == 0)
+        error = run.heap->get_value(stack, stack.peek(0));
+    return error;
 }
 
 // `Resolve` and `ReadValue` of a name whose id is known: its value.
@@ -331,7 +354,13 @@ RuntimeError run_loop(SZubInterpretRun& run, bool& finished)
         else
         {
             ZubInterpretText* script = state->script;
-            const std::uint32_t word = script->get_code(pc);
+            const std::uint32_t* code = script->code_words();
+            if (code == nullptr)
+            {
+                run.fail(1024);
+                break;
+            }
+            const std::uint32_t word = code[pc];
             const std::uint32_t opcode = ZubInterpretText::opcode_of(word);
             std::uint32_t next = pc + 1 + ZubInterpretText::operand_count_of(word);
             std::uint32_t operand_words[4] = {0, 0, 0, 0};
@@ -342,7 +371,7 @@ RuntimeError run_loop(SZubInterpretRun& run, bool& finished)
                 break;
             }
             for (std::uint32_t i = 0; i < count && i < 4; ++i)
-                operand_words[i] = script->get_code(pc + 1 + i);
+                operand_words[i] = code[pc + 1 + i];
             const std::uint32_t* operands = operand_words;
             RuntimeError error = 0;
             switch (opcode)
@@ -429,12 +458,23 @@ RuntimeError run_loop(SZubInterpretRun& run, bool& finished)
                 // A name that is resolved or read as a member at once is never pushed as text.
                 if (next < state->end)
                 {
-                    const std::uint32_t following = script->get_code(next);
+                    const std::uint32_t following = code[next];
                     if (following == ZubInterpretText::op_resolve && next + 1 < state->end &&
-                        script->get_code(next + 1) == ZubInterpretText::op_read_value)
+                        code[next + 1] == ZubInterpretText::op_read_value)
                     {
                         error = push_resolved_value(run, script->get_name_id(operands[0]));
                         next += 2;
+                        break;
+                    }
+                    if (following == ZubInterpretText::op_resolve && next + 3 < state->end &&
+                        code[next + 1] == duplicate_instruction && code[next + 2] == 0 &&
+                        code[next + 3] == ZubInterpretText::op_read_value)
+                    {
+                        // A callee: its reference, then its value.
+                        error = push_resolved(run, script->get_name_id(operands[0]));
+                        if (error == 0)
+                            error = push_read_copy(run);
+                        next += 4;
                         break;
                     }
                     if (following == ZubInterpretText::op_resolve)
@@ -444,7 +484,7 @@ RuntimeError run_loop(SZubInterpretRun& run, bool& finished)
                         break;
                     }
                     if (following == dot_instruction && next + 1 < state->end &&
-                        script->get_code(next + 1) == dot_operator)
+                        code[next + 1] == dot_operator)
                     {
                         error = member_of_top(run, script->get_name_id(operands[0]));
                         next += 2;

@@ -75,3 +75,20 @@ leak(); out(leaked);
 // A variable kept as the completion value of eval'd code.
 function bare(v) { var inside = v; return eval("inside;"); }
 out(bare("b1") + bare("b2"));
+// Callees named by variables: their value is read before the arguments, `this` is the
+// global object, a missing or non-function callee fails as it should.
+var globalRef = this;
+function callees(v) {
+    var local = function () { return this === globalRef; };
+    var swap = function () { return "first"; };
+    var seen = swap((swap = function () { return "second"; }, 0)) + swap();
+    var kinds = [];
+    try { missingCallee(); } catch (e) { kinds[kinds.length] = e instanceof ReferenceError; }
+    try { v(); } catch (e) { kinds[kinds.length] = e instanceof TypeError; }
+    return local() + " " + seen + " " + kinds.join();
+}
+out(callees(5)); out(callees("text"));
+function Counter() { this.count = 0; }
+Counter.prototype.bump = function () { return ++this.count; };
+function useMethod() { var c = new Counter(); var bump = c.bump; c.bump(); try { bump(); } catch (e) { return "detached " + c.count; } return c.count; }
+out(useMethod());
