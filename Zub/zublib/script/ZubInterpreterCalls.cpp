@@ -284,7 +284,17 @@ void enter_function(SZubInterpretRun& run, ZubJavaScriptFunction* function, std:
     state->entry_frame = entry;
     std::uint32_t start = 0;
     std::uint32_t end = 0;
-    state->script_reference = function->get_code(start, end);
+    ZubInterpretText* text = function->get_text();
+    const std::int32_t index = function->get_function_index();
+    if (text != nullptr && state->script_reference.pointer() == text && index >= 0 &&
+        std::uint32_t(index) < text->get_function_count())
+    {
+        // The record still holds the script (the usual case of recursion and loops).
+        start = text->get_function(std::uint32_t(index)).start;
+        end = text->get_function(std::uint32_t(index)).end;
+    }
+    else
+        state->script_reference = function->get_code(start, end);
     state->script = state->script_reference.pointer();
     if (state->script == nullptr)
     {

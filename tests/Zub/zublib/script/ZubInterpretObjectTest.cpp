@@ -27,6 +27,31 @@ double read(Runtime& rt, ZubScriptableObject* object, const std::string& name)
     return value.get_type() == zvt_number ? value.get_number() : -1;
 }
 
+// One case of `find_next_numeric_member`: where the search starts, its direction, whether a
+// member is found and which.
+struct NumericCase
+{
+    std::uint32_t from;
+    bool backward;
+    bool found;
+    std::uint32_t index;
+};
+
+template <std::size_t N>
+void expect_numeric_searches(ZubInterpretObject* object, const NumericCase (&cases)[N])
+{
+    for (const NumericCase& c : cases)
+    {
+        std::uint32_t found = 77;
+        EXPECT_EQ(object->find_next_numeric_member(c.from, found, c.backward), c.found)
+            << c.from << " " << c.backward;
+        if (c.found)
+        {
+            EXPECT_EQ(found, c.index) << c.from << " " << c.backward;
+        }
+    }
+}
+
 TEST(InterpretObjectTest, AttributesDefinitionsAndDeclarations)
 {
     Runtime rt;
@@ -97,28 +122,12 @@ TEST(InterpretObjectTest, ListingsAndNumericSearch)
     ZubInterpretObject* n = rt.object();
     for (const char* name : {"0", "2", "5", "name"})
         ZubInterpretObject::define(n, id_of(name), number(1), false, false, false);
-    struct Case
-    {
-        std::uint32_t from;
-        bool backward;
-        bool found;
-        std::uint32_t index;
-    };
-    const Case cases[] = {{2, false, true, 5},         {2, true, true, 0},
+    const NumericCase cases[] = {{2, false, true, 5},         {2, true, true, 0},
                           {0, true, false, 0},         {4294967295u, false, true, 0},
                           {4294967295u, true, true, 5}, {5, false, false, 0},
                           {3, false, true, 5},         {3, true, true, 2},
                           {100, true, true, 5}};
-    for (const Case& c : cases)
-    {
-        std::uint32_t found = 77;
-        EXPECT_EQ(n->find_next_numeric_member(c.from, found, c.backward), c.found)
-            << c.from << " " << c.backward;
-        if (c.found)
-        {
-            EXPECT_EQ(found, c.index) << c.from << " " << c.backward;
-        }
-    }
+    expect_numeric_searches(n, cases);
     ZubInterpretObject* empty = rt.object();
     std::uint32_t found = 0;
     EXPECT_FALSE(empty->find_next_numeric_member(4294967295u, found, false));
@@ -143,30 +152,14 @@ TEST(InterpretObjectTest, ElementsAndTreeIndexes)
         return text;
     };
     EXPECT_EQ(listing(), "0,1,2,5,7,name");
-    struct Case
-    {
-        std::uint32_t from;
-        bool backward;
-        bool found;
-        std::uint32_t index;
-    };
-    const Case cases[] = {{4294967295u, false, true, 0}, {1, false, true, 2},
+    const NumericCase cases[] = {{4294967295u, false, true, 0}, {1, false, true, 2},
                           {2, false, true, 5},           {5, false, true, 7},
                           {7, false, false, 0},          {4294967295u, true, true, 7},
                           {7, true, true, 5},            {5, true, true, 2},
                           {4, true, true, 2},            {3, true, true, 2},
                           {1, true, true, 0},            {0, true, false, 0},
                           {100, true, true, 7}};
-    for (const Case& c : cases)
-    {
-        std::uint32_t found = 77;
-        EXPECT_EQ(o->find_next_numeric_member(c.from, found, c.backward), c.found)
-            << c.from << " " << c.backward;
-        if (c.found)
-        {
-            EXPECT_EQ(found, c.index) << c.from << " " << c.backward;
-        }
-    }
+    expect_numeric_searches(o, cases);
 
     // Filling the gap takes the following indexes out of the tree.
     ZubInterpretObject::define(o, id_of("3"), number(3), false, false, false);
