@@ -6,7 +6,7 @@
 #include "pallwick/vindle/src/folderdocument/ZPVDFoldersDiffOptions.h"
 
 #include <cstdint>
-#include <functional>
+#include <string_view>
 
 using Set = SZPVindleRulesSet;
 using SRule = Set::SRule;
@@ -15,6 +15,15 @@ namespace
 {
 constexpr int left = 0, right = 1, ancestor = 2, result = 3;
 constexpr std::uint32_t failure_statistic = 100006;
+
+// The bytes after the last "/" of a UTF-8 path.
+std::string_view last_component(const ZubDescStr& path)
+{
+    const char* bytes = reinterpret_cast<const char*>(path.get_data());
+    const std::string_view all(bytes, path.get_byte_length());
+    const std::size_t slash = all.rfind('/');
+    return slash == std::string_view::npos ? all : all.substr(slash + 1);
+}
 } // namespace
 
 bool SItemResolutionEvaluation::operator==(const SItemResolutionEvaluation& other) const
@@ -66,6 +75,14 @@ int SFolderItemDiffStatus::NameOrdering::operator()(const SFolderItemDiffStatus&
         const auto ia = reinterpret_cast<std::uintptr_t>(oa);
         const auto ib = reinterpret_cast<std::uintptr_t>(ob);
         return ia < ib ? -1 : (ia > ib ? 1 : 0);
+    }
+    // UTF-8 names compare by their bytes (the order of code points) without copies; a
+    // sibling search makes about twenty of these.
+    if (a.path.get_encoding() == ZubEnc::utf8 && b.path.get_encoding() == ZubEnc::utf8)
+    {
+        const std::string_view na = last_component(a.path), nb = last_component(b.path);
+        const int c = na.compare(nb);
+        return c < 0 ? -1 : (c > 0 ? 1 : 0);
     }
     return a.path.GetName(true).compare(b.path.GetName(true), 0);
 }
