@@ -229,7 +229,14 @@ ZubError ZPDiffTreeFeeder::tf_get_children(const SFContext& context, const ZPTre
     ZPIntermediateDiffRequest* above = node->parent_request;
     auto* diff_request = new ZPIntermediateDiffRequest(this, node,
                                                        above ? above->side_dates : nullptr, &rule);
-    request.set(diff_request);
+    // The caller holds the request however the call ends, but hears no event of the first
+    // association: its children come back in `children`.
+    struct SHandOver
+    {
+        ZPRequestPtr& out;
+        ZPRequestPtr held;
+        ~SHandOver() { out.set(held.pointer()); }
+    } hand_over{request, ZPRequestPtr(diff_request)};
 
     ZPRequestPtr side_requests[kDiffSideCount];
     std::vector<ZPTreeObject*> side_children[kDiffSideCount];
