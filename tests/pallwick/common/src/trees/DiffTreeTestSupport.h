@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -52,6 +53,13 @@ public:
             content.AddTail(ZPObjectPtr(object));
         notify_watchers(ZPRequestEvent(zpre_renewed, content));
     }
+    ZubError reach_completion_state(NQUserInterface* user_interface, ZPObject* context) override
+    {
+        if (on_reach)
+            on_reach();
+        return TestRequest::reach_completion_state(user_interface, context);
+    }
+    std::function<void()> on_reach;
     void finish()
     {
         complete = true;
