@@ -12,20 +12,14 @@
 
 namespace
 {
-// Sets a flag for the length of a scope.
-struct SFlagScope
-{
-    explicit SFlagScope(bool& flag) : flag(flag) { flag = true; }
-    ~SFlagScope() { flag = false; }
-    bool& flag;
-};
-
 bool is_listed(const STreeFeedingRule& side_rule)
 {
     return side_rule.feeder && side_rule.rule_id != -1;
 }
 
-std::vector<ZPTreeObject*> tree_objects_of(const CZUBList<ZPObjectPtr>& objects)
+// The tree objects of a list of object pointers, in order.
+template <class Pointer>
+std::vector<ZPTreeObject*> tree_objects_of(const CZUBList<Pointer>& objects)
 {
     std::vector<ZPTreeObject*> result;
     result.reserve(static_cast<std::size_t>(objects.Count()));
@@ -33,18 +27,6 @@ std::vector<ZPTreeObject*> tree_objects_of(const CZUBList<ZPObjectPtr>& objects)
     {
         if (auto* object = dynamic_cast<ZPTreeObject*>(it->pointer()))
             result.push_back(object);
-    }
-    return result;
-}
-
-std::vector<ZPTreeObject*> tree_objects_of(const CZUBList<ZPTreeObjectPtr>& objects)
-{
-    std::vector<ZPTreeObject*> result;
-    result.reserve(static_cast<std::size_t>(objects.Count()));
-    for (auto it = objects.Begin(); it != objects.End(); ++it)
-    {
-        if (it->pointer())
-            result.push_back(it->pointer());
     }
     return result;
 }
