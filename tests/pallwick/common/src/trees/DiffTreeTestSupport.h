@@ -93,7 +93,21 @@ public:
         request.set(last);
         return 0;
     }
-    bool tf_is_parent_for_rule(const SFContext&, const ZPTreeObjectPtr&) override { return true; }
+    bool tf_is_parent_for_rule(const SFContext&, const ZPTreeObjectPtr& object) override
+    {
+        asked_parents.push_back(object.pointer());
+        return parent_answer;
+    }
+    bool tf_poll_for_request_completions() override
+    {
+        ++polls;
+        return poll_answer;
+    }
+
+    bool parent_answer = true;
+    bool poll_answer = false;
+    int polls = 0;
+    std::vector<ZPTreeObject*> asked_parents;
 
     int fail_code = 0;
     int listings = 0;

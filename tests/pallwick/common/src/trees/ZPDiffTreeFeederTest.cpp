@@ -393,4 +393,25 @@ TEST(ZPDiffTreeFeeder, UpdateSideRuleInvalidatesOnlyOnAChange)
     EXPECT_EQ(r->side_states[3].state, 2);
     EXPECT_EQ(cmp.feeder.find_rule(1).side_rules[3].feeder, &cmp.right);
 }
+TEST(ZPDiffTreeFeeder, ParentForRuleAndPollingAskEverySideFeeder)
+{
+    SComparison cmp;
+    ZPTreeFeeder::SFContext context;
+    context.rule = &cmp.rule;
+    // A comparison node asks the sides it has, with their side objects.
+    EXPECT_TRUE(cmp.feeder.tf_is_parent_for_rule(context, cmp.root));
+    EXPECT_EQ(cmp.left.asked_parents, std::vector<ZPTreeObject*>{cmp.left_root});
+    EXPECT_EQ(cmp.right.asked_parents, std::vector<ZPTreeObject*>{cmp.right_root});
+    // Any other object is handed to every side feeder itself; one refusal decides.
+    ZPTreeObjectPtr plain(new SideObject("p"));
+    cmp.right.parent_answer = false;
+    EXPECT_FALSE(cmp.feeder.tf_is_parent_for_rule(context, plain));
+    EXPECT_EQ(cmp.left.asked_parents.back(), plain.pointer());
+
+    EXPECT_FALSE(cmp.feeder.tf_poll_for_request_completions());
+    cmp.left.poll_answer = true;
+    EXPECT_TRUE(cmp.feeder.tf_poll_for_request_completions());
+    EXPECT_EQ(cmp.left.polls, 2);
+    EXPECT_EQ(cmp.right.polls, 2);
+}
 } // namespace
