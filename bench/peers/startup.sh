@@ -23,8 +23,9 @@
 # direct paired runs without the shell (200 each, alternating, load 20-23) 14.5 ms against
 # 16.4 ms, ratio 0.88, where diff -u takes 3.4 ms. What remains is mostly the dynamic loader
 # relocating libstdc++ and wxWidgets base (40 % of the instructions: their own symbol
-# relocations, not the program's; lazy binding already spares the program's 489 calls, and
-# -z now would add them) and the configuration's parse.
+# relocations, not the program's) and the configuration's parse. Linking the program with
+# -Wl,-z,now costs 0.28 M instructions more (10.75 M: the 489 lazily bound calls resolved
+# up front); -Wl,-O1,--hash-style=gnu changes nothing (the table is GNU-hashed already).
 #
 # The program runs in a settings folder of its own under $PEERS_DATA, made by a first run, so
 # the timed runs read an existing configuration and (changing nothing) write none.
