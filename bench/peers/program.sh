@@ -32,6 +32,9 @@
 #   500 real pairs from this history, -u, total vs diff -u  46.9    32/3 MiB   (0 skipped)
 #   later, 1000 real pairs (3 runs, load average 24-30)      4.25    11/3 MiB   (was 10.8;
 #     19.2 ms a pair against 4.5 ms; the same pairs with the build before: 36.7 s -> 21.2 s)
+#   then, no script environment unless a script asks, one command-line parse and one
+#     serialisation of the configuration (3 runs, load average 20-23)   4.16   11/3 MiB
+#     (18.5 ms a pair against 4.5 ms)
 # What remains is start-up (about 0.1-0.25 s a run here) and line throughput.
 #
 # After a patch export stopped comparing its document as well, byte-exact patch lines were

@@ -15,7 +15,17 @@
 # without a worker thread. What remains is mostly loading and initialising the shared
 # libraries, wxWidgets base above all (about 40 % of the run's CPU time, before main), and
 # the program's fixed set-up: the command line parsed twice, the script environment, the
-# configuration read and compared.
+# configuration read and compared. Then a run that runs no script builds no script
+# environment, the console host takes over the host-choosing parse, and a configuration file
+# in the program's own layout is serialised once (at exit) instead of twice: 10.5 M
+# instructions a run instead of 13.3 M (callgrind); this script gave ratio 2.11-2.12
+# against 2.19-2.34 for the build before (41 paired runs each, load average 19-25), and
+# direct paired runs without the shell (200 each, alternating, load 20-23) 14.5 ms against
+# 16.4 ms, ratio 0.88, where diff -u takes 3.4 ms. What remains is mostly the dynamic loader
+# relocating libstdc++ and wxWidgets base (40 % of the instructions: their own symbol
+# relocations, not the program's) and the configuration's parse. Linking the program with
+# -Wl,-z,now costs 0.28 M instructions more (10.75 M: the 489 lazily bound calls resolved
+# up front); -Wl,-O1,--hash-style=gnu changes nothing (the table is GNU-hashed already).
 #
 # The program runs in a settings folder of its own under $PEERS_DATA, made by a first run, so
 # the timed runs read an existing configuration and (changing nothing) write none.

@@ -368,7 +368,7 @@ void ZPVindleApp::report_handler_error(const ZubError& error)
 bool ZPVindleApp::OnInit()
 {
     wxHandleFatalExceptions(true);
-    setup_scripting();
+    defer_scripting();
     config->get_syntax_colouring().set_paths(get_user_syntax_colouring_file(),
                                              get_factory_syntax_colouring_file());
     executable_folder = fnGetExecutableFolder() + "/";
@@ -377,7 +377,9 @@ bool ZPVindleApp::OnInit()
     has_script = has_script || bool(script_url) || !script_text.is_empty();
     NQUserInterface* zone_ui = get_user_interface();
     zone_ui->enter_progress_zone(0);
-    define_application_properties();
+    // An environment made meanwhile learns the language now; a deferred one when it is made.
+    if (!scripting_on_demand)
+        define_application_properties();
     NQUserInterface* run_ui = get_user_interface();
     const ZubSmartPtr<ZPVindleDocument> document = std::move(command_line_document);
     command_line_document = ZubSmartPtr<ZPVindleDocument>();

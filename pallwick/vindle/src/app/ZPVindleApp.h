@@ -322,20 +322,27 @@ public:
     // The calling thread's environment, filled with the program's modules on first use;
     // null when the thread's slot cannot be made. Any thread.
     SZubJavaScriptEnvironment* get_scripting_environment() override;
-    // Start of OnInit, main thread: the Application object, held by `scripter_holder` (a
-    // root of the main environment's stack), defined as global "Application" and appended
-    // to the scope chain; also installs the configuration objects' environment hook.
+    // Main thread, when the main environment is first needed: the Application object, held
+    // by `scripter_holder` (a root of the main environment's stack), defined as global
+    // "Application" and appended to the scope chain; also installs the configuration
+    // objects' environment hook.
     void setup_scripting();
     // (Re)defines "version", "executable_path", "resources_dir" and "ui_language" on the
     // calling thread's global "Application".
     void define_application_properties();
+    // Start of OnInit, main thread: installs the configuration objects' environment hook and
+    // leaves setup_scripting to the main thread's first get_scripting_environment.
+    void defer_scripting();
     // CleanUp, main thread: drops the Application object and the hook, collects, then
-    // destroys the thread's environment and heap. Nothing before setup_scripting.
+    // destroys the thread's environment and heap. Nothing before setup_scripting (a
+    // deferred setup is cancelled).
     void release_scripting();
     // The Application object while scripting is set up, else null. Main thread.
     Scripter* get_scripter() const;
     // Keeps the Application object alive (linked to the main environment's stack).
     ZubIGCVariant scripter_holder;
+    // Set by defer_scripting until the main environment is made or released.
+    bool scripting_on_demand = false;
     // What the Application object reaches of the documents' and windows' script faces;
     // each is optional (empty: no document, no frame).
     struct SScriptingHooks
