@@ -158,10 +158,14 @@ ZubError ZPFspTreeFeeder::tf_get_children(const SFContext& context, const ZPTree
     }
     try
     {
-        const ZubDate unset;
-        listing->contents = facet->get_contents(
-            context.freshness_date ? *context.freshness_date : unset, context.user_interface,
-            listing->runnable, recursive);
+        // No date asked: any listing will do. An unset date would be kept as the listing's
+        // date by the file system, which then takes its next listing for the first one and
+        // reports no differences.
+        const ZubDate oldest = context.freshness_date && !context.freshness_date->is_null()
+                                   ? *context.freshness_date
+                                   : ZubDate::get_infinite_past();
+        listing->contents =
+            facet->get_contents(oldest, context.user_interface, listing->runnable, recursive);
     }
     catch (const ZubError& failure)
     {
