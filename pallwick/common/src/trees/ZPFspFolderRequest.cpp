@@ -65,11 +65,8 @@ ZubError ZPFspFolderRequest::reach_completion_state(NQUserInterface* user_interf
         return 0;
     if (!object_link.get_watched_object())
         return 0;
-    const ZPUrlPtr url = get_folder_url();
-    if (!url)
-        return 0;
-    const ZubSmartPtr<IZPDCFileSystemItem> item = IZPDCVFSUrl::bind(*url);
-    IZPDCFolder* folder = item ? item->get_folder_interface() : nullptr;
+    ZubSmartPtr<IZPDCFileSystemItem> item;
+    IZPDCFolder* folder = fnBindFolder(get_folder_url(), item);
     if (!folder)
         return 0;
     ZPFspTreeFeeder* feeder = get_feeder();
@@ -129,11 +126,7 @@ void ZPFspFolderRequest::import_contents()
 ZPUrlPtr ZPFspFolderRequest::get_folder_url() const
 {
     ZPFspTreeObject* object = fnAsFspTreeObject(object_link.get_watched_object());
-    if (!object)
-        return ZPUrlPtr();
-    if (object->root || !object->url)
-        return object->url;
-    return IZPDCFileSystem::get_item_url(*object->url, object->metadata);
+    return object ? object->get_listing_url() : ZPUrlPtr();
 }
 
 void ZPFspFolderRequest::forget_events()

@@ -13,15 +13,6 @@ using Metadata = IZPDCFileSystemItem::SFileMetaData;
 
 // Attempts before the global critical section blocks.
 constexpr int global_lock_spins = 20;
-
-// The URL that lists `folder`: its own for a root or an object without URL, else the item's
-// URL in the folder it was listed in.
-ZPUrlPtr listing_url_of(const ZPFspTreeObject& folder)
-{
-    if (folder.root || !folder.url)
-        return folder.url;
-    return IZPDCFileSystem::get_item_url(*folder.url, folder.metadata);
-}
 } // namespace
 
 // ---- FilterCtxt -----------------------------------------------------------------------
@@ -129,11 +120,9 @@ ZubError ZPFspTreeFeeder::tf_get_children(const SFContext& context, const ZPTree
     ZPFspTreeObject* folder = fnAsFspTreeObject(parent.pointer());
     if (!folder)
         return 0;
-    const ZPUrlPtr url = listing_url_of(*folder);
-    if (!url)
-        return 0;
-    const ZubSmartPtr<IZPDCFileSystemItem> item = IZPDCVFSUrl::bind(*url);
-    IZPDCFolder* facet = item ? item->get_folder_interface() : nullptr;
+    const ZPUrlPtr url = folder->get_listing_url();
+    ZubSmartPtr<IZPDCFileSystemItem> item;
+    IZPDCFolder* facet = fnBindFolder(url, item);
     if (!facet)
         return 0;
 

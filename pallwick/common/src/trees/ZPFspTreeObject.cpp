@@ -3,6 +3,7 @@
 
 #include "Zub/zublib/core/ZubRunnableHandler.h"
 #include "pallwick/common/src/trees/IZPObjectEvents.h"
+#include "pallwick/common/src/vfs/IZPDCFileSystem.h"
 
 #include <atomic>
 
@@ -96,6 +97,22 @@ void ZPFspTreeObject::set_runnable_handler(ZubRunnableHandler* handler)
 ZubRunnableHandler* ZPFspTreeObject::get_runnable_handler()
 {
     return g_runnable_handler.load(std::memory_order_acquire);
+}
+
+ZPUrlPtr ZPFspTreeObject::get_listing_url() const
+{
+    if (root || !url)
+        return url;
+    return IZPDCFileSystem::get_item_url(*url, metadata);
+}
+
+IZPDCFolder* fnBindFolder(const ZPUrlPtr& url, ZubSmartPtr<IZPDCFileSystemItem>& item)
+{
+    item.empty();
+    if (!url)
+        return nullptr;
+    item = IZPDCVFSUrl::bind(*url);
+    return item ? item->get_folder_interface() : nullptr;
 }
 
 ZPFspTreeObject* fnAsFspTreeObject(ZPObject* object)

@@ -55,6 +55,10 @@ public:
     void update_metadata(const IZPDCFileSystemItem::SFileMetaData& new_metadata,
                          bool check_existence);
 
+    // The URL that lists this object as a folder: its own for a root or an object without
+    // URL, else the item's URL in the folder it was listed in (null when it cannot be made).
+    ZPUrlPtr get_listing_url() const;
+
     // The handler through which property changes reach the main thread (the application's,
     // set at start-up); none: changes are not posted. Any thread may read it.
     static void set_runnable_handler(ZubRunnableHandler* handler);
@@ -73,3 +77,6 @@ using ZPFspTreeObjectPtr = ZubSmartPtr<ZPFspTreeObject>;
 
 // The object as a file-system object, null when it is none (or null).
 ZPFspTreeObject* fnAsFspTreeObject(ZPObject* object);
+// Binds `url` (may be null: null) into `item` and gives its folder facet, null when the URL
+// binds to nothing or to an item that is no folder. A bind failure raises.
+IZPDCFolder* fnBindFolder(const ZPUrlPtr& url, ZubSmartPtr<IZPDCFileSystemItem>& item);
