@@ -660,8 +660,8 @@ TEST_F(FspFeeder, Roots)
     EXPECT_TRUE(object->metadata.deleted);
     EXPECT_EQ(0x100u, object->metadata.flags);
     EXPECT_FALSE(object->is_present());
-    const auto* file = fnAsFspTreeObject(root_of("file").pointer());
-    EXPECT_EQ(0, file->is_folder());
+    const ZPTreeObjectPtr file = root_of("file");
+    EXPECT_EQ(0, fnAsFspTreeObject(file.pointer())->is_folder());
     EXPECT_EQ(1, fnAsFspTreeObject(root_of("").pointer())->is_folder());
 
     const ZPTreeObjectPtr unbound =
