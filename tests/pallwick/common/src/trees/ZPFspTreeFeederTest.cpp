@@ -430,9 +430,13 @@ TEST_F(FspFeeder, WithoutWatcherAndFailingListings)
     EXPECT_EQ(1036, error.code());
     ASSERT_TRUE(error.description());
     EXPECT_EQ("memory listing failed", str8(error.description()->message));
+}
 
+TEST_F(FspFeeder, UnreadableFolderCompletesWithItsError)
+{
     if (::geteuid() == 0)
         GTEST_SKIP() << "root reads a folder of mode 000";
+    ZubDescriptiveError error;
     std::filesystem::create_directories(root + "/closed");
     write_file(root + "/closed/c", "c");
     ::chmod((root + "/closed").c_str(), 0);
