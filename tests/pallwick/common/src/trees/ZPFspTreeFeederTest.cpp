@@ -708,3 +708,34 @@ TEST_F(FspFeeder, ReleasingAWatchedRequestEndsItsWatch)
     EXPECT_EQ(0, of_dead);
     EXPECT_EQ(1, of_live);
 }
+
+TEST_F(FspFeeder, IncludeMaskAgreesWithFindName)
+{
+    std::filesystem::create_directories(root + "/mix/dir.d");
+    std::filesystem::create_directories(root + "/mix/notes.txt.d");
+    for (const char* name : {"a.txt", "b.TXT", "c.txt.bak", "d.txt", ".e.txt", "f", "g.tx"})
+        write_file(root + "/mix/" + name, "x");
+    ZubSmartPtr<TreeContext> masks(new TreeContext());
+    const ZubDescStr texts[2] = {u8s("*.txt"), u8s("")};
+    masks->set_filename_masks(texts, true, nullptr);
+    STreeFeedingRule filtered(1, &feeder, false);
+    filtered.context.set(masks.pointer());
+    ZPTreeFeeder::SFContext context = call;
+    context.rule = &filtered;
+    const ZPTreeObjectPtr folder = root_of("mix");
+    ZPRequestPtr request(nullptr, &recorder, 0);
+    EXPECT_EQ("", list(folder, request, &context)) << "listed on the pool";
+    auto* filter_request = dynamic_cast<ZPIntermediateFilterRequest*>(request.pointer());
+    ASSERT_TRUE(filter_request);
+    complete(dynamic_cast<ZPFspFolderRequest*>(filter_request->sub_requests.Begin()->pointer()));
+    std::vector<std::string> shown;
+    for (const std::string& heard : heard_with_names())
+        if (heard.rfind("added ", 0) == 0)
+            shown.push_back(heard.substr(6));
+    std::string joined;
+    for (const std::string& name : shown)
+        joined += (joined.empty() ? "" : "\n") + name;
+    // Folders are not filtered by a file mask.
+    EXPECT_EQ(find_names("mix", "\\( -type d -o -name '*.txt' \\)"), joined);
+    EXPECT_EQ("completed", heard_with_names().back());
+}
