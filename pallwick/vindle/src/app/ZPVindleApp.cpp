@@ -8,6 +8,7 @@
 #include "Zub/zublib/text/ZubMimeSystemRecognizer.h"
 #include "pallwick/common/src/services/NQIOLog.h"
 #include "pallwick/common/src/services/NQProgramLocation.h"
+#include "pallwick/common/src/trees/ZPFspTreeObject.h"
 #include "pallwick/common/src/usersettings/SNQUserSettingsPrompt.h"
 #include "pallwick/common/src/vfs/ZPSpecialFsPlugin.h"
 #include "pallwick/vindle/src/app/ZPVindleCmdLine.h"
@@ -112,6 +113,8 @@ ZPVindleApp::ZPVindleApp(ZPVindleAppShell& shell, bool is_headless,
     };
     NQProgressUserInterface::set_application_hooks(progress_hooks);
     IZPDCFileSystemPlugin::set_application(this);
+    // Metadata changes of listed items reach the trees through the main-thread runnables.
+    ZPFspTreeObject::set_runnable_handler(this);
     register_plugins();
     make_document_registry();
     // Told apart from the registry's records (1) and the side documents' (0) in the events.
@@ -123,6 +126,8 @@ ZPVindleApp::~ZPVindleApp()
     // A core that never reached CleanUp leaves no environment pointing at it.
     release_scripting();
     config.reset();
+    if (ZPFspTreeObject::get_runnable_handler() == this)
+        ZPFspTreeObject::set_runnable_handler(nullptr);
     if (running_app == this)
         running_app = nullptr;
 }
