@@ -35,7 +35,12 @@ ZPVindleGuiShell::ZPVindleGuiShell()
     fnInstallUiResourceHooks();
 }
 
-ZPVindleGuiShell::~ZPVindleGuiShell() = default;
+ZPVindleGuiShell::~ZPVindleGuiShell()
+{
+    // The toolkit's image module frees the handlers only when it was initialised: a start
+    // whose toolkit fails (no display) would leave those the constructor added.
+    wxImage::CleanUpHandlers();
+}
 
 bool ZPVindleGuiShell::OnInit()
 {
