@@ -30,7 +30,26 @@
 #   100,000-line merge, conflicts everywhere, vs diff3      2.21    65/19 MiB
 #   text report, 4,000,000 lines, 2 changes, vs diff -u     4.01  1829/688 MiB
 #   500 real pairs from this history, -u, total vs diff -u  46.9    32/3 MiB   (0 skipped)
+#   later, 1000 real pairs (3 runs, load average 24-30)      4.25    11/3 MiB   (was 10.8;
+#     19.2 ms a pair against 4.5 ms; the same pairs with the build before: 36.7 s -> 21.2 s)
+#   then, no script environment unless a script asks, one command-line parse and one
+#     serialisation of the configuration (3 runs, load average 20-23)   4.16   11/3 MiB
+#     (18.5 ms a pair against 4.5 ms)
 # What remains is start-up (about 0.1-0.25 s a run here) and line throughput.
+#
+# After a patch export stopped comparing its document as well, byte-exact patch lines were
+# hashed straight from the bytes on two threads, signature-free reads and ASCII texts kept
+# one block, merge line keys took the ASCII fast path, merged lines were written without a
+# join and report styles were kept by pages (5 paired runs, 3 for the report; load average
+# 21-27 on 16 cores):
+#   1,000,000 lines, 1 % changed, -u vs diff -u             1.14   197/173 MiB
+#   same, vs git diff --no-index                            0.64   197/299 MiB
+#   100,000 lines, 1 % changed, -u vs diff -u               1.43    31/19 MiB  (-c 1.68, --normal 1.20)
+#   100,000 lines, one line repeated, -u vs diff -u         2.05    27/14 MiB
+#   1,000,000-line clean merge vs diff3 -m -E               0.87   265/173 MiB (1.53)
+#   same, vs git merge-file -p                              0.80   266/514 MiB
+#   100,000-line merge, conflicts everywhere, vs diff3      1.11    45/19 MiB
+#   text report, 4,000,000 lines, 2 changes, vs diff -u     1.60   853/688 MiB (1.24)
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 RUNS=${1:-5}
 shift || true

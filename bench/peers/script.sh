@@ -9,15 +9,17 @@
 #   - a global regular expression with exec over a 1.2 MB text.
 # Usage: bench/peers/script.sh [RUNS]   (default 7; never run by CI)
 #
-# Last measured on the team machine (5 paired runs, load average 31-33 from other builds):
-#   arithmetic   1.44   (target 1.5; was 5.4)
-#   fib          4.15   (target 1.5; was 14.9)
-#   strings      1.89   (target 1.5; was 3.2)
-#   properties   1.97   (target 1.5; was 7.3)
-#   regexp       0.85   (target 1.5; was 1.4)
-# What remains is structural: every call makes an activation object (a member tree) and
-# copies its scope chain, variables are found by name in member trees (no slots), and array
-# elements are tree members, which the collection every 100,000 instructions walks.
+# Last measured on the team machine (7 paired runs, load average 14 from other builds):
+#   arithmetic   1.21   (target 1.5; was 5.4)
+#   fib          2.81   (target 1.5; was 14.9; 2.72 in a second run at load average 10)
+#   strings      1.18   (target 1.5; was 3.2)
+#   properties   1.81   (target 1.5; was 7.3; 1.66 in a second run at load average 10)
+#   regexp       0.72   (target 1.5; was 1.4)
+# Array elements in order live in a vector, and calls reuse their frame record's activation
+# object. What remains for fib and properties: a call still copies its scope chain, binds
+# each parameter by name in the activation's member tree and builds references (a member id
+# with its name) for callees and assignment targets; a property name computed as text is
+# interned again at each access.
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 
 RUNS=${1:-7}

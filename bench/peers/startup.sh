@@ -3,13 +3,29 @@
 # 2-line files vs `diff -u` (target: ratio 3 or less, vindle under 20 ms).
 # Usage: bench/peers/startup.sh [RUNS]   (build vindle first; not run by CI)
 #
-# Last measured on the team machine, busy (41 paired runs, load average 25-28, both sides
-# timed through `bash -c`): ratio 2.5-2.9, vindle 41-48 ms against diff 16-18 ms; vindle's
-# own CPU time 22-23 ms (perf stat), peak memory 13 MiB against 3 MiB. Before the GUI moved
-# into its module: ratio 12.5, about 100 ms quiet and 120 ms of CPU time (the dynamic loader
-# relocating the GUI toolkit's ~80 libraries, three shells running `uname`, and the locale
-# catalogues looked up in every folder of /usr/share/locale four times). What remains is
-# mostly wxWidgets' locale set-up (its language table, about a fifth of the run).
+# Last measured on the team machine, busy (41 paired runs, load average 24-29, both sides
+# timed through `bash -c`): ratio 1.85-2.4, vindle 23-28 ms against diff 12 ms; peak memory
+# 11 MiB against 3 MiB. Before (same load, alternating with the build of that time): ratio
+# 3.2-3.5, vindle 39-53 ms. Earlier, before the GUI moved into its module: ratio 12.5, about
+# 100 ms quiet and 120 ms of CPU time (the dynamic loader relocating the GUI toolkit's ~80
+# libraries, three shells running `uname`, and the locale catalogues looked up in every
+# folder of /usr/share/locale four times). Since then a console run in C or US English with
+# no catalogue to find makes no wxLocale (its language table and catalogue searches were a
+# third of the run), loads neither ICU nor Boost's shared library, and decodes small sides
+# without a worker thread. What remains is mostly loading and initialising the shared
+# libraries, wxWidgets base above all (about 40 % of the run's CPU time, before main), and
+# the program's fixed set-up: the command line parsed twice, the script environment, the
+# configuration read and compared. Then a run that runs no script builds no script
+# environment, the console host takes over the host-choosing parse, and a configuration file
+# in the program's own layout is serialised once (at exit) instead of twice: 10.5 M
+# instructions a run instead of 13.3 M (callgrind); this script gave ratio 2.11-2.12
+# against 2.19-2.34 for the build before (41 paired runs each, load average 19-25), and
+# direct paired runs without the shell (200 each, alternating, load 20-23) 14.5 ms against
+# 16.4 ms, ratio 0.88, where diff -u takes 3.4 ms. What remains is mostly the dynamic loader
+# relocating libstdc++ and wxWidgets base (40 % of the instructions: their own symbol
+# relocations, not the program's) and the configuration's parse. Linking the program with
+# -Wl,-z,now costs 0.28 M instructions more (10.75 M: the 489 lazily bound calls resolved
+# up front); -Wl,-O1,--hash-style=gnu changes nothing (the table is GNU-hashed already).
 #
 # The program runs in a settings folder of its own under $PEERS_DATA, made by a first run, so
 # the timed runs read an existing configuration and (changing nothing) write none.

@@ -4,9 +4,9 @@
 
 #include "Zub/zublib/core/ZubError.h"
 
+#include <chrono>
 #include <cstdint>
 #include <new>
-#include <wx/utils.h>
 
 ZubThreadHelper::ZubThreadHelper() : wxThreadHelper(wxTHREAD_JOINABLE) {}
 
@@ -79,7 +79,12 @@ bool ZubThreadHelper::wait_thread_end(std::int32_t polls, std::int32_t* exit_cod
         }
         if (polls == 0)
             return false;
-        wxMilliSleep(1);
+        {
+            std::unique_lock<std::mutex> lock(m_end_mutex);
+            m_end_signal.wait_for(lock, std::chrono::milliseconds(1), [this] {
+                return m_ended.load(std::memory_order_acquire);
+            });
+        }
         if (polls > 0)
             --polls;
     }
@@ -107,7 +112,13 @@ void* ZubThreadHelper::Entry()
     {
         code = 1001;
     }
-    m_ended.store(true, std::memory_order_release);
+    {
+        // The owner joins the thread before it destroys this object, so the signal outlives
+        // the notification.
+        std::lock_guard<std::mutex> lock(m_end_mutex);
+        m_ended.store(true, std::memory_order_release);
+    }
+    m_end_signal.notify_all();
     zub_release_thread_data();
     return reinterpret_cast<void*>(static_cast<std::intptr_t>(code));
 }

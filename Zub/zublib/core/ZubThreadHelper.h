@@ -4,7 +4,9 @@
 #include "Zub/zublib/core/ZubThreadData.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <mutex>
 #include <wx/thread.h>
 
 // Owns at most one joinable wxWidgets thread whose body is `thread_body`. Use:
@@ -44,7 +46,8 @@ public:
     // the thread to end (`TestDestroy`). Lock-free apart from the base's critical section.
     bool should_stop();
 
-    // Sets the stop request and polls (1 ms sleeps) for the end of the body.
+    // Sets the stop request and polls for the end of the body: each poll waits up to 1 ms
+    // for the body's end signal, so the wait ends as soon as the body has returned.
     // `polls`: the maximum number of polls, -1 without limit, 0 only checks once.
     // `exit_code` (may be null): receives the body's exit code, or -1 when there was no
     // started thread.
@@ -76,7 +79,10 @@ private:
     void finish_thread(std::int32_t* exit_code);
 
     std::atomic<bool> m_stop_requested{false};
+    // Set (under m_end_mutex, then m_end_signal notified) when the body has ended.
     std::atomic<bool> m_ended{false};
+    std::mutex m_end_mutex;
+    std::condition_variable m_end_signal;
     // Set to run a thread that was created but never run only so that it can be joined.
     std::atomic<bool> m_skip_body{false};
     std::atomic<wxThreadIdType> m_thread_id{0};

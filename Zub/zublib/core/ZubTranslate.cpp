@@ -6,8 +6,10 @@
 #include "Zub/zublib/core/ZubLocker.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <climits>
+#include <clocale>
 #include <cstdlib>
 #include <dirent.h>
 #include <cstring>
@@ -29,6 +31,11 @@
 
 namespace
 {
+// Set while translations run without a wxLocale (zub_init_catalogue_free_locale).
+std::atomic<bool> catalogue_free{false};
+// Makes the full locale when one is asked for while translations run without it.
+wxLocale* (*locale_maker)() = nullptr;
+
 // One text handed out for a key: a catalogue's text converted to UTF-8, or a copy of the
 // id that stood in for a missing entry.
 struct CachedText
@@ -129,7 +136,7 @@ const char* lookup(const char* id, const char* plural, std::uint64_t n, bool is_
                    const char* domain) noexcept
 {
     const char* untranslated = is_plural && n != 1 ? plural : id;
-    if (!wxGetLocale())
+    if (!wxGetLocale() && !catalogue_free.load(std::memory_order_acquire))
         return zub_strip_context(untranslated);
     try
     {
@@ -287,9 +294,31 @@ bool is_file(const std::string& path)
     return stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
 }
 
-// wxWidgets' file loader, listing only the folders of the preferred languages. The search
-// paths are those of the file loader: the added prefixes, the program's resources folder,
-// "<install prefix>/share/locale", $LC_PATH and wxWidgets' own "<prefix>/share/locale".
+// The search paths of wxWidgets' file loader: the added prefixes, the program's resources
+// folder, "<install prefix>/share/locale", $LC_PATH and wxWidgets' own
+// "<prefix>/share/locale".
+std::vector<std::string> search_prefixes()
+{
+    std::vector<wxString> prefixes = added_prefixes();
+    const auto add = [&prefixes](const wxString& prefix) {
+        if (!prefix.empty() && std::find(prefixes.begin(), prefixes.end(), prefix) == prefixes.end())
+            prefixes.push_back(prefix);
+    };
+    add(wxStandardPaths::Get().GetResourcesDir());
+    add(wxStandardPaths::Get().GetInstallPrefix() + "/share/locale");
+    if (const char* lc_path = std::getenv("LC_PATH"))
+        add(wxString(lc_path));
+    const wxString toolkit_prefix = wxGetInstallPrefix();
+    if (!toolkit_prefix.empty())
+        add(toolkit_prefix + "/share/locale");
+    std::vector<std::string> paths;
+    for (const wxString& prefix : prefixes)
+        paths.emplace_back(prefix.fn_str());
+    return paths;
+}
+
+// wxWidgets' file loader, listing only the folders of the preferred languages, over the
+// loader's search paths.
 class PreferredLanguagesLoader : public wxFileTranslationsLoader
 {
 public:
@@ -321,31 +350,58 @@ public:
         return languages;
     }
 
-private:
-    static std::vector<std::string> search_prefixes()
-    {
-        std::vector<wxString> prefixes = added_prefixes();
-        const auto add = [&prefixes](const wxString& prefix) {
-            if (!prefix.empty() && std::find(prefixes.begin(), prefixes.end(), prefix) == prefixes.end())
-                prefixes.push_back(prefix);
-        };
-        add(wxStandardPaths::Get().GetResourcesDir());
-        add(wxStandardPaths::Get().GetInstallPrefix() + "/share/locale");
-        if (const char* lc_path = std::getenv("LC_PATH"))
-            add(wxString(lc_path));
-        const wxString toolkit_prefix = wxGetInstallPrefix();
-        if (!toolkit_prefix.empty())
-            add(toolkit_prefix + "/share/locale");
-        std::vector<std::string> paths;
-        for (const wxString& prefix : prefixes)
-            paths.emplace_back(prefix.fn_str());
-        return paths;
-    }
 };
+
+// A locale variable's value (unset or empty counting) of C, POSIX or US English, for which
+// wxWidgets' locale of the default language is "en_US" and its preferred language "en_US"
+// alone (checked against the toolkit by the tests).
+bool is_us_english_setting(const char* value)
+{
+    static const char* const names[] = {"C",     "POSIX",       "C.UTF-8",   "C.utf8",
+                                        "en_US", "en_US.UTF-8", "en_US.utf8"};
+    if (value == nullptr || *value == '\0')
+        return true;
+    return std::any_of(std::begin(names), std::end(names),
+                       [value](const char* name) { return std::strcmp(name, value) == 0; });
+}
+
+// True when a catalogue file named in `files` lies where wxWidgets' file loader may look
+// for an English one: "<prefix>/<en folder>[/LC_MESSAGES]/<file>" of every search prefix,
+// any folder whose language is "en" counting, and "/<file>" (the empty element that ends
+// each of the loader's search paths).
+bool english_catalogue_may_exist(const std::vector<std::string>& files)
+{
+    for (const std::string& file : files)
+        if (is_file("/" + file))
+            return true;
+    for (const std::string& prefix : search_prefixes()) {
+        DIR* folder = opendir(prefix.c_str());
+        if (folder == nullptr)
+            continue;
+        bool found = false;
+        while (!found) {
+            const dirent* entry = readdir(folder);
+            if (entry == nullptr)
+                break;
+            const std::string name = entry->d_name;
+            if (name.empty() || name[0] == '.' || language_of(wxString::FromUTF8(name)) != "en")
+                continue;
+            const std::string folder_path = prefix + "/" + name;
+            for (const std::string& file : files)
+                found = found || is_file(folder_path + "/" + file)
+                        || is_file(folder_path + "/LC_MESSAGES/" + file);
+        }
+        closedir(folder);
+        if (found)
+            return true;
+    }
+    return false;
+}
 } // namespace
 
 bool zub_init_locale(wxLocale& locale, int language)
 {
+    catalogue_free.store(false, std::memory_order_release);
     // The standard catalogue is added once the loader is in place, as Init would add it last.
     wxTranslations* const before = wxTranslations::Get();
     const bool result = locale.Init(language, wxLOCALE_DONT_LOAD_DEFAULT);
@@ -369,4 +425,50 @@ void zub_add_catalog_lookup_prefix(const wxString& prefix)
     wxFileTranslationsLoader::AddCatalogLookupPathPrefix(prefix);
     if (std::find(added_prefixes().begin(), added_prefixes().end(), prefix) == added_prefixes().end())
         added_prefixes().push_back(prefix);
+}
+
+bool zub_init_catalogue_free_locale(const std::vector<std::string>& domains, wxString& name)
+{
+    if (wxGetLocale() != nullptr || wxTranslations::Get() != nullptr)
+        return false;
+    const char* language = std::getenv("LANGUAGE");
+    if (language != nullptr && *language != '\0')
+        return false;
+    for (const char* variable : {"LC_ALL", "LC_CTYPE", "LC_MESSAGES", "LANG"})
+        if (!is_us_english_setting(std::getenv(variable)))
+            return false;
+    std::vector<std::string> files;
+    for (const std::string& domain : domains)
+        files.push_back(domain + ".mo");
+    // The toolkit's standard catalogue, by the names AddStdCatalog tries.
+    files.push_back("wxstd-" wxSTRINGIZE(wxMAJOR_VERSION) "." wxSTRINGIZE(wxMINOR_VERSION) ".mo");
+    files.push_back("wxstd.mo");
+    if (english_catalogue_may_exist(files))
+        return false;
+    // As wxLocale::Init(wxLANGUAGE_DEFAULT) sets it; a setting the C library refuses is left
+    // to the full locale, which reports it.
+    if (wxSetlocale(LC_ALL, "") == nullptr)
+        return false;
+    catalogue_free.store(true, std::memory_order_release);
+    name = "en_US";
+    return true;
+}
+
+void zub_end_catalogue_free_locale()
+{
+    catalogue_free.store(false, std::memory_order_release);
+}
+
+void zub_set_locale_maker(wxLocale* (*maker)())
+{
+    locale_maker = maker;
+}
+
+wxLocale* zub_active_locale()
+{
+    if (wxLocale* locale = wxGetLocale())
+        return locale;
+    if (catalogue_free.load(std::memory_order_acquire) && locale_maker != nullptr)
+        return locale_maker();
+    return nullptr;
 }

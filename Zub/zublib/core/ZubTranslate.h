@@ -5,6 +5,8 @@
 #include "Zub/zublib/core/ZubDescStr.h"
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 class wxLocale;
 
@@ -15,8 +17,10 @@ class wxLocale;
 //
 // A domain is a catalogue name in UTF-8; null (or "") searches every loaded catalogue.
 //
-// With a wxLocale active (wxGetLocale() not null) the id is looked up in wxWidgets'
-// current translations; a missing entry gives the id itself, context included. The
+// With a wxLocale active (wxGetLocale() not null), or translations started without one
+// (zub_init_catalogue_free_locale), the id is looked up in wxWidgets' current
+// translations (there are none in the latter case); a missing entry gives the id itself,
+// context included. The
 // result then lies in a process-wide cache that keeps one UTF-8 copy per (domain, id) and
 // per distinct result until exit, so it may be kept and handed to any thread.
 // Without an active locale the result is `zub_strip_context` of the id: it points into
@@ -82,3 +86,27 @@ wxTranslationsLoader* zub_new_catalog_loader();
 // Adds a catalogue search prefix, as wxFileTranslationsLoader::AddCatalogLookupPathPrefix
 // does (every loader uses it).
 void zub_add_catalog_lookup_prefix(const wxString& prefix);
+
+// Starts translations without a wxLocale where one of the default language could only
+// find the ids themselves, sparing the toolkit's language table (a fifth of a console
+// run's start-up): when LANGUAGE is empty and LC_ALL, LC_CTYPE, LC_MESSAGES and LANG are
+// each unset, C, POSIX or US English (wxWidgets' language "en_US"), no catalogue of
+// `domains` or of the toolkit lies where its loader would look for an English one, and
+// the C library accepts the environment's locale. Then it sets the C library's locale from
+// the environment as wxLocale::Init does, sets `name` to the locale's canonical name
+// ("en_US"), and lookups answer as an active locale without entries (the id, context
+// included) until zub_init_locale runs. Otherwise it changes nothing and returns false.
+// Main thread, with no wxLocale or wxTranslations in place.
+bool zub_init_catalogue_free_locale(const std::vector<std::string>& domains, wxString& name);
+
+// Ends translations without a locale: lookups strip contexts again while no wxLocale is
+// active. Main thread.
+void zub_end_catalogue_free_locale();
+
+// The function that makes the program's full locale (with zub_init_locale) when one is
+// asked for while translations run without it. Main thread, at start-up.
+void zub_set_locale_maker(wxLocale* (*maker)());
+
+// The active wxLocale; while translations run without one, the locale the maker makes
+// (null without a maker). Main thread.
+wxLocale* zub_active_locale();

@@ -217,6 +217,9 @@ void ZubLCSDiff::compute_input_infos(Input& left, Input& right, ZubRunnableBreak
             equivs.push(entry.class_number); // room reserved above
             ++*scan;
         }
+        // A side's own keys are done with (one buffer serves both sides on one thread).
+        if (parallel)
+            (void)side_keys[side].allocate(0);
     }
 }
 

@@ -10,10 +10,7 @@ bool ZubLineComparator::compare(const ZubDescStr& line1, const STextDiffSideOpti
     // Identical lines match whatever the switches, unless a side filters its characters.
     if (!side1.ignored_column_count() && !side1.has_active_lines_filter() &&
         !side2.ignored_column_count() && !side2.has_active_lines_filter() &&
-        line1.get_byte_length() == line2.get_byte_length() &&
-        line1.get_encoding() == line2.get_encoding() &&
-        (line1.get_byte_length() == 0 ||
-         std::memcmp(line1.get_data(), line2.get_data(), line1.get_byte_length()) == 0))
+        line1.get_encoding() == line2.get_encoding() && line1.has_same_bytes(line2))
         return true;
     ZubDescStr copy1(line1), copy2(line2); // compare_lines may cut their line ends
     return ZubLCSTextInput::compare_lines(copy1, copy2, m_options, side1, side2, false) == 0;
@@ -171,8 +168,7 @@ bool ZubLCSTextArrayInput::are_lines_equal(Iterator& iterator, Input& other, Ite
     {
         const ZubDescStr& a = fetch(it1, nullptr);
         const ZubDescStr& b = that.fetch(it2, nullptr);
-        return a.get_byte_length() == b.get_byte_length() &&
-               std::memcmp(a.get_data(), b.get_data(), a.get_byte_length()) == 0;
+        return a.has_same_bytes(b);
     }
     std::uint8_t f1 = 0, f2 = 0;
     const ZubDescStr& a = fetch(it1, &f1);
@@ -180,9 +176,7 @@ bool ZubLCSTextArrayInput::are_lines_equal(Iterator& iterator, Input& other, Ite
     if (f1 != f2)
         return false;
     // Under one input's comparator and options the same bytes are the same item.
-    if (&that == this && comparator && a.get_byte_length() == b.get_byte_length() &&
-        (a.get_byte_length() == 0 ||
-         std::memcmp(a.get_data(), b.get_data(), a.get_byte_length()) == 0))
+    if (&that == this && comparator && a.has_same_bytes(b))
         return true;
     return comparator && comparator->compare(a, side_options, b, that.side_options);
 }

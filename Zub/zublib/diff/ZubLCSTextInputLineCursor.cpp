@@ -459,8 +459,9 @@ std::uint32_t ZubLCSTextInput::hash_line(const ZubDescStr& line, std::uint64_t& 
                                          const STextDiffSideOptions& side, std::uint64_t start)
 {
     // The common case over ASCII text needs no cursor: every character up to the first
-    // line end takes part as it stands (lower-cased without `match_case`).
-    if (start == 0 && options.keeps_all_whitespace() && !options.match_line_endings &&
+    // line end takes part as it stands (lower-cased without `match_case`), and the line
+    // end's characters too with `match_line_endings`.
+    if (start == 0 && options.keeps_all_whitespace() &&
         side.ignored_column_count() == 0 && !side.has_active_lines_filter() &&
         is_ascii_compatible(line.get_table()))
     {
@@ -477,7 +478,14 @@ std::uint32_t ZubLCSTextInput::hash_line(const ZubDescStr& line, std::uint64_t& 
                 break; // not ASCII: the cursor decodes the rest
             if (c == CR || c == LF)
             {
-                end = i + 1 + (c == CR && i + 1 < size && data[i + 1] == LF);
+                const bool pair = c == CR && i + 1 < size && data[i + 1] == LF;
+                if (options.match_line_endings)
+                {
+                    h = ((h << 7) | (h >> 25)) ^ c;
+                    if (pair)
+                        h = ((h << 7) | (h >> 25)) ^ LF;
+                }
+                end = i + 1 + pair;
                 return h;
             }
             if (!options.match_case && c >= 'A' && c <= 'Z')

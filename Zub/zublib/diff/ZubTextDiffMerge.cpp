@@ -163,7 +163,8 @@ int ZubTextDiffMerge::differentiate_couple(int couple, ZubRunnableBreaker* break
     const int code = multi_level_differentiate(
         c.texts[a], c.texts[b], addendum, c.line_options, c.file_addenda[a].pointer(),
         c.file_addenda[b].pointer(), breaker, refining ? scratch : c.changes[couple],
-        m_multi_level_context->inline_changes[couple], deferred);
+        m_multi_level_context->inline_changes[couple], deferred,
+        refining ? &c.changes[couple] : nullptr);
     if (code < 1000)
         m_multi_level_context->inline_pending[couple] = deferred;
     return code;

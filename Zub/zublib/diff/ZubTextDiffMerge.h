@@ -242,14 +242,16 @@ public:
     // The multi-level comparison of two texts into line changes and inline records (both
     // emptied first). `addendum` may be null (all levels). `lines_only` with the line level
     // enabled stops after the line level (no inline records). Each word or character
-    // comparison is held to the refinement budget.
+    // comparison is held to the refinement budget. `known_lines`, when given, are the line
+    // level's changes as this call would compute them: they are taken instead.
     int multi_level_differentiate(const ZubTextArray& text_a, const ZubTextArray& text_b,
                                   const SMultiLevelAddendum* addendum,
                                   const SLCSTextDiffOptions& line_options,
                                   const SFileAddendum* file_a, const SFileAddendum* file_b,
                                   ZubRunnableBreaker* breaker,
                                   CombStorage<ZubLCSDiff::SChange>& line_changes,
-                                  InlineList& inline_changes, bool lines_only = false);
+                                  InlineList& inline_changes, bool lines_only = false,
+                                  const CombStorage<ZubLCSDiff::SChange>* known_lines = nullptr);
 
     // The couple's inline record for `line_change_index`, or -1.
     int32_t find_inline_changes(int couple, uint32_t line_change_index) const;
@@ -296,7 +298,8 @@ public:
     // comparison, 1088 when unresolved blocks remain and neither `inclusive` nor
     // `allow_unresolved_conflicts` is set, else the failures of the builders and the join.
     int get_merged_text(ZubDescStr& text, const SMergedTextOutputOptions* options);
-    // The merged text as pieces (lines with their own line ends and marker lines).
+    // The merged text as pieces (each segment's run of lines with their own line ends, and
+    // marker lines).
     int build_merged_lines(PieceList& pieces, bool& unterminated,
                            const SMergedTextOutputOptions* options);
     // Appends the lines of `segments` (kind 2: sides 0 and 1 read the left and the right

@@ -183,7 +183,7 @@ int ZubTextDiffMerge::multi_level_differentiate(
     const ZubTextArray& text_a, const ZubTextArray& text_b, const SMultiLevelAddendum* addendum,
     const SLCSTextDiffOptions& line_options, const SFileAddendum* file_a,
     const SFileAddendum* file_b, ZubRunnableBreaker* breaker, CombStorage<Change>& line_changes,
-    InlineList& inline_changes, bool lines_only)
+    InlineList& inline_changes, bool lines_only, const CombStorage<Change>* known_lines)
 {
     line_changes.set_nb_elem(0);
     inline_changes.empty();
@@ -377,8 +377,14 @@ int ZubTextDiffMerge::multi_level_differentiate(
                 compute.work_limit =
                     refinement_steps_per_token * (uint64_t(counts[0]) + uint64_t(counts[1]) + 1);
             }
+            // Refining known line changes: the line level would find them again.
+            const bool known = level == 0 && known_lines;
+            if (known && !child.changes.copy(*known_lines))
+                throw ZubError(1024, "in ZubTextDiffMerge::multi_level_differentiate");
             const int code =
-                lcs.compute_difference(inputs[0], inputs[1], child.changes, breaker, &compute);
+                known ? 0
+                      : lcs.compute_difference(inputs[0], inputs[1], child.changes, breaker,
+                                               &compute);
             if (code >= 1000)
                 return code;
             // Under a line change nothing refines it; elsewhere the single change over the

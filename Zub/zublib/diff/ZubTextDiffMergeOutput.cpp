@@ -166,6 +166,16 @@ int ZubTextDiffMerge::emit_output_lines(const CombStorage<ZubLCSDiff::SOutput>& 
             if (s.side < 0 || s.side > 2)
                 continue;
             const int side = side_of[s.side];
+            // Contiguous lines: the segment's run as one piece (a range of its text, shared
+            // where it lies in one chunk).
+            if (s.count > 0 && texts[side]->are_tokens_contiguous())
+            {
+                texts[side]->get_tokens_text(cursors[side], uint32_t(s.start), uint32_t(s.count),
+                                             text);
+                pieces.AddTail(text);
+                line += s.count;
+                continue;
+            }
             for (int32_t k = 0; k < s.count; ++k)
             {
                 texts[side]->get_token_text(cursors[side], uint32_t(s.start + k), text);

@@ -127,7 +127,7 @@ RuntimeError i18n_load_catalog(ZubScriptableObject*, std::uint32_t argc, ZubInte
     {
         // wxWidgets reports why a catalogue cannot be loaded only through its log.
         ZubLogCapture capture;
-        if (wxLocale* locale = wxGetLocale())
+        if (wxLocale* locale = zub_active_locale())
         {
             has_locale = true;
             const wxString domain = name.to_wx();

@@ -12,6 +12,7 @@
 #include <cstdint>
 
 class ZubInterpretHeap;
+class ZubInterpretObject;
 
 // Completion kinds of a `ZubESVariant`; its target is a code index, -1 for none.
 enum EScriptCompletion : std::int32_t
@@ -30,11 +31,12 @@ struct SZubInterpretES
     SZubInterpretES() = default;
     SZubInterpretES(const SZubInterpretES&) = delete;
     SZubInterpretES& operator=(const SZubInterpretES&) = delete;
-    // Leaves the heap's root list and releases the script.
+    // Leaves the heap's root list, deletes a frame-owned activation and releases the script.
     ~SZubInterpretES();
 
     // Resets the fields 1 to 11, the line and the native description, empties the scope
-    // chain and the name; the script reference and the this value stay.
+    // chain and the name; the script reference and the this value stay. A frame-owned
+    // activation ends its call; one handed to the heap is forgotten.
     void clear();
 
     // The compiled script run (null for a native frame); kept alive by `script_reference`.
@@ -63,6 +65,12 @@ struct SZubInterpretES
     ZubSmartPtr<ZubInterpretText, 0> script_reference;
     // The heap the scope chain is registered with; null before the slot's first use.
     ZubInterpretHeap* registered_heap = nullptr;
+    // The activation that calls in this slot reuse while it stays frame-owned (see
+    // `ZubInterpretObject::new_frame_activation`), and the function whose members it holds
+    // (script and index; null when none).
+    ZubInterpretObject* activation = nullptr;
+    ZubSmartPtr<ZubInterpretText, 0> activation_script;
+    std::int32_t activation_function = -1;
 };
 
 // A with body, catch block, switch body or for-in loop being run: code [start, start +

@@ -401,7 +401,10 @@ void ZubInterpretHeap::get_this(ZubInterpretStack& stack, ZubVariant& value)
     if (value.get_type() == zvt_reference)
     {
         ZubScriptableObject* base = value.get_reference().base;
-        const auto* plain = dynamic_cast<const ZubInterpretObject*>(base);
+        // The exact class first: the cast is only needed for derived ones.
+        const ZubInterpretObject* plain = ZubInterpretObject::as_plain(base);
+        if (plain == nullptr)
+            plain = dynamic_cast<const ZubInterpretObject*>(base);
         if (base && !(plain && plain->is_activation()))
         {
             value.set_object(base);

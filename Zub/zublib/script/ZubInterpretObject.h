@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <typeinfo>
+#include <vector>
 
 class ZubInterpretObject : public ZubPrototypedScriptableObject
 {
@@ -76,8 +77,24 @@ public:
     }
     ZubScriptableObject* get_pending_callee() const { return m_pending_callee; }
     std::uint32_t get_pending_argc() const { return m_pending_argc; }
+
+    // An activation that a frame record keeps for its calls: on `heap` but not registered
+    // with it (the frame's scope chain marks it), reused by the next call of the record
+    // until something could keep it past its call (`release_to_heap`).
+    static ZubInterpretObject* new_frame_activation(ZubInterpretHeap& heap);
+    bool is_frame_owned() const { return m_frame_owned; }
+    // Hands a frame's activation over to its heap, which then owns it as any other object.
+    void release_to_heap();
+    // The end of a call on a frame's activation: every member becomes undefined (the
+    // members stay for the next call of the same function) and no arguments wait.
+    void end_frame_call();
+    // Removes every member.
+    void clear_members();
     ZubInterpretHeap* get_heap() const { return m_heap; }
+    // The members kept in the tree: names, and indexes from the element count on.
     const Members& members() const { return m_members; }
+    // The elements 0 to n - 1 without holes, which are kept apart from the tree.
+    std::uint32_t element_count() const { return std::uint32_t(m_elements.size()); }
 
     // The object when its class is exactly this one, so that its members are its tree and
     // nothing else; null otherwise (also for an object of a derived class, which may answer
@@ -91,6 +108,8 @@ public:
     // The own member `id`, or null.
     SVariable* find_member(const SZubSOI& id) const
     {
+        if (id.index < m_elements.size())
+            return &m_elements[id.index];
         SVariable* recent = m_found[found_slot(id)];
         if (recent != nullptr && recent->id == id)
             return recent;
@@ -115,18 +134,37 @@ public:
     // callee.
     void gc_mark_used(ZubInterpretHeap& heap) const override;
 
+protected:
+    // Deletes the elements from `from` on, from the last down, as far as they allow.
+    void drop_elements_from(std::uint32_t from);
+
 private:
-    // The tree look-up; remembers the member found.
+    // The element or tree look-up; remembers a member found in the tree.
     SVariable* find(const SZubSOI& id) const;
     static std::uint32_t found_slot(const SZubSOI& id)
     {
         return std::uint32_t(id.sequence ^ id.index) & (found_slots - 1);
     }
     // The member, created without attributes and value when absent; null when memory runs
-    // out.
+    // out. Appending an element may move every element (and the tree's indexes that follow
+    // it into the elements).
     SVariable* find_always(const SZubSOI& id);
+    // True when creating `id` may move the members a caller's value could point into.
+    bool creation_moves(const SZubSOI& id) const
+    {
+        return id.index == m_elements.size() &&
+               (m_elements.size() == m_elements.capacity() || m_tree_indexes != 0);
+    }
+    // Moves the tree's indexes that continue the elements into them.
+    void absorb_tree_indexes();
 
+    // Members with the ids 0 to n - 1 (all present), in index order: arrays and argument
+    // lists filled in order need neither tree nodes nor walks. Every other member is in the
+    // tree, which holds no index below the element count.
+    mutable std::vector<SVariable> m_elements;
     Members m_members;
+    // Indexes held by the tree.
+    std::uint32_t m_tree_indexes = 0;
     // Members found lately, by `found_slot` of their id; emptied when a member is removed
     // (a removal may move members between tree nodes). A look-up checks its slot first.
     static constexpr std::uint32_t found_slots = 4;
@@ -136,6 +174,7 @@ private:
     SVariable* m_greatest = nullptr;
     ZubInterpretHeap* m_heap = nullptr;
     bool m_activation = false;
+    bool m_frame_owned = false;
     ZubScriptableObject* m_pending_callee = nullptr;
     std::uint32_t m_pending_argc = 0;
     bool m_owned_by_heap = false;

@@ -34,6 +34,11 @@ RuntimeError ZubInterpretScopeChain::push(ZubScriptableObject* object, bool vari
     return 0;
 }
 
+RuntimeError ZubInterpretScopeChain::push_frame_activation(ZubInterpretObject* activation)
+{
+    return m_scopes.push(activation) < 0 ? 1024 : 0;
+}
+
 RuntimeError ZubInterpretScopeChain::pop()
 {
     const std::uint32_t count = m_scopes.nb_elem();
@@ -48,7 +53,7 @@ ZubScriptableObject* ZubInterpretScopeChain::top() const
     return m_scopes[m_scopes.nb_elem() - 1];
 }
 
-RuntimeError ZubInterpretScopeChain::resolve(const SZubSOI& id, ZubVariant& value)
+RuntimeError ZubInterpretScopeChain::find(const SZubSOI& id, ZubVariant& value, bool read)
 {
     ZubScriptableObject* base = nullptr;
     const SZubScriptCommonNames& names = zub_script_common_names();
@@ -67,10 +72,19 @@ RuntimeError ZubInterpretScopeChain::resolve(const SZubSOI& id, ZubVariant& valu
                 return error;
             }
         }
-        if (plain != nullptr && plain->find_member(id) != nullptr)
+        if (plain != nullptr)
         {
-            base = plain;
-            break;
+            if (const ZubInterpretObject::SVariable* member = plain->find_member(id))
+            {
+                // A forwarding member is read through the reference.
+                if (read && member->value.get_type() != zvt_reference)
+                {
+                    value = member->value;
+                    return 0;
+                }
+                base = plain;
+                break;
+            }
         }
         ZubScriptableObject* asked = plain != nullptr ? plain->prototype() : m_scopes[i];
         if (asked != nullptr && asked->has_property(id, *m_stack, false, nullptr))
@@ -91,12 +105,23 @@ RuntimeError ZubInterpretScopeChain::copy_from(const ZubInterpretScopeChain& oth
     m_variables = other.m_variables;
     m_heap = other.m_heap;
     m_stack = other.m_stack;
+    other.release_frame_activations();
     for (std::uint32_t i = 0; i < other.m_scopes.nb_elem(); ++i)
     {
         if (m_scopes.push(other.m_scopes[i]) < 0)
             return 1024;
     }
     return 0;
+}
+
+void ZubInterpretScopeChain::release_frame_activations() const
+{
+    for (std::uint32_t i = 0; i < m_scopes.nb_elem(); ++i)
+    {
+        ZubInterpretObject* plain = ZubInterpretObject::as_plain(m_scopes[i]);
+        if (plain != nullptr && plain->is_frame_owned())
+            plain->release_to_heap();
+    }
 }
 
 void ZubInterpretScopeChain::gc_mark_used(ZubInterpretHeap& heap) const

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 class ZubInterpretHeap;
+class ZubInterpretObject;
 class ZubInterpretStack;
 class ZubScriptableObject;
 struct SZubSOI;
@@ -29,6 +30,8 @@ public:
     // Appends the innermost scope and adds it to the heap; with `variables` it becomes the
     // variables object (declarations go there). 1024 when the list cannot grow.
     RuntimeError push(ZubScriptableObject* object, bool variables);
+    // Appends a frame's own activation as the innermost scope, which stays unregistered.
+    RuntimeError push_frame_activation(ZubInterpretObject* activation);
     // Removes the innermost scope; 2016 (nothing changed) when the chain is empty or the
     // innermost scope is the variables object.
     RuntimeError pop();
@@ -40,14 +43,22 @@ public:
     // A reference value to the member `id` of the innermost scope that has it (its
     // prototype chain included), or with a null base when none has; 0, or the failure to
     // make an activation's deferred arguments object when the name is "arguments".
-    RuntimeError resolve(const SZubSOI& id, ZubVariant& value);
+    RuntimeError resolve(const SZubSOI& id, ZubVariant& value) { return find(id, value, false); }
+    // `resolve` followed by the read of the reference: a plain scope's own member gives its
+    // value at once; anything else gives the reference, which the caller reads.
+    RuntimeError resolve_value(const SZubSOI& id, ZubVariant& value) { return find(id, value, true); }
     // Becomes a copy of `other` (scopes, variables index, binding); 1024 when the copy
-    // cannot be made.
+    // cannot be made. A frame-owned activation in `other` goes to its heap first: the copy
+    // may outlive the call.
     RuntimeError copy_from(const ZubInterpretScopeChain& other);
+    // Hands every frame-owned activation of the chain to its heap.
+    void release_frame_activations() const;
 
     void gc_mark_used(ZubInterpretHeap& heap) const override;
 
 private:
+    RuntimeError find(const SZubSOI& id, ZubVariant& value, bool read);
+
     CombStorage<ZubScriptableObject*> m_scopes;
     std::int32_t m_variables = -1;
     ZubInterpretHeap* m_heap = nullptr;

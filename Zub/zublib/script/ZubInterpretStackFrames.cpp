@@ -1,6 +1,7 @@
 // The evaluation stack's frames, block records and exception handlers, and the search for
 // where an abrupt completion continues within the top frame.
 #include "Zub/zublib/script/ZubInterpretHeap.h"
+#include "Zub/zublib/script/ZubInterpretObject.h"
 #include "Zub/zublib/script/ZubInterpretStack.h"
 
 #include <new>
@@ -9,6 +10,8 @@ SZubInterpretES::~SZubInterpretES()
 {
     if (registered_heap)
         registered_heap->register_root(&scope_chain, false);
+    if (activation != nullptr && activation->is_frame_owned())
+        delete activation;
 }
 
 void SZubInterpretES::clear()
@@ -23,6 +26,17 @@ void SZubInterpretES::clear()
     native_description = nullptr;
     scope_chain.clear();
     name = ZubDescStr();
+    if (activation != nullptr)
+    {
+        if (activation->is_frame_owned())
+            activation->end_frame_call();
+        else
+        {
+            activation = nullptr;
+            activation_script = ZubSmartPtr<ZubInterpretText, 0>();
+            activation_function = -1;
+        }
+    }
 }
 
 // ---- Frames --------------------------------------------------------------------------

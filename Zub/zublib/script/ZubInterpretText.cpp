@@ -74,8 +74,30 @@ ZubSmartPtr<ZubInterpretText, 0> ZubInterpretText::get_function_range(std::uint3
 
 void ZubInterpretText::push_code(std::uint32_t word)
 {
+    m_flat.clear();
     if (m_code.push(word) < 0)
         m_error = true;
+}
+
+const std::uint32_t* ZubInterpretText::make_flat_code()
+{
+    // An empty script has no word to read, yet its array is not missing.
+    static const std::uint32_t no_code = 0;
+    const std::uint32_t count = m_code.nb_elem();
+    if (count == 0)
+        return &no_code;
+    try
+    {
+        m_flat.resize(count);
+    }
+    catch (const std::bad_alloc&)
+    {
+        m_flat.clear();
+        return nullptr;
+    }
+    for (std::uint32_t i = 0; i < count; ++i)
+        m_flat[i] = m_code[i];
+    return m_flat.data();
 }
 
 void ZubInterpretText::append_instruction(std::uint32_t opcode, std::uint32_t operand_count)
@@ -231,6 +253,7 @@ std::uint32_t ZubInterpretText::add_declaration(std::uint32_t kind, std::uint32_
 
 bool ZubInterpretText::resolve_operand(std::uint32_t position, bool required)
 {
+    m_flat.clear();
     const std::uint32_t label = m_code[position];
     if (label >= m_labels.nb_elem())
         return false;

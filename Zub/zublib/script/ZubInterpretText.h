@@ -182,6 +182,13 @@ public:
     ZubInterpretHeap* get_owner() const { return m_owner; }
     std::uint32_t get_code_count() const { return m_code.nb_elem(); }
     std::uint32_t get_code(std::uint32_t position) const { return m_code[position]; }
+    // The code as one array (copied once, on first use after the last change), which the
+    // evaluator's loop reads; null when memory runs out.
+    const std::uint32_t* code_words()
+    {
+        return m_flat.size() == m_code.nb_elem() && !m_flat.empty() ? m_flat.data()
+                                                                    : make_flat_code();
+    }
     std::uint32_t get_string_count() const { return m_strings.nb_elem(); }
     const ZubDescStr& get_string(std::uint32_t index) const { return m_strings[index]; }
     // True when one of the strings is "arguments" (found once, then kept).
@@ -215,6 +222,7 @@ private:
     void push_code(std::uint32_t word);
     bool resolve_operand(std::uint32_t position, bool required);
     const SZubSOI& intern_name_id(std::uint32_t index);
+    const std::uint32_t* make_flat_code();
 
     CombStorage<unsigned> m_labels;
     ZubInterpretHeap* m_owner;
@@ -223,6 +231,8 @@ private:
     CombStorageS<SFunctionDesc> m_functions;
     CombStorageS<SDeclaration> m_declarations;
     CombStorage<unsigned> m_code{12, 0, 0};
+    // `code_words`: a copy of the code, emptied when the code changes.
+    std::vector<std::uint32_t> m_flat;
     CombStorage<ZubDescStr> m_strings;
     ZubDescStrPool m_pool{512, false};
     // The member ids of the strings named so far (`get_name_id`); empty ids elsewhere.

@@ -220,14 +220,16 @@ RuntimeError invoke_function(const std::uint32_t* features, ZubJavaScriptFunctio
 // Pushes and prepares the state of a call; errors become the run's status.
 void enter_function(SZubInterpretRun& run, ZubJavaScriptFunction* function, std::uint32_t argc,
                     const ZubVariant& this_value, bool construct, bool entry);
-// The activation object, the arguments object and the scope chain of a call; the
-// parameters bound and the body's declarations hoisted. The arguments object of a script
-// that never names "arguments", called with no more arguments than parameters, waits until
-// a look-up of the name reaches the activation.
+// The activation object, the arguments object and the scope chain of a call into the
+// frame `state`; the parameters bound and the body's declarations hoisted. The activation
+// is the frame record's own while nothing can keep it past the call, reused by the next call
+// in the record (see `ZubInterpretObject::new_frame_activation`). The arguments object of a
+// script that never names "arguments", called with no more arguments than parameters, waits
+// until a look-up of the name reaches the activation.
 RuntimeError bind_activation(ZubInterpretText* script, ZubJavaScriptFunction* function,
-                             ZubInterpretScopeChain& scope_chain,
-                             const ZubInterpretScopeChain& captured, std::int32_t function_index,
-                             std::uint32_t argc, ZubInterpretStack& stack);
+                             SZubInterpretES& state, const ZubInterpretScopeChain& captured,
+                             std::int32_t function_index, std::uint32_t argc,
+                             ZubInterpretStack& stack);
 // Makes the arguments object that the activation's call deferred (see `bind_activation`),
 // if it still has to; the error of making it.
 RuntimeError make_pending_arguments(ZubInterpretObject* activation, ZubInterpretStack& stack);

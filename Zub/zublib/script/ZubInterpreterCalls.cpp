@@ -107,9 +107,6 @@ void call_value(SZubInterpretRun& run, std::uint32_t argc, bool construct, std::
             stack.peek(depth).take(stack.peek(depth - 1));
         stack.pop(1);
     }
-    ZubDescStr member_name;
-    if (self.value.get_type() == zvt_reference)
-        self.value.get_reference().id.get_name(member_name);
     error = heap.get_value(stack, callee.value);
     if (error != 0)
     {
@@ -131,6 +128,9 @@ void call_value(SZubInterpretRun& run, std::uint32_t argc, bool construct, std::
     }
     if (!native && !is_script_function(function))
     {
+        ZubDescStr member_name;
+        if (self.value.get_type() == zvt_reference)
+            self.value.get_reference().id.get_name(member_name);
         run.fail(stack.throw_parameterized_error(
             sec_type_error, ascii("trying to call non-functional object ($0)"), member_name));
         return;
@@ -284,7 +284,17 @@ void enter_function(SZubInterpretRun& run, ZubJavaScriptFunction* function, std:
     state->entry_frame = entry;
     std::uint32_t start = 0;
     std::uint32_t end = 0;
-    state->script_reference = function->get_code(start, end);
+    ZubInterpretText* text = function->get_text();
+    const std::int32_t index = function->get_function_index();
+    if (text != nullptr && state->script_reference.pointer() == text && index >= 0 &&
+        std::uint32_t(index) < text->get_function_count())
+    {
+        // The record still holds the script (the usual case of recursion and loops).
+        start = text->get_function(std::uint32_t(index)).start;
+        end = text->get_function(std::uint32_t(index)).end;
+    }
+    else
+        state->script_reference = function->get_code(start, end);
     state->script = state->script_reference.pointer();
     if (state->script == nullptr)
     {
@@ -293,7 +303,7 @@ void enter_function(SZubInterpretRun& run, ZubJavaScriptFunction* function, std:
     }
     state->position = start;
     state->end = end;
-    run.fail(function->run_body(stack, argc, state->scope_chain));
+    run.fail(function->run_body(stack, argc, *state));
     run.completion.value.set_undefined();
 }
 
@@ -345,6 +355,9 @@ RuntimeError make_arguments(ZubInterpretText* script, ZubScriptableObject* funct
                             std::uint32_t argc, ZubInterpretStack& stack, bool with_values)
 {
     ZubInterpretHeap& heap = *stack.get_heap();
+    // The object's members designate the activation's variables and may outlive the call.
+    if (activation->is_frame_owned())
+        activation->release_to_heap();
     ZubIGCVariant arguments_value(&stack);
     ZubInterpretObject* arguments = nullptr;
     RuntimeError error = new_held_object(heap, arguments_value, arguments);
@@ -397,21 +410,35 @@ RuntimeError make_pending_arguments(ZubInterpretObject* activation, ZubInterpret
 }
 
 RuntimeError bind_activation(ZubInterpretText* script, ZubJavaScriptFunction* function,
-                             ZubInterpretScopeChain& scope_chain,
-                             const ZubInterpretScopeChain& captured, std::int32_t function_index,
-                             std::uint32_t argc, ZubInterpretStack& stack)
+                             SZubInterpretES& state, const ZubInterpretScopeChain& captured,
+                             std::int32_t function_index, std::uint32_t argc,
+                             ZubInterpretStack& stack)
 {
     ZubInterpretHeap& heap = *stack.get_heap();
-    ZubIGCVariant activation_value(&stack);
-    ZubInterpretObject* activation = nullptr;
-    RuntimeError error = new_held_object(heap, activation_value, activation);
-    if (error == 0)
-        error = scope_chain.copy_from(captured);
-    if (error == 0)
-        error = scope_chain.push(activation, false);
+    ZubInterpretScopeChain& scope_chain = state.scope_chain;
+    RuntimeError error = scope_chain.copy_from(captured);
     if (error != 0)
         return error;
-    activation->set_activation();
+    // The record's own activation serves call after call until something may keep it past
+    // its call (a closure, eval, an arguments object): then the heap takes it over.
+    if (state.activation == nullptr)
+    {
+        state.activation = ZubInterpretObject::new_frame_activation(heap);
+        if (state.activation == nullptr)
+            return 1024;
+        state.activation_script = ZubSmartPtr<ZubInterpretText, 0>();
+    }
+    ZubInterpretObject* activation = state.activation;
+    if (state.activation_script.pointer() != script || state.activation_function != function_index)
+    {
+        // The members of another function go; the next call of this one finds its own.
+        activation->clear_members();
+        state.activation_script = script;
+        state.activation_function = function_index;
+    }
+    error = scope_chain.push_frame_activation(activation);
+    if (error != 0)
+        return error;
     const ZubInterpretText::SFunctionDesc& description =
         function_description(script, function_index);
     // Code that never names "arguments" (and is called with no more arguments than it has
@@ -535,6 +562,8 @@ void eval_call(const std::uint32_t* features, SZubInterpretRun& run, std::uint32
         run.fail(stack.throw_error(sec_syntax_error, parse_error_text(parse_error)));
         return;
     }
+    // Eval code may declare on the caller's activation and keep it (closures).
+    caller->scope_chain.release_frame_activations();
     RuntimeError error = hoist_top_level(script.pointer(), eval_variables(caller->scope_chain),
                                          caller->scope_chain, stack, true);
     SZubInterpretES* state = nullptr;

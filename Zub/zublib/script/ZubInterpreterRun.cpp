@@ -253,6 +253,8 @@ bool settle(SZubInterpretRun& run, std::uint32_t pc)
 // The code words of a member access by name (`Operator .`).
 constexpr std::uint32_t dot_instruction = ZubInterpretText::op_operator | (1u << 24);
 constexpr std::uint32_t dot_operator = 24;
+// The code word of `Duplicate` (one operand).
+constexpr std::uint32_t duplicate_instruction = ZubInterpretText::op_duplicate | (1u << 24);
 
 // `Resolve` of a name whose id is known: the this value, null or the reference.
 RuntimeError push_resolved(SZubInterpretRun& run, const SZubSOI& id)
@@ -266,6 +268,43 @@ RuntimeError push_resolved(SZubInterpretRun& run, const SZubSOI& id)
     else if (const RuntimeError error = run.state->scope_chain.resolve(id, value); error != 0)
         return error;
     return stack.push_moved(value);
+}
+
+// `Duplicate 0` and `ReadValue`: the value of the reference on top is pushed above it.
+RuntimeError push_read_copy(SZubInterpretRun& run)
+{
+    ZubInterpretStack& stack = *run.stack;
+    const ZubVariant& top = stack.peek(0);
+    if (top.get_type() == zvt_reference && top.get_reference().id != run.heap->common_id(cmi_proto))
+    {
+        // A plain object's own member that does not forward: no copy of the reference.
+        ZubInterpretObject* plain = ZubInterpretObject::as_plain(top.get_reference().base);
+        const ZubInterpretObject::SVariable* member =
+            plain != nullptr ? plain->find_member(top.get_reference().id) : nullptr;
+        if (member != nullptr && member->value.get_type() != zvt_reference)
+            return stack.push(member->value);
+    }
+    ZubVariant copy = top;
+    RuntimeError error = stack.push_moved(copy);
+    if (error == 0)
+        error = run.heap->get_value(stack, stack.peek(0));
+    return error;
+}
+
+// `Resolve` and `ReadValue` of a name whose id is known: its value.
+RuntimeError push_resolved_value(SZubInterpretRun& run, const SZubSOI& id)
+{
+    ZubInterpretStack& stack = *run.stack;
+    if (id == run.heap->common_id(cmi_this) || id == run.heap->common_id(cmi_null))
+        return push_resolved(run, id);
+    ZubVariant value;
+    RuntimeError error = run.state->scope_chain.resolve_value(id, value);
+    if (error == 0)
+        error = stack.push_moved(value);
+    // In place: the stack keeps the reference's base marked while it is read.
+    if (error == 0 && stack.peek(0).get_type() == zvt_reference)
+        error = run.heap->get_value(stack, stack.peek(0));
+    return error;
 }
 
 // `Operator .` with the member's id known: the value on top becomes the reference to its
@@ -315,7 +354,13 @@ RuntimeError run_loop(SZubInterpretRun& run, bool& finished)
         else
         {
             ZubInterpretText* script = state->script;
-            const std::uint32_t word = script->get_code(pc);
+            const std::uint32_t* code = script->code_words();
+            if (code == nullptr)
+            {
+                run.fail(1024);
+                break;
+            }
+            const std::uint32_t word = code[pc];
             const std::uint32_t opcode = ZubInterpretText::opcode_of(word);
             std::uint32_t next = pc + 1 + ZubInterpretText::operand_count_of(word);
             std::uint32_t operand_words[4] = {0, 0, 0, 0};
@@ -326,7 +371,7 @@ RuntimeError run_loop(SZubInterpretRun& run, bool& finished)
                 break;
             }
             for (std::uint32_t i = 0; i < count && i < 4; ++i)
-                operand_words[i] = script->get_code(pc + 1 + i);
+                operand_words[i] = code[pc + 1 + i];
             const std::uint32_t* operands = operand_words;
             RuntimeError error = 0;
             switch (opcode)
@@ -375,7 +420,18 @@ RuntimeError run_loop(SZubInterpretRun& run, bool& finished)
                 if (!stack.check_depth(1, error))
                     break;
                 if (operands[0] != 0)
-                    run.completion.value.take(stack.peek(0));
+                {
+                    // A bare variable kept as the completion may outlive its call.
+                    ZubVariant& kept = stack.peek(0);
+                    if (kept.get_type() == zvt_reference)
+                    {
+                        ZubInterpretObject* base =
+                            ZubInterpretObject::as_plain(kept.get_reference().base);
+                        if (base != nullptr && base->is_frame_owned())
+                            base->release_to_heap();
+                    }
+                    run.completion.value.take(kept);
+                }
                 stack.pop_one();
                 break;
             case ZubInterpretText::op_clear_completion: run.completion.value.set_undefined(); break;
@@ -402,7 +458,25 @@ RuntimeError run_loop(SZubInterpretRun& run, bool& finished)
                 // A name that is resolved or read as a member at once is never pushed as text.
                 if (next < state->end)
                 {
-                    const std::uint32_t following = script->get_code(next);
+                    const std::uint32_t following = code[next];
+                    if (following == ZubInterpretText::op_resolve && next + 1 < state->end &&
+                        code[next + 1] == ZubInterpretText::op_read_value)
+                    {
+                        error = push_resolved_value(run, script->get_name_id(operands[0]));
+                        next += 2;
+                        break;
+                    }
+                    if (following == ZubInterpretText::op_resolve && next + 3 < state->end &&
+                        code[next + 1] == duplicate_instruction && code[next + 2] == 0 &&
+                        code[next + 3] == ZubInterpretText::op_read_value)
+                    {
+                        // A callee: its reference, then its value.
+                        error = push_resolved(run, script->get_name_id(operands[0]));
+                        if (error == 0)
+                            error = push_read_copy(run);
+                        next += 4;
+                        break;
+                    }
                     if (following == ZubInterpretText::op_resolve)
                     {
                         error = push_resolved(run, script->get_name_id(operands[0]));
@@ -410,7 +484,7 @@ RuntimeError run_loop(SZubInterpretRun& run, bool& finished)
                         break;
                     }
                     if (following == dot_instruction && next + 1 < state->end &&
-                        script->get_code(next + 1) == dot_operator)
+                        code[next + 1] == dot_operator)
                     {
                         error = member_of_top(run, script->get_name_id(operands[0]));
                         next += 2;

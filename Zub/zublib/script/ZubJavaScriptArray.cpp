@@ -115,7 +115,11 @@ bool ZubJavaScriptArray::has_local_property(const SZubSOI& id, ZubInterpretStack
 void ZubJavaScriptArray::set_length(ZubInterpretStack& stack, std::uint32_t length)
 {
     if (length < m_length)
+    {
+        // The elements go from the last down without a walk; indexes in the tree walked.
+        drop_elements_from(length);
         ZubJavaScript::delete_elements(this, length, max_length, *stack.get_heap());
+    }
     m_length = length;
 }
 

@@ -50,8 +50,9 @@ public:
                             bool& writable) override;
 
     std::uint32_t get_length() const { return m_length; }
-    // Shrinking deletes the own elements at and above `length` by walking the numeric
-    // members (not the indexes); growing only stores the length.
+    // Shrinking deletes the own elements at and above `length` (the kept run of elements
+    // from the last down, then by walking the numeric members, never the indexes); growing
+    // only stores the length.
     void set_length(ZubInterpretStack& stack, std::uint32_t length);
 
     // `value` as a number that must be an unsigned 32-bit integer (0 to 4294967295), into

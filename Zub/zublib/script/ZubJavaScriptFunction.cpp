@@ -169,11 +169,11 @@ ZubSmartPtr<ZubInterpretText, 0> ZubJavaScriptFunction::get_code(std::uint32_t& 
 }
 
 RuntimeError ZubJavaScriptFunction::run_body(ZubInterpretStack& stack, std::uint32_t argc,
-                                             ZubInterpretScopeChain& scope_chain)
+                                             SZubInterpretES& state)
 {
     if (m_text.pointer() == nullptr)
         return 1024;
-    return ZubInterpreter::bind_activation(m_text.pointer(), this, scope_chain, m_scope_chain,
+    return ZubInterpreter::bind_activation(m_text.pointer(), this, state, m_scope_chain,
                                            m_function_index, argc, stack);
 }
 

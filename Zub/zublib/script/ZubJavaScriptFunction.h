@@ -58,10 +58,9 @@ public:
     // The code range [start, end) of the body and a reference on the script; null without
     // a compiled script (or for an index outside it).
     ZubSmartPtr<ZubInterpretText, 0> get_code(std::uint32_t& start, std::uint32_t& end) const;
-    // Binds the activation of a call with `argc` arguments into `scope_chain`
+    // Binds the activation of a call with `argc` arguments into the frame `state`
     // (`ZubInterpreter::bind_activation`); 1024 without a compiled script.
-    RuntimeError run_body(ZubInterpretStack& stack, std::uint32_t argc,
-                          ZubInterpretScopeChain& scope_chain);
+    RuntimeError run_body(ZubInterpretStack& stack, std::uint32_t argc, SZubInterpretES& state);
     const ZubInterpretScopeChain& get_scope_chain() const { return m_scope_chain; }
 
     const ZubDescStr& get_name() const { return m_name; }

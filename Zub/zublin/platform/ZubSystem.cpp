@@ -1,5 +1,5 @@
 // ZubSystem: errno mapping, the last-error slot, system information, Unicode
-// normalisation through ICU, and the small free helpers.
+// normalisation through ICU (loaded on first use), and the small free helpers.
 #include "Zub/zublin/platform/ZubSystem.h"
 
 #include "Zub/zublib/text/ZubStringTools.h"
@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dlfcn.h>
 #include <ifaddrs.h>
 #include <net/if.h>
 #include <netinet/in.h>
@@ -17,8 +18,10 @@
 #include <strings.h>
 #include <sys/utsname.h>
 #include <time.h>
+#include <type_traits>
 #include <unicode/unorm2.h>
 #include <unicode/ustring.h>
+#include <unicode/uvernum.h>
 #include <unistd.h>
 #include <vector>
 #include <wx/app.h>
@@ -53,18 +56,64 @@ ZubDescStr utf8_text(const char* bytes, std::size_t length)
     return ZubDescStr(reinterpret_cast<const std::uint8_t*>(bytes), length, ZubEnc::utf8);
 }
 
-const UNormalizer2* normalizer_of(int form, UErrorCode& status)
+// ICU's exported names carry its version unless renaming is disabled.
+#if U_DISABLE_RENAMING
+#define ZUB_ICU_SYMBOL(name) #name
+#else
+#define ZUB_ICU_SYMBOL(name) #name "_" U_ICU_VERSION_SHORT
+#endif
+
+// The ICU functions normalisation uses, from ICU's common library, loaded at the first
+// normalisation: most runs normalise nothing, and loading ICU with its data library is a
+// sizeable part of a console run's start-up. All null when the library or one of them
+// cannot be found. The library stays loaded.
+struct SIcuFunctions
+{
+    decltype(&u_strFromUTF8) from_utf8 = nullptr;
+    decltype(&u_strToUTF8) to_utf8 = nullptr;
+    decltype(&unorm2_normalize) normalize = nullptr;
+    decltype(&unorm2_getNFDInstance) nfd = nullptr;
+    decltype(&unorm2_getNFKDInstance) nfkd = nullptr;
+    decltype(&unorm2_getNFCInstance) nfc = nullptr;
+    decltype(&unorm2_getNFKCInstance) nfkc = nullptr;
+};
+
+const SIcuFunctions* icu_functions()
+{
+    static const SIcuFunctions* const loaded = []() -> const SIcuFunctions* {
+        void* library = dlopen("libicuuc.so." U_ICU_VERSION_SHORT, RTLD_NOW | RTLD_LOCAL);
+        if (library == nullptr)
+            return nullptr;
+        static SIcuFunctions functions;
+        bool found = true;
+        const auto resolve = [library, &found](auto& pointer, const char* name) {
+            pointer = reinterpret_cast<std::remove_reference_t<decltype(pointer)>>(dlsym(library, name));
+            found = found && pointer != nullptr;
+        };
+        resolve(functions.from_utf8, ZUB_ICU_SYMBOL(u_strFromUTF8));
+        resolve(functions.to_utf8, ZUB_ICU_SYMBOL(u_strToUTF8));
+        resolve(functions.normalize, ZUB_ICU_SYMBOL(unorm2_normalize));
+        resolve(functions.nfd, ZUB_ICU_SYMBOL(unorm2_getNFDInstance));
+        resolve(functions.nfkd, ZUB_ICU_SYMBOL(unorm2_getNFKDInstance));
+        resolve(functions.nfc, ZUB_ICU_SYMBOL(unorm2_getNFCInstance));
+        resolve(functions.nfkc, ZUB_ICU_SYMBOL(unorm2_getNFKCInstance));
+        return found ? &functions : nullptr;
+    }();
+    return loaded;
+}
+
+const UNormalizer2* normalizer_of(const SIcuFunctions& icu, int form, UErrorCode& status)
 {
     switch (form)
     {
     case ZubSystem::ENormalizationNFD:
-        return unorm2_getNFDInstance(&status);
+        return icu.nfd(&status);
     case ZubSystem::ENormalizationNFKD:
-        return unorm2_getNFKDInstance(&status);
+        return icu.nfkd(&status);
     case ZubSystem::ENormalizationNFC:
-        return unorm2_getNFCInstance(&status);
+        return icu.nfc(&status);
     case ZubSystem::ENormalizationNFKC:
-        return unorm2_getNFKCInstance(&status);
+        return icu.nfkc(&status);
     default:
         return nullptr;
     }
@@ -288,8 +337,14 @@ ZubError ZubSystem::get_environment_variable(const ZubDescStr& name, ZubDescStr&
 
 ZubError ZubSystem::normalize_unicode(ZubDescStr& text, int form)
 {
+    const SIcuFunctions* icu = icu_functions();
+    if (icu == nullptr)
+    {
+        ZubError::clear_thread_description();
+        return 1001;
+    }
     UErrorCode status = U_ZERO_ERROR;
-    const UNormalizer2* normalizer = normalizer_of(form, status);
+    const UNormalizer2* normalizer = normalizer_of(*icu, form, status);
     if (!normalizer)
     {
         ZubError::clear_thread_description();
@@ -314,7 +369,7 @@ ZubError ZubSystem::normalize_unicode(ZubDescStr& text, int form)
     // units as the UTF-8 text has bytes.
     std::vector<UChar> source(utf8.size());
     int32_t source_length = 0;
-    u_strFromUTF8(source.data(), static_cast<int32_t>(source.size()), &source_length, utf8.data(),
+    icu->from_utf8(source.data(), static_cast<int32_t>(source.size()), &source_length, utf8.data(),
                   static_cast<int32_t>(utf8.size()), &status);
     if (U_FAILURE(status))
     {
@@ -324,13 +379,13 @@ ZubError ZubSystem::normalize_unicode(ZubDescStr& text, int form)
     }
     std::vector<UChar> result(static_cast<std::size_t>(source_length) + 16);
     int32_t result_length =
-        unorm2_normalize(normalizer, source.data(), source_length, result.data(),
-                         static_cast<int32_t>(result.size()), &status);
+        icu->normalize(normalizer, source.data(), source_length, result.data(),
+                       static_cast<int32_t>(result.size()), &status);
     if (status == U_BUFFER_OVERFLOW_ERROR)
     {
         status = U_ZERO_ERROR;
         result.resize(static_cast<std::size_t>(result_length));
-        result_length = unorm2_normalize(normalizer, source.data(), source_length, result.data(),
+        result_length = icu->normalize(normalizer, source.data(), source_length, result.data(),
                                          result_length, &status);
     }
     if (U_FAILURE(status))
@@ -339,11 +394,11 @@ ZubError ZubSystem::normalize_unicode(ZubDescStr& text, int form)
         return status == U_MEMORY_ALLOCATION_ERROR ? 1024 : 1001;
     }
     int32_t out_length = 0;
-    u_strToUTF8(nullptr, 0, &out_length, result.data(), result_length, &status);
+    icu->to_utf8(nullptr, 0, &out_length, result.data(), result_length, &status);
     if (status == U_BUFFER_OVERFLOW_ERROR || status == U_STRING_NOT_TERMINATED_WARNING)
         status = U_ZERO_ERROR;
     std::string out(static_cast<std::size_t>(out_length), '\0');
-    u_strToUTF8(out.data(), out_length, &out_length, result.data(), result_length, &status);
+    icu->to_utf8(out.data(), out_length, &out_length, result.data(), result_length, &status);
     if (U_FAILURE(status))
     {
         ZubError::clear_thread_description();

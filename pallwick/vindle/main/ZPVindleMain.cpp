@@ -78,6 +78,10 @@ int main(int argc, char** argv)
     struct sigaction pipe_action = {};
     const bool pipe_default =
         ::sigaction(SIGPIPE, nullptr, &pipe_action) == 0 && pipe_action.sa_handler == SIG_DFL;
+    // A closed output is an error of the write, never the end of the process: the run cleans
+    // up first (also when it builds no script environment, whose console ignores it too).
+    if (pipe_default)
+        std::signal(SIGPIPE, SIG_IGN);
     wxApp::SetInitializerFunction(&create_application);
     int status = wxEntry(argc, argv);
     // --version and the usage text end the start-up as asked: a success.

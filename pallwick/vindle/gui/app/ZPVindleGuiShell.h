@@ -1,14 +1,14 @@
 // ZPVindleGuiShell: the toolkit application of runs that may show windows, on wxGTK.
 #pragma once
 
+#include "pallwick/vindle/gui/app/ZPHelpController.h"
 #include "pallwick/vindle/src/app/ZPVindleShell.h"
-
-#include <wx/html/helpctrl.h>
 
 #include <memory>
 
 // Hosts the core for runs with windows: the program's message dialog answers the GUI
-// interface's messages, and the help and image services exist once start-up asks for them.
+// interface's messages, the user-interface resources and tips come from the resources folder,
+// and the help and image services exist once start-up asks for them.
 class ZPVindleGuiShell : public ZPVindleShell<wxApp>
 {
 public:
@@ -26,15 +26,25 @@ public:
     bool is_toolkit_gui() const override { return true; }
     // The main loop, then the clipboard is flushed so that copied data outlives the program.
     int base_on_run() override;
-    // The help provider bound to the help controller, the GIF and PNG handlers and the
-    // archive file system (resources inside ui.zip).
-    void init_gui_services() override;
+    // The help controller goes before the toolkit's own clean-up.
+    void base_clean_up() override;
+    // The help provider bound to the help controller (its settings restored), the GIF and
+    // PNG handlers and the archive file system (resources inside ui.zip).
+    void init_gui_services(const ZubDescStr& help_settings) override;
+    void set_help_book_name(const wxString& name) override;
+    bool save_help_settings(ZubDescStr& help_settings) override;
     bool show_help_section(int section) override;
+    bool show_help_topic(const wxString& topic) override;
+    // The toolkit's text-entry dialog with the address as its text; true.
+    bool show_browser_failure(const wxString& message, const wxString& caption,
+                              const wxString& address, wxWindow* parent) override;
+    // Null outside runs with windows.
+    ZPHelpController* get_help_controller() const { return m_help_controller.get(); }
 
 private:
     // "ID_FILE_EXIT": the core asks the main window to close.
     void on_file_exit(wxCommandEvent& event);
 
     // Made by init_gui_services only; null in command-line runs.
-    std::unique_ptr<wxHtmlHelpController> m_help_controller;
+    std::unique_ptr<ZPHelpController> m_help_controller;
 };

@@ -8,6 +8,7 @@
 #include "pallwick/common/src/vfs/IZPDCVFSUrl.h"
 
 class INQLogWindow;
+class ZPMainFrame;
 class ZPVindleDocument;
 class ZPVindleIdleCoordinator;
 class wxWindow;
@@ -18,6 +19,8 @@ class IZPVindleDocumentFrame
 public:
     // The coordinator of the frame's document; null while there is none.
     virtual ZPVindleIdleCoordinator* get_coordinator() = 0;
+    // The toolkit window of the frame (dialogs about its document centre on it).
+    virtual wxWindow* get_window() = 0;
 
 protected:
     ~IZPVindleDocumentFrame() = default;
@@ -39,6 +42,12 @@ public:
 
     // The toolkit window of the main window.
     virtual wxWindow* get_window() = 0;
+    // The main window's frame interface, which the GUI interface hands out; null for a
+    // window that has none.
+    virtual ZPMainFrame* get_frame_interface() = 0;
+    // Shows the logs-warning indicator in the status bar: log entries were flushed into the
+    // logs pane while it was hidden.
+    virtual void show_logs_warning() = 0;
     // The document frame of the notebook's selected page; null when none is selected.
     virtual IZPVindleDocumentFrame* get_current_document_frame() = 0;
     // Whether the notebook holds exactly one page and its document has no URL for left,

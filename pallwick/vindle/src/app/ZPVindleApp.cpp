@@ -8,6 +8,7 @@
 #include "Zub/zublib/text/ZubMimeSystemRecognizer.h"
 #include "pallwick/common/src/services/NQIOLog.h"
 #include "pallwick/common/src/services/NQProgramLocation.h"
+#include "pallwick/common/src/trees/ZPFspTreeObject.h"
 #include "pallwick/common/src/usersettings/SNQUserSettingsPrompt.h"
 #include "pallwick/common/src/vfs/ZPSpecialFsPlugin.h"
 #include "pallwick/vindle/src/app/ZPVindleCmdLine.h"
@@ -112,6 +113,8 @@ ZPVindleApp::ZPVindleApp(ZPVindleAppShell& shell, bool is_headless,
     };
     NQProgressUserInterface::set_application_hooks(progress_hooks);
     IZPDCFileSystemPlugin::set_application(this);
+    // Metadata changes of listed items reach the trees through the main-thread runnables.
+    ZPFspTreeObject::set_runnable_handler(this);
     register_plugins();
     make_document_registry();
     // Told apart from the registry's records (1) and the side documents' (0) in the events.
@@ -123,6 +126,8 @@ ZPVindleApp::~ZPVindleApp()
     // A core that never reached CleanUp leaves no environment pointing at it.
     release_scripting();
     config.reset();
+    if (ZPFspTreeObject::get_runnable_handler() == this)
+        ZPFspTreeObject::set_runnable_handler(nullptr);
     if (running_app == this)
         running_app = nullptr;
 }
@@ -368,7 +373,7 @@ void ZPVindleApp::report_handler_error(const ZubError& error)
 bool ZPVindleApp::OnInit()
 {
     wxHandleFatalExceptions(true);
-    setup_scripting();
+    defer_scripting();
     config->get_syntax_colouring().set_paths(get_user_syntax_colouring_file(),
                                              get_factory_syntax_colouring_file());
     executable_folder = fnGetExecutableFolder() + "/";
@@ -377,14 +382,19 @@ bool ZPVindleApp::OnInit()
     has_script = has_script || bool(script_url) || !script_text.is_empty();
     NQUserInterface* zone_ui = get_user_interface();
     zone_ui->enter_progress_zone(0);
-    define_application_properties();
+    // An environment made meanwhile learns the language now; a deferred one when it is made.
+    if (!scripting_on_demand)
+        define_application_properties();
     NQUserInterface* run_ui = get_user_interface();
     const ZubSmartPtr<ZPVindleDocument> document = std::move(command_line_document);
     command_line_document = ZubSmartPtr<ZPVindleDocument>();
     const CZUBList<ZubSmartPtr<ZPVindleDocument>> pending = std::move(pending_documents);
     pending_documents.Empty();
-    if (!is_command_line_run() && !headless)
-        m_shell.init_gui_services();
+    if (!is_command_line_run() && !headless) {
+        m_shell.init_gui_services(config->layout.help_settings);
+        // The book ships with the resources: the executable's folder holds no data here.
+        m_shell.set_help_book_name(fnGetResourcesDir() + "/vindle_en");
+    }
     if (watch_merge || quiet || locked_ui || silent_if_possible) {
         watched_document.detach();
         if (document)
@@ -552,6 +562,9 @@ void ZPVindleApp::CleanUp()
 {
     IZPDCFileSystemPlugin::disable_all_threading();
     find_replace_dialog = nullptr;
+    // Only a run with windows has a settings store; any other run keeps the loaded text.
+    if (ZubDescStr help_settings; m_shell.save_help_settings(help_settings))
+        config->layout.help_settings = help_settings;
     if (hooks().save_configuration)
         (void)hooks().save_configuration(*this);
     else

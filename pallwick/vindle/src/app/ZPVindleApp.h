@@ -59,8 +59,19 @@ public:
     virtual void wake_up_idle() = 0;
     // Whether the toolkit application is the GUI one.
     virtual bool is_toolkit_gui() const = 0;
-    // The services of a run with windows (help provider, image and archive handlers).
-    virtual void init_gui_services() {}
+    // The services of a run with windows: the help controller bound to the context-help
+    // provider, its settings restored from `help_settings` (the configuration's text), the
+    // image and archive handlers.
+    virtual void init_gui_services(const ZubDescStr& help_settings) { (void)help_settings; }
+    // The help book's name without extension (the toolkit tries ".zip", ".htb", ".hhp").
+    virtual void set_help_book_name(const wxString& name) { (void)name; }
+    // The help window's settings as text into `help_settings` when the help controller has
+    // a settings store (true); false, `help_settings` untouched, otherwise.
+    virtual bool save_help_settings(ZubDescStr& help_settings)
+    {
+        (void)help_settings;
+        return false;
+    }
     // ---- A run with windows (ZPVindleAppWindows.cpp) ----
     // Starts the timer whose events wake the event loop every `period_ms` (repeating).
     virtual void start_awaker(int period_ms) { (void)period_ms; }
@@ -73,8 +84,21 @@ public:
     virtual bool enter_temporary_event_loop() { return false; }
     // Deletes the loop of `enter_temporary_event_loop`, leaving no active loop.
     virtual void leave_temporary_event_loop() {}
-    // Shows a help section; false without a help controller.
+    // Shows a help section or a help topic; false without a help controller.
     virtual bool show_help_section(int) { return false; }
+    virtual bool show_help_topic(const wxString&) { return false; }
+    // Shows that no browser could be started for `address`: a dialog whose editable text is
+    // the address, centred on `parent` (may be null); true when shown. False: the core logs
+    // the failure instead (no windows).
+    virtual bool show_browser_failure(const wxString& message, const wxString& caption,
+                                      const wxString& address, wxWindow* parent)
+    {
+        (void)message;
+        (void)caption;
+        (void)address;
+        (void)parent;
+        return false;
+    }
 
 protected:
     ~ZPVindleAppShell() = default;
@@ -243,7 +267,9 @@ public:
     wxString get_ui_resources_location() const override;
     // `languages` emptied, then filled with the installed languages (scanned on first use).
     void get_ui_languages(CZUBList<SUiLanguageItem>& languages);
-    // Installs the locale and the three catalogues of `code` (empty or unknown: system's).
+    // Installs the locale and the three catalogues of `code` (empty or unknown: system's);
+    // a console run of the system's language with no catalogue to find translates without
+    // a locale object (zub_init_catalogue_free_locale).
     void set_ui_language(const ZubDescStr& code);
     void set_ui_language_from_configuration();
     // The code of the language in use, "en" by default.
@@ -263,6 +289,7 @@ public:
     void process_asynchronous_tasks() override;
     const ZPConfig* get_plugin_config() const override;
     bool show_help_section(int section) override { return m_shell.show_help_section(section); }
+    bool show_help_topic(const wxString& topic) override { return m_shell.show_help_topic(topic); }
     void set_bool_global_options(EGlobalOption option, ZubTriState value) override;
     ZubTriState get_bool_global_options(EGlobalOption option) const override;
 
@@ -295,20 +322,27 @@ public:
     // The calling thread's environment, filled with the program's modules on first use;
     // null when the thread's slot cannot be made. Any thread.
     SZubJavaScriptEnvironment* get_scripting_environment() override;
-    // Start of OnInit, main thread: the Application object, held by `scripter_holder` (a
-    // root of the main environment's stack), defined as global "Application" and appended
-    // to the scope chain; also installs the configuration objects' environment hook.
+    // Main thread, when the main environment is first needed: the Application object, held
+    // by `scripter_holder` (a root of the main environment's stack), defined as global
+    // "Application" and appended to the scope chain; also installs the configuration
+    // objects' environment hook.
     void setup_scripting();
     // (Re)defines "version", "executable_path", "resources_dir" and "ui_language" on the
     // calling thread's global "Application".
     void define_application_properties();
+    // Start of OnInit, main thread: installs the configuration objects' environment hook and
+    // leaves setup_scripting to the main thread's first get_scripting_environment.
+    void defer_scripting();
     // CleanUp, main thread: drops the Application object and the hook, collects, then
-    // destroys the thread's environment and heap. Nothing before setup_scripting.
+    // destroys the thread's environment and heap. Nothing before setup_scripting (a
+    // deferred setup is cancelled).
     void release_scripting();
     // The Application object while scripting is set up, else null. Main thread.
     Scripter* get_scripter() const;
     // Keeps the Application object alive (linked to the main environment's stack).
     ZubIGCVariant scripter_holder;
+    // Set by defer_scripting until the main environment is made or released.
+    bool scripting_on_demand = false;
     // What the Application object reaches of the documents' and windows' script faces;
     // each is optional (empty: no document, no frame).
     struct SScriptingHooks
@@ -478,6 +512,25 @@ public:
     // Loads the user-interface resources unless they are available.
     void load_ui_resources();
     bool ensure_resources_available();
+    // Opens `address` for the user: a local file or folder (`local`) with the configured
+    // "localbrowser_command", else with "htmlbrowser_command"; an empty command uses the
+    // desktop's default application or browser. The command is split into arguments first,
+    // then "$(inputurl)" (the address) and "$(input)" (the local path: the address without
+    // "file://", percent-decoded) are replaced inside each argument, and the program starts
+    // without a shell and without waiting. A failure is shown (a dialog with the address in a
+    // run with windows, else a log entry at error level). Main thread.
+    void launch_browser(const wxString& address, bool local);
+    // The argument vector `command` (UTF-8) gives for `address` and `local_path`, as
+    // launch_browser builds it; empty when the command holds no argument.
+    static std::vector<std::string> browser_arguments(const std::string& command,
+                                                      const std::string& address,
+                                                      const std::string& local_path);
+    // The local path of an address: without a leading "file://", percent-decoded.
+    static wxString browser_local_path(const wxString& address);
+    // The address launch_browser takes for a document's long path, which is not escaped: a
+    // "file://" path with each "%" written "%25", so that decoding gives the path back; any
+    // other text unchanged.
+    static wxString browser_address_of_path(const wxString& long_path);
     // Writes the launcher script "<home>/bin/corvalen" that runs `executable` with all its
     // arguments, unless it already holds that text; owner-executable, not for group and
     // others. 0, or the failure (the start goes on whatever happens).
@@ -579,7 +632,12 @@ private:
                    ZPBaseDocument::SIdentification::Equality>
         m_side_documents{nullptr, 80};
     void make_document_registry();
+    // Makes the locale of `code` with the program's catalogues (main thread).
+    void make_full_locale(const ZubDescStr& code);
+    // The locale, or none while a console run translates without one (m_locale_name set).
     std::unique_ptr<wxLocale> m_locale;
+    // The canonical name of the locale in use ("en_US"); empty before the first language.
+    wxString m_locale_name;
 };
 
 // Reads the text of a language file: document element "language" with "code" (not empty) and

@@ -9,7 +9,8 @@ class ZPVindleApp;
 
 // The progress user interface routed to what the user looks at: status messages go to the
 // current document window's coordinator, whose logs are flushed with this interface's;
-// dialogs are parented to the main window (none until it exists). Main thread only.
+// dialogs are parented to the main window (none until it exists), which also signals logs
+// flushed into its hidden logs pane. Main thread only.
 class ZPVindleAppGui : public NQProgressUserInterface
 {
 public:
@@ -28,6 +29,11 @@ public:
     void flush_logs() override;
     // The main window as dialog parent; null without one.
     wxWindow* ui_get_scope() const override;
+    // The main window's frame interface; null without main window.
+    ZPMainFrame* ui_get_frame() const override;
+    // Entries went into the hidden logs pane: the main window shows its logs warning
+    // (nothing without main window).
+    void ui_flushed_logs_hidden() override;
 
     // Whether a progress or no-progress zone is open.
     bool is_busy() const { return get_zone_depth() > 0 || get_no_progress_depth() > 0; }

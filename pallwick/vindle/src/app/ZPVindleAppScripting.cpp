@@ -460,6 +460,13 @@ ZPVindleApp::SScriptingHooks& ZPVindleApp::scripting_hooks()
 
 SZubJavaScriptEnvironment* ZPVindleApp::get_scripting_environment()
 {
+    // The main environment and its Application object are made when something first asks:
+    // a run that runs no script builds neither.
+    if (scripting_on_demand && NQUserInterface::is_main_thread())
+    {
+        scripting_on_demand = false;
+        setup_scripting();
+    }
     SZubThreadScripting* pair = nullptr;
     try
     {
@@ -557,17 +564,30 @@ void ZPVindleApp::define_application_properties()
     (void)define_fixed(application, "executable_path", value);
     value.set_string(ZubDescStr(fnGetResourcesDir()));
     (void)define_fixed(application, "resources_dir", value);
-    if (m_locale)
-        value.set_string(ZubDescStr(m_locale->GetCanonicalName()));
+    if (!m_locale_name.empty())
+        value.set_string(ZubDescStr(m_locale_name));
     else
         value.set_undefined();
     (void)define_fixed(application, "ui_language", value);
 }
 
+void ZPVindleApp::defer_scripting()
+{
+    scripting_on_demand = true;
+    // Configuration objects entering any thread's heap find their prototypes through it.
+    IZPSerializableObject::set_scripting_environment_hook(&application_environment);
+}
+
 void ZPVindleApp::release_scripting()
 {
+    const bool deferred = scripting_on_demand;
+    scripting_on_demand = false;
     if (!scripter_holder.is_linked())
+    {
+        if (deferred)
+            IZPSerializableObject::set_scripting_environment_hook(nullptr);
         return;
+    }
     IZPSerializableObject::set_scripting_environment_hook(nullptr);
     scripter_holder.value = ZubVariant();
     scripter_holder.unlink();

@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <iterator>
+#include <vector>
 
 namespace
 {
@@ -171,6 +172,14 @@ bool is_console_export(const wxString& format)
     return format == "xml" || format == "html" || format == "unixpatch";
 }
 
+// The run host's parse, kept for the run: its parser and the arguments it parsed.
+struct ParsedLine
+{
+    std::vector<wxString> arguments;
+    std::unique_ptr<wxCmdLineParser> parser;
+};
+ParsedLine parsed_line;
+
 bool has_value(const char* name)
 {
     const char* v = std::getenv(name);
@@ -197,17 +206,44 @@ bool fnHasDisplayVariables()
 ERunHost fnChooseRunHost(int argc, char** argv, bool has_display)
 {
     SilentMessageOutput silent;
-    wxCmdLineParser parser(argc, argv);
+    parsed_line = ParsedLine();
+    for (int i = 0; i < argc; ++i)
+        parsed_line.arguments.push_back(wxString(argv[i]));
+    std::vector<wchar_t*> wide;
+    for (wxString& argument : parsed_line.arguments)
+        wide.push_back(const_cast<wchar_t*>(argument.wc_str()));
+    wide.push_back(nullptr);
+    parsed_line.parser = std::make_unique<wxCmdLineParser>(argc, wide.data());
+    wxCmdLineParser& parser = *parsed_line.parser;
     fnSetupCommandLineParser(parser);
     if (parser.Parse(false) != 0)
+    {
+        // The run parses again, printing what this parse kept silent.
+        parsed_line = ParsedLine();
         return ERunHost::console; // refused or help: the console shell prints it
+    }
     wxString format;
     const bool console = parser.Found("version") || parser.Found("cli") || parser.Found("q")
                          || (parser.Found("X", &format) && is_console_export(format))
                          || parser.Found("normal") || parser.Found("c") || parser.Found("u")
                          || parser.Found("C") || parser.Found("U")
                          || (parser.Found("sip") && !has_display);
+    // Only the console host takes the parse over; the GUI toolkit parses its own line.
+    if (!console)
+        parsed_line = ParsedLine();
     return console ? ERunHost::console : ERunHost::gui;
+}
+
+std::unique_ptr<wxCmdLineParser> fnTakeParsedCommandLine(const wxCmdLineArgsArray& argv)
+{
+    ParsedLine taken = std::move(parsed_line);
+    parsed_line = ParsedLine();
+    if (!taken.parser || taken.arguments.size() != argv.GetArguments().size())
+        return nullptr;
+    for (std::size_t i = 0; i < taken.arguments.size(); ++i)
+        if (taken.arguments[i] != argv[int(i)])
+            return nullptr;
+    return std::move(taken.parser);
 }
 
 void fnPrintVersionBanner()

@@ -2,7 +2,10 @@
 // silent pre-parse of it, and the version banner.
 #pragma once
 
+#include <wx/cmdargs.h>
 #include <wx/cmdline.h>
+
+#include <memory>
 
 // The 63 entries of the option table in the order the usage text lists them, ended by an
 // entry of kind wxCMD_LINE_NONE. A constant of the program, valid for its whole run.
@@ -31,6 +34,12 @@ wxAppConsole* fnCreateConsoleShell();
 // `--sip` when `has_display` is false; otherwise the GUI. Main thread, before the toolkit
 // application exists or after.
 ERunHost fnChooseRunHost(int argc, char** argv, bool has_display);
+
+// The parser of fnChooseRunHost's last successful parse that chose the console, handed over
+// once (the record is cleared), so that the run does not parse the same arguments again;
+// null when that parse failed, asked for help or chose the GUI, when there is none, or when
+// `argv` differs from the arguments it parsed. Main thread.
+std::unique_ptr<wxCmdLineParser> fnTakeParsedCommandLine(const wxCmdLineArgsArray& argv);
 
 // Whether DISPLAY or WAYLAND_DISPLAY is set to a non-empty value.
 bool fnHasDisplayVariables();

@@ -25,6 +25,14 @@ bool ZPVindleConsoleShell::OnInit()
     return core().OnInit();
 }
 
+bool ZPVindleConsoleShell::base_on_init()
+{
+    // A successful parse goes on as wxAppConsoleBase::OnInit goes on after its own.
+    if (const std::unique_ptr<wxCmdLineParser> parser = fnTakeParsedCommandLine(argv))
+        return OnCmdLineParsed(*parser);
+    return ZPVindleShell<wxAppConsole>::base_on_init();
+}
+
 void ZPVindleConsoleShell::CleanUp()
 {
     ZPVindleShell<wxAppConsole>::CleanUp();

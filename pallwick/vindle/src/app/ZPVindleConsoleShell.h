@@ -16,6 +16,9 @@ public:
     bool OnInit() override;
     void CleanUp() override;
     bool is_toolkit_gui() const override { return false; }
+    // The toolkit's command-line step on the parse that chose this host, when it parsed
+    // these arguments; otherwise the toolkit's own OnInit.
+    bool base_on_init() override;
 
 private:
     std::unique_ptr<wxEventLoopBase> m_init_loop;

@@ -141,6 +141,31 @@ void ZPVindleApp::set_ui_language(const ZubDescStr& code)
         prefix_added = resources;
     }
     m_locale.reset();
+    // A console run of the system's language that can find no catalogue translates without
+    // a locale object: the toolkit's language table would cost a fifth of its start-up. A
+    // script that loads a catalogue gets the full locale then.
+    if (headless && code.is_empty()) {
+        zub_set_locale_maker([]() -> wxLocale* {
+            ZPVindleApp* app = ZPVindleApp::get();
+            if (app == nullptr)
+                return nullptr;
+            app->make_full_locale(ZubDescStr());
+            return app->m_locale.get();
+        });
+        if (zub_init_catalogue_free_locale(
+                {zub_catalog_domain, "nordtafel-pallwick-common", "nordtafel-pallwick-vindle"},
+                m_locale_name)) {
+            if (NQUserInterface* ui = get_user_interface())
+                ui->invalidate_translations();
+            return;
+        }
+    }
+    make_full_locale(code);
+}
+
+void ZPVindleApp::make_full_locale(const ZubDescStr& code)
+{
+    m_locale.reset();
     m_locale = std::make_unique<wxLocale>();
     // A code the toolkit does not know stands for the system's language.
     const wxLanguageInfo* info = code.is_empty() ? nullptr : wxLocale::FindLanguageInfo(code.to_wx());
@@ -148,6 +173,7 @@ void ZPVindleApp::set_ui_language(const ZubDescStr& code)
     zub_add_catalog(*m_locale);
     m_locale->AddCatalog("nordtafel-pallwick-common");
     m_locale->AddCatalog("nordtafel-pallwick-vindle");
+    m_locale_name = m_locale->GetCanonicalName();
     if (NQUserInterface* ui = get_user_interface())
         ui->invalidate_translations();
 }
@@ -159,9 +185,9 @@ void ZPVindleApp::set_ui_language_from_configuration()
 
 ZubDescStr ZPVindleApp::get_ui_language_code()
 {
-    if (!m_locale)
+    if (!m_locale && m_locale_name.empty())
         set_ui_language_from_configuration();
-    const wxString name = m_locale->GetCanonicalName();
+    const wxString name = m_locale_name;
     const ZubDescStr whole(name);
     if (find_ui_language(whole) == 0)
         return whole;

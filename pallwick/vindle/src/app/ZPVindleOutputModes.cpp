@@ -14,6 +14,7 @@
 #include "pallwick/vindle/src/document/ZPVindleDocumentUnixPatchExportOptions.h"
 #include "pallwick/vindle/src/document/ZPVindleGuiType.h"
 #include "pallwick/vindle/src/textdocument/ZPVDTextDiffOptions.h"
+#include "pallwick/vindle/src/folderdocument/ZPVindleFoldersDocumentType.h"
 #include "pallwick/vindle/src/textdocument/ZPVindleTextDocumentType.h"
 
 #include <wx/cmdline.h>
@@ -414,6 +415,13 @@ void fnInstallCommandLineProcessing()
            const SMergeDocumentActivity& usage, bool from_template) {
             return ZPVindleDocument::load_new_document(url, &app, format, usage, from_template);
         };
-    // The document types the command line names and whose options it sets ("texts").
+    // Written outputs that go to the browser go through the configured browser commands.
+    ZPVindleDocument::desktop_hooks().launch_browser = [](const ZubDescStr& address, bool folder) {
+        if (ZPVindleApp* app = ZPVindleApp::get())
+            app->launch_browser(ZPVindleApp::browser_address_of_path(address.to_wx()), folder);
+    };
+    // The document types the command line names and whose options it sets ("texts",
+    // "folders").
     (void)ZPVindleTextDocumentType::instance();
+    (void)ZPVindleFoldersDocumentType::instance();
 }

@@ -112,6 +112,14 @@ public:
     // mimic rule without a usable source; rules stored before stay.
     int load_from_xml(XmlSerializer& serializer, const ZubDescStr& name, Element parent) override;
 
+    // Script members: one per situation 0 to 8 in situation order, named after it (a name is
+    // matched as situation_from_name matches it; the other situation names are no members),
+    // holding its rule in the text form of SRule (SZPVindleRulesSetScript.cpp).
+    const ZubInterpreter::SNativeTypeDesc* get_native_type_description() const override;
+    void* get_native_type_ptr() const override { return const_cast<SZPVindleRulesSet*>(this); }
+    // The stored rule of `situation` (0 to 8), without the "always" rule's precedence.
+    SRule& stored_rule(std::int32_t situation) { return m_rules[situation]; }
+
 private:
     SRule m_rules[rule_count];
 

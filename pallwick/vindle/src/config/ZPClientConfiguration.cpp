@@ -107,14 +107,19 @@ ZubError ZPClientConfiguration::load(const ZubDescStr& path)
             m_backup_pending = false;
         return answer;
     }
+    m_file_bytes_as_read = false;
     const ZubError answer = load_text(text);
-    // What a save right after this load writes: a later save that would write the same has
-    // nothing new to write. Not for a file that must be rewritten: one kept as a backup, or
-    // one of an older layout.
-    std::string loaded;
-    if (answer.code() < 1000 && !m_backup_pending && !m_older_layout
-        && guarded([&] { return write_document(loaded); }) < 1000)
-        m_file_bytes.remember(path, loaded);
+    // A later save that would write what the file holds has nothing new to write. Not for a
+    // file that must be rewritten: one kept as a backup, or one of an older layout.
+    if (answer.code() < 1000 && !m_backup_pending && !m_older_layout)
+    {
+        // As UTF-8 with the signature, the form a save writes.
+        std::string read = bytes_of(text);
+        if (read.compare(0, 3, "\xEF\xBB\xBF") != 0)
+            read.insert(0, "\xEF\xBB\xBF");
+        m_file_bytes.remember(path, read);
+        m_file_bytes_as_read = true;
+    }
     return answer;
 }
 
@@ -291,7 +296,7 @@ ZubError ZPClientConfiguration::save(const ZubDescStr& path)
     if (written >= 1000)
         return ZubError(written);
     // Nothing changed since the file was read or written: it is left as it is.
-    if (!m_backup_pending && m_file_bytes.holds(path, bytes))
+    if (!m_backup_pending && holds_content(path, bytes))
         return ZubError();
     if (m_backup_pending && exists(target))
     {
@@ -308,8 +313,30 @@ ZubError ZPClientConfiguration::save(const ZubDescStr& path)
     {
         m_backup_pending = false;
         m_file_bytes.remember(path, bytes);
+        m_file_bytes_as_read = false;
     }
     return saved;
+}
+
+bool ZPClientConfiguration::holds_content(const ZubDescStr& path, const std::string& bytes)
+{
+    if (m_file_bytes.holds(path, bytes))
+        return true;
+    if (!m_file_bytes_as_read)
+        return false;
+    m_file_bytes_as_read = false;
+    // The text as read, laid out otherwise or changed since: its content as this program
+    // writes it, from a configuration that loads only that text.
+    ZPClientConfiguration loaded;
+    std::string written;
+    if (loaded.load_text(text_of(m_file_bytes.bytes())).code() >= 1000 ||
+        guarded([&] { return loaded.write_document(written); }) >= 1000)
+    {
+        m_file_bytes.forget();
+        return false;
+    }
+    m_file_bytes.replace_bytes(written);
+    return m_file_bytes.holds(path, bytes);
 }
 
 // ---- Secondary files and reset ------------------------------------------------------------

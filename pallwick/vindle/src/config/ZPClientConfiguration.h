@@ -91,4 +91,12 @@ private:
     bool m_older_layout = false;
     // The content as loaded or last saved: a save that would write the same bytes writes nothing.
     ZPSavedFileBytes m_file_bytes;
+    // m_file_bytes holds the file's text as the last load read it (as UTF-8 with the
+    // signature), which a save may lay out otherwise; see holds_content.
+    bool m_file_bytes_as_read = false;
+    // Whether a save of `bytes` to `path` has nothing to write: they are the bytes last saved,
+    // the file's text as loaded, or what a save right after the load would have written
+    // (worked out from that text only here, so that a run whose file a save would write
+    // unchanged serialises the configuration once).
+    bool holds_content(const ZubDescStr& path, const std::string& bytes);
 };

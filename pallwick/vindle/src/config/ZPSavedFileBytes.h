@@ -17,6 +17,9 @@ public:
     void forget();
     // Whether `bytes` are the ones recorded for `path`.
     bool holds(const ZubDescStr& path, const std::string& bytes) const;
+    // The recorded bytes (empty when none), and their replacement for the same path.
+    const std::string& bytes() const { return m_bytes; }
+    void replace_bytes(const std::string& bytes) { m_bytes = bytes; }
 
 private:
     bool m_known = false;

@@ -40,31 +40,6 @@ ZubDescStr ascii(const char* text)
 
 // ---- Enumerations by name ---------------------------------------------------------------
 
-template <const char* const* names, int count>
-RuntimeError set_named(ZubInterpretStack& stack, void* field, const ZubVariant& value, void*,
-                       const ZubDescStr&)
-{
-    ZubDescStr text;
-    if (const RuntimeError error = ZubInterpreter::value_text(stack, value, text))
-        return error;
-    for (int i = 0; i < count; ++i)
-        if (text.compare(names[i], std::strlen(names[i]), ZubEnc::utf8, 0) == 0)
-        {
-            *static_cast<std::int32_t*>(field) = i;
-            return 0;
-        }
-    return ZubInterpreter::raise_invalid_value(stack, text);
-}
-
-template <const char* const* names, int count>
-RuntimeError get_named(ZubInterpretStack&, const void* field, ZubVariant& value, EZubVariantType,
-                       void*, const ZubDescStr&)
-{
-    const std::int32_t stored = *static_cast<const std::int32_t*>(field);
-    const int i = stored >= 0 && stored < count ? stored : 0;
-    return ZubInterpreter::set_utf8_string(ZubDescStr(names[i], ZUB_STR_END, ZubEnc::utf8), value);
-}
-
 // Enumerations whose names belong to their own types: the type's parser and formatter decide
 // (a refused text: 224 "invalid value '$0'", the field left whole).
 static_assert(sizeof(int) == sizeof(std::int32_t));
@@ -104,31 +79,6 @@ constexpr const char* output_access_names[] = {"url", "clipboard", "preview-url"
 
 const SNativeTypeDesc* const object_type = &ZPConfigurationScript::native_type_configuration_object;
 const SNativeTypeDesc* const configuration_type = &ZPConfigurationScript::native_type_configuration;
-
-constexpr SNativeMemberDesc member(const ZubStaticStrS& name, std::uint32_t offset,
-                                   const SNativeTypeDesc* type, bool object = false,
-                                   bool indirect = false)
-{
-    return {name, offset, type, object, indirect};
-}
-
-// A class's own description: the object itself as a value, its members in the table.
-template <std::size_t n>
-SNativeTypeDesc class_description(const SNativeMemberDesc (&members)[n])
-{
-    return {ZPConfigurationScript::native_type_configuration_object.setter,
-            ZPConfigurationScript::native_type_configuration_object.getter,
-            nullptr,
-            members,
-            std::uint32_t(n),
-            false};
-}
-// A record embedded in its owner: reached only through paths; reading it gives undefined.
-template <std::size_t n>
-SNativeTypeDesc record_description(const SNativeMemberDesc (&members)[n])
-{
-    return {nullptr, nullptr, nullptr, members, std::uint32_t(n), false};
-}
 
 // SEncodingProperties.
 const SNativeMemberDesc encoding_members[] = {

@@ -6,6 +6,11 @@
 #pragma once
 
 #include "Zub/zublib/script/ZubNativeBinding.h"
+#include "pallwick/common/src/config/ZPConfigurationScript.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
 
 struct SZubJavaScriptEnvironment;
 namespace ZubInterpreter
@@ -15,6 +20,70 @@ struct SModuleDesc;
 
 namespace ZPVindleConfigurationScript
 {
+// ---- Building member tables -----------------------------------------------------------
+// Static tables are sorted by name (the tests walk the registrations to check it).
+
+constexpr ZubInterpreter::SNativeMemberDesc member(const ZubStaticStrS& name,
+                                                   std::uint32_t offset,
+                                                   const ZubInterpreter::SNativeTypeDesc* type,
+                                                   bool opaque = false, bool indirect = false)
+{
+    return {name, offset, type, opaque, indirect};
+}
+
+// A class's own description: the object itself as a value, its members in the table.
+template <std::size_t n>
+ZubInterpreter::SNativeTypeDesc class_description(const ZubInterpreter::SNativeMemberDesc (&members)[n])
+{
+    return {ZPConfigurationScript::native_type_configuration_object.setter,
+            ZPConfigurationScript::native_type_configuration_object.getter,
+            nullptr,
+            members,
+            std::uint32_t(n),
+            false};
+}
+// A record embedded in its owner: reached only through paths; reading it gives undefined.
+template <std::size_t n>
+ZubInterpreter::SNativeTypeDesc record_description(const ZubInterpreter::SNativeMemberDesc (&members)[n])
+{
+    return {nullptr, nullptr, nullptr, members, std::uint32_t(n), false};
+}
+
+// An std::int32_t field holding a position in `names` (UTF-8 literals): a script value is
+// stored by its text, matched exactly (an unknown text raises 224 "invalid value '$0'" and
+// leaves the field); a stored value outside the table reads as the first name.
+template <const char* const* names, int count>
+RuntimeError set_named(ZubInterpretStack& stack, void* field, const ZubVariant& value, void*,
+                       const ZubDescStr&)
+{
+    ZubDescStr text;
+    if (const RuntimeError error = ZubInterpreter::value_text(stack, value, text))
+        return error;
+    for (int i = 0; i < count; ++i)
+        if (text.compare(names[i], std::strlen(names[i]), ZubEnc::utf8, 0) == 0)
+        {
+            *static_cast<std::int32_t*>(field) = i;
+            return 0;
+        }
+    return ZubInterpreter::raise_invalid_value(stack, text);
+}
+
+template <const char* const* names, int count>
+RuntimeError get_named(ZubInterpretStack&, const void* field, ZubVariant& value, EZubVariantType,
+                       void*, const ZubDescStr&)
+{
+    const std::int32_t stored = *static_cast<const std::int32_t*>(field);
+    const int i = stored >= 0 && stored < count ? stored : 0;
+    return ZubInterpreter::set_utf8_string(ZubDescStr(names[i], ZUB_STR_END, ZubEnc::utf8), value);
+}
+
+// The value description of such a field.
+template <const char* const* names, int count>
+constexpr ZubInterpreter::SNativeTypeDesc named_type()
+{
+    return {set_named<names, count>, get_named<names, count>, nullptr, nullptr, 0, false};
+}
+
 // The constructors; each hands its new object to the script heap and returns it (null when
 // it could not be made).
 const ZubInterpreter::SModuleDesc& constructor_module();

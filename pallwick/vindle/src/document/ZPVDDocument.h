@@ -331,6 +331,9 @@ public:
         std::function<void(const ZubDescriptiveError& error)> report_error;
     };
     static SDesktopHooks& desktop_hooks();
+    // Starts `argv` without waiting through the hook `start_command` (or the built-in
+    // launcher); 0, or 1001 when it cannot start.
+    static ZubError start_command(const std::vector<std::string>& argv);
 
 protected:
     // 1091 with the pending description cleared.

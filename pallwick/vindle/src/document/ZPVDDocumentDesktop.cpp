@@ -71,12 +71,6 @@ ZubError builtin_start_command(const std::vector<std::string>& argv)
     return ZubError();
 }
 
-ZubError start_command(const std::vector<std::string>& argv)
-{
-    const ZPVDDocument::SDesktopHooks& hooks = ZPVDDocument::desktop_hooks();
-    return hooks.start_command ? hooks.start_command(argv) : builtin_start_command(argv);
-}
-
 ZubDescStr terminal_command()
 {
     const ZPVDDocument::SDesktopHooks& hooks = ZPVDDocument::desktop_hooks();
@@ -154,6 +148,12 @@ ZPVDDocument::SDesktopHooks& ZPVDDocument::desktop_hooks()
 {
     static SDesktopHooks hooks;
     return hooks;
+}
+
+ZubError ZPVDDocument::start_command(const std::vector<std::string>& argv)
+{
+    const SDesktopHooks& hooks = desktop_hooks();
+    return hooks.start_command ? hooks.start_command(argv) : builtin_start_command(argv);
 }
 
 ZubError ZPVDDocument::open_with_action(ZPVDDocument*, const IZPDCVFSUrl& url,

@@ -1,16 +1,6 @@
 // Dispatch of document events by code.
 #include "pallwick/vindle/src/document/ZPVDDocumentEvents.h"
 
-void IZPObjectEvents::vw_process_event(ZubWatcherBase* watcher, const ZubWatcherEvent& event)
-{
-    if (event.get_id() == ZubWatcherEvent::EIdDestroyed)
-        vw_destroyed(watcher);
-    else if (event.get_id() == vdde_property_changed)
-        object_property_changed(watcher, event);
-}
-
-void IZPObjectEvents::object_property_changed(ZubWatcherBase*, const ZubWatcherEvent&) {}
-
 void IZPVDDocumentEvents::vw_process_event(ZubWatcherBase* watcher, const ZubWatcherEvent& event)
 {
     switch (event.get_id())

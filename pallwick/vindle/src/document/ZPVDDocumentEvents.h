@@ -1,17 +1,20 @@
 // The document events of the document base (2000 saved, 2001 being closed) and
-// IZPVDDocumentEvents, the watcher interface that dispatches document events by code.
+// IZPVDDocumentEvents, the watcher interface that dispatches document events by code. The
+// object events they extend (0 destroyed, 1000 property changed, IZPObjectEvents) are the
+// framework's.
 #pragma once
 
 #include "Zub/zublib/core/ZubTriState.h"
+#include "pallwick/common/src/trees/IZPObjectEvents.h"
 #include "Zub/zublib/core/ZubWatcher.h"
 #include "Zub/zublib/core/ZubWatcherEvent.h"
 
 #include <cstdint>
 
-// Codes of the document events (ZubWatcherEvent ids).
+// Codes of the document events (ZubWatcherEvent ids); 1000 is the object events'
+// `vdde_property_changed`.
 enum EZPVDDocumentEventId : std::int32_t
 {
-    vdde_property_changed = 1000, // a property of the watched object changed
     vdde_saved = 2000,
     vdde_being_closed = 2001,
     vdde_reload_start = 2002,
@@ -64,22 +67,6 @@ public:
 
 protected:
     ZPVDDocumentUnrelatedDataEvent(const ZPVDDocumentUnrelatedDataEvent&) = default;
-};
-
-// The receiver of an object's own events: 0 to `vw_destroyed`, 1000 to
-// `object_property_changed`; other codes are ignored. Main thread.
-class IZPObjectEvents : public IZubWatcher
-{
-public:
-    void vw_process_event(ZubWatcherBase* watcher, const ZubWatcherEvent& event) override;
-    // Code 1000 of the watched object; does nothing by default.
-    virtual void object_property_changed(ZubWatcherBase* watcher, const ZubWatcherEvent& event);
-
-protected:
-    IZPObjectEvents() = default;
-    IZPObjectEvents(const IZPObjectEvents&) = default;
-    IZPObjectEvents& operator=(const IZPObjectEvents&) = default;
-    ~IZPObjectEvents() override = default;
 };
 
 // The receiver of document events. `vw_process_event` dispatches by code: 2000 to

@@ -1,7 +1,7 @@
 // ZPVDDocumentOutputs: the output side that every comparison document shares: creating the
 // missing folders of an output path, preparing output targets (removals, unprotection,
 // checkout, questions), writing a document to its targets with backups that are dropped after
-// a complete write and put back after any failure, and the synchronous file copy. Everything
+// a complete write and put back after any failure, and the extended file copy. Everything
 // here is static and keeps no state; the document base derives from it, so the operations are
 // also reached as ZPVDDocument:: and ZPVindleDocument:: members.
 #pragma once
@@ -13,6 +13,8 @@
 #include "pallwick/common/src/vfs/IZPDCFileSystemItem.h"
 #include "pallwick/common/src/vfs/IZPDCVFSUrl.h"
 #include "pallwick/vindle/src/document/SFolderOperationTally.h"
+#include "pallwick/vindle/src/document/SSourceDescription.h"
+#include "pallwick/vindle/src/document/ZPVDDEFCContinuation.h"
 #include "pallwick/vindle/src/document/STargetDescription.h"
 
 #include <cstdint>
@@ -105,12 +107,43 @@ public:
                                  const ZubDescriptiveError& error, SNQUserSettings& settings,
                                  NQUserInterface* ui, ZubTriState& answer);
 
-    // Copies `source` onto `target` (created or replaced whole) and waits for the end.
-    // `simulate` copies nothing; `tally` counts a file creation (kind 1) or an overwrite
-    // (kind 5) with its bytes. Until the extended copy exists this is the stream copy.
-    static int copy_file_synchronously(const ZPUrlPtr& source, const ZPUrlPtr& target,
+    // ---- Copying a file ---------------------------------------------------------------
+    // One resumable copy of the file `source` describes onto the place of `target`: a
+    // binary stream copy, a text-converting stream copy (into the target's saving encoding,
+    // delimiter and signature, when the source is recognised as text in another form), or
+    // a transfer through a local file (`get`, then `put`) for file systems that move whole
+    // files only. Call with an empty continuation; while the result is below 1000 and the
+    // continuation is still set, wait for its runnables and call again with it (the
+    // continuation holds a ZPVDDEFCContinuation). Done when the continuation is emptied; a
+    // failure (1000 and above) leaves it set, and releasing it then aborts what the copy
+    // started (the target keeps its old content, temporary files are removed).
+    // `source_meta` and `target_meta` are what the caller knows (presence bits decide);
+    // `simulate` decides, logs and counts only. With a tally the operation kind (1 to 5, 11
+    // for a conversion candidate) must be allowed (else 1015) and is counted with the
+    // source's size at the end. Codes: 1023 missing URL or no file facet, 1064 no source,
+    // 1007 an existing target folder, 1003 a put whose target cannot be bound, else the
+    // file systems' and runnables' codes. Log lines (level 5) name editable paths.
+    static int extended_file_copy_async(ZubSmartPtr<ZubContinuation>& continuation,
+                                        const SSourceDescription& source,
+                                        const SSourceDescription& target,
+                                        const IZPDCFileSystemItem::SFileMetaData& source_meta,
+                                        const IZPDCFileSystemItem::SFileMetaData& target_meta,
+                                        NQUserInterface* ui, bool simulate,
+                                        SFolderOperationTally* tally,
+                                        const SDateComparisonSettings& dates);
+    // Runs `extended_file_copy_async` to its end, waiting through the user interface
+    // (without one: through a breaker that keeps the main thread's runnables running); a
+    // cancelled wait gives 1004.
+    static int copy_file_synchronously(const SSourceDescription& source,
+                                       const SSourceDescription& target,
+                                       const IZPDCFileSystemItem::SFileMetaData& source_meta,
+                                       const IZPDCFileSystemItem::SFileMetaData& target_meta,
                                        NQUserInterface* ui, bool simulate,
-                                       SFolderOperationTally* tally);
+                                       SFolderOperationTally* tally,
+                                       const SDateComparisonSettings& dates);
+    // Whether a stream copy opens its source with the read-ahead advice (open-mode bit
+    // 0x1000); on by default. For the benchmarks; returns the previous value.
+    static bool set_copy_read_ahead(bool advise);
 
     // ---- Seams ------------------------------------------------------------------------
     // The application's resources folder and user-interface language code, read by the

@@ -1,6 +1,6 @@
 // Writing a document to its targets: preparation, a backup of each existing target until the
 // last one is written, serialisation into the target's file system, stylesheet
-// post-processing, and the synchronous copy and item question the folder document shares.
+// post-processing, and the item question the folder document shares.
 #include "pallwick/vindle/src/document/ZPVDDocumentOutputs.h"
 
 #include "Zub/zublib/core/ZubTranslate.h"
@@ -30,24 +30,14 @@
 #include <unistd.h>
 
 using ZPVDOutputs::domain;
+using ZPVDOutputs::utf8_bytes;
+using ZPVDOutputs::utf8_text;
 using SFileMetaData = IZPDCFileSystemItem::SFileMetaData;
 
 namespace
 {
 std::atomic<ZPVDDocumentOutputs::TextHook> resources_hook{nullptr};
 std::atomic<ZPVDDocumentOutputs::TextHook> language_hook{nullptr};
-
-ZubDescStr utf8_text(const std::string& bytes)
-{
-    return ZubDescStr(bytes.data(), bytes.size(), ZubEnc::utf8);
-}
-
-std::string utf8_bytes(const ZubDescStr& text)
-{
-    const ZubDescStr converted = text.converted(ZubEnc::utf8, false);
-    return std::string(reinterpret_cast<const char*>(converted.get_data()),
-                       converted.get_byte_length());
-}
 
 ZubDescStr resources_folder()
 {
@@ -89,41 +79,6 @@ ZubDescStr expand_stylesheet(const ZubDescStr& stylesheet)
     return utf8_text(text); // the platform's separator is already "/"
 }
 
-// A new, empty file beside `target` (created exclusively) for the processor to write into,
-// with the target's permission bits (a new file's default ones when there is no target).
-// Empty when none could be made; `code` then holds the failure.
-std::string make_sibling(const std::string& target, int& code)
-{
-    static const char letters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-    thread_local std::mt19937 random(std::random_device{}());
-    const std::size_t slash = target.rfind('/');
-    struct stat status;
-    const bool existing = ::stat(target.c_str(), &status) == 0 && S_ISREG(status.st_mode);
-    for (int attempt = 0; attempt < 16; ++attempt)
-    {
-        std::string name = target.substr(0, slash + 1) + "." + target.substr(slash + 1) + ".";
-        for (int i = 0; i < 8; ++i)
-            name += letters[random() % (sizeof(letters) - 1)];
-        const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
-                              existing ? 0600 : 0666);
-        if (fd < 0)
-        {
-            if (errno == EEXIST)
-                continue;
-            code = ZubError::from_system_error(ZubSystem::map_system_error(errno),
-                                               utf8_text(name))
-                       .code();
-            return std::string();
-        }
-        if (existing)
-            (void)::fchmod(fd, status.st_mode & 07777);
-        ::close(fd);
-        return name;
-    }
-    code = ZubError(1049, "in ZPVDDocument::write_targets").code();
-    return std::string();
-}
-
 // Runs the stylesheet processor on `input` into the target (directly into a sibling of a
 // local target, renamed over it; else into a temporary file copied onto it).
 int post_process(const ZPUrlPtr& input, const ZPUrlPtr& target, const ZubDescStr& stylesheet,
@@ -137,7 +92,7 @@ int post_process(const ZPUrlPtr& input, const ZPUrlPtr& target, const ZubDescStr
     if (local)
     {
         int code = 0;
-        sibling = make_sibling(utf8_bytes(target->get_path()), code);
+        sibling = ZPVDOutputs::make_sibling(utf8_bytes(target->get_path()), code);
         if (sibling.empty())
             return code;
         output = utf8_text(sibling);
@@ -193,7 +148,19 @@ int post_process(const ZPUrlPtr& input, const ZPUrlPtr& target, const ZubDescStr
         }
         return 0;
     }
-    return ZPVDDocumentOutputs::copy_file_synchronously(temporary, target, ui, false, nullptr);
+    // The processor wrote the final bytes: both sides keep the default encodings, so the
+    // copy is binary.
+    const SEncodingProperties defaults;
+    const SSourceDescription from(temporary, false, defaults, defaults);
+    const SSourceDescription to(target, false, defaults, defaults);
+    SDateComparisonSettings dates;
+    // Placing the output is a step of this write, not a copy of the user's: its log line
+    // would only name a temporary file (and reach standard error in command-line runs).
+    ui->no_log_zone(true);
+    const int code = ZPVDDocumentOutputs::copy_file_synchronously(
+        from, to, SFileMetaData(), SFileMetaData(), ui, false, nullptr, dates);
+    ui->no_log_zone(false);
+    return code;
 }
 
 // Creates and serialises one output file; every stream is aborted and released on return.
@@ -287,43 +254,6 @@ int ZPVDDocumentOutputs::ask_item_question(int question, const ZubDescStr& item,
     {
         return thrown.code();
     }
-}
-
-int ZPVDDocumentOutputs::copy_file_synchronously(const ZPUrlPtr& source, const ZPUrlPtr& target,
-                                                 NQUserInterface* ui, bool simulate,
-                                                 SFolderOperationTally* tally)
-{
-    if (!source || !target)
-        return ZubError(1023, "in ZPVDDocument::copy_file_synchronously");
-    bool existed = false;
-    double size = 0;
-    try
-    {
-        const ZubSmartPtr<IZPDCFileSystemItem> item = IZPDCVFSUrl::bind(*target);
-        existed = item && IZPDCFileSystemItem::exists(*item, false);
-        // Read again: another program (the stylesheet processor) may have just written it.
-        const ZubSmartPtr<IZPDCFileSystemItem> from = IZPDCVFSUrl::bind(*source);
-        if (from)
-        {
-            const SFileMetaData meta =
-                from->get_metadata(SFileMetaData::present_size | SFileMetaData::present_deleted,
-                                   true, ui);
-            if (meta.has(SFileMetaData::present_size))
-                size = meta.size;
-        }
-    }
-    catch (const ZubError& error)
-    {
-        return error.code();
-    }
-    if (tally)
-        tally->add(existed ? SFolderOperationTally::overwriting_undated_files
-                           : SFolderOperationTally::file_creations,
-                   size > 0 ? std::uint64_t(size) : 0);
-    if (simulate)
-        return 0;
-    // "open-always" replaces an existing target only once the copy is complete.
-    return IZPDCFileSystem::copy_file(*source, *target, IZPDCFileSystem::open_always, false, ui, 0);
 }
 
 int ZPVDDocumentOutputs::write_targets(IWriter& document, const ZPTargetList& targets, int format,

@@ -3,6 +3,8 @@
 #include "pallwick/vindle/src/document/EMergeDocumentFormat.h"
 #include "pallwick/vindle/src/document/ZPVindleGuiType.h"
 
+#include <algorithm>
+
 std::int32_t fnGuiTypeFrameLayout(std::int32_t gui_type) noexcept
 {
     switch (gui_type)
@@ -56,4 +58,31 @@ std::int32_t SStatsAccumulation::sum_wanted_counts() const
         if (wanted[i])
             total += static_cast<std::uint32_t>(counts[i]);
     return static_cast<std::int32_t>(total);
+}
+
+void SStatsAccumulation::reset()
+{
+    std::fill(wanted.begin(), wanted.end(), std::uint8_t(0));
+    std::fill(counts.begin(), counts.end(), 0);
+    std::fill(sums.begin(), sums.end(), std::uint64_t(0));
+    items.Empty();
+}
+
+void SStatsAccumulation::set_all_wanted(bool value)
+{
+    std::fill(wanted.begin(), wanted.end(), std::uint8_t(value ? 1 : 0));
+}
+
+void SStatsAccumulation::copy_values(const SStatsAccumulation& other)
+{
+    for (std::size_t i = 0; i < size(); ++i)
+    {
+        counts[i] = i < other.size() ? other.counts[i] : 0;
+        sums[i] = i < other.size() ? other.sums[i] : 0;
+    }
+}
+
+void fnResetDataSet(ZubDataSet& statistics)
+{
+    statistics = ZubDataSet();
 }

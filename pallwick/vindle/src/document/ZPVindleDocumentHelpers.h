@@ -4,7 +4,9 @@
 #pragma once
 
 #include "Zub/zublib/core/ZubDataSet.h"
+#include "Zub/zublib/core/CZUBDictionary.h"
 #include "Zub/zublib/xml/XmlSerializer.h"
+#include "pallwick/common/src/vfs/IZPDCVFSUrl.h"
 
 #include <cstdint>
 #include <vector>
@@ -22,19 +24,49 @@ bool fnFormatTakesBackup(std::int32_t format) noexcept;
 int fnSaveStatisticsToXml(const ZubDataSet& statistics, XmlSerializer& serializer,
                           const ZubDescStr& name, XmlSerializer::Element parent, int mode);
 
-// Statistics gathered over many items: per statistic a wanted flag, a count and a sum.
+// Dictionary keys of URLs: equal when they name the same item.
+struct SUrlKeyHash
+{
+    std::uint32_t operator()(const ZPUrlPtr& url) const { return IZPDCVFSUrl::Hash()(url); }
+};
+struct SUrlKeyEqual
+{
+    bool operator()(const ZPUrlPtr& a, const ZPUrlPtr& b) const
+    {
+        return IZPDCVFSUrl::Equal()(a, b);
+    }
+};
+
+// Statistics gathered over many items: per statistic a wanted flag, a count and a sum, and
+// the items already counted (what they are keyed by is the callers': the URLs of a folder
+// operation). Not copyable: `copy_values` takes the figures of another.
 struct SStatsAccumulation
 {
+    using CountedItems = CZUBDictionary<ZPUrlPtr, bool, SUrlKeyHash, SUrlKeyEqual>;
+
     std::vector<std::uint8_t> wanted;
     std::vector<std::int32_t> counts;
     std::vector<std::uint64_t> sums;
+    CountedItems items{false, 50000, 1};
 
     explicit SStatsAccumulation(std::size_t statistics = 0)
         : wanted(statistics, 0), counts(statistics, 0), sums(statistics, 0)
     {
     }
+    SStatsAccumulation(const SStatsAccumulation&) = delete;
+    SStatsAccumulation& operator=(const SStatsAccumulation&) = delete;
+
     std::size_t size() const { return wanted.size(); }
     // The sums (counts) of the wanted statistics, wrapping on overflow.
     std::uint64_t sum_wanted_sums() const;
     std::int32_t sum_wanted_counts() const;
+    // Zeroes the wanted flags, the sums and the counts and empties the items.
+    void reset();
+    void set_all_wanted(bool value);
+    // The sums and counts of `other` (its first `size()` statistics; the rest zero); the
+    // wanted flags and the items stay.
+    void copy_values(const SStatsAccumulation& other);
 };
+
+// Replaces `statistics` by an empty data set (no profile, no values).
+void fnResetDataSet(ZubDataSet& statistics);

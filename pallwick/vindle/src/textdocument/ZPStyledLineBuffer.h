@@ -14,6 +14,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,8 @@ public:
     // Inserts UTF-8 bytes at `position` (clamped to the length); new bytes get style 0 and
     // new lines no markers.
     void insert_text(std::size_t position, const char* bytes, std::size_t length);
+    // The same; into an empty buffer the string itself becomes the text (no copy).
+    void insert_text(std::size_t position, std::string&& bytes);
     const std::string& text() const { return m_text; }
     std::size_t length() const { return m_text.size(); }
 
@@ -46,7 +49,11 @@ public:
 
     std::uint16_t style_at(std::size_t position) const
     {
-        return position < m_styles.size() ? m_styles[position] : 0;
+        if (position >= m_text.size())
+            return 0;
+        const std::size_t page = position / style_page;
+        const std::uint16_t* bytes = m_pages[page].get();
+        return bytes ? bytes[position % style_page] : m_uniform[page];
     }
     // Bits of `mask` of the bytes [start, end) take those of `value`; other bits stay.
     void set_style_bits(std::size_t start, std::size_t end, std::uint16_t value,
@@ -58,11 +65,22 @@ public:
     bool colourise(const ZubDescStr& lexer_name, const KeywordLists& keywords);
 
 private:
+    // Styles are kept by pages of this many bytes; a page whose bytes share one value keeps
+    // that value alone (a long text of a report is mostly unchanged and uncoloured).
+    static constexpr std::size_t style_page = 4096;
+
     std::string m_text;
     std::vector<std::size_t> m_line_starts{0};
     std::vector<std::uint32_t> m_markers{0};
-    std::vector<std::uint16_t> m_styles;
+    // Per page: its bytes' styles, or none and the one value in `m_uniform`.
+    std::vector<std::unique_ptr<std::uint16_t[]>> m_pages;
+    std::vector<std::uint16_t> m_uniform;
     std::int32_t m_next_handle = 0;
 
     void rebuild_lines();
+    // The styles of page `page`, made from its uniform value when it has none.
+    std::uint16_t* page_styles(std::size_t page);
+    // Every byte's style, page by page, and back.
+    std::vector<std::uint16_t> flat_styles() const;
+    void set_flat_styles(const std::vector<std::uint16_t>& styles);
 };

@@ -43,9 +43,10 @@ std::size_t next_char(const std::string& text, std::size_t position)
 
 void ZPTextDiffPrinter::set_text(const ZubDescStr& text)
 {
-    const std::string bytes = XMLite::utf8_string(text);
-    m_buffer.insert_text(0, bytes.data(), bytes.size());
-    m_buffer.set_style_bits(0, bytes.size(), std::uint16_t(unchanged_field << field_shift),
+    std::string bytes = XMLite::utf8_string(text);
+    const std::size_t length = bytes.size();
+    m_buffer.insert_text(0, std::move(bytes));
+    m_buffer.set_style_bits(0, length, std::uint16_t(unchanged_field << field_shift),
                             std::uint16_t(~ZPStyledLineBuffer::syntax_mask));
 }
 

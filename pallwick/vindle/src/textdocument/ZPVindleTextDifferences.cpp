@@ -75,6 +75,7 @@ ZubError ZPVindleTextDocument::compute_differences(NQUserInterface* ui, bool rel
     else
         code = m_state.engine.realize_diff(get_side_text(0), get_side_text(1), 1, comparison,
                                            breaker, levels, file_addendum(0), file_addendum(1));
+    m_state.comparison_pending = false;
     if (code >= 1000 && code != 1088)
     {
         m_state.computed = false;
@@ -171,6 +172,7 @@ ZubDescStr ZPVindleTextDocument::get_merged_text(std::int32_t)
     options.inclusive = true;
     options.output_ranges = nullptr;
     options.selected_change = -1;
+    complete_pending_comparison(nullptr);
     ZubDescStr text(ZubEnc::utf8);
     const int code = m_state.engine.get_merged_text(text, &options);
     if (code >= 1000)
@@ -192,6 +194,7 @@ ZubDescStr ZPVindleTextDocument::get_merged_text_with_markers(ZubRunnableBreaker
     options.inclusive = false;
     options.output_ranges = nullptr;
     options.selected_change = -1;
+    complete_pending_comparison(nullptr);
     ZubTextDiffMerge::PieceList pieces;
     bool unterminated = false;
     const int code = m_state.engine.get_conflict_lines(breaker, std::uint32_t(block), kind, pieces,

@@ -131,13 +131,14 @@ bool ZPVindleTextDocument::is_in_fully_solved_state(SNQUserSettings* settings,
     for (auto it = get_coordinators().Begin(); it != get_coordinators().End(); ++it)
         if (auto* coordinator = dynamic_cast<IZPTextDocumentCoordinator*>(*it))
             return coordinator->are_all_conflicts_resolved();
+    complete_pending_comparison(ui);
     const ZubTextDiffMerge::SLCSMergeContext* context = m_state.engine.get_context();
     return is_comparing_gui_type() && context && context->conflicts.is_empty();
 }
 
 bool ZPVindleTextDocument::is_comparison_current() const
 {
-    if (!m_state.computed)
+    if (!has_comparison())
         return false;
     // Only the roles the GUI type reads: an ancestor given to a two-way document is never
     // loaded and must not make every load compare again.
@@ -160,7 +161,7 @@ int ZPVindleTextDocument::check_sources_unchanged(NQUserInterface* ui)
         if (!url || m_state.side_loaded[role])
             continue;
         ZubSmartPtr<IZPDCFileSystemItem> item = IZPDCVFSUrl::bind(*url);
-        if (item && cache.update_file_metadata(item.pointer(), ui) && m_state.computed)
+        if (item && cache.update_file_metadata(item.pointer(), ui) && has_comparison())
         {
             ZubDescriptiveError changed = sources_changed();
             (void)ZubError(changed);
@@ -168,6 +169,32 @@ int ZPVindleTextDocument::check_sources_unchanged(NQUserInterface* ui)
         }
     }
     return 0;
+}
+
+std::int32_t ZPVindleTextDocument::decoding_threads(const std::vector<SSideRead>& reads,
+                                                    std::size_t opened) const
+{
+    std::uint64_t total = 0;
+    for (std::size_t k = 0; k < opened; ++k)
+    {
+        IZPDCFileStream* stream = reads[k].stream.pointer();
+        if (stream == nullptr)
+            continue;
+        if (!stream->IsSeekable())
+            return comparison_threads();
+        try
+        {
+            total += stream->Length();
+        }
+        catch (const ZubError&)
+        {
+            ZubError::clear_thread_description();
+            return comparison_threads();
+        }
+        if (total >= parallel_decoding_bytes)
+            return comparison_threads();
+    }
+    return 1;
 }
 
 ZubError ZPVindleTextDocument::load_content(NQUserInterface* ui)
@@ -220,7 +247,7 @@ ZubError ZPVindleTextDocument::load_content(NQUserInterface* ui)
         }
         return 0;
     };
-    (void)Zub::run_parallel_tasks(std::uint32_t(opened), comparison_threads(), decode,
+    (void)Zub::run_parallel_tasks(std::uint32_t(opened), decoding_threads(reads, opened), decode,
                                   ui ? ui->get_breaker() : nullptr);
     for (std::size_t k = 0; k < opened; ++k)
     {
@@ -242,9 +269,25 @@ ZubError ZPVindleTextDocument::load_content(NQUserInterface* ui)
     refresh_result_file_type_options();
     if (!is_comparing_gui_type())
         return ZubError();
+    // A patch export compares the stored bytes on its own; whatever else asks for the
+    // engine's results computes them then.
+    if (get_activity().kind == SMergeDocumentActivity::kind_export &&
+        get_activity().format == merge_format_unixpatch)
+    {
+        m_state.comparison_pending = true;
+        return ZubError();
+    }
     // A load without user interface still compares, silently.
     NQNoUserInterface silent;
     return compute_differences(ui ? ui : &silent, false);
+}
+
+void ZPVindleTextDocument::complete_pending_comparison(NQUserInterface* ui)
+{
+    if (!m_state.comparison_pending || m_state.computed)
+        return;
+    NQNoUserInterface silent;
+    (void)compute_differences(ui ? ui : &silent, false);
 }
 
 namespace
@@ -320,7 +363,7 @@ int ZPVindleTextDocument::open_side(std::int32_t role, NQUserInterface* ui, SSid
         read.stream = nullptr;
         return 0;
     }
-    if (changed && m_state.computed)
+    if (changed && has_comparison())
     {
         read.error = sources_changed();
         read.stream = nullptr;
@@ -343,9 +386,12 @@ void ZPVindleTextDocument::decode_side(std::int32_t role, SSideRead& read,
     STextStoredSide& stored = read.stored;
     stored.encoding = read.text.get_encoding();
     stored.bytes = read.text;
-    if (m_state.side_encodings[role].use_signature)
+    // An encoding without signature bytes shares the read text's block.
+    const std::string signature = m_state.side_encodings[role].use_signature
+                                      ? fnSignatureBytes(stored.encoding)
+                                      : std::string();
+    if (!signature.empty())
     {
-        const std::string signature = fnSignatureBytes(stored.encoding);
         stored.signature_length = std::uint32_t(signature.size());
         stored.bytes = ZubDescStr(signature.data(), signature.size(), ZubEnc::raw_bytes);
         if (!stored.bytes.concatc_raw(read.text.get_data(), read.text.get_byte_length(),
@@ -425,7 +471,8 @@ void ZPVindleTextDocument::unload_side(std::int32_t role, bool keep_comparison)
     if (!keep_comparison)
         m_state.side_metadata[role].flags = 0;
     m_state.side_errors[role] = ZubDescriptiveError();
-    if (had_text && !keep_comparison)
+    // A pending comparison has nothing to keep: it would read the texts that go.
+    if ((had_text && !keep_comparison) || m_state.comparison_pending)
         fnResetComparisonState(m_state);
 }
 
@@ -857,6 +904,7 @@ void ZPVindleTextDocument::swap_sides(std::int32_t first, std::int32_t second, N
         if (IZPTextDocumentCoordinator* c = text_coordinator(*it))
             c->reset_role_view_state();
     const SOptions snapshot = get_document_options();
+    complete_pending_comparison(ui);
     if (m_state.computed)
     {
         const int code = m_state.engine.exchange_sides(engine_side(first), engine_side(second),
@@ -1037,6 +1085,7 @@ ZubError ZPVindleTextDocument::set_read_only_mode(bool read_only, NQUserInterfac
 void fnResetComparisonState(STextDocState& state)
 {
     state.computed = false;
+    state.comparison_pending = false;
     state.engine.clear();
 }
 

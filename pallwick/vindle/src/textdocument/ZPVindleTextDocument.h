@@ -77,6 +77,9 @@ struct STextDocState
     bool loaded = false;
     // The engine's results are current.
     bool computed = false;
+    // Loaded for a patch export, which compares the stored bytes itself: the engine's
+    // comparison is computed on first use (`complete_pending_comparison`).
+    bool comparison_pending = false;
     ZubTextDiffMerge engine;
     ZubSmartPtr<ZPVindleDocument::SFullDocOptions> full_options;
     // Exactly four elements, element i attached to the description of role i.
@@ -151,12 +154,23 @@ public:
     void finish_side(std::int32_t role, NQUserInterface* ui, SSideRead& read);
     // The application's comparison threads (1 without an application).
     std::int32_t comparison_threads() const;
+    // Sides whose lengths are known and add up to less than this many bytes are read and
+    // converted one after the other on the loading thread: a worker's start and end cost
+    // more than their conversion.
+    static constexpr std::uint64_t parallel_decoding_bytes = 64 * 1024;
+    // The threads that read and convert the first `opened` of `reads`: 1 for sides under
+    // parallel_decoding_bytes together, else the comparison threads.
+    std::int32_t decoding_threads(const std::vector<SSideRead>& reads, std::size_t opened) const;
     // 1079 when a source that is not in memory changed on disk after the comparison was
     // computed; else 0.
     int check_sources_unchanged(NQUserInterface* ui);
     // Every left, right or ancestor role with a source URL is loaded and the results are
-    // current.
+    // current (or pending).
     bool is_comparison_current() const;
+    // The results are computed or pending.
+    bool has_comparison() const { return m_state.computed || m_state.comparison_pending; }
+    // Computes a pending comparison (silently without `ui`); a failure leaves no context.
+    void complete_pending_comparison(NQUserInterface* ui);
     // A single-file document is solved; else the first text coordinator's answer, and
     // without one: a comparing GUI type whose engine context holds no conflict.
     bool is_in_fully_solved_state(SNQUserSettings* settings, NQUserInterface* ui) override;

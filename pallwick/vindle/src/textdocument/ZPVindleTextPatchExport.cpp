@@ -11,6 +11,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace
 {
@@ -90,6 +91,104 @@ public:
     }
 };
 
+// The lines of a broken text compared byte for byte, as `ExactComparator` compares them,
+// read straight from the text's bytes: no line text is made to hash or compare a line.
+// The engine's classes are decided by equality, so its script is the one the array
+// input with `ExactComparator` gives.
+class ExactLinesInput : public ZubLCSDiff::Input
+{
+public:
+    class LineIterator : public Iterator
+    {
+    public:
+        explicit LineIterator(std::int32_t count) : m_count(count) {}
+        bool is_end() const override { return m_position >= m_count; }
+        std::int32_t get_position() const override { return m_position; }
+        Iterator& operator++() override
+        {
+            ++m_position;
+            return *this;
+        }
+
+    private:
+        friend class ExactLinesInput;
+        std::int32_t m_position = 0;
+        std::int32_t m_count = 0;
+    };
+
+    // False (nothing kept) when the array is not `text` broken into at most 2^31 - 1 lines.
+    bool set_lines(const ZubTextArray& array, const ZubDescStr& text)
+    {
+        const std::uint32_t count = array.get_token_count();
+        const std::uint32_t unit = text.get_unit_size();
+        if (array.get_length() != text.get_length() || count >= std::uint32_t(INT32_MAX) || unit == 0)
+            return false;
+        m_data = text.get_data();
+        m_text = text;
+        m_starts.resize(count);
+        m_ends.resize(count);
+        if (array.are_types_significant())
+            m_types.resize(count);
+        ZubTextArray::UsageCtxt cursor;
+        for (std::uint32_t i = 0; i < count; ++i)
+        {
+            std::uint64_t start = 0, end = 0;
+            std::uint8_t type = 0;
+            array.get_token_raw_positions(cursor, i, start, end, type);
+            m_starts[i] = start * unit;
+            m_ends[i] = end * unit;
+            if (!m_types.empty())
+                m_types[i] = type;
+        }
+        return true;
+    }
+
+    ZubSmartPtr<Iterator> create_iterator() override
+    {
+        return ZubSmartPtr<Iterator>(new LineIterator(std::int32_t(m_ends.size())));
+    }
+    void seek_iterator(std::int32_t line, Iterator& iterator) override
+    {
+        static_cast<LineIterator&>(iterator).m_position = line;
+    }
+    bool hash_key(Iterator& iterator, std::uint32_t& key) override
+    {
+        const std::int32_t i = static_cast<LineIterator&>(iterator).m_position;
+        if (i < 0 || std::size_t(i) >= m_ends.size())
+            return false;
+        const std::string_view bytes = line(i);
+        key = type(i) ^ std::uint32_t(std::hash<std::string_view>()(bytes));
+        return true;
+    }
+    bool get_line_count(std::int32_t& count) override
+    {
+        count = std::int32_t(m_ends.size());
+        return true;
+    }
+    bool are_lines_equal(Iterator& iterator, Input& other, Iterator& other_iterator) override
+    {
+        const ExactLinesInput& that = static_cast<const ExactLinesInput&>(other);
+        const std::int32_t i = static_cast<LineIterator&>(iterator).m_position;
+        const std::int32_t j = static_cast<LineIterator&>(other_iterator).m_position;
+        return type(i) == that.type(j) && line(i) == that.line(j);
+    }
+    bool hashes_on_any_thread() const override { return true; }
+
+private:
+    std::string_view line(std::int32_t i) const
+    {
+        return std::string_view(reinterpret_cast<const char*>(m_data) + m_starts[std::size_t(i)],
+                                std::size_t(m_ends[std::size_t(i)] - m_starts[std::size_t(i)]));
+    }
+    std::uint8_t type(std::int32_t i) const { return m_types.empty() ? 0 : m_types[std::size_t(i)]; }
+
+    const std::uint8_t* m_data = nullptr;
+    ZubDescStr m_text; // keeps the bytes alive
+    std::vector<std::uint64_t> m_starts;
+    std::vector<std::uint64_t> m_ends;
+    std::vector<std::uint8_t> m_types;
+};
+
 // `side`'s text without its signature, converted strictly to `encoding`; false when the
 // encoding cannot hold it.
 bool converted_side(const STextStoredSide& side, EEncoding encoding, ZubDescStr& text)
@@ -133,7 +232,7 @@ ZubError ZPVindleTextDocument::build_patch(std::int32_t first, std::int32_t seco
         throw ZubError(1003, "build_patch, unexpected couple");
     // A couple of the engine needs a comparison; the patch itself is computed on the texts
     // as the files store them, never on converted or filtered ones.
-    if (couple != E3WayNoCouple && !m_state.engine.get_context())
+    if (couple != E3WayNoCouple && !m_state.engine.get_context() && !m_state.comparison_pending)
         return ZubError(1003);
 
     STextStoredSide sides[2];
@@ -181,10 +280,11 @@ ZubError ZPVindleTextDocument::build_patch(std::int32_t first, std::int32_t seco
         ZubSmartPtr<ZubLCSTextArrayInput>(new ZubLCSTextArrayInput),
         ZubSmartPtr<ZubLCSTextArrayInput>(new ZubLCSTextArrayInput)};
     ZubSmartPtr<ZubLCSTextArrayInput::Comparator> comparator;
+    const bool exact = line_ends != 2 && line_options.match_line_endings &&
+                       line_options.match_case && line_options.keeps_all_whitespace();
     if (line_ends == 2)
         comparator = new AllWhiteSpaceComparator(line_options.match_case);
-    else if (line_options.match_line_endings && line_options.match_case &&
-             line_options.keeps_all_whitespace())
+    else if (exact)
         comparator = new ExactComparator;
     else
         comparator = new ZubLineComparator(line_options);
@@ -198,9 +298,22 @@ ZubError ZPVindleTextDocument::build_patch(std::int32_t first, std::int32_t seco
     }
     CombStorage<ZubLCSDiff::SChange> changes;
     ZubLCSDiff lcs;
+    // The two sides' lines are hashed at once on the comparison threads (same script).
+    lcs.set_thread_count(comparison_threads());
     auto present = [&](std::int32_t role) { return has_role(role) || is_usable(role); };
+    // Byte-exact lines are read from the texts directly.
+    ZubSmartPtr<ExactLinesInput> exact_inputs[2];
+    ZubLCSDiff::Input* compared[2] = {inputs[0].pointer(), inputs[1].pointer()};
+    if (exact)
+    {
+        exact_inputs[0] = new ExactLinesInput;
+        exact_inputs[1] = new ExactLinesInput;
+        if (exact_inputs[0]->set_lines(arrays[0], texts[0]) &&
+            exact_inputs[1]->set_lines(arrays[1], texts[1]))
+            compared[0] = exact_inputs[0].pointer(), compared[1] = exact_inputs[1].pointer();
+    }
     if (present(first) && present(second))
-        if (const int code = lcs.compute_difference(*inputs[0], *inputs[1], changes, breaker);
+        if (const int code = lcs.compute_difference(*compared[0], *compared[1], changes, breaker);
             code >= 1000)
             return ZubError(code);
 

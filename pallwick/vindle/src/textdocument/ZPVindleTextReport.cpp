@@ -397,6 +397,7 @@ ZubError ZPVindleTextDocument::export_to_xml(std::int32_t, XmlSerializer& serial
     if (gui < gui_type_diff2 || gui > gui_type_merge3)
         return ZubError(1091,
                         zub_translate("cannot generate XML/HTML export for a single text file"));
+    complete_pending_comparison(ui);
     const bool three_way = gui == gui_type_diff3 || gui == gui_type_merge3;
     const bool statistics_only = options && options->statistics_only;
     const SZPVindleAllDocumentsOptions* set = get_document_alldocs_options_ro();

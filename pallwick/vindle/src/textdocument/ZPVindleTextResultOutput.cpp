@@ -34,27 +34,35 @@ bool is_three_way(std::int32_t gui)
     return gui == gui_type_diff3 || gui == gui_type_merge3;
 }
 
-// Writes `text` through `writer` without explicit line ends. A strict conversion of a
-// conforming Unicode text that fails can only have met a character the encoding cannot
-// hold: 1096 (the conversion layer reports it as an invalid character, 1098). A final CR
-// held back by line-delimiter rewriting is written as a delimiter.
-ZubError write_text(ZubTextStreamIter& writer, const ZubDescStr& text)
+// Writes `pieces` one after the other through `writer` without explicit line ends, as
+// their join would be written. A strict conversion of conforming Unicode texts that fails
+// can only have met a character the encoding cannot hold: 1096 (the conversion layer
+// reports it as an invalid character, 1098). A final CR held back by line-delimiter
+// rewriting is written as a delimiter.
+ZubError write_pieces(ZubTextStreamIter& writer, const ZubTextDiffMerge::PieceList& pieces)
 {
     try
     {
-        writer.write(text);
-        const std::uint64_t length = text.get_length();
-        if (writer.get_maintain_line_delimiters() && length != 0 &&
-            text.get_char_at(length - 1) == '\r')
+        const ZubDescStr* last = nullptr;
+        for (auto it = pieces.Begin(); it != pieces.End(); ++it)
+        {
+            writer.write(*it);
+            if (it->get_length() != 0)
+                last = &*it;
+        }
+        if (writer.get_maintain_line_delimiters() && last &&
+            last->get_char_at(last->get_length() - 1) == '\r')
             writer.write(ZubDescStr(writer.get_encoding()), true);
     }
     catch (const ZubError& error)
     {
-        if (error.code() == 1098 && writer.is_strict() &&
-            ZubMbcsTool::is_unicode_encoding(text.get_encoding()) &&
-            ZubMbcsTool::check_conformance(text.get_data(),
-                                           text.get_data() + text.get_byte_length(),
-                                           text.get_encoding()))
+        bool conforming = error.code() == 1098 && writer.is_strict();
+        for (auto it = pieces.Begin(); conforming && it != pieces.End(); ++it)
+            conforming = ZubMbcsTool::is_unicode_encoding(it->get_encoding()) &&
+                         ZubMbcsTool::check_conformance(it->get_data(),
+                                                        it->get_data() + it->get_byte_length(),
+                                                        it->get_encoding());
+        if (conforming)
         {
             ZubError::clear_thread_description();
             return ZubError(1096);
@@ -225,10 +233,27 @@ ZubError ZPVindleTextDocument::serialize_result(ZubTextStreamIter& writer,
         (void)fnGetTextDiffOptions(const_cast<SZPVindleAllDocumentsOptions&>(*set));
 
     ZubRunnableBreaker* breaker = ui ? ui->get_breaker() : nullptr;
+    if (comparison)
+        complete_pending_comparison(ui);
     ZPDiffCoordinator* first = get_coordinators().is_empty() ? nullptr : *get_coordinators().Begin();
     const IZPTextResultView* view = dynamic_cast<const IZPTextResultView*>(first);
 
+    // The saving filters undo the loading ones: they serve only when every compared side
+    // went through the loading filters.
+    const ZPVDTextFileTypeOptions* file_type = nullptr;
+    if (comparison)
+    {
+        const std::int32_t side_count = is_three_way(gui) ? 3 : 2;
+        bool filtered = true;
+        for (std::int32_t role = 0; role < side_count; ++role)
+            filtered = filtered && m_state.side_stored[role].filtered;
+        file_type = filtered ? m_state.side_file_type_options[kRoleResult].pointer() : nullptr;
+    }
+
     ZubDescStr text(ZubEnc::utf8);
+    // Without filters the engine's merged lines are written as they are, never joined.
+    ZubTextDiffMerge::PieceList merged;
+    bool piecewise = false;
     if (comparison && view)
     {
         const ZubTextDiffMerge::SLCSMergeContext* context = m_state.engine.get_context();
@@ -273,7 +298,11 @@ ZubError ZPVindleTextDocument::serialize_result(ZubTextStreamIter& writer,
         request.inclusive = allow_unresolved;
         request.output_ranges = nullptr;
         request.selected_change = -1;
-        const int code = m_state.engine.get_merged_text(text, &request);
+        bool unterminated = false;
+        piecewise = !file_type;
+        const int code = piecewise
+                             ? m_state.engine.build_merged_lines(merged, unterminated, &request)
+                             : m_state.engine.get_merged_text(text, &request);
         if (code >= 1000)
             return ZubError(code);
     }
@@ -290,14 +319,6 @@ ZubError ZPVindleTextDocument::serialize_result(ZubTextStreamIter& writer,
 
     if (comparison)
     {
-        // The saving filters undo the loading ones: they serve only when every compared side
-        // went through the loading filters.
-        const std::int32_t side_count = is_three_way(gui) ? 3 : 2;
-        bool filtered = true;
-        for (std::int32_t role = 0; role < side_count; ++role)
-            filtered = filtered && m_state.side_stored[role].filtered;
-        const ZPVDTextFileTypeOptions* file_type =
-            filtered ? m_state.side_file_type_options[kRoleResult].pointer() : nullptr;
         if (file_type)
         {
             ZPVindleFilterOptions::SApplicationCtxt context;
@@ -312,7 +333,12 @@ ZubError ZPVindleTextDocument::serialize_result(ZubTextStreamIter& writer,
         }
     }
 
-    if (const ZubError written = write_text(writer, text); written.code() >= 1000)
+    if (!piecewise || merged.is_empty())
+    {
+        merged.Empty();
+        merged.AddTail(piecewise ? ZubDescStr(ZubEnc::utf8) : text);
+    }
+    if (const ZubError written = write_pieces(writer, merged); written.code() >= 1000)
         return written;
     ZubByteStream* stream = writer.get_output() ? writer.get_output()->get_stream() : nullptr;
     return stream ? stream->get_error() : ZubError();
@@ -348,6 +374,7 @@ ZubError ZPVindleTextDocument::build_resolution_text(NQUserInterface* ui, std::i
         return ZubError(1003, "build_resolution_text: 0 to 3 roles expected");
 
     ZubRunnableBreaker* breaker = ui ? ui->get_breaker() : nullptr;
+    complete_pending_comparison(ui);
     ZubTextDiffMerge::PieceList pieces;
     no_line_end = false;
     int code = 0;

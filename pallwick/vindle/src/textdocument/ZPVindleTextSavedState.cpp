@@ -218,6 +218,7 @@ int ZPVindleTextDocument::replay_current_work(ZPTextConflictStates& states,
                                               const ZubUnixDiff::SPatch& patch, bool forced,
                                               ZubDescStr& report)
 {
+    complete_pending_comparison(nullptr);
     const ZubTextDiffMerge::SLCSMergeContext* context = m_state.engine.get_context();
     if (!context)
         return ZubError(1077);

@@ -4,6 +4,7 @@
 
 #include "Zub/zublib/core/ZubDescStr.h"
 #include "Zub/zublib/core/ZubError.h"
+#include "tests/support/PythonPeer.h"
 #include "tests/support/TempFile.h"
 #include "tests/support/TestProcess.h"
 #include "tests/support/ZubTestText.h"
@@ -95,21 +96,5 @@ private:
     std::mt19937 m_random;
 };
 
-// Runs the python3 `script` over `input` (a UTF-8 file it gets as argv[1]); returns its
-// output lines, empty when python3 fails.
-inline std::vector<std::string> run_python(const std::string& script, const std::string& input)
-{
-    TempFile code(script);
-    TempFile data(input);
-    int status = -1;
-    const std::string out =
-        vindle_test::run_command("python3 " + code.path + " " + data.path, &status);
-    std::vector<std::string> lines;
-    if (status != 0)
-        return lines;
-    std::istringstream stream(out);
-    for (std::string line; std::getline(stream, line);)
-        lines.push_back(line);
-    return lines;
-}
+using vindle_test::run_python;
 } // namespace str_peer

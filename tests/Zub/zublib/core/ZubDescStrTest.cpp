@@ -537,6 +537,20 @@ TEST(ZubDescStrConversion, RetagsConversionsAndFailures)
          1098, 65001, "c3a9", true},
         {"invalid input", ZubDescStr("a\xFF", 2, ZubEnc::utf8), ZubEnc::utf16_le, false, -1, 65001,
          "61ff", true},
+        // ASCII-only texts between sets holding ASCII as its bytes keep their block.
+        {"ASCII in 1252 to UTF-8: retag", ZubDescStr("a\tb\0\n", 5, 1252), ZubEnc::utf8, true, 0,
+         65001, "610962000a", true},
+        {"ASCII in UTF-8 to ISO-8859-1: retag", ZubDescStr("abc", 3, ZubEnc::utf8), 28591, true, 0,
+         28591, "616263", true},
+        {"1252 with a letter above ASCII: converted", ZubDescStr("caf\xE9", 4, 1252),
+         ZubEnc::utf8, true, 0, 65001, "636166c3a9", false},
+        {"UTF-7 is no ASCII set: converted", ZubDescStr("a+AGE-", 6, ZubEnc::utf7), ZubEnc::utf8,
+         true, 0, 65001, "6161", false},
+        // Escapes switch ISO-2022-JP to JIS X 0208: these ASCII bytes are one kanji.
+        {"ISO-2022-JP is no ASCII set: converted", ZubDescStr("\x1B$B0!\x1B(B", 8, 50220),
+         ZubEnc::utf8, true, 0, 65001, "e4ba9c", false},
+        {"ASCII in UTF-8 to UTF-16: converted", ZubDescStr("ab", 2, ZubEnc::utf8),
+         ZubEnc::utf16_le, true, 0, 65563, "61006200", false},
     };
     for (const Case& c : cases)
     {

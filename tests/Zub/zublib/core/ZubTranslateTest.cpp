@@ -24,6 +24,7 @@
 #include <wx/arrstr.h>
 #include <wx/intl.h>
 #include <wx/translation.h>
+#include <wx/uilocale.h>
 
 namespace
 {
@@ -440,5 +441,160 @@ TEST(ZubTranslateTest, CatalogueLoaderChoosesAsTheToolkitsLoader)
     setenv("LANG", saved_lang.c_str(), 1);
     if (saved_all != nullptr)
         setenv("LC_ALL", saved_all_text.c_str(), 1);
+    std::filesystem::remove_all(base);
+}
+
+// ---- Translations without a locale object ---------------------------------------------------
+
+namespace
+{
+// The locale variables, unset for the scope (and setlocale restored after it).
+class ScopedLocaleVariables
+{
+public:
+    ScopedLocaleVariables() : m_locale(std::setlocale(LC_ALL, nullptr))
+    {
+        for (const char* name : names)
+        {
+            const char* value = std::getenv(name);
+            m_saved.emplace_back(value != nullptr, value != nullptr ? value : "");
+            unsetenv(name);
+        }
+    }
+    ~ScopedLocaleVariables()
+    {
+        for (std::size_t i = 0; i < std::size(names); ++i)
+            if (m_saved[i].first)
+                setenv(names[i], m_saved[i].second.c_str(), 1);
+            else
+                unsetenv(names[i]);
+        std::setlocale(LC_ALL, m_locale.c_str());
+    }
+    static void set(const char* assignments)
+    {
+        for (const char* name : names)
+            unsetenv(name);
+        std::string all = assignments;
+        std::size_t start = 0;
+        while (start < all.size())
+        {
+            std::size_t end = all.find(' ', start);
+            if (end == std::string::npos)
+                end = all.size();
+            const std::string item = all.substr(start, end - start);
+            const std::size_t equal = item.find('=');
+            setenv(item.substr(0, equal).c_str(), item.substr(equal + 1).c_str(), 1);
+            start = end + 1;
+        }
+    }
+
+private:
+    static constexpr const char* names[] = {"LANGUAGE", "LC_ALL", "LC_CTYPE", "LC_MESSAGES",
+                                            "LANG"};
+    std::string m_locale;
+    std::vector<std::pair<bool, std::string>> m_saved;
+};
+
+const std::vector<std::string> program_domains = {"nordtafel-zub", "zub-free-test"};
+} // namespace
+
+// Where the environment is C, POSIX or US English and no catalogue can be found, the
+// locale-free start sets what wxLocale::Init(wxLANGUAGE_DEFAULT) sets: the C library's
+// locale, the canonical name, and lookups that give the ids with their contexts. Any other
+// environment is left to the full locale.
+TEST(ZubTranslateTest, CatalogueFreeLocaleAnswersAsTheToolkitsLocale)
+{
+    ASSERT_EQ(wxGetLocale(), nullptr);
+    ScopedLocaleVariables scope;
+    struct Row
+    {
+        const char* environment;
+        bool catalogue_free;
+    };
+    const Row rows[] = {
+        {"", true},
+        {"LANG=C.UTF-8", true},
+        {"LANG=C", true},
+        {"LANG=POSIX", true},
+        {"LANG=C.utf8", true},
+        {"LANG=en_US.UTF-8", true},
+        {"LC_ALL=en_US.utf8", true},
+        {"LC_ALL=C.UTF-8 LANG=en_US", true},
+        {"LANG=C.UTF-8 LC_MESSAGES=C LC_CTYPE=POSIX", true},
+        {"LANG=C.UTF-8 LANGUAGE=", true},
+        {"LANG=de_DE.UTF-8", false},
+        {"LANG=C.UTF-8 LC_MESSAGES=de_DE.UTF-8", false},
+        {"LANG=C.UTF-8 LC_CTYPE=de_DE.UTF-8", false},
+        {"LC_ALL=C.UTF-8 LANG=de_DE.UTF-8", false},
+        {"LANG=C.UTF-8 LANGUAGE=fr", false},
+        {"LANG=en_GB.UTF-8", false},
+        {"LANG=en_US.ISO-8859-1", false},
+    };
+    for (const Row& row : rows)
+    {
+        ScopedLocaleVariables::set(row.environment);
+        std::setlocale(LC_ALL, "C");
+        wxString name;
+        const bool free = zub_init_catalogue_free_locale(program_domains, name);
+        EXPECT_EQ(free, row.catalogue_free) << row.environment;
+        if (!free)
+        {
+            EXPECT_EQ(wxGetLocale(), nullptr);
+            EXPECT_STREQ(std::setlocale(LC_ALL, nullptr), "C") << row.environment;
+            continue;
+        }
+        const std::string set = std::setlocale(LC_ALL, nullptr);
+        EXPECT_EQ(wxGetLocale(), nullptr);
+        EXPECT_EQ(wxTranslations::Get(), nullptr);
+        // As a locale without entries: the id itself, context included.
+        EXPECT_STREQ(zub_translate_c("{Filesystem}Local"), "{Filesystem}Local");
+        EXPECT_EQ(text_of(zub_translate_plural("{Files}one file", "{Files}$0 files", 2)),
+                  "{Files}$0 files");
+        zub_end_catalogue_free_locale();
+        EXPECT_STREQ(zub_translate_c("{Filesystem}Local"), "Local");
+
+        std::setlocale(LC_ALL, "C");
+        {
+            wxLocale toolkit;
+            EXPECT_TRUE(toolkit.Init(wxLANGUAGE_DEFAULT, wxLOCALE_DONT_LOAD_DEFAULT));
+            EXPECT_EQ(name, toolkit.GetCanonicalName()) << row.environment;
+            EXPECT_EQ(set, std::setlocale(LC_ALL, nullptr)) << row.environment;
+            ASSERT_NE(wxTranslations::Get(), nullptr);
+            EXPECT_STREQ(zub_translate_c("{Filesystem}Local"), "{Filesystem}Local");
+            const wxVector<wxString> preferred = wxUILocale::GetPreferredUILanguages();
+            ASSERT_EQ(preferred.size(), 1u) << row.environment;
+            EXPECT_EQ(preferred[0], "en_US") << row.environment;
+        }
+    }
+}
+
+// A catalogue wxWidgets' loader would find for English, in any English folder of a search
+// prefix and under any of the names it tries, leaves the start to the full locale.
+TEST(ZubTranslateTest, CatalogueFreeLocaleNeedsNoEnglishCatalogue)
+{
+    ASSERT_EQ(wxGetLocale(), nullptr);
+    ScopedLocaleVariables scope;
+    ScopedLocaleVariables::set("LANG=C.UTF-8");
+    const std::filesystem::path base = std::filesystem::temp_directory_path()
+                                       / ("zub-free-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(base / "de" / "LC_MESSAGES");
+    std::ofstream(base / "de" / "LC_MESSAGES" / "zub-free-test.mo") << "x";
+    zub_add_catalog_lookup_prefix(wxString::FromUTF8(base.c_str()));
+    wxString name;
+    // A German catalogue is never chosen for English.
+    EXPECT_TRUE(zub_init_catalogue_free_locale(program_domains, name));
+    zub_end_catalogue_free_locale();
+    const char* placements[] = {"en/LC_MESSAGES/zub-free-test.mo", "en_GB/zub-free-test.mo",
+                                "en_US.UTF-8/LC_MESSAGES/wxstd-3.2.mo", "EN_us/nordtafel-zub.mo"};
+    for (const char* placement : placements)
+    {
+        const std::filesystem::path file = base / placement;
+        std::filesystem::create_directories(file.parent_path());
+        std::ofstream(file) << "x";
+        std::setlocale(LC_ALL, "C");
+        EXPECT_FALSE(zub_init_catalogue_free_locale(program_domains, name)) << placement;
+        EXPECT_STREQ(std::setlocale(LC_ALL, nullptr), "C");
+        std::filesystem::remove(file);
+    }
     std::filesystem::remove_all(base);
 }

@@ -57,24 +57,37 @@ TEST(ZubLCSTextInputLines, Keys)
 
 // The key as its definition states it, character by character (ASCII and UTF-8 two-byte
 // characters here), against the key of lines whose line ends and non-ASCII characters fall
-// at every offset of the eight-character words the key is computed by.
+// at every offset of the eight-character words the key is computed by; with the line ends
+// compared, their characters (CR LF both) take part too.
 TEST(ZubLCSTextInputLines, KeysFollowTheirDefinitionAtEveryOffset)
 {
-    auto defined = [](const std::string& line)
+    auto defined = [](const std::string& line, bool line_ends)
     {
         uint32_t h = 0;
+        auto mix = [&h](uint32_t c) { h = ((h << 7) | (h >> 25)) ^ c; };
         for (size_t i = 0; i < line.size(); ++i)
         {
             const unsigned char c = static_cast<unsigned char>(line[i]);
             if (c == '\r' || c == '\n')
+            {
+                if (line_ends)
+                {
+                    mix(c);
+                    if (c == '\r' && i + 1 < line.size() && line[i + 1] == '\n')
+                        mix('\n');
+                }
                 return h;
+            }
             uint32_t code_point = c;
             if (c >= 0xC0)
                 code_point = (c & 0x1Fu) << 6 | (static_cast<unsigned char>(line[++i]) & 0x3Fu);
-            h = ((h << 7) | (h >> 25)) ^ code_point;
+            mix(code_point);
         }
         return ~h;
     };
+    const SOptions endings = with(&SOptions::match_line_endings, true);
+    const SOptions endings_any_case =
+        with(&SOptions::match_case, false, with(&SOptions::match_line_endings, true));
     const std::string base = "the quick brown fox jumps over the lazy dog 0123456789";
     for (size_t length = 0; length <= 40; ++length)
         for (size_t at = 0; at <= length; ++at)
@@ -82,8 +95,14 @@ TEST(ZubLCSTextInputLines, KeysFollowTheirDefinitionAtEveryOffset)
             {
                 const std::string line = base.substr(0, at) + insert + base.substr(at, length - at);
                 SCOPED_TRACE(line);
-                EXPECT_EQ(key(line), defined(line));
-                EXPECT_EQ(key(line + "\n"), defined(line + "\n"));
+                EXPECT_EQ(key(line), defined(line, false));
+                EXPECT_EQ(key(line + "\n"), defined(line + "\n", false));
+                for (const char* end : {"", "\n", "\r\n", "\r", "\rx"})
+                {
+                    EXPECT_EQ(key(line + end, endings), defined(line + end, true));
+                    // Lower-case letters only: folding changes nothing.
+                    EXPECT_EQ(key(line + end, endings_any_case), defined(line + end, true));
+                }
             }
 }
 

@@ -5,6 +5,7 @@
 #include "tests/Zub/zublib/script/ScriptTestSupport.h"
 #include "tests/support/Utf8Text.h"
 
+#include <cstdlib>
 #include <gtest/gtest.h>
 
 namespace
@@ -24,6 +25,31 @@ double read(Runtime& rt, ZubScriptableObject* object, const std::string& name)
     ZubVariant value;
     EXPECT_EQ(ZubScriptableObject::get_member(object, id_of(name), rt.stack, value), 0);
     return value.get_type() == zvt_number ? value.get_number() : -1;
+}
+
+// One case of `find_next_numeric_member`: where the search starts, its direction, whether a
+// member is found and which.
+struct NumericCase
+{
+    std::uint32_t from;
+    bool backward;
+    bool found;
+    std::uint32_t index;
+};
+
+template <std::size_t N>
+void expect_numeric_searches(ZubInterpretObject* object, const NumericCase (&cases)[N])
+{
+    for (const NumericCase& c : cases)
+    {
+        std::uint32_t found = 77;
+        EXPECT_EQ(object->find_next_numeric_member(c.from, found, c.backward), c.found)
+            << c.from << " " << c.backward;
+        if (c.found)
+        {
+            EXPECT_EQ(found, c.index) << c.from << " " << c.backward;
+        }
+    }
 }
 
 TEST(InterpretObjectTest, AttributesDefinitionsAndDeclarations)
@@ -73,7 +99,9 @@ TEST(InterpretObjectTest, AttributesDefinitionsAndDeclarations)
     EXPECT_TRUE(ZubInterpretObject::declare(o, id_of("w"), false, false, true, false));
     EXPECT_FALSE(o->delete_member(id_of("w"), rt.heap));
     EXPECT_FALSE(ZubInterpretObject::declare(o, SZubSOI(), false, false, false, false));
-    EXPECT_EQ(o->members().nb_elem(), 3u);
+    // "0" is an element, kept apart from the tree.
+    EXPECT_EQ(o->element_count(), 1u);
+    EXPECT_EQ(o->members().nb_elem() + o->element_count(), 3u);
 }
 
 TEST(InterpretObjectTest, ListingsAndNumericSearch)
@@ -94,32 +122,85 @@ TEST(InterpretObjectTest, ListingsAndNumericSearch)
     ZubInterpretObject* n = rt.object();
     for (const char* name : {"0", "2", "5", "name"})
         ZubInterpretObject::define(n, id_of(name), number(1), false, false, false);
-    struct Case
-    {
-        std::uint32_t from;
-        bool backward;
-        bool found;
-        std::uint32_t index;
-    };
-    const Case cases[] = {{2, false, true, 5},         {2, true, true, 0},
+    const NumericCase cases[] = {{2, false, true, 5},         {2, true, true, 0},
                           {0, true, false, 0},         {4294967295u, false, true, 0},
                           {4294967295u, true, true, 5}, {5, false, false, 0},
                           {3, false, true, 5},         {3, true, true, 2},
                           {100, true, true, 5}};
-    for (const Case& c : cases)
-    {
-        std::uint32_t found = 77;
-        EXPECT_EQ(n->find_next_numeric_member(c.from, found, c.backward), c.found)
-            << c.from << " " << c.backward;
-        if (c.found)
-        {
-            EXPECT_EQ(found, c.index) << c.from << " " << c.backward;
-        }
-    }
+    expect_numeric_searches(n, cases);
     ZubInterpretObject* empty = rt.object();
     std::uint32_t found = 0;
     EXPECT_FALSE(empty->find_next_numeric_member(4294967295u, found, false));
     EXPECT_FALSE(empty->find_next_numeric_member(4294967295u, found, true));
+}
+
+// Indexes 0 to n - 1 are kept apart from the tree; the answers do not show where a member is.
+TEST(InterpretObjectTest, ElementsAndTreeIndexes)
+{
+    Runtime rt;
+    ZubInterpretObject* o = rt.object();
+    for (const char* name : {"5", "0", "name", "1", "7", "2"})
+        ZubInterpretObject::define(o, id_of(name), number(std::atof(name)), false, false, false);
+    EXPECT_EQ(o->element_count(), 3u);
+    auto listing = [&]
+    {
+        CombStorage<SZubSOI> list;
+        EXPECT_EQ(o->fill_members_map(rt.stack, list, true, false), 0);
+        std::string text;
+        for (std::uint32_t i = 0; i < list.nb_elem(); ++i)
+            text += (i ? "," : "") + utf8_text(list[i].get_name());
+        return text;
+    };
+    EXPECT_EQ(listing(), "0,1,2,5,7,name");
+    const NumericCase cases[] = {{4294967295u, false, true, 0}, {1, false, true, 2},
+                          {2, false, true, 5},           {5, false, true, 7},
+                          {7, false, false, 0},          {4294967295u, true, true, 7},
+                          {7, true, true, 5},            {5, true, true, 2},
+                          {4, true, true, 2},            {3, true, true, 2},
+                          {1, true, true, 0},            {0, true, false, 0},
+                          {100, true, true, 7}};
+    expect_numeric_searches(o, cases);
+
+    // Filling the gap takes the following indexes out of the tree.
+    ZubInterpretObject::define(o, id_of("3"), number(3), false, false, false);
+    EXPECT_EQ(o->element_count(), 4u);
+    ZubInterpretObject::define(o, id_of("4"), number(4), false, false, false);
+    EXPECT_EQ(o->element_count(), 6u);
+    EXPECT_EQ(listing(), "0,1,2,3,4,5,7,name");
+    EXPECT_EQ(read(rt, o, "5"), 5);
+    EXPECT_EQ(read(rt, o, "7"), 7);
+
+    // A hole sends the later elements to the tree; a DontDelete element stays.
+    EXPECT_TRUE(o->delete_member(SZubSOI(1), rt.heap));
+    EXPECT_EQ(o->element_count(), 1u);
+    EXPECT_EQ(listing(), "0,2,3,4,5,7,name");
+    EXPECT_FALSE(o->has_property(SZubSOI(1), rt.stack, true, nullptr));
+    EXPECT_EQ(read(rt, o, "4"), 4);
+    std::uint32_t found = 0;
+    EXPECT_TRUE(o->find_next_numeric_member(0, found, false));
+    EXPECT_EQ(found, 2u);
+    ZubInterpretObject::define(o, id_of("1"), number(1), false, true, false);
+    EXPECT_EQ(o->element_count(), 6u);
+    EXPECT_FALSE(o->delete_member(SZubSOI(1), rt.heap));
+    EXPECT_TRUE(o->delete_member(SZubSOI(5), rt.heap));
+    EXPECT_EQ(listing(), "0,1,2,3,4,7,name");
+    EXPECT_EQ(o->element_count(), 5u);
+
+    // A value read from an element survives the growth its own copy causes.
+    ZubInterpretObject* grown = rt.object();
+    ZubVariant text;
+    text.set_string(ZubDescStr("element text", ZUB_STR_END, ZubEnc::us_ascii));
+    ZubInterpretObject::define(grown, SZubSOI(0), text, false, false, false);
+    for (std::uint32_t i = 1; i < 40; ++i)
+    {
+        const ZubVariant& previous = grown->find_member(SZubSOI(i - 1))->value;
+        if (i % 2)
+            EXPECT_EQ(ZubInterpretObject::define(grown, SZubSOI(i), previous, false, false, false), 0);
+        else
+            EXPECT_EQ(grown->set_state(SZubSOI(i), rt.stack, previous), 0);
+    }
+    EXPECT_EQ(grown->element_count(), 40u);
+    EXPECT_EQ(utf8_text(grown->find_member(SZubSOI(39))->value.get_string()), "element text");
 }
 
 TEST(InterpretObjectTest, Prototypes)

@@ -4,6 +4,7 @@
 // it registers the URL class: wxIMPLEMENT_DYNAMIC_CLASS(vindle_test::MemoryUrl, IZPDCVFSUrl).
 #pragma once
 
+#include "Zub/zublib/core/ZubDummyRunnable.h"
 #include "Zub/zublib/core/ZubError.h"
 #include "pallwick/common/src/vfs/IZPDCFileStream.h"
 #include "pallwick/common/src/vfs/IZPDCFileSystemPlugin.h"
@@ -94,6 +95,9 @@ class MemoryFileSystem : public IZPDCFileSystem
 {
 public:
     MemoryFileSystem() { nodes["/"].folder = true; }
+
+    // Not 0: listings end their runnable with this code and list nothing.
+    int listing_failure = 0;
 
     // Test set-up.
     void add_folder(const std::string& path) { nodes[path].folder = true; }
@@ -312,6 +316,12 @@ public:
     {
         runnable.empty();
         ZubSmartPtr<IZPDCFolderContents> contents(new IZPDCFolderContents());
+        if (m_fs->listing_failure != 0)
+        {
+            runnable = new ZubDummyRunnable(
+                ZubDescriptiveError(m_fs->listing_failure, u8s("memory listing failed")));
+            return contents;
+        }
         const std::string folder = m_fs->nodes[m_path].link.empty() ? m_path
                                                                     : m_fs->nodes[m_path].link;
         for (const auto& [path, node] : m_fs->nodes)

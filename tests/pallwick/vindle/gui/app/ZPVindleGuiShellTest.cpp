@@ -4,7 +4,7 @@
 #include "pallwick/vindle/gui/app/ZPVindleGuiShell.h"
 
 #include "Zub/zublib/core/ZubWatched.h"
-#include "pallwick/common/src/vfs/IZPDCFileSystemPlugin.h"
+#include "tests/pallwick/vindle/gui/app/ZPVindleGuiShellFixture.h"
 
 #include <gtest/gtest.h>
 #include <wx/evtloop.h>
@@ -19,6 +19,8 @@ public:
     FrameWindow() : wxFrame(nullptr, wxID_ANY, "main") {}
     ~FrameWindow() override { kill_watchable(); }
     wxWindow* get_window() override { return this; }
+    ZPMainFrame* get_frame_interface() override { return nullptr; }
+    void show_logs_warning() override {}
     IZPVindleDocumentFrame* get_current_document_frame() override { return nullptr; }
     bool is_empty_start() override { return false; }
     void open_startup_documents(const CZUBList<ZubSmartPtr<ZPVindleDocument>>&, ZPVindleDocument*,
@@ -37,19 +39,7 @@ public:
     int closes = 0;
 };
 
-// The GUI shell made beside the test program's own application, which it gives back after.
-class ZPVindleGuiShellTest : public testing::Test
-{
-protected:
-    void TearDown() override
-    {
-        shell.reset();
-        IZPDCFileSystemPlugin::uninstall_all();
-        wxApp::SetInstance(previous);
-    }
-    wxAppConsole* previous = wxApp::GetInstance();
-    std::unique_ptr<ZPVindleGuiShell> shell = std::make_unique<ZPVindleGuiShell>();
-};
+using ZPVindleGuiShellTest = ZPVindleGuiShellFixture;
 
 TEST_F(ZPVindleGuiShellTest, TemporaryEventLoopOnlyWithoutAnActiveOne)
 {

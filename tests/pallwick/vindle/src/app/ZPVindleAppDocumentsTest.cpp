@@ -168,6 +168,7 @@ TEST_F(AppDocumentsTest, CreateDocumentTypesAndErrors)
 {
     EXPECT_FALSE(app->create_document(Options(gui_type_none), view_usage(), &ui, true));
     std::filesystem::create_directories(path("folder"));
+    std::filesystem::create_directories(path("other"));
     struct Case
     {
         Options options;
@@ -176,7 +177,13 @@ TEST_F(AppDocumentsTest, CreateDocumentTypesAndErrors)
     } cases[] = {
         {two_way(gui_type_diff2, url(path("folder")), url(file("f", "x\n"))), 1040,
          "mixed objects types (folders and files) or no document type can handle these sources"},
-        {two_way(gui_type_show, url(path("folder")), {}), 1023,
+        // Two folders choose the folder type, whose document does not exist yet.
+        {two_way(gui_type_diff2, url(path("folder")), url(path("other"))), 1003,
+         "the document type's class is not a comparison document"},
+        {two_way(gui_type_show, url(path("folder")), {}), 1003,
+         "the document type's class is not a comparison document"},
+        // A missing item is neutral: no source is left to choose by.
+        {two_way(gui_type_show, url(path("missing")), {}), 1023,
          "object type could not be determined from single source"},
     };
     for (const Case& c : cases)

@@ -9,6 +9,7 @@
 #include "pallwick/common/src/vfs/local/FileSystemDataCollector.h"
 #include "pallwick/vindle/src/app/ZPVindleInertProgressView.h"
 #include "pallwick/vindle/src/textdocument/ZPVDTextDiffOptions.h"
+#include "pallwick/vindle/src/folderdocument/ZPVindleFoldersDocumentType.h"
 #include "pallwick/vindle/src/textdocument/ZPVindleTextDocumentType.h"
 #include "tests/pallwick/vindle/src/document/ZPVindleDocumentTestSupport.h"
 #include "tests/support/TempFile.h"
@@ -119,6 +120,7 @@ protected:
         IZPDCFileSystemPlugin::register_plugin(&fnCreateLocalFileSystemPlugin,
                                                &fnDestroyLocalFileSystemPlugin);
         ZPVindleTextDocumentType::instance();
+        ZPVindleFoldersDocumentType::instance();
         // Start from empty hooks: a test that wants the program's loader installs it.
         ZPVindleApp::document_hooks() = ZPVindleApp::SDocumentHooks();
     }

@@ -31,6 +31,7 @@ class FakeDocumentFrame : public IZPVindleDocumentFrame
 {
 public:
     ZPVindleIdleCoordinator* get_coordinator() override { return nullptr; }
+    wxWindow* get_window() override { return nullptr; }
 };
 
 // A main window that records close requests and may refuse them.
@@ -39,6 +40,8 @@ class FakeMainFrame : public ZubWatchableForwarder<IZPVindleMainFrame>
 public:
     ~FakeMainFrame() override { kill_watchable(); }
     wxWindow* get_window() override { return nullptr; }
+    ZPMainFrame* get_frame_interface() override { return nullptr; }
+    void show_logs_warning() override {}
     IZPVindleDocumentFrame* get_current_document_frame() override { return current; }
     bool is_empty_start() override { return false; }
     void open_startup_documents(const CZUBList<ZubSmartPtr<ZPVindleDocument>>&, ZPVindleDocument*,
@@ -463,6 +466,48 @@ TEST_F(AppDocumentsFixture, StartInstallsTheEnvironmentHookAndCleanUpRemovesIt)
     // Without the environment the walk does nothing.
     description->set_read_only(true, true);
     EXPECT_FALSE(description->loading_encoding->is_read_only());
+}
+
+// A start that runs no script builds no environment, and its clean-up builds none either.
+TEST_F(AppDocumentsFixture, StartWithoutScriptBuildsNoEnvironment)
+{
+    ZPVindleApp::scripting_hooks() = ZPVindleApp::SScriptingHooks();
+    app->command_line_only = true;
+    ASSERT_TRUE(app->OnInit());
+    void** slot = SZubJavaScriptEnvironment::get_thread_slot();
+    ASSERT_NE(nullptr, slot);
+    EXPECT_EQ(nullptr, *slot);
+    EXPECT_EQ(nullptr, app->get_scripter());
+    app->CleanUp();
+    EXPECT_EQ(nullptr, *slot);
+    EXPECT_EQ(nullptr, IZPSerializableObject::get_scripting_environment());
+    EXPECT_EQ(nullptr, app->get_scripter());
+}
+
+// The first that asks after the start gets the main environment whole: the Application
+// object in the scope chain, with the properties the start settled.
+TEST_F(AppDocumentsFixture, FirstAskAfterTheStartBuildsTheMainEnvironment)
+{
+    ZPVindleApp::scripting_hooks() = ZPVindleApp::SScriptingHooks();
+    app->command_line_only = true;
+    ASSERT_TRUE(app->OnInit());
+    SZubJavaScriptEnvironment* env = app->get_scripting_environment();
+    ASSERT_NE(nullptr, env);
+    EXPECT_NE(nullptr, app->get_scripter());
+    EXPECT_EQ(env, IZPSerializableObject::get_scripting_environment());
+    ZubVariant completion;
+    const SZubInterpretResult result = env->evaluate_text(
+        nullptr,
+        ZubDescStr("[Application.version, 'ui_language' in Application, typeof exit,"
+                   " typeof get_options_sets_names, typeof OptionsSet].join(' ')",
+                   ZUB_STR_END, ZubEnc::us_ascii),
+        env->scope_chain, env->global_object, &completion, true, nullptr);
+    ASSERT_EQ(0, result.status) << utf8_text(result.exception_text);
+    ZubDescStr shown;
+    ASSERT_EQ(0, env->heap->to_string(env->stack, completion, shown));
+    EXPECT_EQ("2.5.205 true function function function", utf8_text(shown));
+    app->CleanUp();
+    EXPECT_EQ(nullptr, *SZubJavaScriptEnvironment::get_thread_slot());
 }
 
 // A start-up script's exit(3) is the command-line run's exit code, whatever the run's result.

@@ -212,6 +212,55 @@ TEST_F(ZPVindleAppTest, RunHostTable)
     }
 }
 
+// The run host's parse is handed over once, only for the arguments it parsed and only when
+// it succeeded and chose the console; a refused line, a help request or a GUI run parses
+// (and prints) again.
+TEST_F(ZPVindleAppTest, RunHostParseHandedOverOnce)
+{
+    auto args = [](std::vector<const char*> list)
+    {
+        std::vector<char*> argv{const_cast<char*>("vindle")};
+        for (const char* a : list)
+            argv.push_back(const_cast<char*>(a));
+        argv.push_back(nullptr);
+        return argv;
+    };
+    auto take = [](std::vector<char*> argv)
+    {
+        wxCmdLineArgsArray array;
+        array.Init(int(argv.size() - 1), argv.data());
+        return fnTakeParsedCommandLine(array);
+    };
+    std::vector<char*> line = args({"--cli", "-U", "5", "a b", "b"});
+    ASSERT_EQ(ERunHost::console, fnChooseRunHost(int(line.size() - 1), line.data(), false));
+    std::unique_ptr<wxCmdLineParser> parser = take(line);
+    ASSERT_NE(nullptr, parser);
+    long context = 0;
+    EXPECT_TRUE(parser->Found("cli"));
+    EXPECT_TRUE(parser->Found("U", &context));
+    EXPECT_EQ(5, context);
+    ASSERT_EQ(2u, parser->GetParamCount());
+    EXPECT_EQ("a b", parser->GetParam(0));
+    EXPECT_EQ(nullptr, take(line));
+
+    // Other arguments than those parsed: nothing.
+    (void)fnChooseRunHost(int(line.size() - 1), line.data(), false);
+    EXPECT_EQ(nullptr, take(args({"--cli", "-U", "5", "a b", "c"})));
+    (void)fnChooseRunHost(int(line.size() - 1), line.data(), false);
+    EXPECT_EQ(nullptr, take(args({"--cli", "-U", "5", "a b"})));
+    // A refused line, a help request: nothing.
+    for (const std::vector<const char*>& refused :
+         {std::vector<const char*>{"--bogus"}, {"-H"}, {"-U"}})
+    {
+        std::vector<char*> argv = args(refused);
+        (void)fnChooseRunHost(int(argv.size() - 1), argv.data(), false);
+        EXPECT_EQ(nullptr, take(argv)) << refused[0];
+    }
+    std::vector<char*> gui = args({"a", "b"});
+    ASSERT_EQ(ERunHost::gui, fnChooseRunHost(int(gui.size() - 1), gui.data(), true));
+    EXPECT_EQ(nullptr, take(gui));
+}
+
 TEST_F(ZPVindleAppTest, RunModes)
 {
     EXPECT_EQ(&app->cmdline_interface, app->get_user_interface());

@@ -8,6 +8,7 @@
 #include "pallwick/vindle/src/app/ZPVindleCmdLine.h"
 #include "pallwick/vindle/src/app/ZPVindleInertProgressView.h"
 #include "tests/pallwick/vindle/src/document/ZPVindleDocumentTestSupport.h"
+#include "tests/support/ScopedVariable.h"
 #include "tests/support/TempFile.h"
 
 #include <gtest/gtest.h>
@@ -66,7 +67,28 @@ public:
         return true;
     }
     void leave_temporary_event_loop() override { note("loop-"); }
+    void init_gui_services(const ZubDescStr& help_settings) override
+    {
+        note("gui services [" + help_settings.to_wx().ToStdString() + "]");
+        help_store = true;
+    }
+    void set_help_book_name(const wxString& name) override { note("book " + name.ToStdString()); }
+    bool save_help_settings(ZubDescStr& help_settings) override
+    {
+        if (help_store)
+            help_settings = ZubDescStr(wxString("hcW=640"));
+        return help_store;
+    }
+    bool show_browser_failure(const wxString&, const wxString&, const wxString& address,
+                              wxWindow* parent) override
+    {
+        note("browser failure " + address.ToStdString());
+        browser_parent = parent;
+        return true;
+    }
     int loop_result = 0;
+    bool help_store = false;
+    wxWindow* browser_parent = nullptr;
 };
 
 class FakeCoordinator : public ZPVindleIdleCoordinator
@@ -88,7 +110,24 @@ class FakeDocumentFrame : public IZPVindleDocumentFrame
 {
 public:
     ZPVindleIdleCoordinator* get_coordinator() override { return &coordinator; }
+    wxWindow* get_window() override { return reinterpret_cast<wxWindow*>(this); }
     FakeCoordinator coordinator;
+};
+
+// A logs pane that takes every entry; hidden or shown.
+class FakeLogWindow : public ZubWatchableForwarder<ZubWatchable>, public INQLogWindow
+{
+public:
+    ~FakeLogWindow() override { kill_watchable(); }
+    ZubWatchable* get_watchable() override { return this; }
+    void flush_ui_log(NQUILog& log) override
+    {
+        while (NQUILog::SLogEntry* entry = log.next_pending())
+            logged.push_back(entry->message.utf8_string());
+    }
+    bool is_visible() const override { return visible; }
+    bool visible = false;
+    std::vector<std::string> logged;
 };
 
 class FakeMainFrame : public ZubWatchableForwarder<IZPVindleMainFrame>
@@ -96,6 +135,8 @@ class FakeMainFrame : public ZubWatchableForwarder<IZPVindleMainFrame>
 public:
     ~FakeMainFrame() override { kill_watchable(); }
     wxWindow* get_window() override { return reinterpret_cast<wxWindow*>(this); }
+    ZPMainFrame* get_frame_interface() override { return reinterpret_cast<ZPMainFrame*>(&logs_warnings); }
+    void show_logs_warning() override { ++logs_warnings; }
     IZPVindleDocumentFrame* get_current_document_frame() override { return current; }
     bool is_empty_start() override { return empty_start; }
     void open_startup_documents(const CZUBList<DocumentPtr>& pending, ZPVindleDocument* selected,
@@ -114,7 +155,7 @@ public:
         return 1;
     }
     void open_comparison_wizard(bool show) override { note(show ? "wizard" : "wizard hidden"); }
-    INQLogWindow* get_log_view() override { return nullptr; }
+    INQLogWindow* get_log_view() override { return log_view; }
     void show_as_top_window() override { note("show"); }
     bool close(bool force) override
     {
@@ -123,6 +164,8 @@ public:
     }
     IZPVindleDocumentFrame* current = nullptr;
     bool empty_start = true;
+    INQLogWindow* log_view = nullptr;
+    int logs_warnings = 0;
 };
 
 ZPUrlPtr local_url(const char* path)
@@ -130,29 +173,7 @@ ZPUrlPtr local_url(const char* path)
     return ZPUrlPtr(new IZPFileSystemDCUrl(ZubDescStr(path)));
 }
 
-// An environment variable set for the life of the object, then restored.
-class ScopedVariable
-{
-public:
-    ScopedVariable(const char* name, const std::string& value) : m_name(name)
-    {
-        if (const char* old = std::getenv(name))
-            m_old = old, m_had = true;
-        ::setenv(name, value.c_str(), 1);
-    }
-    ~ScopedVariable()
-    {
-        if (m_had)
-            ::setenv(m_name, m_old.c_str(), 1);
-        else
-            ::unsetenv(m_name);
-    }
-
-private:
-    const char* m_name;
-    std::string m_old;
-    bool m_had = false;
-};
+using vindle_test::ScopedVariable;
 
 std::string read_file(const std::string& path)
 {
@@ -253,6 +274,7 @@ TEST_F(ZPVindleAppWindowsTest, RunsTheStartWithWindowsInOrder)
     const DocumentPtr second(new doc_test::TestDocument());
     ASSERT_TRUE(start(second, {first, second}));
     const std::vector<std::string> expected = {
+        "gui services []", "book " + fnGetResourcesDir().ToStdString() + "/vindle_en",
         "awaker 2000", "names Corvalen Nordtafel", "resources", "create", "open 2 selected 1 at -10",
         "show",        "check on",                 "install on", "tips 0", "update",
         "loop+",       "script zone 1 with document", "loop-",   "wizard"};
@@ -428,6 +450,96 @@ TEST_F(ZPVindleAppWindowsTest, CurrentDocumentFrameDrivesTheIdleStep)
     // Without main window the hook's coordinator still serves.
     app->on_idle(idle);
     EXPECT_EQ(1, hooked.steps);
+}
+
+TEST_F(ZPVindleAppWindowsTest, GuiInterfaceReachesTheMainWindowWhileItExists)
+{
+    ZPVindleAppGui& gui = app->gui_interface;
+    // Before the main window: no frame, and a hidden flush has nobody to tell.
+    EXPECT_EQ(nullptr, gui.ui_get_frame());
+    gui.ui_flushed_logs_hidden();
+
+    FakeLogWindow pane;
+    ZPVindleApp::window_hooks().create_main_frame = [&](ZPVindleApp&, bool) {
+        frame = std::make_unique<FakeMainFrame>();
+        frame->log_view = &pane;
+        return frame.get();
+    };
+    ASSERT_TRUE(start());
+    EXPECT_EQ(frame->get_frame_interface(), gui.ui_get_frame());
+
+    // One warning per flush into the hidden pane; none without entries or when it shows.
+    struct Row
+    {
+        bool visible;
+        int entries;
+        int warnings;
+    };
+    const Row rows[] = {{false, 1, 1}, {false, 3, 2}, {false, 0, 2}, {true, 1, 2}, {false, 1, 3}};
+    int logged = 0;
+    for (const Row& row : rows) {
+        pane.visible = row.visible;
+        for (int i = 0; i < row.entries; ++i)
+            gui.log_with_date(1, wxString::Format("entry %d", ++logged), "", wxDateTime::Now());
+        gui.flush_logs();
+        EXPECT_EQ(row.warnings, frame->logs_warnings) << row.visible << " " << row.entries;
+    }
+    EXPECT_EQ(6u, pane.logged.size());
+
+    gui.set_log_window(nullptr);
+    frame.reset();
+    EXPECT_EQ(nullptr, gui.ui_get_frame());
+    gui.ui_flushed_logs_hidden();
+}
+
+TEST_F(ZPVindleAppWindowsTest, HelpSettingsComeFromAndGoBackToTheConfiguration)
+{
+    std::vector<std::string> saved;
+    ZPVindleApp::hooks().save_configuration = [&](ZPVindleApp& a) {
+        saved.push_back(a.config->layout.help_settings.to_wx().ToStdString());
+        return ZubError(0);
+    };
+    // A run with windows restores the store from the text and writes it back at clean-up.
+    app->config->layout.help_settings = ZubDescStr(wxString("hcW=500"));
+    ASSERT_TRUE(start());
+    EXPECT_EQ("gui services [hcW=500]", events().front());
+    app->CleanUp();
+    EXPECT_EQ(std::vector<std::string>{"hcW=640"}, saved);
+
+    // A command-line run has no store: the loaded text is saved as it was.
+    TearDown();
+    SetUp();
+    shell.help_store = false;
+    ZPVindleApp::hooks().save_configuration = [&](ZPVindleApp& a) {
+        saved.push_back(a.config->layout.help_settings.to_wx().ToStdString());
+        return ZubError(0);
+    };
+    app->config->layout.help_settings = ZubDescStr(wxString("hcW=500"));
+    ZPVindleApp::hooks().apply_command_line = [](ZPVindleApp& a, wxCmdLineParser&) {
+        a.command_line_only = true;
+        return ZubError(0);
+    };
+    wxCmdLineParser parser(fnGetCommandLineDescription());
+    ASSERT_TRUE(app->OnCmdLineParsed(parser));
+    ASSERT_TRUE(app->OnInit());
+    app->CleanUp();
+    EXPECT_FALSE(noted("gui services [hcW=500]"));
+    EXPECT_EQ((std::vector<std::string>{"hcW=640", "hcW=500"}), saved);
+}
+
+TEST_F(ZPVindleAppWindowsTest, BrowserFailureCentresOnTheCurrentDocumentFrame)
+{
+    ASSERT_TRUE(start());
+    app->config->environment_options.htmlbrowser_command = ZubDescStr(wxString("/nonexistent/browser $(inputurl)"));
+    FakeDocumentFrame page;
+    frame->current = &page;
+    app->launch_browser("http://example.org/", false);
+    EXPECT_TRUE(noted("browser failure http://example.org/"));
+    EXPECT_EQ(page.get_window(), shell.browser_parent);
+    // A main window without a selected page: no parent.
+    frame->current = nullptr;
+    app->launch_browser("http://example.org/", false);
+    EXPECT_EQ(nullptr, shell.browser_parent);
 }
 
 // ---- Launcher script ---------------------------------------------------------------------

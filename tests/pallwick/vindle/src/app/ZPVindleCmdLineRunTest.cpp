@@ -6,6 +6,7 @@
 #include "tests/support/TempFile.h"
 #include "tests/support/TestProcess.h"
 
+#include <filesystem>
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -381,6 +382,33 @@ print('failures', failures)
     // Both outcomes must really be exercised.
     EXPECT_EQ(std::string::npos, log.find("clean 0 ")) << log.substr(0, 3000);
     EXPECT_EQ(std::string::npos, log.find("conflicts 0\n")) << log.substr(0, 3000);
+}
+
+// Two folders choose the folder document type, which "--doc-type folders" names too; a folder
+// and a file match no type. The folder document itself is not there yet, so the runs fail
+// when the document is made.
+TEST_F(ZPVindleCmdLineRunTest, FoldersChooseTheFolderType)
+{
+    std::filesystem::create_directories(dir.file("d1"));
+    std::filesystem::create_directories(dir.file("d2"));
+    struct Row
+    {
+        const char* args;
+        const char* message;
+    };
+    const Row rows[] = {
+        {"--cli d1 d2", "the document type's class is not a comparison document"},
+        {"--cli --doc-type folders a.txt b.txt",
+         "the document type's class is not a comparison document"},
+        {"--cli d1 a.txt",
+         "mixed objects types (folders and files) or no document type can handle these sources"},
+    };
+    for (const Row& row : rows) {
+        const SRun refused = run(row.args);
+        EXPECT_EQ(255, refused.status) << row.args;
+        EXPECT_EQ(std::string(row.message) + "\n", refused.err) << row.args;
+        EXPECT_EQ("", refused.out) << row.args;
+    }
 }
 
 // Each refused command line prints exactly its message on standard error and ends with 255.

@@ -176,13 +176,18 @@ TEST(ZPVindleProgramTest, GuiHostRunsTheStartWithWindowsUntilTheMainWindowCloses
     vindle_test::TempDir files;
     std::ofstream(files.file("a.txt")) << "a\n";
     std::ofstream(files.file("b.txt")) << "b\n";
-    // The fake main window asks to quit through the exit command once the loop runs.
+    // The fake main window asks to quit through the exit command once the loop runs; the
+    // first start shows the first tip (the tip dialog is answered by the test build) after
+    // the main window.
     const SRun run = run_program("timeout 120 xvfb-run -a " VINDLE_TEST_HOOKS_PATH,
                                  files.file("a.txt") + " " + files.file("b.txt"),
                                  "VINDLE_TEST_FAKE_MAIN_FRAME=1");
     const std::string expected = "vindle-test-hook: GUI OnInit\n"
                                  "vindle-test-hook: open 1 documents, one selected\n"
                                  "vindle-test-hook: main frame shown\n"
+                                 "vindle-test-hook: dialog Tip of the Day|Did you know...|Compare two "
+                                 "files by giving both on the command line: corvalen left.txt "
+                                 "right.txt\n"
                                  "vindle-test-hook: close\n"
                                  "vindle-test-hook: main frame gone\n";
     EXPECT_NE(std::string::npos, run.err.find(expected)) << run.err;
@@ -250,6 +255,9 @@ TEST(ZPVindleProgramTest, ConsoleRunsLoadNoGuiLibraryAndStartNoProgram)
     const char* gui_libraries[] = {"libgtk",  "libgdk",   "libpango", "libX11", "libxcb",
                                    "libwayland", "libcairo", "libatk", "libepoxy", "libwx_gtk",
                                    "vindle-gui"};
+    // Nor the libraries start-up does without: ICU, loaded at the first Unicode
+    // normalisation, and Boost's shared Regex (linked in) with the ICU libraries it needs.
+    const char* deferred_libraries[] = {"libicu", "libboost_regex"};
     for (const Row& row : rows) {
         vindle_test::TempDir home;
         const STracedRun traced = run_traced(home.path, row.args);
@@ -257,6 +265,8 @@ TEST(ZPVindleProgramTest, ConsoleRunsLoadNoGuiLibraryAndStartNoProgram)
         // The report is there: the program's own libraries are in it.
         EXPECT_NE(std::string::npos, traced.loaded.find("libwx_baseu-")) << row.args;
         for (const char* library : gui_libraries)
+            EXPECT_EQ(std::string::npos, traced.loaded.find(library)) << row.args << ": " << library;
+        for (const char* library : deferred_libraries)
             EXPECT_EQ(std::string::npos, traced.loaded.find(library)) << row.args << ": " << library;
         // One execve: the program's own.
         ASSERT_EQ(1u, traced.execs.size()) << row.args << "\n" << traced.execs.back();
@@ -404,4 +414,140 @@ TEST(ZPVindleProgramTest, WithoutItsGuiModuleOnlyConsoleRunsWork)
     EXPECT_EQ(255, windows.status);
     EXPECT_NE(std::string::npos, windows.err.find("vindle: cannot load the GUI module: ")) << windows.err;
     EXPECT_NE(std::string::npos, windows.err.find("lib/vindle/vindle-gui.so")) << windows.err;
+}
+
+namespace
+{
+// A copy of the built test program with its GUI module and resources (bin, lib, share), to
+// be changed by a test.
+struct SBuiltTree
+{
+    SBuiltTree()
+    {
+        namespace fs = std::filesystem;
+        const fs::path built = fs::path(VINDLE_TEST_HOOKS_PATH).parent_path().parent_path();
+        fs::create_directories(place.file("bin"));
+        fs::create_directories(place.file("lib/vindle"));
+        fs::create_directories(share);
+        fs::copy_file(VINDLE_TEST_HOOKS_PATH, program);
+        fs::copy_file(built / "lib/vindle/vindle-gui-test-hooks.so",
+                      place.file("lib/vindle/vindle-gui-test-hooks.so"));
+        fs::copy(built / "share/vindle", share, fs::copy_options::recursive);
+        std::ofstream(place.file("a.txt")) << "a\n";
+        std::ofstream(place.file("b.txt")) << "b\n";
+    }
+    // A start with windows over the fake main window, in `home`; `env` goes before it.
+    SRun start_with_windows(const std::string& home, const std::string& env = "") const
+    {
+        return run_program_in(home, "timeout 120 xvfb-run -a " + program,
+                              place.file("a.txt") + " " + place.file("b.txt"),
+                              "VINDLE_TEST_FAKE_MAIN_FRAME=1 " + env);
+    }
+    vindle_test::TempDir place;
+    const std::string program = place.file("bin/vindle_test_hooks");
+    const std::string share = place.file("share/vindle");
+};
+
+// The value of the attribute `name` in the saved configuration of `home` (empty when absent).
+std::string saved_attribute(const std::string& home, const std::string& name)
+{
+    const std::string config = read_file(home + "/config/Nordtafel/Pallwick/vindleconfig.9.xml");
+    const std::string key = " " + name + "=\"";
+    const std::size_t at = config.find(key);
+    if (at == std::string::npos)
+        return std::string();
+    const std::size_t start = at + key.size();
+    return config.substr(start, config.find('"', start) - start);
+}
+} // namespace
+
+TEST(ZPVindleProgramTest, RunWithWindowsEndsAtOnceWhenItsResourcesDoNotLoad)
+{
+    SBuiltTree tree;
+    vindle_test::TempDir home;
+    const SRun shown = tree.start_with_windows(home.path);
+    EXPECT_EQ(1, shown.status) << shown.err;
+    EXPECT_NE(std::string::npos, shown.err.find("vindle-test-hook: main frame shown")) << shown.err;
+
+    // The shipped archive with a corrupt third file: no frame, no dialog, 255.
+    vindle_test::write_file(tree.place.file("nqscc_common.xrc"), "<?xml version=\"1.0\"?>\n<resource><object");
+    vindle_test::run("cd " + vindle_test::shell_quoted(tree.place.path) + " && zip -q " + tree.share
+                     + "/ui.zip nqscc_common.xrc");
+    vindle_test::TempDir fresh;
+    const SRun failed = tree.start_with_windows(fresh.path);
+    EXPECT_EQ(255, failed.status) << failed.err;
+    EXPECT_NE(std::string::npos, failed.err.find("vindle-test-hook: GUI OnInit")) << failed.err;
+    EXPECT_EQ(std::string::npos, failed.err.find("main frame")) << failed.err;
+    EXPECT_EQ(std::string::npos, failed.err.find("dialog")) << failed.err;
+}
+
+TEST(ZPVindleProgramTest, TipsFollowTheMainWindowAndRememberWhereTheyStopped)
+{
+    SBuiltTree tree;
+    vindle_test::TempDir home;
+    // The first tip is on the shipped file's second line: the next start shows the third.
+    struct Row
+    {
+        const char* env;
+        const char* tip;
+        const char* next;
+        const char* show;
+    };
+    const Row rows[] = {
+        {"", "Compare two files by giving both on the command line", "2", ""},
+        {"", "A three-way merge takes the common ancestor first", "3", ""},
+        {"VINDLE_TEST_UNTICK=1", "With --cli the comparison runs without windows", "4", "no"},
+        {"", nullptr, "4", "no"},
+    };
+    for (const Row& row : rows) {
+        const SRun run = tree.start_with_windows(home.path, row.env);
+        EXPECT_EQ(1, run.status) << run.err;
+        const std::size_t frame = run.err.find("vindle-test-hook: main frame shown");
+        const std::size_t dialog = run.err.find("vindle-test-hook: dialog Tip of the Day");
+        ASSERT_NE(std::string::npos, frame) << run.err;
+        if (row.tip != nullptr) {
+            EXPECT_LT(frame, dialog) << run.err;
+            EXPECT_NE(std::string::npos, run.err.find(row.tip, dialog)) << row.tip << "\n" << run.err;
+        } else {
+            EXPECT_EQ(std::string::npos, dialog) << run.err;
+        }
+        EXPECT_EQ(row.next, saved_attribute(home.path, "last_tip")) << run.err;
+        EXPECT_EQ(row.show, saved_attribute(home.path, "show_tip")) << run.err;
+    }
+
+    // Without the tips file the dialog shows the provider's notice.
+    std::filesystem::remove(tree.share + "/tips.txt");
+    vindle_test::TempDir fresh;
+    const SRun missing = tree.start_with_windows(fresh.path);
+    EXPECT_NE(std::string::npos,
+              missing.err.find("vindle-test-hook: dialog Tip of the Day|Did you know...|Tips not available"))
+        << missing.err;
+}
+
+TEST(ZPVindleProgramTest, HelpSettingsRoundTripThroughRunsWithAndWithoutWindows)
+{
+    SBuiltTree tree;
+    vindle_test::TempDir home;
+    ASSERT_EQ(1, tree.start_with_windows(home.path).status);
+    const std::string folder = home.path + "/config/Nordtafel/Pallwick";
+    std::string config = read_file(folder + "/vindleconfig.9.xml");
+    const std::string empty = "help_settings=\"\"";
+    ASSERT_NE(std::string::npos, config.find(empty)) << config;
+
+    // A command-line run that writes its settings (it read an older generation) keeps the
+    // text as it was, byte for byte.
+    const std::string odd = "hcW=612 [x] &amp; &quot;q&quot; \xc3\xbc\t%";
+    config.replace(config.find(empty), empty.size(), "help_settings=\"" + odd + "\"");
+    std::filesystem::remove(folder + "/vindleconfig.9.xml");
+    vindle_test::write_file(folder + "/vindleconfig.xml", config);
+    const SRun cli = run_program_in(home.path, VINDLE_PATH,
+                                    "--cli -u " + tree.place.file("a.txt") + " " + tree.place.file("b.txt"));
+    ASSERT_EQ(0, cli.status) << cli.err;
+    ASSERT_TRUE(std::filesystem::exists(folder + "/vindleconfig.9.xml"));
+    EXPECT_EQ(odd, saved_attribute(home.path, "help_settings"));
+
+    // A run with windows restores the help window's store and writes it back.
+    const SRun gui = tree.start_with_windows(home.path);
+    EXPECT_EQ(1, gui.status) << gui.err;
+    EXPECT_EQ("hcW=612 [x] &amp; &quot;q&quot; \xc3\xbc\t%\n", saved_attribute(home.path, "help_settings"));
 }

@@ -203,7 +203,8 @@ TEST_F(SavedComparisonApp, ProgramReplaysAMergeStatusWithHostileStates)
 {
     save(1, path("x.crvs"), true);
     const std::string xml = read(path("x.crvs"));
-    const std::size_t item = xml.find("<item ");
+    // The conflict list's item (configurations before it have items too).
+    const std::size_t item = xml.find("<item start=");
     ASSERT_NE(std::string::npos, item) << xml;
     const std::size_t item_end = xml.find("/>", item) + 2;
     int status = -1;
@@ -225,8 +226,8 @@ TEST_F(SavedComparisonApp, ProgramReplaysAMergeStatusWithHostileStates)
         SCOPED_TRACE(lines);
         std::string text = xml;
         text.insert(item_end, std::string("<item ") + lines +
-                                  " hand-edited=\"false\" merged-inline=\"false\" "
-                                  "merged-inclusively=\"false\" conflict-level=\"1\"/>");
+                                  " hand-edited=\"no\" merged-inline=\"no\" "
+                                  "merged-inclusively=\"no\" conflict-level=\"1\"/>");
         write_file(path("hostile.crvs"), text);
         std::filesystem::remove(path("hostile.patch"));
         (void)run("--cli -u -O hostile.patch hostile.crvs", status);

@@ -443,3 +443,29 @@ TEST_F(ClientConfiguration, SavesOnlyWhatChanged)
     ASSERT_EQ(0, save(wide, utf16).code());
     EXPECT_EQ("fffe", run("xxd -p -l 2 " + utf16));
 }
+
+// A file laid out otherwise than a save lays it out (here indented by hand, without the
+// signature) is compared by its content: saved unchanged it is left alone, also by a second
+// save; a change is written in the program's own layout.
+TEST_F(ClientConfiguration, SavesOnlyWhatChangedInAFileLaidOutByHand)
+{
+    save_rich();
+    const std::string by_hand = dir.file("by_hand.xml");
+    run("tail -c +4 " + file() + " | xmllint --format - > " + by_hand);
+    const std::string text = read_file(by_hand);
+    ASSERT_NE(read_file(file()), text);
+    const std::string identity = run("stat -c %i.%y " + by_hand);
+    ZPClientConfiguration config;
+    ASSERT_EQ(0, load(config, by_hand).code());
+    ASSERT_EQ(0, save(config, by_hand).code());
+    ASSERT_EQ(0, save(config, by_hand).code());
+    EXPECT_EQ(identity, run("stat -c %i.%y " + by_hand));
+    EXPECT_EQ(text, read_file(by_hand));
+
+    ZPClientConfiguration edited;
+    ASSERT_EQ(0, load(edited, by_hand).code());
+    edited.scripts_settings = u8("{x:3}");
+    ASSERT_EQ(0, save(edited, by_hand).code());
+    EXPECT_NE(std::string::npos, read_file(by_hand).find("{x:3}"));
+    EXPECT_EQ("efbbbf", run("xxd -p -l 3 " + by_hand));
+}

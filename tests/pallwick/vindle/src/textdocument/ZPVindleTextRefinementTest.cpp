@@ -1,6 +1,7 @@
 // Exports refine only what they show. A document opened for an export writes the patches,
 // merged results, line-level reports and outcome of one opened for viewing, byte for byte,
-// over generated pairs and triples, without computing inline changes; its detailed report
+// over generated pairs and triples, without computing inline changes (a patch export not
+// even the line comparison until another output asks for it); its detailed report
 // computes them and equals the viewing document's too.
 #include "pallwick/vindle/src/document/ZPVindleDocumentReportExportOptions.h"
 #include "tests/pallwick/vindle/src/textdocument/ZPVindleTextOutputFixture.h"
@@ -15,6 +16,8 @@ namespace
 const SMergeDocumentActivity viewing(SMergeDocumentActivity::kind_view, merge_format_none, false);
 const SMergeDocumentActivity exporting(SMergeDocumentActivity::kind_export,
                                        merge_format_unixpatch, false);
+const SMergeDocumentActivity exporting_result(SMergeDocumentActivity::kind_export,
+                                              merge_format_result, false);
 
 // The lines, LF after each; with `seed` some end with CR LF and the last one may have none.
 std::string text_of(const vindle_test::Lines& lines, unsigned seed)
@@ -100,11 +103,25 @@ struct RefinementOnDemand : TextOutput
 
         reports.details = false;
         const auto viewed = open_paths(gui, paths, true, viewing);
+        // A patch export compares nothing before something asks; another export compares
+        // lines only.
         const auto exported = open_paths(gui, paths, true, exporting);
+        const auto exported_result = open_paths(gui, paths, true, exporting_result);
         EXPECT_FALSE(refinement_pending(*viewed));
+        EXPECT_TRUE(exported->get_state().comparison_pending);
+        EXPECT_FALSE(exported->get_state().computed);
+        EXPECT_EQ(nullptr, exported->get_state().engine.get_context());
+        // Texts that go take the pending comparison with them; a new load defers it again.
+        exported->unload_input_files();
+        EXPECT_FALSE(exported->get_state().comparison_pending);
+        ASSERT_EQ(0, exported->load_content(&ui).code());
+        EXPECT_TRUE(exported->get_state().comparison_pending);
+        EXPECT_TRUE(refinement_pending(*exported_result));
+        const std::string outputs = exports(*viewed, three_way);
+        EXPECT_EQ(outputs, exports(*exported, three_way));
+        EXPECT_EQ(outputs, exports(*exported_result, three_way));
         EXPECT_TRUE(refinement_pending(*exported));
-        EXPECT_EQ(exports(*viewed, three_way), exports(*exported, three_way));
-        EXPECT_TRUE(refinement_pending(*exported));
+        EXPECT_TRUE(refinement_pending(*exported_result));
 
         reports.details = true;
         const auto viewed_again = open_paths(gui, paths, true, viewing);

@@ -1,0 +1,6 @@
+#include "pallwick/common/src/trees/ZPFeeder.h"
+
+ZPFeeder::~ZPFeeder()
+{
+    kill_watchable();
+}

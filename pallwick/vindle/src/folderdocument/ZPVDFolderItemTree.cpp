@@ -1,0 +1,166 @@
+#include "pallwick/vindle/src/folderdocument/ZPVDFolderItemTree.h"
+
+#include "pallwick/common/src/trees/IZPObjectEvents.h"
+
+namespace
+{
+constexpr int path_index_buckets = 50000;
+
+// The path up to its last separator; empty for a single component.
+ZubDescStr parent_path(const ZubDescStr& path)
+{
+    return CZUBFileName(path).GetFolder(false);
+}
+} // namespace
+
+ZPVDFolderItemTree::ZPVDFolderItemTree() : m_index(Position(), path_index_buckets, 1)
+{
+}
+
+ZPVDFolderItemTree::Position ZPVDFolderItemTree::find_child(const Position& parent,
+                                                            const SFolderItemDiffStatus& record)
+{
+    const auto found = parent.node()->children.find(record, m_tree.prototype());
+    return Position(&m_tree, found);
+}
+
+void ZPVDFolderItemTree::inherit_rules(const SFolderItemDiffStatus& parent,
+                                       SFolderItemDiffStatus& record)
+{
+    if (parent.serial >= record.serial)
+        record.apply_rules(parent.rules, parent.ignored_by_user, parent.serial, false, false,
+                           false, false);
+}
+
+ZPVDFolderItemTree::Position ZPVDFolderItemTree::find_or_add_item_by_path(const ZubDescStr& path,
+                                                                          bool use_index,
+                                                                          bool find_only,
+                                                                          bool skip_name_search)
+{
+    if (path.is_empty())
+        return root();
+    if (use_index)
+    {
+        const auto hit = m_index.Find(path);
+        if (hit != m_index.m_end)
+            return *hit;
+    }
+    const ZubDescStr folder = parent_path(path);
+    Position parent;
+    if (folder.is_empty())
+        parent = root();
+    else
+    {
+        const auto hit = m_index.Find(folder);
+        if (hit != m_index.m_end)
+            parent = *hit;
+        else
+            parent = find_or_add_item_by_path(folder, use_index, find_only, skip_name_search);
+    }
+    if (parent.IsEnd())
+        return Position();
+
+    SFolderItemDiffStatus record;
+    record.path = path;
+    Position taken;
+    if (!skip_name_search)
+        taken = find_child(parent, record);
+    if (taken.IsEnd())
+    {
+        if (find_only)
+            return Position();
+        taken = m_tree.AddNode(parent, record);
+        if (taken.IsEnd())
+            taken = find_child(parent, record);
+    }
+    taken->path = path;
+    if (use_index)
+        m_index[path] = taken;
+    inherit_rules(*parent, *taken);
+    return taken;
+}
+
+ZPVDFolderItemTree::Position ZPVDFolderItemTree::get_item_status(IZPVDFolderItemObject& object)
+{
+    if (ZubWatchable* watched = object.item_status_watcher().get_watchable())
+        return position_of(static_cast<SFolderItemDiffStatus*>(watched));
+    return attach_item_status(object);
+}
+
+ZPVDFolderItemTree::Position ZPVDFolderItemTree::attach_item_status(IZPVDFolderItemObject& object)
+{
+    IZPVDFolderItemObject* parent_object = object.get_parent_item_object();
+    if (!parent_object)
+    {
+        Position top = root();
+        top->object_link.set_receiver(&*top);
+        top->object_link.set_watched_object(object.item_watchable());
+        object.item_status_watcher().set_watched_object(&*top);
+        return top;
+    }
+    const Position parent = get_item_status(*parent_object);
+
+    SFolderItemDiffStatus record;
+    record.path = object.get_relative_path();
+    const Position detached = find_child(parent, record);
+    if (!detached.IsEnd())
+    {
+        record = *detached;
+        record.path = object.get_relative_path();
+    }
+    record.object_link.set_receiver(&record);
+    record.object_link.set_watched_object(object.item_watchable());
+    Position added = m_tree.AddNode(parent, record);
+    if (added.IsEnd())
+        added = find_child(parent, record); // the object had a record already
+    record.object_link.detach();
+    object.item_status_watcher().set_watched_object(&*added);
+    inherit_rules(*parent, *added);
+    if (!detached.IsEnd())
+    {
+        m_tree.MoveNodes(detached, added, false);
+        Position old = detached;
+        m_tree.Substract(old);
+    }
+    // The index follows the new node and the children that changed store.
+    reindex(added);
+    return added;
+}
+
+void ZPVDFolderItemTree::reindex(const Position& node)
+{
+    auto update = [this](const Position& p) {
+        if (p->path.is_empty())
+            return;
+        const auto hit = m_index.Find(p->path);
+        if (hit != m_index.m_end)
+            *hit = p;
+    };
+    update(node);
+    for (Position child = m_tree.FirstSonIterator(node); !child.IsEnd(); ++child)
+        update(child);
+}
+
+void ZPVDFolderItemTree::set_item_marked(IZPVDFolderItemObject& object, bool marked)
+{
+    Position p = get_item_status(object);
+    if (p->marked == marked)
+        return;
+    p->marked = marked;
+    object.item_watchable()->notify_watchers(ZPObjectPropertyChangedEvent(fopc_object_changed));
+}
+
+void ZPVDFolderItemTree::clear_all_marks()
+{
+    Position p = root();
+    const Position limit = p;
+    for (bool on = true; on; on = p.DepthMove(true, &limit))
+    {
+        ZubWatchable* object = p->object_link.get_watchable();
+        if (object && p->marked)
+        {
+            p->marked = false;
+            object->notify_watchers(ZPObjectPropertyChangedEvent(fopc_object_changed));
+        }
+    }
+}
