@@ -40,7 +40,7 @@ public:
     IZPConfigurationObject& operator=(const IZPConfigurationObject& other) override;
     // The same copy as operator=.
     void doc_to_doc_transfer(const IZPConfigurationObject& other) override;
-    // Part 1: whether the item comparisons could come out differently (the criteria; the
+    // Subpart 1: whether the item comparisons could come out differently (the criteria; the
     // time shifts only while this object has one of the two date rules set). Any other
     // part: false.
     bool is_subpart_equal(const IZPConfigurationObject& other, int part) const override;
