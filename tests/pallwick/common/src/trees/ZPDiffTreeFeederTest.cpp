@@ -314,7 +314,6 @@ TEST(ZPDiffTreeFeeder, DeferredRefreshesRunFromTheQueue)
     EXPECT_TRUE(cmp.feeder.is_side_refresh_pending(r, 0));
     EXPECT_FALSE(cmp.feeder.is_side_refresh_pending(r, 1));
 
-    std::vector<std::int32_t> roles;
     auto* left_request = cmp.left.last;
     left_request->complete = true;
     cmp.right.last->complete = true;
