@@ -4,6 +4,7 @@
 #include "Zub/zublib/grammar/ZubRegExprInternal.h"
 #include "Zub/zublib/text/ZubUnicode.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace Zub::Compiler::RegExpr
@@ -97,6 +98,23 @@ NodePtr char_node(std::uint32_t code_point)
     return node;
 }
 
+// The character's lower- (target Ll) or upper-case (target Lu) mapping. Title-case letters
+// have no row in the character properties, so theirs come from the case tables.
+std::uint32_t case_mapping(std::uint32_t c, int target)
+{
+    const std::uint32_t mapped = target == kZubCatLl ? ZubUnicode::to_lower(c) : ZubUnicode::to_upper(c);
+    if (mapped != c || !ZubUnicode::is_in_category(kZubCatLt, c))
+        return mapped;
+    std::uint32_t count = 0;
+    const ZubUnicode::CaseRange* rows = ZubUnicode::get_case_ranges(kZubCatLt, target, &count);
+    const ZubUnicode::CaseRange* end = rows + count;
+    const ZubUnicode::CaseRange* row = std::upper_bound(
+        rows, end, c, [](std::uint32_t v, const ZubUnicode::CaseRange& r) { return v < static_cast<std::uint32_t>(r.end); });
+    if (row != end && static_cast<std::uint32_t>(row->first) <= c)
+        return c + static_cast<std::uint32_t>(row->delta);
+    return c;
+}
+
 NodePtr literal_of(const std::vector<std::uint32_t>& text, std::size_t from, std::size_t to,
                    int mode, bool ignore_case)
 {
@@ -108,8 +126,8 @@ NodePtr literal_of(const std::vector<std::uint32_t>& text, std::size_t from, std
         NodePtr node = char_node(c);
         if (ignore_case)
         {
-            const std::uint32_t first = ZubUnicode::to_lower(c);
-            const std::uint32_t second = ZubUnicode::to_upper(c);
+            const std::uint32_t first = case_mapping(c, kZubCatLl);
+            const std::uint32_t second = case_mapping(c, kZubCatLu);
             if (first != c)
                 node = make_alternative(char_node(first), node);
             if (second != c && second != first)
