@@ -56,7 +56,7 @@ bool enclosed_before_quantifier(const Node* node)
 class Printer
 {
 public:
-    Printer(std::int32_t alphabet) : m_alphabet(alphabet) { m_out.set_encoding(ZubEnc::wide); }
+    explicit Printer(std::int32_t alphabet) : m_alphabet(alphabet) {}
 
     ZubDescStr print(const Node* root)
     {
@@ -71,7 +71,9 @@ public:
             else
                 visit(*item.node, item.parent_kind);
         }
-        return m_out;
+        static_assert(sizeof(wchar_t) == 4, "the pattern text is UTF-32");
+        return m_out.empty() ? ZubDescStr(ZubEnc::wide)
+                             : ZubDescStr(reinterpret_cast<const wchar_t*>(m_out.data()), m_out.size());
     }
 
 private:
@@ -146,7 +148,7 @@ private:
             text("(?:)");
             break;
         case nk_char:
-            RegularExpression::escape_pattern_code_point(static_cast<std::uint32_t>(node.character), m_out);
+            escaped(static_cast<std::uint32_t>(node.character));
             break;
         case nk_set:
             print_set(node);
@@ -231,11 +233,11 @@ private:
             if (it.First() == '-')
                 text("\\-");
             else
-                RegularExpression::escape_pattern_code_point(it.First(), m_out);
+                escaped(it.First());
             if (it.Last() != it.First())
             {
                 text("-");
-                RegularExpression::escape_pattern_code_point(it.Last(), m_out);
+                escaped(it.Last());
             }
         }
     }
@@ -243,14 +245,22 @@ private:
     void text(const char* ascii)
     {
         for (const char* p = ascii; *p; ++p)
-        {
-            if (!m_out.concatc_char(static_cast<unsigned char>(*p), ZubEnc::wide))
-                throw ZubError(1024, "in RegExpr::to_pattern_text");
-        }
+            m_out.push_back(static_cast<unsigned char>(*p));
+    }
+
+    // The code point in pattern escaping.
+    void escaped(std::uint32_t code_point)
+    {
+        ZubDescStr piece(ZubEnc::wide);
+        RegularExpression::escape_pattern_code_point(code_point, piece);
+        const std::uint32_t* units = reinterpret_cast<const std::uint32_t*>(piece.get_data());
+        m_out.append(units, units + piece.get_length());
     }
 
     std::int32_t m_alphabet;
-    ZubDescStr m_out;
+    // The text so far, joined into one string at the end (appending to a ZubDescStr piece
+    // by piece would copy it again and again).
+    std::u32string m_out;
     std::vector<Item> m_stack;
     // Owns the texts of repetition bounds until they are printed (a deque keeps addresses).
     std::deque<std::string> m_pieces;
