@@ -4,11 +4,14 @@
 
 #include "Zub/zublib/grammar/ZubRegExprNode.h"
 #include "Zub/zublib/text/ZubUnicode.h"
+#include "tests/support/TempFile.h"
+#include "tests/support/TestProcess.h"
 #include "tests/support/ZubTestText.h"
 
 #include <cstdint>
 #include <random>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -305,5 +308,57 @@ inline std::string shape(const NodePtr& n)
 inline std::string pattern(const NodePtr& n, std::int32_t alphabet = R::k_alphabet_8bits)
 {
     return vindle_test::utf8_of(R::to_pattern_text(n, alphabet));
+}
+// python3's re.fullmatch of each pattern over every string up to length 6 over {a, b, c}
+// (the order of all_strings), one line of 0/1 per pattern; "slow" for a pattern that
+// re needed more than a quarter second for (nested quantifiers backtrack), "error ..."
+// for one it refused. Empty when python3 fails.
+inline std::vector<std::string> python_languages(const std::vector<std::string>& patterns)
+{
+    std::string input;
+    for (const std::string& p : patterns)
+        input += p + "\n";
+    vindle_test::TempFile file(input);
+    const std::string script = R"PY(
+import itertools, re, signal, sys
+strings = ['']
+for n in range(1, 7):
+    strings += [''.join(p) for p in itertools.product('abc', repeat=n)]
+class Slow(Exception):
+    pass
+def give_up(*_):
+    raise Slow()
+signal.signal(signal.SIGALRM, give_up)
+for line in open(sys.argv[1], encoding='utf-8'):
+    try:
+        r = re.compile(line.rstrip('\n'))
+        signal.setitimer(signal.ITIMER_REAL, 0.25)
+        result = ''.join('1' if r.fullmatch(s) else '0' for s in strings)
+        signal.setitimer(signal.ITIMER_REAL, 0)
+        print(result)
+    except re.error as e:
+        print('error', e)
+    except Slow:
+        print('slow')
+)PY";
+    vindle_test::TempFile program(script);
+    int status = -1;
+    const std::string out = vindle_test::run_command(
+        "python3 " + vindle_test::shell_quoted(program.path) + " " + vindle_test::shell_quoted(file.path), &status);
+    std::vector<std::string> lines;
+    if (status != 0)
+        return lines;
+    std::istringstream in(out);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+inline std::string bits(const std::vector<bool>& language)
+{
+    std::string out;
+    for (bool b : language)
+        out += b ? '1' : '0';
+    return out;
 }
 } // namespace regexpr_test

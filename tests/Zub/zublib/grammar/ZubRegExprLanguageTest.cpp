@@ -2,23 +2,11 @@
 // forms and their mirrors, printed and run by re.fullmatch on every string up to length 6.
 #include "tests/Zub/zublib/grammar/RegExprTrees.h"
 
-#include "tests/support/TempFile.h"
-#include "tests/support/TestProcess.h"
-
 #include <gtest/gtest.h>
-#include <sstream>
 
 namespace
 {
 using namespace regexpr_test;
-
-std::string bits(const std::vector<bool>& language)
-{
-    std::string out;
-    for (bool b : language)
-        out += b ? '1' : '0';
-    return out;
-}
 
 TEST(ZubRegExprLanguageTest, PrintedTreesCanonicalFormsAndMirrorsMatchPythonRe)
 {
@@ -35,7 +23,7 @@ TEST(ZubRegExprLanguageTest, PrintedTreesCanonicalFormsAndMirrorsMatchPythonRe)
         NodePtr tree, canonical, mirrored;
     };
     std::vector<Sample> samples;
-    std::string patterns;
+    std::vector<std::string> patterns;
     for (int i = 0; i < 1000; ++i)
     {
         Sample s;
@@ -47,45 +35,18 @@ TEST(ZubRegExprLanguageTest, PrintedTreesCanonicalFormsAndMirrorsMatchPythonRe)
             EXPECT_EQ(shape(R::canonicalize(s.tree)), shape(s.canonical));
         }
         s.mirrored = R::mirror(s.tree);
-        patterns += pattern(s.tree) + "\n" + pattern(s.canonical) + "\n" + pattern(s.mirrored) + "\n";
+        patterns.insert(patterns.end(), {pattern(s.tree), pattern(s.canonical), pattern(s.mirrored)});
         samples.push_back(std::move(s));
     }
-    vindle_test::TempFile input(patterns);
-    const std::string script = R"PY(
-import itertools, re, signal, sys
-strings = ['']
-for n in range(1, 7):
-    strings += [''.join(p) for p in itertools.product('abc', repeat=n)]
-# Nested quantifiers can make re backtrack for minutes: such a pattern is given up.
-class Slow(Exception):
-    pass
-def give_up(*_):
-    raise Slow()
-signal.signal(signal.SIGALRM, give_up)
-for line in open(sys.argv[1], encoding='utf-8'):
-    try:
-        r = re.compile(line.rstrip('\n'))
-        signal.setitimer(signal.ITIMER_REAL, 0.25)
-        result = ''.join('1' if r.fullmatch(s) else '0' for s in strings)
-        signal.setitimer(signal.ITIMER_REAL, 0)
-        print(result)
-    except re.error as e:
-        print('error', e)
-    except Slow:
-        print('slow')
-)PY";
-    vindle_test::TempFile program(script);
-    int status = -1;
-    const std::string out = vindle_test::run_command(
-        "python3 " + vindle_test::shell_quoted(program.path) + " " + vindle_test::shell_quoted(input.path), &status);
-    ASSERT_EQ(status, 0) << out;
-    std::istringstream lines(out);
-    std::string tree_line, canonical_line, mirrored_line;
+    const std::vector<std::string> out = python_languages(patterns);
+    ASSERT_EQ(out.size(), 3 * samples.size());
+    std::size_t line = 0;
     int nonempty = 0, slow = 0;
     for (const Sample& s : samples)
     {
-        ASSERT_TRUE(std::getline(lines, tree_line) && std::getline(lines, canonical_line) &&
-                    std::getline(lines, mirrored_line));
+        const std::string& tree_line = out[line++];
+        const std::string& canonical_line = out[line++];
+        const std::string& mirrored_line = out[line++];
         const std::string expected = bits(language(s.tree, strings));
         const std::string label = pattern(s.tree) + "  " + shape(s.tree);
         auto python_agrees = [&](const std::string& line, const std::string& want, const std::string& what)
