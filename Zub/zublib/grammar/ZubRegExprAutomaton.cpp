@@ -370,7 +370,10 @@ private:
                 action = -static_cast<std::int32_t>(wildcard ? static_cast<std::uint32_t>(l) >> 22
                                                              : static_cast<std::uint32_t>(l) & k_token_mask) -
                          2;
-            else if (action != -1 && !wildcard)
+            else if (action != -1 && !wildcard &&
+                     static_cast<std::uint32_t>(l) == (static_cast<std::uint32_t>(action) & ~0xC00000u))
+                // Only when the reachable tokens are this state's own: a rollback point of
+                // another token is not certain of what follows.
                 action |= k_certain_bit;
         }
     }

@@ -253,7 +253,8 @@ std::int32_t afd_decode_action(std::int32_t action)
 std::int32_t afd_recorded_result(const SMatchState& match, std::uint64_t& length)
 {
     length = match.length;
-    return match.recorded >= 0 ? (match.recorded & ~k_recorded_bit) : match.recorded;
+    // The code alone: a recorded word may carry the certain bit too.
+    return match.recorded >= 0 ? (match.recorded & ~(k_recorded_bit | k_certain_bit)) : match.recorded;
 }
 
 bool afd_is_certain(const SMatchState& match)

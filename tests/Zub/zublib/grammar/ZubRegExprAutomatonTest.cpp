@@ -1,0 +1,347 @@
+// Automaton compiler and matcher: the worked tables, accept resolution and conflicts,
+// classes and pages, action words, longest match with rollback, random languages against
+// python3's re with a minimality check, Unicode categories, refused codes and the "full"
+// alphabet.
+#include "Zub/zublib/grammar/ZubRegExprAutomaton.h"
+
+#include "tests/Zub/zublib/grammar/RegExprTrees.h"
+
+#include <gtest/gtest.h>
+#include <tuple>
+
+namespace
+{
+using namespace regexpr_test;
+namespace A = Zub::Compiler::RegExpr::AFD;
+using vindle_test::thrown_by;
+using vindle_test::utf8;
+
+NodePtr rule(const NodePtr& expression, std::int32_t kind, int code)
+{
+    return cat(expression, accept(kind, code));
+}
+
+A::AutomatonTables compile(const NodePtr& tree, std::int32_t alphabet = R::k_alphabet_8bits,
+                           A::AutomatonDump* dump = nullptr)
+{
+    A::AutomatonTables tables;
+    A::TableGenerator::generate_tables(tree, alphabet, tables, dump);
+    return tables;
+}
+
+std::int32_t rows_of(const A::AutomatonTables& t)
+{
+    return static_cast<std::int32_t>(t.transitions.entries.size() / (t.transitions.columns + 1));
+}
+std::int32_t entry(const A::AutomatonTables& t, std::int32_t state, std::int32_t column)
+{
+    return t.transitions.entries[std::size_t(state) * (t.transitions.columns + 1) + column];
+}
+std::int32_t action(const A::AutomatonTables& t, std::int32_t state)
+{
+    return entry(t, state, t.transitions.columns);
+}
+
+// Whole-string acceptance from `state`: an immediate accept on the last character, or a
+// final state whose action is 0 or more.
+bool accepts_from(const A::AutomatonTables& t, std::int32_t state, const std::u32string& s)
+{
+    A::Parser parser(t);
+    for (std::size_t i = 0; i < s.size(); ++i)
+    {
+        const std::int32_t target = entry(t, state, A::afd_class_of(parser, s[i]));
+        if (target <= -2)
+            return i + 1 == s.size();
+        if (target == -1)
+            return false;
+        state = target;
+    }
+    return action(t, state) >= 0;
+}
+
+// Pairs of states with the same language: the table's states completed with a dead state
+// (target -1) and an accepting sink (immediate accepts), then pair marking.
+int equivalent_state_pairs(const A::AutomatonTables& t)
+{
+    const std::int32_t rows = rows_of(t), columns = t.transitions.columns;
+    const std::int32_t dead = rows, sink = rows + 1, n = rows + 2;
+    auto next = [&](std::int32_t s, std::int32_t c)
+    {
+        if (s >= rows)
+            return dead;
+        const std::int32_t target = entry(t, s, c);
+        return target >= 0 ? target : target == -1 ? dead : sink;
+    };
+    auto accepting = [&](std::int32_t s) { return s == sink || (s < rows && action(t, s) >= 0); };
+    std::vector<std::vector<bool>> apart(n, std::vector<bool>(n, false));
+    for (std::int32_t i = 0; i < n; ++i)
+        for (std::int32_t j = 0; j < n; ++j)
+            apart[i][j] = accepting(i) != accepting(j);
+    for (bool changed = true; changed;)
+    {
+        changed = false;
+        for (std::int32_t i = 0; i < n; ++i)
+            for (std::int32_t j = i + 1; j < n; ++j)
+                for (std::int32_t c = 0; c < columns && !apart[i][j]; ++c)
+                    if (apart[next(i, c)][next(j, c)])
+                        apart[i][j] = apart[j][i] = changed = true;
+    }
+    int pairs = 0;
+    for (std::int32_t i = 0; i < rows; ++i)
+        for (std::int32_t j = i + 1; j < rows; ++j)
+            pairs += !apart[i][j];
+    return pairs;
+}
+
+struct Recorder : A::AutomatonDump
+{
+    std::vector<std::tuple<int, int, int, int>> conflicts;
+    std::vector<std::pair<int, std::uint64_t>> class_sizes;
+    bool wants_dump(int kind) const override { return kind == 3 || kind == 0; }
+    void on_accept_conflict(std::int32_t from, std::int32_t c, std::int32_t winner, std::int32_t other) override
+    {
+        conflicts.emplace_back(from, c, winner, other);
+    }
+    void on_class_size(std::int32_t c, std::uint64_t count) override { class_sizes.emplace_back(c, count); }
+};
+
+TEST(ZubRegExprAutomatonTest, OneRuleGivesTheWorkedTable)
+{
+    for (std::int32_t kind : {R::nk_accept, R::nk_accept_recorded, R::nk_accept_immediate})
+    {
+        const A::AutomatonTables t = compile(rule(word("abc"), kind, 7));
+        A::Parser parser(t);
+        EXPECT_EQ(t.transitions.columns, 4);
+        ASSERT_EQ(t.transitions.entries.size(), 15u);
+        EXPECT_EQ(rows_of(t), 3);
+        const std::int32_t a = A::afd_class_of(parser, 'a'), b = A::afd_class_of(parser, 'b'),
+                           c = A::afd_class_of(parser, 'c');
+        EXPECT_EQ(std::make_tuple(a, b, c), std::make_tuple(0, 1, 2));
+        EXPECT_EQ(entry(t, 0, a), 1);
+        EXPECT_EQ(entry(t, 1, b), 2);
+        EXPECT_EQ(entry(t, 2, c), -7 - 2);
+        for (std::int32_t s = 0; s < 3; ++s)
+            EXPECT_EQ(entry(t, s, t.transitions.columns - 1), -1);
+        EXPECT_EQ(A::afd_class_of(parser, 'z'), 3);
+        EXPECT_EQ(t.charsets.default_class, 3);
+        // Inside the one token: -7 - 2, certain of it.
+        EXPECT_EQ(action(t, 1), -9);
+    }
+}
+
+TEST(ZubRegExprAutomatonTest, SmallerCodeWinsAndConflictsAreReported)
+{
+    Recorder dump;
+    const A::AutomatonTables t =
+        compile(alt(rule(word("ab"), R::nk_accept, 5), rule(word("ab"), R::nk_accept, 3)), 4, &dump);
+    A::Parser parser(t);
+    const std::int32_t b = A::afd_class_of(parser, 'b');
+    EXPECT_EQ(entry(t, 1, b), -3 - 2);
+    ASSERT_EQ(dump.conflicts.size(), 1u);
+    EXPECT_EQ(dump.conflicts[0], std::make_tuple(1, b, 3, 5));
+    // Compared unsigned: 0x3FFFFF wins over 0? No: 0 is smaller.
+    const A::AutomatonTables u =
+        compile(alt(rule(ch('a'), R::nk_accept, 0x3FFFFF), rule(ch('a'), R::nk_accept, 0)));
+    EXPECT_EQ(entry(u, 0, 0), -2);
+}
+
+TEST(ZubRegExprAutomatonTest, EmptyMatchesEmptyTreesAndTheDefaultClass)
+{
+    const A::AutomatonTables star_rule = compile(rule(star(ch('a')), R::nk_accept, 4));
+    EXPECT_GE(action(star_rule, 0), 0);
+    EXPECT_EQ(A::afd_decode_action(action(star_rule, 0)), 4);
+
+    const A::AutomatonTables none = compile(empty());
+    EXPECT_EQ(rows_of(none), 1);
+    for (std::int32_t v : none.transitions.entries)
+        EXPECT_EQ(v, -1);
+    EXPECT_EQ(none.charsets.lo, -1);
+    EXPECT_EQ(none.charsets.hi, 0);
+    EXPECT_TRUE(none.charsets.entries.empty());
+    EXPECT_TRUE(none.charsets.page_offsets.empty());
+    EXPECT_EQ(none.charsets.default_class, 0);
+    A::Parser parser(none);
+    EXPECT_EQ(A::afd_class_of(parser, 'a'), 0);
+    EXPECT_EQ(A::afd_class_of(parser, 0xFFFFFFFFu), 0);
+}
+
+TEST(ZubRegExprAutomatonTest, ClassesMergeAndAreNumberedInCodePointOrder)
+{
+    const A::AutomatonTables alternation = compile(rule(cat(ch('a'), alt(ch('b'), ch('c'))), R::nk_accept, 1));
+    const A::AutomatonTables set = compile(rule(cat(ch('a'), set_of("bc")), R::nk_accept, 1));
+    EXPECT_TRUE(A::tables_equal(alternation, set));
+    A::Parser parser(set);
+    EXPECT_EQ(A::afd_class_of(parser, 'b'), A::afd_class_of(parser, 'c'));
+    // First occurrence in code-point order: z is mentioned first but numbered after a.
+    const A::AutomatonTables order = compile(rule(cat(ch('z'), ch('a')), R::nk_accept, 1));
+    A::Parser by_order(order);
+    EXPECT_EQ(A::afd_class_of(by_order, 'a'), 0);
+    EXPECT_EQ(A::afd_class_of(by_order, 'z'), 1);
+    // A set and a category covering the same characters give one class.
+    R::CharSetPtr lt(new R::CharSet);
+    lt->values = R::category_charset(2)->values;
+    NodePtr lt_set = R::new_node(R::nk_set);
+    lt_set->set = lt;
+    Recorder dump;
+    const A::AutomatonTables same = compile(rule(alt(lt_set, category(2)), R::nk_accept, 1), 2, &dump);
+    EXPECT_EQ(same.charsets.default_class, 1);
+    ASSERT_EQ(dump.class_sizes.size(), 1u);
+}
+
+TEST(ZubRegExprAutomatonTest, ActionWordsCarryRecordedAndCertainBits)
+{
+    // "a" recorded (1) and "abc" plain (2).
+    const A::AutomatonTables t =
+        compile(alt(rule(ch('a'), R::nk_accept_recorded, 1), rule(word("abc"), R::nk_accept, 2)));
+    A::Parser parser(t);
+    const std::int32_t after_a = entry(t, 0, A::afd_class_of(parser, 'a'));
+    ASSERT_GE(after_a, 0);
+    EXPECT_EQ(action(t, after_a) & A::k_recorded_bit, A::k_recorded_bit);
+    EXPECT_EQ(action(t, after_a) & 0x3FFFFF, 1);
+    const std::int32_t after_ab = entry(t, after_a, A::afd_class_of(parser, 'b'));
+    EXPECT_EQ(action(t, after_ab), -2 - 2);
+    // A state accepting a code all of whose continuations have that code is certain.
+    const A::AutomatonTables certain = compile(rule(cat(ch('a'), star(ch('b'))), R::nk_accept, 6));
+    A::Parser p2(certain);
+    const std::int32_t s = entry(certain, 0, A::afd_class_of(p2, 'a'));
+    EXPECT_EQ(action(certain, s), 6 | A::k_certain_bit);
+    EXPECT_EQ(A::afd_decode_action(-5), 3);
+    EXPECT_EQ(A::afd_decode_action(-1), -1);
+    EXPECT_EQ(A::afd_decode_action(0x800007), 7);
+}
+
+TEST(ZubRegExprAutomatonTest, ClassPagesAreFlatOrShared)
+{
+    const A::AutomatonTables one = compile(rule(ch(0x10000), R::nk_accept, 1), R::k_alphabet_unicode);
+    EXPECT_EQ(one.charsets.base, 0x10000);
+    EXPECT_EQ(one.charsets.end, 0x10100);
+    EXPECT_EQ(one.charsets.entries.size(), 256u);
+    EXPECT_TRUE(one.charsets.page_offsets.empty());
+    A::Parser p1(one);
+    EXPECT_EQ(A::afd_class_of(p1, 0x10000), 0);
+    EXPECT_EQ(A::afd_class_of(p1, 0x10001), 1);
+    EXPECT_EQ(A::afd_class_of(p1, 0xFFFF), 1);
+
+    const A::AutomatonTables two = compile(rule(set_of("A\xC5\x81"), R::nk_accept, 1), R::k_alphabet_unicode);
+    EXPECT_EQ(two.charsets.entries.size(), 256u);
+    ASSERT_EQ(two.charsets.page_offsets.size(), 2u);
+    EXPECT_EQ(two.charsets.page_offsets[0], two.charsets.page_offsets[1]);
+    A::Parser p2(two);
+    for (std::uint32_t cp : {0x41u, 0x141u})
+        EXPECT_EQ(A::afd_class_of(p2, cp), 0);
+    for (std::uint32_t cp : {0x40u, 0x42u, 0x140u, 0x142u, 0x10000u})
+        EXPECT_EQ(A::afd_class_of(p2, cp), 1);
+}
+
+TEST(ZubRegExprAutomatonTest, LongestMatchRollsBackToTheRecordedAccept)
+{
+    const A::AutomatonTables t =
+        compile(alt(rule(ch('a'), R::nk_accept_recorded, 1), rule(word("abc"), R::nk_accept, 2)));
+    A::Parser parser(t);
+    auto run = [&](const std::string& text, A::SMatchState& match)
+    {
+        const ZubDescStr s = utf8(text);
+        ZubDescStr::Iterator cursor(s);
+        std::int64_t budget = 100;
+        const bool stopped = A::afd_run(parser, cursor, static_cast<std::uint32_t>(s.get_byte_length()), budget, match);
+        return std::make_pair(stopped, cursor.get_byte_position());
+    };
+    A::SMatchState abx;
+    EXPECT_EQ(run("abx", abx), std::make_pair(true, 2u));
+    std::uint64_t length = 0;
+    EXPECT_EQ(A::afd_recorded_result(abx, length), 1);
+    EXPECT_EQ(length, 1u);
+    EXPECT_LT(abx.action, 0);
+    EXPECT_EQ(abx.state, entry(t, entry(t, 0, 0), 1));
+
+    A::SMatchState abc;
+    EXPECT_EQ(run("abcd", abc), std::make_pair(true, 3u));
+    EXPECT_EQ(abc.action, 2);
+
+    // afd_step counts every character after the recorded accept, the accepting one too,
+    // and leaves the length alone on an immediate accept.
+    A::SMatchState step;
+    EXPECT_FALSE(A::afd_step(parser, 'a', 1, step));
+    EXPECT_EQ(step.length, 1u);
+    EXPECT_TRUE(A::afd_is_certain(A::SMatchState{0, -4, -1, 0}));
+    EXPECT_FALSE(A::afd_is_certain(step));
+    EXPECT_FALSE(A::afd_step(parser, 'b', 1, step));
+    EXPECT_EQ(step.length, 2u);
+    EXPECT_TRUE(A::afd_step(parser, 'c', 1, step));
+    EXPECT_EQ(step.length, 2u);
+    EXPECT_EQ(step.action, 2);
+    EXPECT_FALSE(A::afd_can_step(parser, 0, 'b'));
+    EXPECT_TRUE(A::afd_can_step(parser, 0, 'a'));
+    EXPECT_TRUE(A::afd_is_certain(A::SMatchState{0, 3 | A::k_certain_bit, -1, 0}));
+}
+
+TEST(ZubRegExprAutomatonTest, RandomLanguagesAgreeWithPythonReAndAreMinimal)
+{
+    if (vindle_test::run_command("command -v python3").empty())
+        GTEST_SKIP() << "python3 is not installed";
+    const std::vector<std::u32string> strings = all_strings(U"abc", 6);
+    std::mt19937 random(139);
+    std::vector<NodePtr> trees;
+    std::vector<std::string> patterns;
+    for (int i = 0; i < 1000; ++i)
+    {
+        trees.push_back(random_tree(random, 1 + static_cast<int>(random() % 8)));
+        patterns.push_back(pattern(trees.back()));
+    }
+    const std::vector<std::string> python = python_languages(patterns);
+    ASSERT_EQ(python.size(), trees.size());
+    int slow = 0;
+    for (std::size_t i = 0; i < trees.size(); ++i)
+    {
+        const A::AutomatonTables t = compile(rule(trees[i], R::nk_accept, 0));
+        std::string got;
+        for (const std::u32string& s : strings)
+            got += accepts_from(t, 0, s) ? '1' : '0';
+        if (python[i] == "slow")
+            ++slow;
+        else
+            EXPECT_EQ(got, python[i]) << patterns[i];
+        EXPECT_EQ(got, bits(language(trees[i], strings))) << patterns[i];
+        // No two states accept the same suffixes (of any length: expanded repetitions make
+        // states that only strings longer than 6 tell apart).
+        EXPECT_EQ(equivalent_state_pairs(t), 0) << patterns[i];
+    }
+    EXPECT_LT(slow, 30);
+}
+
+TEST(ZubRegExprAutomatonTest, UnicodeCategoriesGiveOneClassEach)
+{
+    NodePtr expression = cat(category(0), star(category(1)));
+    const A::AutomatonTables t = compile(rule(expression, R::nk_accept, 1), R::k_alphabet_unicode);
+    EXPECT_EQ(t.charsets.default_class, 2);
+    A::Parser parser(t);
+    for (const std::u32string& s : {std::u32string(U"Ab"), std::u32string(U"\u00C0\u00E0"), std::u32string(U"Z")})
+        EXPECT_TRUE(accepts_from(t, 0, s));
+    EXPECT_FALSE(accepts_from(t, 0, U"bA"));
+    EXPECT_EQ(A::afd_class_of(parser, 'A'), A::afd_class_of(parser, 0x0410));
+    const A::AutomatonTables mirrored = compile(rule(R::mirror(expression), R::nk_accept, 1), R::k_alphabet_unicode);
+    EXPECT_TRUE(accepts_from(mirrored, 0, U"bA"));
+    EXPECT_FALSE(accepts_from(mirrored, 0, U"Ab"));
+}
+
+TEST(ZubRegExprAutomatonTest, RefusedCodesAndTheFullAlphabet)
+{
+    for (std::uint32_t code : {0x400000u, 0x800000u, 0x80000000u})
+    {
+        EXPECT_EQ(thrown_by([&] { compile(rule(ch('a'), R::nk_accept, static_cast<int>(code))); }).code, 1023);
+    }
+    EXPECT_EQ(thrown_by([&] { compile(rule(marked(ch('a'), 1), R::nk_accept, 1)); }).code, 1003);
+
+    NodePtr not_x = R::new_node(R::nk_set);
+    not_x->set = R::charset_from_text(utf8("x"), R::k_alphabet_full);
+    const A::AutomatonTables t = compile(rule(not_x, R::nk_accept_immediate, 3), R::k_alphabet_full);
+    A::Parser parser(t);
+    const std::int32_t default_class = t.charsets.default_class;
+    EXPECT_NE(A::afd_class_of(parser, 'y'), default_class);
+    EXPECT_EQ(A::afd_class_of(parser, 'x'), default_class);
+    EXPECT_EQ(A::afd_class_of(parser, 0x7FFFFFFEu), A::afd_class_of(parser, 'y'));
+    EXPECT_EQ(A::afd_class_of(parser, 0x7FFFFFFFu), default_class);
+    EXPECT_EQ(A::afd_class_of(parser, 0xFFFFFFFFu), default_class);
+    EXPECT_EQ(entry(t, 0, A::afd_class_of(parser, 'y')), -3 - 2);
+}
+} // namespace
