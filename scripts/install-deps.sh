@@ -14,7 +14,7 @@ packages=(
   libc-bin
   diffutils patch git libxml2-utils python3 perl tzdata strace file media-types shared-mime-info xxd
   findutils util-linux coreutils nodejs node-acorn duktape xdg-user-dirs xdg-utils zip unzip curl xsltproc
-  xclip subversion
+  xclip subversion flex
   # the browser that renders the HTML reports in their tests
   chromium
   # document peers and the corpus writers of the extractor tests

@@ -6,6 +6,8 @@
 
 #include "tests/Zub/zublib/grammar/RegExprTrees.h"
 
+#include "tests/support/TempFile.h"
+
 #include <gtest/gtest.h>
 #include <tuple>
 
@@ -343,5 +345,84 @@ TEST(ZubRegExprAutomatonTest, RefusedCodesAndTheFullAlphabet)
     EXPECT_EQ(A::afd_class_of(parser, 0x7FFFFFFFu), default_class);
     EXPECT_EQ(A::afd_class_of(parser, 0xFFFFFFFFu), default_class);
     EXPECT_EQ(entry(t, 0, A::afd_class_of(parser, 'y')), -3 - 2);
+}
+// Repeated afd_run with rollback over each text, as the lexers use the tables: "code
+// length" per token, "-" after each text.
+std::string tokens_of(const A::AutomatonTables& t, const std::vector<std::string>& texts)
+{
+    A::Parser parser(t);
+    std::string out;
+    for (const std::string& text : texts)
+    {
+        const ZubDescStr s = utf8(text);
+        const std::uint32_t end = static_cast<std::uint32_t>(s.get_byte_length());
+        std::uint32_t position = 0;
+        while (position < end)
+        {
+            A::SMatchState match;
+            ZubDescStr::Iterator cursor(s, position);
+            std::int64_t budget = 1 << 30;
+            A::afd_run(parser, cursor, end, budget, match);
+            std::uint32_t token_end = cursor.get_byte_position();
+            std::int32_t code;
+            std::uint64_t length = 0;
+            if (match.action >= 0 || match.recorded < 0)
+                code = A::afd_decode_action(match.action);
+            else
+            {
+                code = A::afd_recorded_result(match, length);
+                token_end -= static_cast<std::uint32_t>(length);
+            }
+            if (code < 0 || token_end <= position)
+                return out + "no token at " + std::to_string(position);
+            out += std::to_string(code) + " " + std::to_string(token_end - position) + "\n";
+            position = token_end;
+        }
+        out += "-\n";
+    }
+    return out;
+}
+
+// Rules that need backing up, against the scanner flex makes of the same rules: flex
+// prefers the earliest rule on ties, the tables the smallest code, so codes follow the
+// rules' order.
+TEST(ZubRegExprAutomatonTest, TokensAgreeWithAFlexScanner)
+{
+    if (vindle_test::run_command("command -v flex && command -v cc").empty())
+        GTEST_SKIP() << "flex or cc is not installed";
+    vindle_test::TempDir dir;
+    ASSERT_FALSE(dir.path.empty());
+    vindle_test::write_file(dir.file("scan.l"), R"L(%option noyywrap nounput noinput
+%%
+ab      { printf("0 %d\n", (int)yyleng); }
+abcd    { printf("1 %d\n", (int)yyleng); }
+[a-d]   { printf("2 %d\n", (int)yyleng); }
+\n      { printf("-\n"); }
+%%
+int main(void) { return yylex(); }
+)L");
+    std::mt19937 random(4);
+    std::vector<std::string> texts;
+    std::string input;
+    for (int i = 0; i < 10000; ++i)
+    {
+        std::string text;
+        for (unsigned n = 1 + random() % 12; n > 0; --n)
+            text += static_cast<char>('a' + random() % 4);
+        texts.push_back(text);
+        input += text + "\n";
+    }
+    vindle_test::write_file(dir.file("input.txt"), input);
+    int status = -1;
+    const std::string q = vindle_test::shell_quoted(dir.path);
+    const std::string flex_out = vindle_test::run_command(
+        "cd " + q + " && flex -o scan.c scan.l && cc -O2 -o scan scan.c && ./scan < input.txt", &status);
+    ASSERT_EQ(status, 0) << flex_out;
+
+    NodePtr rules = alt(alt(rule(word("ab"), R::nk_accept_recorded, 0), rule(word("abcd"), R::nk_accept_recorded, 1)),
+                        rule(set_of("abcd"), R::nk_accept_recorded, 2));
+    const std::string ours = tokens_of(compile(rules), texts);
+    EXPECT_EQ(ours.size(), flex_out.size());
+    EXPECT_TRUE(ours == flex_out) << ours.substr(0, 200) << "\n---\n" << flex_out.substr(0, 200);
 }
 } // namespace
