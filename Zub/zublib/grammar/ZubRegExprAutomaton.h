@@ -11,6 +11,7 @@
 // less an immediate accept of code -target - 2 consuming the character.
 #pragma once
 
+#include "Zub/zublib/core/ZubBinarySerializer.h"
 #include "Zub/zublib/core/ZubDescStr.h"
 #include "Zub/zublib/grammar/ZubRegExprCharSetMap.h"
 #include "Zub/zublib/grammar/ZubRegExprNode.h"
@@ -94,6 +95,13 @@ public:
 // given, one entry per partition class) merge classes as the class pass decided.
 void build_charsets_table(const CharSetMap& partition, const std::vector<std::int32_t>* class_map,
                           const std::vector<bool>* keep, AutomatonTables& tables, AutomatonDump* dump = nullptr);
+
+// Writes or reads (as the context says) the tables, version 1: the version (signed 16-bit)
+// and the class entries in the context's mode, everything after in packed mode (the mode is
+// restored). Reading checks the tables before returning: a version above 1, a truncated
+// stream, a count beyond the bytes left, or tables the matcher could index outside their
+// arrays raise ZubError 1090 and leave `tables` empty.
+void serialize_tables(AutomatonTables& tables, ZubBinarySerializer& context);
 
 bool tables_equal(const AutomatonTables& a, const AutomatonTables& b);
 bool transitions_equal(const TransitionsTable& a, const TransitionsTable& b);

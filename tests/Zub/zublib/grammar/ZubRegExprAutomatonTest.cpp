@@ -9,6 +9,7 @@
 #include "tests/support/TempFile.h"
 
 #include <gtest/gtest.h>
+#include <functional>
 #include <tuple>
 
 namespace
@@ -346,6 +347,99 @@ TEST(ZubRegExprAutomatonTest, RefusedCodesAndTheFullAlphabet)
     EXPECT_EQ(A::afd_class_of(parser, 0xFFFFFFFFu), default_class);
     EXPECT_EQ(entry(t, 0, A::afd_class_of(parser, 'y')), -3 - 2);
 }
+std::string write_bytes(A::AutomatonTables tables, bool packed)
+{
+    ZubByteStream stream;
+    ZubBinarySerializer context;
+    context.start(&stream, true);
+    context.set_packed(packed);
+    A::serialize_tables(tables, context);
+    EXPECT_EQ(context.is_packed(), packed);
+    std::uint64_t length = 0;
+    stream.get_length(length);
+    std::string bytes(length, '\0');
+    if (length)
+        stream.read(0, bytes.data(), length);
+    return bytes;
+}
+
+// The code of the read's failure (0: read), and the tables it left.
+int read_bytes(const std::string& bytes, bool packed, A::AutomatonTables& tables)
+{
+    ZubByteStream stream;
+    stream.attach_memory(bytes.data(), bytes.size());
+    ZubBinarySerializer context;
+    context.start(&stream, false);
+    context.set_packed(packed);
+    const int code = thrown_by([&] { A::serialize_tables(tables, context); }).code;
+    EXPECT_EQ(context.is_packed(), packed);
+    return code;
+}
+
+bool is_empty(const A::AutomatonTables& t)
+{
+    return t.transitions.entries.empty() && t.charsets.entries.empty() && t.charsets.page_offsets.empty();
+}
+
+TEST(ZubRegExprAutomatonTest, SerialisedTablesReadBackAndBadOnesAreRefused)
+{
+    const A::AutomatonTables paged = compile(rule(set_of("A\xC5\x81\xC9\x81"), R::nk_accept_recorded, 9), R::k_alphabet_unicode);
+    ASSERT_FALSE(paged.charsets.page_offsets.empty());
+    const A::AutomatonTables samples[] = {paged, compile(rule(word("abc"), R::nk_accept, 2)), compile(empty())};
+    for (bool packed : {false, true})
+    {
+        for (const A::AutomatonTables& sample : samples)
+        {
+            const std::string bytes = write_bytes(sample, packed);
+            A::AutomatonTables back;
+            ASSERT_EQ(read_bytes(bytes, packed, back), 0);
+            EXPECT_TRUE(A::tables_equal(back, sample));
+            // Every cut of the stream is refused and leaves the tables empty.
+            for (std::size_t cut = 0; cut < bytes.size(); ++cut)
+            {
+                A::AutomatonTables part = sample;
+                EXPECT_EQ(read_bytes(bytes.substr(0, cut), packed, part), 1090) << cut;
+                EXPECT_TRUE(is_empty(part));
+            }
+        }
+        // The version leads, signed 16-bit; fixed mode is big-endian.
+        const std::string bytes = write_bytes(samples[1], packed);
+        EXPECT_EQ(bytes.substr(0, packed ? 1 : 2), packed ? std::string("\x01") : std::string("\0\x01", 2));
+        std::string version2 = bytes;
+        version2[packed ? 0 : 1] = 2;
+        A::AutomatonTables t;
+        EXPECT_EQ(read_bytes(version2, packed, t), 1090);
+    }
+
+    // Tables the matcher would index outside their arrays.
+    auto refused = [](const std::function<void(A::AutomatonTables&)>& spoil, const A::AutomatonTables& base)
+    {
+        A::AutomatonTables t = base;
+        spoil(t);
+        A::AutomatonTables back;
+        return read_bytes(write_bytes(t, true), true, back) == 1090 && is_empty(back);
+    };
+    const A::AutomatonTables& abc = samples[1];
+    EXPECT_TRUE(refused([](A::AutomatonTables& t) { t.charsets.page_offsets[1] = 100; }, paged));
+    EXPECT_TRUE(refused([](A::AutomatonTables& t) { t.charsets.page_offsets[1] = 512; }, paged));
+    EXPECT_TRUE(refused([](A::AutomatonTables& t) { t.charsets.page_offsets.pop_back(); }, paged));
+    EXPECT_TRUE(refused([](A::AutomatonTables& t) { t.charsets.entries[5] = 4; }, abc));
+    EXPECT_TRUE(refused([](A::AutomatonTables& t) { t.charsets.entries[5] = 0xFFFF; }, abc));
+    EXPECT_TRUE(refused([](A::AutomatonTables& t) { t.charsets.default_class = 7; }, abc));
+    EXPECT_TRUE(refused([](A::AutomatonTables& t) { t.charsets.entries.pop_back(); }, abc));
+    EXPECT_TRUE(refused([](A::AutomatonTables& t) { t.charsets.base += 256; }, abc));
+    EXPECT_TRUE(refused([](A::AutomatonTables& t) { t.transitions.entries[0] = 3; }, abc));
+    EXPECT_TRUE(refused([](A::AutomatonTables& t) { t.transitions.entries.pop_back(); }, abc));
+    EXPECT_TRUE(refused([](A::AutomatonTables& t) { t.transitions.columns = 0; }, abc));
+    EXPECT_TRUE(refused([](A::AutomatonTables& t) { t.charsets.ranges.push_back({0x20000, 5, 9}); }, abc));
+    EXPECT_FALSE(refused([](A::AutomatonTables& t) { t.charsets.ranges.push_back({0x20000, 5, 1}); }, abc));
+    // A count beyond the bytes left is refused before anything is allocated.
+    std::string huge = write_bytes(abc, true);
+    huge = huge.substr(0, 1) + std::string("\xFF\xFF\xFF\xFF\x07", 5);
+    A::AutomatonTables t;
+    EXPECT_EQ(read_bytes(huge, true, t), 1090);
+}
+
 // Repeated afd_run with rollback over each text, as the lexers use the tables: "code
 // length" per token, "-" after each text.
 std::string tokens_of(const A::AutomatonTables& t, const std::vector<std::string>& texts)
