@@ -41,21 +41,12 @@ void unite(Positions& target, const Positions& source)
 // Refuses marker codes that would read back as flags or as a negative action.
 void check_codes(const Node* root)
 {
-    std::vector<const Node*> stack;
-    if (root)
-        stack.push_back(root);
-    while (!stack.empty())
-    {
-        const Node* node = stack.back();
-        stack.pop_back();
-        if (is_accept(node->kind) && (static_cast<std::uint32_t>(node->code) & 0x80C00000u) != 0)
-            throw ZubError(1023, "in RegExpr::AFD::TableGenerator, accept code uses bit 22, 23 or 31");
-        for (int i = 0; i < 2; ++i)
-        {
-            if (node->child(i))
-                stack.push_back(node->child(i));
-        }
-    }
+    detail::for_each_node(root,
+                          [](const Node& node)
+                          {
+                              if (is_accept(node.kind) && (static_cast<std::uint32_t>(node.code) & 0x80C00000u) != 0)
+                                  throw ZubError(1023, "in RegExpr::AFD::TableGenerator, accept code uses bit 22, 23 or 31");
+                          });
 }
 
 struct STransition
@@ -474,21 +465,12 @@ void merge_states(std::vector<STransition>& transitions, std::vector<std::int32_
 // class lies outside the universe.
 void check_classes(const Node* root)
 {
-    std::vector<const Node*> stack;
-    if (root)
-        stack.push_back(root);
-    while (!stack.empty())
-    {
-        const Node* node = stack.back();
-        stack.pop_back();
-        if (node->kind == nk_char && node->character < 0)
-            throw ZubError(1023, "in RegExpr::AFD::TableGenerator, character outside the alphabet");
-        for (int i = 0; i < 2; ++i)
-        {
-            if (node->child(i))
-                stack.push_back(node->child(i));
-        }
-    }
+    detail::for_each_node(root,
+                          [](const Node& node)
+                          {
+                              if (node.kind == nk_char && node.character < 0)
+                                  throw ZubError(1023, "in RegExpr::AFD::TableGenerator, character outside the alphabet");
+                          });
 }
 } // namespace
 

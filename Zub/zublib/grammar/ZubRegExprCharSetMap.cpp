@@ -104,34 +104,16 @@ void CharSetMap::register_terminal_set(const STerminalSet& terminals)
 
 void CharSetMap::register_tree(const Node* root)
 {
-    std::vector<const Node*> stack;
-    if (root)
-        stack.push_back(root);
-    while (!stack.empty())
-    {
-        const Node* node = stack.back();
-        stack.pop_back();
-        switch (node->kind)
-        {
-        case nk_char:
-            register_character(static_cast<std::uint32_t>(node->character));
-            break;
-        case nk_set:
-            if (node->set)
-                register_charset(*node->set);
-            break;
-        case nk_category:
-            register_category(node->category);
-            break;
-        default:
-            for (int i = 1; i >= 0; --i)
-            {
-                if (node->child(i))
-                    stack.push_back(node->child(i));
-            }
-            break;
-        }
-    }
+    detail::for_each_node(root,
+                          [this](const Node& node)
+                          {
+                              if (node.kind == nk_char)
+                                  register_character(static_cast<std::uint32_t>(node.character));
+                              else if (node.kind == nk_set && node.set)
+                                  register_charset(*node.set);
+                              else if (node.kind == nk_category)
+                                  register_category(node.category);
+                          });
 }
 
 void CharSetMap::finalize_classes()

@@ -5,6 +5,7 @@
 #include "Zub/zublib/core/ZubError.h"
 
 #include <new>
+#include <vector>
 
 namespace Zub::Compiler::RegExpr::detail
 {
@@ -20,6 +21,26 @@ decltype(auto) out_of_memory_as_error(const char* where, Body&& body)
     catch (const std::bad_alloc&)
     {
         throw ZubError(1024, where);
+    }
+}
+// Calls visit (node) for every node of the tree, parents before children, first child
+// first, with an explicit stack (trees may be very deep). Node is the tree's node type.
+template <class Node, class Visit>
+void for_each_node(const Node* root, Visit&& visit)
+{
+    std::vector<const Node*> stack;
+    if (root)
+        stack.push_back(root);
+    while (!stack.empty())
+    {
+        const Node* node = stack.back();
+        stack.pop_back();
+        visit(*node);
+        for (int i = 1; i >= 0; --i)
+        {
+            if (node->child(i))
+                stack.push_back(node->child(i));
+        }
     }
 }
 } // namespace Zub::Compiler::RegExpr::detail

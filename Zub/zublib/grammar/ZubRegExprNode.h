@@ -42,6 +42,7 @@ enum ENodeKind : std::int32_t
 };
 
 class Node;
+class CharSetMap;
 // Outside holders count on index 0, child links on index 1.
 using NodePtr = ZubSmartPtr<Node, 0>;
 
@@ -52,6 +53,9 @@ using NodePtr = ZubSmartPtr<Node, 0>;
 class Node
 {
 public:
+    // The character-class partition of the automaton compiler (ZubRegExprCharSetMap.h).
+    using CharSetMap = RegExpr::CharSetMap;
+
     Node() = default;
     explicit Node(std::int32_t node_kind) : kind(node_kind) {}
     Node(const Node&) = delete;

@@ -440,6 +440,110 @@ TEST(ZubRegExprAutomatonTest, SerialisedTablesReadBackAndBadOnesAreRefused)
     EXPECT_EQ(read_bytes(huge, true, t), 1090);
 }
 
+// Numbering follows identifiers, classes and code points, never addresses: the same rules
+// built again at other addresses serialise to the same bytes.
+TEST(ZubRegExprAutomatonTest, GenerationIsDeterministic)
+{
+    auto rules = []
+    {
+        return alt(alt(rule(cat(set_of("abc"), star(set_of("abcxyz"))), R::nk_accept, 1),
+                       rule(cat(category(0), star(category(1))), R::nk_accept_recorded, 2)),
+                   rule(cat(set_of("0123"), rep(set_of("0123456789"), 0, 3)), R::nk_accept, 3));
+    };
+    const std::string first = write_bytes(compile(rules(), R::k_alphabet_unicode), true);
+    std::vector<NodePtr> padding;
+    for (int i = 0; i < 1000; ++i)
+        padding.push_back(set_of("q"));
+    const std::string second = write_bytes(compile(rules(), R::k_alphabet_unicode), true);
+    EXPECT_EQ(first, second);
+}
+
+// python3 decodes the serialised tables field by field in both modes: version and class
+// entries in the context's mode (fixed: big-endian), the rest in packed mode, where signed
+// 32-bit values are their unsigned bit pattern in signed LEB128.
+TEST(ZubRegExprAutomatonTest, PythonDecodesTheSerialisedFieldsInOrder)
+{
+    if (vindle_test::run_command("command -v python3").empty())
+        GTEST_SKIP() << "python3 is not installed";
+    const A::AutomatonTables t =
+        compile(alt(rule(set_of("A\xC5\x81\xC9\x81"), R::nk_accept_recorded, 9), rule(word("ab"), R::nk_accept, 3)),
+                R::k_alphabet_unicode);
+    ASSERT_FALSE(t.charsets.page_offsets.empty());
+    std::string expected;
+    auto add = [&](long long v) { expected += std::to_string(v) + " "; };
+    add(1);
+    add(static_cast<long long>(t.charsets.entries.size()));
+    for (std::uint16_t e : t.charsets.entries)
+        add(e);
+    add(t.charsets.default_class);
+    for (std::int32_t v : {t.charsets.lo, t.charsets.hi, t.charsets.base, t.charsets.end})
+        add(v);
+    add(static_cast<long long>(t.charsets.page_offsets.size()));
+    for (std::int64_t o : t.charsets.page_offsets)
+        add(o);
+    add(0);
+    add(t.transitions.columns);
+    add(static_cast<long long>(t.transitions.entries.size()));
+    for (std::int32_t e : t.transitions.entries)
+        add(static_cast<std::uint32_t>(e));
+    const std::string script = R"PY(
+import sys
+data = open(sys.argv[1], 'rb').read()
+packed_start = sys.argv[2] == '1'
+pos = 0
+def uleb():
+    global pos
+    v, shift = 0, 0
+    while True:
+        b = data[pos]; pos += 1
+        v |= (b & 0x7F) << shift; shift += 7
+        if not b & 0x80:
+            return v
+def sleb():
+    global pos
+    v, shift = 0, 0
+    while True:
+        b = data[pos]; pos += 1
+        v |= (b & 0x7F) << shift; shift += 7
+        if not b & 0x80:
+            return v - (1 << shift) if b & 0x40 else v
+def fixed(n, signed):
+    global pos
+    v = int.from_bytes(data[pos:pos + n], 'big', signed=signed); pos += n
+    return v
+def s_bits(v, bits):  # a signed field's bit pattern back to its value
+    return v - (1 << bits) if v >= 1 << (bits - 1) else v
+out = []
+if packed_start:
+    out.append(s_bits(sleb(), 16)); n = s_bits(sleb(), 32); out.append(n)
+    out += [uleb() for _ in range(n)]
+else:
+    out.append(fixed(2, True)); n = fixed(4, True); out.append(n)
+    out += [fixed(2, False) for _ in range(n)]
+out.append(uleb())
+out += [s_bits(sleb(), 32) for _ in range(4)]
+pages = s_bits(sleb(), 32); out.append(pages)
+out += [sleb() for _ in range(pages)]
+out.append(s_bits(sleb(), 32))
+out.append(s_bits(sleb(), 32))
+n = s_bits(sleb(), 32); out.append(n)
+out += [uleb() for _ in range(n)]
+assert pos == len(data), (pos, len(data))
+print(' '.join(map(str, out)) + ' ')
+)PY";
+    vindle_test::TempFile program(script);
+    for (bool packed : {false, true})
+    {
+        vindle_test::TempFile bytes(write_bytes(t, packed));
+        int status = -1;
+        const std::string out = vindle_test::run_command("python3 " + vindle_test::shell_quoted(program.path) + " " +
+                                                             vindle_test::shell_quoted(bytes.path) + (packed ? " 1" : " 0"),
+                                                         &status);
+        ASSERT_EQ(status, 0) << out;
+        EXPECT_EQ(out, expected + "\n") << packed;
+    }
+}
+
 // Repeated afd_run with rollback over each text, as the lexers use the tables: "code
 // length" per token, "-" after each text.
 std::string tokens_of(const A::AutomatonTables& t, const std::vector<std::string>& texts)
