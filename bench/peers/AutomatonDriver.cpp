@@ -7,7 +7,7 @@
 //
 // The file is read whole into one string; compiling is part of the timed run, as flex's
 // scanner has its tables compiled in.
-#include "Zub/zublib/grammar/ZubRegExprAutomaton.h"
+#include "bench/peers/AutomatonRules.h"
 
 #include <cstdio>
 #include <fstream>
@@ -16,32 +16,7 @@
 
 namespace
 {
-namespace R = Zub::Compiler::RegExpr;
-namespace A = Zub::Compiler::RegExpr::AFD;
-using R::NodePtr;
-
-ZubDescStr text_of(const std::string& bytes)
-{
-    return ZubDescStr(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), ZubEnc::utf8);
-}
-NodePtr set_of(const std::string& chars, std::int32_t alphabet = R::k_alphabet_none)
-{
-    NodePtr n = R::new_node(R::nk_set);
-    n->set = R::charset_from_text(text_of(chars), alphabet);
-    return n;
-}
-NodePtr star(const NodePtr& child)
-{
-    NodePtr n = R::new_node(R::nk_star);
-    n->set_child(0, child.pointer());
-    return n;
-}
-NodePtr rule(const NodePtr& expression, int code)
-{
-    NodePtr marker = R::new_node(R::nk_accept_recorded);
-    marker->code = code;
-    return R::make_concat(expression, marker);
-}
+using namespace automaton_bench;
 
 NodePtr c_like_rules()
 {
@@ -74,31 +49,12 @@ int main(int argc, char** argv)
     const ZubDescStr text(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), ZubEnc::raw_bytes);
     A::AutomatonTables tables;
     A::TableGenerator::generate_tables(c_like_rules(), R::k_alphabet_8bits, tables);
-    const A::Parser parser(tables);
-    const std::uint32_t end = static_cast<std::uint32_t>(text.get_byte_length());
-    std::uint64_t tokens = 0;
-    std::uint32_t position = 0;
-    while (position < end)
+    const long long tokens = count_tokens(tables, text);
+    if (tokens < 0)
     {
-        A::SMatchState match;
-        ZubDescStr::Iterator cursor(text, position);
-        std::int64_t budget = 1ll << 40;
-        A::afd_run(parser, cursor, end, budget, match);
-        std::uint32_t token_end = cursor.get_byte_position();
-        if (match.action < 0 && match.recorded >= 0)
-        {
-            std::uint64_t length = 0;
-            A::afd_recorded_result(match, length);
-            token_end -= static_cast<std::uint32_t>(length);
-        }
-        if (token_end <= position)
-        {
-            std::fprintf(stderr, "no token at %u\n", position);
-            return 1;
-        }
-        position = token_end;
-        ++tokens;
+        std::fprintf(stderr, "a position starts no token\n");
+        return 1;
     }
-    std::printf("%llu\n", static_cast<unsigned long long>(tokens));
+    std::printf("%lld\n", tokens);
     return 0;
 }

@@ -1,7 +1,7 @@
 // The automaton compiler and matcher: generate_tables of identifier, number, string and
 // comment rules in the "unicode" alphabet with categories; afd_run with rollback over 10 MB
 // of generated text (bytes per second); reading a serialised table set of about 1 MB.
-#include "Zub/zublib/grammar/ZubRegExprAutomaton.h"
+#include "bench/peers/AutomatonRules.h"
 
 #include <benchmark/benchmark.h>
 
@@ -10,37 +10,13 @@
 
 namespace
 {
-namespace R = Zub::Compiler::RegExpr;
-namespace A = Zub::Compiler::RegExpr::AFD;
-using R::NodePtr;
+using namespace automaton_bench;
 
-ZubDescStr text_of(const std::string& utf8)
-{
-    return ZubDescStr(reinterpret_cast<const std::uint8_t*>(utf8.data()), utf8.size(), ZubEnc::utf8);
-}
-NodePtr set_node(const R::CharSetPtr& set)
-{
-    NodePtr n = R::new_node(R::nk_set);
-    n->set = set;
-    return n;
-}
 NodePtr category(int k)
 {
     NodePtr n = R::new_node(R::nk_category);
     n->category = k;
     return n;
-}
-NodePtr unary(std::int32_t kind, const NodePtr& child)
-{
-    NodePtr n = R::new_node(kind);
-    n->set_child(0, child.pointer());
-    return n;
-}
-NodePtr rule(const NodePtr& expression, int code)
-{
-    NodePtr marker = R::new_node(R::nk_accept_recorded);
-    marker->code = code;
-    return R::make_concat(expression, marker);
 }
 
 // Identifiers (letters of every case category, digits, "_"), numbers, strings, comments,
@@ -48,17 +24,17 @@ NodePtr rule(const NodePtr& expression, int code)
 NodePtr token_rules()
 {
     NodePtr letter = R::make_alternative(R::make_alternative(category(0), category(1)),
-                                         R::make_alternative(category(18), set_node(R::charset_from_text(text_of("_"), 0))));
+                                         R::make_alternative(category(18), set_of("_")));
     NodePtr digit = set_node(R::charset_from_range('0', 10, 0));
-    NodePtr identifier = R::make_concat(letter, unary(R::nk_star, R::make_alternative(R::canonicalize_keep_sets(letter), digit)));
-    NodePtr number = R::make_concat(R::canonicalize_keep_sets(digit), unary(R::nk_star, R::canonicalize_keep_sets(digit)));
+    NodePtr identifier = R::make_concat(letter, star(R::make_alternative(R::canonicalize_keep_sets(letter), digit)));
+    NodePtr number = R::make_concat(R::canonicalize_keep_sets(digit), star(R::canonicalize_keep_sets(digit)));
     NodePtr quote = R::literal_node(text_of("\""), 3, false);
-    NodePtr string = R::make_concat(R::make_concat(quote, unary(R::nk_star, set_node(R::charset_from_text(text_of("\"\n"), 2)))),
+    NodePtr string = R::make_concat(R::make_concat(quote, star(set_node(R::charset_from_text(text_of("\"\n"), 2)))),
                                     R::literal_node(text_of("\""), 3, false));
     NodePtr comment = R::make_concat(R::literal_node(text_of("//"), 3, false),
-                                     unary(R::nk_star, set_node(R::charset_from_text(text_of("\n"), 2))));
+                                     star(set_node(R::charset_from_text(text_of("\n"), 2))));
     NodePtr blank = R::make_concat(set_node(R::charset_from_text(text_of(" \n\t"), 0)),
-                                   unary(R::nk_star, set_node(R::charset_from_text(text_of(" \n\t"), 0))));
+                                   star(set_node(R::charset_from_text(text_of(" \n\t"), 0))));
     NodePtr other = set_node(R::charset_from_text(text_of("\n"), 2));
     NodePtr rules = R::make_alternative(rule(identifier, 1), rule(number, 2));
     rules = R::make_alternative(rules, rule(string, 3));
@@ -107,32 +83,12 @@ BENCHMARK(BM_GenerateTables)->Unit(benchmark::kMillisecond);
 
 void BM_RunTokens(benchmark::State& state)
 {
-    const A::Parser parser(tables());
     const ZubDescStr& s = text();
-    const std::uint32_t end = static_cast<std::uint32_t>(s.get_byte_length());
-    std::uint64_t tokens = 0;
+    long long tokens = 0;
     for (auto _ : state)
-    {
-        std::uint32_t position = 0;
-        while (position < end)
-        {
-            A::SMatchState match;
-            ZubDescStr::Iterator cursor(s, position);
-            std::int64_t budget = 1ll << 40;
-            A::afd_run(parser, cursor, end, budget, match);
-            std::uint32_t token_end = cursor.get_byte_position();
-            if (match.action < 0 && match.recorded >= 0)
-            {
-                std::uint64_t length = 0;
-                A::afd_recorded_result(match, length);
-                token_end -= static_cast<std::uint32_t>(length);
-            }
-            position = token_end > position ? token_end : position + 1;
-            ++tokens;
-        }
-    }
+        tokens += count_tokens(tables(), s);
     benchmark::DoNotOptimize(tokens);
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * end);
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(s.get_byte_length()));
 }
 BENCHMARK(BM_RunTokens)->Unit(benchmark::kMillisecond);
 

@@ -491,22 +491,18 @@ import sys
 data = open(sys.argv[1], 'rb').read()
 packed_start = sys.argv[2] == '1'
 pos = 0
+def leb(signed):
+    global pos
+    v, shift = 0, 0
+    while True:
+        b = data[pos]; pos += 1
+        v |= (b & 0x7F) << shift; shift += 7
+        if not b & 0x80:
+            return v - (1 << shift) if signed and b & 0x40 else v
 def uleb():
-    global pos
-    v, shift = 0, 0
-    while True:
-        b = data[pos]; pos += 1
-        v |= (b & 0x7F) << shift; shift += 7
-        if not b & 0x80:
-            return v
+    return leb(False)
 def sleb():
-    global pos
-    v, shift = 0, 0
-    while True:
-        b = data[pos]; pos += 1
-        v |= (b & 0x7F) << shift; shift += 7
-        if not b & 0x80:
-            return v - (1 << shift) if b & 0x40 else v
+    return leb(True)
 def fixed(n, signed):
     global pos
     v = int.from_bytes(data[pos:pos + n], 'big', signed=signed); pos += n
