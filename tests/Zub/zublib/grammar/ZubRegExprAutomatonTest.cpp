@@ -335,6 +335,17 @@ TEST(ZubRegExprAutomatonTest, RefusedCodesAndTheFullAlphabet)
     }
     EXPECT_EQ(thrown_by([&] { compile(rule(marked(ch('a'), 1), R::nk_accept, 1)); }).code, 1003);
 
+    // Class numbers are 16-bit: 32768 characters with distinct columns are refused, 32767
+    // compile.
+    for (int count : {32767, 32768})
+    {
+        std::vector<NodePtr> rules;
+        for (int i = 0; i < count; ++i)
+            rules.push_back(rule(ch(0x4E00 + i), R::nk_accept, i));
+        NodePtr all = R::balanced_from_nodes(rules, 0);
+        EXPECT_EQ(thrown_by([&] { compile(all, R::k_alphabet_unicode); }).code, count > 32767 ? 1023 : 0) << count;
+    }
+
     NodePtr not_x = R::new_node(R::nk_set);
     not_x->set = R::charset_from_text(utf8("x"), R::k_alphabet_full);
     const A::AutomatonTables t = compile(rule(not_x, R::nk_accept_immediate, 3), R::k_alphabet_full);
