@@ -9,6 +9,8 @@
 #include "tests/support/TempFile.h"
 
 #include <gtest/gtest.h>
+#include <cstdlib>
+#include <unistd.h>
 #include <functional>
 #include <tuple>
 
@@ -467,6 +469,32 @@ TEST(ZubRegExprAutomatonTest, GenerationIsDeterministic)
         padding.push_back(set_of("q"));
     const std::string second = write_bytes(compile(rules(), R::k_alphabet_unicode), true);
     EXPECT_EQ(first, second);
+    // Run by the next test as a child process: hand the bytes over.
+    if (const char* out = std::getenv("VINDLE_TEST_TABLES_OUT"))
+        vindle_test::write_file(out, first);
+}
+
+// The same rules compiled in two other processes (other heap and library addresses under
+// address-space randomisation) serialise to the bytes this process wrote.
+TEST(ZubRegExprAutomatonTest, GenerationIsDeterministicAcrossProcesses)
+{
+    vindle_test::TempDir dir;
+    ASSERT_FALSE(dir.path.empty());
+    char self[4096] = {};
+    ASSERT_GT(readlink("/proc/self/exe", self, sizeof self - 1), 0);
+    std::vector<std::string> written;
+    for (int run = 0; run < 2; ++run) {
+        const std::string out = dir.path + "/tables" + std::to_string(run);
+        int status = -1;
+        vindle_test::run_command("VINDLE_TEST_TABLES_OUT=" + vindle_test::shell_quoted(out) +
+                                     " " + vindle_test::shell_quoted(self) + " --gtest_filter=ZubRegExprAutomatonTest.GenerationIsDeterministic"
+                                     " >/dev/null 2>&1",
+                                 &status);
+        ASSERT_EQ(status, 0);
+        written.push_back(vindle_test::read_file(out));
+        ASSERT_FALSE(written.back().empty());
+    }
+    EXPECT_EQ(written[0], written[1]);
 }
 
 // python3 decodes the serialised tables field by field in both modes: version and class
