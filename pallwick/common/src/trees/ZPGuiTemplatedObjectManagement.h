@@ -175,8 +175,13 @@ public:
     void rq_object_increment(ZubWatcherBase* watcher, const ZPObjectPtr& object,
                              bool added) override;
     void rq_completion_reached(ZubWatcherBase* watcher) override;
+    // The children become the renewed list: objects not yet children are added as by an
+    // added event, children not listed are removed as by a removal event. (A folder request
+    // reports an asynchronous listing only by its renewal.)
+    void rq_renewed(ZubWatcherBase* watcher, const CZUBList<ZPObjectPtr>& objects) override;
 
 private:
+    void add_by_event(const ItemIterator& node, ZPTreeObject* object);
     ZPTreePresenter::SPContext presenter_context(const ZubTreeIterator<STreePresentationRule>& rule,
                                                  const SUsageContext* usage);
     ZPTreeFeeder::SFContext feeder_context(const ZubTreeIterator<STreeFeedingRule>& rule,

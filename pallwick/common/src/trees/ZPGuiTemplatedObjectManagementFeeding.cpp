@@ -9,6 +9,9 @@
 #include <wx/intl.h>
 #include <wx/log.h>
 
+#include <unordered_set>
+#include <vector>
+
 namespace
 {
 using ItemIterator = ZPGuiTemplatedObjectManagement::ItemIterator;
@@ -496,12 +499,44 @@ void ZPGuiTemplatedObjectManagement::rq_object_increment(ZubWatcherBase* watcher
         remove_child(node, tree_object);
         return;
     }
-    const ItemIterator child = add_child(node, ZPTreeObjectPtr(tree_object));
+    add_by_event(node, tree_object);
+}
+
+void ZPGuiTemplatedObjectManagement::add_by_event(const ItemIterator& node, ZPTreeObject* object)
+{
+    const ItemIterator child = add_child(node, ZPTreeObjectPtr(object));
     if (child.IsEnd())
         return;
     if (!child->presentation_rule.IsEnd() && !child->presentation_rule->visibility_function)
         child->shown = 0;
     update_visibility(child, true, true);
+}
+
+void ZPGuiTemplatedObjectManagement::rq_renewed(ZubWatcherBase* watcher,
+                                                const CZUBList<ZPObjectPtr>& renewed)
+{
+    const ItemIterator node = item_of_watcher(watcher);
+    if (node.IsEnd() || node->feeding_in_progress)
+        return;
+    std::unordered_set<const ZPObject*> listed;
+    for (auto it = renewed.Begin(); it != renewed.End(); ++it)
+        listed.insert(it->pointer());
+    std::vector<ZPTreeObjectPtr> gone;
+    std::unordered_set<const ZPObject*> present;
+    for (ItemIterator child = objects.FirstSonIterator(node); !child.IsEnd(); ++child)
+    {
+        present.insert(child->object.pointer());
+        if (!child->pending_removal && !listed.count(child->object.pointer()))
+            gone.push_back(ZPTreeObjectPtr(child->object.pointer()));
+    }
+    for (const ZPTreeObjectPtr& object : gone)
+        remove_child(node, object.pointer());
+    for (auto it = renewed.Begin(); it != renewed.End(); ++it)
+    {
+        auto* object = dynamic_cast<ZPTreeObject*>(it->pointer());
+        if (object && !present.count(object))
+            add_by_event(node, object);
+    }
 }
 
 void ZPGuiTemplatedObjectManagement::rq_completion_reached(ZubWatcherBase* watcher)

@@ -620,6 +620,16 @@ TEST_F(ManagedTree, RequestEvents)
     EXPECT_EQ((std::vector<std::string>{"remove b in top"}), heard);
     EXPECT_EQ("a c", children_of("top"));
     EXPECT_EQ(2, management.root()->shown_children);
+
+    // A renewal is reconciled: children not listed go, new objects come, the others stay.
+    SideObject* n = child(top, "n");
+    const ZPTreeObject* kept = node("a")->object.pointer();
+    heard.clear();
+    request->renew({a, n});
+    EXPECT_EQ((std::vector<std::string>{"remove c in top", "add n in top after a"}), heard);
+    EXPECT_EQ("a n", children_of("top"));
+    EXPECT_EQ(kept, node("a")->object.pointer());
+    EXPECT_TRUE(node("a")->children_fed) << "the kept node is the same node";
 }
 
 TEST_F(ManagedTree, HoldsDeferRemovals)
