@@ -1,12 +1,6 @@
 // The base of object managements: listeners, notifications, columns and the icon list.
 #include "pallwick/common/src/trees/ZPGuiObjectManagement.h"
 
-void ZPIconNameList::reset()
-{
-    names.Empty();
-    names.AddTail(ZubDescStr());
-}
-
 int ZPIconNameList::append(const ZubDescStr& bitmap)
 {
     names.AddTail(bitmap);

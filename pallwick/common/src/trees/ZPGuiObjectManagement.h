@@ -21,25 +21,24 @@ class ZPObject;
 // Names one node of a managed tree for as long as the node exists; null names no node.
 struct _CZUBTreeID_tag;
 
-// The icons views show by index. The GUI library's form holds 16 by 16 images with a mask;
-// headless managements keep the names alone.
+// The icons views show by index (0 the first appended). The GUI library's form holds 16 by
+// 16 images with a mask; headless managements keep the names alone.
 class IZPIconList
 {
 public:
     virtual ~IZPIconList() = default;
-    // Starts again with the list's initial content.
+    // Starts again empty.
     virtual void reset() = 0;
     // Appends the bitmap of the interface resources named `bitmap`; its index.
     virtual int append(const ZubDescStr& bitmap) = 0;
     virtual int count() const = 0;
 };
 
-// The headless icon list: the names in order, initial count 1 (an empty name).
+// The headless icon list: the names in order.
 class ZPIconNameList : public IZPIconList
 {
 public:
-    ZPIconNameList() { reset(); }
-    void reset() override;
+    void reset() override { names.Empty(); }
     int append(const ZubDescStr& bitmap) override;
     int count() const override { return static_cast<int>(names.Count()); }
 

@@ -357,7 +357,7 @@ TEST_F(ManagedTree, IconsAreFilledOncePerRuleIdAndPresenter)
     Management::PresentationRules bare;
     management.get_icon_list().append(text("kept"));
     management.set_presentation_rules(bare);
-    EXPECT_EQ(2, management.get_icon_list().count()) << "no presenter: list untouched";
+    EXPECT_EQ(1, management.get_icon_list().count()) << "no presenter: list untouched";
 
     Management::PresentationRules rules;
     rules.Root()->presenter = &presenter;
@@ -371,7 +371,7 @@ TEST_F(ManagedTree, IconsAreFilledOncePerRuleIdAndPresenter)
     rules.AddNode(rules.Root(), other);
     management.set_presentation_rules(rules);
     EXPECT_EQ(2, presenter.fills);
-    EXPECT_EQ(3, management.get_icon_list().count()) << "initial 1 and two fills";
+    EXPECT_EQ(2, management.get_icon_list().count()) << "emptied, then two fills";
     EXPECT_EQ(nullptr, rules.Root()->presenter) << "moved out";
 
     management.set_presentation_rules(management.get_presentation_rules());
