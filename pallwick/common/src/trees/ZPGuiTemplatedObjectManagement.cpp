@@ -160,28 +160,29 @@ ZPGuiTemplatedObjectManagement::column_at(const SUsageContext& usage, int column
     return &columns[static_cast<std::uint32_t>(column)];
 }
 
-ZubColour ZPGuiTemplatedObjectManagement::get_background_colour(const SUsageContext& usage,
-                                                                _CZUBTreeID_tag* node,
-                                                                unsigned colour_class)
+ZubColour ZPGuiTemplatedObjectManagement::colour_of(PresenterColour colour,
+                                                    const SUsageContext& usage,
+                                                    _CZUBTreeID_tag* node, unsigned colour_class)
 {
     const ItemIterator it = make_iterator(node);
     ZPTreePresenter* presenter = presenter_of(it);
     if (!presenter)
         return ZubColour{0, 0, 0, 0};
-    return presenter->get_background_colour(presenter_context(it->presentation_rule, &usage), it,
-                                            colour_class);
+    return (presenter->*colour)(presenter_context(it->presentation_rule, &usage), it, colour_class);
+}
+
+ZubColour ZPGuiTemplatedObjectManagement::get_background_colour(const SUsageContext& usage,
+                                                                _CZUBTreeID_tag* node,
+                                                                unsigned colour_class)
+{
+    return colour_of(&ZPTreePresenter::get_background_colour, usage, node, colour_class);
 }
 
 ZubColour ZPGuiTemplatedObjectManagement::get_foreground_colour(const SUsageContext& usage,
                                                                 _CZUBTreeID_tag* node,
                                                                 unsigned colour_class)
 {
-    const ItemIterator it = make_iterator(node);
-    ZPTreePresenter* presenter = presenter_of(it);
-    if (!presenter)
-        return ZubColour{0, 0, 0, 0};
-    return presenter->get_foreground_colour(presenter_context(it->presentation_rule, &usage), it,
-                                            colour_class);
+    return colour_of(&ZPTreePresenter::get_foreground_colour, usage, node, colour_class);
 }
 
 ZubError ZPGuiTemplatedObjectManagement::reserved_operation()

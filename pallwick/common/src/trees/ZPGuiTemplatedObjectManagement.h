@@ -63,6 +63,10 @@ public:
     private:
         bool explore(const ItemIterator& node, NQUserInterface* user_interface, ZubError& code,
                      bool* fed);
+        // A node the walk produces: it has an object and, in mode 3, is shown after an
+        // evaluation.
+        bool is_result(const ItemIterator& node);
+        ZubError end(ItemIterator& position);
         ZubError step_parents_first(ItemIterator& position, NQUserInterface* user_interface);
         ZubError step_children_first(ItemIterator& position, NQUserInterface* user_interface);
     };
@@ -188,6 +192,10 @@ private:
                                            NQUserInterface* user_interface, void* user);
     ZPTreePresenter* presenter_of(const ItemIterator& node) const;
     const SColumn* column_at(const SUsageContext& usage, int column);
+    using PresenterColour = ZubColour (ZPTreePresenter::*)(const ZPTreePresenter::SPContext&,
+                                                           const ItemIterator&, unsigned);
+    ZubColour colour_of(PresenterColour colour, const SUsageContext& usage, _CZUBTreeID_tag* node,
+                        unsigned colour_class);
     void assign_rules(const ItemIterator& parent, const ItemIterator& child);
     void setup_children_order(const ItemIterator& node);
     void rebuild_root();

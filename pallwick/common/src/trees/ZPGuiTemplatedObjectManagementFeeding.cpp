@@ -695,6 +695,23 @@ bool ZPGuiTemplatedObjectManagement::SVisitState::explore(const ItemIterator& no
     return false;
 }
 
+bool ZPGuiTemplatedObjectManagement::SVisitState::is_result(const ItemIterator& node)
+{
+    if (!node->object)
+        return false;
+    if (feed_mode != 3)
+        return true;
+    manager->update_visibility(node, false, true);
+    return node->shown != 0;
+}
+
+ZubError ZPGuiTemplatedObjectManagement::SVisitState::end(ItemIterator& position)
+{
+    current = ItemIterator();
+    position = current;
+    return 0;
+}
+
 ZubError ZPGuiTemplatedObjectManagement::SVisitState::step(ItemIterator& position,
                                                            NQUserInterface* user_interface)
 {
@@ -729,20 +746,12 @@ ZubError ZPGuiTemplatedObjectManagement::SVisitState::step_parents_first(
         }
         if (!current.DepthMove(descend, limit.IsEnd() ? nullptr : &limit))
             break;
-        if (!current->object)
+        if (!is_result(current))
             continue;
-        if (feed_mode == 3)
-        {
-            manager->update_visibility(current, false, true);
-            if (current->shown == 0)
-                continue;
-        }
         position = current;
         return 0;
     }
-    current = ItemIterator();
-    position = current;
-    return 0;
+    return end(position);
 }
 
 ZubError ZPGuiTemplatedObjectManagement::SVisitState::step_children_first(
@@ -799,18 +808,10 @@ ZubError ZPGuiTemplatedObjectManagement::SVisitState::step_children_first(
             current = previous;
             continue;
         }
-        if (!current->object)
+        if (!is_result(current))
             continue;
-        if (feed_mode == 3)
-        {
-            manager->update_visibility(current, false, true);
-            if (current->shown == 0)
-                continue;
-        }
         position = current;
         return 0;
     }
-    current = ItemIterator();
-    position = current;
-    return 0;
+    return end(position);
 }

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <wx/log.h>
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -107,8 +108,11 @@ public:
     }
     bool tp_is_object_for_rule(const SPContext&, const ZPTreeObjectPtr& object) override
     {
+        if (on_match)
+            on_match(name_of(object));
         return !refuse || name_of(object) != refuse_name;
     }
+    std::function<void(const std::string&)> on_match;
     ZubDescStr get_column_data(const SPContext&, const ItemIterator& item, int column_id) override
     {
         return text(column_id == 10 ? name_of(item->object) : "other");
@@ -588,13 +592,12 @@ TEST_F(ManagedTree, RequestEvents)
     wxLog::SetLogLevel(old_level);
     EXPECT_TRUE(heard.empty());
     EXPECT_EQ("a b c", children_of("top"));
-#ifndef NDEBUG
     ASSERT_EQ(5u, capture.lines.size());
     EXPECT_EQ("a diff object was removed (z), but it was not there anymore already!\n",
               capture.lines[0]);
     EXPECT_EQ("current state of the tree:\n", capture.lines[1]);
     EXPECT_EQ("a\n", capture.lines[2]);
-#endif
+    EXPECT_EQ("c\n", capture.lines[4]);
 
     // A property change of class 2 on a shown node: re-evaluated, then refreshed.
     b->changed(fopc_object_changed);
@@ -603,18 +606,26 @@ TEST_F(ManagedTree, RequestEvents)
     b->changed(fopc_existence_changed);
     EXPECT_TRUE(heard.empty());
 
-    // While the node is being fed, its request's events are ignored.
-    SideObject* late = child(a, "late");
+    // While a node's children are being added (its request linked already), its request's
+    // events and its children's property changes are ignored.
     SideObject* early = child(a, "early");
-    feeder.on_listed = [&] {
-        feeder.last->add(late);
+    child(a, "late");
+    SideObject* extra = new NamedObject("extra");
+    ZPTreeObjectPtr keep_extra(extra);
+    presenter.on_match = [&](const std::string& name) {
+        if (name != "late")
+            return;
+        feeder.last->add(extra);
         early->changed(fopc_object_changed);
     };
     heard.clear();
     feed("a", 1);
-    feeder.on_listed = nullptr;
+    presenter.on_match = nullptr;
     EXPECT_EQ("early late", children_of("a")) << "the synchronous list alone";
     EXPECT_TRUE(heard.empty());
+    feeder.last->add(extra);
+    EXPECT_EQ("early extra late", children_of("a")) << "heard once the feeding ended";
+    heard.clear();
 
     request->remove(b);
     EXPECT_EQ((std::vector<std::string>{"remove b in top"}), heard);
