@@ -1,8 +1,12 @@
 // Folder listings as tree requests: a folder of n files listed through tf_get_children and
 // polled to completion (for scale: find DIR -maxdepth 1 -printf '%s %T@\n'), and the same
 // folder listed through the masks "*.c;*.h" followed by a mask change that re-evaluates
-// every entry. The time per item should stay flat as n grows.
+// every entry; and two flat folders of n files, 1 % of the names on one side only,
+// associated by the comparison tree feeder over this feeder (for scale:
+// diff <(ls A) <(ls B)). The time per item should stay flat as n grows.
 #include "pallwick/common/src/trees/ZPFspTreeFeeder.h"
+
+#include "pallwick/common/src/trees/ZPDiffTreeFeeder.h"
 
 #include "pallwick/common/src/vfs/IZPDCFileSystemPlugin.h"
 #include "pallwick/common/src/vfs/local/FileSystemDataCollector.h"
@@ -50,6 +54,36 @@ const std::string& folder_of(int n)
     for (int i = 0; i < n; ++i)
         std::ofstream(path + "/f" + std::to_string(i) + extensions[i % 4]);
     return folders.emplace(n, path).first->second;
+}
+
+// Two folders A and B of n empty files f<i> each, made once per size: every hundredth name
+// of A is a<i> and of B b<i>, so 1 % of each side's names are on that side only.
+const std::string& folder_pair_of(int n)
+{
+    static std::map<int, std::string> pairs;
+    auto found = pairs.find(n);
+    if (found != pairs.end())
+        return found->second;
+    const std::string& unused = folder_of(1); // starts the file-system layer
+    (void)unused;
+    const char* tmp = std::getenv("TMPDIR");
+    std::string path = std::string(tmp ? tmp : "/tmp") + "/vindle-fsp-pair-bench-" + std::to_string(n);
+    std::filesystem::remove_all(path);
+    for (const char* side : {"A", "B"})
+    {
+        std::filesystem::create_directories(path + "/" + side);
+        for (int i = 0; i < n; ++i)
+        {
+            const std::string name = i % 100 ? "f" : (side[0] == 'A' ? "a" : "b");
+            std::ofstream(path + "/" + side + "/" + name + std::to_string(i));
+        }
+    }
+    return pairs.emplace(n, path).first->second;
+}
+
+bool name_key(const ZPTreeObjectPtr& object, ZubDescStr& out, void*)
+{
+    return object->get_information(ZPGuiObjectManagement::SUsageContext(), ZPTreeObject::ei_name, out);
 }
 
 // Lists the folder under `rule` until the request is complete; the children given at once.
@@ -118,3 +152,47 @@ BENCHMARK(BM_FspFeeder_FilteredListingAndMaskChange)
     ->Arg(10000)
     ->Arg(100000)
     ->Unit(benchmark::kMillisecond);
+
+static void BM_FspFeeder_CompareTwoFolders(benchmark::State& state)
+{
+    const int n = static_cast<int>(state.range(0));
+    const std::string& path = folder_pair_of(n);
+    std::size_t associations = 0;
+    for (auto _ : state)
+    {
+        ZPFspTreeFeeder fsp;
+        fsp.watch_folders = false;
+        ZPDiffTreeFeeder diff;
+        SDiffTreeFeedingRule rule;
+        rule.rule_id = 1;
+        rule.feeder = &diff;
+        rule.get_local_id = &name_key;
+        rule.side_rules[0] = STreeFeedingRule(2, &fsp, false);
+        rule.side_rules[1] = STreeFeedingRule(2, &fsp, false);
+        diff.set_rule(rule);
+        const ZPTreeObjectPtr sides[kDiffSideCount] = {
+            ZPFspTreeFeeder::create_root_object(IZPDCFileSystemPlugin::make_url(utf8(path + "/A")), nullptr),
+            ZPFspTreeFeeder::create_root_object(IZPDCFileSystemPlugin::make_url(utf8(path + "/B")), nullptr),
+            {}, {}};
+        const ZPRequestPtr root_request = diff.create_root_request();
+        const ZPTreeObjectPtr top = diff.create_root_object(root_request, sides, nullptr, nullptr);
+        const ZubDate fresh = ZubDate::now(); // never from the cache: every run lists the disk
+        ZPTreeFeeder::SFContext context;
+        context.rule = &diff.find_rule(1);
+        context.freshness_date = &fresh;
+        CZUBList<ZPTreeObjectPtr> children;
+        ZPRequestPtr request;
+        diff.tf_get_children(context, top, children, request);
+        while (!request->is_completion_reached(nullptr, nullptr))
+        {
+            request->reach_completion_state(nullptr, nullptr);
+            if (!fsp.poll_pending_requests())
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        associations = dynamic_cast<ZPIntermediateDiffRequest*>(request.pointer())->associations.nb_elem();
+        benchmark::DoNotOptimize(associations);
+    }
+    state.counters["associations"] = static_cast<double>(associations);
+    state.SetItemsProcessed(state.iterations() * 2 * n);
+}
+BENCHMARK(BM_FspFeeder_CompareTwoFolders)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);

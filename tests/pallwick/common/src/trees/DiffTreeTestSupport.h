@@ -91,6 +91,8 @@ public:
             children.AddTail(child);
         last = new SideRequest();
         request.set(last);
+        if (on_listed)
+            on_listed();
         return 0;
     }
     bool tf_is_parent_for_rule(const SFContext&, const ZPTreeObjectPtr& object) override
@@ -111,6 +113,8 @@ public:
 
     int fail_code = 0;
     int listings = 0;
+    // Runs after each listing made a request.
+    std::function<void()> on_listed;
     std::vector<double> dates;
     SideRequest* last = nullptr;
 };

@@ -24,6 +24,11 @@ ZPObjectPtr computed_context(const ZPTreeObjectPtr& object, const STreeFeedingRu
 // A presenter with nothing but its identity.
 class TestPresenter : public ZPTreePresenter
 {
+public:
+    const ZPGuiObjectManagement::Columns& get_columns(const SPContext&) override { return columns; }
+    bool tp_is_object_for_rule(const SPContext&, const ZPTreeObjectPtr&) override { return true; }
+    ZubDescStr get_column_data(const SPContext&, const ItemIterator&, int) override { return {}; }
+    ZPGuiObjectManagement::Columns columns;
 };
 
 // What the compare function was called with.

@@ -8,7 +8,7 @@
 #include "pallwick/common/src/services/NQNoUserInterface.h"
 #include "pallwick/common/src/trees/IZPRequestEvents.h"
 #include "pallwick/common/src/trees/ZPAtomicCounted.h"
-#include "pallwick/common/src/trees/ZPGuiObjectManagement.h"
+#include "pallwick/common/src/trees/ZPGuiTemplatedObjectManagement.h"
 #include "pallwick/common/src/trees/ZPRequest.h"
 #include "pallwick/common/src/trees/ZPRequestEvent.h"
 #include "pallwick/common/src/trees/ZPTreeFeeder.h"
@@ -201,7 +201,7 @@ public:
 using TestFeeder = Recording<TestFeederBase>;
 
 // An object management with nothing but its identity.
-class TestManagement : public ZPGuiObjectManagement
+class TestManagement : public ZPGuiTemplatedObjectManagement
 {
 };
 
