@@ -852,6 +852,12 @@ TEST_F(ManagedTree, RefreshAndBroadcast)
     management.set_feeding_rules(feeding, ZPTreeObjectPtr(top));
     management.set_presentation_rules(presentation);
     management.add_events_listener(&listener);
+    // A feeding failure does not fail the refresh.
+    feeder.fail_code = 1036;
+    EXPECT_EQ(0, management.refresh(nullptr).code());
+    EXPECT_EQ("", children_of("top"));
+    feeder.fail_code = 0;
+    heard.clear();
     EXPECT_EQ(0, management.refresh(nullptr).code());
     EXPECT_EQ("lock", heard.front());
     EXPECT_EQ("unlock", heard.back());
