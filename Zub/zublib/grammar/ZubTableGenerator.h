@@ -1,0 +1,160 @@
+// Zub::Compiler::LALR::TableGenerator: the LR parser-table generator's types and its build
+// record. This header holds the grammar analysis that every build starts with: coded
+// terminals, look-ahead sets with their occurrences, and the per-non-terminal records
+// (nullable, first terminals, leftmost derivations).
+#pragma once
+
+#include "Zub/zublib/core/CZUBDictionary.h"
+#include "Zub/zublib/core/CZUBList.h"
+#include "Zub/zublib/core/FixedStorage.h"
+#include "Zub/zublib/core/ZubGC.h"
+#include "Zub/zublib/grammar/ZubGrammarVocabulary.h"
+#include "Zub/zublib/grammar/ZubRuleSet.h"
+
+#include <cstdint>
+
+// Threads: a build runs on the thread whose heap owns the grammar.
+// Failure: exhausted memory raises ZubError 1024 (with the description "FixedStorage" for
+// the working arrays of the analysis); a grammar whose reachable sets do not carry distinct
+// ids from 0 up raises ZubError 1003.
+namespace Zub::Compiler::LALR
+{
+
+class TableGenerator
+{
+public:
+    // A terminal: type 0 (token) or 1 (error terminal) and its code.
+    struct SCodedErrorTerminal
+    {
+        std::uint16_t type = 0;
+        std::int16_t code = 0;
+
+        static SCodedErrorTerminal of(const Element& element)
+        {
+            return {std::uint16_t(element.type),
+                    element.type == Element::ETypeErrorTerminal ? element.error_code
+                                                                : element.token_code};
+        }
+        // type * 65536 + the code sign-extended: token 5 is 0x00000005, error terminal 3 is
+        // 0x00010003.
+        std::uint32_t key() const { return std::uint32_t(int(type) * 65536 + int(code)); }
+        bool operator==(const SCodedErrorTerminal& other) const
+        {
+            return type == other.type && code == other.code;
+        }
+
+        // code XOR (type << 16).
+        struct Hash
+        {
+            std::uint32_t operator()(const SCodedErrorTerminal& terminal) const
+            {
+                return std::uint32_t(std::uint16_t(terminal.code)) ^
+                       (std::uint32_t(terminal.type) << 16);
+            }
+        };
+        struct Equal
+        {
+            bool operator()(const SCodedErrorTerminal& a, const SCodedErrorTerminal& b) const
+            {
+                return a == b;
+            }
+        };
+    };
+
+    // A look-ahead set: each terminal with the grammar positions where it is written, in the
+    // order they were found (the first decides conflicts), and a cached hash.
+    struct SFirstTerminalsRules
+    {
+        using Occurrences = CZUBList<StateRule>;
+        using Terminals = CZUBCPDictionary<SCodedErrorTerminal, Occurrences,
+                                           SCodedErrorTerminal::Hash, SCodedErrorTerminal::Equal>;
+
+        // Adds the terminal when absent and appends the occurrence unless an equal one is
+        // listed; true when something was appended.
+        bool add(const SCodedErrorTerminal& terminal, const StateRule& occurrence);
+        // Adds every terminal and occurrence of `source` not yet listed, in source order;
+        // true when something was appended. Merging a set into itself changes nothing.
+        bool merge(const SFirstTerminalsRules& source);
+        int count() const { return terminals.Count(); }
+        bool is_empty() const { return terminals.IsEmpty(); }
+        // XOR of the terminals' hashes, computed once per content (-1 is stored as -2).
+        int get_hash() const;
+        // The same terminals, whatever their occurrences.
+        bool same_terminals(const SFirstTerminalsRules& other) const;
+
+        Terminals terminals;
+        mutable int hash = -1; // -1: not computed
+    };
+
+    // What a derivation hands to the items it creates: spontaneous look-aheads, and whether
+    // the deriving item's own look-aheads propagate.
+    struct SDerivation
+    {
+        SFirstTerminalsRules spontaneous;
+        bool propagates = false;
+    };
+    using SSelfConstructionDerivation = SDerivation;
+    // Derivations under construction, keyed by rule; the type of the working record.
+    using TSCDerivations =
+        CZUBDictionary<RuleKey, SSelfConstructionDerivation, RuleKey::Hash, RuleKey::Equal>;
+    using Derivations = CZUBDictionary<RuleKey, SDerivation, RuleKey::Hash, RuleKey::Equal>;
+
+    // The analysis of one non-terminal, indexed by its id.
+    struct SNonTerminalDerivedInfo
+    {
+        RuleSet* set = nullptr; // not owned
+        bool nullable = false;
+        SFirstTerminalsRules first;
+        // Every rule a leftmost derivation from this non-terminal can start with (its own
+        // rules included), with the look-aheads that derivation gives.
+        Derivations derivations;
+    };
+
+    // The record of one build.
+    struct STablesBuildInfo
+    {
+        STablesBuildInfo(bool keep_conflicts, int mode);
+        STablesBuildInfo(const STablesBuildInfo&) = delete;
+        STablesBuildInfo& operator=(const STablesBuildInfo&) = delete;
+
+        // Analyses the grammar reachable from `start` (the augmented start set, id 0, or any
+        // set whose reachable sets carry distinct ids of at least 0): creates the end-marker
+        // set, sizes and indexes the records, then computes nullability, first terminals and
+        // derivations, each reported to `dump` under its kind when it asks.
+        void analysis(RuleSet* start, IGenerationDump* dump);
+        // first(β) and whether β derives the empty phrase, β being the elements of rule
+        // `rule` of `set` from `position` on; occurrences name the positions in that rule.
+        void first_of_rule_rest(RuleSet* set, int rule, int position, SFirstTerminalsRules& out,
+                                bool& nullable) const;
+        // The record of a set (its id indexes the records).
+        SNonTerminalDerivedInfo& info(const RuleSet* set) { return records[std::uint32_t(set->id)]; }
+        const SNonTerminalDerivedInfo& info(const RuleSet* set) const
+        {
+            return records[std::uint32_t(set->id)];
+        }
+        RuleSet* end_marker() const { return rule_set_of(end_marker_set); }
+
+        int state_count = 0;
+        int rule_count = 0; // highest rule index + 1
+        FixedStorage<SNonTerminalDerivedInfo> records;
+        bool keep_conflicts;
+        int mode; // 0 LALR(1), 1 canonical LR(1), others core-merged without propagation
+        // One rule holding the end-of-input token: the occurrence of the initial look-ahead.
+        Zub::GC::Pointer end_marker_set;
+
+    private:
+        void index_rule_sets(RuleSet* start);
+        void compute_nullability(IGenerationDump* dump);
+        void compute_first_terminals(IGenerationDump* dump);
+        void compute_derivations(IGenerationDump* dump);
+        // first_of_rule_rest, telling whether anything was appended to `out`.
+        bool walk_rule_rest(RuleSet* set, int rule, int position, SFirstTerminalsRules& out,
+                            bool& nullable) const;
+
+        // Per id, the ids of the sets whose rules refer to it (working array of the
+        // nullability and first-terminal steps).
+        FixedStorage<CombStorage<int>> referrers;
+    };
+};
+
+} // namespace Zub::Compiler::LALR
