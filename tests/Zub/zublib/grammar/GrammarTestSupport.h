@@ -54,6 +54,8 @@ struct Grammar
 inline std::vector<std::string> split(const std::string& text, char separator)
 {
     std::vector<std::string> parts;
+    if (text.empty())
+        return {""};
     std::string part;
     std::istringstream in(text);
     while (std::getline(in, part, separator))
@@ -224,6 +226,104 @@ private:
         for (int value : values)
             line += " " + std::to_string(value);
         lines.push_back(line);
+    }
+};
+
+// A random grammar over non-terminals N1..Nn and tokens t1..tk: each non-terminal has 1 to 3
+// alternatives of 0 to `longest` symbols. N1 is the start. Every non-terminal is reachable
+// and derives some phrase (peers drop the others and renumber their rules): the last
+// alternative of each starts as tokens only, and each Ni after N1 is then inserted into an
+// alternative of some Nj with j < i.
+struct RandomGrammar
+{
+    // rules[i] are the alternatives of N(i+1), each a list of symbol names.
+    std::vector<std::vector<std::vector<std::string>>> rules;
+    int tokens = 0;
+
+    template <class Random>
+    static RandomGrammar make(Random& random, int max_non_terminals, int tokens, int longest)
+    {
+        RandomGrammar grammar;
+        grammar.tokens = tokens;
+        const int n = 1 + int(random() % unsigned(max_non_terminals));
+        grammar.rules.resize(std::size_t(n));
+        for (auto& alternatives : grammar.rules)
+        {
+            const int count = 1 + int(random() % 3u);
+            for (int a = 0; a < count; ++a)
+            {
+                std::vector<std::string> symbols;
+                const int length = int(random() % unsigned(longest + 1));
+                for (int k = 0; k < length; ++k)
+                {
+                    const bool last = a == count - 1;
+                    const int pick = last ? n + int(random() % unsigned(tokens))
+                                          : int(random() % unsigned(n + tokens));
+                    symbols.push_back(pick < n ? "N" + std::to_string(pick + 1)
+                                               : "t" + std::to_string(pick - n + 1));
+                }
+                alternatives.push_back(symbols);
+            }
+        }
+        for (int i = 1; i < n; ++i)
+        {
+            auto& alternatives = grammar.rules[random() % unsigned(i)];
+            auto& symbols = alternatives[random() % alternatives.size()];
+            symbols.insert(symbols.begin() + std::ptrdiff_t(random() % (symbols.size() + 1)),
+                           "N" + std::to_string(i + 1));
+        }
+        return grammar;
+    }
+
+    // The text for make_grammar.
+    std::string text() const
+    {
+        std::string out;
+        for (std::size_t i = 0; i < rules.size(); ++i)
+        {
+            out += "N" + std::to_string(i + 1) + ":";
+            for (std::size_t a = 0; a < rules[i].size(); ++a)
+            {
+                out += a ? " |" : "";
+                for (const std::string& symbol : rules[i][a])
+                    out += " " + symbol;
+            }
+            out += ";";
+        }
+        return out;
+    }
+
+    // A bison grammar file with `declarations` before the rules; bison numbers the rules from
+    // 1 in this order.
+    std::string bison(const std::string& declarations = "") const
+    {
+        std::string out = "%token";
+        for (int t = 1; t <= tokens; ++t)
+            out += " t" + std::to_string(t);
+        out += "\n" + declarations + "%%\n";
+        for (std::size_t i = 0; i < rules.size(); ++i)
+        {
+            out += "N" + std::to_string(i + 1) + ":";
+            for (std::size_t a = 0; a < rules[i].size(); ++a)
+            {
+                out += a ? "\n  |" : "";
+                if (rules[i][a].empty())
+                    out += " %empty";
+                for (const std::string& symbol : rules[i][a])
+                    out += " " + symbol;
+            }
+            out += "\n  ;\n";
+        }
+        return out;
+    }
+
+    // Bison's rule number (from 1) of alternative `a` of N(i+1).
+    int bison_rule(std::size_t i, std::size_t a) const
+    {
+        int number = 1;
+        for (std::size_t k = 0; k < i; ++k)
+            number += int(rules[k].size());
+        return number + int(a);
     }
 };
 
