@@ -141,7 +141,8 @@ bool TableGenerator::SFirstTerminalsRules::same_terminals(const SFirstTerminalsR
 // ---- The analysis --------------------------------------------------------------------------
 
 TableGenerator::STablesBuildInfo::STablesBuildInfo(bool keep_conflicts, int mode)
-    : keep_conflicts(keep_conflicts), mode(mode)
+    : keep_conflicts(keep_conflicts), mode(mode),
+      registry(0, 1000, 1, StatePtrHash{mode}, StatePtrEqual{mode})
 {
 }
 

@@ -1,17 +1,21 @@
 // Zub::Compiler::LALR::TableGenerator: the LR parser-table generator's types and its build
-// record. This header holds the grammar analysis that every build starts with: coded
-// terminals, look-ahead sets with their occurrences, and the per-non-terminal records
-// (nullable, first terminals, leftmost derivations).
+// record: the grammar analysis every build starts with (coded terminals, look-ahead sets with
+// their occurrences, per-non-terminal records of nullability, first terminals and leftmost
+// derivations), the automaton of items with look-aheads and their states, and the action
+// and successor sets with the fixed conflict decisions.
 #pragma once
 
 #include "Zub/zublib/core/CZUBDictionary.h"
 #include "Zub/zublib/core/CZUBList.h"
 #include "Zub/zublib/core/FixedStorage.h"
 #include "Zub/zublib/core/ZubGC.h"
+#include "Zub/zublib/core/ZubRBTree.h"
 #include "Zub/zublib/grammar/ZubGrammarVocabulary.h"
 #include "Zub/zublib/grammar/ZubRuleSet.h"
 
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 // Threads: a build runs on the thread whose heap owns the grammar.
 // Failure: exhausted memory raises ZubError 1024 (with the description "FixedStorage" for
@@ -110,7 +114,93 @@ public:
         Derivations derivations;
     };
 
-    // The record of one build.
+    // A kernel item with its look-aheads and the items its look-aheads propagate to (mode 0).
+    struct StateRuleLookAhead
+    {
+        StateRule item;
+        SFirstTerminalsRules look_aheads;
+        CZUBList<StateRuleLookAhead*> links; // not owned: items of registered states
+    };
+
+    struct State;
+    // A transition: the target state, and while the source is expanded, its pending links.
+    struct STransition
+    {
+        State* target = nullptr;
+        int pending = -1;
+    };
+
+    // An automaton state: its kernel items only (closures are derived from the analysis) and
+    // its transitions, keyed by the first item found with each symbol after the dot.
+    struct State
+    {
+        int number = -1; // -1 until registered
+        bool expanded = false;
+        CZUBDictionary<StateRule, StateRuleLookAhead, StateRule::Hash, StateRule::Equal> items;
+        CZUBDictionary<StateRule, STransition, StateRule::ElementHash,
+                       StateRule::ElementEqualNoAssocNoPrio>
+            transitions;
+        int hash = -1; // -1: not computed; a computed -1 is stored as -2
+
+        // Item count mixed with every item (and in mode 1 its look-ahead hash).
+        int get_hash(int mode);
+    };
+
+    // Registry keys: the state's cached hash; the equality of the construction mode.
+    struct StatePtrHash
+    {
+        int mode = 0;
+        std::uint32_t operator()(State* state) const { return std::uint32_t(state->get_hash(mode)); }
+    };
+    struct StatePtrEqual
+    {
+        int mode = 0;
+        bool operator()(State* a, State* b) const;
+    };
+
+    // One goto: from state `from` over `set` to state `to`.
+    struct SSuccessor
+    {
+        RuleSet* set = nullptr;
+        int from = 0;
+        int to = 0;
+
+        // By the set's id, then the source state.
+        struct Order
+        {
+            int operator()(const SSuccessor& a, const SSuccessor& b) const;
+        };
+    };
+
+    // One parsing action of a state. The occurrence names where its terminal is written (a
+    // null set: no terminal); a shift has no reduce set and a target, a reduction the reverse.
+    struct SAction
+    {
+        int state = 0;
+        StateRule occurrence;
+        RuleSet* reduce_set = nullptr;
+        int reduce_rule = 0;
+        int target = -1;
+
+        bool is_shift() const { return target >= 0; }
+        bool has_terminal() const { return occurrence.set != nullptr; }
+        // The terminal's 32-bit key (0 without terminal).
+        std::uint32_t key() const;
+        const Element* terminal() const
+        {
+            return has_terminal() ? &occurrence.element_after_dot() : nullptr;
+        }
+        // The global index of the rule reduced.
+        int reduce_index() const { return reduce_set->rules[std::uint32_t(reduce_rule)].index; }
+
+        // By state (signed), then actions without terminal first, then the key (unsigned).
+        struct Order
+        {
+            int operator()(const SAction& a, const SAction& b) const;
+        };
+    };
+
+    // The record of one build.    // The record of one build.
     struct STablesBuildInfo
     {
         STablesBuildInfo(bool keep_conflicts, int mode);
@@ -134,6 +224,14 @@ public:
         }
         RuleSet* end_marker() const { return rule_set_of(end_marker_set); }
 
+        // Builds and registers every state from the initial item (start, rule 0, position 0)
+        // with look-ahead end of input; in mode 0 then propagates look-aheads until nothing
+        // changes. Reports kind 3.
+        void automaton(RuleSet* start, State*& initial, IGenerationDump* dump);
+        // Fills the successor and action sets from the registered states, deciding or (keep
+        // conflicts) keeping conflicts. Reports kind 4.
+        void actions_phase(IGenerationDump* dump);
+
         int state_count = 0;
         int rule_count = 0; // highest rule index + 1
         FixedStorage<SNonTerminalDerivedInfo> records;
@@ -141,8 +239,31 @@ public:
         int mode; // 0 LALR(1), 1 canonical LR(1), others core-merged without propagation
         // One rule holding the end-of-input token: the occurrence of the initial look-ahead.
         Zub::GC::Pointer end_marker_set;
+        // Registered states by number (owned), and their registry by the mode's equality.
+        std::vector<std::unique_ptr<State>> states;
+        CZUBDictionary<State*, int, StatePtrHash, StatePtrEqual> registry;
+        ZubRBTree<SSuccessor, SSuccessor::Order> successors;
+        ZubRBTree<SAction, SAction::Order> actions;
 
     private:
+        enum EDecision
+        {
+            EKeepExisting,
+            ETakeNew,
+            EUnresolved
+        };
+
+        void expand(State& state);
+        // Registers a target: the new state or the equal one it was merged into.
+        State* register_state(std::unique_ptr<State> target);
+        void propagate();
+        void dump_states(IGenerationDump* dump);
+
+        void offer(const SAction& action, IGenerationDump* dump);
+        void resolve_kept_conflicts(int state, IGenerationDump* dump);
+        EDecision resolve(const SAction& existing, const SAction& added, IGenerationDump* dump,
+                          int state);
+
         void index_rule_sets(RuleSet* start);
         void compute_nullability(IGenerationDump* dump);
         void compute_first_terminals(IGenerationDump* dump);
