@@ -45,27 +45,37 @@ inline void build(const grammar_test::Grammar& grammar, Zub::Compiler::LALR::SPa
                                              dump);
 }
 
-// The token codes of each state's actions in action order, straight from the generator's
-// action set (mode 0, conflicts decided).
+// The generator's phases run on a grammar, with the augmented start set they need.
+struct SGenerated
+{
+    Zub::GC::Pointer augmented = Zub::Compiler::new_rule_set();
+    Zub::Compiler::LALR::TableGenerator::STablesBuildInfo info;
+
+    SGenerated(const grammar_test::Grammar& grammar, bool keep_conflicts, int mode)
+        : info(keep_conflicts, mode)
+    {
+        using namespace Zub::Compiler;
+        RuleSet* start = rule_set_of(augmented);
+        start->id = 0;
+        Rule rule;
+        rule.index = 0;
+        rule.append(Element::reference(grammar.start(), -1, 4));
+        start->append(rule);
+        info.analysis(start, nullptr);
+        LALR::TableGenerator::State* initial = nullptr;
+        info.automaton(start, initial, nullptr);
+        info.actions_phase(nullptr);
+    }
+};
+
+// The token codes of each state's actions in action order (mode 0, conflicts decided).
 inline std::vector<std::vector<std::uint32_t>> state_token_codes(
     const grammar_test::Grammar& grammar)
 {
     using namespace Zub::Compiler;
-    using Info = LALR::TableGenerator::STablesBuildInfo;
-    Info info(false, 0);
-    Zub::GC::Pointer augmented = new_rule_set();
-    RuleSet* start = rule_set_of(augmented);
-    start->id = 0;
-    Rule rule;
-    rule.index = 0;
-    rule.append(Element::reference(grammar.start(), -1, 4));
-    start->append(rule);
-    info.analysis(start, nullptr);
-    LALR::TableGenerator::State* initial = nullptr;
-    info.automaton(start, initial, nullptr);
-    info.actions_phase(nullptr);
-    std::vector<std::vector<std::uint32_t>> codes(std::size_t(info.state_count));
-    for (auto it = info.actions.Begin(); !it.is_end(); ++it)
+    SGenerated generated(grammar, false, 0);
+    std::vector<std::vector<std::uint32_t>> codes(std::size_t(generated.info.state_count));
+    for (auto it = generated.info.actions.Begin(); !it.is_end(); ++it)
     {
         const Element* terminal = it->terminal();
         if (terminal && terminal->type == Element::ETypeToken)

@@ -86,7 +86,7 @@ SBisonSets bison_sets(const std::string& grammar_file)
 // Per file and non-terminal, the python reference's "nullable first" answer.
 std::map<std::string, std::string> python_reference(const std::vector<std::string>& files)
 {
-    std::string command = "python3 " + vindle_test::shell_quoted(
+    std::string command = "/usr/bin/python3 " + vindle_test::shell_quoted(
                                             vindle_test::data_path("grammar/first_sets.py"));
     for (const std::string& file : files)
         command += " " + vindle_test::shell_quoted(file);
