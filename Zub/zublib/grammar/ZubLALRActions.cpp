@@ -253,9 +253,7 @@ void TableGenerator::STablesBuildInfo::actions_phase(IGenerationDump* dump)
             const Element& symbol = item.element_after_dot();
             if (symbol.is_terminal())
                 continue;
-            bool rest_known = false;
-            SFirstTerminalsRules rest;
-            bool rest_nullable = false;
+            SItemRest rest{*this, item};
             const Derivations& derivations = info(symbol.rule_set).derivations;
             for (auto d = derivations.Begin(); d != derivations.End(); ++d)
             {
@@ -265,14 +263,8 @@ void TableGenerator::STablesBuildInfo::actions_phase(IGenerationDump* dump)
                 SFirstTerminalsRules look_aheads((*d).spontaneous);
                 if ((*d).propagates)
                 {
-                    if (!rest_known)
-                    {
-                        first_of_rule_rest(item.set, item.rule, item.position + 1, rest,
-                                           rest_nullable);
-                        rest_known = true;
-                    }
-                    look_aheads.merge(rest);
-                    if (rest_nullable)
+                    look_aheads.merge(rest.get());
+                    if (rest.nullable)
                         look_aheads.merge(kernel.look_aheads);
                 }
                 offer_all(look_aheads, key.set, key.rule);

@@ -165,10 +165,7 @@ void TableGenerator::STablesBuildInfo::expand(State& state)
         if (symbol.is_terminal())
             continue;
 
-        // first(γ) of the rest after the symbol, once for this item.
-        bool rest_known = false;
-        SFirstTerminalsRules rest;
-        bool rest_nullable = false;
+        SItemRest rest{*this, item};
         const Derivations& derivations = info(symbol.rule_set).derivations;
         for (auto d = derivations.Begin(); d != derivations.End(); ++d)
         {
@@ -182,13 +179,8 @@ void TableGenerator::STablesBuildInfo::expand(State& state)
             next.look_aheads.merge((*d).spontaneous);
             if (!(*d).propagates)
                 continue;
-            if (!rest_known)
-            {
-                first_of_rule_rest(item.set, item.rule, item.position + 1, rest, rest_nullable);
-                rest_known = true;
-            }
-            next.look_aheads.merge(rest);
-            if (!rest_nullable)
+            next.look_aheads.merge(rest.get());
+            if (!rest.nullable)
                 continue;
             if (mode == 0)
                 pending[std::size_t(state.transitions.Find(closure)->pending)].push_back(

@@ -253,6 +253,30 @@ public:
             EUnresolved
         };
 
+        // first(γ) of a kernel item, γ the elements after its symbol after the dot, and
+        // whether γ vanishes: computed on first use, once per item and phase.
+        struct SItemRest
+        {
+            SItemRest(const STablesBuildInfo& info, const StateRule& item) : info(info), item(item)
+            {
+            }
+
+            const STablesBuildInfo& info;
+            const StateRule& item;
+            bool known = false;
+            bool nullable = false;
+            SFirstTerminalsRules first;
+
+            const SFirstTerminalsRules& get()
+            {
+                if (!known)
+                    info.first_of_rule_rest(item.set, item.rule, item.position + 1, first,
+                                            nullable);
+                known = true;
+                return first;
+            }
+        };
+
         void expand(State& state);
         // Registers a target: the new state or the equal one it was merged into.
         State* register_state(std::unique_ptr<State> target);
