@@ -4,6 +4,7 @@
 #include "Zub/zublib/core/ZubError.h"
 #include "Zub/zublib/grammar/ZubTableGenerator.h"
 
+#include <new>
 #include <vector>
 
 namespace Zub::Compiler::LALR
@@ -174,12 +175,13 @@ void SParserTables::clear()
     lexer_groups.allocate(0);
 }
 
-void build_parser_tables(RuleSet* start, bool keep_conflicts, int mode,
-                         SParserEntryTable& goto_table, SParserEntryTable& action_table,
-                         FixedStorageS<unsigned>& rule_lengths,
-                         FixedStorageS<unsigned>& rule_left_sides,
-                         FixedStorageS<unsigned>& lexer_groups, ITokenGroupProvider* provider,
-                         IGenerationDump* dump)
+namespace
+{
+
+void build_tables(RuleSet* start, bool keep_conflicts, int mode, SParserEntryTable& goto_table,
+                  SParserEntryTable& action_table, FixedStorageS<unsigned>& rule_lengths,
+                  FixedStorageS<unsigned>& rule_left_sides, FixedStorageS<unsigned>& lexer_groups,
+                  ITokenGroupProvider* provider, IGenerationDump* dump)
 {
     Info info(keep_conflicts, mode);
     // The augmented start set S' -> start, rooted while the build runs.
@@ -269,6 +271,27 @@ void build_parser_tables(RuleSet* start, bool keep_conflicts, int mode,
     rule_left_sides.move_from(built.rule_left_sides);
     if (provider)
         lexer_groups.move_from(built.lexer_groups);
+}
+
+} // namespace
+
+void build_parser_tables(RuleSet* start, bool keep_conflicts, int mode,
+                         SParserEntryTable& goto_table, SParserEntryTable& action_table,
+                         FixedStorageS<unsigned>& rule_lengths,
+                         FixedStorageS<unsigned>& rule_left_sides,
+                         FixedStorageS<unsigned>& lexer_groups, ITokenGroupProvider* provider,
+                         IGenerationDump* dump)
+{
+    try
+    {
+        build_tables(start, keep_conflicts, mode, goto_table, action_table, rule_lengths,
+                     rule_left_sides, lexer_groups, provider, dump);
+    }
+    catch (const std::bad_alloc&)
+    {
+        // The containers of the generator throw the standard error; callers get the code.
+        throw ZubError(1024);
+    }
 }
 
 // ---- Table files ---------------------------------------------------------------------------
