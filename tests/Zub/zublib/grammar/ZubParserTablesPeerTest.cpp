@@ -51,6 +51,30 @@ std::vector<std::string> bison_automaton(const RandomGrammar& grammar, const std
     return lines;
 }
 
+// byacc's LALR(1) state count (it has no extra end state) and its conflict summary.
+int byacc_states(const RandomGrammar& grammar, const vindle_test::TempDir& dir,
+                 std::string& conflicts)
+{
+    const std::string file = dir.file("b.y");
+    // byacc reads an empty alternative as written, not as %empty.
+    std::string text = grammar.bison();
+    for (std::size_t at; (at = text.find(" %empty")) != std::string::npos;)
+        text.erase(at, 7);
+    std::ofstream(file) << text;
+    conflicts = vindle_test::run_command("byacc -v -o " + vindle_test::shell_quoted(dir.file("b.c")) +
+                                         " " + vindle_test::shell_quoted(file) + " 2>&1 | grep conflicts");
+    std::ifstream report(dir.file("b.output"));
+    std::string line;
+    int states = -1;
+    while (std::getline(report, line))
+    {
+        const std::size_t at = line.find(" grammar rules, ");
+        if (at != std::string::npos)
+            states = std::stoi(line.substr(at + 16));
+    }
+    return states;
+}
+
 template <class T>
 std::string joined(const std::vector<T>& parts, const char* separator)
 {
@@ -145,6 +169,10 @@ TEST(ParserTablesPeerTest, StatesShiftsAndReductionsAreBisons)
         EXPECT_TRUE(conflicts);
         EXPECT_EQ(lalr.front(), "14");
         EXPECT_EQ(our_automaton(merge, 0).front(), "13");
+        std::string byacc_conflicts;
+        EXPECT_EQ(byacc_states(merge, dir, byacc_conflicts), 13);
+        EXPECT_NE(byacc_conflicts.find("2 reduce/reduce conflicts"), std::string::npos)
+            << byacc_conflicts;
         const auto canonical = bison_automaton(merge, "canonical-lr", dir, conflicts);
         EXPECT_FALSE(conflicts);
         EXPECT_EQ(canonical.front(), "15");
@@ -163,7 +191,11 @@ TEST(ParserTablesPeerTest, StatesShiftsAndReductionsAreBisons)
             continue;
         ++kept;
         SCOPED_TRACE(grammar.text());
-        expect_same_automaton(our_automaton(grammar, 0), lalr);
+        const auto ours = our_automaton(grammar, 0);
+        expect_same_automaton(ours, lalr);
+        std::string byacc_conflicts;
+        EXPECT_EQ(byacc_states(grammar, dir, byacc_conflicts), std::stoi(ours.front()));
+        EXPECT_EQ(byacc_conflicts, "");
         const auto canonical = bison_automaton(grammar, "canonical-lr", dir, conflicts);
         ASSERT_FALSE(conflicts);
         expect_same_automaton(our_automaton(grammar, 1), canonical);
