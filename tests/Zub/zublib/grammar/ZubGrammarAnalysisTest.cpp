@@ -354,21 +354,10 @@ TEST(GrammarAnalysis, DeterminismProbe)
 
 TEST(GrammarAnalysis, SameResultsInEveryProcess)
 {
-    char self[PATH_MAX] = {};
-    const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
-    ASSERT_GT(length, 0);
-    const std::string command = std::string(kProbeVariable) + "=1 '" + self +
-                                "' --gtest_filter=GrammarAnalysis.DeterminismProbe 2>&1";
-    auto dump_lines = [&]
+    auto dump_lines = []
     {
-        std::string lines;
-        std::istringstream in(vindle_test::run(command));
-        for (std::string line; std::getline(in, line);)
-        {
-            if (line.rfind("dump ", 0) == 0)
-                lines += line + "\n";
-        }
-        return lines;
+        return grammar_test::probe_lines(kProbeVariable, "GrammarAnalysis.DeterminismProbe",
+                                         "dump ");
     };
     const std::string first = dump_lines();
     const std::string second = dump_lines();

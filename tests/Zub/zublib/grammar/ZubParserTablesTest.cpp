@@ -471,21 +471,10 @@ TEST(ParserTables, DeterminismProbe)
 
 TEST(ParserTables, SameTablesInEveryProcess)
 {
-    char self[PATH_MAX] = {};
-    const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
-    ASSERT_GT(length, 0);
-    const std::string command = std::string(kProbeVariable) + "=1 '" + self +
-                                "' --gtest_filter=ParserTables.DeterminismProbe 2>&1";
-    auto tables = [&]
+    auto tables = []
     {
-        std::string lines;
-        std::istringstream in(vindle_test::run(command));
-        for (std::string line; std::getline(in, line);)
-        {
-            if (line.rfind("tables ", 0) == 0)
-                lines += line + "\n";
-        }
-        return lines;
+        return grammar_test::probe_lines(kProbeVariable, "ParserTables.DeterminismProbe",
+                                         "tables ");
     };
     const std::string first = tables();
     EXPECT_GT(first.size(), 200u);
