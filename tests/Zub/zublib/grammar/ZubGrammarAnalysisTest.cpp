@@ -3,6 +3,7 @@
 #include "Zub/zublib/grammar/ZubTableGenerator.h"
 
 #include "GrammarTestSupport.h"
+#include "ProbeProcess.h"
 #include "tests/support/TestProcess.h"
 
 #include "Zub/zublib/core/ZubError.h"

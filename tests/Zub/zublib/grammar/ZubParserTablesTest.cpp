@@ -3,6 +3,7 @@
 #include "Zub/zublib/grammar/ZubParserTables.h"
 
 #include "GrammarTestSupport.h"
+#include "ProbeProcess.h"
 #include "ParserTablesTestSupport.h"
 #include "tests/support/TestProcess.h"
 #include "tests/support/Utf8Text.h"
