@@ -68,6 +68,11 @@ constexpr std::uint64_t kStringReadStep = std::uint64_t(1) << 20;
 
 } // namespace
 
+bool ZubBinarySerializer::get_remaining(std::uint64_t& remaining)
+{
+    return !writing && stream && reader.get_remaining(remaining);
+}
+
 bool ZubBinarySerializer::start(ZubByteStream* new_stream, bool new_writing, std::uint64_t offset)
 {
     packed = false;

@@ -60,13 +60,9 @@ public:
     }
     // Reading: some value was missing or out of range.
     bool has_failed() const { return failed; }
-    // Reading: the bytes the stream still holds after the read position, so that a reader
-    // can bound a count before it allocates; false when writing or when the stream cannot
-    // tell its length.
-    bool get_remaining(std::uint64_t& remaining)
-    {
-        return !writing && stream != nullptr && reader.get_remaining(remaining);
-    }
+    // Reading: true with the bytes left after the reading position, where the stream can
+    // tell its length (readers bound counts by it before allocating); false otherwise.
+    bool get_remaining(std::uint64_t& remaining);
 
     // ---- Exchanges: write the value, or read it into the reference ----------------------
 

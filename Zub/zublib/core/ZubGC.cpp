@@ -269,4 +269,9 @@ ThreadHeap::~ThreadHeap()
     m_heap.collect();
 }
 
+void Pointer::gc_mark_used(Heap& heap) const
+{
+    heap.mark(m_target);
+}
+
 } // namespace Zub::GC

@@ -128,6 +128,42 @@ private:
     mutable std::uint32_t m_gc_flags = 0;
 };
 
+// A rooted pointer to one object: while it lives, attached to the root of the thread that
+// created it, its target (and what the target reaches) survives collections. Not owning in
+// the C++ sense: the heap still destroys the target once nothing reaches it. A copy is rooted
+// beside its source and holds the same target; assignment replaces only the target.
+class Pointer : public RootedCollectable
+{
+public:
+    Pointer() = default;
+    explicit Pointer(Object* target) : m_target(target) {}
+    Pointer(const Pointer& other) : RootedCollectable(other), m_target(other.m_target) {}
+    Pointer& operator=(const Pointer& other)
+    {
+        m_target = other.m_target;
+        return *this;
+    }
+    Pointer& operator=(Object* target)
+    {
+        m_target = target;
+        return *this;
+    }
+
+    void gc_mark_used(Heap& heap) const override;
+
+    Object* get() const { return m_target; }
+    // The target as T (the caller knows its type); null when empty.
+    template <class T>
+    T* get_as() const
+    {
+        return static_cast<T*>(m_target);
+    }
+    bool is_empty() const { return m_target == nullptr; }
+
+private:
+    Object* m_target = nullptr;
+};
+
 // A heap: its roots, its registered objects and the work list of a collection.
 class Heap
 {

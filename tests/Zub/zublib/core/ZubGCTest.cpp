@@ -242,6 +242,38 @@ TEST(ZubGC, PointerInsideAnotherRootKeepsItsTarget)
         });
 }
 
+TEST(ZubGC, RootedPointerKeepsItsTargetUntilReplacedOrDestroyed)
+{
+    on_fresh_thread(
+        [&]
+        {
+            std::vector<bool> destroyed(3, false);
+            auto* first = new Node(&destroyed, 0);
+            auto* second = new Node(&destroyed, 1);
+            first->refs.push_back(second);
+            second->refs.push_back(first);
+            auto pointer = std::make_unique<Zub::GC::Pointer>(first);
+            EXPECT_TRUE(pointer->is_linked());
+            EXPECT_EQ(pointer->root(), &Zub::GC::thread_heap()->root());
+            heap().collect();
+            EXPECT_FALSE(destroyed[0] || destroyed[1]) << "a cycle reached from the pointer";
+            {
+                const Zub::GC::Pointer copy(*pointer);
+                EXPECT_EQ(copy.get(), first);
+                EXPECT_EQ(copy.next_element(), pointer.get()) << "rooted beside its source";
+                *pointer = new Node(&destroyed, 2);
+                heap().collect();
+                EXPECT_FALSE(destroyed[0]) << "the copy holds the old target";
+            }
+            heap().collect();
+            EXPECT_TRUE(destroyed[0] && destroyed[1]);
+            EXPECT_FALSE(destroyed[2]);
+            pointer.reset();
+            heap().collect();
+            EXPECT_TRUE(destroyed[2]);
+        });
+}
+
 // A chain link with a single reference, kept small for the long chain.
 struct Link : Zub::GC::Object
 {
