@@ -61,6 +61,7 @@ public:
     {
         return std::uint32_t(std::hash<std::string>()(significant(line)));
     }
+    bool compares_on_any_thread() const override { return true; }
 
 private:
     std::string significant(const ZubDescStr& line) const
@@ -93,6 +94,7 @@ public:
         return std::uint32_t(std::hash<std::string_view>()(
             std::string_view(reinterpret_cast<const char*>(line.get_data()), std::size_t(line.get_byte_length()))));
     }
+    bool compares_on_any_thread() const override { return true; }
 };
 
 // The lines of a broken text compared byte for byte, as `ExactComparator` compares them,
@@ -179,6 +181,8 @@ public:
         return type(i) == that.type(j) && line(i) == that.line(j);
     }
     bool hashes_on_any_thread() const override { return true; }
+    // Lines are only read, iterators are positions.
+    bool compares_on_any_thread() const override { return true; }
 
 private:
     std::string_view line(std::int32_t i) const
