@@ -60,6 +60,8 @@
 #   1,000,000-line clean merge vs diff3 -m -E               0.80   263/173 MiB (1.52)
 #   same, vs git merge-file -p                              0.76   263/514 MiB
 #   100,000-line merge, conflicts everywhere, vs diff3      1.17    42/19 MiB
+#   300 real pairs from this history, -u (3 runs, load 11-13) 5.08    11/3 MiB
+#     (16.9 ms a pair against 3.3 ms: start-up, which these changes leave as it was)
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 RUNS=${1:-5}
 shift || true
