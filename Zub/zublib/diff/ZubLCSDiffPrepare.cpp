@@ -110,13 +110,13 @@ struct SShardEntry
 
 // The classes of both sides' lines as the one-thread table numbers them, sorted on up to
 // `shards` threads (a power of two): shard s takes the lines whose bucket is s modulo
-// `shards`, in the
-// table's order (the left side's lines, then the right side's), and numbers its classes in
-// their order of appearance; then one pass in the same order gives each class its number
-// at its first line. Equal lines share a bucket, so every class lies in one shard and the
-// numbers are those of one thread. Returns the class count.
+// `shards`, in the table's order (the left side's lines, then the right side's), and
+// numbers its classes in their order of appearance, each line's number within its shard
+// replacing its key (no other shard reads that key); then one pass in the same order gives
+// each class its number at its first line. Equal lines share a bucket, so every class lies
+// in one shard and the numbers are those of one thread. Returns the class count.
 uint32_t sort_into_classes_in_shards(ZubLCSDiff::Input* const inputs[2],
-                                     const FixedStorageS<SLineKey> keys[2], const uint32_t counts[2],
+                                     FixedStorageS<SLineKey> keys[2], const uint32_t counts[2],
                                      uint32_t buckets, int32_t shards,
                                      CombStorage<unsigned>* const equivs[2],
                                      ZubRunnableBreaker* breaker)
@@ -124,10 +124,6 @@ uint32_t sort_into_classes_in_shards(ZubLCSDiff::Input* const inputs[2],
     const uint32_t shard_count = uint32_t(shards);
     const uint32_t shard_mask = shard_count - 1;
     const uint32_t shard_shift = uint32_t(std::countr_zero(shard_count));
-    FixedStorageS<uint32_t> local[2]; // each line's class number within its shard
-    for (int side = 0; side < 2; ++side)
-        if (!local[side].allocate(counts[side] > 0 ? counts[side] : 1))
-            out_of_memory_hashing();
     std::vector<FixedStorageS<uint32_t>> numbers(shard_count); // shard class -> class number
     auto sort_shard = [&](uint32_t shard, ZubRunnableBreaker* asked) -> int
     {
@@ -146,8 +142,7 @@ uint32_t sort_into_classes_in_shards(ZubLCSDiff::Input* const inputs[2],
         for (int side = 0; side < 2; ++side)
         {
             const uint32_t n = counts[side];
-            const SLineKey* const line_keys = keys[side].data();
-            uint32_t* const classes = local[side].data();
+            SLineKey* const line_keys = keys[side].data();
             ZubLCSDiff::Input& input = *inputs[side];
             for (uint32_t i = 0; i < n; ++i)
             {
@@ -206,7 +201,7 @@ uint32_t sort_into_classes_in_shards(ZubLCSDiff::Input* const inputs[2],
                 SShardEntry& entry = entries[index];
                 if (entry.side_line[side] == no_entry)
                     entry.side_line[side] = i;
-                classes[i] = index;
+                line_keys[i].key = index;
             }
         }
         const uint32_t classes_found = entries.nb_elem();
@@ -228,10 +223,9 @@ uint32_t sort_into_classes_in_shards(ZubLCSDiff::Input* const inputs[2],
         if (!side_equivs.extends_to(n))
             out_of_memory_hashing();
         const SLineKey* const line_keys = keys[side].data();
-        const uint32_t* const classes = local[side].data();
         for (uint32_t i = 0; i < n; ++i)
         {
-            uint32_t& number = numbers[line_keys[i].bucket & shard_mask][classes[i]];
+            uint32_t& number = numbers[line_keys[i].bucket & shard_mask][line_keys[i].key];
             if (number == no_entry)
                 number = class_count++;
             side_equivs.push(number); // room reserved above
