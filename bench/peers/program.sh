@@ -50,6 +50,18 @@
 #   same, vs git merge-file -p                              0.80   266/514 MiB
 #   100,000-line merge, conflicts everywhere, vs diff3      1.11    45/19 MiB
 #   text report, 4,000,000 lines, 2 changes, vs diff -u     1.60   853/688 MiB (1.24)
+# Then each large side of a patch was broken, read and hashed on a thread of its own, and
+# lines were sorted into classes on up to four threads by shards of the hash buckets (5
+# paired runs, load average 15-20 on 16 cores, so threads often waited for a processor):
+#   1,000,000 lines, 1 % changed, -u vs diff -u             0.94   200/173 MiB
+#   same, vs git diff --no-index                            0.47   200/299 MiB
+#   100,000 lines, 1 % changed, -u vs diff -u               1.23    30/19 MiB  (-c 1.41, --normal 1.12)
+#   100,000 lines, one line repeated, -u vs diff -u         2.48    25/14 MiB  (1.02-1.03 of --threads 1 or 2)
+#   1,000,000-line clean merge vs diff3 -m -E               0.80   263/173 MiB (1.52)
+#   same, vs git merge-file -p                              0.76   263/514 MiB
+#   100,000-line merge, conflicts everywhere, vs diff3      1.17    42/19 MiB
+#   300 real pairs from this history, -u (3 runs, load 11-13) 5.08    11/3 MiB
+#     (16.9 ms a pair against 3.3 ms: start-up, which these changes leave as it was)
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 RUNS=${1:-5}
 shift || true

@@ -26,6 +26,13 @@
 # relocations, not the program's) and the configuration's parse. Linking the program with
 # -Wl,-z,now costs 0.28 M instructions more (10.75 M: the 489 lazily bound calls resolved
 # up front); -Wl,-O1,--hash-style=gnu changes nothing (the table is GNU-hashed already).
+# Exporting only the symbols the GUI module names (a --dynamic-list instead of
+# -rdynamic: 192 exported symbols instead of 8,147) changes nothing either (10.44 M
+# instructions against 10.45 M): of the loader's 4.7 M instructions, the symbol look-ups
+# are wxWidgets base binding 2,473 of its own symbols and libstdc++ 1,707 of its own,
+# which no flag of the program reaches; -no-pie saves 16 of 443 page faults and
+# -z pack-relative-relocs nothing measurable (40 runs each, load average 6).
+# -static-libstdc++ would keep the shared libstdc++ loaded and relocated for wxWidgets.
 #
 # The program runs in a settings folder of its own under $PEERS_DATA, made by a first run, so
 # the timed runs read an existing configuration and (changing nothing) write none.

@@ -12,7 +12,10 @@
 // takes no lock. Only the hashing polls the breaker (once per 10,000 lines). With a thread
 // count of 2 or more (`set_thread_count`) the keys of the right side's lines are computed
 // on a worker thread while the caller computes the left side's, when both inputs allow it
-// (`Input::hashes_on_any_thread`) and hold many lines; the results are those of one thread.
+// (`Input::hashes_on_any_thread`) and hold many lines; inputs whose lines may also be
+// compared on any thread (`Input::compares_on_any_thread`) have their lines sorted into
+// classes by several threads, each taking a share of the hash buckets. The results are
+// those of one thread.
 //
 // Failure: `compute_difference` returns a ZubError code and never throws: 1024 (memory or
 // inputs too long for 32-bit indexes), 1004 (cancelled), 1003 (inconsistency), or the code
@@ -132,6 +135,11 @@ public:
         // thread than the engine's (one thread at a time) while the engine works on the
         // other input. False by default.
         virtual bool hashes_on_any_thread() const { return false; }
+        // True when, besides hashing on any thread, `are_lines_equal` may run on several
+        // threads at once (each with iterators of its own, no other call running) and
+        // `seek_iterator` is cheap: the lines are then sorted into their classes on
+        // several threads. False by default.
+        virtual bool compares_on_any_thread() const { return false; }
     };
 
     // Hooks that reshape the runs of changed lines after boundary shifting. `changed[s]`

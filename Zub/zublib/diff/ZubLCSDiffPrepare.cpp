@@ -10,8 +10,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <climits>
 #include <cstring>
+#include <vector>
 
 namespace
 {
@@ -90,6 +92,148 @@ uint32_t hash_keys(ZubLCSDiff::Input& input, int32_t announced, uint32_t buckets
     return n;
 }
 
+// The threads that sort lines into classes: a power of two, at most 4 (each scans every
+// key, so more add little).
+int32_t class_shards(int32_t threads)
+{
+    return threads >= 4 ? 4 : threads >= 2 ? 2 : 1;
+}
+
+// A class of one shard's table: chained in its bucket by index, its index the class's
+// number within the shard, with its first line on each side (no_entry while none).
+struct SShardEntry
+{
+    uint32_t key;
+    uint32_t next;
+    uint32_t side_line[2];
+};
+
+// The classes of both sides' lines as the one-thread table numbers them, sorted on up to
+// `shards` threads (a power of two): shard s takes the lines whose bucket is s modulo
+// `shards`, in the table's order (the left side's lines, then the right side's), and
+// numbers its classes in their order of appearance, each line's number within its shard
+// replacing its key (no other shard reads that key); then one pass in the same order gives
+// each class its number at its first line. Equal lines share a bucket, so every class lies
+// in one shard and the numbers are those of one thread. Returns the class count.
+uint32_t sort_into_classes_in_shards(ZubLCSDiff::Input* const inputs[2],
+                                     FixedStorageS<SLineKey> keys[2], const uint32_t counts[2],
+                                     uint32_t buckets, int32_t shards,
+                                     CombStorage<unsigned>* const equivs[2],
+                                     ZubRunnableBreaker* breaker)
+{
+    const uint32_t shard_count = uint32_t(shards);
+    const uint32_t shard_mask = shard_count - 1;
+    const uint32_t shard_shift = uint32_t(std::countr_zero(shard_count));
+    std::vector<FixedStorageS<uint32_t>> numbers(shard_count); // shard class -> class number
+    auto sort_shard = [&](uint32_t shard, ZubRunnableBreaker* asked) -> int
+    {
+        const uint32_t shard_buckets = (buckets >> shard_shift) + 1;
+        FixedStorageS<uint32_t> heads;
+        if (!heads.allocate(shard_buckets))
+            out_of_memory_hashing();
+        std::memset(heads.data(), 0xFF, sizeof(uint32_t) * shard_buckets);
+        uint32_t* const head = heads.data();
+        CombStorage<SShardEntry> entries(12, 0, 0);
+        ZubSmartPtr<ZubLCSDiff::Input::Iterator> scans[2] = {inputs[0]->create_iterator(),
+                                                             inputs[1]->create_iterator()};
+        ZubSmartPtr<ZubLCSDiff::Input::Iterator> representatives[2] = {
+            inputs[0]->create_iterator(), inputs[1]->create_iterator()};
+        uint32_t scanned = 0;
+        for (int side = 0; side < 2; ++side)
+        {
+            const uint32_t n = counts[side];
+            SLineKey* const line_keys = keys[side].data();
+            ZubLCSDiff::Input& input = *inputs[side];
+            for (uint32_t i = 0; i < n; ++i)
+            {
+                if (++scanned % yield_interval == 0 && asked && !asked->vrb_yield())
+                {
+                    ZubError::clear_thread_description();
+                    throw ZubError(1004);
+                }
+                // The shard's buckets and classes ahead fetched early, as in the one table.
+                if (i + 16 < n && (line_keys[i + 16].bucket & shard_mask) == shard)
+                    __builtin_prefetch(&head[line_keys[i + 16].bucket >> shard_shift]);
+                if (i + 8 < n && (line_keys[i + 8].bucket & shard_mask) == shard)
+                {
+                    const uint32_t ahead = head[line_keys[i + 8].bucket >> shard_shift];
+                    if (ahead != no_entry)
+                        __builtin_prefetch(&entries[ahead]);
+                }
+                if ((line_keys[i].bucket & shard_mask) != shard)
+                    continue;
+                const uint32_t key = line_keys[i].key;
+                uint32_t* link = &head[line_keys[i].bucket >> shard_shift];
+                uint32_t index = *link;
+                bool positioned = false;
+                while (index != no_entry)
+                {
+                    const SShardEntry& entry = entries[index];
+                    if (entry.key == key)
+                    {
+                        // A member of the line's own side where there is one, as the
+                        // one-thread table takes it.
+                        const int rep = entry.side_line[side] != no_entry ? side
+                                        : entry.side_line[0] != no_entry  ? 0
+                                                                          : 1;
+                        if (!positioned)
+                        {
+                            input.seek_iterator(int32_t(i), *scans[side]);
+                            positioned = true;
+                        }
+                        inputs[rep]->seek_iterator(int32_t(entry.side_line[rep]),
+                                                   *representatives[rep]);
+                        if (input.are_lines_equal(*scans[side], *inputs[rep], *representatives[rep]))
+                            break;
+                    }
+                    link = &entries[index].next;
+                    index = entries[index].next;
+                }
+                if (index == no_entry)
+                {
+                    SShardEntry* entry = entries.new_top();
+                    if (!entry)
+                        out_of_memory_hashing();
+                    *entry = SShardEntry{key, no_entry, {no_entry, no_entry}};
+                    index = entries.nb_elem() - 1;
+                    *link = index;
+                }
+                SShardEntry& entry = entries[index];
+                if (entry.side_line[side] == no_entry)
+                    entry.side_line[side] = i;
+                line_keys[i].key = index;
+            }
+        }
+        const uint32_t classes_found = entries.nb_elem();
+        if (!numbers[shard].allocate(classes_found > 0 ? classes_found : 1))
+            out_of_memory_hashing();
+        std::memset(numbers[shard].data(), 0xFF, sizeof(uint32_t) * numbers[shard].nb_elem());
+        return 0;
+    };
+    const ZubDescriptiveError outcome =
+        Zub::run_parallel_tasks(shard_count, shards, sort_shard, breaker);
+    if (outcome.code() >= 1000)
+        throw outcome.as_error();
+
+    uint32_t class_count = 0;
+    for (int side = 0; side < 2; ++side)
+    {
+        const uint32_t n = counts[side];
+        CombStorage<unsigned>& side_equivs = *equivs[side];
+        if (!side_equivs.extends_to(n))
+            out_of_memory_hashing();
+        const SLineKey* const line_keys = keys[side].data();
+        for (uint32_t i = 0; i < n; ++i)
+        {
+            uint32_t& number = numbers[line_keys[i].bucket & shard_mask][line_keys[i].key];
+            if (number == no_entry)
+                number = class_count++;
+            side_equivs.push(number); // room reserved above
+        }
+    }
+    return class_count;
+}
+
 [[noreturn]] void out_of_memory_discarding()
 {
     throw ZubError(1024, "in ZubLCSDiff::discard_unrelevant_objects");
@@ -122,18 +266,23 @@ void ZubLCSDiff::compute_input_infos(Input& left, Input& right, ZubRunnableBreak
         out_of_memory_hashing();
     const uint32_t buckets = get_bucket_count(uint32_t(announced[0] + announced[1]));
 
-    FixedStorageS<uint32_t> heads;
-    if (!heads.allocate(buckets))
-        out_of_memory_hashing();
-    std::memset(heads.data(), 0xFF, sizeof(uint32_t) * buckets);
-    CombStorage<SClassEntry> entries(12, 0, 0);
-
     m_class_count = 0;
     // First every line's key, so that the table's buckets can be fetched ahead of use; the
     // two sides at once when both may be hashed on another thread.
     const bool parallel = m_threads > 1 && &left != &right && left.hashes_on_any_thread() &&
                           right.hashes_on_any_thread() &&
                           std::min(announced[0], announced[1]) >= parallel_hashing_lines;
+    // Then the classes, by shards of the buckets when the lines may be compared on any
+    // thread, else in one table here.
+    const bool sharded = parallel && left.compares_on_any_thread() && right.compares_on_any_thread();
+    FixedStorageS<uint32_t> heads;
+    if (!sharded)
+    {
+        if (!heads.allocate(buckets))
+            out_of_memory_hashing();
+        std::memset(heads.data(), 0xFF, sizeof(uint32_t) * buckets);
+    }
+    CombStorage<SClassEntry> entries(12, 0, 0);
     // One side after the other reuse one buffer.
     FixedStorageS<SLineKey> side_keys[2];
     uint32_t counts[2] = {0, 0};
@@ -149,6 +298,15 @@ void ZubLCSDiff::compute_input_infos(Input& left, Input& right, ZubRunnableBreak
         const ZubDescriptiveError outcome = Zub::run_parallel_tasks(2, 2, hash_side, breaker);
         if (outcome.code() >= 1000)
             throw outcome.as_error();
+    }
+
+    if (sharded)
+    {
+        CombStorage<unsigned>* const equivs[2] = {&m_sides[0].equivs, &m_sides[1].equivs};
+        m_class_count = sort_into_classes_in_shards(inputs, side_keys, counts, buckets,
+                                                    class_shards(m_threads),
+                                                    equivs, breaker);
+        return;
     }
 
     ZubSmartPtr<Input::Iterator> representatives[2] = {left.create_iterator(),

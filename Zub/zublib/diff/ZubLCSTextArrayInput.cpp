@@ -153,6 +153,12 @@ bool ZubLCSTextArrayInput::hash_key(Iterator& iterator, std::uint32_t& key)
     return true;
 }
 
+bool ZubLCSTextArrayInput::compares_on_any_thread() const
+{
+    return m_array && comparator && comparator->compares_on_any_thread() &&
+           !side_options.ignored_column_count() && !side_options.has_active_lines_filter();
+}
+
 bool ZubLCSTextArrayInput::get_line_count(std::int32_t& count)
 {
     count = std::int32_t(item_count());

@@ -29,6 +29,9 @@ public:
         // once when two inputs share the comparator (the engine hashes both inputs at
         // once): the comparators here only read their options.
         virtual std::uint32_t hash(const ZubDescStr& line, const STextDiffSideOptions& side) = 0;
+        // True when `compare` may run on several threads at once for sides that filter no
+        // character (no ignored columns, no active line filter). False by default.
+        virtual bool compares_on_any_thread() const { return false; }
     };
 
     // Word and character tokens: exact texts, case-insensitive when `match_case` is false;
@@ -40,6 +43,7 @@ public:
         bool compare(const ZubDescStr& line1, const STextDiffSideOptions& side1,
                      const ZubDescStr& line2, const STextDiffSideOptions& side2) override;
         std::uint32_t hash(const ZubDescStr& line, const STextDiffSideOptions& side) override;
+        bool compares_on_any_thread() const override { return true; }
 
     private:
         ZubLCSTextInput::SOptions m_options;
@@ -89,6 +93,8 @@ public:
     bool hash_key(Iterator& iterator, std::uint32_t& key) override;
     // The array is only read, through the iterator's own cursor.
     bool hashes_on_any_thread() const override { return true; }
+    // When the comparator allows it and this side filters no character.
+    bool compares_on_any_thread() const override;
     bool get_line_count(std::int32_t& count) override;
     bool are_lines_equal(Iterator& iterator, Input& other, Iterator& other_iterator) override;
 
@@ -112,6 +118,8 @@ public:
     bool compare(const ZubDescStr& line1, const STextDiffSideOptions& side1,
                  const ZubDescStr& line2, const STextDiffSideOptions& side2) override;
     std::uint32_t hash(const ZubDescStr& line, const STextDiffSideOptions& side) override;
+    // Only the options are read.
+    bool compares_on_any_thread() const override { return true; }
     const ZubLCSTextInput::SOptions& options() const { return m_options; }
 
 private:

@@ -2,6 +2,7 @@
 // comparison of them, the hunks, the header names and dates.
 #include "pallwick/vindle/src/textdocument/ZPVindleTextDocument.h"
 
+#include "Zub/zublib/core/ZubParallelTasks.h"
 #include "Zub/zublib/diff/ZubTextBreakingLineAlgorithm.h"
 #include "Zub/zublib/dynamic/E3WayDifferentiationRole.h"
 #include "pallwick/common/src/services/NQUserInterface.h"
@@ -15,6 +16,9 @@
 
 namespace
 {
+// Below this many code units in both texts, a thread costs more than it saves.
+constexpr std::uint64_t parallel_patch_units = 1u << 20;
+
 // Lines as patch programs read them: each ends after its LF, a CR alone is a character.
 ZubError break_patch_lines(const ZubDescStr& text, ZubTextArray& array)
 {
@@ -57,6 +61,7 @@ public:
     {
         return std::uint32_t(std::hash<std::string>()(significant(line)));
     }
+    bool compares_on_any_thread() const override { return true; }
 
 private:
     std::string significant(const ZubDescStr& line) const
@@ -89,6 +94,7 @@ public:
         return std::uint32_t(std::hash<std::string_view>()(
             std::string_view(reinterpret_cast<const char*>(line.get_data()), std::size_t(line.get_byte_length()))));
     }
+    bool compares_on_any_thread() const override { return true; }
 };
 
 // The lines of a broken text compared byte for byte, as `ExactComparator` compares them,
@@ -127,6 +133,7 @@ public:
         m_text = text;
         m_starts.resize(count);
         m_ends.resize(count);
+        m_keys.resize(count);
         if (array.are_types_significant())
             m_types.resize(count);
         ZubTextArray::UsageCtxt cursor;
@@ -139,6 +146,8 @@ public:
             m_ends[i] = end * unit;
             if (!m_types.empty())
                 m_types[i] = type;
+            // Hashed here, on the thread that reads this side.
+            m_keys[i] = std::uint32_t(type) ^ std::uint32_t(std::hash<std::string_view>()(line(std::int32_t(i))));
         }
         return true;
     }
@@ -156,8 +165,7 @@ public:
         const std::int32_t i = static_cast<LineIterator&>(iterator).m_position;
         if (i < 0 || std::size_t(i) >= m_ends.size())
             return false;
-        const std::string_view bytes = line(i);
-        key = type(i) ^ std::uint32_t(std::hash<std::string_view>()(bytes));
+        key = m_keys[std::size_t(i)];
         return true;
     }
     bool get_line_count(std::int32_t& count) override
@@ -173,6 +181,8 @@ public:
         return type(i) == that.type(j) && line(i) == that.line(j);
     }
     bool hashes_on_any_thread() const override { return true; }
+    // Lines are only read, iterators are positions.
+    bool compares_on_any_thread() const override { return true; }
 
 private:
     std::string_view line(std::int32_t i) const
@@ -187,6 +197,7 @@ private:
     std::vector<std::uint64_t> m_starts;
     std::vector<std::uint64_t> m_ends;
     std::vector<std::uint8_t> m_types;
+    std::vector<std::uint32_t> m_keys;
 };
 
 // `side`'s text without its signature, converted strictly to `encoding`; false when the
@@ -288,30 +299,56 @@ ZubError ZPVindleTextDocument::build_patch(std::int32_t first, std::int32_t seco
         comparator = new ExactComparator;
     else
         comparator = new ZubLineComparator(line_options);
+    // Byte-exact lines are read from the texts directly.
+    ZubSmartPtr<ExactLinesInput> exact_inputs[2];
+    bool exact_read[2] = {false, false};
     for (int s = 0; s < 2; ++s)
     {
-        if (const ZubError code = break_patch_lines(texts[s], arrays[s]); code.code() >= 1000)
-            return code;
         inputs[s]->comparator = comparator;
         inputs[s]->side_options.prepare();
+        if (exact)
+            exact_inputs[s] = new ExactLinesInput;
+    }
+    // One side's lines broken and, for byte-exact lines, their positions read; each side
+    // on a thread of its own when the texts are large.
+    auto prepare_side = [&](std::uint32_t s, ZubRunnableBreaker*) -> int
+    {
+        if (const ZubError code = break_patch_lines(texts[s], arrays[s]); code.code() >= 1000)
+            throw code;
         inputs[s]->set_array(&arrays[s], false, false);
+        if (exact)
+            exact_read[s] = exact_inputs[s]->set_lines(arrays[s], texts[s]);
+        return 0;
+    };
+    const std::int32_t threads = comparison_threads();
+    if (threads > 1 && texts[0].get_length() + texts[1].get_length() >= parallel_patch_units)
+    {
+        const ZubDescriptiveError outcome = Zub::run_parallel_tasks(2, threads, prepare_side, breaker);
+        if (outcome.code() >= 1000)
+            return outcome.as_error();
+    }
+    else
+    {
+        for (std::uint32_t s = 0; s < 2; ++s)
+        {
+            try
+            {
+                prepare_side(s, breaker);
+            }
+            catch (const ZubError& error)
+            {
+                return error;
+            }
+        }
     }
     CombStorage<ZubLCSDiff::SChange> changes;
     ZubLCSDiff lcs;
     // The two sides' lines are hashed at once on the comparison threads (same script).
-    lcs.set_thread_count(comparison_threads());
+    lcs.set_thread_count(threads);
     auto present = [&](std::int32_t role) { return has_role(role) || is_usable(role); };
-    // Byte-exact lines are read from the texts directly.
-    ZubSmartPtr<ExactLinesInput> exact_inputs[2];
     ZubLCSDiff::Input* compared[2] = {inputs[0].pointer(), inputs[1].pointer()};
-    if (exact)
-    {
-        exact_inputs[0] = new ExactLinesInput;
-        exact_inputs[1] = new ExactLinesInput;
-        if (exact_inputs[0]->set_lines(arrays[0], texts[0]) &&
-            exact_inputs[1]->set_lines(arrays[1], texts[1]))
-            compared[0] = exact_inputs[0].pointer(), compared[1] = exact_inputs[1].pointer();
-    }
+    if (exact_read[0] && exact_read[1])
+        compared[0] = exact_inputs[0].pointer(), compared[1] = exact_inputs[1].pointer();
     if (present(first) && present(second))
         if (const int code = lcs.compute_difference(*compared[0], *compared[1], changes, breaker);
             code >= 1000)

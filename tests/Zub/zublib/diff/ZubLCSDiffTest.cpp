@@ -370,3 +370,104 @@ TEST(ZubLCSDiff, FailuresAreReturnedWithTheirContext)
     EXPECT_EQ(0, engine.compute_difference(*a, *b, list));
     EXPECT_EQ(ChangeList{ch(0, 1, 1, 1)}, vindle_test::to_vector(list));
 }
+
+namespace
+{
+// Lines that may be hashed and compared on any thread, their keys cut to `key_mask` so that
+// unequal lines share keys as often as asked.
+class AnyThreadInput : public StringVectorInput
+{
+public:
+    AnyThreadInput(Lines lines, uint32_t key_mask)
+        : StringVectorInput(std::move(lines)), m_key_mask(key_mask)
+    {
+    }
+    bool hash_key(Iterator& iterator, uint32_t& key) override
+    {
+        if (!StringVectorInput::hash_key(iterator, key))
+            return false;
+        key &= m_key_mask;
+        return true;
+    }
+    bool hashes_on_any_thread() const override { return true; }
+    bool compares_on_any_thread() const override { return true; }
+
+private:
+    uint32_t m_key_mask;
+};
+} // namespace
+
+// Lines sorted into classes by shards of the buckets on several threads get the class
+// numbers, discard marks and changes of one thread: mostly distinct lines, a handful of
+// lines repeated, keys shared by unequal lines, sides of different lengths.
+TEST(ZubLCSDiff, ClassesSortedOnSeveralThreadsAreThoseOfOne)
+{
+    struct Case
+    {
+        const char* name;
+        uint32_t distinct; // lines drawn from this many texts
+        uint32_t key_mask;
+        size_t left_lines, right_lines;
+    };
+    const Case cases[] = {
+        {"mostly distinct", 1000000, 0xFFFFFFFFu, 25000, 26000},
+        {"mostly distinct, 1024 keys", 1000000, 0x3FFu, 25000, 21000},
+        {"a handful repeated, one key", 40, 0u, 22000, 24000},
+        {"a few hundred, 16 keys", 300, 0xFu, 30000, 20000},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::mt19937 random(c.distinct ^ c.key_mask);
+        auto draw = [&](size_t n)
+        {
+            Lines out;
+            for (size_t i = 0; i < n; ++i)
+                out.push_back("line " + std::to_string(random() % c.distinct));
+            return out;
+        };
+        Lines left = draw(c.left_lines);
+        // The right side: the left one edited, so that lines match across the sides.
+        Lines right;
+        for (size_t i = 0; right.size() < c.right_lines; ++i)
+        {
+            if (random() % 100 == 0)
+                right.push_back("edited " + std::to_string(random() % c.distinct));
+            else if (i < left.size())
+                right.push_back(left[i]);
+            else
+                right.push_back("line " + std::to_string(random() % c.distinct));
+        }
+        auto compare = [&](int32_t threads, MarksProbe& engine)
+        {
+            engine.set_thread_count(threads);
+            ZubSmartPtr<AnyThreadInput> a(new AnyThreadInput(left, c.key_mask));
+            ZubSmartPtr<AnyThreadInput> b(new AnyThreadInput(right, c.key_mask));
+            CombStorage<Change> list;
+            EXPECT_EQ(0, engine.compute_difference(*a, *b, list));
+            return vindle_test::to_vector(list);
+        };
+        MarksProbe one;
+        const ChangeList expected = compare(1, one);
+        EXPECT_FALSE(expected.empty());
+        for (const int32_t threads : {2, 3, 4, 8})
+        {
+            MarksProbe several;
+            EXPECT_EQ(expected, compare(threads, several)) << threads << " threads";
+            for (int side = 0; side < 2; ++side)
+            {
+                EXPECT_EQ(one.classes[side], several.classes[side]) << threads << " threads";
+                EXPECT_EQ(one.marks[side], several.marks[side]) << threads << " threads";
+            }
+        }
+    }
+    // A stop asked for while the shards work ends the comparison as cancelled.
+    CountingBreaker refusing;
+    refusing.answer = false;
+    ZubLCSDiff engine;
+    engine.set_thread_count(4);
+    ZubSmartPtr<AnyThreadInput> a(new AnyThreadInput(repeated("x", 25000), 0xFFFFFFFFu));
+    ZubSmartPtr<AnyThreadInput> b(new AnyThreadInput(repeated("y", 25000), 0xFFFFFFFFu));
+    CombStorage<Change> list;
+    EXPECT_EQ(1004, engine.compute_difference(*a, *b, list, &refusing));
+}

@@ -377,3 +377,40 @@ TEST_F(ZPVindleCmdLineOutputsTest, SpecialFilesAreNeverReplaced)
     if (nodes.size() == 1)
         GTEST_SKIP() << "the device node needs root; the FIFO was checked";
 }
+
+// Sides past a megabyte are broken and hashed on threads of their own: the hunks are GNU
+// diff's byte for byte, for exact lines and with line ends or white space ignored, on lines
+// ending in LF and in CR LF, lone CRs, a repeated line and an unterminated last line.
+TEST_F(ZPVindleCmdLineOutputsTest, PatchesOfLargeSidesAsGnuDiff)
+{
+    std::string left, right;
+    for (int i = 1; i <= 60000; ++i)
+    {
+        const std::string text = i % 7 == 0 ? "the repeated line" : "line " + std::to_string(i) + " of the text";
+        const std::string end = i % 5 == 0 ? "\r\n" : i % 11 == 0 ? "\r\r\n" : "\n";
+        left += text + end;
+        if (i % 997 == 0)
+            right += text + " edited" + end;
+        else if (i % 1499 == 0)
+            right += text + " \t" + (end == "\n" ? "\r\n" : "\n");
+        else if (i % 1301 != 0)
+            right += text + end;
+        if (i % 1777 == 0)
+            right += "an inserted line\n";
+    }
+    write("a.txt", left + "the last line");
+    write("b.txt", right + "the last line, changed");
+    ASSERT_GT(left.size(), std::size_t(1) << 20);
+    auto body = [](const std::string& text)
+    { return text.substr(std::min(text.size(), text.find('\n', text.find('\n') + 1) + 1)); };
+    for (const auto& [ours, theirs] : std::vector<std::pair<std::string, std::string>>{
+             {"-u", "-u"}, {"-u --ignore-eol", "-u --strip-trailing-cr"}, {"-u -w", "-u -w"}})
+    {
+        const SOutcome patch = shell("\"$VINDLE\" --cli " + ours + " a.txt b.txt");
+        ASSERT_EQ(0, patch.status) << ours << ": " << patch.err;
+        const SOutcome gnu = shell("diff -a " + theirs + " a.txt b.txt");
+        ASSERT_EQ(1, gnu.status) << theirs;
+        EXPECT_FALSE(body(gnu.out).empty());
+        EXPECT_EQ(body(gnu.out), body(patch.out)) << ours;
+    }
+}
