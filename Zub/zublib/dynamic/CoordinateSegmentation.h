@@ -7,8 +7,9 @@
 // that holds it; `position()` reads base plus offset. Segments hold at most
 // Traits::segment_limit positions each (split in halves beyond it, merged with
 // a neighbour when they shrink), so an edit touches the positions of one
-// segment from the edit point on plus the bases of the segments behind it,
-// never the whole tail of positions. The first segment is always based at the
+// segment from the edit point on; the bases of the segments behind it move
+// through a tree of pending shifts, in log(segments) steps, and a base reads
+// its pending shift in as many. The first segment is always based at the
 // origin; the others are ordered by their first position and their bases are
 // only anchors for the offsets.
 //
@@ -43,6 +44,7 @@
 #include <new>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 namespace Zub
 {
@@ -303,7 +305,12 @@ public:
     CoordinateSegment(const CoordinateSegment&) = delete;
     CoordinateSegment& operator=(const CoordinateSegment&) = delete;
 
-    const Coord& base() const { return m_base; }
+    // The base, with the shifts of edits before this segment that are still
+    // pending in the segmentation.
+    Coord base() const
+    {
+        return Traits::shifted(m_base, m_segmentation->pending_shift(m_index));
+    }
     uint32_t index() const { return m_index; }
     uint32_t nb_elem() const { return m_positions.nb_elem(); }
     Position* at(uint32_t i) const { return m_positions[i]; }
@@ -332,7 +339,7 @@ public:
         const typename Position::SegmentPtr saved_segment = p->m_segment;
         if (p->m_segment.get() != this)
         {
-            p->m_coord = p->rebased_onto(m_base);
+            p->m_coord = p->rebased_onto(base());
             p->m_segment = typename Position::SegmentPtr(this, p->m_segment.flag());
         }
         uint32_t index = hint ? *hint : search_for(p, comparator);
@@ -369,7 +376,7 @@ public:
     // that the comparator's order among the positions now at the start holds.
     void contract_to(const Coord& at, long long delta, bool resort)
     {
-        const long long rel_at = Traits::position(Traits::sub(at, m_base));
+        const long long rel_at = Traits::position(Traits::sub(at, base()));
         const long long target = rel_at + delta;
         uint32_t i = first_offset_after(target);
         while (i < nb_elem())
@@ -443,7 +450,7 @@ private:
         return lo;
     }
 
-    // Rebases every position of this segment onto new_base.
+    // Rebases every position of this segment onto new_base (no shift pending).
     void rebase(const Coord& new_base)
     {
         long long d = Traits::position(Traits::sub(m_base, new_base));
@@ -459,7 +466,7 @@ private:
         for (uint32_t k = from; k < from + n; ++k)
         {
             Position* p = m_positions[k];
-            p->m_coord = p->rebased_onto(m_base);
+            p->m_coord = p->rebased_onto(base());
             store_at(p, k);
         }
     }
@@ -626,6 +633,7 @@ public:
             delete segment;
             return false;
         }
+        resize_shifts();
         return true;
     }
 
@@ -718,8 +726,7 @@ public:
         long long d = Traits::position(delta);
         if (d == 0 || !i.segment() || i == end())
             return;
-        for (uint32_t s = i.segment()->index() + 1; s < m_segments.nb_elem(); ++s)
-            m_segments[s]->m_base = Traits::shifted(m_segments[s]->m_base, d);
+        add_pending_shift(i.segment()->index() + 1, d);
         i.segment()->move_inner(i.index(), d);
     }
 
@@ -758,6 +765,7 @@ public:
 
 private:
     friend class iterator;
+    friend class CoordinateSegment<Coord, Traits>;
 
     Segment* segment_after(const Segment* s) const
     {
@@ -768,6 +776,38 @@ private:
     {
         return s->index() > 0 ? m_segments[s->index() - 1].get() : nullptr;
     }
+
+    // Bases of later segments move by Fenwick tree: m_shifts[k] (1-based)
+    // sums the shifts given to a range of segment indices, so a move costs
+    // log(segments) and a base reads its pending shift in the same time.
+    long long pending_shift(uint32_t index) const
+    {
+        unsigned long long sum = 0;
+        size_t k = size_t(index) + 1;
+        if (k >= m_shifts.size()) // a segment being added while shifts are settled
+            k = m_shifts.size() - 1;
+        for (; k > 0; k -= k & (~k + 1))
+            sum += static_cast<unsigned long long>(m_shifts[k]);
+        return static_cast<long long>(sum);
+    }
+    // Every segment from index `from` on moves by d.
+    void add_pending_shift(uint32_t from, long long d)
+    {
+        for (size_t k = size_t(from) + 1; k < m_shifts.size(); k += k & (~k + 1))
+            m_shifts[k] = static_cast<long long>(static_cast<unsigned long long>(m_shifts[k]) +
+                                                 static_cast<unsigned long long>(d));
+    }
+    // Writes the pending shifts into the bases, before segments are added,
+    // removed or rebased.
+    void settle_shifts()
+    {
+        uint32_t n = m_segments.nb_elem();
+        for (uint32_t s = n; s-- > 0;)
+            m_segments[s]->m_base = m_segments[s]->base();
+        m_shifts.assign(size_t(n) + 1, 0);
+    }
+    // After the segment count changed (shifts settled).
+    void resize_shifts() { m_shifts.assign(size_t(m_segments.nb_elem()) + 1, 0); }
 
     void renumber_from(uint32_t s)
     {
@@ -781,10 +821,12 @@ private:
     {
         if (segment->nb_elem() != 0)
             return false;
+        settle_shifts();
         uint32_t s = segment->index();
         m_segments.remove(s, 1);
         delete segment;
         renumber_from(s);
+        resize_shifts();
         if (s == 0 && m_segments.nb_elem() != 0)
             m_segments[0]->rebase(Traits::key(m_origin));
         return true;
@@ -794,6 +836,7 @@ private:
     // null (and nothing changed) when memory runs out.
     Segment* split(Segment* lower)
     {
+        settle_shifts();
         const uint32_t n = lower->nb_elem();
         const uint32_t half = n / 2;
         const uint32_t place = lower->index() + 1;
@@ -810,6 +853,7 @@ private:
         m_segments[place] = SegmentPtr(upper);
         transfer(lower, half, upper, 0, n - half);
         renumber_from(place + 1);
+        resize_shifts();
         return upper;
     }
 
@@ -831,6 +875,7 @@ private:
         const uint32_t at = lower->nb_elem(), n = upper->nb_elem();
         if (!lower->m_positions.make_room(at, n))
             return;
+        settle_shifts();
         transfer(upper, 0, lower, at, n);
         drop_if_empty(upper);
     }
@@ -851,6 +896,7 @@ private:
     long long m_origin;
     Traits m_traits;
     Comparator m_default_order;
+    std::vector<long long> m_shifts{0};
 };
 
 } // namespace Zub
