@@ -29,8 +29,6 @@ struct ZubMover
 
 // Moves element `from` onto element `to` of the storage it is called with,
 // through the element mover M. Indices are element indices of that storage.
-// An element mover that also accepts the destination index (dst, src, to)
-// receives it, so that elements can record the slot they now occupy.
 template <class T, class M = ZubAssignMover<T>>
 struct ZubIndexedMover
 {
@@ -39,11 +37,7 @@ struct ZubIndexedMover
     template <class Storage>
     void operator()(Storage& storage, unsigned long from, unsigned long to)
     {
-        if (from == to)
-            return;
-        if constexpr (std::is_invocable_v<M&, T&, T&, unsigned long>)
-            mover(storage[to], storage[from], to);
-        else
+        if (from != to)
             mover(storage[to], storage[from]);
     }
 };
