@@ -152,9 +152,11 @@ struct SlotField<false>
 
 // A registered position, owned by its holder. While registered, the coordinate
 // is the offset from its segment's base and the segment reference has its flag
-// set; otherwise the coordinate is absolute. Holders unregister before they die;
-// a segmentation that dies first detaches its positions. Not copyable: a copy
-// would claim a registration it does not have.
+// set; otherwise the coordinate is absolute. Holders unregister before they die
+// (a position still registered at its destruction unregisters itself rather
+// than leave its segment pointing at freed memory); a segmentation that dies
+// first detaches its positions. Not copyable: a copy would claim a
+// registration it does not have.
 template <class Coord, class Traits>
 class SegmentedCoordinate
 {
@@ -165,6 +167,11 @@ public:
     explicit SegmentedCoordinate(const Coord& absolute) : m_coord(absolute) {}
     SegmentedCoordinate(const SegmentedCoordinate&) = delete;
     SegmentedCoordinate& operator=(const SegmentedCoordinate&) = delete;
+    ~SegmentedCoordinate()
+    {
+        if (is_registered())
+            m_segment->segmentation()->unregister_position(this);
+    }
 
     // Base plus offset while in a segment; the stored coordinate otherwise.
     Coord position() const
@@ -685,6 +692,8 @@ public:
         if (!p->is_registered())
             return;
         Segment* segment = p->m_segment.get();
+        if (segment->segmentation() != this)
+            throw ZubError(1003, "segmentation: position registered elsewhere");
         segment->unregister_position_inner(p);
         if (!drop_if_empty(segment) && segment->nb_elem() < kSegmentLimit / 4)
             merge_around(segment);

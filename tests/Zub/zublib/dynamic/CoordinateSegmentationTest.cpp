@@ -210,6 +210,22 @@ TEST(CoordinateSegmentation, RegistrationMakesAndUnregistrationDestroysTheSegmen
     }
 }
 
+TEST(CoordinateSegmentation, PositionsDyingOrAskedOfAnotherSegmentation)
+{
+    IntSegmentation seg, other;
+    IntPosition kept(7);
+    seg.register_position(&kept);
+    {
+        IntPosition gone(5);
+        seg.register_position(&gone);
+    } // unregisters itself
+    EXPECT_EQ(seg.begin()->position(), 7);
+    EXPECT_EQ(seg.begin() + 1, seg.end());
+    EXPECT_EQ(thrown_by([&] { other.unregister_position(&kept); }).code, 1003);
+    EXPECT_TRUE(kept.is_registered());
+    seg.unregister_position(&kept);
+}
+
 TEST(CoordinateSegmentation, InsertionsAndRemovals)
 {
     const struct
