@@ -1,5 +1,6 @@
-// 10^5 spliced_text edits (one unit typed or removed) on one side of a
-// three-side store of 10^6 entries, near one place and at random places.
+// spliced_text edits (one unit typed or removed) on one side of a three-side
+// store of 10^6 entries: 10^5 near one place, 10^4 at random places (each of
+// those costs the pending boundary's travel, a third of the store on average).
 #include "Zub/zublib/sequence/PositionArraySplicedText.h"
 #include "Zub/zublib/sequence/PositionArrayStoreDyn.h"
 
@@ -17,6 +18,7 @@ constexpr int kEdits = 100000;
 
 void edits(benchmark::State& state, bool random)
 {
+    const int count = random ? kEdits / 10 : kEdits;
     StoreDyn store(3);
     for (unsigned long long i = 0; i < kEntries; ++i)
     {
@@ -27,7 +29,7 @@ void edits(benchmark::State& state, bool random)
     unsigned long hint = 0;
     for (auto _ : state)
     {
-        for (int e = 0; e < kEdits; ++e)
+        for (int e = 0; e < count; ++e)
         {
             unsigned side = unsigned(rng() % 3);
             unsigned long long at =
@@ -47,7 +49,7 @@ void edits(benchmark::State& state, bool random)
             benchmark::DoNotOptimize(out);
         }
     }
-    state.SetItemsProcessed(state.iterations() * kEdits);
+    state.SetItemsProcessed(state.iterations() * count);
 }
 
 void BM_StoreDynEditsNearOnePlace(benchmark::State& state) { edits(state, false); }
