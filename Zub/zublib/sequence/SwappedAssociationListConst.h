@@ -8,16 +8,15 @@
 #pragma once
 
 #include "Zub/zublib/core/ZubSmartPtr.h"
-#include "Zub/zublib/sequence/IAssociationListConstT.h"
+#include "Zub/zublib/sequence/CountedAssociationListT.h"
 
-#include <atomic>
 #include <cstdint>
 
 namespace Zub
 {
 
 template <class T>
-class SwappedAssociationListConst : public IAssociationListConstT<T>
+class SwappedAssociationListConst : public CountedAssociationListT<T>
 {
 public:
     using typename IAssociationListConstT<T>::Context;
@@ -34,15 +33,6 @@ public:
         return (*m_wrapped)[index].swapped();
     }
     uint32_t nb_elem() const override { return m_wrapped->nb_elem(); }
-    void add_ref(int) override { m_ref_count.fetch_add(1, std::memory_order_relaxed); }
-    bool release(int) override
-    {
-        if (m_ref_count.fetch_sub(1, std::memory_order_acq_rel) - 1 != 0)
-            return false;
-        delete this;
-        return true;
-    }
-    int get_ref_count(int) const override { return m_ref_count.load(std::memory_order_acquire); }
 
     bool is_identity() const override { return m_wrapped->is_identity(); }
     Context get_new_mapping_context() const override
@@ -68,7 +58,6 @@ public:
     }
 
 private:
-    std::atomic<int32_t> m_ref_count{0};
     ListPtr m_wrapped;
 };
 
