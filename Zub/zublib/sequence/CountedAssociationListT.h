@@ -1,6 +1,8 @@
-// Zub::CountedAssociationListT: the reference count of association lists that
-// their last release destroys. The count starts at 0 and changes atomically;
-// release answers true exactly when it destroyed the list.
+// The two reference counts of association lists, both starting at 0 and
+// changing atomically. Zub::CountedAssociationListT: the last release destroys
+// the list and only that release answers true. Zub::EmbeddedAssociationListT:
+// for views embedded by value in their owner, which count their borrowers but
+// are never destroyed by a release (it never answers true).
 #pragma once
 
 #include "Zub/zublib/sequence/IAssociationListConstT.h"
@@ -22,6 +24,22 @@ public:
             return false;
         delete this;
         return true;
+    }
+    int get_ref_count(int) const override { return m_ref_count.load(std::memory_order_acquire); }
+
+private:
+    std::atomic<int32_t> m_ref_count{0};
+};
+
+template <class T>
+class EmbeddedAssociationListT : public IAssociationListConstT<T>
+{
+public:
+    void add_ref(int) override { m_ref_count.fetch_add(1, std::memory_order_relaxed); }
+    bool release(int) override
+    {
+        m_ref_count.fetch_sub(1, std::memory_order_acq_rel);
+        return false;
     }
     int get_ref_count(int) const override { return m_ref_count.load(std::memory_order_acquire); }
 
