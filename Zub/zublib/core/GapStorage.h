@@ -16,8 +16,27 @@
 #include <cstdint>
 #include <type_traits>
 
+// Moves elements between slots of the comb like ZubIndexedMover; an element
+// mover that also accepts the destination slot (dst, src, slot) receives it,
+// so that elements can record the physical slot they now occupy.
+template <class T, class M>
+struct GapSlotMover : ZubIndexedMover<T, M>
+{
+    template <class Storage>
+    void operator()(Storage& storage, unsigned long from, unsigned long to)
+    {
+        if constexpr (std::is_invocable_v<M&, T&, T&, unsigned long>)
+        {
+            if (from != to)
+                this->mover(storage[to], storage[from], to);
+        }
+        else
+            ZubIndexedMover<T, M>::operator()(storage, from, to);
+    }
+};
+
 // Mover is the element mover (ZubAssignMover, ZubMover); every element moved
-// between slots goes through it, one at a time, via ZubIndexedMover.
+// between slots goes through it, one at a time, via GapSlotMover.
 template <class T, class Mover = ZubAssignMover<T>, class S = CombStorage<T>>
 class GapStorage : public IArray<T>, public IArrayConst<T>
 {
@@ -161,6 +180,6 @@ private:
 
     uint32_t m_gap_start = 0;
     uint32_t m_gap_length = 0;
-    ZubIndexedMover<T, Mover> m_mover;
+    GapSlotMover<T, Mover> m_mover;
     S m_storage;
 };

@@ -11,17 +11,16 @@
 // the view. Not locked: the thread that edits the store.
 #pragma once
 
-#include "Zub/zublib/sequence/IAssociationListConstT.h"
+#include "Zub/zublib/sequence/CountedAssociationListT.h"
 #include "Zub/zublib/sequence/PositionArrayStore.h"
 
-#include <atomic>
 #include <cstdint>
 
 namespace Zub
 {
 
 template <class StoreT = PositionArray::Store<unsigned long long>>
-class AssociationListConstOverPositionArray : public IAssociationListConstT<unsigned long long>
+class AssociationListConstOverPositionArray : public EmbeddedAssociationListT<unsigned long long>
 {
 public:
     AssociationListConstOverPositionArray() = default;
@@ -39,14 +38,6 @@ public:
         return SRange2<unsigned long long>(p, index, p, index);
     }
     uint32_t nb_elem() const override { return m_store ? m_store->nb_elem() : 0; }
-    void add_ref(int) override { m_ref_count.fetch_add(1, std::memory_order_relaxed); }
-    // Never destroys the view; true never returned.
-    bool release(int) override
-    {
-        m_ref_count.fetch_sub(1, std::memory_order_acq_rel);
-        return false;
-    }
-    int get_ref_count(int) const override { return m_ref_count.load(std::memory_order_acquire); }
     // (first entry, 0) to (last entry, count - 1); all zeros when empty.
     SRange2<unsigned long long> get_applicability_range() const override
     {
@@ -58,7 +49,6 @@ public:
 
 private:
     const StoreT* m_store = nullptr;
-    std::atomic<int32_t> m_ref_count{0};
 };
 
 } // namespace Zub

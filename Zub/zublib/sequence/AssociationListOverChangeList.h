@@ -14,16 +14,15 @@
 // list. Not locked: the thread that edits the list.
 #pragma once
 
-#include "Zub/zublib/sequence/IAssociationListConstT.h"
+#include "Zub/zublib/sequence/CountedAssociationListT.h"
 #include "Zub/zublib/sequence/IChangeListConst.h"
 
-#include <atomic>
 #include <cstdint>
 
 namespace Zub::Differentiation::Seq
 {
 
-class AssociationListOverChangeList : public IAssociationListConstT<unsigned long long>
+class AssociationListOverChangeList : public EmbeddedAssociationListT<unsigned long long>
 {
 public:
     using Point = SPoint2<unsigned long long>;
@@ -47,14 +46,6 @@ public:
     SRange2<unsigned long long> operator[](unsigned long index) const override;
     // Changes + 1 (1 without a list).
     uint32_t nb_elem() const override;
-    void add_ref(int) override { m_ref_count.fetch_add(1, std::memory_order_relaxed); }
-    // Never destroys the view; true never returned.
-    bool release(int) override
-    {
-        m_ref_count.fetch_sub(1, std::memory_order_acq_rel);
-        return false;
-    }
-    int get_ref_count(int) const override { return m_ref_count.load(std::memory_order_acquire); }
     SRange2<unsigned long long> get_applicability_range() const override
     {
         return SRange2<unsigned long long>(m_start, m_end);
@@ -65,7 +56,6 @@ private:
     bool m_owns_list = false;
     Point m_start;
     Point m_end;
-    std::atomic<int32_t> m_ref_count{0};
 };
 
 } // namespace Zub::Differentiation::Seq

@@ -8,16 +8,15 @@
 // source list referenced.
 #pragma once
 
-#include "Zub/zublib/sequence/IAssociationListConstT.h"
+#include "Zub/zublib/sequence/CountedAssociationListT.h"
 
-#include <atomic>
 #include <cstdint>
 
 namespace Zub
 {
 
 template <class T>
-class AssociationListRangedSubset : public IAssociationListConstT<T>
+class AssociationListRangedSubset : public CountedAssociationListT<T>
 {
 public:
     AssociationListRangedSubset() = default;
@@ -28,19 +27,9 @@ public:
 
     SRange2<T> operator[](unsigned long index) const override;
     uint32_t nb_elem() const override { return m_count; }
-    void add_ref(int) override { m_ref_count.fetch_add(1, std::memory_order_relaxed); }
-    bool release(int) override
-    {
-        if (m_ref_count.fetch_sub(1, std::memory_order_acq_rel) - 1 != 0)
-            return false;
-        delete this;
-        return true;
-    }
-    int get_ref_count(int) const override { return m_ref_count.load(std::memory_order_acquire); }
     SRange2<T> get_applicability_range() const override { return m_covered; }
 
 private:
-    std::atomic<int32_t> m_ref_count{0};
     ZubSmartPtr<IAssociationListConstT<T>> m_list;
     SRange2<T> m_covered;
     unsigned long m_first = 0; // index of the first association in m_list

@@ -4,6 +4,7 @@
 #include "Zub/zublib/sequence/AssociationListOverChangeList.h"
 #include "Zub/zublib/sequence/ChangeListConstSubset.h"
 #include "Zub/zublib/sequence/ChangeListReplacementLimits.h"
+#include "Zub/zublib/sequence/PointSideArrayOverRangeArrayConst.h"
 
 namespace Zub::Differentiation::Seq
 {
@@ -14,13 +15,14 @@ namespace
 class ChangesByValue : public IObjArrayConst<SChange, unsigned long>
 {
 public:
-    ChangesByValue(const SChange* one) : m_one(one) {}
+    ChangesByValue(const SChange* few, uint32_t count = 1) : m_few(few), m_count(count) {}
     ChangesByValue(const CombStorage<SChange>* many) : m_many(many) {}
-    SChange operator[](unsigned long i) const override { return m_one ? *m_one : (*m_many)[i]; }
-    uint32_t nb_elem() const override { return m_one ? 1 : m_many->nb_elem(); }
+    SChange operator[](unsigned long i) const override { return m_few ? m_few[i] : (*m_many)[i]; }
+    uint32_t nb_elem() const override { return m_few ? m_count : m_many->nb_elem(); }
 
 private:
-    const SChange* m_one = nullptr;
+    const SChange* m_few = nullptr;
+    uint32_t m_count = 0;
     const CombStorage<SChange>* m_many = nullptr;
 };
 } // namespace
@@ -139,6 +141,55 @@ void IChangeList::merge_for_text_splice(unsigned side, const STextSplice& splice
     merged = m;
     merged.start[side] = start2;
     merged.end[side] = end2;
+}
+
+void IChangeList::cut_at(const SPoint2<unsigned long long>& x,
+                         const SRange2<unsigned long long>& bounds, unsigned long& index,
+                         const SRange1<unsigned long>& index_range, SReplacement& replacement)
+{
+    const unsigned long f = index_range.start, l = index_range.end;
+    unsigned long j[2] = {0, 0};
+    bool found[2] = {false, false};
+    for (unsigned s = 0; s < 2; ++s)
+    {
+        PointSideArrayOverRangeArrayConst<unsigned long long, unsigned long, SChange> points(*this,
+                                                                                             s);
+        found[s] = binary_search(j[s], x[s], points, ZubComparator<unsigned long long>(), 2 * l,
+                                 2 * f);
+    }
+    const unsigned low = j[0] != j[1] ? (j[1] < j[0] ? 1 : 0) : (x[1] < x[0] ? 1 : 0);
+    const unsigned high = 1 - low;
+    const unsigned long first = j[low] / 2;
+    const unsigned long end = found[high] ? j[high] / 2 + 1 : (j[high] + 1) / 2;
+    const bool on_boundary_low = found[low] || (j[low] & 1) != 0;
+    const bool on_boundary_high = found[low] || (j[high] & 1) != 0;
+
+    // The first part runs from the start of the first touched change (or the
+    // bounds' end) to x; the second from x to the end of the last touched
+    // change (or the bounds' start). In a gap both sides move alike.
+    SPoint2<unsigned long long> from = first == l ? bounds.end : (*this)[first].start;
+    SPoint2<unsigned long long> to = end <= f ? bounds.start : (*this)[end - 1].end;
+    SPoint2<unsigned long long> a_start, c_end;
+    for (unsigned s = 0; s < 2; ++s)
+    {
+        a_start[s] = on_boundary_low ? (from[s] < x[s] ? from[s] : x[s])
+                                     : from[s] + (x[low] - from[low]);
+        c_end[s] = on_boundary_high ? (to[s] > x[s] ? to[s] : x[s]) : to[s] + (x[high] - to[high]);
+    }
+    SChange parts[2];
+    uint32_t count = 0;
+    SChange a(SRange2<unsigned long long>(a_start, x));
+    SChange c(SRange2<unsigned long long>(x, c_end));
+    if (a.start[0] != a.end[0] || a.start[1] != a.end[1])
+        parts[count++] = a;
+    const bool a_inserted = count == 1;
+    if (c.start[0] != c.end[0] || c.start[1] != c.end[1])
+        parts[count++] = c;
+    const unsigned long removed = end > first ? end - first : 0;
+    ChangesByValue inserted(parts, count);
+    replace_range(first, removed, &inserted);
+    index = first + (a_inserted ? 1 : 0);
+    replacement = {uint32_t(first), uint32_t(removed), count};
 }
 
 } // namespace Zub::Differentiation::Seq

@@ -79,6 +79,16 @@ public:
     virtual void shift_for_text_splice(unsigned side, const STextSplice& splice,
                                        unsigned long first_point, unsigned long second_point) = 0;
 
+    // Cuts the changes among [index_range.start, index_range.end) at x so that
+    // x becomes a change boundary on both sides: the touched changes are
+    // replaced by the part before x and the part after x (flags 0; a part
+    // empty on both sides is left out). `bounds` is the list's range, used
+    // where x lies before or after every change. index: the change that now
+    // starts at x; replacement: what was replaced.
+    virtual void cut_at(const SPoint2<unsigned long long>& x,
+                        const SRange2<unsigned long long>& bounds, unsigned long& index,
+                        const SRange1<unsigned long>& index_range, SReplacement& replacement);
+
     // Removes `count` changes at `first`, then inserts, when `changes` is
     // given (any array of changes by value, another change list included), its
     // elements sub_range (default: all) at `first`, in external positions.

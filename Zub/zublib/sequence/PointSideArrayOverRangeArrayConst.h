@@ -15,27 +15,19 @@ namespace Zub
 
 namespace detail
 {
-template <class T, class Range>
-T range_side_start(const Range& r, unsigned side)
+// Side `side` of point k of a range: its start (k even) or end (k odd); one-side
+// ranges ignore the side. A reference into the range, const or not as it is.
+template <class Range>
+auto& range_side_point(Range& r, unsigned long k, unsigned side)
 {
-    if constexpr (std::is_same_v<Range, SRange1<T>>)
+    using Plain = std::remove_const_t<Range>;
+    if constexpr (requires(Plain x) { x.start + 0; })
     {
         (void)side;
-        return r.start;
+        return (k & 1) ? r.end : r.start;
     }
     else
-        return r.start[side];
-}
-template <class T, class Range>
-T range_side_end(const Range& r, unsigned side)
-{
-    if constexpr (std::is_same_v<Range, SRange1<T>>)
-    {
-        (void)side;
-        return r.end;
-    }
-    else
-        return r.end[side];
+        return (k & 1) ? r.end[side] : r.start[side];
 }
 } // namespace detail
 
@@ -52,9 +44,8 @@ public:
 
     T operator[](Index k) const override
     {
-        Range r = (*m_ranges)[k / 2];
-        return (k & 1) ? detail::range_side_end<T>(r, m_side)
-                       : detail::range_side_start<T>(r, m_side);
+        const Range r = (*m_ranges)[k / 2];
+        return detail::range_side_point(r, k, m_side);
     }
     uint32_t nb_elem() const override { return 2 * m_ranges->nb_elem(); }
 

@@ -6,7 +6,9 @@
 // (none when first_to_move is at or past the count, all ones included), so the
 // caller chooses which collapsed entries end up behind the inserted text.
 //
-// side and the flag are ignored by the single-side Store. hint, when given, is
+// side and the flag are ignored by the single-side Store; a StoreDyn edits its
+// side `side` only (1003 when it has no such side), with the same rule over
+// that side's coordinates. hint, when given, is
 // a lower bound for the search of removed.start (all ones counts as 0);
 // out_index, when given, receives the index of the last entry at or before
 // removed.start (all ones when there is none).
@@ -16,6 +18,7 @@
 #pragma once
 
 #include "Zub/zublib/sequence/PositionArrayStore.h"
+#include "Zub/zublib/sequence/PositionArrayStoreDyn.h"
 #include "Zub/zublib/sequence/SRange1.h"
 
 namespace Zub::PositionArray
@@ -56,6 +59,15 @@ void spliced_text(StoreT& store, unsigned side, bool flag, const SRange1<T>& rem
     }
     if (first_to_move < count)
         store.shift(first_to_move, inserted_length);
+}
+
+template <class T, class Comparator, class Mover>
+void spliced_text(StoreDyn<T, Comparator, Mover>& store, unsigned side, bool flag,
+                  const SRange1<T>& removed, T inserted_length, unsigned long first_to_move,
+                  const unsigned long* hint = nullptr, unsigned long* out_index = nullptr)
+{
+    spliced_text(store.side(side), side, flag, removed, inserted_length, first_to_move, hint,
+                 out_index);
 }
 
 } // namespace Zub::PositionArray

@@ -18,6 +18,7 @@
 #include "Zub/zublib/core/ZubArrayInterfaces.h"
 #include "Zub/zublib/core/ZubMover.h"
 #include "Zub/zublib/core/ZubSort.h"
+#include "Zub/zublib/sequence/PositionArrayPendingShift.h"
 
 #include <cstdint>
 
@@ -38,10 +39,7 @@ public:
     // Entry i (below nb_elem), with pending shift and base offset applied.
     T operator[](unsigned long i) const override
     {
-        T v = static_cast<T>(m_values[i] + m_base);
-        if (i >= m_boundary)
-            v = static_cast<T>(v + m_shift);
-        return v;
+        return m_pending.read(m_values, i);
     }
     uint32_t nb_elem() const override { return m_values.nb_elem(); }
     bool is_empty() const override { return m_values.nb_elem() == 0; }
@@ -53,19 +51,12 @@ public:
     {
         if (!m_values.make_room(uint32_t(index), uint32_t(n)))
             return false;
-        if (m_boundary >= index)
-            m_boundary += n;
+        m_pending.opened(index, n);
         return true;
     }
     // Stores entry i so that it reads as value (made room or an existing
     // entry).
-    void set(unsigned long i, T value)
-    {
-        T raw = static_cast<T>(value - m_base);
-        if (i >= m_boundary)
-            raw = static_cast<T>(raw - m_shift);
-        m_values[i] = raw;
-    }
+    void set(unsigned long i, T value) { m_values[i] = m_pending.raw_for(i, value); }
     // Inserts one entry reading as value at index; false on exhausted memory.
     bool insert(unsigned long index, T value)
     {
@@ -80,41 +71,19 @@ public:
         if (n == 0)
             return;
         m_values.remove(uint32_t(index), uint32_t(n));
-        if (m_boundary > index)
-            m_boundary = m_boundary < index + n ? index : m_boundary - n;
+        m_pending.removed(index, n);
     }
 
     // Adds x to every entry at index j or later (x may be the two's complement
     // of a shift down); entries before j are unchanged. Costs the distance the
     // pending boundary travels.
-    void shift(unsigned long j, T x)
-    {
-        move_boundary_to(j);
-        m_shift = static_cast<T>(m_shift + x);
-    }
+    void shift(unsigned long j, T x) { m_pending.shift_from(m_values, j, x); }
     // Adds x to every entry.
-    void shift_all(T x) { m_base = static_cast<T>(m_base + x); }
+    void shift_all(T x) { m_pending.base = static_cast<T>(m_pending.base + x); }
 
     // Moves the pending boundary to k (at most nb_elem) without changing any
     // reading: the shift is written into, or taken out of, the entries passed.
-    void move_boundary_to(unsigned long k)
-    {
-        if (m_shift == T(0))
-        {
-            m_boundary = k;
-            return;
-        }
-        while (m_boundary < k)
-        {
-            m_values[m_boundary] = static_cast<T>(m_values[m_boundary] + m_shift);
-            ++m_boundary;
-        }
-        while (m_boundary > k)
-        {
-            --m_boundary;
-            m_values[m_boundary] = static_cast<T>(m_values[m_boundary] - m_shift);
-        }
-    }
+    void move_boundary_to(unsigned long k) { m_pending.move_boundary_to(m_values, k); }
 
     // Searches value among entries [start, end) (binary_search contract of
     // ZubSort.h): true with an equal entry's index, else false with the
@@ -131,14 +100,12 @@ public:
         return binary_search_with_hint(index, value, *this, m_comparator, end, hint);
     }
 
-    T pending_shift() const { return m_shift; }
-    unsigned long pending_boundary() const { return m_boundary; }
-    T base_offset() const { return m_base; }
+    T pending_shift() const { return m_pending.shift; }
+    unsigned long pending_boundary() const { return m_pending.boundary; }
+    T base_offset() const { return m_pending.base; }
 
 private:
-    T m_shift{};
-    unsigned long m_boundary = 0;
-    T m_base{};
+    PendingShift<T> m_pending; // pending shift, boundary, base offset
     GapStorage<T, Mover> m_values;
     Comparator m_comparator;
 };

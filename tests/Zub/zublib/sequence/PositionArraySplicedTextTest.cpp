@@ -70,6 +70,28 @@ TEST(PositionArraySplicedText, DeletionKeepsEntriesAtTheStartAndShiftsTheRest)
     EXPECT_EQ(last_before, 2u); // last entry at or before 10
 }
 
+TEST(PositionArraySplicedText, WorkedEdits)
+{
+    const struct
+    {
+        std::vector<unsigned long long> entries;
+        unsigned long long start, end, inserted;
+        unsigned long first_to_move;
+        std::vector<unsigned long long> expected;
+    } cases[] = {
+        {{5, 12, 15, 25}, 10, 20, 4, 3, {5, 10, 10, 19}},
+        {{10, 20, 30}, 10, 20, 0, 3, {10, 10, 20}},
+    };
+    for (const auto& c : cases)
+    {
+        Store s;
+        fill(s, c.entries);
+        Zub::PositionArray::spliced_text(s, 0, false, Range(c.start, c.end), c.inserted,
+                                         c.first_to_move);
+        EXPECT_EQ(values_of(s), c.expected);
+    }
+}
+
 TEST(PositionArraySplicedText, SentinelAtTheEndFollowsAppendedText)
 {
     Store s;
