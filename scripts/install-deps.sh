@@ -15,6 +15,8 @@ packages=(
   diffutils patch git libxml2-utils python3 perl tzdata strace file media-types shared-mime-info xxd
   findutils util-linux coreutils nodejs node-acorn duktape xdg-user-dirs xdg-utils zip unzip curl xsltproc
   xclip subversion
+  # image peers: ImageMagick and python3-pil (for Debian's own python3)
+  imagemagick python3-pil
   # the browser that renders the HTML reports in their tests
   chromium
   # document peers and the corpus writers of the extractor tests

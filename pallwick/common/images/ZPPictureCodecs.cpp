@@ -1,0 +1,95 @@
+// Decoding and encoding through the toolkit's image handlers.
+#include "pallwick/common/images/ZPPictureCodecs.h"
+
+#include "Zub/zublib/core/ZubLogCapture.h"
+#include "pallwick/common/images/ZPPictureWx.h"
+
+#include <wx/mstream.h>
+
+#include <mutex>
+
+void ZPPictureCodecs::register_handlers()
+{
+    // The toolkit adds a handler only when none of its name is there, and XPM comes last: a
+    // process whose handlers were cleaned up (the GUI host's end) registers them again.
+    static std::mutex lock;
+    const std::lock_guard<std::mutex> hold(lock);
+    if (wxImage::FindHandler(wxBITMAP_TYPE_XPM) == nullptr)
+        wxInitAllImageHandlers();
+}
+
+namespace
+{
+// Decodes with every handler (index -1) while the calling thread's log is captured.
+template <typename Load>
+ZPPicture load_captured(ZubDescStr& message, Load load)
+{
+    ZPPictureCodecs::register_handlers();
+    wxImage image;
+    bool loaded = false;
+    {
+        ZubLogCapture capture;
+        loaded = load(image);
+        message = ZubDescStr(capture.get_text());
+    }
+    return loaded ? fnPictureFromWxImage(image) : ZPPicture();
+}
+} // namespace
+
+ZPPicture ZPPictureCodecs::load_file(const ZubDescStr& path, ZubDescStr& message)
+{
+    const wxString name = path.to_wx();
+    return load_captured(message,
+                         [&](wxImage& image) { return image.LoadFile(name, wxBITMAP_TYPE_ANY, -1); });
+}
+
+ZPPicture ZPPictureCodecs::load_buffer(const void* data, std::size_t size, ZubDescStr& message)
+{
+    return load_captured(message,
+                         [&](wxImage& image)
+                         {
+                             wxMemoryInputStream stream(data, size);
+                             return image.LoadFile(stream, wxBITMAP_TYPE_ANY, -1);
+                         });
+}
+
+bool ZPPictureCodecs::can_read(const void* data, std::size_t size)
+{
+    register_handlers();
+    if (size == 0)
+        return false;
+    wxMemoryInputStream stream(data, size);
+    // A handler's test may log (a short read); that is no message of anybody's.
+    ZubLogCapture quiet;
+    return wxImage::CanRead(stream);
+}
+
+std::vector<ZPPictureCodecs::SHandler> ZPPictureCodecs::list_handlers()
+{
+    register_handlers();
+    std::vector<SHandler> handlers;
+    for (wxList::compatibility_iterator node = wxImage::GetHandlers().GetFirst(); node;
+         node = node->GetNext()) {
+        const auto* handler = static_cast<const wxImageHandler*>(node->GetData());
+        handlers.push_back({ZubDescStr(handler->GetName()), ZubDescStr(handler->GetExtension()),
+                            ZubDescStr(handler->GetMimeType())});
+    }
+    return handlers;
+}
+
+bool ZPPictureCodecs::encode_png(const ZPPicture& picture, std::vector<unsigned char>& out)
+{
+    out.clear();
+    if (!picture.is_ok())
+        return false;
+    register_handlers();
+    wxMemoryOutputStream stream;
+    {
+        ZubLogCapture quiet;
+        if (!fnPictureToWxImage(picture).SaveFile(stream, wxBITMAP_TYPE_PNG))
+            return false;
+    }
+    out.resize(stream.GetLength());
+    stream.CopyTo(out.data(), out.size());
+    return true;
+}
