@@ -10,10 +10,13 @@
 
 void ZPPictureCodecs::register_handlers()
 {
-    // The toolkit adds a handler only when none of its name is there, and XPM comes last: a
-    // process whose handlers were cleaned up (the GUI host's end) registers them again.
+    // The toolkit's image module adds BMP at its start, wxInitAllImageHandlers the others up
+    // to XPM, each only when none of its name is there. A process whose handlers were cleaned
+    // up (the GUI host's end) registers them again, BMP first as always.
     static std::mutex lock;
     const std::lock_guard<std::mutex> hold(lock);
+    if (wxImage::FindHandler(wxBITMAP_TYPE_BMP) == nullptr)
+        wxImage::InsertHandler(new wxBMPHandler);
     if (wxImage::FindHandler(wxBITMAP_TYPE_XPM) == nullptr)
         wxInitAllImageHandlers();
 }
