@@ -3,11 +3,13 @@
 #pragma once
 
 #include "pallwick/common/images/ZPPictureCodecs.h"
+#include "pallwick/common/images/ZPPictureWx.h"
 #include "tests/support/TempFile.h"
 #include "tests/support/TestProcess.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -55,9 +57,24 @@ inline std::string image_fixture_path(const std::string& name)
 
 inline ZPPicture load_fixture(const std::string& name)
 {
+    image_fixtures();
     ZubDescStr message;
     return ZPPictureCodecs::load_file(ZubDescStr(wxString::FromUTF8(image_fixture_path(name))),
                                       message);
+}
+
+// A picture of width x height pixels copied from `rgb` (3 bytes a pixel) and, when not empty,
+// `alpha` (1 byte a pixel).
+inline ZPPicture make_picture(int width, int height, const std::string& rgb, const std::string& alpha = "")
+{
+    const std::size_t n = std::size_t(width) * height;
+    wxImage image(width, height, false);
+    std::memcpy(image.GetData(), rgb.data(), 3 * n);
+    if (!alpha.empty()) {
+        image.SetAlpha();
+        std::memcpy(image.GetAlpha(), alpha.data(), n);
+    }
+    return fnPictureFromWxImage(image);
 }
 
 inline std::string picture_rgb(const ZPPicture& p)

@@ -1,26 +1,19 @@
 // Normal-quality scaling against a python3 model of the toolkit's rule.
-#include "pallwick/common/images/ZPPictureWx.h"
-#include "tests/support/TempFile.h"
-#include "tests/support/TestProcess.h"
+#include "tests/pallwick/common/images/ImageFixtures.h"
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <sstream>
 
 using namespace vindle_test;
 
 namespace
 {
-// A picture of the RGB bytes followed by the alpha plane, copied in.
+// A picture of the RGB bytes followed by the alpha plane.
 ZPPicture picture_of(const std::string& bytes, int width, int height)
 {
     const std::size_t n = std::size_t(width) * height;
-    wxImage image(width, height, false);
-    image.SetAlpha();
-    std::memcpy(image.GetData(), bytes.data(), 3 * n);
-    std::memcpy(image.GetAlpha(), bytes.data() + 3 * n, n);
-    return fnPictureFromWxImage(image);
+    return make_picture(width, height, bytes.substr(0, 3 * n), bytes.substr(3 * n, n));
 }
 } // namespace
 
