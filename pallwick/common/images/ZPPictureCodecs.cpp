@@ -2,10 +2,13 @@
 #include "pallwick/common/images/ZPPictureCodecs.h"
 
 #include "Zub/zublib/core/ZubLogCapture.h"
+#include "pallwick/common/images/ZPGifStreamCheck.h"
 #include "pallwick/common/images/ZPPictureWx.h"
 
 #include <wx/mstream.h>
 
+#include <cstdio>
+#include <cstring>
 #include <mutex>
 
 void ZPPictureCodecs::register_handlers()
@@ -23,6 +26,28 @@ void ZPPictureCodecs::register_handlers()
 
 namespace
 {
+// The toolkit's GIF decoder writes past its code table on some streams (see
+// ZPGifStreamCheck.h); those are refused before it sees them.
+const char* const kUnsafeGif = "Invalid GIF data: its codes overflow the decoder's table.";
+
+bool file_is_safe(const wxString& name)
+{
+    std::FILE* file = std::fopen(name.fn_str(), "rb");
+    if (file == nullptr)
+        return true; // the decoder reports it
+    std::vector<unsigned char> bytes(6);
+    bool safe = true;
+    if (std::fread(bytes.data(), 1, 6, file) == 6
+        && (std::memcmp(bytes.data(), "GIF87a", 6) == 0 || std::memcmp(bytes.data(), "GIF89a", 6) == 0)) {
+        unsigned char block[65536];
+        for (std::size_t n; (n = std::fread(block, 1, sizeof block, file)) > 0;)
+            bytes.insert(bytes.end(), block, block + n);
+        safe = fnGifStreamIsSafe(bytes.data(), bytes.size());
+    }
+    std::fclose(file);
+    return safe;
+}
+
 // Decodes with every handler (index -1) while the calling thread's log is captured.
 template <typename Load>
 ZPPicture load_captured(ZubDescStr& message, Load load)
@@ -43,7 +68,14 @@ ZPPicture ZPPictureCodecs::load_file(const ZubDescStr& path, ZubDescStr& message
 {
     const wxString name = path.to_wx();
     return load_captured(message,
-                         [&](wxImage& image) { return image.LoadFile(name, wxBITMAP_TYPE_ANY, -1); });
+                         [&](wxImage& image)
+                         {
+                             if (!file_is_safe(name)) {
+                                 wxLogError(kUnsafeGif);
+                                 return false;
+                             }
+                             return image.LoadFile(name, wxBITMAP_TYPE_ANY, -1);
+                         });
 }
 
 ZPPicture ZPPictureCodecs::load_buffer(const void* data, std::size_t size, ZubDescStr& message)
@@ -51,6 +83,10 @@ ZPPicture ZPPictureCodecs::load_buffer(const void* data, std::size_t size, ZubDe
     return load_captured(message,
                          [&](wxImage& image)
                          {
+                             if (!fnGifStreamIsSafe(static_cast<const unsigned char*>(data), size)) {
+                                 wxLogError(kUnsafeGif);
+                                 return false;
+                             }
                              wxMemoryInputStream stream(data, size);
                              return image.LoadFile(stream, wxBITMAP_TYPE_ANY, -1);
                          });

@@ -149,6 +149,40 @@ TEST(ZPPictureCodecsTest, FailuresGiveAnInvalidPictureAndTheirOwnMessagesOnly)
     EXPECT_EQ(0, application.messages);
 }
 
+TEST(ZPPictureCodecsTest, GifStreamsThatOverflowTheDecodersTableAreRefused)
+{
+    // Found by fuzzing: the toolkit's decoder wrote past its code table and crashed.
+    const std::string crash =
+        read_file(VINDLE_SOURCE_DIR "/tests/data/fuzz/PictureDecode/regress-gif-table-overflow");
+    ASSERT_FALSE(crash.empty());
+    TempFile file(crash);
+    for (int from_file = 0; from_file < 2; ++from_file) {
+        ZubDescStr message;
+        const ZPPicture p = from_file ? ZPPictureCodecs::load_file(path_text(file.path), message)
+                                      : ZPPictureCodecs::load_buffer(crash.data(), crash.size(), message);
+        EXPECT_FALSE(p.is_ok());
+        EXPECT_EQ("Invalid GIF data: its codes overflow the decoder's table.", utf8(message));
+    }
+    // Large noisy GIFs of both writers, whose tables fill and clear many times, still load
+    // as python3-pil reads them.
+    TempDir dir;
+    const std::string pil = dir.path + "/pil.gif", magick = dir.path + "/magick.gif";
+    run("/usr/bin/python3 -c 'import random, sys; from PIL import Image; random.seed(5); "
+        "im = Image.new(\"P\", (300, 200)); im.putpalette(random.randbytes(768)); "
+        "im.putdata([random.randrange(256) for _ in range(60000)]); im.save(sys.argv[1])' "
+        + pil);
+    run("/usr/bin/convert -size 300x200 xc: +noise Random -colors 256 " + magick);
+    for (const std::string& path : {pil, magick}) {
+        ZubDescStr message;
+        const ZPPicture p = ZPPictureCodecs::load_file(path_text(path), message);
+        ASSERT_TRUE(p.is_ok()) << path << utf8(message);
+        EXPECT_TRUE(picture_rgb(p) == run("/usr/bin/python3 -c 'import sys; from PIL import Image; "
+                                          "sys.stdout.buffer.write(Image.open(sys.argv[1]).convert(\"RGB\").tobytes())' "
+                                          + path))
+            << path;
+    }
+}
+
 TEST(ZPPictureCodecsTest, ThreadsLoadingBadFilesAtOnceGetOnlyTheirOwnMessages)
 {
     TempFile a("first bad file\n"), b("second bad file\n");
