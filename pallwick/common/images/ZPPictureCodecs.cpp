@@ -2,7 +2,7 @@
 #include "pallwick/common/images/ZPPictureCodecs.h"
 
 #include "Zub/zublib/core/ZubLogCapture.h"
-#include "pallwick/common/images/ZPGifStreamCheck.h"
+#include "pallwick/common/images/ZPDecoderInputCheck.h"
 #include "pallwick/common/images/ZPPictureWx.h"
 
 #include <wx/mstream.h>
@@ -26,26 +26,26 @@ void ZPPictureCodecs::register_handlers()
 
 namespace
 {
-// The toolkit's GIF decoder writes past its code table on some streams (see
-// ZPGifStreamCheck.h); those are refused before it sees them.
-const char* const kUnsafeGif = "Invalid GIF data: its codes overflow the decoder's table.";
-
-bool file_is_safe(const wxString& name)
+// Inputs that some decoder of the toolkit cannot take safely (ZPDecoderInputCheck.h): the
+// refusal's message, null for any other file (and for one that cannot be read, which the
+// decoder reports).
+const char* file_refusal(const wxString& name)
 {
     std::FILE* file = std::fopen(name.fn_str(), "rb");
     if (file == nullptr)
-        return true; // the decoder reports it
-    std::vector<unsigned char> bytes(6);
-    bool safe = true;
-    if (std::fread(bytes.data(), 1, 6, file) == 6
-        && (std::memcmp(bytes.data(), "GIF87a", 6) == 0 || std::memcmp(bytes.data(), "GIF89a", 6) == 0)) {
+        return nullptr;
+    std::vector<unsigned char> bytes(3);
+    const char* refusal = nullptr;
+    const std::size_t head = std::fread(bytes.data(), 1, 3, file);
+    if (fnDecoderInputNeedsCheck(bytes.data(), head)) {
+        bytes.resize(head);
         unsigned char block[65536];
         for (std::size_t n; (n = std::fread(block, 1, sizeof block, file)) > 0;)
             bytes.insert(bytes.end(), block, block + n);
-        safe = fnGifStreamIsSafe(bytes.data(), bytes.size());
+        refusal = fnDecoderInputRefusal(bytes.data(), bytes.size());
     }
     std::fclose(file);
-    return safe;
+    return refusal;
 }
 
 // Decodes with every handler (index -1) while the calling thread's log is captured.
@@ -70,8 +70,8 @@ ZPPicture ZPPictureCodecs::load_file(const ZubDescStr& path, ZubDescStr& message
     return load_captured(message,
                          [&](wxImage& image)
                          {
-                             if (!file_is_safe(name)) {
-                                 wxLogError(kUnsafeGif);
+                             if (const char* refusal = file_refusal(name)) {
+                                 wxLogError("%s", refusal);
                                  return false;
                              }
                              return image.LoadFile(name, wxBITMAP_TYPE_ANY, -1);
@@ -83,8 +83,9 @@ ZPPicture ZPPictureCodecs::load_buffer(const void* data, std::size_t size, ZubDe
     return load_captured(message,
                          [&](wxImage& image)
                          {
-                             if (!fnGifStreamIsSafe(static_cast<const unsigned char*>(data), size)) {
-                                 wxLogError(kUnsafeGif);
+                             const auto* bytes = static_cast<const unsigned char*>(data);
+                             if (const char* refusal = fnDecoderInputRefusal(bytes, size)) {
+                                 wxLogError("%s", refusal);
                                  return false;
                              }
                              wxMemoryInputStream stream(data, size);

@@ -26,9 +26,10 @@ public:
     // the first that recognises the content deciding. `message` receives what the toolkit
     // logged on the calling thread during the call, one message per line (debug and trace
     // messages left out); nothing of it reaches another log target. An invalid picture on
-    // failure. A GIF file whose codes would overflow the toolkit's decoder table is refused
-    // before decoding ("Invalid GIF data: ..."). Any thread; each thread gets only its own
-    // messages.
+    // failure. Inputs that a decoder of the toolkit cannot take safely (GIF codes that would
+    // overflow its table, a PNM header it would divide by zero over) are refused before
+    // decoding ("Invalid GIF data: ...", "Invalid PNM data: ..."). Any thread; each thread gets
+    // only its own messages.
     static ZPPicture load_file(const ZubDescStr& path, ZubDescStr& message);
     static ZPPicture load_buffer(const void* data, std::size_t size, ZubDescStr& message);
 

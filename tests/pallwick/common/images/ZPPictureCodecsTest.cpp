@@ -149,19 +149,30 @@ TEST(ZPPictureCodecsTest, FailuresGiveAnInvalidPictureAndTheirOwnMessagesOnly)
     EXPECT_EQ(0, application.messages);
 }
 
-TEST(ZPPictureCodecsTest, GifStreamsThatOverflowTheDecodersTableAreRefused)
+TEST(ZPPictureCodecsTest, InputsTheDecodersCannotTakeAreRefused)
 {
-    // Found by fuzzing: the toolkit's decoder wrote past its code table and crashed.
-    const std::string crash =
-        read_file(VINDLE_SOURCE_DIR "/tests/data/fuzz/PictureDecode/regress-gif-table-overflow");
-    ASSERT_FALSE(crash.empty());
-    TempFile file(crash);
-    for (int from_file = 0; from_file < 2; ++from_file) {
-        ZubDescStr message;
-        const ZPPicture p = from_file ? ZPPictureCodecs::load_file(path_text(file.path), message)
-                                      : ZPPictureCodecs::load_buffer(crash.data(), crash.size(), message);
-        EXPECT_FALSE(p.is_ok());
-        EXPECT_EQ("Invalid GIF data: its codes overflow the decoder's table.", utf8(message));
+    // Found by fuzzing: the toolkit's GIF decoder wrote past its code table, its PNM decoder
+    // divided by zero.
+    struct Row
+    {
+        const char* input;
+        const char* message;
+    };
+    const Row rows[] = {
+        {"regress-009450f00c7a16a1", "Invalid GIF data: its codes overflow the decoder's table."},
+        {"regress-3dc3d2f6737b8bb0", "Invalid GIF data: its codes overflow the decoder's table."},
+        {"regress-ea0cc9d2db4a1870", "Invalid PNM data: its header is malformed."}};
+    for (const Row& row : rows) {
+        const std::string bytes = read_file(std::string(VINDLE_SOURCE_DIR "/tests/data/fuzz/PictureDecode/") + row.input);
+        ASSERT_FALSE(bytes.empty()) << row.input;
+        TempFile file(bytes);
+        for (int from_file = 0; from_file < 2; ++from_file) {
+            ZubDescStr message;
+            const ZPPicture p = from_file ? ZPPictureCodecs::load_file(path_text(file.path), message)
+                                          : ZPPictureCodecs::load_buffer(bytes.data(), bytes.size(), message);
+            EXPECT_FALSE(p.is_ok()) << row.input;
+            EXPECT_EQ(row.message, utf8(message)) << row.input;
+        }
     }
     // Large noisy GIFs of both writers, whose tables fill and clear many times, still load
     // as python3-pil reads them.

@@ -1,5 +1,5 @@
-// The GIF walk of ZPGifStreamCheck.h.
-#include "pallwick/common/images/ZPGifStreamCheck.h"
+// The input checks of ZPDecoderInputCheck.h.
+#include "pallwick/common/images/ZPDecoderInputCheck.h"
 
 #include <cstdint>
 #include <cstring>
@@ -109,12 +109,20 @@ bool lzw_is_safe(const std::vector<unsigned char>& bytes, int min_bits, std::uin
     }
     return true;
 }
-} // namespace
 
-bool fnGifStreamIsSafe(const unsigned char* data, std::size_t size)
+// The decoder takes whatever starts with "GIF", whatever version follows.
+bool is_gif(const unsigned char* data, std::size_t size)
 {
-    if (size < 13 || (std::memcmp(data, "GIF87a", 6) != 0 && std::memcmp(data, "GIF89a", 6) != 0))
-        return true;
+    return size >= 3 && std::memcmp(data, "GIF", 3) == 0;
+}
+
+bool is_pnm(const unsigned char* data, std::size_t size)
+{
+    return size >= 2 && data[0] == 'P' && data[1] >= '1' && data[1] <= '6';
+}
+
+bool gif_is_safe(const unsigned char* data, std::size_t size)
+{
     Reader in(data, size);
     in.skip(10);
     const int packed = in.byte();
@@ -146,4 +154,51 @@ bool fnGifStreamIsSafe(const unsigned char* data, std::size_t size)
         }
     }
     return true;
+}
+
+bool pnm_header_is_sound(const unsigned char* data, std::size_t size)
+{
+    std::size_t pos = 2;
+    // White space (at least one) and comments up to the next token.
+    auto separator = [&]
+    {
+        const std::size_t start = pos;
+        while (pos < size) {
+            if (data[pos] == '#')
+                while (pos < size && data[pos] != '\n')
+                    ++pos;
+            else if (data[pos] == ' ' || (data[pos] >= '\t' && data[pos] <= '\r'))
+                ++pos;
+            else
+                break;
+        }
+        return pos > start;
+    };
+    auto number = [&](std::uint32_t low, std::uint32_t high)
+    {
+        std::uint64_t value = 0;
+        const std::size_t start = pos;
+        while (pos < size && data[pos] >= '0' && data[pos] <= '9' && pos - start < 10)
+            value = value * 10 + (data[pos++] - '0');
+        return pos > start && value >= low && value <= high;
+    };
+    const bool bitmap = data[1] == '1' || data[1] == '4';
+    return separator() && number(1, 0x7FFFFFFF) && separator() && number(1, 0x7FFFFFFF)
+           && (bitmap || (separator() && number(1, 65535))) && pos < size
+           && (data[pos] == ' ' || (data[pos] >= '\t' && data[pos] <= '\r') || data[pos] == '#');
+}
+} // namespace
+
+bool fnDecoderInputNeedsCheck(const unsigned char* head, std::size_t size)
+{
+    return is_gif(head, size) || is_pnm(head, size);
+}
+
+const char* fnDecoderInputRefusal(const unsigned char* data, std::size_t size)
+{
+    if (is_gif(data, size) && !gif_is_safe(data, size))
+        return "Invalid GIF data: its codes overflow the decoder's table.";
+    if (is_pnm(data, size) && !pnm_header_is_sound(data, size))
+        return "Invalid PNM data: its header is malformed.";
+    return nullptr;
 }
