@@ -50,14 +50,15 @@ inline const std::vector<SImageFixture>& image_fixtures()
     return fixtures;
 }
 
+// The fixture's path; makes the fixtures first, so that any test may start with it.
 inline std::string image_fixture_path(const std::string& name)
 {
+    image_fixtures();
     return image_fixture_dir() + "/" + name;
 }
 
 inline ZPPicture load_fixture(const std::string& name)
 {
-    image_fixtures();
     ZubDescStr message;
     return ZPPictureCodecs::load_file(ZubDescStr(wxString::FromUTF8(image_fixture_path(name))),
                                       message);
