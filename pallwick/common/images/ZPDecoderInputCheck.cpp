@@ -132,8 +132,13 @@ bool gif_is_safe(const unsigned char* data, std::size_t size)
     // The decoder passes over bytes that start no block, until the trailer or the end.
     for (int kind; (kind = in.byte()) >= 0 && kind != 0x3B;) {
         if (kind == 0x21) {
-            in.byte();
-            in.sub_blocks(nullptr);
+            // The decoder reads a graphic control extension as its standard 6 bytes (size,
+            // four bytes, terminator) whatever its size byte says; every other extension as
+            // sub-blocks.
+            if (in.byte() == 0xF9)
+                in.skip(6);
+            else
+                in.sub_blocks(nullptr);
         }
         else if (kind == 0x2C) {
             in.skip(4);
