@@ -161,6 +161,13 @@ bool gif_is_safe(const unsigned char* data, std::size_t size)
     return true;
 }
 
+// Only the blanks that writers use: the decoder reads a number after a vertical tab or a
+// form feed as 0.
+bool is_blank(unsigned char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
 bool pnm_header_is_sound(const unsigned char* data, std::size_t size)
 {
     std::size_t pos = 2;
@@ -172,7 +179,7 @@ bool pnm_header_is_sound(const unsigned char* data, std::size_t size)
             if (data[pos] == '#')
                 while (pos < size && data[pos] != '\n')
                     ++pos;
-            else if (data[pos] == ' ' || (data[pos] >= '\t' && data[pos] <= '\r'))
+            else if (is_blank(data[pos]))
                 ++pos;
             else
                 break;
@@ -190,7 +197,7 @@ bool pnm_header_is_sound(const unsigned char* data, std::size_t size)
     const bool bitmap = data[1] == '1' || data[1] == '4';
     return separator() && number(1, 0x7FFFFFFF) && separator() && number(1, 0x7FFFFFFF)
            && (bitmap || (separator() && number(1, 65535))) && pos < size
-           && (data[pos] == ' ' || (data[pos] >= '\t' && data[pos] <= '\r') || data[pos] == '#');
+           && (is_blank(data[pos]) || data[pos] == '#');
 }
 } // namespace
 

@@ -14,7 +14,7 @@ bool fnDecoderInputNeedsCheck(const unsigned char* head, std::size_t size);
 //    that never clears a full table, a code beyond the next free one) before its pixels are
 //    complete, or declares a minimum code size above 11: the decoder writes past its table.
 //  - PNM (P1 to P6): a header that is not the magic and decimal width, height and (but for
-//    P1 and P4) maximum value from 1 to 65535, separated by white space and comments: the
-//    decoder divides by a maximum value it reads as 0.
+//    P1 and P4) maximum value from 1 to 65535, separated by blanks (space, tab, line feed,
+//    carriage return) and comments: the decoder divides by a maximum value it reads as 0.
 // Reads `size` bytes at most, in one pass.
 const char* fnDecoderInputRefusal(const unsigned char* data, std::size_t size);

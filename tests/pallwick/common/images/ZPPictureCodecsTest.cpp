@@ -162,7 +162,8 @@ TEST(ZPPictureCodecsTest, InputsTheDecodersCannotTakeAreRefused)
         {"regress-009450f00c7a16a1", "Invalid GIF data: its codes overflow the decoder's table."},
         {"regress-3dc3d2f6737b8bb0", "Invalid GIF data: its codes overflow the decoder's table."},
         {"regress-6e7cbc811631cb05", "Invalid GIF data: its codes overflow the decoder's table."},
-        {"regress-ea0cc9d2db4a1870", "Invalid PNM data: its header is malformed."}};
+        {"regress-ea0cc9d2db4a1870", "Invalid PNM data: its header is malformed."},
+        {"regress-65084d38995f80d7", "Invalid PNM data: its header is malformed."}};
     for (const Row& row : rows) {
         const std::string bytes = read_file(std::string(VINDLE_SOURCE_DIR "/tests/data/fuzz/PictureDecode/") + row.input);
         ASSERT_FALSE(bytes.empty()) << row.input;
