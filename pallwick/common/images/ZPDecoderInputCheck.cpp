@@ -142,15 +142,14 @@ bool gif_is_safe(const unsigned char* data, std::size_t size)
         }
         else if (kind == 0x2C) {
             in.skip(4);
+            // A frame cut short or of no pixels is refused too: the decoder reads on past the end.
             const int width = in.u16(), height = in.u16(), flags = in.byte();
-            if (width < 0 || height < 0 || flags < 0)
-                return true;
+            if (width <= 0 || height <= 0 || flags < 0)
+                return false;
             if (flags & 0x80)
                 in.skip(3u << ((flags & 7) + 1));
             const int min_bits = in.byte();
-            if (min_bits < 0)
-                return true;
-            if (min_bits > 11)
+            if (min_bits < 0 || min_bits > 11)
                 return false;
             std::vector<unsigned char> bytes;
             in.sub_blocks(&bytes);
@@ -209,7 +208,7 @@ bool fnDecoderInputNeedsCheck(const unsigned char* head, std::size_t size)
 const char* fnDecoderInputRefusal(const unsigned char* data, std::size_t size)
 {
     if (is_gif(data, size) && !gif_is_safe(data, size))
-        return "Invalid GIF data: its codes overflow the decoder's table.";
+        return "Invalid GIF data: the decoder cannot read it safely.";
     if (is_pnm(data, size) && !pnm_header_is_sound(data, size))
         return "Invalid PNM data: its header is malformed.";
     return nullptr;

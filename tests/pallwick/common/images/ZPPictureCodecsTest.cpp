@@ -159,9 +159,10 @@ TEST(ZPPictureCodecsTest, InputsTheDecodersCannotTakeAreRefused)
         const char* message;
     };
     const Row rows[] = {
-        {"regress-009450f00c7a16a1", "Invalid GIF data: its codes overflow the decoder's table."},
-        {"regress-3dc3d2f6737b8bb0", "Invalid GIF data: its codes overflow the decoder's table."},
-        {"regress-6e7cbc811631cb05", "Invalid GIF data: its codes overflow the decoder's table."},
+        {"regress-009450f00c7a16a1", "Invalid GIF data: the decoder cannot read it safely."},
+        {"regress-3dc3d2f6737b8bb0", "Invalid GIF data: the decoder cannot read it safely."},
+        {"regress-6e7cbc811631cb05", "Invalid GIF data: the decoder cannot read it safely."},
+        {"regress-f14931f39c154068", "Invalid GIF data: the decoder cannot read it safely."},
         {"regress-ea0cc9d2db4a1870", "Invalid PNM data: its header is malformed."},
         {"regress-65084d38995f80d7", "Invalid PNM data: its header is malformed."}};
     for (const Row& row : rows) {
