@@ -1,19 +1,22 @@
-# wxWidgets as interface targets: vindle::wx_base (no GUI, for everything headless)
-# and, when a GUI layer asks for it, vindle::wx_gui.
-find_package(wxWidgets 3.2 REQUIRED COMPONENTS base)
-add_library(vindle_wx_base INTERFACE)
-add_library(vindle::wx_base ALIAS vindle_wx_base)
-target_include_directories(vindle_wx_base SYSTEM INTERFACE ${wxWidgets_INCLUDE_DIRS})
-target_compile_definitions(vindle_wx_base INTERFACE ${wxWidgets_DEFINITIONS})
-target_compile_options(vindle_wx_base INTERFACE ${wxWidgets_CXX_FLAGS})
-target_link_libraries(vindle_wx_base INTERFACE ${wxWidgets_LIBRARIES})
+# wxWidgets as interface targets: vindle::wx_base (no GUI, for everything headless),
+# vindle::wx_core (the image library's) and, for the GUI layers, vindle::wx_gui.
 
+# vindle_wx_interface(<name> <component>...): the interface target vindle::<name> of those
+# wxWidgets libraries.
+function(vindle_wx_interface name)
+  find_package(wxWidgets 3.2 REQUIRED COMPONENTS ${ARGN})
+  add_library(vindle_${name} INTERFACE)
+  add_library(vindle::${name} ALIAS vindle_${name})
+  target_include_directories(vindle_${name} SYSTEM INTERFACE ${wxWidgets_INCLUDE_DIRS})
+  target_compile_definitions(vindle_${name} INTERFACE ${wxWidgets_DEFINITIONS})
+  target_compile_options(vindle_${name} INTERFACE ${wxWidgets_CXX_FLAGS})
+  target_link_libraries(vindle_${name} INTERFACE ${wxWidgets_LIBRARIES})
+endfunction()
+
+vindle_wx_interface(wx_base base)
+# wxWidgets core and base, for the image library alone (the toolkit's images and their
+# handlers live in core); nothing of XRC, AUI, HTML or the debug reports.
+vindle_wx_interface(wx_core core base)
 # The GUI toolkit (wxGTK core with XRC resources, AUI toolbars and the debug reports of its
 # "qa" library), for the GUI layers only; headless libraries never link it.
-find_package(wxWidgets 3.2 REQUIRED COMPONENTS qa aui xrc html xml core base)
-add_library(vindle_wx_gui INTERFACE)
-add_library(vindle::wx_gui ALIAS vindle_wx_gui)
-target_include_directories(vindle_wx_gui SYSTEM INTERFACE ${wxWidgets_INCLUDE_DIRS})
-target_compile_definitions(vindle_wx_gui INTERFACE ${wxWidgets_DEFINITIONS})
-target_compile_options(vindle_wx_gui INTERFACE ${wxWidgets_CXX_FLAGS})
-target_link_libraries(vindle_wx_gui INTERFACE ${wxWidgets_LIBRARIES})
+vindle_wx_interface(wx_gui qa aui xrc html xml core base)

@@ -17,6 +17,8 @@ packages=(
   xclip subversion flex
   # parser-generator peers of the grammar compiler
   bison byacc
+  # image peers: ImageMagick and python3-pil (for Debian's own python3)
+  imagemagick python3-pil
   # the browser that renders the HTML reports in their tests
   chromium
   # document peers and the corpus writers of the extractor tests

@@ -2,6 +2,7 @@
 #include "pallwick/vindle/gui/app/ZPVindleGuiShell.h"
 
 #include "pallwick/common/gui/services/NQProgressWindowView.h"
+#include "pallwick/common/images/ZPPictureCodecs.h"
 #include "pallwick/vindle/gui/app/ZPVindleUiResources.h"
 #include "pallwick/vindle/gui/document/ZPVDDocumentDesktopGui.h"
 #include "pallwick/vindle/gui/document/ZPVindleCommandIdsGui.h"
@@ -29,7 +30,7 @@ ZPVindleGuiShell::ZPVindleGuiShell()
     // Before any resource identifier is looked up, so menus and documents agree.
     fnRegisterDocumentCommandIds();
     Bind(wxEVT_MENU, &ZPVindleGuiShell::on_file_exit, this, XRCID("ID_FILE_EXIT"));
-    wxInitAllImageHandlers();
+    ZPPictureCodecs::register_handlers();
     wxUpdateUIEvent::SetMode(wxUPDATE_UI_PROCESS_SPECIFIED);
     wxUpdateUIEvent::SetUpdateInterval(-1);
     fnInstallUiResourceHooks();

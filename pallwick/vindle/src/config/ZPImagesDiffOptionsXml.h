@@ -2,7 +2,7 @@
 #pragma once
 
 #include "Zub/zublib/xml/XmlSerializer.h"
-#include "pallwick/vindle/src/images/ZPImagesDiff.h"
+#include "pallwick/common/images/ZPImagesDiff.h"
 
 // The element `name` under parent (an empty name: parent itself, after the attributes it
 // already has) with "exactness_threshold", "difference_threshold" (signed decimal),

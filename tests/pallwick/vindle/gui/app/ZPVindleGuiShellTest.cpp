@@ -4,6 +4,7 @@
 #include "pallwick/vindle/gui/app/ZPVindleGuiShell.h"
 
 #include "Zub/zublib/core/ZubWatched.h"
+#include "pallwick/common/images/ZPPictureCodecs.h"
 #include "tests/pallwick/vindle/gui/app/ZPVindleGuiShellFixture.h"
 
 #include <gtest/gtest.h>
@@ -78,3 +79,22 @@ TEST_F(ZPVindleGuiShellTest, ExitCommandClosesTheMainWindowWhichThenIsGone)
     shell->ProcessEvent(exit);
 }
 } // namespace
+
+// The GUI host registers the toolkit's image handlers through the image library: the same
+// 13 in the same order as a headless run, once each, again after its end cleaned them up.
+TEST_F(ZPVindleGuiShellTest, RegistersTheImageHandlersOnceEach)
+{
+    auto extensions = []
+    {
+        std::string list;
+        for (const auto& h : ZPPictureCodecs::list_handlers())
+            list += std::string(h.extension.to_wx().utf8_str()) + " ";
+        return list;
+    };
+    const std::string all = "bmp png jpg tif gif pnm pcx iff ico cur ani tga xpm ";
+    EXPECT_EQ(all, extensions());
+    ZPPictureCodecs::register_handlers();
+    EXPECT_EQ(all, extensions());
+    shell.reset();
+    EXPECT_EQ(all, extensions());
+}

@@ -131,6 +131,11 @@ TEST(ZPVindleProgramTest, UsageAndParseErrors)
     }
 }
 
+// Before the program: no display at all, and the guard that aborts at GTK's start functions.
+const std::string kGuarded = std::string("env -u DISPLAY G_DEBUG=fatal-criticals ")
+                             + "ASAN_OPTIONS=verify_asan_link_order=0 LD_PRELOAD="
+                             + VINDLE_NO_GTK_INIT_PATH;
+
 TEST(ZPVindleProgramTest, ConsoleHostNeverStartsTheGuiToolkit)
 {
     for (const char* args : {"--cli", "--version", "-q", "--bogus", "--sip a b"}) {
@@ -148,7 +153,19 @@ TEST(ZPVindleProgramTest, ConsoleHostNeverStartsTheGuiToolkit)
         EXPECT_EQ(std::string::npos, traced.out.find("X11-unix")) << args << traced.out;
         EXPECT_EQ(std::string::npos, traced.out.find("wayland")) << args << traced.out;
         EXPECT_EQ(plain.status, traced.status) << args;
+
+        const SRun guarded = run_program(VINDLE_TEST_HOOKS_PATH, args, kGuarded);
+        EXPECT_EQ(hooked.status, guarded.status) << args << guarded.err;
+        EXPECT_EQ(std::string::npos, guarded.err.find("GTK initialisation")) << args << guarded.err;
     }
+}
+
+TEST(ZPVindleProgramTest, TheGuardAbortsTheGuiHostsStart)
+{
+    const SRun run = run_program(VINDLE_TEST_HOOKS_PATH, "a.txt b.txt", kGuarded);
+    EXPECT_NE(0, run.status);
+    EXPECT_NE(std::string::npos, run.err.find("GTK initialisation: gtk_init_check")) << run.err;
+    EXPECT_EQ(std::string::npos, run.err.find("GUI OnInit"));
 }
 
 TEST(ZPVindleProgramTest, GuiHostWithoutDisplayEndsWithTheToolkitError)

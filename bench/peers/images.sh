@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# Decoding a 4,000 x 3,000 PNG and a JPEG of the same picture and writing each as PNG, as
+# whole processes against ImageMagick's convert. Run by hand after a build (never by CI):
+#   bash bench/peers/images.sh [RUNS]
+# Inputs are generated under $PEERS_DATA and removed at the end.
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+
+RUNS=${1:-5}
+DRIVER=$PEERS_BIN/ImagesDriver
+[[ -x $DRIVER ]] || { echo "build ImagesDriver first" >&2; exit 1; }
+D=$PEERS_DATA/images
+rm -rf "$D"
+mkdir -p "$D"
+trap 'rm -rf "$D"' EXIT
+
+echo "generating inputs under $D"
+# A photograph-like picture: smooth gradients and a channel of noise.
+/usr/bin/python3 - "$D" <<'PY'
+import sys
+from PIL import Image
+size = (4000, 3000)
+red = Image.linear_gradient("L").resize(size)
+green = Image.linear_gradient("L").rotate(90).resize(size)
+blue = Image.effect_noise(size, 40)
+im = Image.merge("RGB", (red, green, blue))
+im.save(sys.argv[1] + "/a.png")
+im.save(sys.argv[1] + "/a.jpg", quality=90)
+PY
+
+# Both writers must give the same pixels before their times mean anything.
+same_pixels() {
+  /usr/bin/python3 -c 'import sys; from PIL import Image; a, b = (Image.open(p).convert("RGB").tobytes() for p in sys.argv[1:]); sys.exit(a != b)' "$1" "$2"
+}
+for input in a.png a.jpg; do
+  "$DRIVER" "$D/$input" "$D/lib.png"
+  /usr/bin/convert "$D/$input" "$D/peer.png"
+  same_pixels "$D/lib.png" "$D/peer.png" || { echo "$input: the PNG outputs differ" >&2; exit 1; }
+done
+
+echo "load average: $(cut -d' ' -f1-3 /proc/loadavg)"
+peer_compare "decode 4000x3000 PNG, write PNG" "$RUNS" \
+  "$DRIVER $D/a.png $D/lib.png" "/usr/bin/convert $D/a.png $D/peer.png"
+peer_compare "decode 4000x3000 JPEG, write PNG" "$RUNS" \
+  "$DRIVER $D/a.jpg $D/lib.png" "/usr/bin/convert $D/a.jpg $D/peer.png"
+echo "load average: $(cut -d' ' -f1-3 /proc/loadavg)"
