@@ -15,6 +15,8 @@
 #   strings      1.16   (target 1.5; was 3.2)
 #   properties   1.58   (target 1.5; was 7.3; 1.58 before the computed-name cache, at load 1)
 #   regexp       0.68   (target 1.5; was 1.4)
+# A second run at load average 4: 1.05, 3.14, 1.27, 1.85, 0.68 (wall-time ratios move by
+# a fifth between runs here; the instruction counts below are the steadier measure).
 # Instructions (callgrind), before -> after the name cache, the integer remainder and the
 # one-walk callee: fib 769 M -> 737 M, properties 1.634 G -> 1.539 G.
 # Array elements in order live in a vector, calls reuse their frame record's activation
