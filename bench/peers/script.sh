@@ -9,17 +9,23 @@
 #   - a global regular expression with exec over a 1.2 MB text.
 # Usage: bench/peers/script.sh [RUNS]   (default 7; never run by CI)
 #
-# Last measured on the team machine (7 paired runs, load average 14 from other builds):
-#   arithmetic   1.21   (target 1.5; was 5.4)
-#   fib          2.81   (target 1.5; was 14.9; 2.72 in a second run at load average 10)
-#   strings      1.18   (target 1.5; was 3.2)
-#   properties   1.81   (target 1.5; was 7.3; 1.66 in a second run at load average 10)
-#   regexp       0.72   (target 1.5; was 1.4)
-# Array elements in order live in a vector, and calls reuse their frame record's activation
-# object. What remains for fib and properties: a call still copies its scope chain, binds
-# each parameter by name in the activation's member tree and builds references (a member id
-# with its name) for callees and assignment targets; a property name computed as text is
-# interned again at each access.
+# Last measured on the team machine (7 paired runs, load average 11.7 from other builds):
+#   arithmetic   1.11   (target 1.5; was 5.4)
+#   fib          2.40   (target 1.5; was 14.9; 3.10 before the one-walk callee, at load 1)
+#   strings      1.16   (target 1.5; was 3.2)
+#   properties   1.58   (target 1.5; was 7.3; 1.58 before the computed-name cache, at load 1)
+#   regexp       0.68   (target 1.5; was 1.4)
+# A second run at load average 4: 1.05, 3.14, 1.27, 1.85, 0.68 (wall-time ratios move by
+# a fifth between runs here; the instruction counts below are the steadier measure).
+# Instructions (callgrind), before -> after the name cache, the integer remainder and the
+# one-walk callee: fib 769 M -> 737 M, properties 1.634 G -> 1.539 G.
+# Array elements in order live in a vector, calls reuse their frame record's activation
+# object, computed names hit a per-thread cache and a callee is found in one walk. What
+# remains for fib (about 5000 instructions a call): the call copies its scope chain, binds
+# each parameter by name in the activation's member tree, pushes and pops a frame record
+# with its holders, and each name is still looked up in the member trees of the chain
+# (slots for the locals of functions that cannot add names dynamically are the next step);
+# for properties, every access to a global variable walks the global object's tree.
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 
 RUNS=${1:-7}

@@ -4,9 +4,46 @@
 #include "Zub/zublib/core/ZubSort.h"
 #include "Zub/zublib/text/ZubInternTable.h"
 
+#include <cstring>
+#include <memory>
+#include <new>
+#include <utility>
+
 namespace
 {
 constexpr std::int64_t kLargestIndex = 4294967294LL;
+
+// The per-thread cache of interned names (`SZubSOI::assign_name`): pairs of entries chosen
+// by a hash of the bytes, the most recent first; an entry views the table's immortal copy.
+constexpr std::uint32_t kCachedNames = 16384;
+constexpr std::uint32_t kCachedNameBytes = 64;
+struct SCachedName
+{
+    const std::uint8_t* bytes;
+    std::uint32_t length;
+    std::uint64_t sequence; // 0: empty entry
+};
+// Made on a thread's first computed name (384 KiB); none when memory runs out.
+thread_local std::unique_ptr<SCachedName[]> t_names;
+thread_local bool t_names_made = false;
+
+SCachedName* cached_names()
+{
+    if (!t_names_made)
+    {
+        t_names_made = true;
+        t_names.reset(new (std::nothrow) SCachedName[kCachedNames]());
+    }
+    return t_names.get();
+}
+
+std::uint32_t name_hash(const std::uint8_t* bytes, std::uint32_t length)
+{
+    std::uint32_t hash = 2166136261u;
+    for (std::uint32_t i = 0; i < length; ++i)
+        hash = (hash ^ bytes[i]) * 16777619u;
+    return hash ^ (hash >> 15);
+}
 
 // The index a text of decimal digits stands for, or -1 when it is no canonical index.
 // Texts of ASCII bytes are read here directly (the common case); others through the
@@ -70,6 +107,35 @@ SZubSOI SZubSOI::named(const char* name)
 
 void SZubSOI::assign_name(const ZubDescStr& text)
 {
+    // A name computed at run time (o["k" + i]) is usually one met a moment ago: a
+    // per-thread cache of interned UTF-8 names, compared by their bytes (which the table
+    // keeps until the process ends), spares the table's lock and look-up. Only names
+    // already interned are found there, so the interning order is the table's.
+    const bool cached = text.get_encoding() == ZubEnc::utf8 &&
+                        text.get_byte_length() <= kCachedNameBytes;
+    SCachedName* entry = nullptr;
+    SCachedName* names = cached ? cached_names() : nullptr;
+    if (names != nullptr)
+    {
+        const std::uint8_t* bytes = text.get_data();
+        const std::uint32_t length = text.get_byte_length();
+        // Two ways: a name found in the second entry of its pair moves to the first.
+        entry = &names[name_hash(bytes, length) & (kCachedNames - 2)];
+        for (SCachedName* way = entry; way != entry + 2; ++way)
+        {
+            if (way->sequence != 0 && way->length == length &&
+                (length == 0 || std::memcmp(way->bytes, bytes, length) == 0))
+            {
+                name.set_static(way->bytes, length, ZubEnc::utf8);
+                index = named_index;
+                sequence = way->sequence;
+                if (way != entry)
+                    std::swap(entry[0], entry[1]);
+                return;
+            }
+        }
+        entry[1] = entry[0];
+    }
     // Interned names are never removed: scripts that compute member names (o["k" + i]) grow
     // the table for the life of the process.
     std::uint64_t number = 0;
@@ -79,6 +145,13 @@ void SZubSOI::assign_name(const ZubDescStr& text)
     name.set_static(interned.get_data(), interned.get_byte_length(), interned.get_encoding());
     index = named_index;
     sequence = number;
+    if (entry != nullptr && interned.get_encoding() == ZubEnc::utf8 &&
+        interned.get_byte_length() == text.get_byte_length())
+    {
+        entry->bytes = interned.get_data();
+        entry->length = interned.get_byte_length();
+        entry->sequence = number;
+    }
 }
 
 bool SZubSOI::get_name(ZubDescStr& text) const

@@ -53,12 +53,18 @@ ZubScriptableObject* ZubInterpretScopeChain::top() const
     return m_scopes[m_scopes.nb_elem() - 1];
 }
 
-RuntimeError ZubInterpretScopeChain::find(const SZubSOI& id, ZubVariant& value, bool read)
+RuntimeError ZubInterpretScopeChain::find(const SZubSOI& id, ZubVariant& value, bool read,
+                                          const ZubVariant** member_value)
 {
+    if (member_value != nullptr)
+        *member_value = nullptr;
     ZubScriptableObject* base = nullptr;
-    const SZubScriptCommonNames& names = zub_script_common_names();
-    const bool proto = id == names.ids[cmi_proto];
-    const bool arguments = id == names.ids[cmi_arguments];
+    // The heap's copy of the common ids spares the guarded static of the process-wide one.
+    const bool proto = id == (m_heap != nullptr ? m_heap->common_id(cmi_proto)
+                                                : zub_script_common_names().ids[cmi_proto]);
+    const bool arguments =
+        id == (m_heap != nullptr ? m_heap->common_id(cmi_arguments)
+                                 : zub_script_common_names().ids[cmi_arguments]);
     for (std::uint32_t i = m_scopes.nb_elem(); i-- > 0 && m_stack;)
     {
         // A plain scope object answers from its own tree; its prototype chain as usual.
@@ -77,10 +83,15 @@ RuntimeError ZubInterpretScopeChain::find(const SZubSOI& id, ZubVariant& value, 
             if (const ZubInterpretObject::SVariable* member = plain->find_member(id))
             {
                 // A forwarding member is read through the reference.
-                if (read && member->value.get_type() != zvt_reference)
+                if (member->value.get_type() != zvt_reference)
                 {
-                    value = member->value;
-                    return 0;
+                    if (read)
+                    {
+                        value = member->value;
+                        return 0;
+                    }
+                    if (member_value != nullptr)
+                        *member_value = &member->value;
                 }
                 base = plain;
                 break;

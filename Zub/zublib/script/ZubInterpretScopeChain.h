@@ -47,6 +47,14 @@ public:
     // `resolve` followed by the read of the reference: a plain scope's own member gives its
     // value at once; anything else gives the reference, which the caller reads.
     RuntimeError resolve_value(const SZubSOI& id, ZubVariant& value) { return find(id, value, true); }
+    // `resolve`, and the value of the member when the reference designates a plain scope's
+    // own member that does not forward (null otherwise; valid until that object changes),
+    // so that a callee is found once for its reference and its value.
+    RuntimeError resolve_with_value(const SZubSOI& id, ZubVariant& reference,
+                                    const ZubVariant*& member_value)
+    {
+        return find(id, reference, false, &member_value);
+    }
     // Becomes a copy of `other` (scopes, variables index, binding); 1024 when the copy
     // cannot be made. A frame-owned activation in `other` goes to its heap first: the copy
     // may outlive the call.
@@ -57,7 +65,8 @@ public:
     void gc_mark_used(ZubInterpretHeap& heap) const override;
 
 private:
-    RuntimeError find(const SZubSOI& id, ZubVariant& value, bool read);
+    RuntimeError find(const SZubSOI& id, ZubVariant& value, bool read,
+                      const ZubVariant** member_value = nullptr);
 
     CombStorage<ZubScriptableObject*> m_scopes;
     std::int32_t m_variables = -1;

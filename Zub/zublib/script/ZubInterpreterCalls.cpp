@@ -98,15 +98,17 @@ void call_value(SZubInterpretRun& run, std::uint32_t argc, bool construct, std::
         return;
     }
     ZubIGCVariant callee(&stack, stack.peek(argc));
-    ZubIGCVariant self(&stack, callee.value);
+    ZubIGCVariant self(&stack);
     if (value_read)
     {
         // The reference leaves the stack, which then holds the callee and its arguments.
-        self.value = stack.peek(argc + 1);
+        self.value.take(stack.peek(argc + 1));
         for (std::uint32_t depth = argc + 1; depth > 0; --depth)
             stack.peek(depth).take(stack.peek(depth - 1));
         stack.pop(1);
     }
+    else
+        self.value = callee.value;
     error = heap.get_value(stack, callee.value);
     if (error != 0)
     {

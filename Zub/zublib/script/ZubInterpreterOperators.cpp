@@ -155,6 +155,15 @@ double arithmetic(std::uint32_t code, double x, double y)
     case op_mul: return x * y;
     case op_div: return x / y;
     default:
+        // Whole non-negative operands below 2^31 (loop counters, indexes): the integer
+        // remainder is the exact one (-0 keeps its sign through fmod).
+        if (x >= 0 && !std::signbit(x) && y > 0 && x < 2147483648.0 && y < 2147483648.0)
+        {
+            const auto a = std::uint32_t(x);
+            const auto b = std::uint32_t(y);
+            if (double(a) == x && double(b) == y)
+                return double(a % b);
+        }
         if (std::isnan(x) || std::isnan(y) || std::isinf(x) || y == 0)
             return std::numeric_limits<double>::quiet_NaN();
         if (std::isinf(y))

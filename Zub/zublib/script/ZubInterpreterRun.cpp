@@ -291,6 +291,27 @@ RuntimeError push_read_copy(SZubInterpretRun& run)
     return error;
 }
 
+// `Resolve`, `Duplicate 0` and `ReadValue` of a name whose id is known (a callee): its
+// reference, then its value, found in one walk of the scope chain when a plain scope holds it.
+RuntimeError push_callee(SZubInterpretRun& run, const SZubSOI& id)
+{
+    ZubInterpretStack& stack = *run.stack;
+    if (id == run.heap->common_id(cmi_this) || id == run.heap->common_id(cmi_null))
+    {
+        const RuntimeError error = push_resolved(run, id);
+        return error != 0 ? error : push_read_copy(run);
+    }
+    ZubVariant reference;
+    const ZubVariant* member_value = nullptr;
+    RuntimeError error = run.state->scope_chain.resolve_with_value(id, reference, member_value);
+    if (error == 0)
+        error = stack.push_moved(reference);
+    if (error != 0)
+        return error;
+    // Pushing moves no member: the pointer still designates the value.
+    return member_value != nullptr ? stack.push(*member_value) : push_read_copy(run);
+}
+
 // `Resolve` and `ReadValue` of a name whose id is known: its value.
 RuntimeError push_resolved_value(SZubInterpretRun& run, const SZubSOI& id)
 {
@@ -370,8 +391,15 @@ RuntimeError run_loop(SZubInterpretRun& run, bool& finished)
                 run.fail(status_bad_opcode);
                 break;
             }
-            for (std::uint32_t i = 0; i < count && i < 4; ++i)
-                operand_words[i] = code[pc + 1 + i];
+            // The operands past the fourth are never read; those not given read as 0.
+            switch (count)
+            {
+            default: operand_words[3] = code[pc + 4]; [[fallthrough]];
+            case 3: operand_words[2] = code[pc + 3]; [[fallthrough]];
+            case 2: operand_words[1] = code[pc + 2]; [[fallthrough]];
+            case 1: operand_words[0] = code[pc + 1]; [[fallthrough]];
+            case 0: break;
+            }
             const std::uint32_t* operands = operand_words;
             RuntimeError error = 0;
             switch (opcode)
@@ -471,9 +499,7 @@ RuntimeError run_loop(SZubInterpretRun& run, bool& finished)
                         code[next + 3] == ZubInterpretText::op_read_value)
                     {
                         // A callee: its reference, then its value.
-                        error = push_resolved(run, script->get_name_id(operands[0]));
-                        if (error == 0)
-                            error = push_read_copy(run);
+                        error = push_callee(run, script->get_name_id(operands[0]));
                         next += 4;
                         break;
                     }

@@ -55,7 +55,12 @@ public:
         take(other);
         return *this;
     }
-    ~ZubVariant() { destroy_payload(); }
+    // Only the owning kinds have a payload to destroy (out of line).
+    ~ZubVariant()
+    {
+        if (m_type >= zvt_string)
+            destroy_payload();
+    }
 
     EZubVariantType get_type() const { return EZubVariantType(m_type); }
     bool is_numeric() const { return m_type == zvt_number || m_type == zvt_integer; }

@@ -93,6 +93,37 @@ TEST(MemberIdTest, NamesCompareByIdentity)
     EXPECT_EQ(utf8_text(named.get_name()), "1");
 }
 
+// Computed names come back through a per-thread cache: more names than it holds, met in
+// turn (so slots are taken over), long names past it and texts in other encodings all give
+// the table's id, and distinct names never share one.
+TEST(MemberIdTest, RepeatedNamesGiveTheTablesIds)
+{
+    std::vector<SZubSOI> first;
+    for (int i = 0; i < 40000; ++i)
+        first.push_back(id_of("cached" + std::to_string(i)));
+    for (int round = 0; round < 2; ++round)
+        for (int i = 0; i < 40000; i += 7)
+        {
+            const SZubSOI again = id_of("cached" + std::to_string(i));
+            ASSERT_EQ(again, first[std::size_t(i)]) << i;
+            ASSERT_EQ(again.name.get_data(), first[std::size_t(i)].name.get_data());
+            ASSERT_EQ(utf8_text(again.name), "cached" + std::to_string(i));
+        }
+    EXPECT_NE(first[0], first[1]);
+    const std::string long_name(200, 'q');
+    EXPECT_EQ(id_of(long_name), id_of(long_name));
+    EXPECT_NE(id_of(long_name), id_of(long_name + "q"));
+    // The same name in ASCII and in UTF-8 is one id; an empty name is a name.
+    SZubSOI ascii;
+    ascii.assign_name(ZubDescStr("cached12", ZUB_STR_END, ZubEnc::us_ascii));
+    EXPECT_EQ(ascii, first[12]);
+    SZubSOI empty_a, empty_b;
+    empty_a.assign_name(u8(""));
+    empty_b.assign_name(u8(""));
+    EXPECT_EQ(empty_a, empty_b);
+    EXPECT_TRUE(empty_a.is_named());
+}
+
 TEST(MemberIdTest, OrderPutsIndexesFirstThenNamesInInterningOrder)
 {
     // Texts no other test interns: their order is the order of this first interning.
