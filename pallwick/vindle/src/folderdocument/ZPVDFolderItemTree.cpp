@@ -2,6 +2,9 @@
 
 #include "pallwick/common/src/trees/IZPObjectEvents.h"
 
+#include <functional>
+#include <string_view>
+
 namespace
 {
 constexpr int path_index_buckets = 50000;
@@ -12,6 +15,15 @@ ZubDescStr parent_path(const ZubDescStr& path)
     return CZUBFileName(path).GetFolder(false);
 }
 } // namespace
+
+std::uint32_t ZPVDFolderItemTree::PathHash::operator()(const ZubDescStr& path) const noexcept
+{
+    const std::string_view bytes(reinterpret_cast<const char*>(path.get_data()),
+                                 path.get_byte_length());
+    const std::uint64_t h = std::hash<std::string_view>()(bytes);
+    const auto tag = static_cast<std::uint32_t>(path.get_encoding());
+    return static_cast<std::uint32_t>(h ^ (h >> 32)) ^ tag;
+}
 
 ZPVDFolderItemTree::ZPVDFolderItemTree() : m_index(Position(), path_index_buckets, 1)
 {

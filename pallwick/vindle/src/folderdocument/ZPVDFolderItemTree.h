@@ -34,7 +34,14 @@ class ZPVDFolderItemTree
 public:
     using Tree = ZubSortedTree<SFolderItemDiffStatus, SFolderItemDiffStatus::NameOrdering>;
     using Position = Tree::Iterator;
-    using PathIndex = CZUBDictionary<ZubDescStr, Position>;
+    // Hashes a path's bytes and encoding tag with the standard library's string hash, folded
+    // to 32 bits: the foundation text hash gives paths of one shape ("d1/f2.txt") few
+    // distinct values, so chains would grow with the tree whatever its bucket count.
+    struct PathHash
+    {
+        std::uint32_t operator()(const ZubDescStr& path) const noexcept;
+    };
+    using PathIndex = CZUBDictionary<ZubDescStr, Position, PathHash>;
 
     ZPVDFolderItemTree();
     ZPVDFolderItemTree(const ZPVDFolderItemTree&) = delete;
