@@ -1,6 +1,7 @@
 // CZUBDictionary: chained hash dictionary with a bucket count fixed at
-// construction; its cell and iterator, the copyable CZUBCPDictionary, and the
-// key functors CZUBDictionaryHash and CZUBDictionaryEqual.
+// construction, or growing with its count when asked; its cell and iterator,
+// the copyable CZUBCPDictionary, and the key functors CZUBDictionaryHash and
+// CZUBDictionaryEqual.
 #pragma once
 
 #include "Zub/zublib/core/ZubSmartPtr.h"
@@ -107,16 +108,21 @@ struct CZUBDictionaryEqual<ZubSmartPtr<T, n>>
 
 // ---------------------------------------------------------------------------
 
-// One entry: key, value and the next cell of the same bucket (null at the end
-// of the chain). Owned by its dictionary.
+// One entry: key, value, the next cell of the same bucket (null at the end of
+// the chain) and the key's hash, kept so that a lookup compares keys only on
+// equal hashes and growing never hashes a key again. Owned by its dictionary.
 template <class K, class V>
 struct CZUBDictionaryCell
 {
     K key;
     V value;
     CZUBDictionaryCell* next;
+    uint32_t hash;
 
-    CZUBDictionaryCell(const K& k, const V& v, CZUBDictionaryCell* n) : key(k), value(v), next(n) {}
+    CZUBDictionaryCell(const K& k, const V& v, CZUBDictionaryCell* n, uint32_t h)
+        : key(k), value(v), next(n), hash(h)
+    {
+    }
 };
 
 template <class K, class V, class Hash = CZUBDictionaryHash<K>,
@@ -181,6 +187,12 @@ private:
 // ascending and newest first within a bucket, depends only on the bucket
 // count and the insertion order; writers of dictionaries rely on it.
 //
+// A dictionary told to grow (set_growing) instead doubles its bucket count
+// whenever its count passes it, so chains stay short at any size; its
+// iteration order then also depends on when it grew. Growing moves no cell in
+// memory, but an addition may leave an iterator's bucket stale: iterate a
+// growing dictionary only while nothing is added.
+//
 // Owns its cells: removing or emptying destroys them. Alloc allocates cells:
 // allocate(1) -> Cell* (uninitialised), deallocate(cell, 1); std::allocator,
 // Zub::NoFreeAllocator or a node pool. Allocation failures and exceptions of
@@ -217,6 +229,15 @@ public:
         delete[] m_buckets;
     }
 
+    // With on, the bucket count doubles whenever the count passes it (at once
+    // when it already does); off keeps the current bucket count from now on.
+    void set_growing(bool on)
+    {
+        m_growing = on;
+        grow_if_full();
+    }
+    bool is_growing() const noexcept { return m_growing; }
+
     // Destroys every cell and allocates n empty buckets (at least 10); count 0.
     void initialisation(int n)
     {
@@ -237,11 +258,14 @@ public:
         previous = nullptr;
         for (Cell* cell = m_buckets[bucket]; cell; previous = cell, cell = cell->next)
         {
-            if (m_equal(cell->key, key))
+            if (cell->hash == hash && m_equal(cell->key, key))
                 return cell;
         }
         return nullptr;
     }
+
+    // The hash under which key is stored.
+    uint32_t hash_of(const K& key) const { return m_hash(key); }
 
     // Position of key; its cell is null (equal to End) when absent.
     Iterator Find(const K& key) const
@@ -286,23 +310,33 @@ public:
     {
         int bucket;
         Cell* previous;
-        if (localiser(key, m_hash(key), bucket, previous))
+        const uint32_t hash = m_hash(key);
+        if (localiser(key, hash, bucket, previous))
             return false;
-        m_buckets[bucket] = new_cell(key, value, m_buckets[bucket]);
-        ++m_count;
+        link(new_cell(key, value, nullptr, hash), bucket);
         return true;
     }
 
-    // A cell holding copies of key and value, linked to next; not yet in the
-    // dictionary.
-    Cell* new_cell(const K& key, const V& value, Cell* next)
+    // Inserts key, which must be absent, with value under hash, the key's hash,
+    // without walking its chain: for a caller that just missed it.
+    V& add_absent(const K& key, uint32_t hash, const V& value)
+    {
+        Cell* cell = new_cell(key, value, nullptr, hash);
+        int bucket = static_cast<int>(hash % static_cast<uint32_t>(m_bucket_count));
+        link(cell, bucket);
+        return cell->value;
+    }
+
+    // A cell holding copies of key and value, linked to next, under hash (the
+    // key's hash); not yet in the dictionary.
+    Cell* new_cell(const K& key, const V& value, Cell* next, uint32_t hash)
     {
         Cell* cell = m_allocator.allocate(1);
         if (!cell)
             throw std::bad_alloc();
         try
         {
-            ::new (static_cast<void*>(cell)) Cell(key, value, next);
+            ::new (static_cast<void*>(cell)) Cell(key, value, next, hash);
         }
         catch (...)
         {
@@ -333,12 +367,15 @@ public:
             throw 1;
         if (it.m_dictionary == this && it.m_cell && it.m_bucket >= 0)
         {
+            // The cell's own hash names its chain even after the table grew.
+            const int bucket =
+                static_cast<int>(it.m_cell->hash % static_cast<uint32_t>(m_bucket_count));
             Cell* previous = nullptr;
-            for (Cell* cell = m_buckets[it.m_bucket]; cell; previous = cell, cell = cell->next)
+            for (Cell* cell = m_buckets[bucket]; cell; previous = cell, cell = cell->next)
             {
                 if (cell == it.m_cell)
                 {
-                    unlink(it.m_bucket, previous, cell);
+                    unlink(bucket, previous, cell);
                     break;
                 }
             }
@@ -366,7 +403,7 @@ public:
     // Number of cells.
     int Count() const noexcept { return m_count; }
     bool IsEmpty() const noexcept { return m_count == 0; }
-    // Fixed at construction (or by initialisation and copy).
+    // Fixed at construction (or by initialisation and copy), unless growing.
     int bucket_count() const noexcept { return m_bucket_count; }
     const V& default_value() const noexcept { return m_default; }
 
@@ -405,22 +442,23 @@ public:
         return nullptr;
     }
 
-    // Becomes a copy of other: its default value, its bucket count and a copy
-    // of each cell, taken in other's iteration order and pushed in front of
-    // the same bucket's chain (so each chain comes out reversed). Nothing when
-    // other is this.
+    // Becomes a copy of other: its default value, its bucket count, its growth
+    // setting and a copy of each cell, taken in other's iteration order and
+    // pushed in front of the same bucket's chain (so each chain comes out
+    // reversed). Nothing when other is this.
     void copy(const CZUBDictionary& other)
     {
         if (&other == this)
             return;
         Empty();
         m_default = other.m_default;
+        m_growing = other.m_growing;
         if (m_bucket_count != other.m_bucket_count)
             initialisation(other.m_bucket_count);
         for (Iterator it = other.Begin(); it != other.End(); ++it)
         {
             Cell*& head = m_buckets[it.m_bucket];
-            head = new_cell(it.m_cell->key, it.m_cell->value, head);
+            head = new_cell(it.m_cell->key, it.m_cell->value, head, it.m_cell->hash);
             ++m_count;
         }
     }
@@ -467,11 +505,53 @@ private:
         created = cell == nullptr;
         if (created)
         {
-            cell = new_cell(key, m_default, m_buckets[bucket]);
-            m_buckets[bucket] = cell;
-            ++m_count;
+            cell = new_cell(key, m_default, nullptr, hash);
+            link(cell, bucket);
         }
         return cell;
+    }
+
+    // Puts a new cell in front of its bucket's chain; growing may move it to
+    // another bucket, which `bucket` then names.
+    void link(Cell* cell, int& bucket) noexcept
+    {
+        cell->next = m_buckets[bucket];
+        m_buckets[bucket] = cell;
+        ++m_count;
+        if (m_growing && m_count > m_bucket_count)
+        {
+            grow_if_full();
+            bucket = static_cast<int>(cell->hash % static_cast<uint32_t>(m_bucket_count));
+        }
+    }
+
+    // Doubles the buckets of a growing dictionary until they reach its count,
+    // relinking the cells by their kept hashes. Without memory for the larger
+    // array the dictionary keeps its buckets: longer chains, same contents.
+    void grow_if_full() noexcept
+    {
+        if (!m_growing || m_count <= m_bucket_count || m_bucket_count > INT_MAX / 2)
+            return;
+        int n = m_bucket_count;
+        while (n < m_count && n <= INT_MAX / 2)
+            n *= 2;
+        Cell** buckets = new (std::nothrow) Cell*[static_cast<std::size_t>(n)]();
+        if (!buckets)
+            return;
+        for (int b = 0; b < m_bucket_count; ++b)
+        {
+            for (Cell* cell = m_buckets[b]; cell;)
+            {
+                Cell* next = cell->next;
+                Cell*& head = buckets[cell->hash % static_cast<uint32_t>(n)];
+                cell->next = head;
+                head = cell;
+                cell = next;
+            }
+        }
+        delete[] m_buckets;
+        m_buckets = buckets;
+        m_bucket_count = n;
     }
 
     void unlink(int bucket, Cell* previous, Cell* cell) noexcept
@@ -490,6 +570,7 @@ private:
     Cell** m_buckets = nullptr; // head of each chain, null when empty
     int m_bucket_count = 0;
     int m_count = 0;
+    bool m_growing = false;
     V m_default;
     [[no_unique_address]] Hash m_hash;
     [[no_unique_address]] Equal m_equal;

@@ -153,7 +153,7 @@ void SFolderItemDiffStatus::set_error_state(const ZubDescriptiveError& error, in
     error_description = ZubDescriptiveError::DescriptionPtr(description);
 }
 
-void SFolderItemDiffStatus::set_identities(const IZPVindleFolderItemsDocument& document,
+void SFolderItemDiffStatus::set_identities(IZPVindleFolderItemsDocument& document,
                                            const SFolderItemComparisonState& state,
                                            const ZubDataSet* statistics)
 {
@@ -168,6 +168,47 @@ void SFolderItemDiffStatus::set_identities(const IZPVindleFolderItemsDocument& d
     if (previous == Set::situation_unknown && item_class != Set::situation_unknown &&
         resolution_action.action == Set::action_none)
         resolution_action = rules.get_rule(item_class);
+    if (statistics)
+    {
+        ZubDataSet given(*statistics);
+        update_differences_summary(document, &given);
+    }
+    else if (is_folder())
+        update_differences_summary(document, nullptr);
+    else
+    {
+        ZubDataSet empty;
+        update_differences_summary(document, &empty);
+    }
+}
+
+void SFolderItemDiffStatus::update_differences_summary(IZPVindleFolderItemsDocument& document,
+                                                       ZubDataSet* statistics)
+{
+    if (statistics)
+    {
+        const bool was_out_of_date = summary_out_of_date;
+        summary_out_of_date = true;
+        pending_content_statistics = std::move(*statistics);
+        if (!was_out_of_date)
+            document.add_pending_work(*this, true, false);
+        return;
+    }
+    if (identities == counted_identities &&
+        get_prescribed_action(document, false) == counted_prescribed_actions &&
+        error_code == counted_error && !is_listing_pending(document) == counted_listing_settled &&
+        is_folder() == counted_folder && is_summary_up_to_date())
+        return;
+    summary_out_of_date = true;
+    if (!pending_content_statistics.get_profile())
+        pending_content_statistics = content_statistics;
+    document.add_pending_work(*this, true, false);
+}
+
+bool SFolderItemDiffStatus::is_listing_pending(const IZPVindleFolderItemsDocument& document) const
+{
+    return is_linked() && !children_complete && !document.is_excluded_by_display_filter(*this) &&
+           !is_hidden(document);
 }
 
 bool SFolderItemDiffStatus::is_rules_offer_applicable(std::uint64_t offer_serial,

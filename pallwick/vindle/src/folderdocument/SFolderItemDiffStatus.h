@@ -18,6 +18,7 @@
 
 #include <cstdint>
 
+class SFolderItemDiffStatus;
 class ZPVDFoldersDiffOptions;
 
 // What the item records ask of their folder document.
@@ -36,6 +37,12 @@ public:
     virtual bool is_visiting_all_items() const = 0;
     // An item job is running.
     virtual bool is_item_job_running() const = 0;
+    // The display filter leaves `item` out.
+    virtual bool is_excluded_by_display_filter(const SFolderItemDiffStatus& item) const = 0;
+    // Enters `item` in the pending work (by its path, at most once, moved to the end); true
+    // when it was not already waiting for a summary recomputation.
+    virtual bool add_pending_work(SFolderItemDiffStatus& item, bool recompute_summary,
+                                  bool refresh_display) = 0;
 
 protected:
     ~IZPVindleFolderItemsDocument() = default;
@@ -151,13 +158,22 @@ public:
 
     // Copies the identities, sets the error state from the statistics (100006 not 0: kind 3
     // with 1001; else reset), recomputes the situation, and on a first known situation
-    // without resolution action takes the rules' rule for it.
-    void set_identities(const IZPVindleFolderItemsDocument& document,
+    // without resolution action takes the rules' rule for it. Then updates the summary with
+    // the statistics (without them: a file with an empty set, a folder with none).
+    void set_identities(IZPVindleFolderItemsDocument& document,
                         const SFolderItemComparisonState& state, const ZubDataSet* statistics);
-    void invalidate_differences_summary(const IZPVindleFolderItemsDocument& document)
+    void invalidate_differences_summary(IZPVindleFolderItemsDocument& document)
     {
         set_identities(document, SFolderItemComparisonState(), nullptr);
     }
+    // Marks the summary out of date and enters the item as pending work: with statistics
+    // (moved into pending_content_statistics) always, the item entered when it was not out of
+    // date yet; without them only when the identities in force, evaluation, error, listing
+    // state or folder state differ from the counted ones or the summary is not up to date.
+    void update_differences_summary(IZPVindleFolderItemsDocument& document,
+                                    ZubDataSet* statistics);
+    // Linked, listing not complete, neither filtered out nor hidden.
+    bool is_listing_pending(const IZPVindleFolderItemsDocument& document) const;
 
     // Merges (or, forced, replaces) the offered rules into the own rules, then, when the
     // offer applies, takes the resolution action for the situation, the ignored flag and a

@@ -2,6 +2,9 @@
 
 #include "pallwick/common/src/trees/IZPObjectEvents.h"
 
+#include <functional>
+#include <string_view>
+
 namespace
 {
 constexpr int path_index_buckets = 50000;
@@ -13,8 +16,19 @@ ZubDescStr parent_path(const ZubDescStr& path)
 }
 } // namespace
 
+std::uint32_t ZPVDFolderItemTree::PathHash::operator()(const ZubDescStr& path) const noexcept
+{
+    const std::string_view bytes(reinterpret_cast<const char*>(path.get_data()),
+                                 path.get_byte_length());
+    const std::uint64_t h = std::hash<std::string_view>()(bytes);
+    const auto tag = static_cast<std::uint32_t>(path.get_encoding());
+    return static_cast<std::uint32_t>(h ^ (h >> 32)) ^ tag;
+}
+
 ZPVDFolderItemTree::ZPVDFolderItemTree() : m_index(Position(), path_index_buckets, 1)
 {
+    // Large comparisons hold millions of paths: the chains stay short at any size.
+    m_index.set_growing(true);
 }
 
 ZPVDFolderItemTree::Position ZPVDFolderItemTree::find_child(const Position& parent,
@@ -39,24 +53,27 @@ ZPVDFolderItemTree::Position ZPVDFolderItemTree::find_or_add_item_by_path(const 
 {
     if (path.is_empty())
         return root();
-    if (use_index)
+    return find_or_add_level(path, use_index, use_index, find_only, skip_name_search);
+}
+
+// Each level walks its index chain once: the lookup of a parent path is the parent level's
+// own lookup, and a miss is stored under the hash computed for it.
+ZPVDFolderItemTree::Position ZPVDFolderItemTree::find_or_add_level(const ZubDescStr& path,
+                                                                   bool look_up, bool use_index,
+                                                                   bool find_only,
+                                                                   bool skip_name_search)
+{
+    const std::uint32_t hash = m_index.hash_of(path);
+    if (look_up)
     {
-        const auto hit = m_index.Find(path);
-        if (hit != m_index.m_end)
-            return *hit;
+        if (const PathIndex::Cell* hit = m_index.FindCell(path, hash))
+            return hit->value;
     }
     const ZubDescStr folder = parent_path(path);
-    Position parent;
-    if (folder.is_empty())
-        parent = root();
-    else
-    {
-        const auto hit = m_index.Find(folder);
-        if (hit != m_index.m_end)
-            parent = *hit;
-        else
-            parent = find_or_add_item_by_path(folder, use_index, find_only, skip_name_search);
-    }
+    const Position parent = folder.is_empty()
+                                ? root()
+                                : find_or_add_level(folder, true, use_index, find_only,
+                                                    skip_name_search);
     if (parent.IsEnd())
         return Position();
 
@@ -74,8 +91,8 @@ ZPVDFolderItemTree::Position ZPVDFolderItemTree::find_or_add_item_by_path(const 
             taken = find_child(parent, record);
     }
     taken->path = path;
-    if (use_index)
-        m_index[path] = taken;
+    if (use_index) // then looked up above: the path is not in the index
+        m_index.add_absent(path, hash, taken);
     inherit_rules(*parent, *taken);
     return taken;
 }
@@ -162,5 +179,18 @@ void ZPVDFolderItemTree::clear_all_marks()
             p->marked = false;
             object->notify_watchers(ZPObjectPropertyChangedEvent(fopc_object_changed));
         }
+    }
+}
+
+void ZPVDFolderItemTree::apply_saved_rules(
+    const std::vector<SFolderItemReadOnlySavedState>& states, std::uint64_t& document_serial)
+{
+    const std::uint64_t serial = ++document_serial;
+    const SZPVindleRulesSet no_rules;
+    for (const SFolderItemReadOnlySavedState& state : states)
+    {
+        Position p = find_or_add_item_by_path(state.path, false, false, true);
+        p->apply_rules(no_rules, state.ignored, serial, true, true, true, false);
+        p->marked = state.marked;
     }
 }

@@ -1,12 +1,16 @@
 // ZPVDFolderItemTree: the item tree of a folder comparison (one SFolderItemDiffStatus per known
 // path, siblings sorted by NameOrdering, the root standing for the compared folders) with its
-// path index, and the operations that find, add and attach records. The folder document owns
-// one. Main thread only.
+// path index (growing with the tree), and the operations that find, add and attach records.
+// The folder document owns one. Main thread only.
 #pragma once
 
 #include "Zub/zublib/core/CZUBDictionary.h"
 #include "Zub/zublib/core/ZubTree.h"
 #include "pallwick/vindle/src/folderdocument/SFolderItemDiffStatus.h"
+#include "pallwick/vindle/src/folderdocument/SFolderItemReadOnlySavedState.h"
+
+#include <cstdint>
+#include <vector>
 
 // What the item tree needs of a live tree object of the folder comparison.
 class IZPVDFolderItemObject
@@ -30,7 +34,14 @@ class ZPVDFolderItemTree
 public:
     using Tree = ZubSortedTree<SFolderItemDiffStatus, SFolderItemDiffStatus::NameOrdering>;
     using Position = Tree::Iterator;
-    using PathIndex = CZUBDictionary<ZubDescStr, Position>;
+    // Hashes a path's bytes and encoding tag with the standard library's string hash, folded
+    // to 32 bits: the foundation text hash gives paths of one shape ("d1/f2.txt") few
+    // distinct values, so chains would grow with the tree whatever its bucket count.
+    struct PathHash
+    {
+        std::uint32_t operator()(const ZubDescStr& path) const noexcept;
+    };
+    using PathIndex = CZUBDictionary<ZubDescStr, Position, PathHash>;
 
     ZPVDFolderItemTree();
     ZPVDFolderItemTree(const ZPVDFolderItemTree&) = delete;
@@ -57,12 +68,22 @@ public:
     void set_item_marked(IZPVDFolderItemObject& object, bool marked);
     // Clears the mark of every linked record.
     void clear_all_marks();
+    // Increments document_serial once, then for each state in order finds or adds its
+    // record (no index, no name search), offers it an empty rules set with the state's
+    // ignored flag and the new serial (keeping user and result actions, allowed on ignored
+    // records, not forced) and sets its mark.
+    void apply_saved_rules(const std::vector<SFolderItemReadOnlySavedState>& states,
+                           std::uint64_t& document_serial);
 
 private:
     // The node of a record held by this tree.
     Position position_of(SFolderItemDiffStatus* record) { return m_tree.FromData(record); }
     // The child of `parent` that NameOrdering puts equal to `record`; the end when none.
     Position find_child(const Position& parent, const SFolderItemDiffStatus& record);
+    // find_or_add_item_by_path below the root: look_up consults the index for `path` (always
+    // for parent levels); use_index, which needs look_up, stores what was found or added.
+    Position find_or_add_level(const ZubDescStr& path, bool look_up, bool use_index,
+                               bool find_only, bool skip_name_search);
     // Gives `record` its parent's rules when the parent's serial is not older.
     static void inherit_rules(const SFolderItemDiffStatus& parent, SFolderItemDiffStatus& record);
     // Points index entries of `node` and its direct children at their current positions.

@@ -87,6 +87,86 @@ TEST(CZUBDictionary, BucketCountFollowsSizeAndFactorAndNeverChanges)
     EXPECT_EQ(IntDict().bucket_count(), 11);
 }
 
+// Keys compared only on equal hashes: a chain of distinct hashes costs one key comparison.
+struct CountingEqual
+{
+    static inline int calls = 0;
+    bool operator()(int a, int b) const
+    {
+        ++calls;
+        return a == b;
+    }
+};
+
+TEST(CZUBDictionary, KeptHashesSpareKeyComparisons)
+{
+    using Dict = CZUBDictionary<int, int, CZUBDictionaryHash<int>, CountingEqual>;
+    Dict d(0, 10, 1); // 10 buckets: 0, 10, 20 ... share a chain
+    for (int k = 0; k < 1000; k += 10)
+        d.Add(k, k);
+    CountingEqual::calls = 0;
+    EXPECT_EQ(*d.Find(500), 500);
+    EXPECT_EQ(d.Find(505), d.End());
+    EXPECT_EQ(d.Find(5), d.End()); // another chain
+    d[990] = 1;
+    EXPECT_EQ(CountingEqual::calls, 2);
+    EXPECT_EQ(d.hash_of(42), 42u);
+}
+
+TEST(CZUBDictionary, GrowingKeepsChainsShortAndEveryEntry)
+{
+    CZUBCPDictionary<int, int> d(-1, 10, 1);
+    EXPECT_FALSE(d.is_growing());
+    for (int k = 0; k < 50; ++k)
+        d.Add(k, k);
+    EXPECT_EQ(d.bucket_count(), 10);
+    d.set_growing(true); // already past its buckets: grows at once
+    EXPECT_EQ(d.bucket_count(), 80);
+
+    // Every way of adding grows; positions taken before a growth still remove their cell.
+    auto early = d.FindAlways(7);
+    const int n = 20000;
+    for (int k = 50; k < n; ++k)
+    {
+        switch (k % 4)
+        {
+        case 0: d.Add(k, k); break;
+        case 1: d[k] = k; break;
+        case 2: *d.FindAlways(k) = k; break;
+        default: d.add_absent(k, d.hash_of(k), k); break;
+        }
+        ASSERT_LE(d.Count(), d.bucket_count()) << k;
+    }
+    EXPECT_EQ(d.bucket_count(), 20480);
+    auto late = d.FindAlways(n - 2);
+    EXPECT_EQ(late.GetBucket(), (n - 2) % d.bucket_count());
+    d.Remove(early);
+    EXPECT_EQ(d.Find(7), d.End());
+    EXPECT_EQ(d.Count(), n - 1);
+
+    std::vector<int> seen;
+    for (auto it = d.Begin(); it != d.End(); ++it)
+    {
+        ASSERT_EQ(it.GetKey(), *it);
+        seen.push_back(it.GetKey());
+    }
+    std::sort(seen.begin(), seen.end());
+    ASSERT_EQ(seen.size(), std::size_t(n - 1));
+    EXPECT_EQ(seen[6], 6);
+    EXPECT_EQ(seen[7], 8);
+
+    // A copy grows as its source; switching growth off keeps the bucket count.
+    CZUBCPDictionary<int, int> copy(d);
+    EXPECT_TRUE(copy.is_growing());
+    EXPECT_EQ(copy.bucket_count(), d.bucket_count());
+    EXPECT_TRUE(copy == d);
+    copy.set_growing(false);
+    for (int k = n; k < 3 * n; ++k)
+        copy.Add(k, k);
+    EXPECT_EQ(copy.bucket_count(), 20480);
+    EXPECT_EQ(*copy.Find(3 * n - 1), 3 * n - 1);
+}
+
 TEST(CZUBDictionary, KeysOfOneBucketIterateNewestFirst)
 {
     IntDict d; // 11 buckets

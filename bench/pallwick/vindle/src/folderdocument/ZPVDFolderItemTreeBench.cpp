@@ -90,20 +90,39 @@ void BM_AttachTakingOver(benchmark::State& state)
 }
 BENCHMARK(BM_AttachTakingOver)->Unit(benchmark::kMillisecond);
 
+// The heap bytes a text holds: its block and the block's bytes (a shared block counts whole).
+std::size_t text_bytes(const ZubDescStr& text)
+{
+    const ZubDesc::Block* block = text.get_block();
+    if (!block)
+        return 0;
+    return malloc_usable_size(const_cast<ZubDesc::Block*>(block)) +
+           malloc_usable_size(block->bytes);
+}
+
+// The record's allocation and the texts it owns. Counted block by block: the allocator's
+// free-list caches hide small blocks from its totals.
+std::size_t record_bytes(SFolderItemDiffStatus& record)
+{
+    std::size_t bytes = malloc_usable_size(&record) + text_bytes(record.path);
+    for (int r = 0; r < 4; ++r)
+        bytes += text_bytes(record.metadata[r].path) + text_bytes(record.mime_types[r]);
+    return bytes;
+}
+
 void BM_RecordBytes(benchmark::State& state)
 {
     std::size_t bytes = 0;
     for (auto _ : state)
     {
-        const std::size_t before = mallinfo2().uordblks;
         auto* record = new SFolderItemDiffStatus();
         for (int r = 0; r < 4; ++r)
         {
             const std::string path(40, char('a' + r));
             record->metadata[r].path = ZubDescStr(path.data(), path.size(), ZubEnc::utf8);
         }
-        bytes = mallinfo2().uordblks - before;
         benchmark::DoNotOptimize(record);
+        bytes = record_bytes(*record);
         delete record;
     }
     state.counters["record_bytes"] = double(bytes);

@@ -12,6 +12,8 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sstream>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -42,6 +44,20 @@ public:
     bool is_output_role(int role) const override { return outputs[role]; }
     bool is_visiting_all_items() const override { return visit_all; }
     bool is_item_job_running() const override { return item_job; }
+    bool filtered_out = false;
+    bool is_excluded_by_display_filter(const SFolderItemDiffStatus&) const override
+    {
+        return filtered_out;
+    }
+    // The items entered as pending work, in order.
+    std::vector<const SFolderItemDiffStatus*> pending;
+    bool add_pending_work(SFolderItemDiffStatus& item, bool recompute, bool refresh) override
+    {
+        EXPECT_TRUE(recompute);
+        EXPECT_FALSE(refresh);
+        pending.push_back(&item);
+        return true;
+    }
     // Every default rule none: the evaluation decides.
     void clear_default_rules()
     {
@@ -313,6 +329,106 @@ TEST(FolderItemRecord, IdentitiesFromStatistics)
         EXPECT_TRUE(c.known[1][0] && c.equal[1][0]);
         EXPECT_FALSE(c.known[0][3]); // the result is no source pair
     }
+}
+
+// The summary after new identities: with statistics they become the working copy, a file
+// without them an empty set, and a folder is entered only when its counted state differs.
+TEST(FolderItemRecord, SetIdentitiesUpdatesTheSummary)
+{
+    FakeDocument document;
+    const SFolderItemComparisonState lr = compared({1, 1, 0}, true, false, false).identities;
+    std::uint64_t value = 0;
+    {
+        SFolderItemDiffStatus file;
+        const ZubDataSet given = statistics_with({{100003, 1}});
+        file.set_identities(document, lr, &given);
+        EXPECT_EQ(Set::situation_identical, file.item_class);
+        EXPECT_EQ(0, file.error_code);
+        EXPECT_TRUE(file.summary_out_of_date);
+        EXPECT_TRUE(file.pending_content_statistics.get_value(100003, value) && value == 1);
+        EXPECT_FALSE(file.content_statistics.get_profile());
+        // Already out of date: the working copy changes, the item is not entered again.
+        file.set_identities(document, lr, nullptr);
+        EXPECT_FALSE(file.pending_content_statistics.get_profile());
+        EXPECT_EQ(1u, document.pending.size());
+        // A failed comparison puts the item in error.
+        const ZubDataSet failed = statistics_with({{100006, 1}});
+        file.set_identities(document, lr, &failed);
+        EXPECT_EQ(1113, file.error_code);
+        EXPECT_EQ(1u, document.pending.size());
+    }
+
+    // A folder whose counted state is its current one, displayed and up to date.
+    auto settled_folder = [&] {
+        SFolderItemDiffStatus folder = compared({2, 2, 0}, true, false, false);
+        folder.counted_identities = folder.identities;
+        folder.counted_prescribed_actions = folder.get_prescribed_action(document, false);
+        folder.counted_folder = true;
+        folder.counted_listing_settled = true; // detached: no listing pending
+        folder.displayed = folder.displayed_when_counted = true;
+        folder.content_statistics = statistics_with({{100015, 4}});
+        return folder;
+    };
+    struct Case
+    {
+        const char* change;
+        void (*apply)(SFolderItemDiffStatus&);
+        bool entered;
+    } cases[] = {
+        {"nothing", [](SFolderItemDiffStatus&) {}, false},
+        {"counted identities", [](SFolderItemDiffStatus& f) { f.counted_identities = {}; }, true},
+        {"counted evaluation",
+         [](SFolderItemDiffStatus& f) { f.counted_prescribed_actions.delete_or_keep = true; }, true},
+        {"counted error", [](SFolderItemDiffStatus& f) { f.counted_error = 1113; }, true},
+        {"listing state", [](SFolderItemDiffStatus& f) { f.counted_listing_settled = false; }, true},
+        {"folder state", [](SFolderItemDiffStatus& f) { f.counted_folder = false; }, true},
+        {"display", [](SFolderItemDiffStatus& f) { f.displayed = false; }, true},
+        {"out of date", [](SFolderItemDiffStatus& f) { f.summary_out_of_date = true; }, true},
+    };
+    for (const Case& c : cases)
+    {
+        document.pending.clear();
+        SFolderItemDiffStatus folder = settled_folder();
+        c.apply(folder);
+        const SFolderItemComparisonState state = folder.identities;
+        folder.set_identities(document, state, nullptr);
+        EXPECT_EQ(c.entered ? 1u : 0u, document.pending.size()) << c.change;
+        EXPECT_EQ(c.entered, folder.summary_out_of_date) << c.change;
+        // The working copy starts from the settled statistics.
+        value = 0;
+        EXPECT_EQ(c.entered, folder.pending_content_statistics.get_value(100015, value) &&
+                                 value == 4)
+            << c.change;
+    }
+
+    // A working copy in progress is kept.
+    document.pending.clear();
+    SFolderItemDiffStatus folder = settled_folder();
+    folder.counted_error = 1113;
+    folder.pending_content_statistics = statistics_with({{100015, 9}});
+    folder.set_identities(document, folder.identities, nullptr);
+    EXPECT_TRUE(folder.pending_content_statistics.get_value(100015, value) && value == 9);
+    EXPECT_EQ(1u, document.pending.size());
+}
+
+TEST(FolderItemRecord, ListingPending)
+{
+    FakeDocument document;
+    ZubWatchableForwarder<ZubWatchable> object;
+    SFolderItemDiffStatus item;
+    EXPECT_FALSE(item.is_listing_pending(document)); // detached
+    item.object_link.set_receiver(&item);
+    item.object_link.set_watched_object(&object);
+    EXPECT_TRUE(item.is_listing_pending(document));
+    item.children_complete = true;
+    EXPECT_FALSE(item.is_listing_pending(document));
+    item.children_complete = false;
+    document.filtered_out = true;
+    EXPECT_FALSE(item.is_listing_pending(document));
+    document.filtered_out = false;
+    item.ignored_by_user = true;
+    EXPECT_FALSE(item.is_listing_pending(document));
+    item.object_link.detach();
 }
 
 // Every presence, kind and equality combination, two-way and three-way, without rule and

@@ -97,6 +97,64 @@ TEST(FolderItemTree, SiblingsAndPaths)
     EXPECT_TRUE(items.find_or_add_item_by_path(ZubDescStr(), true, false, false) == items.root());
 }
 
+// The index stores only what is asked with it, never twice, and find-only stores nothing.
+TEST(FolderItemTree, PathIndexEntries)
+{
+    ZPVDFolderItemTree items;
+    const Position deep = items.find_or_add_item_by_path(utf8("p/q/r"), false, false, false);
+    EXPECT_EQ(0, items.path_index().Count());
+    EXPECT_TRUE(items.find_or_add_item_by_path(utf8("p/q/r"), true, false, false) == deep);
+    EXPECT_EQ(3, items.path_index().Count());
+    EXPECT_TRUE(items.find_or_add_item_by_path(utf8("p/q/s"), true, true, false).IsEnd());
+    EXPECT_EQ(3, items.path_index().Count());
+    // Parents come from the index even when the call does not use it.
+    const Position s = items.find_or_add_item_by_path(utf8("p/q/s"), false, false, true);
+    EXPECT_TRUE(items.tree().FatherIterator(s) == *items.path_index().Find(utf8("p/q")));
+    EXPECT_EQ(3, items.path_index().Count());
+    EXPECT_EQ((std::vector<std::string>{"p/q/r", "p/q/s"}),
+              children(items, *items.path_index().Find(utf8("p/q"))));
+}
+
+// Saved states restore marks and ignored flags under one new serial, adding missing paths;
+// the offer keeps user and result actions and reaches ignored records.
+TEST(FolderItemTree, ApplySavedRules)
+{
+    ZPVDFolderItemTree items;
+    Position kept = items.find_or_add_item_by_path(utf8("d/kept"), false, false, false);
+    kept->ignored_by_user = true;
+    kept->item_class = Set::situation_identical;
+    kept->resolution_action = Rule(Set::action_copy, 1);
+    kept->result_action = Rule(Set::action_copy, 0);
+    Position newer = items.find_or_add_item_by_path(utf8("d/newer"), false, false, false);
+    newer->serial = 9;
+    std::uint64_t serial = 4;
+    const std::vector<SFolderItemReadOnlySavedState> states = {
+        {utf8("d/kept"), false, true},
+        {utf8("d/newer"), true, true},
+        {utf8("e/added"), true, false},
+        {utf8("e"), false, true},
+    };
+    items.apply_saved_rules(states, serial);
+    EXPECT_EQ(5u, serial);
+    // Accepted: ignored flag taken, the situation's rule (none) taken, result reset.
+    EXPECT_FALSE(kept->ignored_by_user);
+    EXPECT_TRUE(kept->marked);
+    EXPECT_EQ(Rule(), kept->resolution_action);
+    EXPECT_EQ(Rule(), kept->result_action);
+    // A record stamped after the offer keeps its flag; the mark is set all the same.
+    EXPECT_FALSE(newer->ignored_by_user);
+    EXPECT_TRUE(newer->marked);
+    const Position added = items.find_or_add_item_by_path(utf8("e/added"), false, true, false);
+    ASSERT_FALSE(added.IsEnd());
+    EXPECT_TRUE(added->ignored_by_user);
+    EXPECT_FALSE(added->marked);
+    const Position e = items.tree().FatherIterator(added);
+    EXPECT_EQ("e", utf8_of(e->path));
+    EXPECT_TRUE(e->marked);
+    EXPECT_EQ(0, items.path_index().Count());
+    EXPECT_EQ((std::vector<std::string>{"d", "e"}), children(items, items.root()));
+}
+
 TEST(FolderItemTree, InheritanceByPath)
 {
     for (auto [parent_serial, child_serial, inherits] :
