@@ -48,7 +48,7 @@ public:
 };
 
 // The count of the system's data classes, for any Base above (or one derived
-// from them): one signed 32-bit atomic count, the index argument ignored;
+// from them, or any other interface counted by index, such as association lists): one signed 32-bit atomic count, the index argument ignored;
 // the release that brings it to 0 deletes the object through its virtual
 // destructor. Copies start at count 0. Safe to share across threads.
 template <class Base>

@@ -5,6 +5,7 @@
 // are never destroyed by a release (it never answers true).
 #pragma once
 
+#include "Zub/zublib/core/AlgorithmSpecificInfo.h"
 #include "Zub/zublib/sequence/IAssociationListConstT.h"
 
 #include <atomic>
@@ -14,22 +15,7 @@ namespace Zub
 {
 
 template <class T>
-class CountedAssociationListT : public IAssociationListConstT<T>
-{
-public:
-    void add_ref(int) override { m_ref_count.fetch_add(1, std::memory_order_relaxed); }
-    bool release(int) override
-    {
-        if (m_ref_count.fetch_sub(1, std::memory_order_acq_rel) - 1 != 0)
-            return false;
-        delete this;
-        return true;
-    }
-    int get_ref_count(int) const override { return m_ref_count.load(std::memory_order_acquire); }
-
-private:
-    std::atomic<int32_t> m_ref_count{0};
-};
+using CountedAssociationListT = AlgorithmSpecificInfoRefCount<IAssociationListConstT<T>>;
 
 template <class T>
 class EmbeddedAssociationListT : public IAssociationListConstT<T>
