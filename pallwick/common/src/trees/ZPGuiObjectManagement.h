@@ -68,6 +68,9 @@ class ZPGuiObjectManagement : public IZPRequestEvents
 {
 public:
     class Events;
+    // The user actions of a view, answered by the tree's owner; defined in the GUI library
+    // (gui/trees/ZPGuiViewEvents.h), since it speaks of menus and control items.
+    class ViewEvents;
 
     // Who asks: the asking view's role and listener. Passed by constant reference.
     struct SUsageContext
