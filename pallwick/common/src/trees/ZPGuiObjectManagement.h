@@ -68,6 +68,9 @@ class ZPGuiObjectManagement : public IZPRequestEvents
 {
 public:
     class Events;
+    // The user actions of a view, answered by the tree's owner; defined in the GUI library
+    // (gui/trees/ZPGuiViewEvents.h), since it speaks of menus and control items.
+    class ViewEvents;
 
     // Who asks: the asking view's role and listener. Passed by constant reference.
     struct SUsageContext
@@ -215,6 +218,10 @@ public:
     // The position of the first column of `get_columns` with that id; -1 none.
     int find_column_index(const SUsageContext& usage, int column_id);
 
+    // How often the tree was emptied or its root rebuilt: node identifiers taken before a
+    // change of the count name freed nodes.
+    unsigned get_reset_count() const { return m_resets; }
+
     // The icons views show; a headless name list until the owner installs another.
     IZPIconList& get_icon_list() { return *m_icon_list; }
     void set_icon_list(std::unique_ptr<IZPIconList> icon_list);
@@ -224,6 +231,9 @@ protected:
     ZPGuiObjectManagement(const ZPGuiObjectManagement&) = delete;
     ZPGuiObjectManagement& operator=(const ZPGuiObjectManagement&) = delete;
 
+    // Counts a reset of the tree (see get_reset_count).
+    void note_reset() { ++m_resets; }
+
     int m_mode = 2;
 
 private:
@@ -232,4 +242,5 @@ private:
 
     CZUBList<Events*> m_listeners;
     std::unique_ptr<IZPIconList> m_icon_list;
+    unsigned m_resets = 0;
 };

@@ -90,6 +90,7 @@ ZPTreeObjectPtr ZPGuiTemplatedObjectManagement::get_object(_CZUBTreeID_tag* node
 void ZPGuiTemplatedObjectManagement::empty()
 {
     ZPGuiObjectManagement::empty();
+    note_reset();
     pending_removals.Empty();
     objects.empty();
     setup_children_order(objects.Root());

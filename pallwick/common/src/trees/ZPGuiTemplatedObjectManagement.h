@@ -23,6 +23,12 @@ public:
     using ItemIterator = ZPTreePresenter::ItemIterator;
     using FeedingRules = ZubTree<STreeFeedingRule>;
     using PresentationRules = ZubTree<STreePresentationRule>;
+    // Forwards a view's events to a tree controller; defined in the GUI library
+    // (gui/trees/ZPGuiViewEventsProxy.h).
+    class ViewEventsProxy;
+    // Walks the tree a bounded number of nodes per call
+    // (ZPGuiTemplatedObjectManagementVisitor.h).
+    class Visitor;
 
     // The stop position of a walk.
     struct SVisitLimiter : ItemIterator

@@ -106,6 +106,7 @@ ItemIterator ZPGuiTemplatedObjectManagement::add_child(const ItemIterator& paren
 
 void ZPGuiTemplatedObjectManagement::rebuild_root()
 {
+    note_reset();
     pending_removals.Empty();
     objects.empty();
     ItemIterator top = objects.Root();

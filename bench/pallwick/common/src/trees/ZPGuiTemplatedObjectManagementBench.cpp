@@ -2,7 +2,11 @@
 // folders: feeding in mode 1 with a parents-first walk, refresh_visibility and re_sort_all
 // over it, and the release of a hold with 10,000 pending removals. For scale: `find DIR |
 // wc -l` on the same tree as real folders. Every figure should grow as n log n at most.
+// Also: the incremental visitor walking the whole tree in runs of 501 nodes, and a dynamic
+// selection of ten rules (one at the root with its subtree) listed over the fed tree.
 #include "pallwick/common/src/trees/ZPGuiTemplatedObjectManagement.h"
+#include "pallwick/common/src/trees/ObjectListDynamicSelection.h"
+#include "pallwick/common/src/trees/ZPGuiTemplatedObjectManagementVisitor.h"
 
 #include "tests/pallwick/common/src/trees/DiffTreeTestSupport.h"
 
@@ -149,3 +153,52 @@ BENCHMARK(BM_ManagedTree_ReleaseHoldWithPendingRemovals)
     ->Arg(1000)
     ->Arg(10000)
     ->Unit(benchmark::kMillisecond);
+
+static void BM_ManagedTree_VisitorWalk(benchmark::State& state)
+{
+    const int folders = static_cast<int>(state.range(0));
+    SManaged managed(folders, 100);
+    managed.walk();
+    long long runs = 0;
+    for (auto _ : state)
+    {
+        Management::Visitor visitor(&managed.management, Management::ItemIterator());
+        bool more = true;
+        while (more && visitor.run(nullptr, more) == 0)
+            ++runs;
+    }
+    state.counters["runs"] = benchmark::Counter(static_cast<double>(runs) / state.iterations());
+    state.SetItemsProcessed(state.iterations() * (folders * 101 + 1));
+}
+BENCHMARK(BM_ManagedTree_VisitorWalk)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+static void BM_DynamicSelection_GetSelected(benchmark::State& state)
+{
+    const int folders = static_cast<int>(state.range(0));
+    SManaged managed(folders, 100);
+    managed.walk();
+    Management& management = managed.management;
+    const ZPGuiObjectManagement::SUsageContext usage;
+    ObjectListDynamicSelection selection(&management);
+    selection.set_item_state(true, management.get_root(), true);
+    // Nine exceptions spread over the folders.
+    _CZUBTreeID_tag* folder = nullptr;
+    management.get_first_child(usage, management.get_root(), 0, nullptr, folder);
+    for (int rule = 0; rule < 9 && folder; ++rule)
+    {
+        _CZUBTreeID_tag* file = nullptr;
+        management.get_first_child(usage, folder, 0, nullptr, file);
+        selection.set_item_state(false, rule % 2 ? folder : file, false);
+        for (int skip = 0; skip < folders / 9 && folder; ++skip)
+            management.get_next_sibling(usage, folder, 0, nullptr, folder);
+    }
+    ObjectListDynamicSelection::Selection out;
+    for (auto _ : state)
+    {
+        selection.get_selected(out, true);
+        benchmark::DoNotOptimize(out.Count());
+    }
+    state.counters["listed"] = out.Count();
+    state.SetItemsProcessed(state.iterations() * (folders * 101 + 1));
+}
+BENCHMARK(BM_DynamicSelection_GetSelected)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
