@@ -593,9 +593,9 @@ std::string fnDecoderInputRefusal(const unsigned char* data, std::size_t size)
 {
     const Bytes in(data, size);
     std::string refusal;
-    // Some handler takes the input by each of these signatures (in the toolkit's order); a
-    // weak one (PCX's first byte, TGA's header fields) is checked as well, since the toolkit
-    // tries the next handler when one fails.
+    // Some handler takes the input by each of these signatures (in the toolkit's order); the
+    // weak ones (an icon's four bytes, PCX's first byte, TGA's header fields) are checked as
+    // well, since the toolkit tries the next handler when one fails.
     bool strong = true;
     std::uint64_t icon_pixels = 0;
     if (in.starts(0, "BM"))
@@ -612,14 +612,15 @@ std::string fnDecoderInputRefusal(const unsigned char* data, std::size_t size)
         refusal = pnm_refusal(data, size);
     else if (in.starts(0, "FORM") && in.starts(8, "ILBM"))
         refusal = iff_refusal(in);
-    else if (is_icon(in))
-        refusal = ico_refusal(in, 0, icon_pixels);
     else if (in.starts(0, "RIFF") && in.starts(8, "ACON"))
         refusal = ani_refusal(in);
     else if (in.starts(0, "/* XPM */"))
         refusal = xpm_refusal(in);
     else
         strong = false;
+    // An icon's signature is weak too: a TGA of a colour picture starts with it.
+    if (refusal.empty() && is_icon(in))
+        refusal = ico_refusal(in, 0, icon_pixels);
     if (refusal.empty() && size >= 1 && data[0] == 0x0A)
         refusal = pcx_refusal(in);
     if (refusal.empty() && !strong)
