@@ -49,10 +49,23 @@ std::string bmp(std::int32_t width, std::int32_t height, int bits, int compressi
            + zeros(4);
 }
 
+// PNG's chunk checksum (CRC-32), so that the decoder gets past the header.
+std::uint32_t crc32(const std::string& bytes)
+{
+    std::uint32_t crc = 0xFFFFFFFF;
+    for (unsigned char c : bytes) {
+        crc ^= c;
+        for (int k = 0; k < 8; ++k)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1)));
+    }
+    return ~crc;
+}
+
 std::string png(std::uint32_t width, std::uint32_t height)
 {
-    return std::string("\x89PNG\r\n\x1a\n", 8) + be(13, 4) + "IHDR" + be(width, 4) + be(height, 4)
-           + "\x08\x02" + zeros(3) + zeros(4) + be(0, 4) + "IEND" + zeros(4);
+    const std::string ihdr = "IHDR" + be(width, 4) + be(height, 4) + "\x08\x02" + zeros(3);
+    return std::string("\x89PNG\r\n\x1a\n", 8) + be(13, 4) + ihdr + be(crc32(ihdr), 4) + be(0, 4)
+           + "IEND" + be(crc32("IEND"), 4);
 }
 
 std::string jpeg(std::uint32_t width, std::uint32_t height)
@@ -66,17 +79,17 @@ std::string jpeg(std::uint32_t width, std::uint32_t height)
 std::string tiff(bool big_endian, bool big_tiff, const std::vector<std::array<std::uint64_t, 3>>& dirs)
 {
     auto num = [&](std::uint64_t v, int n) { return big_endian ? be(v, n) : le(v, n); };
-    const int offset = big_tiff ? 8 : 4, entry = big_tiff ? 20 : 12, count = big_tiff ? 8 : 2;
+    const int offset = big_tiff ? 8 : 4, count = big_tiff ? 8 : 2;
     std::string out = big_endian ? "MM" : "II";
     out += big_tiff ? num(43, 2) + num(8, 2) + num(0, 2) + num(16, 8) : num(42, 2) + num(8, 4);
     for (std::size_t d = 0; d < dirs.size(); ++d) {
-        const std::uint64_t tags[][2] = {{256, dirs[d][0]}, {257, dirs[d][1]}, {258, 8}, {259, dirs[d][2]}, {277, 3}};
-        out += num(5, count);
+        const std::uint64_t tags[][2] = {{256, dirs[d][0]}, {257, dirs[d][1]}, {258, 8}, {259, dirs[d][2]},
+                                         {262, 2}, {273, 8}, {277, 3}, {278, dirs[d][1]}, {279, 16}};
+        out += num(std::size(tags), count);
         for (const auto& tag : tags)
             out += num(tag[0], 2) + num(4, 2) + num(1, offset) + num(tag[1], 4) + zeros(std::size_t(offset - 4));
         const std::uint64_t next = d + 1 < dirs.size() ? out.size() + std::uint64_t(offset) : 0;
         out += num(next, offset);
-        (void)entry;
     }
     return out + zeros(64);
 }
@@ -84,7 +97,8 @@ std::string tiff(bool big_endian, bool big_tiff, const std::vector<std::array<st
 // A GIF of frames of these sizes, each one code: clear, then end.
 std::string gif(const std::vector<std::pair<int, int>>& frames)
 {
-    std::string out = "GIF89a" + le(1, 2) + le(1, 2) + zeros(3);
+    std::string out = "GIF89a" + le(std::uint32_t(frames.back().first), 2)
+                      + le(std::uint32_t(frames.back().second), 2) + zeros(3);
     for (const auto& [w, h] : frames)
         out += "," + le(0, 2) + le(0, 2) + le(std::uint32_t(w), 2) + le(std::uint32_t(h), 2) + zeros(1)
                + "\x02\x01\x44" + zeros(1);
@@ -203,7 +217,7 @@ TEST(ZPPictureLimitTest, HugeDeclaredSizesAreRefusedBeforeDecoding)
         {"TIFF", tiff(false, false, {{60000, 60000, 5}}), too_large(60000, 60000)},
         {"TIFF second directory", tiff(true, false, {{1, 1, 5}, {60000, 60000, 5}}), too_large(60000, 60000)},
         {"BigTIFF", tiff(true, true, {{70000, 70000, 8}}), too_large(70000, 70000)},
-        {"TIFF truncated", tiff(false, false, {{10000, 10000, 1}}), truncated(10000, 10000, 300000000, 138)},
+        {"TIFF truncated", tiff(false, false, {{10000, 10000, 1}}), truncated(10000, 10000, 300000000, 186)},
         {"GIF", gif({{60000, 60000}}), too_large(60000, 60000)},
         {"GIF frames together", gif({{1, 1}, {16384, 16384}}), too_large(16384, 16384)},
         {"PNM", "P6\n20000 20000\n255\n", too_large(20000, 20000)},
