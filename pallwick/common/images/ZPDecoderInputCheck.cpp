@@ -373,7 +373,7 @@ bool is_icon(const Bytes& in)
 // An animated cursor: a RIFF "ACON" of an "anih" header and icons in a "LIST" of "fram".
 std::string ani_refusal(const Bytes& in)
 {
-    std::uint64_t pixels = 0;
+    std::uint64_t pixels = 0, frames = 0, icons = 0;
     bool ok = true;
     auto walk = [&](auto& self, std::uint64_t pos, std::uint64_t end) -> std::string
     {
@@ -382,7 +382,7 @@ std::string ani_refusal(const Bytes& in)
             const std::uint64_t data = pos + 8, stop = std::min<std::uint64_t>(end, data + length);
             if (in.starts(pos, "anih")) {
                 // The decoder sizes its frame table by these counts before reading a frame.
-                const std::uint64_t frames = in.num(data + 4, 4, false, ok);
+                frames = in.num(data + 4, 4, false, ok);
                 const std::uint64_t steps = in.num(data + 8, 4, false, ok);
                 if (ok && (frames > in.size() || steps > in.size()))
                     return "Invalid ANI data: its header declares more frames than the input holds.";
@@ -393,6 +393,7 @@ std::string ani_refusal(const Bytes& in)
                     return refusal;
             }
             else if (in.starts(pos, "icon")) {
+                ++icons;
                 const Bytes icon(in.at(data), std::size_t(stop - data));
                 std::string refusal = ico_refusal(icon, 0, pixels);
                 if (!refusal.empty())
@@ -402,7 +403,11 @@ std::string ani_refusal(const Bytes& in)
         }
         return std::string();
     };
-    return walk(walk, 12, in.size());
+    std::string refusal = walk(walk, 12, in.size());
+    // The decoder reads its frames' icons by the header's count, past the icons there are.
+    if (refusal.empty() && frames > icons)
+        refusal = "Invalid ANI data: its header declares more frames than the input holds.";
+    return refusal;
 }
 
 std::string jpeg_refusal(const Bytes& in)

@@ -31,7 +31,8 @@ constexpr std::uint64_t kMaxPicturePixels = std::uint64_t(1) << 28;
 //  - PNM (P1 to P6): a header that is not the magic and decimal width, height and (but for
 //    P1 and P4) maximum value from 1 to 65535, separated by blanks (space, tab, line feed,
 //    carriage return) and comments: the decoder divides by a maximum value it reads as 0.
-//  - ANI: an "anih" header counting more frames or steps than the input has bytes: the
-//    decoder sizes its frame table by them.
+//  - ANI: an "anih" header counting more frames or steps than the input has bytes (the
+//    decoder sizes its frame table by them), or more frames than it has icons (the decoder
+//    reads past its icons).
 // Reads `size` bytes at most, in one pass (a TIFF's directories once each, at most 65,536).
 std::string fnDecoderInputRefusal(const unsigned char* data, std::size_t size);
