@@ -540,6 +540,9 @@ std::string iff_refusal(const Bytes& in)
             const std::uint64_t compression = in.num(pos + 18, 1, false, ok);
             if (!ok || width == 0 || height == 0)
                 return "";
+            // The decoder divides by the number of planes.
+            if (planes == 0)
+                return "Invalid IFF data: its bitmap header declares no planes.";
             // Uncompressed rows: each plane (and a mask plane) padded to 16 bits.
             const std::uint64_t needed = compression == 0
                                              ? (width + 15) / 16 * 2 * height * (planes + (masking == 1))

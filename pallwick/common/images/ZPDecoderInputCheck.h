@@ -34,5 +34,6 @@ constexpr std::uint64_t kMaxPicturePixels = std::uint64_t(1) << 28;
 //  - ANI: an "anih" header counting more frames or steps than the input has bytes (the
 //    decoder sizes its frame table by them), or more frames than it has icons (the decoder
 //    reads past its icons).
+//  - IFF: a bitmap header of no planes: the decoder divides by their number.
 // Reads `size` bytes at most, in one pass (a TIFF's directories once each, at most 65,536).
 std::string fnDecoderInputRefusal(const unsigned char* data, std::size_t size);
