@@ -370,7 +370,7 @@ bool is_icon(const Bytes& in)
            && (in.at(0)[2] == 1 || in.at(0)[2] == 2) && in.at(0)[3] == 0;
 }
 
-// An animated cursor: a RIFF "ACON" of an "anih" header and icons in a "LIST" of "fram".
+// An animated cursor: a RIFF (the decoder reads "ACON" and any other form) of an "anih" header and icons in a "LIST" of "fram".
 std::string ani_refusal(const Bytes& in)
 {
     std::uint64_t pixels = 0, frames = 0, icons = 0;
@@ -620,7 +620,8 @@ std::string fnDecoderInputRefusal(const unsigned char* data, std::size_t size)
         refusal = pnm_refusal(data, size);
     else if (in.starts(0, "FORM") && in.starts(8, "ILBM"))
         refusal = iff_refusal(in);
-    else if (in.starts(0, "RIFF") && in.starts(8, "ACON"))
+    // The ANI decoder takes any RIFF file, whatever its form type.
+    else if (in.starts(0, "RIFF"))
         refusal = ani_refusal(in);
     else if (in.starts(0, "/* XPM */"))
         refusal = xpm_refusal(in);
