@@ -11,9 +11,9 @@
 #include <fcntl.h>
 #include <mutex>
 #include <string>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 void ZPPictureCodecs::register_handlers()
 {
@@ -32,7 +32,8 @@ namespace
 {
 // Inputs that some decoder of the toolkit cannot take safely (ZPDecoderInputCheck.h): the
 // refusal's message, "" for any other file (and for one that cannot be read, which the
-// decoder reports). The file is mapped, not copied: the check reads its headers only.
+// decoder reports). The file is read, not mapped: a file shortened while it is checked
+// must not end the process with SIGBUS.
 std::string file_refusal(const wxString& name)
 {
     const int fd = open(name.fn_str(), O_RDONLY | O_CLOEXEC);
@@ -41,12 +42,13 @@ std::string file_refusal(const wxString& name)
     std::string refusal;
     struct stat info = {};
     if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
-        const std::size_t size = std::size_t(info.st_size);
-        void* map = size > 0 ? mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0) : MAP_FAILED;
-        if (map != MAP_FAILED) {
-            refusal = fnDecoderInputRefusal(static_cast<const unsigned char*>(map), size);
-            munmap(map, size);
-        }
+        std::vector<unsigned char> bytes;
+        unsigned char block[65536];
+        ssize_t n;
+        while ((n = read(fd, block, sizeof block)) > 0)
+            bytes.insert(bytes.end(), block, block + n);
+        if (n == 0)
+            refusal = fnDecoderInputRefusal(bytes.data(), bytes.size());
     }
     else
         // A pipe or a device: the check would consume what the decoder then needs to read,
