@@ -7,9 +7,13 @@
 
 #include <wx/mstream.h>
 
-#include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <mutex>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
 
 void ZPPictureCodecs::register_handlers()
 {
@@ -27,24 +31,30 @@ void ZPPictureCodecs::register_handlers()
 namespace
 {
 // Inputs that some decoder of the toolkit cannot take safely (ZPDecoderInputCheck.h): the
-// refusal's message, null for any other file (and for one that cannot be read, which the
-// decoder reports).
-const char* file_refusal(const wxString& name)
+// refusal's message, "" for any other file (and for one that cannot be read, which the
+// decoder reports). The file is read, not mapped: a file shortened while it is checked
+// must not end the process with SIGBUS.
+std::string file_refusal(const wxString& name)
 {
-    std::FILE* file = std::fopen(name.fn_str(), "rb");
-    if (file == nullptr)
-        return nullptr;
-    std::vector<unsigned char> bytes(3);
-    const char* refusal = nullptr;
-    const std::size_t head = std::fread(bytes.data(), 1, 3, file);
-    if (fnDecoderInputNeedsCheck(bytes.data(), head)) {
-        bytes.resize(head);
+    const int fd = open(name.fn_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return "";
+    std::string refusal;
+    struct stat info = {};
+    if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
+        std::vector<unsigned char> bytes;
         unsigned char block[65536];
-        for (std::size_t n; (n = std::fread(block, 1, sizeof block, file)) > 0;)
+        ssize_t n;
+        while ((n = read(fd, block, sizeof block)) > 0)
             bytes.insert(bytes.end(), block, block + n);
-        refusal = fnDecoderInputRefusal(bytes.data(), bytes.size());
+        if (n == 0)
+            refusal = fnDecoderInputRefusal(bytes.data(), bytes.size());
     }
-    std::fclose(file);
+    else
+        // A pipe or a device: the check would consume what the decoder then needs to read,
+        // and a device may never end.
+        refusal = "Picture input is not a regular file.";
+    close(fd);
     return refusal;
 }
 
@@ -70,8 +80,9 @@ ZPPicture ZPPictureCodecs::load_file(const ZubDescStr& path, ZubDescStr& message
     return load_captured(message,
                          [&](wxImage& image)
                          {
-                             if (const char* refusal = file_refusal(name)) {
-                                 wxLogError("%s", refusal);
+                             const std::string refusal = file_refusal(name);
+                             if (!refusal.empty()) {
+                                 wxLogError("%s", wxString::FromUTF8(refusal));
                                  return false;
                              }
                              return image.LoadFile(name, wxBITMAP_TYPE_ANY, -1);
@@ -84,8 +95,9 @@ ZPPicture ZPPictureCodecs::load_buffer(const void* data, std::size_t size, ZubDe
                          [&](wxImage& image)
                          {
                              const auto* bytes = static_cast<const unsigned char*>(data);
-                             if (const char* refusal = fnDecoderInputRefusal(bytes, size)) {
-                                 wxLogError("%s", refusal);
+                             const std::string refusal = fnDecoderInputRefusal(bytes, size);
+                             if (!refusal.empty()) {
+                                 wxLogError("%s", wxString::FromUTF8(refusal));
                                  return false;
                              }
                              wxMemoryInputStream stream(data, size);
