@@ -198,6 +198,7 @@ public:
     ManagedTree() : listener(&management, &heard)
     {
         top = new NamedObject("top");
+        keep_top = ZPTreeObjectPtr(top);
         complete_at_once();
     }
     // Every request the feeder makes is complete when made.
@@ -273,6 +274,7 @@ public:
     SVisibility visibility;
     LoggingBreaker ui;
     SideObject* top;
+    ZPTreeObjectPtr keep_top; // owns `top` for the tests that never hand it to the management
     std::vector<std::string> heard;
     Management management;
     Listener listener;
