@@ -179,48 +179,50 @@ TEST(AnnotationGraphicObject, CountIsAtomicAcrossThreads)
     EXPECT_EQ(1, destroyed.load());
 }
 
-// Checks the picture: every pixel of the hatching colour lies on a diagonal of direction 1
-// (x - y = 0 mod 10) or of direction 0 (x + y = 2 top mod 10) inside the hatched band, every
-// direction-1 diagonal through the band is drawn over its whole height, across the boundary
-// of the two rectangles, and the marker and its line are filled in their colour and nothing
-// else is.
+// Checks the picture. Two hatched bands, each given as colour (r, g, b), both directions or
+// not, top, bottom, left, right: every pixel of the band's colour lies inside the band on a
+// diagonal of direction 1 (x - y = 0 mod 10) or, for cross-hatching, of direction 0
+// (x + y = 2 top mod 10), and every direction-1 diagonal is drawn over the band's whole height,
+// across the boundary of its rectangles. The marker and its line (x, y, width, height each)
+// are filled in the marker colour and nothing else is.
 const char* const picture_check = R"(import sys
 from PIL import Image
-path, top, bottom, left, right = sys.argv[1], *map(int, sys.argv[2:6])
-marker = [int(v) for v in sys.argv[6:10]]
-line = [int(v) for v in sys.argv[10:14]]
-image = Image.open(path).convert('RGB')
+a = [int(v) for v in sys.argv[2:]]
+bands = [(tuple(a[0:3]), a[3], a[4:8]), (tuple(a[8:11]), a[11], a[12:16])]
+mark_colour, marker, line = tuple(a[16:19]), a[19:23], a[23:27]
+image = Image.open(sys.argv[1]).convert('RGB')
 width, height = image.size
 px = image.load()
-HATCH, MARK = (200, 0, 0), (0, 0, 210)
 def inside(r, x, y):
     return r[0] <= x < r[0] + r[2] and r[1] <= y < r[1] + r[3]
 faults = []
 for y in range(height):
     for x in range(width):
         c = px[x, y]
-        in_mark = inside(marker, x, y) or inside(line, x, y)
-        if in_mark != (c == MARK):
+        if (inside(marker, x, y) or inside(line, x, y)) != (c == mark_colour):
             faults.append('marker pixel %d,%d is %s' % (x, y, c))
-        if c == HATCH:
+        for colour, both, (top, bottom, left, right) in bands:
+            if c != colour:
+                continue
             if not (left <= x <= right and top <= y <= bottom):
-                faults.append('hatching outside the band at %d,%d' % (x, y))
-            elif (x - y) % 10 and (x + y - 2 * top) % 10:
+                faults.append('hatching outside its band at %d,%d' % (x, y))
+            elif (x - y) % 10 and (not both or (x + y - 2 * top) % 10):
                 faults.append('hatching off the diagonals at %d,%d' % (x, y))
-for d in range(left - bottom, right - top + 1):
-    if d % 10:
-        continue
-    for y in range(top + 1, bottom):
-        x = y + d
-        if left < x < right and px[x, y] != HATCH:
-            faults.append('diagonal %d misses %d,%d' % (d, x, y))
+for colour, both, (top, bottom, left, right) in bands:
+    for d in range(left - bottom, right - top + 1, 1):
+        if d % 10:
+            continue
+        for y in range(top + 1, bottom):
+            x = y + d
+            if left < x < right and px[x, y] != colour:
+                faults.append('diagonal %d misses %d,%d' % (d, x, y))
 print('\n'.join(faults[:20]) if faults else 'ok')
 )";
 
 TEST(AnnotationGraphicObject, DrawnPixels)
 {
     const int width = 130;
-    const int height = 60;
+    const int height = 70;
     wxBitmap bitmap(width, height, 24);
     {
         wxMemoryDC dc(bitmap);
@@ -234,6 +236,13 @@ TEST(AnnotationGraphicObject, DrawnPixels)
         hatching.add_range(piece(wxRect(), wxRect(3, 5, 40, 22)));
         hatching.add_range(piece(wxRect(), wxRect(43, 5, 37, 22)));
         hatching.draw(dc);
+
+        // 0x8 with 0x8000 is one direction only.
+        HatchingGraphicObject one_way;
+        one_way.set_style(style_with(0x8008, ZubColour{0, 200, 0, 255}));
+        one_way.add_range(piece(wxRect(), wxRect(5, 45, 31, 17)));
+        one_way.add_range(piece(wxRect(), wxRect(36, 45, 50, 17)));
+        one_way.draw(dc);
 
         JealonGraphicObject marker;
         // Alpha 0: drawn opaque all the same.
@@ -250,7 +259,8 @@ TEST(AnnotationGraphicObject, DrawnPixels)
     ASSERT_TRUE(bitmap.ConvertToImage().SaveFile(png.path, wxBITMAP_TYPE_PNG));
     const vindle_test::TempFile program(picture_check);
     const std::string result = vindle_test::run(
-        "/usr/bin/python3 " + program.path + " " + png.path + " 5 27 3 80 110 10 1 30 90 39 20 1");
+        "/usr/bin/python3 " + program.path + " " + png.path + " 200 0 0 1 5 27 3 80 0 200 0 0 45 62 5 86"
+        " 0 0 210 110 10 1 30 90 39 20 1");
     EXPECT_EQ("ok", result);
 }
 } // namespace

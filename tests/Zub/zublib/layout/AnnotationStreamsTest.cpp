@@ -117,6 +117,16 @@ TEST(AnnotationLimitMixer, OwnershipOfTheSources)
     EXPECT_EQ(4, deletions);
 
     deletions = 0;
+    {
+        std::vector<AnnotationLimitSource*> sources{new ListSource({}, &deletions), new ListSource({}, &deletions)};
+        AnnotationLimitMixer mixer(ZubConstIArrayDesc<AnnotationLimitSource*>(sources.data(), 2), true);
+        EXPECT_EQ(2, deletions);
+        SAnnotationLimit limit;
+        EXPECT_FALSE(mixer.get_next_event(limit));
+    }
+    EXPECT_EQ(2, deletions);
+
+    deletions = 0;
     ListSource empty({}, &deletions);
     ListSource full({{1, 1}}, &deletions);
     std::vector<AnnotationLimitSource*> sources{&empty, &full};
