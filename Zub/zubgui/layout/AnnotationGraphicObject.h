@@ -127,7 +127,7 @@ class JealonGraphicObject final : public AnnotationGraphicObject
 public:
     // Union of marker and line, an empty one not counting.
     wxRect get_bounds() const override;
-    // Part 1: the marker; part 2: the line.
+    // The part hit: 1 for the marker, 2 for the line.
     bool hit_test(const wxPoint& point, int32_t* part) const override;
     // The marker, then the line, filled in colour2.
     void draw(wxDC& dc) override;
