@@ -4,18 +4,18 @@
 #pragma once
 
 #include "Zub/zublib/diff/ZubLCSDiff.h"
+#include "tests/support/LCSInputs.h"
 #include "Zub/zublib/sequence/TChangeList.h"
 
 namespace vindle_test
 {
 
 // Appends the changes of a forward script to `list`; false when the list cannot grow.
-inline bool append_line_changes(const CombStorage<ZubLCSDiff::SChange>& script,
+inline bool append_line_changes(const ChangeList& script,
                                 Zub::Differentiation::Seq::TChangeList& list)
 {
-    for (uint32_t i = 0; i < script.nb_elem(); ++i)
+    for (const ZubLCSDiff::SChange& c : script)
     {
-        const ZubLCSDiff::SChange& c = script[i];
         const auto start0 = static_cast<unsigned long long>(c.line0);
         const auto start1 = static_cast<unsigned long long>(c.line1);
         const Zub::Differentiation::Seq::SChange change(

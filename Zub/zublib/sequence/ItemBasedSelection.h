@@ -66,10 +66,7 @@ public:
                         out.push_back(indices[k]);
                 return;
             }
-            std::vector<bool> given(n);
-            for (unsigned long k = 0; k < nb; ++k)
-                if (indices[k] < n)
-                    given[indices[k]] = true;
+            const std::vector<bool> given = marks(indices, nb, n);
             for (I item = 0; item < n; ++item)
                 if (!given[item])
                     out.push_back(item);
@@ -89,10 +86,7 @@ public:
                         out.push_back((*this)[positions[k]]);
                 return;
             }
-            std::vector<bool> given(count);
-            for (unsigned long k = 0; k < nb; ++k)
-                if (positions[k] < count)
-                    given[positions[k]] = true;
+            const std::vector<bool> given = marks(positions, nb, count);
             for (uint32_t k = 0; k < count; ++k)
                 if (!given[k])
                     out.push_back((*this)[k]);
@@ -100,6 +94,16 @@ public:
     }
 
 private:
+    // One flag per value below n: whether values holds it.
+    template <class V>
+    static std::vector<bool> marks(const V* values, unsigned long nb, unsigned long n)
+    {
+        std::vector<bool> given(n);
+        for (unsigned long k = 0; k < nb; ++k)
+            if (values[k] < n)
+                given[values[k]] = true;
+        return given;
+    }
     static bool kept(I item, const unsigned char* flags, unsigned long nb_flags,
                      unsigned char value, I start, unsigned char outside)
     {

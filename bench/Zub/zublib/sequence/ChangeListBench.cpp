@@ -53,14 +53,10 @@ const SList& family_list(const std::string& name)
         pair.a = vindle_test::split_chars(texts.first);
         pair.b = vindle_test::split_chars(texts.second);
     }
-    ZubSmartPtr<vindle_test::StringVectorInput> a(new vindle_test::StringVectorInput(pair.a));
-    ZubSmartPtr<vindle_test::StringVectorInput> b(new vindle_test::StringVectorInput(pair.b));
     ZubLCSDiff engine;
-    ZubLCSDiff::SComputeOptions options;
-    options.forward_order = true;
-    CombStorage<ZubLCSDiff::SChange> script;
+    vindle_test::ChangeList script;
     slot = std::make_unique<SList>();
-    if (engine.compute_difference(*a, *b, script, nullptr, &options) != 0 ||
+    if (vindle_test::compare_lines(engine, pair.a, pair.b, script) != 0 ||
         !vindle_test::append_line_changes(script, slot->changes))
         slot->changes.clear();
     slot->bounds = Range2(0, 0, pair.a.size(), pair.b.size());

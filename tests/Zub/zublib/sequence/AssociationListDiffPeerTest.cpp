@@ -133,11 +133,8 @@ TEST(AssociationListOverChangeListPeer, UnchangedGroupsAndPartnerLinesMatchGnuDi
         ZubLCSDiff engine;
         vindle_test::ChangeList script;
         ASSERT_EQ(vindle_test::compare_lines(engine, pair.lines.a, pair.lines.b, script), 0);
-        CombStorage<ZubLCSDiff::SChange> stored;
-        for (const auto& c : script)
-            ASSERT_GE(stored.push(c), 0);
         TChangeList engine_changes;
-        ASSERT_TRUE(vindle_test::append_line_changes(stored, engine_changes));
+        ASSERT_TRUE(vindle_test::append_line_changes(script, engine_changes));
         AssociationListOverChangeList engine_view(&engine_changes, {0, 0}, end);
         const std::string minimal = run_command("diff -d " + files, &status);
         ULL kept_by_diff = pair.lines.a.size(), kept_by_engine = 0;
