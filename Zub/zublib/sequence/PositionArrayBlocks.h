@@ -12,7 +12,8 @@
 //
 // Arithmetic is modulo 2^N of T. Not locked: one thread at a time. Opening
 // room reports exhausted memory by false and then changes nothing; the other
-// operations allocate nothing and never fail.
+// operations never fail (a removal that cannot get the memory to merge two
+// blocks leaves them apart).
 #pragma once
 
 #include <algorithm>
@@ -85,8 +86,15 @@ public:
         if (size + n <= kMaxBlock)
         {
             std::vector<T>& values = m_blocks[b];
-            // capacity is kMaxBlock entries: no allocation, nothing throws
-            values.insert(values.begin() + long(w * m_stride), n * m_stride, T(0));
+            try
+            {
+                // plain values: a failed growth leaves the block as it was
+                values.insert(values.begin() + long(w * m_stride), n * m_stride, T(0));
+            }
+            catch (const std::bad_alloc&)
+            {
+                return false;
+            }
             sizes_add(b, long(n));
             m_count += n;
             return true;
@@ -284,7 +292,6 @@ private:
             {
                 const unsigned long here =
                     w == size ? std::min(chunk, total - done) : (total - done) / (pieces - p);
-                fresh[p].reserve(kMaxBlock * m_stride);
                 fresh[p].resize(here * m_stride);
                 for (unsigned long k = 0; k < here; ++k)
                 {
@@ -336,7 +343,7 @@ private:
     }
 
     // Drops empty blocks and merges neighbours that fit together in half a
-    // block; the kept blocks' capacity takes them without allocating.
+    // block (a merge that cannot get the memory is left out).
     void compact()
     {
         const unsigned long old_nb = nb_blocks();
@@ -346,7 +353,8 @@ private:
         {
             if (m_blocks[k].empty())
                 continue;
-            if (out > 0 && block_size(out - 1) + block_size(k) <= kMaxBlock / 2)
+            if (out > 0 && block_size(out - 1) + block_size(k) <= kMaxBlock / 2 &&
+                reserved(m_blocks[out - 1], m_blocks[k].size()))
             {
                 // values of k rebased onto the offsets of the block they join
                 std::vector<T>& into = m_blocks[out - 1];
@@ -373,6 +381,19 @@ private:
         m_offsets.resize((out + 1) * m_stride);
         offsets_to_tree(m_offsets, out, m_stride);
         rebuild_sizes();
+    }
+
+    static bool reserved(std::vector<T>& values, unsigned long more)
+    {
+        try
+        {
+            values.reserve(values.size() + more);
+            return true;
+        }
+        catch (const std::bad_alloc&)
+        {
+            return false;
+        }
     }
 
     uint32_t m_stride;
