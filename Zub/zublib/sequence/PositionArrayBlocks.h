@@ -44,13 +44,13 @@ public:
     // Value s of entry i (below nb_entries).
     T get(unsigned long i, uint32_t s) const
     {
-        auto [b, w] = locate(i);
-        return static_cast<T>(m_blocks[b][w * m_stride + s] + offset(b, s));
+        const Found f = find(i, s);
+        return static_cast<T>(m_blocks[f.block][f.entry * m_stride + s] + f.offset);
     }
     void set(unsigned long i, uint32_t s, T value)
     {
-        auto [b, w] = locate(i);
-        m_blocks[b][w * m_stride + s] = static_cast<T>(value - offset(b, s));
+        const Found f = find(i, s);
+        m_blocks[f.block][f.entry * m_stride + s] = static_cast<T>(value - f.offset);
     }
     // Adds x to value s of every entry in [a, e).
     void add(uint32_t s, unsigned long a, unsigned long e, T x)
@@ -156,11 +156,11 @@ public:
         {
             if (i < m_start || i >= m_end)
             {
-                auto [b, w] = m_blocks->locate(i);
-                m_data = m_blocks->m_blocks[b].data();
-                m_start = i - w;
-                m_end = m_start + m_blocks->block_size(b);
-                m_offset = m_blocks->offset(b, m_s);
+                const Found f = m_blocks->find(i, m_s);
+                m_data = m_blocks->m_blocks[f.block].data();
+                m_start = i - f.entry;
+                m_end = m_start + m_blocks->block_size(f.block);
+                m_offset = f.offset;
             }
             return static_cast<T>(m_data[(i - m_start) * m_blocks->m_stride + m_s] + m_offset);
         }
@@ -197,18 +197,34 @@ private:
         }
         return {pos, rest};
     }
+    // locate and offset in one descent: the size tree's nodes taken on the way
+    // to block b cover blocks [1, b] of the offset tree as well.
+    struct Found
+    {
+        unsigned long block, entry;
+        T offset;
+    };
+    Found find(unsigned long i, uint32_t s) const
+    {
+        unsigned long pos = 0, rest = i;
+        T sum = m_offsets[s];
+        for (unsigned long step = m_top_step; step; step >>= 1)
+        {
+            if (pos + step <= nb_blocks() && m_sizes[pos + step] <= rest)
+            {
+                pos += step;
+                rest -= m_sizes[pos];
+                sum = static_cast<T>(sum + m_offsets[pos * m_stride + s]);
+            }
+        }
+        return {pos, rest, sum};
+    }
     Location last_end() const { return {nb_blocks() - 1, block_size(nb_blocks() - 1)}; }
 
-    T offset(unsigned long b, uint32_t s) const
+    // Blocks k and later (k at least 1) get x added to their offset.
+    void tree_add(unsigned long k, uint32_t s, T x)
     {
-        T sum{};
-        for (unsigned long i = b + 1; i; i -= i & (~i + 1))
-            sum = static_cast<T>(sum + m_offsets[i * m_stride + s]);
-        return sum;
-    }
-    void tree_add(unsigned long b, uint32_t s, T x)
-    {
-        for (unsigned long i = b + 1; i <= nb_blocks(); i += i & (~i + 1))
+        for (unsigned long i = k; i < nb_blocks(); i += i & (~i + 1))
             m_offsets[i * m_stride + s] = static_cast<T>(m_offsets[i * m_stride + s] + x);
     }
     void sizes_add(unsigned long b, long n)
@@ -223,30 +239,34 @@ private:
             values[w * m_stride + s] = static_cast<T>(values[w * m_stride + s] + x);
     }
 
-    // In place over a Fenwick array of nb entries per side: to plain per-block
-    // offsets and back (prefix sums of the differences).
+    // In place, per side, between the two forms of the offsets of nb blocks:
+    // plain (entry k the offset of block k) and tree (entry 0 block 0's offset,
+    // entries 1 .. nb - 1 a Fenwick tree of the differences between block k's
+    // offset and block k - 1's).
     static void tree_to_offsets(std::vector<T>& t, unsigned long nb, uint32_t stride)
     {
-        for (unsigned long i = nb; i >= 1; --i)
+        const unsigned long n = nb ? nb - 1 : 0;
+        for (unsigned long i = n; i >= 1; --i)
         {
             unsigned long j = i + (i & (~i + 1));
-            if (j <= nb)
+            if (j <= n)
                 for (uint32_t s = 0; s < stride; ++s)
                     t[j * stride + s] = static_cast<T>(t[j * stride + s] - t[i * stride + s]);
         }
-        for (unsigned long i = 2; i <= nb; ++i)
+        for (unsigned long i = 1; i <= n; ++i)
             for (uint32_t s = 0; s < stride; ++s)
                 t[i * stride + s] = static_cast<T>(t[i * stride + s] + t[(i - 1) * stride + s]);
     }
     static void offsets_to_tree(std::vector<T>& t, unsigned long nb, uint32_t stride)
     {
-        for (unsigned long i = nb; i >= 2; --i)
+        const unsigned long n = nb ? nb - 1 : 0;
+        for (unsigned long i = n; i >= 1; --i)
             for (uint32_t s = 0; s < stride; ++s)
                 t[i * stride + s] = static_cast<T>(t[i * stride + s] - t[(i - 1) * stride + s]);
-        for (unsigned long i = 1; i <= nb; ++i)
+        for (unsigned long i = 1; i <= n; ++i)
         {
             unsigned long j = i + (i & (~i + 1));
-            if (j <= nb)
+            if (j <= n)
                 for (uint32_t s = 0; s < stride; ++s)
                     t[j * stride + s] = static_cast<T>(t[j * stride + s] + t[i * stride + s]);
         }
@@ -315,12 +335,12 @@ private:
             if (!empty_store)
             {
                 // the pieces take block b's offsets; the later blocks move up
-                for (unsigned long i = old_nb; i > b + 1; --i)
+                for (unsigned long i = old_nb - 1; i > b; --i)
                     for (uint32_t s = 0; s < m_stride; ++s)
                         offsets[(i + pieces - 1) * m_stride + s] = offsets[i * m_stride + s];
                 for (unsigned long p = 1; p < pieces; ++p)
                     for (uint32_t s = 0; s < m_stride; ++s)
-                        offsets[(b + 1 + p) * m_stride + s] = offsets[(b + 1) * m_stride + s];
+                        offsets[(b + p) * m_stride + s] = offsets[b * m_stride + s];
             }
             offsets_to_tree(offsets, nb, m_stride);
             for (unsigned long k = 0; k < b; ++k)
@@ -364,8 +384,8 @@ private:
                 for (unsigned long v = at; v < into.size(); ++v)
                 {
                     const uint32_t s = uint32_t((v - at) % m_stride);
-                    into[v] = static_cast<T>(into[v] + m_offsets[(k + 1) * m_stride + s] -
-                                             m_offsets[out * m_stride + s]);
+                    into[v] = static_cast<T>(into[v] + m_offsets[k * m_stride + s] -
+                                             m_offsets[(out - 1) * m_stride + s]);
                 }
                 continue;
             }
@@ -373,7 +393,7 @@ private:
             {
                 m_blocks[out].swap(m_blocks[k]);
                 for (uint32_t s = 0; s < m_stride; ++s)
-                    m_offsets[(out + 1) * m_stride + s] = m_offsets[(k + 1) * m_stride + s];
+                    m_offsets[out * m_stride + s] = m_offsets[k * m_stride + s];
             }
             ++out;
         }
@@ -399,7 +419,7 @@ private:
     uint32_t m_stride;
     unsigned long m_count = 0;
     std::vector<std::vector<T>> m_blocks; // entry-major values, offsets not applied
-    std::vector<T> m_offsets; // per-side Fenwick trees of block offsets, 1-based
+    std::vector<T> m_offsets; // per side, block 0's offset and the tree of the others
     std::vector<unsigned long> m_sizes{0};        // Fenwick tree of block sizes
     unsigned long m_top_step = 0;
 };
