@@ -2,8 +2,11 @@
 
 #include "Zub/zublib/core/ZubError.h"
 #include "Zub/zublib/core/ZubSort.h"
+#include "Zub/zublib/sequence/AssociationListExcerptT.h"
 #include "Zub/zublib/sequence/AssociationListRangedSubset.h"
 #include "Zub/zublib/sequence/PointSideArrayOverRangeArrayConst.h"
+
+#include <vector>
 
 namespace Zub
 {
@@ -120,6 +123,27 @@ unsigned long IAssociationListConstT<T>::find_association_at_or_after(
             --ka;
     }
     return ka / 2;
+}
+
+template <class T>
+void IAssociationListConstT<T>::build_selection_not_crossing(
+    const SPoint2<T>& point, ZubSmartPtr<AssociationListExcerptT<T>>& out, bool) const
+{
+    std::vector<unsigned long> crossing;
+    const uint32_t n = nb_elem();
+    for (uint32_t i = 0; i < n; ++i)
+    {
+        const SPoint2<T> s = (*this)[i].start;
+        if ((s[0] > point[0] && s[1] < point[1]) || (s[0] < point[0] && s[1] > point[1]))
+            crossing.push_back(i);
+    }
+    if (crossing.empty())
+        return;
+    ZubSmartPtr<AssociationListExcerptT<T>> excerpt(
+        new AssociationListExcerptT<T>(ListPtr(const_cast<IAssociationListConstT*>(this))));
+    if (!excerpt->selection().build_filtered(crossing.data(), crossing.size(), false, n))
+        throw ZubError(1024);
+    out = excerpt;
 }
 
 template class IAssociationListConstT<unsigned long long>;

@@ -23,6 +23,9 @@ namespace Zub
 {
 
 template <class T>
+class AssociationListExcerptT;
+
+template <class T>
 class IAssociationListConstT : public IObjArrayConst<SRange2<T>, unsigned long>,
                                public PositionalMapping<T>
 {
@@ -73,6 +76,16 @@ public:
     // the associations searched.
     unsigned long find_association_at_or_after(const SPoint2<T>& point, unsigned side,
                                                const SRange1<unsigned long>* index_range) const;
+
+    // An association crosses point when its start lies strictly after it on
+    // one side and strictly before it on the other (its end is not read).
+    // When one does, out becomes a new excerpt of this list (kept referenced)
+    // selecting every association that does not, in order, with an
+    // applicability range of all zeros; otherwise out is left as it was. The
+    // flag is not read. 1024 on exhausted memory, out unchanged.
+    void build_selection_not_crossing(const SPoint2<T>& point,
+                                      ZubSmartPtr<AssociationListExcerptT<T>>& out,
+                                      bool flag) const;
 };
 
 extern template class IAssociationListConstT<unsigned long long>;

@@ -176,14 +176,20 @@ void IChangeList::cut_at(const SPoint2<unsigned long long>& x,
                                      : from[s] + (x[low] - from[low]);
         c_end[s] = on_boundary_high ? (to[s] > x[s] ? to[s] : x[s]) : to[s] + (x[high] - to[high]);
     }
+    // A part is kept unless it is empty on both sides, an end not after its start
+    // counting as empty: in a gap whose sides differ in length, a part moved
+    // alike on both sides can end before it starts on one side.
+    auto kept = [](const SChange& part) {
+        return part.end[0] > part.start[0] || part.end[1] > part.start[1];
+    };
     SChange parts[2];
     uint32_t count = 0;
     SChange a(SRange2<unsigned long long>(a_start, x));
     SChange c(SRange2<unsigned long long>(x, c_end));
-    if (a.start[0] != a.end[0] || a.start[1] != a.end[1])
+    if (kept(a))
         parts[count++] = a;
     const bool a_inserted = count == 1;
-    if (c.start[0] != c.end[0] || c.start[1] != c.end[1])
+    if (kept(c))
         parts[count++] = c;
     const unsigned long removed = end > first ? end - first : 0;
     ChangesByValue inserted(parts, count);

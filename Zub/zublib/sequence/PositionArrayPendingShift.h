@@ -1,8 +1,10 @@
 // Zub::PositionArray::PendingShift: the lazily applied tail shift that a
 // position store keeps for one side. Entry i reads as raw[i] + base, plus the
 // shift when i is at or past the boundary; `raw` is any indexable array of T
-// (the store's gap buffer, or one side's strided view of it). Arithmetic is
-// modulo 2^N of T. Moving the boundary costs the entries it passes.
+// (one side of the store's blocks) that can also add a value to a range of
+// its entries. Arithmetic is modulo 2^N of T. Moving the boundary costs one
+// range addition on the entries it passes: two blocks and a log of the block
+// count (PositionArrayBlocks.h), not the distance.
 #pragma once
 
 namespace Zub::PositionArray
@@ -21,6 +23,20 @@ struct PendingShift
         T v = static_cast<T>(raw[i] + base);
         return i >= boundary ? static_cast<T>(v + shift) : v;
     }
+    // Entries read through raw as read() reads them, for the searches.
+    template <class Raw>
+    struct Reading
+    {
+        const PendingShift* pending;
+        Raw raw;
+        T operator[](unsigned long i) const { return pending->read(raw, i); }
+    };
+    template <class Raw>
+    Reading<Raw> reading(Raw raw) const
+    {
+        return {this, raw};
+    }
+
     // The raw value that makes entry i read as value.
     T raw_for(unsigned long i, T value) const
     {
@@ -32,21 +48,11 @@ struct PendingShift
     template <class Raw>
     void move_boundary_to(Raw& raw, unsigned long k)
     {
-        if (shift == T(0))
-        {
-            boundary = k;
-            return;
-        }
-        while (boundary < k)
-        {
-            raw[boundary] = static_cast<T>(raw[boundary] + shift);
-            ++boundary;
-        }
-        while (boundary > k)
-        {
-            --boundary;
-            raw[boundary] = static_cast<T>(raw[boundary] - shift);
-        }
+        if (boundary < k)
+            raw.add(boundary, k, shift);
+        else if (boundary > k)
+            raw.add(k, boundary, static_cast<T>(T(0) - shift));
+        boundary = k;
     }
     // Adds x to every entry at index j or later.
     template <class Raw>

@@ -1,7 +1,9 @@
 // Zub::PositionArray::StoreDyn: a position store whose entries are points with
 // one coordinate per side (a side is one compared source; the side count is
-// fixed at construction). All coordinates live interleaved in one gap buffer,
-// entry i's side s at i * sides + s; each side keeps its own pending shift,
+// fixed at construction). All coordinates live interleaved in blocks
+// (PositionArrayBlocks.h), entry i's sides side by side with per-block,
+// per-side offsets, so no edit costs its distance from the previous one; each
+// side keeps its own pending shift,
 // boundary and base offset (PendingShift) and is sorted, searched and edited on
 // its own through its Side view, as a single-side Store is.
 //
@@ -10,11 +12,11 @@
 // the store as it was.
 #pragma once
 
-#include "Zub/zublib/core/GapStorage.h"
 #include "Zub/zublib/core/ZubArrayInterfaces.h"
 #include "Zub/zublib/core/ZubError.h"
 #include "Zub/zublib/core/ZubMover.h"
 #include "Zub/zublib/core/ZubSort.h"
+#include "Zub/zublib/sequence/PositionArrayBlocks.h"
 #include "Zub/zublib/sequence/PositionArrayPendingShift.h"
 #include "Zub/zublib/sequence/SPointDyn.h"
 #include "Zub/zublib/sequence/SRange1.h"
@@ -32,36 +34,42 @@ class StoreDyn : public IObjArrayConst<SPointDyn<T>, unsigned long>
 {
 public:
     using value_type = T;
-    using Values = GapStorage<T, Mover>;
+    using Values = Blocks<T>;
 
     // One side's coordinates, read and edited like a single-side Store.
     class Side : public IObjArrayConst<T, unsigned long>
     {
     public:
-        T operator[](unsigned long i) const override { return m_pending.read(view(), i); }
-        uint32_t nb_elem() const override { return m_values->nb_elem() / m_stride; }
+        T operator[](unsigned long i) const override
+        {
+            return m_pending.read(std::as_const(*m_values).slot(m_first), i);
+        }
+        uint32_t nb_elem() const override { return uint32_t(m_values->nb_entries()); }
 
         // binary_search contract of ZubSort.h over entries [start, end).
         bool search(unsigned long& index, T value, unsigned long end,
                     unsigned long start = 0) const
         {
-            return binary_search(index, value, *this, Comparator(), end, start);
+            return binary_search(index, value, m_pending.reading(m_values->cursor(m_first)),
+                                 Comparator(), end, start);
         }
         bool search_with_hint(unsigned long& index, T value, unsigned long end,
                               unsigned long hint) const
         {
-            return binary_search_with_hint(index, value, *this, Comparator(), end, hint);
+            return binary_search_with_hint(index, value,
+                                           m_pending.reading(m_values->cursor(m_first)),
+                                           Comparator(), end, hint);
         }
         // Adds x to every entry of this side at index j or later.
         void shift(unsigned long j, T x)
         {
-            Strided raw = view();
+            auto raw = m_values->slot(m_first);
             m_pending.shift_from(raw, j, x);
         }
         void shift_all(T x) { m_pending.base = static_cast<T>(m_pending.base + x); }
         void move_boundary_to(unsigned long k)
         {
-            Strided raw = view();
+            auto raw = m_values->slot(m_first);
             m_pending.move_boundary_to(raw, k);
         }
 
@@ -72,29 +80,19 @@ public:
     private:
         friend class StoreDyn;
 
-        // Side s of the interleaved values: element i at i * stride + s.
-        struct Strided
-        {
-            Values* values;
-            uint32_t first, stride;
-            T& operator[](unsigned long i) const { return (*values)[i * stride + first]; }
-        };
-        Strided view() const { return {m_values, m_first, m_stride}; }
-
         PendingShift<T> m_pending;
         Values* m_values = nullptr;
-        uint32_t m_first = 0;
-        uint32_t m_stride = 1;
+        uint32_t m_first = 0; // this side's slot in every entry
     };
 
     // A store of `sides` sides (at least 1).
-    explicit StoreDyn(uint32_t sides) : m_nb_sides(sides ? sides : 1), m_sides(new Side[m_nb_sides])
+    explicit StoreDyn(uint32_t sides)
+        : m_nb_sides(sides ? sides : 1), m_sides(new Side[m_nb_sides]), m_values(m_nb_sides)
     {
         for (uint32_t s = 0; s < m_nb_sides; ++s)
         {
             m_sides[s].m_values = &m_values;
             m_sides[s].m_first = s;
-            m_sides[s].m_stride = m_nb_sides;
         }
     }
     StoreDyn(const StoreDyn&) = delete;
@@ -102,8 +100,8 @@ public:
     virtual ~StoreDyn() = default;
 
     uint32_t nb_sides() const { return m_nb_sides; }
-    uint32_t nb_elem() const override { return m_values.nb_elem() / m_nb_sides; }
-    bool is_empty() const override { return m_values.nb_elem() == 0; }
+    uint32_t nb_elem() const override { return uint32_t(m_values.nb_entries()); }
+    bool is_empty() const override { return m_values.nb_entries() == 0; }
 
     // Entry i as a new copy-on-write point of every side's coordinate (an
     // empty point on exhausted memory).
@@ -124,7 +122,7 @@ public:
     // other entry keeps its readings. False on exhausted memory.
     bool make_room(unsigned long index, unsigned long n)
     {
-        if (!m_values.make_room(uint32_t(index * m_nb_sides), uint32_t(n * m_nb_sides)))
+        if (!m_values.make_room(index, n))
             return false;
         for (uint32_t s = 0; s < m_nb_sides; ++s)
             m_sides[s].m_pending.opened(index, n);
@@ -134,7 +132,7 @@ public:
     void set(unsigned long i, unsigned s, T value)
     {
         Side& side_s = side(s);
-        m_values[i * m_nb_sides + s] = side_s.m_pending.raw_for(i, value);
+        m_values.set(i, s, side_s.m_pending.raw_for(i, value));
     }
     // Inserts one entry reading as point[0 .. sides); false on exhausted memory.
     bool insert(unsigned long index, const T* point)
@@ -150,7 +148,7 @@ public:
     {
         if (n == 0)
             return;
-        m_values.remove(uint32_t(index * m_nb_sides), uint32_t(n * m_nb_sides));
+        m_values.remove(index, n);
         for (uint32_t s = 0; s < m_nb_sides; ++s)
             m_sides[s].m_pending.removed(index, n);
     }
@@ -175,9 +173,9 @@ public:
             for (uint32_t t = 0; t < sides; ++t)
                 readings[j * sides + t] = source.m_sides[t][j];
         // Room behind the range, then the range out: a failure changes nothing.
-        if (!m_values.make_room(uint32_t(e * sides), uint32_t(n * sides)))
+        if (!m_values.make_room(e, n))
             throw ZubError(1024);
-        m_values.remove(uint32_t(s * sides), uint32_t((e - s) * sides));
+        m_values.remove(s, e - s);
         for (uint32_t t = 0; t < sides; ++t)
         {
             unsigned long& b = m_sides[t].m_pending.boundary;
@@ -188,8 +186,7 @@ public:
         }
         for (unsigned long j = 0; j < n; ++j)
             for (uint32_t t = 0; t < sides; ++t)
-                m_values[(s + j) * sides + t] =
-                    m_sides[t].m_pending.raw_for(s + j, readings[j * sides + t]);
+                m_values.set(s + j, t, m_sides[t].m_pending.raw_for(s + j, readings[j * sides + t]));
     }
 
 private:

@@ -46,6 +46,7 @@ unsigned long long TChangeList::stored_point(unsigned long p, unsigned s) const
 
 void TChangeList::set_stored_point(unsigned long p, unsigned s, unsigned long long value)
 {
+    ++m_stored_point_writes;
     coordinate(m_changes[p / 2], p, s) = value;
 }
 

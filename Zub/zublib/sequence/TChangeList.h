@@ -79,6 +79,9 @@ public:
     long long pending_shift(unsigned s) const { return (long long)m_pending[s].shift; }
     uint32_t pending_threshold(unsigned s) const { return m_pending[s].threshold; }
     long long pending_offset(unsigned s) const { return (long long)m_pending[s].offset; }
+    // Stored coordinates written so far, one per point and side (the work of the
+    // pending shifts and of set_at), for inspection.
+    unsigned long long stored_point_writes() const { return m_stored_point_writes; }
 
 private:
     struct SPending
@@ -100,6 +103,7 @@ private:
     SPending m_pending[2];
     SPoint2<unsigned long long> m_origin{~0ull, ~0ull};
     std::atomic<int32_t> m_ref_count{0};
+    unsigned long long m_stored_point_writes = 0;
 };
 
 } // namespace Zub::Differentiation::Seq

@@ -1,6 +1,8 @@
 // spliced_text edits (one unit typed or removed) on one side of a three-side
-// store of 10^6 entries: 10^5 near one place, 10^4 at random places (each of
-// those costs the pending boundary's travel, a third of the store on average).
+// store of 10^6 entries: 10^5 near one place and 10^5 at random places (the
+// pending boundary travels a third of the store on average between random
+// edits; the blocks make that travel cost two blocks and a log, so the two
+// counts take comparable times).
 #include "Zub/zublib/sequence/PositionArraySplicedText.h"
 #include "Zub/zublib/sequence/PositionArrayStoreDyn.h"
 
@@ -18,7 +20,7 @@ constexpr int kEdits = 100000;
 
 void edits(benchmark::State& state, bool random)
 {
-    const int count = random ? kEdits / 10 : kEdits;
+    const int count = kEdits;
     StoreDyn store(3);
     for (unsigned long long i = 0; i < kEntries; ++i)
     {

@@ -59,6 +59,14 @@ TEST(ChangeListOperations, CutAt)
          {SChange(10, 10, 20, 20), SChange(40, 40, 50, 50)},
          1,
          {1, 0, 0}},
+        // the gap is 4 long on side 0, 5 on side 1: moved alike on both sides, the part
+        // before x would end before it starts on side 1; it is empty, so nothing changes
+        {"in a gap of unequal sides",
+         {SChange(0, 0, 2, 2), SChange(6, 7, 8, 9)},
+         {3, 3},
+         {SChange(0, 0, 2, 2), SChange(6, 7, 8, 9)},
+         1,
+         {1, 0, 0}},
         {"at a change's start", {flagged}, {10, 10}, {SChange(10, 10, 20, 25)}, 0, {0, 1, 1}},
         {"at a change's end", {flagged}, {20, 25}, {SChange(10, 10, 20, 25)}, 1, {0, 1, 1}},
         {"before every change", {flagged}, {5, 5}, {flagged}, 0, {0, 0, 0}},

@@ -4,11 +4,14 @@
 #include "Zub/zublib/sequence/PositionArrayStoreDyn.h"
 
 #include "Zub/zublib/sequence/PositionArraySplicedText.h"
+#include "tests/support/TestProcess.h"
 #include "tests/support/ZubTestText.h"
 
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <random>
+#include <sstream>
+#include <string>
 #include <vector>
 
 namespace
@@ -189,6 +192,42 @@ TEST(PositionArrayStoreDyn, RandomEditsMatchPerSideSortedArrays)
         for (unsigned t = 0; t < 3; ++t)
             ASSERT_EQ(side_values(store, t), model[t]) << "step " << step << " side " << t;
     }
+}
+
+// The index past the run of entries equal to an edit's start, against python3's
+// bisect.bisect_right: spliced_text reports it, less one, through its output index.
+TEST(PositionArrayStoreDyn, IndexPastTheEqualRunMatchesPythonBisectRight)
+{
+    std::mt19937 rng(77);
+    StoreDyn store(2);
+    Values side1;
+    for (unsigned long long v = 0; side1.size() < 3000; v += rng() % 3) // many equal runs
+    {
+        const unsigned long long p[2] = {v / 2, v};
+        ASSERT_TRUE(store.insert(store.nb_elem(), p));
+        side1.push_back(v);
+    }
+    Values queries;
+    for (int k = 0; k < 200; ++k)
+        queries.push_back(rng() % (side1.back() + 5));
+    std::ostringstream script;
+    script << "import bisect\na = [";
+    for (auto v : side1)
+        script << v << ",";
+    script << "]\nfor q in [";
+    for (auto q : queries)
+        script << q << ",";
+    script << "]:\n    print(bisect.bisect_right(a, q))\n";
+    std::istringstream answers(vindle_test::run("python3 -c " + vindle_test::shell_quoted(script.str())));
+    for (auto q : queries)
+    {
+        unsigned long want = 0, out = 0;
+        ASSERT_TRUE(answers >> want);
+        // an empty edit moving nothing: only the search runs
+        Zub::PositionArray::spliced_text(store, 1, false, Range(q, q), 0ull, kNone, nullptr, &out);
+        EXPECT_EQ(out + 1, want) << "query " << q;
+    }
+    EXPECT_EQ(side_values(store, 1), side1);
 }
 
 } // namespace

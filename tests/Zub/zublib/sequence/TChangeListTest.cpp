@@ -210,4 +210,40 @@ TEST(TChangeList, MergeForTextSpliceWidensOverTouchedChangesThenShiftMovesThem)
     EXPECT_EQ(list[1], SChange(34, 48, 39, 50));
 }
 
+// Typing at one place: after the first edit has brought the pending thresholds there,
+// each typed unit writes a number of stored coordinates that does not depend on the list's
+// length.
+TEST(TChangeList, TypingAtOnePlaceWritesAConstantNumberOfPointsPerEdit)
+{
+    std::vector<unsigned long long> per_edit;
+    for (unsigned long n : {1000ul, 100000ul})
+    {
+        TChangeList list;
+        for (unsigned long long i = 0; i < n; ++i)
+            ASSERT_GE(list.append(SChange(10 * i, 11 * i, 10 * i + 3, 11 * i + 4)), 0);
+        const SChange bounds(0, 0, 10 * n, 11 * n);
+        unsigned long long at = 10 * (n / 2) + 5; // in the gap after the middle change
+        auto type_one = [&] {
+            IChangeList::STextSplice sp{at++, 0, 1};
+            IChangeList::SReplacement rep;
+            unsigned long k1 = 0, k2 = 0;
+            SChange merged;
+            list.merge_for_text_splice(0, sp, SRange1<unsigned long>(0, list.nb_elem()), 0, bounds,
+                                       rep, k1, k2, merged);
+            list.shift_for_text_splice(0, sp, k1, k2);
+        };
+        type_one();
+        const unsigned long long before = list.stored_point_writes();
+        for (int k = 0; k < 1000; ++k)
+            type_one();
+        per_edit.push_back((list.stored_point_writes() - before + 999) / 1000);
+        // each unit typed became a change of its own; the next old change moved by all
+        ASSERT_EQ(list.nb_elem(), n + 1001);
+        EXPECT_EQ(list[n / 2 + 1].start, Zub::SPoint2<unsigned long long>(10 * (n / 2) + 5, 11 * (n / 2) + 6));
+        EXPECT_EQ(list[n / 2 + 1002].start[0], 10 * (n / 2 + 1) + 1001);
+    }
+    EXPECT_EQ(per_edit[0], per_edit[1]);
+    EXPECT_LE(per_edit[1], 8u);
+}
+
 } // namespace

@@ -1,0 +1,107 @@
+// SequenceDriver: the library's side of the change-list jobs of bench/peers/sequence.sh.
+//
+//   SequenceDriver write DIR       writes the compared pairs into DIR (from the generators
+//                                  of the line-engine benchmarks): one-percent.a/.b
+//                                  (1,000,000 lines, 1 % scattered edits), disjoint.a/.b
+//                                  (100,000 lines, none in common) and eight.a/.b (100,000
+//                                  lines drawn from 8 distinct texts)
+//   SequenceDriver lines A B       compares the lines of A and B (line engine, default
+//                                  switches), moves the script into a change list, maps
+//                                  every line of A through the association list over it
+//                                  and prints "deleted D inserted I"
+//
+// The change list counts half lines: line l covers [2l, 2l + 2), so the middle of a line,
+// 2l + 1, lies strictly inside its association or its change and maps without the
+// ambiguity of a boundary point.
+#include "Zub/zublib/core/ZubDescStr.h"
+#include "Zub/zublib/diff/ZubLCSDiff.h"
+#include "Zub/zublib/diff/ZubLCSTextInput.h"
+#include "Zub/zublib/sequence/AssociationListOverChangeList.h"
+#include "Zub/zublib/sequence/TChangeList.h"
+#include "Zub/zublib/text/ZubTextFile.h"
+#include "tests/support/LCSInputs.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace
+{
+using namespace Zub::Differentiation::Seq;
+
+ZubDescStr name_of(const char* path)
+{
+    return ZubDescStr(reinterpret_cast<const std::uint8_t*>(path),
+                      static_cast<std::uint32_t>(std::strlen(path)), ZubEnc::utf8);
+}
+
+int write_pairs(const std::string& dir)
+{
+    const struct
+    {
+        const char* name;
+        vindle_test::SGeneratedPair pair;
+    } pairs[] = {
+        {"one-percent", vindle_test::edited_family(1, 1000000, 0.01)},
+        {"disjoint", vindle_test::every_line_changed(2, 100000)},
+        {"eight", vindle_test::handful_family(4, 100000, 8, 10000)},
+    };
+    for (const auto& p : pairs)
+        if (!vindle_test::write_lines(dir + "/" + p.name + ".a", p.pair.a) ||
+            !vindle_test::write_lines(dir + "/" + p.name + ".b", p.pair.b))
+            return 2;
+    return 0;
+}
+
+int compare_lines(const char* path_a, const char* path_b)
+{
+    ZubDescStr text_a, text_b;
+    if (fnReadTextFile(name_of(path_a), text_a, ZubEnc::unknown, true).is_failure() ||
+        fnReadTextFile(name_of(path_b), text_b, ZubEnc::unknown, true).is_failure())
+        return 2;
+    ZubSmartPtr<ZubLCSTextInput> a(new ZubLCSTextInput), b(new ZubLCSTextInput);
+    a->set_text(text_a, ZubLCSTextInput::SOptions());
+    b->set_text(text_b, ZubLCSTextInput::SOptions());
+    ZubLCSDiff engine;
+    ZubLCSDiff::SComputeOptions options;
+    options.forward_order = true;
+    CombStorage<ZubLCSDiff::SChange> script;
+    std::int32_t lines_a = 0, lines_b = 0;
+    if (engine.compute_difference(*a, *b, script, nullptr, &options) != 0 ||
+        !a->get_line_count(lines_a) || !b->get_line_count(lines_b))
+        return 3;
+
+    TChangeList changes;
+    for (std::uint32_t i = 0; i < script.nb_elem(); ++i)
+    {
+        const ZubLCSDiff::SChange& c = script[i];
+        const auto s0 = 2 * static_cast<unsigned long long>(c.line0);
+        const auto s1 = 2 * static_cast<unsigned long long>(c.line1);
+        if (changes.append(SChange(s0, s1, s0 + 2 * static_cast<unsigned long long>(c.deleted),
+                                   s1 + 2 * static_cast<unsigned long long>(c.inserted))) < 0)
+            return 3;
+    }
+    const AssociationListOverChangeList::Point end(2 * static_cast<unsigned long long>(lines_a),
+                                                   2 * static_cast<unsigned long long>(lines_b));
+    AssociationListOverChangeList view(&changes, {0, 0}, end);
+    unsigned long long kept = 0;
+    for (std::int32_t l = 0; l < lines_a; ++l)
+    {
+        const auto r = view.get_mapped_position(true, 2 * static_cast<unsigned long long>(l) + 1, {});
+        kept += r.start == r.end; // a point: the line has a partner
+    }
+    std::printf("deleted %llu inserted %llu\n", static_cast<unsigned long long>(lines_a) - kept,
+                static_cast<unsigned long long>(lines_b) - kept);
+    return 0;
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc == 3 && std::strcmp(argv[1], "write") == 0)
+        return write_pairs(argv[2]);
+    if (argc == 4 && std::strcmp(argv[1], "lines") == 0)
+        return compare_lines(argv[2], argv[3]);
+    std::fprintf(stderr, "usage: SequenceDriver write DIR | lines A B\n");
+    return 1;
+}

@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# Line comparison moved into a change list and mapped through its association list, against
+# GNU diff (`diff -d`, minimal, and plain `diff`), on the pairs SequenceDriver writes.
+# Usage: bench/peers/sequence.sh [RUNS]   (build SequenceDriver first; the pairs are written
+# once under $PEERS_DATA)
+#
+# Targets: the 1 % pair at most 0.5 x diff's time; each adversarial pair (no line in common;
+# lines drawn from 8 distinct texts) at most 2 s, whatever `diff -d` takes (on the pair with
+# no line in common `diff -d` runs for over a minute).
+#
+# Last measured on the team machine, busy (3 paired runs, load average 11-15):
+#   one-percent vs diff -d   1.43   (library 5.21 s)
+#   one-percent vs diff      3.89   (target 0.5; diff 1.40 s)
+#   disjoint    vs diff -d   0.01   (library 0.34 s, diff -d 65 s; target 2 s met)
+#   disjoint    vs diff      1.56
+#   eight       vs diff -d   0.73   (library 0.66 s; target 2 s met)
+#   eight       vs diff      1.00
+# On the 1 % pair about half the library's time is the line engine reading and hashing
+# 1,000,000 lines, a third the 1,000,000 mappings through the association list.
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+RUNS=${1:-5}
+DRIVER=$PEERS_BIN/SequenceDriver
+[[ -x $DRIVER ]] || { echo "build SequenceDriver first" >&2; exit 1; }
+
+D=$PEERS_DATA/sequence
+mkdir -p "$D"
+[[ -s $D/eight.b ]] || "$DRIVER" write "$D"
+
+# The counts before any timing: deleted and inserted lines as diff's "<" and ">" lines.
+got=$("$DRIVER" lines "$D/one-percent.a" "$D/one-percent.b")
+want=$({ diff "$D/one-percent.a" "$D/one-percent.b" || true; } |
+  awk '/^</ { d++ } /^>/ { i++ } END { printf "deleted %d inserted %d\n", d, i }')
+[[ $got == "$want" ]] || { echo "counts differ: library '$got', diff '$want'" >&2; exit 1; }
+echo "1 % pair: $got (as diff)"
+
+for pair in one-percent disjoint eight; do
+  a=$D/$pair.a b=$D/$pair.b
+  peer_compare "$pair: lines + change list + mapping vs diff -d" "$RUNS" \
+    "'$DRIVER' lines '$a' '$b'" "diff -d '$a' '$b'; true"
+  peer_compare "$pair: lines + change list + mapping vs diff" "$RUNS" \
+    "'$DRIVER' lines '$a' '$b'" "diff '$a' '$b'; true"
+done
