@@ -562,33 +562,32 @@ void Parser::start(SThreadLists& lists, std::uint64_t position)
 
 void Parser::add_thread(SThreadList& list, Thread&& thread, std::uint64_t position, SThreadLists& lists)
 {
-    // Depth first in priority order: the later alternative waits on the stack.
+    // Depth first in priority order: the later alternative of a split waits on the stack.
     std::vector<Thread>& stack = lists.pending;
-    stack.clear();
-    stack.push_back(std::move(thread));
-    while (!stack.empty())
+    Thread t = std::move(thread);
+    while (true)
     {
-        Thread t = std::move(stack.back());
-        stack.pop_back();
-        while (true)
+        bool follow = t.instruction < m_count;
+        while (follow)
         {
-            if (t.instruction >= m_count)
-                break;
             unsigned long long& marker = lists.markers[t.instruction];
             if (marker == position)
                 break;
             marker = position;
             const Instruction& in = m_instructions[t.instruction];
-            if (in.kind == ik_split)
+            switch (in.kind)
             {
-                const std::uint32_t first = in.flag ? static_cast<std::uint32_t>(in.target) : t.instruction + 1;
-                const std::uint32_t second = in.flag ? t.instruction + 1 : static_cast<std::uint32_t>(in.target);
-                stack.push_back({t.captures, second});
-                t.instruction = first;
+            case ik_split:
+            {
+                const std::uint32_t target = static_cast<std::uint32_t>(in.target);
+                stack.push_back({t.captures, in.flag ? t.instruction + 1 : target});
+                t.instruction = in.flag ? target : t.instruction + 1;
+                break;
             }
-            else if (in.kind == ik_jump)
+            case ik_jump:
                 t.instruction = static_cast<std::uint32_t>(in.target);
-            else if (in.kind == ik_save)
+                break;
+            case ik_save:
             {
                 unsigned long long* slots = t.captures.writable_data();
                 if (!slots)
@@ -596,13 +595,19 @@ void Parser::add_thread(SThreadList& list, Thread&& thread, std::uint64_t positi
                 if (in.slot < t.captures.nb_elem())
                     slots[in.slot] = position;
                 ++t.instruction;
-            }
-            else
-            {
-                list.threads[list.count++] = std::move(t);
                 break;
             }
+            default:
+                list.threads[list.count++] = std::move(t);
+                follow = false;
+                continue;
+            }
+            follow = t.instruction < m_count;
         }
+        if (stack.empty())
+            return;
+        t = std::move(stack.back());
+        stack.pop_back();
     }
 }
 
