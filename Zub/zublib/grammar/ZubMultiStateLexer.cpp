@@ -148,6 +148,7 @@ bool MultiStateParser::next_token(std::int32_t& token, std::int32_t& kind)
     // Empty skipped lexemes at one position: more of them than there are states (each may
     // push) can only repeat, so the position then counts as unmatched.
     std::size_t empty_skips = 0;
+    std::uint64_t skip_position = ZUB_TEXT_NO_POSITION;
     while (true)
     {
         const std::uint64_t start = m_position;
@@ -155,6 +156,9 @@ bool MultiStateParser::next_token(std::int32_t& token, std::int32_t& kind)
         SMatch match{};
         if (start < m_length)
             match = match_in_state();
+        // A value below 0 names neither an action nor a token.
+        if (match.value < 0)
+            match.success = false;
         if (match.success || (match.value >= 0 && m_description->error_handling.accept_partial))
         {
             kind = match.success ? tk_lexeme : tk_partial;
@@ -164,7 +168,14 @@ bool MultiStateParser::next_token(std::int32_t& token, std::int32_t& kind)
             {
                 if (action)
                     schedule_state_action(*action, start, m_position);
-                if (m_position != start || ++empty_skips <= m_description->states.size())
+                if (m_position != start)
+                    continue;
+                if (skip_position != start)
+                {
+                    skip_position = start;
+                    empty_skips = 0;
+                }
+                if (++empty_skips <= m_description->states.size())
                     continue;
                 m_position = start;
             }

@@ -75,6 +75,19 @@ struct STokenAction
     bool mirror = false;
 };
 
+// Actions chosen by character set in every state (the description builder compiles them
+// into a table from character class to action index).
+struct SGlobalStateActions
+{
+    struct SCharsetBasedAction
+    {
+        RegExpr::CharSetPtr set;
+        std::uint8_t options[30] = {};
+        std::int32_t action = -1;
+    };
+    std::vector<SCharsetBasedAction> actions;
+};
+
 struct SLexerErrorHandling
 {
     std::int32_t error_token = -1; // -1: none

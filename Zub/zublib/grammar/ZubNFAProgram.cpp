@@ -204,7 +204,8 @@ std::uint64_t instruction_bound(const Node* root)
         stack.push_back({root, false});
     while (!stack.empty())
     {
-        auto [n, done] = stack.back();
+        const Node* n = stack.back().first;
+        const bool done = stack.back().second;
         stack.pop_back();
         if (!done)
         {

@@ -45,6 +45,27 @@ TEST(MultiStateLexer, EndOfInputErrorTokensSkipsAndPartials)
     EXPECT_EQ(drain(parser).size(), 2u);
 }
 
+// A skipped rule that matches the empty text, even one that pushes a state each time,
+// cannot hold the lexer at one position: the position then counts as unmatched.
+TEST(MultiStateLexer, EmptySkippedLexemesDoNotLoop)
+{
+    SBuilder b;
+    L::STokenAction push;
+    push.next_state = 0;
+    push.kind = L::ak_push;
+    const std::int32_t skip = b.action({}), pushing = b.action(push);
+    b.deterministic({{star(ch(' ')), skip}, {ch('a'), b.token(1)}});
+    b.deterministic({{star(ch(' ')), pushing}, {ch('a'), b.token(1)}});
+    b.d.error_handling.error_token = 9;
+    EXPECT_EQ(lex(b.d, "x a"), (std::vector<T>{{9, 1, 0, 1, 0}, {1, 0, 2, 3, 0}, {0, 0, 3, 3, 0}}));
+    std::swap(b.d.states[0], b.d.states[1]);
+    ZubSmartPtr<ZubTextEnumerator> e(new ZubDescStrTextEnumerator(utf8("xx")));
+    L::MultiStateParser parser;
+    parser.init(b.d, e.pointer());
+    EXPECT_EQ(drain(parser), (std::vector<T>{{9, 1, 0, 1, 0}, {9, 1, 1, 2, 0}, {0, 0, 2, 2, 0}}));
+    EXPECT_LE(parser.get_stack().size(), 2 * b.d.states.size() + 2);
+}
+
 TEST(MultiStateLexer, ErrorTokenReturnsToStateZero)
 {
     SBuilder b;
