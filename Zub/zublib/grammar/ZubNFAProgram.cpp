@@ -439,17 +439,22 @@ void SProgram::expand_placeholders(const SProgram& source, SLiteralPlaceholder* 
     slot_count = source.slot_count;
 }
 
-void SProgram::serialize(SProgram& program, ZubBinarySerializer& context)
+namespace
+{
+void clear(SProgram& program)
+{
+    program.instructions.allocate(0);
+    program.set_ends.allocate(0);
+    program.bounds.allocate(0);
+    program.slot_count = 0;
+}
+
+void exchange_program(SProgram& program, ZubBinarySerializer& context)
 {
     std::uint32_t count = program.instructions.nb_elem();
     context.exchange(count);
     if (!context.is_writing())
-    {
-        program.instructions.allocate(0);
-        program.set_ends.allocate(0);
-        program.bounds.allocate(0);
-        program.slot_count = 0;
-    }
+        clear(program);
     const bool previous = context.set_packed(true);
     if (context.is_writing())
     {
@@ -483,12 +488,28 @@ void SProgram::serialize(SProgram& program, ZubBinarySerializer& context)
     exchange_array(program.set_ends, context, item);
     exchange_array(program.bounds, context, item);
     if (!context.is_writing() && !context.has_failed() && !is_runnable(program))
-    {
-        program.instructions.allocate(0);
-        program.set_ends.allocate(0);
-        program.bounds.allocate(0);
-        program.slot_count = 0;
         throw ZubError(1090, "NFA program: an instruction reads outside the program");
+}
+} // namespace
+
+void SProgram::serialize(SProgram& program, ZubBinarySerializer& context)
+{
+    if (context.is_writing())
+    {
+        exchange_program(program, context);
+        return;
+    }
+    const bool packed = context.is_packed();
+    try
+    {
+        exchange_program(program, context);
+    }
+    catch (const ZubError&)
+    {
+        // Nothing half read stays behind.
+        clear(program);
+        context.set_packed(packed);
+        throw;
     }
 }
 

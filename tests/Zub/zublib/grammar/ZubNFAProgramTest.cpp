@@ -317,6 +317,13 @@ TEST(NFAProgram, RefusesStoredProgramsThatReadOutsideThemselves)
     huge.replace(0, 1, "\xFF\xFF\xFF\xFF\x0F");
     N::SProgram back;
     EXPECT_EQ(read_program(huge, true, back), 1090);
+    // A bound count beyond the data, after instructions that read well: nothing stays.
+    const std::string tail("\x00\x01\x02\x02\x61\x63", 6);
+    ASSERT_EQ(good.substr(good.size() - 6), tail);
+    std::string long_bounds = good.substr(0, good.size() - 3) + "\xFF\xFF\x0F\x61\x63";
+    EXPECT_EQ(read_program(long_bounds, true, back), 1090);
+    EXPECT_EQ(back.instructions.nb_elem(), 0u);
+    EXPECT_EQ(back.set_ends.nb_elem(), 0u);
 }
 
 // ---- python3's re as the oracle ----------------------------------------------------------
