@@ -77,7 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             bool done = false;
             for (std::int32_t c : text)
             {
-                if ((done = parser.step(++position, c < 0 ? -c - 1 : c, match, lists)))
+                if ((done = parser.step(++position, c & 0x7FFFFFFF, match, lists)))
                     break;
             }
             if (!done)

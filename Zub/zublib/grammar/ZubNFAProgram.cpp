@@ -647,7 +647,11 @@ bool Parser::accepts(const Instruction& in, std::int32_t c)
         if (in.value >= m_view.set_end_count)
             return false;
         const std::uint32_t from = in.value == 0 ? 0 : m_view.set_ends[in.value - 1];
-        return in_bounds(m_view.bounds + from, m_view.bounds + m_view.set_ends[in.value], character);
+        const std::uint32_t to = m_view.set_ends[in.value];
+        // A program read only in part may have set ends without their bounds.
+        if (from > to || to > m_view.bound_count)
+            return false;
+        return in_bounds(m_view.bounds + from, m_view.bounds + to, character);
     }
     case ik_class:
     {
