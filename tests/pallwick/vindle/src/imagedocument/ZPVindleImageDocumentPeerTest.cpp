@@ -5,6 +5,8 @@
 
 #include <sstream>
 
+#include <unistd.h>
+
 using namespace vindle_test;
 
 TEST_F(ImageDocuments, AgreesWithImageMagickCompare)
@@ -32,4 +34,22 @@ TEST_F(ImageDocuments, AgreesWithImageMagickCompare)
     }
     EXPECT_EQ(20, count);
     EXPECT_EQ(5, identical);
+}
+
+// Documents compare pictures without a display and never start the GUI toolkit: the
+// comparison above runs again in a child under the guard that aborts at GTK's start.
+TEST(ImageDocumentsHeadless, CompareWithoutTheToolkit)
+{
+    TempDir scratch;
+    const std::string out = scratch.path + "/out", err = scratch.path + "/err";
+    int status = -1;
+    run_command("env -u DISPLAY -u WAYLAND_DISPLAY G_DEBUG=fatal-criticals "
+                "ASAN_OPTIONS=verify_asan_link_order=0 LD_PRELOAD=" VINDLE_NO_GTK_INIT_PATH
+                " /proc/" + std::to_string(getpid()) +
+                    "/exe --gtest_filter=ImageDocuments.AgreesWithImageMagickCompare >" + out +
+                    " 2>" + err,
+                &status);
+    EXPECT_EQ(0, status) << read_file(out) << read_file(err);
+    EXPECT_NE(std::string::npos, read_file(out).find("[  PASSED  ] 1 test")) << read_file(out);
+    EXPECT_EQ(std::string::npos, read_file(err).find("GTK initialisation")) << read_file(err);
 }
