@@ -19,6 +19,20 @@ bool ZPVindleFileBasedDocument::get_options_change_losses(
     return current && involves_new_differentiation(*current, new_options);
 }
 
+ZubError ZPVindleFileBasedDocument::find_document_for_format(bool, std::int32_t, SNQUserSettings*,
+                                                             NQUserInterface*,
+                                                             ZPVindleDocumentExportOptions*,
+                                                             ZubSmartPtr<ZPVDDocument>& document)
+{
+    document.empty();
+    return ZubError();
+}
+
+ZubDescStr ZPVindleFileBasedDocument::get_output_display_name(bool, std::int32_t) const
+{
+    return get_title(false, merge_format_none);
+}
+
 ZubError ZPVindleFileBasedDocument::is_side_modified_on_disk(std::int32_t role,
                                                              SSourceCachedInformation& cache, bool,
                                                              bool, NQUserInterface* ui,

@@ -48,6 +48,14 @@ public:
     // a refused save offer stops before anything is unloaded.
     ZubError refresh(bool only_if_modified, std::int32_t role, NQUserInterface* ui) override;
     using ZPVindleDocument::refresh;
+    // The document itself performs every import and export it is asked for (`document`
+    // emptied; 0).
+    ZubError find_document_for_format(bool saving, std::int32_t format,
+                                      SNQUserSettings* settings, NQUserInterface* ui,
+                                      ZPVindleDocumentExportOptions* options,
+                                      ZubSmartPtr<ZPVDDocument>& document) override;
+    // The plain title, whatever the format.
+    ZubDescStr get_output_display_name(bool mono_file, std::int32_t format) const override;
 
 protected:
     // The four flags (every one set when not `only_if_modified`) and whether any is set. With

@@ -176,8 +176,11 @@ int ZPVindleImageDocument::initialize_document(ZPVindleApp* application, const S
     mine.export_values[0] = options.export_values[0];
     mine.export_values[1] = options.export_values[1];
     mine.document_type = get_document_type();
+    // Copied member by member: each cache stays attached to this document's description of
+    // its role (a moved cache would point at the caller's).
     if (caches)
-        fnCopySourceCachedInformation(m_state.sources_cache, *caches);
+        for (std::int32_t role = 0; role < kRoleCount && std::uint32_t(role) < caches->nb_elem(); ++role)
+            m_state.sources_cache[role].assign((*caches)[role]);
     set_diff_options_from_application(set, true, transfer, ui);
     return 0;
 }
@@ -416,6 +419,16 @@ ZubError ZPVindleImageDocument::set_read_only_mode(bool read_only, NQUserInterfa
     return read_only == is_read_only() ? ZubError() : ZubError(1091);
 }
 
+int ZPVindleImageDocument::import_source_data(std::int32_t, NQUserInterface*,
+                                              std::int32_t data_format, wxObject*)
+{
+    if (data_format != wxDF_BITMAP)
+        return ZubError(1091, ascii("format not supported in ZPVindleImageDocument::import_source_data"))
+            .code();
+    ZubError::clear_thread_description();
+    return 1091;
+}
+
 int ZPVindleImageDocument::test_conversion(std::int32_t, const SEncodingProperties&)
 {
     return ZubError(1003, ascii("called conversion function on image document")).code();
@@ -424,20 +437,6 @@ int ZPVindleImageDocument::test_conversion(std::int32_t, const SEncodingProperti
 ZubError ZPVindleImageDocument::write_in_place(SNQUserSettings*, NQUserInterface*)
 {
     return ZubError(1091, zub_translate("no write support for binary documents"));
-}
-
-ZubError ZPVindleImageDocument::find_document_for_format(bool, std::int32_t, SNQUserSettings*,
-                                                         NQUserInterface*,
-                                                         ZPVindleDocumentExportOptions*,
-                                                         ZubSmartPtr<ZPVDDocument>& document)
-{
-    document.empty();
-    return ZubError();
-}
-
-ZubDescStr ZPVindleImageDocument::get_output_display_name(bool, std::int32_t) const
-{
-    return get_title(false, merge_format_none);
 }
 
 // ---- Statistics ------------------------------------------------------------------------------

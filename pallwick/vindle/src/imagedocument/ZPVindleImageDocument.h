@@ -219,6 +219,11 @@ public:
     // 1028 (no message) while not loaded and without `ui`; with one, the couples are computed
     // first. Then the type's profile with the statistics of couples 0 and 1 (three-way) and 2.
     ZubError get_comparison_summary(SComparisonSummary& summary, NQUserInterface* ui) override;
+    // Only bitmaps can be pasted or dropped: any other format fails with 1091 "format not
+    // supported in ZPVindleImageDocument::import_source_data". A bitmap needs the image
+    // document type's paste source, which is not there yet: 1091 too.
+    int import_source_data(std::int32_t role, NQUserInterface* ui, std::int32_t data_format,
+                           wxObject* data) override;
     // 1003 "called conversion function on image document".
     int test_conversion(std::int32_t role, const SEncodingProperties& properties) override;
     const ZubSmartPtr<SFullDocOptions>& get_full_document_options() const override
@@ -236,12 +241,6 @@ public:
                                            NQUserInterface* ui) override;
     void change_output_options(const SOutputOptions& options, NQUserInterface* ui, bool flag_a,
                                bool flag_b) override;
-    // This document performs every import and export it is asked for.
-    ZubError find_document_for_format(bool saving, std::int32_t format,
-                                      SNQUserSettings* settings, NQUserInterface* ui,
-                                      ZPVindleDocumentExportOptions* options,
-                                      ZubSmartPtr<ZPVDDocument>& document) override;
-    ZubDescStr get_output_display_name(bool mono_file, std::int32_t format) const override;
 
 private:
     bool is_comparing_gui_type() const;

@@ -993,20 +993,6 @@ ZubError ZPVindleTextDocument::prepare_load_or_save(bool, int, std::int32_t, SNQ
     return ZubError();
 }
 
-ZubError ZPVindleTextDocument::find_document_for_format(bool, std::int32_t, SNQUserSettings*,
-                                                        NQUserInterface*,
-                                                        ZPVindleDocumentExportOptions*,
-                                                        ZubSmartPtr<ZPVDDocument>& document)
-{
-    document.empty();
-    return ZubError();
-}
-
-ZubDescStr ZPVindleTextDocument::get_output_display_name(bool, std::int32_t) const
-{
-    return get_title(false, merge_format_none);
-}
-
 // ---- Further members --------------------------------------------------------------------------
 
 int ZPVindleTextDocument::get_side_text_enumerator(std::int32_t role,

@@ -359,7 +359,38 @@ TEST_F(ImageDocuments, Reopening)
         EXPECT_EQ(0, document->set_read_only_mode(true, nullptr).code());
         EXPECT_EQ(1091, document->write_in_place(nullptr, nullptr).code());
         EXPECT_EQ("no write support for binary documents", pending_message());
+        EXPECT_EQ(1003, document->test_conversion(0, SEncodingProperties()));
+        EXPECT_EQ(1091, document->import_source_data(0, nullptr, 1, nullptr));
+        EXPECT_EQ("format not supported in ZPVindleImageDocument::import_source_data",
+                  pending_message());
+        SEncodingProperties latin;
+        latin.encoding = ZubEnc::utf16_be;
+        EXPECT_EQ(0, document->change_encoding(true, kRoleUndefined, latin));
+        EXPECT_EQ(0, document->change_encoding(false, 1, latin));
+        for (std::int32_t role = 0; role < 4; ++role)
+            EXPECT_EQ(ZubEnc::utf16_be, document->get_source(role).loading_encoding->encoding);
+        EXPECT_EQ(ZubEnc::utf16_be, document->get_source(1).saving_encoding->encoding);
+        EXPECT_NE(ZubEnc::utf16_be, document->get_source(0).saving_encoding->encoding);
     }
+
+    // Given caches are copied, each staying attached to the document's own description.
+    ZPSourcesCache given;
+    given.allocate(4);
+    SSourceDescription foreign;
+    for (std::uint32_t role = 0; role < 4; ++role)
+        given[role].description = &foreign;
+    given[1].mime_type = text8("image/png");
+    ZPVindleDocument::SOptions opening(gui_type_diff2);
+    opening.get_source_w(0).url = url(a);
+    opening.get_source_w(1).url = url(b);
+    ZubSmartPtr<ZPVindleImageDocument> cached(new ZPVindleImageDocument());
+    EXPECT_EQ(0, cached->initialize_document(app.get(), opening, &given, set.pointer(),
+                                             view_usage(), false, false, nullptr));
+    const SSourceCachedInformation& copied = (*cached->get_sources_cache())[1];
+    EXPECT_EQ("image/png", utf8_text(copied.mime_type));
+    EXPECT_EQ(&cached->get_document_options().get_source(1), copied.description);
+    ASSERT_EQ(0, cached->load(nullptr).code());
+    EXPECT_EQ(0, cached->get_couple_state(2));
 
     // The merge GUI types open as their viewing twins.
     auto merge = open(gui_type_merge3, {a, b, c});
