@@ -314,6 +314,14 @@ TEST_F(ImageDocuments, Reopening)
         document->register_coordinator(&coordinator);
         EventRecorder recorder;
         document->chain_watcher(&recorder.watcher, document.pointer());
+        // The save-on-close check comes first: cancelled, nothing changes.
+        document->set_modified_state(true, 2);
+        EXPECT_EQ(1004, document->change_gui_type(gui_type_diff3, &ui));
+        EXPECT_EQ(1u, ui.questions.size());
+        EXPECT_EQ(gui_type_diff2, document->get_gui_type_value());
+        EXPECT_TRUE(document->is_loaded());
+        document->set_modified_state(false, 0);
+        recorder.events.clear();
         EXPECT_EQ(0, document->change_gui_type(gui_type_diff3, &ui));
         EXPECT_EQ(gui_type_diff3, document->get_gui_type_value());
         EXPECT_TRUE(document->is_source_loaded(2));
