@@ -572,12 +572,7 @@ bool ZPVindleImageDocument::set_diff_options_from_application(const SZPVindleAll
                                                               std::int32_t transfer,
                                                               NQUserInterface* ui)
 {
-    const ZubSmartPtr<SZPVindleAllDocumentsOptions> previous = m_state.options->alldocs_options;
-    const bool same_shared =
-        ZPVindleFileBasedDocument::set_diff_options_from_application(options, notify, transfer, ui);
-    // The base took a copy of the set; what must be compared or read again is decided against
-    // the previous one.
-    m_state.options->alldocs_options = previous;
+    const bool same_shared = forget_file_types_keeping_set(options, notify, transfer, ui);
     if (options)
         (void)apply_alldocs_options(*options, nullptr, m_state.sources_loaded, notify != 0,
                                     transfer != 0);
