@@ -19,6 +19,34 @@ bool ZPVindleFileBasedDocument::get_options_change_losses(
     return current && involves_new_differentiation(*current, new_options);
 }
 
+bool ZPVindleFileBasedDocument::forget_file_types_keeping_set(
+    const SZPVindleAllDocumentsOptions* options, std::int32_t notify, std::int32_t transfer,
+    NQUserInterface* ui)
+{
+    const ZubSmartPtr<SFullDocOptions>& full = get_full_document_options();
+    const ZubSmartPtr<SZPVindleAllDocumentsOptions> previous =
+        full ? full->alldocs_options : ZubSmartPtr<SZPVindleAllDocumentsOptions>();
+    const bool same_shared =
+        ZPVindleDocument::set_diff_options_from_application(options, notify, transfer, ui);
+    if (full)
+        full->alldocs_options = previous;
+    return same_shared;
+}
+
+ZubError ZPVindleFileBasedDocument::find_document_for_format(bool, std::int32_t, SNQUserSettings*,
+                                                             NQUserInterface*,
+                                                             ZPVindleDocumentExportOptions*,
+                                                             ZubSmartPtr<ZPVDDocument>& document)
+{
+    document.empty();
+    return ZubError();
+}
+
+ZubDescStr ZPVindleFileBasedDocument::get_output_display_name(bool, std::int32_t) const
+{
+    return get_title(false, merge_format_none);
+}
+
 ZubError ZPVindleFileBasedDocument::is_side_modified_on_disk(std::int32_t role,
                                                              SSourceCachedInformation& cache, bool,
                                                              bool, NQUserInterface* ui,

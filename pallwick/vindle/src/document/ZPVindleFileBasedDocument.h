@@ -48,8 +48,23 @@ public:
     // a refused save offer stops before anything is unloaded.
     ZubError refresh(bool only_if_modified, std::int32_t role, NQUserInterface* ui) override;
     using ZPVindleDocument::refresh;
+    // The document itself performs every import and export it is asked for (`document`
+    // emptied; 0).
+    ZubError find_document_for_format(bool saving, std::int32_t format,
+                                      SNQUserSettings* settings, NQUserInterface* ui,
+                                      ZPVindleDocumentExportOptions* options,
+                                      ZubSmartPtr<ZPVDDocument>& document) override;
+    // The plain title, whatever the format.
+    ZubDescStr get_output_display_name(bool mono_file, std::int32_t format) const override;
 
 protected:
+    // The base step of set_diff_options_from_application (the source caches' file types
+    // forgotten when the shared options change) with the options set in force left as it
+    // was, so that the kind decides against it what to compare or read again. The base's
+    // answer.
+    bool forget_file_types_keeping_set(const SZPVindleAllDocumentsOptions* options,
+                                       std::int32_t notify, std::int32_t transfer,
+                                       NQUserInterface* ui);
     // The four flags (every one set when not `only_if_modified`) and whether any is set. With
     // `only_if_modified`, the sources of `role` (5: all) are asked whether they changed on disk;
     // the first failure is returned.

@@ -712,12 +712,7 @@ bool ZPVindleTextDocument::set_diff_options_from_application(const SZPVindleAllD
                                                              std::int32_t transfer,
                                                              NQUserInterface* ui)
 {
-    const ZubSmartPtr<SZPVindleAllDocumentsOptions> previous = m_state.full_options->alldocs_options;
-    const bool same_shared =
-        ZPVindleFileBasedDocument::set_diff_options_from_application(options, notify, transfer, ui);
-    // The base took a copy of the set; what must be compared or read again is decided against
-    // the previous one.
-    m_state.full_options->alldocs_options = previous;
+    const bool same_shared = forget_file_types_keeping_set(options, notify, transfer, ui);
     apply_application_options(options, notify != 0, transfer != 0, ui);
     return same_shared;
 }
@@ -991,20 +986,6 @@ ZubError ZPVindleTextDocument::prepare_load_or_save(bool, int, std::int32_t, SNQ
                                                     ZPVindleDocumentExportOptions*, bool&)
 {
     return ZubError();
-}
-
-ZubError ZPVindleTextDocument::find_document_for_format(bool, std::int32_t, SNQUserSettings*,
-                                                        NQUserInterface*,
-                                                        ZPVindleDocumentExportOptions*,
-                                                        ZubSmartPtr<ZPVDDocument>& document)
-{
-    document.empty();
-    return ZubError();
-}
-
-ZubDescStr ZPVindleTextDocument::get_output_display_name(bool, std::int32_t) const
-{
-    return get_title(false, merge_format_none);
 }
 
 // ---- Further members --------------------------------------------------------------------------

@@ -361,11 +361,6 @@ public:
                                   SNQUserSettings* settings, NQUserInterface* ui,
                                   std::int32_t& result, ZPVindleDocumentExportOptions* options,
                                   bool& handled) override;
-    ZubError find_document_for_format(bool saving, std::int32_t format,
-                                      SNQUserSettings* settings, NQUserInterface* ui,
-                                      ZPVindleDocumentExportOptions* options,
-                                      ZubSmartPtr<ZPVDDocument>& document) override;
-    ZubDescStr get_output_display_name(bool mono_file, std::int32_t format) const override;
 
     // ---- Reports (ZPVindleTextReport.cpp) ------------------------------------------------
 

@@ -7,6 +7,7 @@
 #include "pallwick/vindle/src/config/SZPVindleAllDocumentsOptions.h"
 #include "pallwick/vindle/src/config/ZPVDBinaryOptions.h"
 #include "pallwick/vindle/src/document/ZPVindleDocumentType.h"
+#include "pallwick/vindle/src/imagedocument/ZPVindleImageDocument.h"
 #include "tests/pallwick/vindle/src/document/ZPVindleDocumentKindStubs.h"
 #include "tests/pallwick/vindle/src/document/ZPVindleDocumentTestSupport.h"
 
@@ -328,6 +329,8 @@ TEST(ZPVindleDocumentClassRecords, RegisteredWithTheirBases)
     };
     // Linked in, as the program links them.
     EXPECT_STREQ(L"ZPVDBinaryDiffOptions", wxCLASSINFO(ZPVDBinaryDiffOptions)->GetClassName());
+    EXPECT_STREQ(L"ZPVindleImageDocument", wxCLASSINFO(ZPVindleImageDocument)->GetClassName());
+    EXPECT_STREQ(L"ZPVDImageDiffOptions", wxCLASSINFO(ZPVDImageDiffOptions)->GetClassName());
     const Row rows[] = {
         {"ZPVindleFileBasedDocument", L"ZPVindleDocument", false, true},
         {"ZPVindleDynamicFileBasedDocument", L"ZPVindleDocument", false, true},
@@ -342,8 +345,8 @@ TEST(ZPVindleDocumentClassRecords, RegisteredWithTheirBases)
         {"ZPVindleBinaryDocument", L"ZPVindleDynamicFileBasedDocument", true, false},
         {"ZPVindleEqTestDocument", L"ZPVindleFileBasedDocument", true, false},
         {"ZPVDEqTestOptions", L"IZPConfigurationObject", true, false},
-        {"ZPVindleImageDocument", L"ZPVindleFileBasedDocument", true, false},
-        {"ZPVDImageDiffOptions", L"IZPConfigurationObject", true, false},
+        {"ZPVindleImageDocument", L"ZPVindleFileBasedDocument", true, true},
+        {"ZPVDImageDiffOptions", L"IZPConfigurationObject", true, true},
     };
     for (const Row& row : rows)
     {
