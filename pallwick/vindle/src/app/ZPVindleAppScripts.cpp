@@ -142,8 +142,12 @@ bool ZPVindleApp::run_startup_scripts(ZPVindleDocument* document, const ZPUrlPtr
                                                         true, signature, ~std::uint64_t(0));
             read >= 1000)
         {
-            ui->message(ZubDescriptiveError(ZubError(read)).get_full_text().to_wx(), wxString(),
-                        wxOK, true);
+            wxString shown = ZubDescriptiveError(ZubError(read)).get_full_text().to_wx();
+            // The reader may leave no details: the script's location says what failed.
+            const wxString location = url->get_editable_path().to_wx();
+            if (!shown.Contains(location))
+                shown = location + ": " + shown;
+            ui->message(shown, wxString(), wxOK, true);
             note(read);
         }
         else
