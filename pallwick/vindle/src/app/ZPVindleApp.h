@@ -397,6 +397,9 @@ public:
     void execute_frame_command(int id, ZubInterpretStack& stack, ZubVariant& result);
 
     // ---- Start-up scripts, script settings, converters (ZPVindleAppScripts.cpp) -----------
+    // global.<name> := value in `environment`; a failure is dropped.
+    static void set_script_global(SZubJavaScriptEnvironment& environment, const char* name,
+                                  const ZubVariant& value);
     // A failed run (neither 0 nor exit's 2006) shows its script error text in a message box.
     void report_script_result(const SZubInterpretResult& result);
     // Application.scripts_settings := the value of "1," + the stored settings text.

@@ -82,14 +82,6 @@ void list_files(const CZUBFileName& pattern, CZUBList<SZPVDScriptFile>& files)
     ZubError::clear_thread_description();
 }
 
-// global.<name> := value.
-void set_global(SZubJavaScriptEnvironment& environment, const char* name, const ZubVariant& value)
-{
-    (void)ZubScriptableObject::put_member(environment.get_global_object(),
-                                          SZubSOI::named(name), environment.stack, value);
-    environment.stack.clear_pending_exception();
-}
-
 // The run's outcome: 0 for success and for exit's 2006, else the script error.
 ZubError outcome_of(const SZubInterpretResult& result)
 {
@@ -229,7 +221,7 @@ void ZPVindleApp::load_macros_from_folder(const CZUBFileName& folder)
         url_value.value.set_null();
         if (const ZPUrlPtr url = IZPDCFileSystemPlugin::make_url(path))
             fnMakeVfsScriptValue(environment->stack, url.pointer(), url_value.value);
-        set_global(*environment, "script_url", url_value.value);
+        set_script_global(*environment, "script_url", url_value.value);
 
         const wxString extension = file.name.GetExtension(false).to_wx().Lower();
         ZubError outcome = 0;
@@ -250,7 +242,7 @@ void ZPVindleApp::load_macros_from_folder(const CZUBFileName& folder)
         environment->stack.clear_pending_exception();
         ZubVariant undefined;
         undefined.set_undefined();
-        set_global(*environment, "script_url", undefined);
+        set_script_global(*environment, "script_url", undefined);
         log_message(ZubDescriptiveError(outcome), false, wxString());
     }
 }

@@ -22,13 +22,6 @@ ZubDescStr ascii(const char* text)
     return ZubDescStr(text, ZUB_STR_END, ZubEnc::us_ascii);
 }
 
-void set_global(SZubJavaScriptEnvironment& environment, const char* name, const ZubVariant& value)
-{
-    (void)ZubScriptableObject::put_member(environment.get_global_object(),
-                                          SZubSOI::named(name), environment.stack, value);
-    environment.stack.clear_pending_exception();
-}
-
 // Evaluates `text` in the main environment, naming it `source_name`; its value, read, into
 // `value` when given.
 SZubInterpretResult evaluate(SZubJavaScriptEnvironment& environment, const ZubDescStr& text,
@@ -46,6 +39,14 @@ SZubInterpretResult evaluate(SZubJavaScriptEnvironment& environment, const ZubDe
     return result;
 }
 } // namespace
+
+void ZPVindleApp::set_script_global(SZubJavaScriptEnvironment& environment, const char* name,
+                                    const ZubVariant& value)
+{
+    (void)ZubScriptableObject::put_member(environment.get_global_object(),
+                                          SZubSOI::named(name), environment.stack, value);
+    environment.stack.clear_pending_exception();
+}
 
 void ZPVindleApp::report_script_result(const SZubInterpretResult& result)
 {
@@ -127,13 +128,13 @@ bool ZPVindleApp::run_startup_scripts(ZPVindleDocument* document, const ZPUrlPtr
     if (document != nullptr && hooks.document_script_object)
         if (ZubScriptableObject* object = hooks.document_script_object(*document))
             stack.get_heap()->create_object_value(object, initial.value, zvt_object);
-    set_global(*environment, "initial_document", initial.value);
+    set_script_global(*environment, "initial_document", initial.value);
 
     if (url)
     {
         ZubIGCVariant url_value(&stack);
         fnMakeVfsScriptValue(stack, url.pointer(), url_value.value);
-        set_global(*environment, "script_url", url_value.value);
+        set_script_global(*environment, "script_url", url_value.value);
         ZubDescStr source;
         bool signature = false;
         NQUserInterface* ui = get_user_interface();
@@ -166,7 +167,7 @@ bool ZPVindleApp::run_startup_scripts(ZPVindleDocument* document, const ZPUrlPtr
     }
     ZubVariant undefined;
     undefined.set_undefined();
-    set_global(*environment, "initial_document", undefined);
+    set_script_global(*environment, "initial_document", undefined);
     return true;
 }
 
