@@ -66,12 +66,15 @@ void list_files(const CZUBFileName& pattern, CZUBList<SZPVDScriptFile>& files)
 {
     CZUBSearchFile search;
     ALFindFileData record;
+    // A folder that fails to list stops the listing; an entry that cannot be described is
+    // passed over (a folder that only fails ends after a bounded number of tries).
+    int failures = 0;
     for (ZubError code = search.FindFirst(pattern, record); code.code() != 1123;
          code = search.FindNext(record))
     {
         if (code.code() >= 1000)
         {
-            if (code.code() == 1064 || code.code() == 1038)
+            if (code.code() == 1064 || code.code() == 1038 || ++failures > 64)
                 break;
             continue;
         }

@@ -441,6 +441,14 @@ public:
             if (const RuntimeError error = ZubScriptableObject::get_member_as_uint32(
                     array, SZubSOI::named("length"), stack, length, false))
                 return error;
+            // No dialog shows more; a huge length would only exhaust memory. The call then
+            // gives its fallback, as when the dialog fails.
+            if (length > max_choices)
+            {
+                if (datum != 1)
+                    result.set_integer(-1);
+                return 0;
+            }
             for (std::uint32_t i = 0; i < length; ++i)
             {
                 ZubDescStr choice;
@@ -573,6 +581,8 @@ private:
     {
         return static_cast<Scripter*>(self)->m_app;
     }
+
+    static constexpr std::uint32_t max_choices = 65536;
 
     static ZubDescStr translated(const char* text)
     {

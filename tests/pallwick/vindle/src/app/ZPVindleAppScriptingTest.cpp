@@ -683,6 +683,17 @@ TEST_F(AppScriptingTest, MacrosAndPopupMenusAreRefusedInCommandLineRuns)
         EXPECT_EQ("Error: feature unavailable in command line", thrown(call)) << call;
 }
 
+TEST_F(AppScriptingTest, DialogMethodsOnTheConsole)
+{
+    EXPECT_EQ("-1 -1 false  true", run("[choose('q', ['a', 'b', 'c']), choose('q', 'a', 'b'),"
+                                       " confirm('q'), prompt('q', 'd'),"
+                                       " prompt_with_choices('q', ['a']) === undefined].join(' ')"));
+    EXPECT_EQ("2 2", run("[choose.length, prompt_with_choices.length].join(' ')"));
+    // A length no dialog could show gives the fallback before anything is read.
+    EXPECT_EQ("-1 true", run("var a = []; a.length = 4294967295;"
+                             " [choose('q', a), prompt_with_choices('q', a) === undefined].join(' ')"));
+}
+
 TEST_F(AppScriptingTest, ScriptSettingsLoadAndSave)
 {
     app->command_line_only = false;
