@@ -12,6 +12,9 @@ class ZPMainFrame;
 class ZPVindleDocument;
 class ZPVindleIdleCoordinator;
 class wxWindow;
+class ZubDescStr;
+class ZubInterpretStack;
+class ZubVariant;
 
 // A document frame: one comparison on a page of the main window's notebook. Main thread.
 class IZPVindleDocumentFrame
@@ -68,6 +71,20 @@ public:
     virtual void show_as_top_window() = 0;
     // The toolkit's close request; true when it was processed and not vetoed.
     virtual bool close(bool force) = 0;
+    // The identifier of the command named `name` (UTF-8): the current document frame's
+    // commands first, then the main window's dictionary; -1 when none has that name.
+    virtual int find_command_id(const ZubDescStr& name)
+    {
+        (void)name;
+        return -1;
+    }
+    // Runs command `id`; its value into `result` (left undefined when it gives none).
+    virtual void execute_command(int id, ZubInterpretStack& stack, ZubVariant& result)
+    {
+        (void)id;
+        (void)stack;
+        (void)result;
+    }
 
 protected:
     ~IZPVindleMainFrame() override = default;

@@ -400,6 +400,8 @@ bool ZPVindleApp::OnInit()
         if (document)
             watched_document.set_watched_object(document.pointer());
     }
+    // The pre-load script sees the command-line document before it is loaded or written.
+    (void)run_pdl_script_option(document.pointer());
     write_command_line_document(document.pointer(), run_ui);
     zone_ui->leave_progress_zone();
     if (!must_show_gui(bool(document), run_result))
@@ -472,7 +474,10 @@ void ZPVindleApp::settle_command_line_exit_code()
         exit_code_fixed = true;
         return;
     }
-    exit_code = run_result == 0 ? 0 : run_result == 1088 ? 1 : -1;
+    // A failed start-up script stands for a run that did not fail otherwise.
+    const int result =
+        run_result < 1000 && startup_script_failure >= 1000 ? startup_script_failure : run_result;
+    exit_code = result == 0 ? 0 : result == 1088 ? 1 : -1;
 }
 
 void ZPVindleApp::get_documents(std::vector<ZPVDDocument*>& list)

@@ -1,6 +1,7 @@
 // ZPVindleApp: the one application object of the program, shared by its two run hosts.
 #pragma once
 
+#include "Zub/zublib/core/CZUBDictionary.h"
 #include "Zub/zublib/core/CZUBFileName.h"
 #include "Zub/zublib/core/CZUBList.h"
 #include "Zub/zublib/core/ZubCriticalSection.h"
@@ -41,6 +42,9 @@ class ZPVindleDocumentType;
 class ZPFindReplaceDialog;
 class ZPBaseDocument;
 class IZPConfigurationObject;
+class SZPVindleSharedDocumentsOptions;
+struct SNQMacroCommandUIInfosWithDocTypes;
+struct SZubInterpretResult;
 #include "pallwick/vindle/src/config/SZPVindleMRU.h"
 
 // What the core needs of the toolkit application that hosts it (the console or the GUI
@@ -357,8 +361,68 @@ public:
         // A document frame's script object and document; null when none.
         std::function<ZubScriptableObject*(IZPVindleDocumentFrame&)> frame_script_object;
         std::function<ZPVindleDocument*(IZPVindleDocumentFrame&)> frame_document;
+        // A document's script object (start-up scripts' "initial_document"); null when none.
+        std::function<ZubScriptableObject*(ZPVindleDocument&)> document_script_object;
+        // Builds and pops up the menu `description` describes over the main window, runs
+        // the chosen entry and gives the builder's result. Empty: 1091.
+        std::function<RuntimeError(IZPVindleMainFrame*, ZubScriptableObject* description,
+                                   ZubInterpretStack&, ZubVariant& result)>
+            popup_menu;
     };
     static SScriptingHooks& scripting_hooks();
+
+    // ---- Macros (ZPVindleAppMacros.cpp) --------------------------------------------------
+    // One more generation, a fresh Application.macros, then the macros of the resources
+    // folder and of the settings folder, each once.
+    void reload_macros();
+    // Adds one to Application.scripts_generation.
+    void count_macro_reload();
+    // Runs the "macros/*.js" and "macros/*.nqit" files of `folder` in base-name order; of
+    // two files with one base name the newer runs. Failures are logged; the next file runs.
+    void load_macros_from_folder(const CZUBFileName& folder);
+    // Whether the source of base name `base` is to be compiled (`macros_to_compile`).
+    bool is_macro_to_compile(const ZubDescStr& base) const;
+    // Every enumerable member name of Application.macros into `ids`, numbered from `base`
+    // in member order (`ids` is filled, not emptied).
+    void get_macro_command_ids(std::int32_t base, CZUBDictionary<ZubDescStr, int>& ids);
+    // The menu and toolbar description of macro `name`; 1023 "macro $0 not found" when the
+    // member is not a script function.
+    ZubError get_macro_ui_infos(const ZubDescStr& name, SNQMacroCommandUIInfosWithDocTypes& infos);
+    // Calls macro `name` with `this` Application, its value into `result` (may be null);
+    // the call's code, a script exception left pending.
+    RuntimeError run_macro(const ZubDescStr& name, ZubVariant* result);
+    // The main window's command named `name` into `id`; false without one.
+    bool find_frame_command(const ZubDescStr& name, int& id);
+    // Runs main-window command `id`; undefined without main window.
+    void execute_frame_command(int id, ZubInterpretStack& stack, ZubVariant& result);
+
+    // ---- Start-up scripts, script settings, converters (ZPVindleAppScripts.cpp) -----------
+    // global.<name> := value in `environment`; a failure is dropped.
+    static void set_script_global(SZubJavaScriptEnvironment& environment, const char* name,
+                                  const ZubVariant& value);
+    // A failed run (neither 0 nor exit's 2006) shows its script error text in a message box.
+    void report_script_result(const SZubInterpretResult& result);
+    // Application.scripts_settings := the value of "1," + the stored settings text.
+    void load_scripts_settings();
+    // The stored settings text := Application.scripts_settings.toSource(); a failure is
+    // shown and keeps the stored text.
+    void save_scripts_settings();
+    // Runs the script at `url` (when given), then `text` (when not empty), with the globals
+    // "initial_document" and "script_url" set; true when there was something to run.
+    bool run_startup_scripts(ZPVindleDocument* document, const ZPUrlPtr& url,
+                             const ZubDescStr& text, const char* source_name);
+    bool run_script_option(ZPVindleDocument* document);
+    bool run_pdl_script_option(ZPVindleDocument* document);
+    // Runs the detection on a copy of the shared documents options and stores the copy back.
+    void detect_converters();
+    // Calls the script function "nq_detect_converters" with `options` (null gives null);
+    // a failure is shown.
+    void run_converters_detection(SZPVindleSharedDocumentsOptions* options);
+    // Evaluates `text` in the main environment; the outcome is not examined.
+    void evaluate_text(const ZubDescStr& text);
+    // The first code of 1000 or more (not exit's) a start-up script of a command-line run
+    // ended with; 0 when none. The exit code follows it unless a script fixed the code.
+    int startup_script_failure = 0;
 
     // ---- Documents held by the application (ZPVindleAppDocuments.cpp,
     // ZPVindleAppOptionsSets.cpp, ZPVindleAppConflicts.cpp, ZPVindleAppSideDocuments.cpp) ----

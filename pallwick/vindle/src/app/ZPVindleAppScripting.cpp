@@ -1,6 +1,7 @@
 // The application's scripting: the per-thread environment with the program's modules, the
 // main environment's "Application" object and its methods, the globals "gc" and "log" and
 // the two functions the application adds to "Machine".
+#include "Zub/zublib/core/ZubTranslate.h"
 #include "Zub/zublib/script/SZubJavaScriptEnvironment.h"
 #include "Zub/zublib/script/ZubInterpretNativeFunction.h"
 #include "Zub/zublib/script/ZubInterpretObject.h"
@@ -14,6 +15,7 @@
 #include "pallwick/common/src/config/ZPConfigurationScript.h"
 #include "pallwick/common/src/services/NQProgramLocation.h"
 #include "pallwick/common/src/services/ZPCommandRunners.h"
+#include "pallwick/common/src/usersettings/STriStateQuestionAnswers.h"
 #include "pallwick/common/src/vfs/ZPVFSScript.h"
 #include "pallwick/vindle/src/app/ZPVindleApp.h"
 #include "pallwick/vindle/src/config/SZPVindleSharedDocumentsOptions.h"
@@ -354,6 +356,170 @@ public:
                        });
     }
 
+    // execute_macro(name): the main window's command of that name, else the macro.
+    static RuntimeError execute_macro(ZubScriptableObject* self, std::uint32_t argc,
+                                      ZubInterpretStack& stack, ZubVariant& result,
+                                      std::uint32_t, bool)
+    {
+        result.set_undefined();
+        ZPVindleApp& app = of(self);
+        if (const RuntimeError refused = refuse_without_windows(app, stack))
+            return refused;
+        ZubDescStr name;
+        RuntimeError status = ZubInterpreter::value_text(stack, stack.get_parameter(0, argc), name);
+        if (status == 0)
+        {
+            int id = -1;
+            if (app.find_frame_command(name, id))
+            {
+                app.execute_frame_command(id, stack, result);
+                return 0;
+            }
+            status = app.run_macro(name, &result);
+        }
+        if (status != 0)
+        {
+            wxString message =
+                zub_translate("Could not execute macro %s", "nordtafel-pallwick-vindle").to_wx();
+            message.Replace("%s", name.to_wx());
+            app.get_user_interface()->set_status_message(message, true);
+        }
+        return status;
+    }
+
+    // alert(text): a message box captioned "Script Message".
+    static RuntimeError alert(ZubScriptableObject* self, std::uint32_t argc,
+                              ZubInterpretStack& stack, ZubVariant& result, std::uint32_t, bool)
+    {
+        result.set_undefined();
+        ZubDescStr text;
+        if (const RuntimeError error =
+                ZubInterpreter::value_text(stack, stack.get_parameter(0, argc), text))
+            return error;
+        of(self).get_user_interface()->message(
+            text.to_wx(), translated("Script Message").to_wx(), wxOK, true);
+        return 0;
+    }
+
+    // prompt(text, default): the text typed, "" when none was obtained.
+    static RuntimeError prompt(ZubScriptableObject* self, std::uint32_t argc,
+                               ZubInterpretStack& stack, ZubVariant& result, std::uint32_t, bool)
+    {
+        result.set_undefined();
+        ZubDescStr text;
+        ZubDescStr default_value;
+        if (const RuntimeError error =
+                ZubInterpreter::value_text(stack, stack.get_parameter(0, argc), text))
+            return error;
+        if (argc > 1 && stack.get_parameter(1, argc).get_type() != zvt_undefined)
+            if (const RuntimeError error =
+                    ZubInterpreter::value_text(stack, stack.get_parameter(1, argc), default_value))
+                return error;
+        ZubDescStr value;
+        (void)of(self).get_user_interface()->prompt_text(
+            text, value, translated("Please enter a text for script"), default_value);
+        result.set_string(value);
+        return 0;
+    }
+
+    // choose(text, choices...) gives the index chosen (-1 when none);
+    // prompt_with_choices (datum 1) the text chosen or typed (undefined when none).
+    static RuntimeError choose(ZubScriptableObject* self, std::uint32_t argc,
+                               ZubInterpretStack& stack, ZubVariant& result, std::uint32_t datum,
+                               bool)
+    {
+        result.set_undefined();
+        ZubDescStr text;
+        if (const RuntimeError error =
+                ZubInterpreter::value_text(stack, stack.get_parameter(0, argc), text))
+            return error;
+        wxArrayString choices;
+        ZubJavaScriptArray* array = nullptr;
+        if (argc > 1 && stack.get_parameter(1, argc).as_object(array) && array != nullptr)
+        {
+            std::uint32_t length = 0;
+            if (const RuntimeError error = ZubScriptableObject::get_member_as_uint32(
+                    array, SZubSOI::named("length"), stack, length, false))
+                return error;
+            // No dialog shows more; a huge length would only exhaust memory. The call then
+            // gives its fallback, as when the dialog fails.
+            if (length > max_choices)
+            {
+                if (datum != 1)
+                    result.set_integer(-1);
+                return 0;
+            }
+            for (std::uint32_t i = 0; i < length; ++i)
+            {
+                ZubDescStr choice;
+                if (const RuntimeError error = ZubScriptableObject::get_member_as_string(
+                        array, SZubSOI(i), stack, choice, false))
+                    return error;
+                choices.Add(choice.to_wx());
+            }
+        }
+        else
+            for (std::uint32_t i = 1; i < argc; ++i)
+            {
+                ZubDescStr choice;
+                if (const RuntimeError error =
+                        ZubInterpreter::value_text(stack, stack.get_parameter(i, argc), choice))
+                    return error;
+                choices.Add(choice.to_wx());
+            }
+        int selection = -1;
+        ZubDescStr typed;
+        const ZubError asked = of(self).get_user_interface()->ask_choice(
+            text, choices, selection, translated("Please make a choice for script"), -1,
+            datum == 1 ? &typed : nullptr);
+        ZubError::clear_thread_description();
+        if (datum == 1)
+        {
+            if (asked.code() < 1000)
+                result.set_string(typed);
+        }
+        else
+            result.set_integer(asked.code() < 1000 ? selection : -1);
+        return 0;
+    }
+
+    // confirm(text): true for OK.
+    static RuntimeError confirm(ZubScriptableObject* self, std::uint32_t argc,
+                                ZubInterpretStack& stack, ZubVariant& result, std::uint32_t, bool)
+    {
+        result.set_boolean(false);
+        ZubDescStr text;
+        if (const RuntimeError error =
+                ZubInterpreter::value_text(stack, stack.get_parameter(0, argc), text))
+            return error;
+        ::ZubTriState answer = 2;
+        const ZubError asked = of(self).get_user_interface()->ask_question(
+            text, STriStateQuestionAnswers::ok_cancel, 2, nullptr, answer, -1);
+        ZubError::clear_thread_description();
+        result.set_boolean(asked.code() < 1000 && answer == 1);
+        return 0;
+    }
+
+    // popup_menu(description): the menu the scripting pop-up builder makes of it.
+    static RuntimeError popup_menu(ZubScriptableObject* self, std::uint32_t argc,
+                                   ZubInterpretStack& stack, ZubVariant& result, std::uint32_t,
+                                   bool)
+    {
+        result.set_undefined();
+        ZPVindleApp& app = of(self);
+        if (const RuntimeError refused = refuse_without_windows(app, stack))
+            return refused;
+        ZubScriptableObject* description = nullptr;
+        if (!stack.get_parameter(0, argc).as_object(description) || description == nullptr)
+            return stack.raise_error(sec_type_error, ascii("parameter 0 should be an object"));
+        const SScriptingHooks& hooks = scripting_hooks();
+        if (!hooks.popup_menu)
+            return stack.throw_error_from(ZubDescriptiveError(1091, nullptr));
+        const RuntimeError status = hooks.popup_menu(app.get_main_frame(), description, stack, result);
+        app.get_user_interface()->probably_leaving_progress_zone_soon();
+        return status;
+    }
+
     // exit(code): fixes the exit code and stops the script (2006).
     static RuntimeError exit(ZubScriptableObject* self, std::uint32_t argc,
                              ZubInterpretStack& stack, ZubVariant& result, std::uint32_t, bool)
@@ -416,6 +582,22 @@ private:
         return static_cast<Scripter*>(self)->m_app;
     }
 
+    static constexpr std::uint32_t max_choices = 65536;
+
+    static ZubDescStr translated(const char* text)
+    {
+        return zub_translate(text, "nordtafel-pallwick-vindle");
+    }
+
+    // Macros and pop-up menus need the windows: refused in command-line runs and in the
+    // console shell.
+    static RuntimeError refuse_without_windows(ZPVindleApp& app, ZubInterpretStack& stack)
+    {
+        if (app.is_command_line_run() || app.headless)
+            return stack.raise_error(sec_error, ascii("feature unavailable in command line"));
+        return 0;
+    }
+
     bool is_computed(const SZubSOI& id) const
     {
         return id == m_current_frame || id == m_scripts_generation;
@@ -433,6 +615,8 @@ namespace
 {
 using S = ZPVindleApp::Scripter;
 const SObjectDesc application_methods[] = {
+    function_entry(zub_static_str("execute_macro"), 1, &S::execute_macro, 0,
+                   wxCLASSINFO(ZPVindleApp::Scripter)),
     function_entry(zub_static_str("add_frame"), 1, &S::add_frame, 0,
                    wxCLASSINFO(ZPVindleApp::Scripter)),
     function_entry(zub_static_str("clone_options_set"), 0, &S::clone_options_set, 0,
@@ -443,6 +627,14 @@ const SObjectDesc application_methods[] = {
                    wxCLASSINFO(ZPVindleApp::Scripter)),
     function_entry(zub_static_str("set_shared_options"), 1, &S::set_shared_options, 0,
                    wxCLASSINFO(ZPVindleApp::Scripter)),
+    function_entry(zub_static_str("alert"), 1, &S::alert, 0, wxCLASSINFO(ZPVindleApp::Scripter)),
+    function_entry(zub_static_str("prompt"), 1, &S::prompt, 0, wxCLASSINFO(ZPVindleApp::Scripter)),
+    function_entry(zub_static_str("prompt_with_choices"), 2, &S::choose, 1,
+                   wxCLASSINFO(ZPVindleApp::Scripter)),
+    function_entry(zub_static_str("popup_menu"), 1, &S::popup_menu, 0,
+                   wxCLASSINFO(ZPVindleApp::Scripter)),
+    function_entry(zub_static_str("confirm"), 1, &S::confirm, 0, wxCLASSINFO(ZPVindleApp::Scripter)),
+    function_entry(zub_static_str("choose"), 2, &S::choose, 0, wxCLASSINFO(ZPVindleApp::Scripter)),
     function_entry(zub_static_str("exit"), 1, &S::exit, 0, wxCLASSINFO(ZPVindleApp::Scripter)),
     function_entry(zub_static_str("provoque_crash"), 0, &S::provoque_crash, 0,
                    wxCLASSINFO(ZPVindleApp::Scripter)),
@@ -595,6 +787,12 @@ void ZPVindleApp::release_scripting()
     if (void** slot = SZubJavaScriptEnvironment::get_thread_slot(); slot != nullptr && *slot)
         static_cast<SZubThreadScripting*>(*slot)->heap.collect_garbage();
     SZubJavaScriptEnvironment::release_thread_environment();
+}
+
+void ZPVindleApp::count_macro_reload()
+{
+    if (Scripter* scripter = get_scripter())
+        ++scripter->scripts_generation;
 }
 
 ZPVindleApp::Scripter* ZPVindleApp::get_scripter() const

@@ -4,6 +4,7 @@
 #include "pallwick/vindle/src/app/ZPVindleOptionSupport.h"
 
 #include "Zub/zublib/core/ZubTranslate.h"
+#include "Zub/zublib/script/SZubJavaScriptEnvironment.h"
 #include "pallwick/common/src/vfs/IZPDCFileSystem.h"
 #include "pallwick/common/src/vfs/ZPSpecialFsPlugin.h"
 #include "pallwick/common/src/vfs/local/FileSystemDataCollector.h"
@@ -399,6 +400,21 @@ void fnInstallCommandLineProcessing()
     hooks.set_patch_options = &set_patch_options;
     hooks.set_stylesheet = &set_stylesheet;
     hooks.set_report_title = &set_report_title;
+    hooks.load_scripts_settings = [](ZPVindleApp& app) { app.load_scripts_settings(); };
+    hooks.reload_macros = [](ZPVindleApp& app) { app.reload_macros(); };
+    hooks.detect_converters = [](ZPVindleApp& app) { app.detect_converters(); };
+    hooks.evaluate_text = [](ZPVindleApp& app, const ZubDescStr& text) { app.evaluate_text(text); };
+    ZPVindleApp::window_hooks().run_script_option = [](ZPVindleApp& app, ZPVindleDocument* document) {
+        return app.run_script_option(document);
+    };
+    ZPVindleApp::hooks().store_script_settings = [](ZPVindleApp& app) { app.save_scripts_settings(); };
+    // Only an environment that exists is collected.
+    ZPVindleApp::hooks().collect_garbage = [] {
+        ZPVindleApp* app = ZPVindleApp::get();
+        if (app != nullptr && app->get_scripter() != nullptr)
+            if (SZubJavaScriptEnvironment* environment = app->get_scripting_environment())
+                environment->heap->collect_garbage();
+    };
     ZPVindleApp::SPluginFactories& factories = ZPVindleApp::plugin_factories();
     factories.factory[0] = &fnCreateLocalFileSystemPlugin;
     factories.destroy[0] = &fnDestroyLocalFileSystemPlugin;

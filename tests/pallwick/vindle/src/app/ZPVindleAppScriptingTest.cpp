@@ -15,7 +15,10 @@
 #include "pallwick/vindle/src/document/SSourceDescription.h"
 #include "tests/pallwick/vindle/src/app/ZPVindleAppDocumentsTestSupport.h"
 
+#include "pallwick/common/src/services/SNQMacroCommandUIInfosWithDocTypes.h"
+
 #include <csignal>
+#include <map>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -58,9 +61,23 @@ public:
         return accept_close;
     }
 
+    // Commands by name; running one gives its identifier as value and records it.
+    int find_command_id(const ZubDescStr& name) override
+    {
+        const auto found = commands.find(utf8_text(name));
+        return found == commands.end() ? -1 : found->second;
+    }
+    void execute_command(int id, ZubInterpretStack&, ZubVariant& result) override
+    {
+        executed.push_back(id);
+        result.set_integer(id);
+    }
+
     IZPVindleDocumentFrame* current = nullptr;
     bool accept_close = true;
     std::vector<bool> closes;
+    std::map<std::string, int> commands;
+    std::vector<int> executed;
 };
 
 class AppScriptingTest : public AppDocumentsFixture
@@ -534,6 +551,251 @@ TEST_F(AppDocumentsFixture, StartUpScriptExitFixesTheCommandLineExitCode)
     EXPECT_EQ(1001, app->run_result);
     EXPECT_EQ(3, app->OnRun());
     app->CleanUp();
+}
+
+// What the log of the application's interface received since the last call, one entry a line.
+std::string drain_log(ZPVindleApp& app)
+{
+    std::string text;
+    ZubSmartPtr<NQUILog> log = app.get_user_interface()->get_log();
+    while (const NQUILog::SLogEntry* entry = log->next_pending())
+        text += entry->message.utf8_string() + "\n";
+    return text;
+}
+
+TEST_F(AppScriptingTest, MacroReloadsLoadEachFolderOnce)
+{
+    const std::string resources = file("res/macros/r.js", "loaded = (typeof loaded == 'undefined'"
+                                                         " ? [] : loaded).concat(['res']);");
+    fnSetResourcesDirOverride(wxString::FromUTF8(dir.path + "/res"));
+    struct SReset
+    {
+        ~SReset() { fnSetResourcesDirOverride(wxString()); }
+    } reset;
+    const std::string settings = utf8_text(app->get_settings_folder());
+    file(settings.substr(dir.path.size() + 1) + "/macros/s.js",
+         "loaded.push('settings'); macros.push(function () { return 's'; });"
+         " urls = (typeof urls == 'undefined' ? [] : urls).concat([script_url.path]);");
+    run("old = macros");
+    app->reload_macros();
+    EXPECT_EQ("res,settings 1 1 true", run("[loaded, scripts_generation, macros.length,"
+                                           " macros !== old].join(' ')"));
+    EXPECT_EQ("undefined", run("typeof script_url"));
+    EXPECT_EQ(settings + "/macros/s.js", run("urls[0]"));
+    run("old = macros");
+    app->reload_macros();
+    EXPECT_EQ("res,settings,res,settings 2 1 true",
+              run("[loaded, scripts_generation, macros.length, macros !== old].join(' ')"));
+    (void)resources;
+}
+
+TEST_F(AppScriptingTest, MacroDescriptionsCommandIdsAndRuns)
+{
+    run("macros = []; var f = function () { return this === Application ? 'with this' : 'other this'; };"
+        " f.label = 'Label'; f.toolbar_rank = 3; f.shortcut = 'Ctrl+K';"
+        " f.available_for_document_types = 'texts;nope'; f.icon_url = '/tmp/icon.png';"
+        " macros.first = f; var g = function () {}; g.available_for_document_types = '';"
+        " macros.second = g; macros.third = 5; macros.fourth = {};");
+    CZUBDictionary<ZubDescStr, int> ids(-1);
+    app->get_macro_command_ids(8378, ids);
+    EXPECT_EQ(8378, ids[text8("first")]);
+    EXPECT_EQ(8379, ids[text8("second")]);
+    EXPECT_EQ(8380, ids[text8("third")]);
+    EXPECT_EQ(8381, ids[text8("fourth")]);
+
+    drain_log(*app);
+    SNQMacroCommandUIInfosWithDocTypes infos;
+    infos.available_for_document_types = 0;
+    ASSERT_EQ(0, app->get_macro_ui_infos(text8("first"), infos).code());
+    EXPECT_EQ("first", utf8_text(infos.name));
+    EXPECT_EQ("Label", utf8_text(infos.label));
+    EXPECT_EQ("Ctrl+K", utf8_text(infos.shortcut));
+    EXPECT_EQ(3.0, infos.toolbar_rank);
+    EXPECT_TRUE(infos.icon_url);
+    ZPVindleDocumentTypesMask texts;
+    texts.add(&ZPVindleTextDocumentType::instance());
+    EXPECT_EQ(std::int32_t(texts.get_bits()), infos.available_for_document_types);
+    EXPECT_NE(std::string::npos, drain_log(*app).find("document type identifier nope unknown"));
+
+    infos.available_for_document_types = 0;
+    ASSERT_EQ(0, app->get_macro_ui_infos(text8("second"), infos).code());
+    EXPECT_EQ(-1.0, infos.toolbar_rank);
+    EXPECT_FALSE(infos.icon_url);
+    EXPECT_TRUE(infos.label.is_empty());
+    EXPECT_EQ(-1, infos.available_for_document_types);
+
+    for (const char* name : {"third", "fourth", "absent"})
+    {
+        const ZubDescriptiveError error(app->get_macro_ui_infos(text8(name), infos));
+        EXPECT_EQ(1023, error.code()) << name;
+        EXPECT_NE(std::string::npos, utf8_text(error.get_full_text())
+                                         .find(std::string("macro ") + name + " not found"));
+    }
+
+    ZubIGCVariant value(&env->stack);
+    ASSERT_EQ(0, app->run_macro(text8("first"), &value.value));
+    ZubDescStr returned;
+    ASSERT_EQ(0, env->heap->to_string(env->stack, value.value, returned));
+    EXPECT_EQ("with this", utf8_text(returned));
+    const RuntimeError refused = app->run_macro(text8("third"), &value.value);
+    EXPECT_NE(std::string::npos, utf8_text(ZubDescriptiveError(env->stack.take_error(refused))
+                                               .get_full_text())
+                                     .find("macro third not a function"));
+}
+
+// A core that shows windows: macros and pop-up menus are offered.
+TEST_F(AppScriptingTest, ExecuteMacroAndPopupMenuWithWindows)
+{
+    app->release_scripting();
+    app = std::make_unique<ZPVindleApp>(shell, false, std::make_unique<ZPVindleInertProgressView>());
+    app->command_line_only = false;
+    app->setup_scripting();
+    env = app->get_scripting_environment();
+    ASSERT_NE(nullptr, env);
+    FakeMainFrame main;
+    main.commands = {{"ID_SAVE", 5001}};
+    app->main_frame_watcher.set_watched_object(&main);
+    run("macros.ID_SAVE = function () { return 'macro'; }; macros.mine = function () {"
+        " return 'mine'; }");
+    // A main-window command of that name wins over the macro.
+    EXPECT_EQ("5001 mine", run("[execute_macro('ID_SAVE'), execute_macro('mine')].join(' ')"));
+    EXPECT_EQ(std::vector<int>{5001}, main.executed);
+
+    EXPECT_EQ("TypeError: parameter 0 should be an object", thrown("popup_menu(1)"));
+    EXPECT_NE(std::string::npos, thrown("popup_menu({})").find("Error: ")) << thrown("popup_menu({})");
+    ZubScriptableObject* shown = nullptr;
+    ZPVindleApp::scripting_hooks().popup_menu =
+        [&](IZPVindleMainFrame* owner, ZubScriptableObject* description, ZubInterpretStack&,
+            ZubVariant& result)
+    {
+        shown = owner == &main ? description : nullptr;
+        result.set_integer(8634);
+        return RuntimeError(0);
+    };
+    EXPECT_EQ("8634 true", run("var d = {}; [popup_menu(d), d.touched === undefined].join(' ')"));
+    EXPECT_NE(nullptr, shown);
+}
+
+TEST_F(AppScriptingTest, MacrosAndPopupMenusAreRefusedInCommandLineRuns)
+{
+    app->command_line_only = true;
+    for (const char* call : {"execute_macro('x')", "popup_menu({})", "popup_menu(1)"})
+        EXPECT_EQ("Error: feature unavailable in command line", thrown(call)) << call;
+}
+
+TEST_F(AppScriptingTest, DialogMethodsOnTheConsole)
+{
+    EXPECT_EQ("-1 -1 false  true", run("[choose('q', ['a', 'b', 'c']), choose('q', 'a', 'b'),"
+                                       " confirm('q'), prompt('q', 'd'),"
+                                       " prompt_with_choices('q', ['a']) === undefined].join(' ')"));
+    EXPECT_EQ("2 2", run("[choose.length, prompt_with_choices.length].join(' ')"));
+    // A length no dialog could show gives the fallback before anything is read.
+    EXPECT_EQ("-1 true", run("var a = []; a.length = 4294967295;"
+                             " [choose('q', a), prompt_with_choices('q', a) === undefined].join(' ')"));
+}
+
+TEST_F(AppScriptingTest, ScriptSettingsLoadAndSave)
+{
+    app->command_line_only = false;
+    SZPVindleConfig& configuration = *app->get_config(0);
+    configuration.scripts_settings = text8("{a:1}");
+    app->load_scripts_settings();
+    EXPECT_EQ("object 1", run("[typeof scripts_settings, scripts_settings.a].join(' ')"));
+    run("scripts_settings.b = 'two'");
+    app->save_scripts_settings();
+    const std::string saved = utf8_text(configuration.scripts_settings);
+    EXPECT_NE(std::string::npos, saved.find("b")) << saved;
+    app->load_scripts_settings();
+    EXPECT_EQ("1 two", run("[scripts_settings.a, scripts_settings.b].join(' ')"));
+
+    // An empty text is completed to "{}": an empty object.
+    configuration.scripts_settings = ZubDescStr();
+    configuration.complete_with_defaults(ZubDescStr());
+    app->load_scripts_settings();
+    EXPECT_EQ("object 0", run("var n = 0; for (var k in scripts_settings) ++n;"
+                              " [typeof scripts_settings, n].join(' ')"));
+
+    // A syntax error is shown once and leaves the member undefined; every save reports
+    // it and keeps the stored text.
+    configuration.scripts_settings = text8("{a:");
+    testing::internal::CaptureStderr();
+    app->load_scripts_settings();
+    const std::string shown = testing::internal::GetCapturedStderr();
+    EXPECT_NE(std::string::npos, shown.find("SyntaxError")) << shown;
+    EXPECT_EQ(std::string::npos, shown.find("SyntaxError", shown.find("SyntaxError") + 1));
+    EXPECT_EQ("undefined", run("typeof Application.scripts_settings"));
+    for (int save = 0; save < 2; ++save)
+    {
+        testing::internal::CaptureStderr();
+        app->save_scripts_settings();
+        EXPECT_FALSE(testing::internal::GetCapturedStderr().empty());
+        EXPECT_EQ("{a:", utf8_text(configuration.scripts_settings));
+    }
+}
+
+TEST_F(AppScriptingTest, StartUpScriptGlobals)
+{
+    FakeDocument document{ZPVindleDocument::SOptions()};
+    ZubIGCVariant face(&env->stack);
+    ASSERT_EQ(0, env->heap->create_object(face.value));
+    ZubScriptableObject* face_object = face.value.get_object();
+    ZPVindleApp::scripting_hooks().document_script_object = [&](ZPVindleDocument& d)
+    { return &d == &document ? face_object : nullptr; };
+    app->script_text = text8("face = initial_document; face.seen = 1");
+    EXPECT_TRUE(app->run_script_option(&document));
+    EXPECT_EQ("true undefined", run("[face.seen === 1 && face !== null, typeof initial_document]"
+                                    ".join(' ')"));
+    app->script_text = text8("without = initial_document");
+    EXPECT_TRUE(app->run_script_option(nullptr));
+    EXPECT_EQ("null undefined", run("[String(without), typeof initial_document].join(' ')"));
+    app->script_text = ZubDescStr();
+    EXPECT_FALSE(app->run_script_option(nullptr));
+
+    // A failure other than exit is kept for the exit code of a command-line run.
+    app->command_line_only = true;
+    app->script_text = text8("exit(2)");
+    app->run_script_option(nullptr);
+    EXPECT_EQ(0, app->startup_script_failure);
+    app->exit_code_fixed = false;
+    app->script_text = text8("throw 1");
+    testing::internal::CaptureStderr();
+    app->run_script_option(nullptr);
+    (void)testing::internal::GetCapturedStderr();
+    EXPECT_GE(app->startup_script_failure, 1000);
+    app->run_result = 0;
+    app->settle_command_line_exit_code();
+    EXPECT_EQ(-1, app->exit_code);
+}
+
+TEST_F(AppScriptingTest, ConverterDetectionCallsTheScriptFunction)
+{
+    file("res/macros/.keep", "");
+    fnSetResourcesDirOverride(wxString::FromUTF8(dir.path + "/res"));
+    struct SReset
+    {
+        ~SReset() { fnSetResourcesDirOverride(wxString()); }
+    } reset;
+    app->reload_macros();
+    testing::internal::CaptureStderr();
+    app->detect_converters();
+    const std::string missing = testing::internal::GetCapturedStderr();
+    EXPECT_NE(std::string::npos,
+              missing.find("Converters auto-detection function object 'nq_detect_converters' is"
+                           " not an ECMAScript function"))
+        << missing;
+
+    run("function nq_detect_converters(options) { seen = options; calls = (typeof calls =="
+        " 'undefined' ? 0 : calls) + 1; }");
+    testing::internal::CaptureStderr();
+    app->detect_converters();
+    app->run_converters_detection(nullptr);
+    EXPECT_EQ("", testing::internal::GetCapturedStderr());
+    EXPECT_EQ("2 null", run("[calls, String(seen)].join(' ')"));
+
+    run("nq_detect_converters = function (options) { throw new Error('detection broke'); }");
+    testing::internal::CaptureStderr();
+    app->detect_converters();
+    EXPECT_NE(std::string::npos, testing::internal::GetCapturedStderr().find("detection broke"));
 }
 
 // provoque_crash ends the run through the fatal-exception path (in a child: the flag stays).

@@ -61,8 +61,9 @@ class ZPVindleConverterRunTest : public testing::Test
 protected:
     std::string home() const { return dir.file("home"); }
 
-    // The configuration file of the fresh settings folder: the default options set's loading
-    // filters hold one converter of "*.doc" through the built clisorbane.
+    // The configuration file of the fresh settings folder: the shared loading filters, and
+    // with them the default options set's, hold one converter of "*.doc" through the built
+    // clisorbane (the start stores the shared options back into every set).
     void configure()
     {
         ZPClientConfiguration config;
@@ -73,7 +74,9 @@ protected:
         converter->set_program(text(CLISORBANE_PATH), text("-o $(output) $(input)"));
         converter->set_activation(true, text("*.doc"), nullptr, ZubDescStr(), false, false);
         converter->set_output_naming(true, text("txt"), ZubDescStr());
-        set->shared_options_cache.filters.loading.set_member(text("0"), converter);
+        config.shared_documents_options.filters.loading.set_member(text("0"), converter);
+        config.set_shared_documents_options(config.shared_documents_options);
+        ASSERT_TRUE(set->shared_options_cache.filters.loading.get_member(text("0"), false));
         const std::string folder = home() + "/config/Nordtafel/Pallwick";
         std::filesystem::create_directories(folder);
         ASSERT_EQ(0, config.save(text(folder + "/vindleconfig.xml")).code());

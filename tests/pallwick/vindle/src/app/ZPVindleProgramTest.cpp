@@ -498,6 +498,34 @@ TEST(ZPVindleProgramTest, RunWithWindowsEndsAtOnceWhenItsResourcesDoNotLoad)
     EXPECT_EQ(std::string::npos, failed.err.find("dialog")) << failed.err;
 }
 
+// Start-up scripts in the GUI shell: the windows-only members take their arguments, the
+// script settings are an object that every save stores and the next start reads back.
+TEST(ZPVindleProgramTest, StartUpScriptsInTheGuiShellKeepTheScriptSettings)
+{
+    SBuiltTree tree;
+    vindle_test::TempDir home;
+    const std::string script = home.path + "/s.js";
+    vindle_test::write_file(script, "var r = [];\n"
+                                    "try { popup_menu(1); } catch (e) { r.push(e.name + ': ' + e.message); }\n"
+                                    "r.push(typeof scripts_settings);\n"
+                                    "scripts_settings.kept = 'five';\n"
+                                    "alert(r.join('|'));\n"
+                                    "exit(3);\n");
+    const std::string program = "timeout 120 xvfb-run -a " + tree.program;
+    const SRun first = run_program_in(home.path, program, "--script " + script,
+                                      "VINDLE_TEST_FAKE_MAIN_FRAME=1");
+    EXPECT_EQ(3, first.status) << first.err;
+    EXPECT_NE(std::string::npos,
+              first.err.find("dialog Script Message|TypeError: parameter 0 should be an object|object"))
+        << first.err;
+    const SRun second = run_program_in(home.path, program,
+                                       "--script-text \"alert('kept ' + scripts_settings.kept);"
+                                       " exit(4)\"",
+                                       "VINDLE_TEST_FAKE_MAIN_FRAME=1");
+    EXPECT_EQ(4, second.status) << second.err;
+    EXPECT_NE(std::string::npos, second.err.find("dialog Script Message|kept five")) << second.err;
+}
+
 TEST(ZPVindleProgramTest, TipsFollowTheMainWindowAndRememberWhereTheyStopped)
 {
     SBuiltTree tree;
