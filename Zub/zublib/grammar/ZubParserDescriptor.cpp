@@ -1,0 +1,115 @@
+#include "Zub/zublib/grammar/ZubParserDescriptor.h"
+
+namespace Zub::Compiler::LALR
+{
+
+namespace
+{
+
+// The list of row `index` out of `rows` rows starting at `starts`, ending where the next
+// row starts or at `end`.
+void list_of(const STableEntry* const* starts, std::uint32_t rows, const STableEntry* end,
+             std::uint32_t index, const STableEntry*& first, std::uint32_t& count)
+{
+    first = starts[index];
+    const STableEntry* last = index + 1 < rows ? starts[index + 1] : end;
+    count = first && last > first ? std::uint32_t(last - first) : 0;
+}
+
+// The first of the `n` entries at `first` whose key is not below `key`, by halves past 9
+// entries; n when every key is below.
+std::uint32_t first_not_below(const STableEntry* first, std::uint32_t n, std::uint32_t key)
+{
+    if (n > 9)
+    {
+        std::uint32_t low = 0;
+        std::uint32_t high = n;
+        while (low < high)
+        {
+            const std::uint32_t middle = low + (high - low) / 2;
+            if (first[middle].key < key)
+                low = middle + 1;
+            else
+                high = middle;
+        }
+        return low;
+    }
+    std::uint32_t i = 0;
+    while (i < n && first[i].key < key)
+        ++i;
+    return i;
+}
+
+} // namespace
+
+SParserInitialization::SDescriptor SParserInitialization::describe(const SParserTables& tables)
+{
+    SDescriptor view;
+    const SParserEntryTable& actions = tables.action_table;
+    const SParserEntryTable& gotos = tables.goto_table;
+    view.actions = actions.entries.data();
+    view.action_count = actions.entries.nb_elem();
+    view.state_actions = actions.row_starts.data();
+    view.state_count = actions.row_count();
+    view.gotos = gotos.entries.data();
+    view.goto_count = gotos.entries.nb_elem();
+    view.nonterminal_gotos = gotos.row_starts.data();
+    view.nonterminal_count = gotos.row_count();
+    view.rule_lengths = tables.rule_lengths.data();
+    view.rule_length_count = tables.rule_lengths.nb_elem();
+    view.rule_left_sides = tables.rule_left_sides.data();
+    view.rule_left_side_count = tables.rule_left_sides.nb_elem();
+    view.extra = tables.lexer_groups.data();
+    view.extra_count = tables.lexer_groups.nb_elem();
+    return view;
+}
+
+SActionRun find_actions(const SParserInitialization::SDescriptor& tables, std::uint32_t state,
+                        std::uint32_t token)
+{
+    SActionRun run;
+    if (state >= tables.state_count)
+        return run;
+    const STableEntry* first = nullptr;
+    std::uint32_t n = 0;
+    list_of(tables.state_actions, tables.state_count, tables.actions + tables.action_count,
+            state, first, n);
+    if (n == 0)
+        return run;
+    const std::uint32_t searched = n - 1;
+    std::uint32_t at = first_not_below(first, searched, token);
+    if (at < searched && first[at].key == token)
+    {
+        run.first = first + at;
+        while (at < searched && first[at].key == token)
+        {
+            ++run.count;
+            ++at;
+        }
+        return run;
+    }
+    if (first[searched].key == STableEntry::k_any)
+    {
+        run.first = first + searched;
+        run.count = 1;
+    }
+    return run;
+}
+
+bool find_goto(const SParserInitialization::SDescriptor& tables, std::uint32_t nonterminal,
+               std::uint32_t state, std::uint32_t& target)
+{
+    if (nonterminal >= tables.nonterminal_count)
+        return false;
+    const STableEntry* first = nullptr;
+    std::uint32_t n = 0;
+    list_of(tables.nonterminal_gotos, tables.nonterminal_count, tables.gotos + tables.goto_count,
+            nonterminal, first, n);
+    if (n == 0)
+        return false;
+    const std::uint32_t at = first_not_below(first, n - 1, state);
+    target = at < n - 1 && first[at].key == state ? first[at].value : first[n - 1].value;
+    return true;
+}
+
+} // namespace Zub::Compiler::LALR
