@@ -83,6 +83,7 @@ public:
     GeneralizedParser& operator=(const GeneralizedParser&) = delete;
     ~GeneralizedParser()
     {
+        m_turn_tops.clear();
         m_heads.empty();
         m_root.empty();
     }
@@ -168,6 +169,16 @@ private:
         head.top = new_node({state, push_hash(state, top->entry.hash), value}, top);
     }
     void compact();
+    // Whether an earlier top of the current head's turn holds a stack equal to `top`'s.
+    bool seen_in_turn(const Node* top) const
+    {
+        for (const NodePtr& earlier : m_turn_tops)
+        {
+            if (earlier->entry.hash == top->entry.hash && same_stack(earlier.pointer(), top))
+                return true;
+        }
+        return false;
+    }
 
     static bool same_stack(const Node* a, const Node* b);
     // The slot of `node`: the used slot holding an equal stack, else the free slot ending
@@ -185,6 +196,9 @@ private:
     std::uint32_t m_occupied = 0; // used or deleted
     std::uint32_t m_used = 0;
     bool m_accepted = false;
+    // The tops a head reached by reductions in its turn since its lowest point (held, so
+    // that no freed node is compared).
+    std::vector<NodePtr> m_turn_tops;
 };
 
 template <class T>
@@ -195,10 +209,11 @@ ETokenImpact GeneralizedParser<T>::handle_token(std::uint32_t token, const T& va
     reduced = false;
     ETokenImpact result = ETokenRejected;
     const std::uint32_t entry_heads = m_heads.nb_elem();
-    // A head that only reduces never ends on a cyclic grammar; its height relative to the
-    // start of its turn tells: a finite run of reductions never rises more than the state
-    // count above its lowest point, nor reduces more than (states + 1) × (rules + 1) times
-    // without reaching a new lowest point.
+    // On a cyclic grammar a head can reduce without end. Within one head's turn, a stack
+    // equal to one it had since its lowest point means a cycle (its forks already took the
+    // other actions); the limits catch the rest: a finite run of reductions never rises more
+    // than the state count above its lowest point, nor reduces more than (states + 1) ×
+    // (rules + 1) times without reaching a new lowest point.
     const std::uint64_t rise_limit = std::uint64_t(m_tables.state_count) + 1;
     const std::uint64_t run_limit = rise_limit * (std::uint64_t(m_tables.rule_length_count) + 1);
     for (std::uint32_t i = 0; i < m_heads.nb_elem(); ++i)
@@ -208,6 +223,8 @@ ETokenImpact GeneralizedParser<T>::handle_token(std::uint32_t token, const T& va
         std::int64_t height = 0;
         std::int64_t lowest = 0;
         std::uint64_t since_lowest = 0;
+        m_turn_tops.clear();
+        m_turn_tops.push_back(current.top);
         for (;;)
         {
             if (current.blocked)
@@ -221,15 +238,21 @@ ETokenImpact GeneralizedParser<T>::handle_token(std::uint32_t token, const T& va
                 reduced = true;
                 if (std::uint32_t(rule) < m_tables.rule_length_count)
                     height += 1 - std::int64_t(m_tables.rule_lengths[rule]);
+                if (current.blocked)
+                    continue;
                 if (height < lowest)
                 {
                     lowest = height;
                     since_lowest = 0;
+                    m_turn_tops.clear();
                 }
-                else if (std::uint64_t(height - lowest) > rise_limit || ++since_lowest > run_limit)
+                else if (std::uint64_t(height - lowest) > rise_limit ||
+                         ++since_lowest > run_limit || seen_in_turn(current.top.pointer()))
                 {
                     current.blocked = true;
+                    continue;
                 }
+                m_turn_tops.push_back(current.top);
                 continue;
             }
             if (done)
@@ -283,6 +306,7 @@ ETokenImpact GeneralizedParser<T>::handle_token(std::uint32_t token, const T& va
             done = true;
         }
     }
+    m_turn_tops.clear();
     compact();
     return result;
 }

@@ -90,16 +90,23 @@ private:
 
 // Whether the parser set up on some tables takes `tokens` and then the end of the input
 // (values 1, 2, … by position), reconciling its heads after every call that reduced. Reset
-// first.
-inline bool recognize(Parser& parser, const std::vector<std::uint32_t>& tokens)
+// first. `saturated`, when given, tells whether the heads reached their maximum, so that
+// alternatives may have been lost.
+inline bool recognize(Parser& parser, const std::vector<std::uint32_t>& tokens,
+                      bool* saturated = nullptr)
 {
+    if (saturated)
+        *saturated = false;
     parser.init();
     Parser::DoNothingOnReduction handler{~0ull};
     for (std::size_t i = 0; i <= tokens.size(); ++i)
     {
         bool reduced = false;
         const std::uint32_t token = i < tokens.size() ? tokens[i] : 0;
-        if (parser.handle_token(token, i + 1, handler, reduced) != 0)
+        const auto impact = parser.handle_token(token, i + 1, handler, reduced);
+        if (saturated && parser.head_count() == parser.maximum_heads())
+            *saturated = true;
+        if (impact != 0)
             return false;
         if (reduced)
             parser.check_for_reconciliation();
