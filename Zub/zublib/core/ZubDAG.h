@@ -4,7 +4,8 @@
 // it and releases its parent, in a loop, so that freeing a chain of any length never
 // recurses.
 //
-// Ownership: the graph allocates and frees the nodes and must outlive them. Counts are not
+// Ownership: the graph allocates and frees the nodes and must outlive them; it keeps the
+// memory of up to 65536 freed nodes for reuse. Counts are not
 // atomic: a graph and its nodes belong to one thread at a time.
 #pragma once
 
@@ -75,16 +76,35 @@ public:
     ZubDAG(const ZubDAG&) = delete;
     ZubDAG& operator=(const ZubDAG&) = delete;
     // Every node must have been freed before.
-    ~ZubDAG() { assert(m_live == 0); }
+    ~ZubDAG()
+    {
+        assert(m_live == 0);
+        while (m_spare)
+        {
+            Spare* next = m_spare->next;
+            ::operator delete(m_spare);
+            m_spare = next;
+        }
+    }
 
     // A new node holding `entry` over `parent` (may be null; it gains a reference). The node
     // starts at count 0: its first holder takes it. Null when memory is exhausted.
     Node* make_node(T entry, Node* parent)
     {
-        Node* node = new (std::nothrow) Node(this, std::move(entry), parent);
-        if (node)
-            ++m_live;
-        return node;
+        void* memory = m_spare;
+        if (memory)
+        {
+            m_spare = m_spare->next;
+            --m_spares;
+        }
+        else
+        {
+            memory = ::operator new(sizeof(Node), std::nothrow);
+            if (!memory)
+                return nullptr;
+        }
+        ++m_live;
+        return new (memory) Node(this, std::move(entry), parent);
     }
 
     // Nodes allocated and not yet freed.
@@ -106,11 +126,31 @@ private:
                 ++parent->m_ref_count;
                 node->m_parent.empty();
             }
-            delete node;
+            node->~Node();
             --m_live;
+            if (m_spares < k_kept_spares)
+            {
+                m_spare = new (static_cast<void*>(node)) Spare{m_spare};
+                ++m_spares;
+            }
+            else
+            {
+                ::operator delete(static_cast<void*>(node));
+            }
             node = parent && --parent->m_ref_count == 0 ? parent : nullptr;
         }
     }
 
+    // Freed nodes' memory kept for the next nodes (a parse frees and makes nodes at the
+    // same pace), at most k_kept_spares of them.
+    struct Spare
+    {
+        Spare* next;
+    };
+    static_assert(sizeof(Spare) <= sizeof(Node), "a spare fits in a node");
+    static constexpr std::uint32_t k_kept_spares = 65536;
+
     std::uint64_t m_live = 0;
+    Spare* m_spare = nullptr;
+    std::uint32_t m_spares = 0;
 };

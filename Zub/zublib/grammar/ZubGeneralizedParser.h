@@ -193,6 +193,7 @@ private:
     CombStorage<TOneParserState> m_heads;
     std::uint32_t m_maximum_heads = 1;
     std::vector<SSlot> m_slots = std::vector<SSlot>(200);
+    std::vector<SSlot> m_moved; // the used slots while the table is rebuilt
     std::uint32_t m_occupied = 0; // used or deleted
     std::uint32_t m_used = 0;
     bool m_accepted = false;
@@ -405,20 +406,25 @@ void GeneralizedParser<T>::rehash()
     // Deleted slots are what every pass leaves behind: only a table whose used slots fill a
     // quarter grows, so a long parse does not make it grow without end.
     const std::size_t size = m_used * 4 > m_slots.size() ? m_slots.size() * 2 : m_slots.size();
-    std::vector<SSlot> old(size);
-    old.swap(m_slots);
-    m_occupied = m_used;
-    for (const SSlot& slot : old)
+    m_moved.clear();
+    for (const SSlot& slot : m_slots)
     {
         if (slot.state == ESlotUsed)
-            m_slots[probe(slot.node)] = slot;
+            m_moved.push_back(slot);
     }
+    m_slots.assign(size, SSlot());
+    m_occupied = m_used;
+    for (const SSlot& slot : m_moved)
+        m_slots[probe(slot.node)] = slot;
 }
 
 template <class T>
 void GeneralizedParser<T>::check_for_reconciliation(ReconcileWithFirst)
 {
     const std::uint32_t count = m_heads.nb_elem();
+    // A single head has nothing to merge with (and handle_token left it compacted).
+    if (count < 2)
+        return;
     for (std::uint32_t i = 0; i < count; ++i)
     {
         TOneParserState& current = m_heads[i];
