@@ -7,13 +7,18 @@ namespace
 {
 
 // The list of row `index` out of `rows` rows starting at `starts`, ending where the next
-// row starts or at `end`.
-void list_of(const STableEntry* const* starts, std::uint32_t rows, const STableEntry* end,
-             std::uint32_t index, const STableEntry*& first, std::uint32_t& count)
+// row starts or at `end`; none past the last row.
+SActionRun list_of(const STableEntry* const* starts, std::uint32_t rows, const STableEntry* end,
+                   std::uint32_t index)
 {
-    first = starts[index];
+    SActionRun list;
+    if (index >= rows)
+        return list;
+    const STableEntry* first = starts[index];
     const STableEntry* last = index + 1 < rows ? starts[index + 1] : end;
-    count = first && last > first ? std::uint32_t(last - first) : 0;
+    if (first && last > first)
+        list = {first, std::uint32_t(last - first)};
+    return list;
 }
 
 // The first of the `n` entries at `first` whose key is not below `key`, by halves past 9
@@ -68,14 +73,12 @@ SActionRun find_actions(const SParserInitialization::SDescriptor& tables, std::u
                         std::uint32_t token)
 {
     SActionRun run;
-    if (state >= tables.state_count)
+    const SActionRun list = list_of(tables.state_actions, tables.state_count,
+                                    tables.actions + tables.action_count, state);
+    if (list.count == 0)
         return run;
-    const STableEntry* first = nullptr;
-    std::uint32_t n = 0;
-    list_of(tables.state_actions, tables.state_count, tables.actions + tables.action_count,
-            state, first, n);
-    if (n == 0)
-        return run;
+    const STableEntry* first = list.first;
+    const std::uint32_t n = list.count;
     const std::uint32_t searched = n - 1;
     std::uint32_t at = first_not_below(first, searched, token);
     if (at < searched && first[at].key == token)
@@ -99,14 +102,12 @@ SActionRun find_actions(const SParserInitialization::SDescriptor& tables, std::u
 bool find_goto(const SParserInitialization::SDescriptor& tables, std::uint32_t nonterminal,
                std::uint32_t state, std::uint32_t& target)
 {
-    if (nonterminal >= tables.nonterminal_count)
+    const SActionRun list = list_of(tables.nonterminal_gotos, tables.nonterminal_count,
+                                    tables.gotos + tables.goto_count, nonterminal);
+    if (list.count == 0)
         return false;
-    const STableEntry* first = nullptr;
-    std::uint32_t n = 0;
-    list_of(tables.nonterminal_gotos, tables.nonterminal_count, tables.gotos + tables.goto_count,
-            nonterminal, first, n);
-    if (n == 0)
-        return false;
+    const STableEntry* first = list.first;
+    const std::uint32_t n = list.count;
     const std::uint32_t at = first_not_below(first, n - 1, state);
     target = at < n - 1 && first[at].key == state ? first[at].value : first[n - 1].value;
     return true;

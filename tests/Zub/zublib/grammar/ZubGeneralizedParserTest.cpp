@@ -157,6 +157,27 @@ HandTables fork_tables(bool reduction_first = false)
     return tables;
 }
 
+// The fork tables with a parser of at most `maximum` heads set up on them.
+struct ForkParser
+{
+    explicit ForkParser(std::uint32_t maximum, bool reduction_first = false)
+        : tables(fork_tables(reduction_first))
+    {
+        parser.setup(tables.view(), maximum);
+    }
+
+    HandTables tables;
+    Parser parser;
+};
+
+// Offers t1 and t2 with the values 11 and 12.
+template <class Handler>
+void feed_t1_t2(Parser& parser, Handler& handler, bool& reduced)
+{
+    parser.handle_token(1, 11, handler, reduced);
+    parser.handle_token(2, 12, handler, reduced);
+}
+
 std::vector<std::int32_t> stack_states(const Parser::Node* node)
 {
     std::vector<std::int32_t> states;
@@ -193,9 +214,8 @@ struct RecordingHandler
 
 TEST(GeneralizedParser, ForkShiftsAndReducesInTheSameCall)
 {
-    HandTables tables = fork_tables();
-    Parser parser;
-    parser.setup(tables.view(), 256);
+    ForkParser fork(256);
+    Parser& parser = fork.parser;
     RecordingHandler handler;
     bool reduced = true;
     EXPECT_EQ(0, parser.handle_token(1, 11, handler, reduced));
@@ -218,9 +238,8 @@ TEST(GeneralizedParser, ForkShiftsAndReducesInTheSameCall)
 
 TEST(GeneralizedParser, HeadAppliesItsFirstActionWhenAForkShifted)
 {
-    HandTables tables = fork_tables(true);
-    Parser parser;
-    parser.setup(tables.view(), 256);
+    ForkParser fork(256, true);
+    Parser& parser = fork.parser;
     Parser::DoNothingOnReduction handler{7};
     bool reduced = false;
     parser.handle_token(1, 11, handler, reduced);
@@ -233,9 +252,8 @@ TEST(GeneralizedParser, HeadAppliesItsFirstActionWhenAForkShifted)
 
 TEST(GeneralizedParser, MaximumOfOneFollowsTheFirstActionOnly)
 {
-    HandTables tables = fork_tables();
-    Parser parser;
-    parser.setup(tables.view(), 1);
+    ForkParser fork(1);
+    Parser& parser = fork.parser;
     Parser::DoNothingOnReduction handler{7};
     bool reduced = true;
     parser.handle_token(1, 11, handler, reduced);
@@ -250,13 +268,11 @@ TEST(GeneralizedParser, MaximumOfOneFollowsTheFirstActionOnly)
 
 TEST(GeneralizedParser, ReductionsPopPushAndAccept)
 {
-    HandTables tables = fork_tables();
-    Parser parser;
-    parser.setup(tables.view(), 1);
+    ForkParser fork(1);
+    Parser& parser = fork.parser;
     RecordingHandler handler;
     bool reduced = false;
-    parser.handle_token(1, 11, handler, reduced);
-    parser.handle_token(2, 12, handler, reduced);
+    feed_t1_t2(parser, handler, reduced);
     EXPECT_FALSE(parser.accepted());
     EXPECT_EQ(0, parser.handle_token(0, 13, handler, reduced));
     EXPECT_TRUE(reduced);
@@ -291,9 +307,8 @@ TEST(GeneralizedParser, ReductionsPopPushAndAccept)
 
 TEST(GeneralizedParser, RejectionLeavesOneBlockedHeadThatTheDriverRetries)
 {
-    HandTables tables = fork_tables();
-    Parser parser;
-    parser.setup(tables.view(), 256);
+    ForkParser fork(256);
+    Parser& parser = fork.parser;
     Parser::DoNothingOnReduction handler{7};
     bool reduced = false;
     EXPECT_EQ(1, parser.handle_token(2, 1, handler, reduced));
@@ -317,13 +332,11 @@ TEST(GeneralizedParser, RejectionLeavesOneBlockedHeadThatTheDriverRetries)
 
 TEST(GeneralizedParser, ReconciliationMergesEqualStacksIntoTheFirst)
 {
-    HandTables tables = fork_tables();
-    Parser parser;
-    parser.setup(tables.view(), 256);
+    ForkParser fork(256);
+    Parser& parser = fork.parser;
     RecordingHandler handler;
     bool reduced = false;
-    parser.handle_token(1, 11, handler, reduced);
-    parser.handle_token(2, 12, handler, reduced);
+    feed_t1_t2(parser, handler, reduced);
     parser.check_for_reconciliation();
     EXPECT_EQ(2u, parser.head_count()) << "different stacks stay";
     EXPECT_EQ(0, parser.handle_token(3, 13, handler, reduced));
@@ -438,9 +451,8 @@ TEST(GeneralizedParser, NodeHashes)
     EXPECT_EQ(0xFFFFFE4Fu, Parser::accept_hash(0xFFFFFFD0u)); // -48 * 9 - 1 = -433
     EXPECT_EQ(8u, Parser::accept_hash(1));
 
-    HandTables tables = fork_tables();
-    Parser parser;
-    parser.setup(tables.view(), 256);
+    ForkParser fork(256);
+    Parser& parser = fork.parser;
     EXPECT_EQ(0u, parser.root()->entry.hash);
     EXPECT_EQ(0, parser.root()->entry.state);
     Parser::DoNothingOnReduction handler{7};
