@@ -6,11 +6,15 @@ namespace Zub::Compiler::LALR
 namespace
 {
 
-// The list of row `index` out of `rows` rows starting at `starts`, ending where the next
-// row starts or at `end`; none past the last row.
-SActionRun list_of(const STableEntry* const* starts, std::uint32_t rows, const STableEntry* end,
+// The action list of state `index`, or with `gotos` the goto list of non-terminal `index`;
+// a list ends where the next one starts or at the end of all entries; none past the last.
+SActionRun list_of(const SParserInitialization::SDescriptor& tables, bool gotos,
                    std::uint32_t index)
 {
+    const STableEntry* const* starts = gotos ? tables.nonterminal_gotos : tables.state_actions;
+    const std::uint32_t rows = gotos ? tables.nonterminal_count : tables.state_count;
+    const STableEntry* end =
+        gotos ? tables.gotos + tables.goto_count : tables.actions + tables.action_count;
     SActionRun list;
     if (index >= rows)
         return list;
@@ -73,13 +77,11 @@ SActionRun find_actions(const SParserInitialization::SDescriptor& tables, std::u
                         std::uint32_t token)
 {
     SActionRun run;
-    const SActionRun list = list_of(tables.state_actions, tables.state_count,
-                                    tables.actions + tables.action_count, state);
+    const SActionRun list = list_of(tables, false, state);
     if (list.count == 0)
         return run;
     const STableEntry* first = list.first;
-    const std::uint32_t n = list.count;
-    const std::uint32_t searched = n - 1;
+    const std::uint32_t searched = list.count - 1;
     std::uint32_t at = first_not_below(first, searched, token);
     if (at < searched && first[at].key == token)
     {
@@ -102,14 +104,12 @@ SActionRun find_actions(const SParserInitialization::SDescriptor& tables, std::u
 bool find_goto(const SParserInitialization::SDescriptor& tables, std::uint32_t nonterminal,
                std::uint32_t state, std::uint32_t& target)
 {
-    const SActionRun list = list_of(tables.nonterminal_gotos, tables.nonterminal_count,
-                                    tables.gotos + tables.goto_count, nonterminal);
+    const SActionRun list = list_of(tables, true, nonterminal);
     if (list.count == 0)
         return false;
-    const STableEntry* first = list.first;
-    const std::uint32_t n = list.count;
-    const std::uint32_t at = first_not_below(first, n - 1, state);
-    target = at < n - 1 && first[at].key == state ? first[at].value : first[n - 1].value;
+    const std::uint32_t searched = list.count - 1;
+    const std::uint32_t at = first_not_below(list.first, searched, state);
+    target = list.first[at < searched && list.first[at].key == state ? at : searched].value;
     return true;
 }
 
