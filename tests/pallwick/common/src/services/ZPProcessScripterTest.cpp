@@ -23,6 +23,7 @@
 #include <filesystem>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <thread>
 #include <unistd.h>
 
 using namespace vindle_test;
@@ -121,6 +122,17 @@ protected:
         for (char c : text)
             out += c == '\'' || c == '\\' ? std::string("\\") + c : std::string(1, c);
         return out + "'";
+    }
+    // The process object that the text's completion value is (its script variables hold it),
+    // or null.
+    ZPProcessScripter* launched(const std::string& text)
+    {
+        ZubVariant completion;
+        ZPProcessScripter* process = nullptr;
+        if (global(text, &completion).empty() &&
+            host().env.heap->dereference(host().env.stack, completion) == 0)
+            completion.as_object(process);
+        return process;
     }
     std::string path(const std::string& name) const { return root + "/" + name; }
     bool exists(const std::string& name) const { return std::filesystem::exists(path(name)); }
@@ -333,7 +345,8 @@ TEST_F(ProcessScript, ErrorTexts)
          "TypeError: parameter 0 should be a System.Synchronization.Waitable object or an Array of"
          " such objects",
          false},
-        {"wait([launch(touch, {asynchronous: true}), 3])",
+        // Held by a global, so that no collection stops the child before it has run.
+        {"wait([kept = launch(touch, {asynchronous: true}), 3])",
          "TypeError: parameter 0 should be a System.Synchronization.Waitable object or an Array of"
          " such objects",
          true},
@@ -380,19 +393,14 @@ TEST_F(ProcessScript, UserCancelBreaksTheWaitAndCancelStopsTheChild)
 
 TEST_F(ProcessScript, CollectedProcessStopsItsChildAndPublishesNothing)
 {
-    ZubVariant completion;
-    ASSERT_EQ("", global("var kept = {asynchronous: true};"
-                         " var p = launch('sleep 30', kept); p",
-                         &completion));
-    ZPProcessScripter* process = nullptr;
-    ASSERT_EQ(0, host().env.heap->dereference(host().env.stack, completion));
-    ASSERT_TRUE(completion.as_object(process));
+    ZPProcessScripter* process =
+        launched("var kept = {asynchronous: true}; var p = launch('sleep 30', kept); p");
+    ASSERT_NE(nullptr, process);
     const int pid = process->pid;
     ASSERT_GT(pid, 0);
     // The task keeps the object's memory, not its script life.
     ZubSmartPtr<ZubRunnable> task = process->get_task();
     EXPECT_EQ(2, process->get_ref_count(1));
-    completion = ZubVariant();
     ASSERT_EQ("", global("p = null;"));
     host().env.heap->collect_garbage();
     EXPECT_EQ(0, process->get_ref_count(0));
@@ -408,14 +416,9 @@ TEST_F(ProcessScript, CollectedProcessStopsItsChildAndPublishesNothing)
 TEST_F(ProcessScript, MarkingKeepsTheScriptObjectsOfARunningProcess)
 {
     // Only the process object holds its options and redirections during the collection.
-    ZubVariant completion;
-    ASSERT_EQ("", global("var p = launch('printf abc', {asynchronous: true,"
-                         " redirections: {output: ''}}); p",
-                         &completion));
-    ZPProcessScripter* process = nullptr;
-    ASSERT_EQ(0, host().env.heap->dereference(host().env.stack, completion));
-    ASSERT_TRUE(completion.as_object(process));
-    completion = ZubVariant();
+    ZPProcessScripter* process = launched(
+        "var p = launch('printf abc', {asynchronous: true, redirections: {output: ''}}); p");
+    ASSERT_NE(nullptr, process);
     host().env.heap->collect_garbage();
     ASSERT_EQ("true\n", global("out(wait(p) === p);"));
     ZubVariant output;
@@ -423,6 +426,23 @@ TEST_F(ProcessScript, MarkingKeepsTheScriptObjectsOfARunningProcess)
                                                  SZubSOI::named("output"), host().env.stack, output));
     EXPECT_EQ("abc", script_test::utf8(output.get_string()));
     ASSERT_EQ("", global("p = null;"));
+}
+
+TEST_F(ProcessScript, AnotherThreadNoticesTheEndAndTheOwnerPublishes)
+{
+    ZPProcessScripter* process = launched("var r = {output: ''}; var o = {asynchronous: true,"
+                                          " redirections: r}; var p = launch('printf abc', o); p");
+    ASSERT_NE(nullptr, process);
+    ZubSmartPtr<ZubRunnable> task = process->get_task();
+    bool finished = false;
+    std::thread other([&] { finished = dispatch_until([&] { return task->is_task_finished(); }); });
+    other.join();
+    ASSERT_TRUE(finished);
+    EXPECT_FALSE(process->is_published());
+    EXPECT_EQ("[] undefined\n", global("out('[' + r.output + '] ' + o.exit_code);"));
+    // The owner's next poll publishes.
+    EXPECT_EQ("false [abc] 0\n", global("out(p.is_running + ' [' + r.output + '] ' + o.exit_code);"));
+    task.set(nullptr);
 }
 
 TEST_F(ProcessScript, LaunchRunsTheProgramWithoutAShell)
