@@ -50,6 +50,14 @@ public:
 // Gives the user interface to use from the provider's data, or null for none.
 using ZubScriptUserInterfaceProvider = IZubScriptUserInterface* (*)(void* data);
 
+// sleep (ms), the native function of System.Threading.Thread.sleep: the argument as a 32-bit
+// integer of milliseconds; up to 100 ms, or without a user interface, the thread sleeps (not
+// at all for a negative count); longer, the environment's user interface waits through its
+// breaker, keeping the interface alive, and a break raises 1004. Result undefined.
+RuntimeError zub_script_sleep(ZubScriptableObject* this_object, std::uint32_t argc,
+                              ZubInterpretStack& stack, ZubVariant& result, std::uint32_t selector,
+                              bool as_constructor);
+
 // Everything here is private to the thread that made it; only the thread-slot key is shared.
 struct SZubJavaScriptEnvironment : public IZubScriptEnvironmentLink
 {

@@ -158,11 +158,10 @@ bool sleep_elapsed(void* data)
         std::chrono::steady_clock::now() - clock->start);
     return elapsed.count() / 1000 >= clock->milliseconds;
 }
+} // namespace
 
-// sleep (ms): up to 100 ms, or without a user interface, the thread sleeps; longer, the user
-// interface's breaker waits, keeping the interface alive, and may cancel (1004).
-RuntimeError thread_sleep(ZubScriptableObject*, std::uint32_t argc, ZubInterpretStack& stack,
-                          ZubVariant& result, std::uint32_t, bool)
+RuntimeError zub_script_sleep(ZubScriptableObject*, std::uint32_t argc, ZubInterpretStack& stack,
+                              ZubVariant& result, std::uint32_t, bool)
 {
     result.set_undefined();
     std::int32_t milliseconds = 0;
@@ -191,6 +190,8 @@ RuntimeError thread_sleep(ZubScriptableObject*, std::uint32_t argc, ZubInterpret
     return 0;
 }
 
+namespace
+{
 // ---- Module descriptions -------------------------------------------------------------------
 
 constexpr SObjectDesc function_entry(const ZubStaticStrS& name, std::uint32_t arity,
@@ -227,7 +228,7 @@ const SObjectDesc i18n_objects[] = {
     class_object(zub_static_str("I18N"), zub_static_str("I18N"), nullptr, 0)};
 const SModuleDesc i18n_module = {i18n_objects, 1, i18n_classes, 1};
 
-const SObjectDesc thread_members[] = {function_entry(zub_static_str("sleep"), 0, thread_sleep)};
+const SObjectDesc thread_members[] = {function_entry(zub_static_str("sleep"), 0, zub_script_sleep)};
 const SClassDesc threading_classes[] = {{zub_static_str("System.Threading.Thread"),
                                          zub_static_str("Object"), wxCLASSINFO(ZubInterpretObject),
                                          nullptr, 0}};

@@ -15,6 +15,7 @@
 #include "pallwick/common/src/config/ZPConfigurationScript.h"
 #include "pallwick/common/src/services/NQProgramLocation.h"
 #include "pallwick/common/src/services/ZPCommandRunners.h"
+#include "pallwick/common/src/services/ZPProcessScripter.h"
 #include "pallwick/common/src/usersettings/STriStateQuestionAnswers.h"
 #include "pallwick/common/src/vfs/ZPVFSScript.h"
 #include "pallwick/vindle/src/app/ZPVindleApp.h"
@@ -698,6 +699,7 @@ SZubJavaScriptEnvironment* ZPVindleApp::get_scripting_environment()
         machine_value.as_object(machine_object) && machine_object != nullptr)
         (void)environment.define_objects(machine_functions, std::size(machine_functions),
                                          machine_object, nullptr);
+    (void)fnInstallProcessScripting(environment);
     return &environment;
 }
 

@@ -2,6 +2,8 @@
 // filter.
 #include "pallwick/vindle/src/app/ZPVindleApp.h"
 
+#include "pallwick/common/src/services/ZPProcess.h"
+
 #include <wx/event.h>
 
 void ZPVindleApp::add_runnable(const ZubSmartPtr<ZubRunnable>& runnable)
@@ -28,6 +30,8 @@ void ZPVindleApp::on_idle(wxIdleEvent& event)
     if (fatal_exception_happened())
         return;
     m_wake_posted = false;
+    // Detached children are drained and the stop deadlines of stopped ones kept.
+    fnDispatchProcessTerminations();
     bool more = false;
     bool step_done = false;
     ZPVindleIdleCoordinator* coordinator = get_current_coordinator();

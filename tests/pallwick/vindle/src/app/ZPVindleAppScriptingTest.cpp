@@ -138,6 +138,10 @@ TEST_F(AppScriptingTest, MainEnvironmentHoldsTheProgramsModulesInOrder)
     EXPECT_EQ("function script", run("var o = OptionsSet(); [typeof o.clone, o.preferred_name]"
                                      ".join(' ')"));
     EXPECT_EQ("a\\ b\\\\c\\'d", run("Machine.escape_for_command_line(\"a b\\\\c'd\")"));
+    // The process module comes last.
+    EXPECT_EQ("function function function",
+              run("[typeof System.Process.launch, typeof System.Synchronization.Waitable.wait,"
+                  " typeof System.Synchronization.sleep].join(' ')"));
 }
 
 TEST_F(AppScriptingTest, WhichSearchesThePathFoldersInOrder)
@@ -426,7 +430,7 @@ TEST_F(AppScriptingTest, WorkerThreadSeesAPlainApplication)
             ZubVariant completion;
             const ZubDescStr text(
                 "[Application.version, typeof Application.exit, typeof Application.macros,"
-                " typeof OptionsSet, typeof Machine.which].join(' ')",
+                " typeof OptionsSet, typeof Machine.which, typeof System.Process.launch].join(' ')",
                 ZUB_STR_END, ZubEnc::us_ascii);
             SZubInterpretResult result = own->evaluate_text(
                 nullptr, text, own->scope_chain, own->global_object, &completion, true, nullptr);
@@ -438,7 +442,7 @@ TEST_F(AppScriptingTest, WorkerThreadSeesAPlainApplication)
             SZubJavaScriptEnvironment::release_thread_environment();
         });
     worker.join();
-    EXPECT_EQ("2.5.205 undefined undefined function function", seen);
+    EXPECT_EQ("2.5.205 undefined undefined function function function", seen);
 }
 
 TEST_F(AppScriptingTest, ReleaseLeavesNoEnvironmentBehind)
