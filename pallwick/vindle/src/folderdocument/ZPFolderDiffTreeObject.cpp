@@ -47,6 +47,9 @@ void ZPFolderDiffTreeObject::set_side_object(int role, const ZPTreeObjectPtr& ob
     SFolderItemDiffStatus* status = get_item_status();
     if (status && document)
         status->invalidate_differences_summary(*document);
+    // Every listed item has its record, with the presence its role objects give.
+    if (document && (status || !m_path.is_empty()))
+        status = &*document->get_item_status(*this, true);
     if (writings_in_progress != 0)
         return;
     if (status)
