@@ -235,3 +235,239 @@ TEST_F(FoldersDocument, FedRolesFollowTheGuiType)
     }
 }
 } // namespace
+
+namespace
+{
+// Records what the document leaves to the later subsystems.
+class FakeServices : public IZPVDFolderDocumentServices
+{
+public:
+    void set_scheduler_running(bool running) override
+    {
+        calls.push_back(running ? "running" : "suspended");
+    }
+    void forget_pending_comparisons() override { calls.push_back("forget"); }
+    void withdraw_contribution(SFolderItemDiffStatus& item, SFolderItemDiffStatus& parent) override
+    {
+        calls.push_back("withdraw " + str8(item.path) + " from '" + str8(parent.path) + "'");
+    }
+    std::vector<std::string> calls;
+};
+
+// Counts the events an object sends.
+class EventCounter : public IZubWatcher
+{
+public:
+    void vw_process_event(ZubWatcherBase*, const ZubWatcherEvent& event) override
+    {
+        events.push_back(event.get_id());
+    }
+    std::vector<int> events;
+    ZubWatcherBase link{this};
+};
+
+std::string url_path(const ZPUrlPtr& url)
+{
+    return url ? str8(url->get_path()) : "(none)";
+}
+
+ZubError caught(const std::function<void()>& call)
+{
+    try
+    {
+        call();
+    }
+    catch (const ZubError& e)
+    {
+        return e;
+    }
+    return ZubError();
+}
+} // namespace
+
+TEST_F(FoldersDocument, ItemUrlsAndComparisonSources)
+{
+    python("os.makedirs('L/d'); os.makedirs('R/d'); os.makedirs('A/d')\n"
+           "for f in ['L/d/x', 'R/d/x', 'A/d/x', 'R/d/only_right']:\n"
+           "    open(f, 'w').write(f)\n");
+    SDocumentSpec spec;
+    spec.gui = gui_type_merge2;
+    spec.urls[0] = local("L");
+    spec.urls[1] = local("R");
+    DocumentPtr document = load(spec);
+    ZPFolderDiffTreeObject* only = object_at(*document, "d/only_right");
+    ZPFolderDiffTreeObject* both = object_at(*document, "d/x");
+    ZPFolderDiffTreeObject* folder = object_at(*document, "d");
+    ASSERT_TRUE(only && both && folder);
+    EXPECT_EQ(root + "/R/d/only_right", url_path(document->get_item_url(1, *only)));
+    EXPECT_EQ(root + "/L/d/only_right", url_path(document->get_item_url(0, *only))) << "base + path";
+    EXPECT_EQ(root + "/L/d/x", url_path(document->get_item_url(0, *both)));
+    EXPECT_EQ(root + "/L", url_path(document->get_item_url(0, *fnAsFolderDiffTreeObject(
+                                                                   document->root_object().pointer()))));
+
+    using Map = std::int32_t[4];
+    const Map two_roles = {0, 1, 5, 5};
+    ZPVindleDocument::SOptions merge;
+    EXPECT_TRUE(document->fill_item_sources(*both, merge, two_roles, false, 2));
+    EXPECT_EQ(gui_type_merge2, merge.gui_type);
+    EXPECT_EQ(root + "/L/d/x", url_path(merge.get_source(0).url));
+    EXPECT_EQ(root + "/R/d/x", url_path(merge.get_source(1).url));
+    EXPECT_FALSE(merge.get_source(2).url);
+
+    const Map left_only = {0, 5, 5, 5};
+    ZPVindleDocument::SOptions show;
+    EXPECT_TRUE(document->fill_item_sources(*both, show, left_only, false, 0));
+    EXPECT_EQ(gui_type_show, show.gui_type);
+    EXPECT_TRUE(show.get_source(0).output);
+
+    ZPVindleDocument::SOptions refused;
+    EXPECT_FALSE(document->fill_item_sources(*folder, refused, two_roles, false, 0)) << "a folder";
+    ZPVindleDocument::SOptions allowed;
+    EXPECT_TRUE(document->fill_item_sources(*folder, allowed, two_roles, true, 0));
+    const Map ancestor_only = {5, 5, 0, 5};
+    ZPVindleDocument::SOptions none;
+    EXPECT_FALSE(document->fill_item_sources(*both, none, ancestor_only, false, 0))
+        << "merge2 has no ancestor URL";
+
+    SDocumentSpec three = spec;
+    three.gui = gui_type_diff3;
+    three.urls[2] = local("A");
+    DocumentPtr diff3 = load(three);
+    ZPFolderDiffTreeObject* x3 = object_at(*diff3, "d/x");
+    ASSERT_NE(nullptr, x3);
+    const Map three_roles = {0, 1, 2, 5};
+    ZPVindleDocument::SOptions compared;
+    EXPECT_TRUE(diff3->fill_item_sources(*x3, compared, three_roles, false, 0));
+    EXPECT_EQ(gui_type_diff3, compared.gui_type);
+    EXPECT_EQ(root + "/A/d/x", url_path(compared.get_source(2).url));
+}
+
+TEST_F(FoldersDocument, LookUpsByUrlAndPath)
+{
+    python("os.makedirs('L/d/e'); os.makedirs('R/d/e'); os.makedirs('R/only')\n"
+           "for f in ['L/d/e/f.txt', 'R/d/e/f.txt', 'R/only/r']:\n"
+           "    open(f, 'w').write(f)\n");
+    SDocumentSpec spec;
+    spec.urls[0] = local("L");
+    spec.urls[1] = local("R");
+    DocumentPtr document = load(spec);
+    Document::ItemIterator found;
+    // By path: the nodes on the way are created and listed.
+    ASSERT_EQ(0, document->find_item_by_path(u8s("d/e/f.txt"), &ui, 1, found).code());
+    ASSERT_FALSE(found.IsEnd());
+    EXPECT_EQ("d/e/f.txt", str8(fnAsFolderDiffTreeObject(found->object.pointer())->get_path()));
+    EXPECT_EQ(1068, document->find_item_by_path(u8s("d/missing"), &ui, 1, found).code());
+
+    struct SUrlCase
+    {
+        const char* relative;
+        std::int32_t role;
+        bool found;
+        std::int32_t role_out;
+        const char* path;
+    };
+    const SUrlCase cases[] = {
+        {"R/only/r", 5, true, 1, "only/r"},
+        {"R/only/r", 0, true, 1, "only/r"},
+        {"L/d/e/f.txt", 1, true, 0, "d/e/f.txt"},
+        {"elsewhere/x", 5, false, 5, ""},
+    };
+    for (const SUrlCase& row : cases)
+    {
+        std::int32_t role = row.role;
+        Document::ItemIterator node;
+        EXPECT_EQ(row.found, document->find_item_by_url(local(row.relative), role, true, &ui, node))
+            << row.relative;
+        EXPECT_EQ(row.role_out, role) << row.relative;
+        if (row.found && !node.IsEnd())
+        {
+            EXPECT_EQ(row.path, str8(fnAsFolderDiffTreeObject(node->object.pointer())->get_path()));
+        }
+    }
+    // Without creation an item already presented is found through its record.
+    std::int32_t role = 5;
+    Document::ItemIterator node;
+    EXPECT_TRUE(document->find_item_by_url(local("R/only/r"), role, false, &ui, node));
+    EXPECT_EQ(node, document->find_item_by_key(ZPGuiTemplatedObjectManagement::id_of(node)));
+    EXPECT_EQ(fnAsFolderDiffTreeObject(node->object.pointer()),
+              document->get_item_tree_object(ZPGuiTemplatedObjectManagement::id_of(node)).pointer());
+    EXPECT_FALSE(document->get_item_tree_object(nullptr));
+}
+
+TEST_F(FoldersDocument, MaskVerdictsAreCachedAndRecomputedAfterNewMasks)
+{
+    python("os.makedirs('L/build'); os.makedirs('R')\n"
+           "for f in ['L/x.o', 'L/a.txt', 'L/build/in.txt', 'R/a.txt']:\n"
+           "    open(f, 'w').write(f)\n");
+    SDocumentSpec spec;
+    spec.urls[0] = local("L");
+    spec.urls[1] = local("R");
+    spec.include = "*.txt";
+    spec.exclude = "build/";
+    DocumentPtr document = load(spec);
+    ASSERT_NO_FATAL_FAILURE(list_all(*document));
+    ZPFolderDiffTreeObject* object = object_at(*document, "x.o");
+    ZPFolderDiffTreeObject* text = object_at(*document, "a.txt");
+    ZPFolderDiffTreeObject* build = object_at(*document, "build");
+    ASSERT_TRUE(object && text && build);
+    EXPECT_EQ(2, object->mask_exclusion);
+    EXPECT_TRUE(object->is_excluded_by_masks());
+    EXPECT_EQ(1, object->mask_exclusion);
+    EXPECT_FALSE(text->is_excluded_by_masks());
+    EXPECT_EQ(0, text->mask_exclusion);
+    EXPECT_TRUE(build->is_excluded_by_masks()) << "the folder masks";
+    EXPECT_FALSE(fnAsFolderDiffTreeObject(document->root_object().pointer())->is_excluded_by_masks());
+
+    SZPVindleAllDocumentsOptions other;
+    SDocumentSpec changed = spec;
+    changed.include = "*.o";
+    changed.exclude = "";
+    set_folder_options(other, changed);
+    document->set_diff_options_from_application(&other, true, true, &ui);
+    for (ZPFolderDiffTreeObject* each : {object, text, build})
+        EXPECT_EQ(2, each->mask_exclusion) << str8(each->get_path());
+    EXPECT_FALSE(object->is_excluded_by_masks());
+    EXPECT_TRUE(text->is_excluded_by_masks());
+    EXPECT_EQ(u8s("*.o"), document->get_folder_diff_context()->include_masks);
+}
+
+TEST_F(FoldersDocument, RoleChangesDuringAWriteOnlyInvalidate)
+{
+    python("os.makedirs('L'); os.makedirs('R')\n"
+           "for f in ['L/a.txt', 'R/a.txt']:\n"
+           "    open(f, 'w').write(f)\n");
+    SDocumentSpec spec;
+    spec.urls[0] = local("L");
+    spec.urls[1] = local("R");
+    DocumentPtr document = load(spec);
+    ZPFolderDiffTreeObject* item = object_at(*document, "a.txt");
+    ASSERT_NE(nullptr, item);
+    SFolderItemDiffStatus& status = *document->get_item_status(*item, true);
+    EXPECT_NE(0u, status.identities.flags);
+    status.result_action = SZPVindleRulesSet::SRule(SZPVindleRulesSet::action_copy, 0);
+    status.serial = 7;
+    EventCounter counter;
+    counter.link.set_watched_object(item);
+
+    item->writings_in_progress = 1;
+    item->sides[0]->notify_watchers(ZPObjectPropertyChangedEvent(fopc_object_changed));
+    EXPECT_EQ(0u, status.identities.flags) << "identities cleared";
+    EXPECT_EQ(7u, status.serial) << "not reset";
+    EXPECT_EQ(SZPVindleRulesSet::action_copy, status.result_action.action);
+    EXPECT_TRUE(counter.events.empty()) << "the tree is not told";
+    item->set_side_object(0, item->sides[0]);
+    EXPECT_EQ(7u, status.serial);
+    EXPECT_TRUE(counter.events.empty());
+
+    // After the write a change resets the record and reaches the watchers.
+    item->writings_in_progress = 0;
+    item->sides[0]->notify_watchers(ZPObjectPropertyChangedEvent(fopc_object_changed));
+    EXPECT_EQ(std::vector<int>{1000}, counter.events);
+    item->set_side_object(0, item->sides[0]);
+    EXPECT_EQ(0u, status.serial);
+    EXPECT_EQ(SZPVindleRulesSet::SRule(), status.result_action);
+    EXPECT_EQ(1003, caught([&] {
+                        ZPFolderDiffTreeObject orphan(nullptr, nullptr, nullptr);
+                        orphan.reset();
+                    }).code());
+}
