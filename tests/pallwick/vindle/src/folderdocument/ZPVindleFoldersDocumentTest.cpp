@@ -5,6 +5,9 @@
 #include "tests/pallwick/vindle/src/folderdocument/FoldersDocumentTestSupport.h"
 
 #include "Zub/zublib/core/ZubError.h"
+#include "pallwick/vindle/src/folderdocument/ZPVindleFoldersDocumentType.h"
+
+#include <functional>
 
 wxIMPLEMENT_DYNAMIC_CLASS(vindle_test::MemoryUrl, IZPDCVFSUrl);
 
@@ -470,4 +473,201 @@ TEST_F(FoldersDocument, RoleChangesDuringAWriteOnlyInvalidate)
                         ZPFolderDiffTreeObject orphan(nullptr, nullptr, nullptr);
                         orphan.reset();
                     }).code());
+}
+
+TEST_F(FoldersDocument, DeletedRoleObjectsLeaveTheTreeOrTheirRole)
+{
+    python("os.makedirs('L/d'); os.makedirs('R/d')\n"
+           "for f in ['L/d/only_left', 'L/d/both', 'R/d/both', 'L/d/stays', 'R/d/stays']:\n"
+           "    open(f, 'w').write(f)\n");
+    SDocumentSpec spec;
+    spec.urls[0] = local("L");
+    spec.urls[1] = local("R");
+    DocumentPtr document = load(spec);
+    FakeServices services;
+    document->set_services(&services);
+    ASSERT_NO_FATAL_FAILURE(list_all(*document));
+    ASSERT_EQ("f---", records(*document)["d/only_left"]);
+    const int indexed = document->item_tree().path_index().Count();
+
+    run("rm " + shell_quoted(root + "/L/d/only_left") + " " + shell_quoted(root + "/L/d/both"));
+    ASSERT_EQ(0, document->refresh_objects(nullptr, kRoleUndefined, &ui).code());
+    // The renewed listings complete on the listing thread; the run step takes them in.
+    for (int steps = 0; steps < 1000000 && document->run_step(&ui); ++steps)
+    {
+    }
+    ASSERT_NO_FATAL_FAILURE(list_all(*document));
+    const std::map<std::string, Roles> after = records(*document);
+    EXPECT_EQ(0u, after.count("d/only_left"));
+    EXPECT_EQ("-f--", after.at("d/both")) << "only the left role cleared";
+    EXPECT_EQ("ff--", after.at("d/stays"));
+    EXPECT_EQ(indexed - 1, document->item_tree().path_index().Count());
+    EXPECT_EQ(nullptr, object_at(*document, "d/only_left"));
+    EXPECT_EQ(std::vector<std::string>{"withdraw d/only_left from 'd'"}, services.calls);
+    document->set_services(nullptr);
+}
+
+TEST_F(FoldersDocument, ObjectsOutlivingTheDocumentLeaveNoTrace)
+{
+    python("os.makedirs('L/d'); os.makedirs('R')\n"
+           "open('L/d/x', 'w').write('x')\n");
+    SDocumentSpec spec;
+    spec.urls[0] = local("L");
+    spec.urls[1] = local("R");
+    DocumentPtr document = load(spec);
+    ZPTreeObjectPtr held(object_at(*document, "d/x"));
+    ZPTreeObjectPtr top = document->root_object();
+    ASSERT_TRUE(held);
+    document.empty();
+    auto* item = fnAsFolderDiffTreeObject(held.pointer());
+    EXPECT_EQ(nullptr, item->get_document());
+    EXPECT_EQ(nullptr, item->get_item_status());
+    EXPECT_FALSE(item->is_excluded_by_masks());
+    held.empty();
+    top.empty();
+}
+
+TEST_F(FoldersDocument, OverridesAnswerForFolders)
+{
+    python("os.makedirs('L'); os.makedirs('R'); os.makedirs('A')\n");
+    SDocumentSpec spec;
+    spec.urls[0] = local("L");
+    spec.urls[1] = local("R");
+    spec.urls[2] = local("A");
+    DocumentPtr document = make(spec);
+    FakeServices services;
+    document->set_services(&services);
+    EXPECT_FALSE(document->is_loaded());
+    ASSERT_EQ(0, document->load(&ui).code());
+    EXPECT_TRUE(document->is_loaded());
+    EXPECT_EQ(std::vector<std::string>{"running"}, services.calls) << "compare_contents_if_unsure";
+    EXPECT_TRUE(document->is_viewable());
+    EXPECT_TRUE(document->is_folder());
+    EXPECT_EQ("FolderDocument", str8(document->get_class()));
+    EXPECT_STREQ("fnMergeFolderFrameToolbar", document->get_toolbar_name());
+    EXPECT_STREQ("fnFoldersExportMenu", document->get_document_export_menu_name());
+    EXPECT_EQ(0, document->convert_content(0, SEncodingProperties(), &ui).code());
+    EXPECT_FALSE(document->get_side_binary_header_stream(0, &ui));
+    EXPECT_TRUE(document->get_actual_file_type().is_empty());
+    EXPECT_TRUE(document->is_able_to_merge_inclusively());
+    EXPECT_NE(nullptr, document->get_command_processor());
+    EXPECT_EQ(&ZPVindleFoldersDocumentType::instance(), document->get_document_type());
+    document->execute_command(1, &ui);
+    CZUBList<ZPUrlPtr> watched;
+    document->gather_watched_urls(watched);
+    ASSERT_EQ(3, int(watched.Count()));
+    EXPECT_EQ(root + "/L", url_path(*watched.Begin()));
+
+    struct SMenuCase
+    {
+        std::int32_t gui;
+        const char* menu;
+    };
+    const SMenuCase menus[] = {{gui_type_none, ""},
+                               {gui_type_show, ""},
+                               {gui_type_edit, ""},
+                               {gui_type_open, ""},
+                               {gui_type_diff2, "fnFoldersComparisonOptionsMenu"},
+                               {gui_type_diff3, "fnFoldersComparisonOptionsMenu"},
+                               {gui_type_merge2, "fnFoldersComparisonOptionsMenu"},
+                               {gui_type_merge3, "fnFoldersComparisonOptionsMenu"}};
+    for (const SMenuCase& row : menus)
+    {
+        document->get_document_options_w().gui_type = row.gui;
+        EXPECT_STREQ(row.menu, document->get_document_options_menu_name()) << row.gui;
+    }
+
+    struct SUsableCase
+    {
+        std::int32_t document_gui;
+        std::int32_t asked_gui;
+        std::int32_t role;
+        bool usable;
+    };
+    const SUsableCase usable[] = {{gui_type_merge2, gui_type_open, kRoleResult, false},
+                                  {gui_type_merge2, gui_type_merge2, 2, false},
+                                  {gui_type_diff3, gui_type_diff3, 2, true},
+                                  {gui_type_merge2, gui_type_merge2, kRoleResult, true},
+                                  {gui_type_merge2, gui_type_merge2, 0, false},
+                                  {gui_type_diff2, gui_type_diff2, 0, true}};
+    for (const SUsableCase& row : usable)
+    {
+        document->get_document_options_w().gui_type = row.document_gui;
+        EXPECT_EQ(row.usable, document->is_role_usable_for(row.asked_gui, row.role))
+            << row.asked_gui << " role " << row.role;
+    }
+    document->last_coordinator_unregistered();
+    EXPECT_EQ("forget", services.calls.back());
+    document->set_services(nullptr);
+}
+
+TEST_F(FoldersDocument, DetachingNeedsALinkToTheComparison)
+{
+    python("os.makedirs('L'); os.makedirs('R')\n");
+    SDocumentSpec spec;
+    spec.urls[0] = local("L");
+    spec.urls[1] = local("R");
+    DocumentPtr document = make(spec);
+    DocumentPtr other = make(spec);
+    const ZubError refused = caught([&] { document->detach_sub_document(other.pointer()); });
+    EXPECT_EQ(1003, refused.code());
+    EXPECT_EQ("trying to detach a document which is not linked to a folder comparison.",
+              str8(ZubError::get_thread_description().message));
+    other->get_document_options_w().container_document = document.pointer();
+    EXPECT_EQ(0, document->detach_sub_document(other.pointer()));
+    EXPECT_EQ(nullptr, other->get_document_options().container_document);
+}
+
+TEST_F(FoldersDocument, ItemUrlsOutsideTheirBaseAreRefused)
+{
+    ZubSmartPtr<MemoryFileSystem> memory(new MemoryFileSystem());
+    for (const char* folder : {"/top", "/top/L", "/top/R", "/top/L/d"})
+        memory->add_folder(folder);
+    // A listing entry named "..", as a remote site may send.
+    memory->add_file("/top/L/..", "climbs");
+    memory->add_file("/top/L/d/f", "f");
+    memory->add_file("/top/secret", "outside");
+    const std::size_t nodes = memory->nodes.size();
+    SDocumentSpec spec;
+    spec.urls[0] = memory->url("/top/L");
+    spec.urls[1] = memory->url("/top/R");
+    DocumentPtr document = load(spec);
+    ZPFolderDiffTreeObject* climbing = object_at(*document, "..");
+    ASSERT_NE(nullptr, climbing);
+    // Listed as a folder it would list the folder above the base, and so on without end.
+    EXPECT_FALSE(fnAsFspTreeObject(climbing->sides[0].pointer())->lies_inside_its_folder());
+    EXPECT_FALSE(document->fsp_tree_feeder().tf_may_have_children(ZPTreeFeeder::SFContext(),
+                                                                  climbing->sides[0]));
+
+    struct SConfinedCase
+    {
+        const char* label;
+        std::function<ZPUrlPtr()> call;
+        const char* path;
+    };
+    const SConfinedCase cases[] = {
+        {"listed '..' in its role", [&] { return document->get_item_url(0, *climbing); }, ".."},
+        {"listed '..' in the other role", [&] { return document->get_item_url(1, *climbing); }, ".."},
+        {"a path climbing out", [&] { return document->get_path_url(1, u8s("a/../../x")); }, "a/../../x"},
+        {"a path above the root", [&] { return document->get_path_url(0, u8s("../../../../x")); },
+         "../../../../x"},
+    };
+    for (const SConfinedCase& row : cases)
+    {
+        const ZubError code = caught([&] { row.call(); });
+        EXPECT_EQ(1023, code.code()) << row.label;
+        EXPECT_EQ("item path '" + std::string(row.path) + "' is not under the base folder of its role",
+                  str8(ZubError::get_thread_description().message))
+            << row.label;
+    }
+    using Map = std::int32_t[4];
+    const Map two_roles = {0, 1, 5, 5};
+    ZPVindleDocument::SOptions sources;
+    EXPECT_EQ(1023, caught([&] { document->fill_item_sources(*climbing, sources, two_roles, false, 0); })
+                        .code());
+    // Inside the base the same operations answer.
+    EXPECT_EQ("/top/R/d/f", url_path(document->get_path_url(1, u8s("d/f"))));
+    EXPECT_EQ("/top/L/d/f", url_path(document->get_item_url(0, *object_at(*document, "d/f"))));
+    EXPECT_EQ(nodes, memory->nodes.size()) << "nothing written";
+    EXPECT_TRUE(MemoryItem::removed.empty());
 }
