@@ -24,18 +24,18 @@ inline std::string trees_folder()
     struct stat status;
     if (::stat((folder + "/R").c_str(), &status) != 0)
     {
+        // Double quotes only: the program travels inside single quotes.
         const std::string program =
             "import os, random, sys\n"
             "random.seed(7)\n"
-            "top = sys.argv[1]\n"
-            "for side in ['L', 'R']:\n"
+            "for side in [\"L\", \"R\"]:\n"
             "    for d in range(100):\n"
             "        for s in range(10):\n"
-            "            folder = os.path.join(top, side, 'd%03d' % d, 's%02d' % s)\n"
+            "            folder = os.path.join(sys.argv[1], side, \"d%03d\" % d, \"s%02d\" % s)\n"
             "            os.makedirs(folder, exist_ok=True)\n"
             "            for f in range(100):\n"
-            "                path = os.path.join(folder, 'f%03d.dat' % f)\n"
-            "                with open(path, 'wb') as out:\n"
+            "                path = os.path.join(folder, \"f%03d.dat\" % f)\n"
+            "                with open(path, \"wb\") as out:\n"
             "                    out.truncate(random.randint(0, 8192))\n"
             "                t = 1600000000 + random.randint(0, 1000000)\n"
             "                os.utime(path, (t, t))\n";
