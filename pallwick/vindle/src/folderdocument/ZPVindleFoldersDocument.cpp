@@ -103,14 +103,9 @@ ZubError ZPVindleFoldersDocument::setup_document(ZPVindleApp* application, const
                                                  bool sub_document, NQUserInterface* ui)
 {
     ZPVindleDocument::setup_document(application, activity, sub_document);
+    // Descriptions are assigned in place: the source caches point at them.
     SOptions& mine = m_full_options->options;
-    mine.gui_type = options.gui_type;
-    for (std::int32_t role = 0; role < kRoleCount; ++role)
-        mine.get_source_w(role) = options.get_source(role);
-    mine.container_document = options.container_document;
-    mine.export_options = options.export_options;
-    mine.export_values[0] = options.export_values[0];
-    mine.export_values[1] = options.export_values[1];
+    mine = options;
     mine.document_type = &ZPVindleFoldersDocumentType::instance();
     if (caches)
         for (std::int32_t role = 0; role < kRoleCount && std::uint32_t(role) < caches->nb_elem(); ++role)
@@ -380,7 +375,7 @@ const ZPVindleDocumentType* ZPVindleFoldersDocument::get_document_type() const
 const ZPVindleDocumentType* ZPVindleFoldersDocument::resolve_document_type(
     const IZPConfigurationObject*, NQUserInterface*, CZUBList<SSourceCachedInformation*>&)
 {
-    return &ZPVindleFoldersDocumentType::instance();
+    return get_document_type();
 }
 
 ZubDescStr ZPVindleFoldersDocument::get_class() const
