@@ -11,19 +11,11 @@
 #include "pallwick/vindle/src/folderdocument/ZPVDFoldersDiffOptions.h"
 #include "pallwick/vindle/src/folderdocument/ZPVindleFoldersDocumentType.h"
 
-#include <chrono>
 
 wxIMPLEMENT_DYNAMIC_CLASS(ZPVindleFoldersDocument, ZPVindleDocument);
 
 namespace
 {
-std::int64_t now_ms()
-{
-    return std::chrono::duration_cast<std::chrono::milliseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
-
 IZPVDFolderDocumentServices& default_services()
 {
     // The interface's destructor is protected: its users never own one.
@@ -69,7 +61,7 @@ bool item_visible(const ZPTreePresenter::SPContext&, const ZPTreePresenter::Item
 } // namespace
 
 ZPVindleFoldersDocument::ZPVindleFoldersDocument()
-    : m_last_refresh_ms(now_ms()), m_full_options(new SFullDocOptions()),
+    : m_full_options(new SFullDocOptions()),
       m_services(&default_services())
 {
     m_full_options->alldocs_options = new SZPVindleAllDocumentsOptions();

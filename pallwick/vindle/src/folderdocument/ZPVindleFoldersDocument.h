@@ -269,14 +269,10 @@ private:
     bool is_role_fed(std::int32_t role) const;
     static bool names_compared_sensitively(const ZPVindleFoldersDocument* document);
 
+    // Destroyed in reverse order: the role roots last.
     ZPTreeObjectPtr m_role_roots[kRoleCount];
     ZPVDFolderItemTree m_items;
-    bool m_first_refresh = true;
-    std::int64_t m_last_refresh_ms;
-    std::int64_t m_first_refresh_interval_ms = 1000;
-    std::int64_t m_refresh_interval_ms = 200;
     ZubSmartPtr<SFullDocOptions> m_full_options;
-    SSourceDescription m_no_description;
     ZPSourcesCache m_source_caches;
     ZPTreeObjectPtr m_root_object;
     ZPRequestPtr m_root_request;
@@ -288,7 +284,6 @@ private:
     ZubSmartPtr<ZPFolderDiffContext> m_context;
     ZPCommandProcessor m_command_processor;
     IZPVDFolderDocumentServices* m_services;
-    int m_icon_indexes[8] = {-1, -1, -1, -1, -1, -1, -1, -1};
 
     wxDECLARE_DYNAMIC_CLASS_NO_COPY(ZPVindleFoldersDocument);
 };
