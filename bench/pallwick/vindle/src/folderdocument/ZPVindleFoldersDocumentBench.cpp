@@ -4,11 +4,14 @@
 #include "bench/pallwick/vindle/src/folderdocument/FoldersBenchSupport.h"
 
 #include <benchmark/benchmark.h>
+#include <wx/init.h>
 
 namespace
 {
 void BM_SetUpLoadAndList(benchmark::State& state)
 {
+    // The local file system's listing pool runs on wxWidgets' threads.
+    static wxInitializer initializer;
     IZPDCFileSystemPlugin::register_plugin(&fnCreateLocalFileSystemPlugin,
                                            &fnDestroyLocalFileSystemPlugin);
     const std::string trees = folders_bench::trees_folder();
