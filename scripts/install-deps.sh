@@ -10,6 +10,8 @@ packages=(
   libtomcrypt-dev libexpat1-dev zlib1g-dev libicu-dev uuid-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev gettext unicode-data xvfb xauth locales-all time
+  # cold page cache and peak heap of the folder benchmark
+  vmtouch heaptrack
   # test peers
   libc-bin
   diffutils patch git libxml2-utils python3 perl tzdata strace file media-types shared-mime-info xxd

@@ -85,7 +85,7 @@ ZPTreeObjectPtr ZPFspTreeFeeder::create_root_object(const ZPUrlPtr& url, NQUserI
 bool ZPFspTreeFeeder::tf_may_have_children(const SFContext&, const ZPTreeObjectPtr& object)
 {
     const ZPFspTreeObject* fsp = fnAsFspTreeObject(object.pointer());
-    return fsp && fsp->is_folder() != 0 && fsp->is_present();
+    return fsp && fsp->is_folder() != 0 && fsp->is_present() && fsp->lies_inside_its_folder();
 }
 
 bool ZPFspTreeFeeder::tf_is_parent_for_rule(const SFContext&, const ZPTreeObjectPtr& object)
@@ -118,7 +118,7 @@ ZubError ZPFspTreeFeeder::tf_get_children(const SFContext& context, const ZPTree
         return 0;
 
     ZPFspTreeObject* folder = fnAsFspTreeObject(parent.pointer());
-    if (!folder)
+    if (!folder || !folder->lies_inside_its_folder())
         return 0;
     const ZPUrlPtr url = folder->get_listing_url();
     ZubSmartPtr<IZPDCFileSystemItem> item;

@@ -106,6 +106,14 @@ ZPUrlPtr ZPFspTreeObject::get_listing_url() const
     return IZPDCFileSystem::get_item_url(*url, metadata);
 }
 
+bool ZPFspTreeObject::lies_inside_its_folder() const
+{
+    if (root || !url)
+        return true;
+    const ZPUrlPtr item = get_listing_url();
+    return item && url->contains(*item, false);
+}
+
 IZPDCFolder* fnBindFolder(const ZPUrlPtr& url, ZubSmartPtr<IZPDCFileSystemItem>& item)
 {
     item.empty();

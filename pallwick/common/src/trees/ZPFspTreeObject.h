@@ -58,6 +58,11 @@ public:
     // The URL that lists this object as a folder: its own for a root or an object without
     // URL, else the item's URL in the folder it was listed in (null when it cannot be made).
     ZPUrlPtr get_listing_url() const;
+    // A root, or a listed item whose URL lies strictly inside the folder it was listed in.
+    // A listed name such as ".." (remote sites send them) leads elsewhere: such an item is
+    // never listed as a folder, or the tree would climb out of the compared folder and
+    // grow without end.
+    bool lies_inside_its_folder() const;
 
     // The handler through which property changes reach the main thread (the application's,
     // set at start-up); none: changes are not posted. Any thread may read it.

@@ -10,6 +10,7 @@
 #include "pallwick/vindle/src/document/ZPProcessedFilters.h"
 #include "pallwick/vindle/src/document/ZPVindleDocumentType.h"
 #include "pallwick/vindle/src/document/ZPVindleDynamicFileBasedDocument.h"
+#include "pallwick/vindle/src/folderdocument/ZPVindleFoldersDocument.h"
 #include "pallwick/vindle/src/textdocument/ZPVDTextDiffOptions.h"
 #include "pallwick/vindle/src/textdocument/ZPVindleTextDocument.h"
 
@@ -53,6 +54,9 @@ ZubError initialize(ZPVindleDocument& document, ZPVindleApp* app,
     if (auto* text = dynamic_cast<ZPVindleTextDocument*>(&document))
         return text->initialize_document(app, options, &caches, set.pointer(), usage,
                                          usage.as_sub_doc, true, ui);
+    if (auto* folders = dynamic_cast<ZPVindleFoldersDocument*>(&document))
+        return folders->setup_document(app, options, &caches, set.pointer(), usage,
+                                       usage.as_sub_doc, ui);
     if (auto* dynamic = dynamic_cast<ZPVindleDynamicFileBasedDocument*>(&document))
         return dynamic->initialize_document(app, options, &caches, set, usage, usage.as_sub_doc,
                                             true, ui);

@@ -460,6 +460,23 @@ public:
     virtual int test_conversion(std::int32_t role, const SEncodingProperties& properties);
     virtual void execute_command(std::int32_t command, NQUserInterface* ui);
     virtual const char* get_document_export_menu_name() const { return "fnNoExportMenu"; }
+    // The window's toolbar and options menu resources; none here.
+    virtual const char* get_toolbar_name() const { return ""; }
+    virtual const char* get_document_options_menu_name() const { return ""; }
+    // Converts a role's content to `properties`; success without effect here.
+    virtual ZubError convert_content(std::int32_t role, const SEncodingProperties& properties,
+                                     NQUserInterface* ui)
+    {
+        (void)role, (void)properties, (void)ui;
+        return ZubError();
+    }
+    // The stream of a role's binary header; none here.
+    virtual ZubSmartPtr<IZPDCFileStream> get_side_binary_header_stream(std::int32_t role,
+                                                                       NQUserInterface* ui)
+    {
+        (void)role, (void)ui;
+        return {};
+    }
     // Forwards to set_diff_options_from_application.
     virtual bool set_document_alldocs_options(const SZPVindleAllDocumentsOptions* options,
                                               std::int32_t flags_a, std::int32_t flags_b,

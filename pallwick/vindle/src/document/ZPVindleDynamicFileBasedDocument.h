@@ -118,8 +118,8 @@ public:
     // without one.
     SSourceCachedInformation* get_side_source_cache(std::int32_t role) const override;
     // The side document's header stream; none for a role without side document.
-    virtual ZubSmartPtr<IZPDCFileStream> get_side_binary_header_stream(std::int32_t role,
-                                                                       NQUserInterface* ui);
+    ZubSmartPtr<IZPDCFileStream> get_side_binary_header_stream(std::int32_t role,
+                                                               NQUserInterface* ui) override;
     void gc_mark_used(ZubInterpretHeap& heap) const override;
 
     // The side document of `role`; null when none.

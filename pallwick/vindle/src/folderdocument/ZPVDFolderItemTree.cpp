@@ -144,6 +144,40 @@ ZPVDFolderItemTree::Position ZPVDFolderItemTree::attach_item_status(IZPVDFolderI
     return added;
 }
 
+void ZPVDFolderItemTree::index_item(const Position& record)
+{
+    if (record.IsEnd() || record->path.is_empty())
+        return;
+    const ZubDescStr path = record->path;
+    const std::uint32_t hash = m_index.hash_of(path);
+    if (PathIndex::Cell* hit = m_index.FindCell(path, hash))
+        hit->value = record;
+    else
+        m_index.add_absent(path, hash, record);
+}
+
+void ZPVDFolderItemTree::remove_item(Position record)
+{
+    if (record.IsEnd() || record.node() == root().node())
+        return;
+    const Position limit = record;
+    Position p = record;
+    for (bool on = true; on; on = p.DepthMove(true, &limit))
+    {
+        // Only entries that point at this subtree go: a path may have been taken over.
+        const auto hit = m_index.Find(p->path);
+        if (hit != m_index.m_end && (*hit).node() == p.node())
+            m_index.Remove(p->path);
+    }
+    m_tree.Substract(record);
+}
+
+void ZPVDFolderItemTree::clear()
+{
+    m_index.Empty();
+    m_tree.empty();
+}
+
 void ZPVDFolderItemTree::reindex(const Position& node)
 {
     auto update = [this](const Position& p) {

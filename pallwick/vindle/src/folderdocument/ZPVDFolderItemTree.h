@@ -64,6 +64,13 @@ public:
     Position attach_item_status(IZPVDFolderItemObject& object);
     // The record the object watches, else attach_item_status.
     Position get_item_status(IZPVDFolderItemObject& object);
+    // Enters a record's path in the index (or points its entry at it); the root is never
+    // entered.
+    void index_item(const Position& record);
+    // Removes a non-root record with its subtree, and their index entries.
+    void remove_item(Position record);
+    // Destroys every record but a fresh root, and empties the index.
+    void clear();
     // Sets the mark; a change notifies the object's watchers (1000, class 2) synchronously.
     void set_item_marked(IZPVDFolderItemObject& object, bool marked);
     // Clears the mark of every linked record.

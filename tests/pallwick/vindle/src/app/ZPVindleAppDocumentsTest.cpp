@@ -5,6 +5,7 @@
 #include "Zub/zublib/core/CombStorage.h"
 #include "pallwick/common/src/services/NQUILog.h"
 #include "pallwick/vindle/src/config/ZPVindleWorkspacesSessions.h"
+#include "pallwick/vindle/src/folderdocument/ZPVindleFoldersDocument.h"
 
 #include <filesystem>
 
@@ -177,11 +178,6 @@ TEST_F(AppDocumentsTest, CreateDocumentTypesAndErrors)
     } cases[] = {
         {two_way(gui_type_diff2, url(path("folder")), url(file("f", "x\n"))), 1040,
          "mixed objects types (folders and files) or no document type can handle these sources"},
-        // Two folders choose the folder type, whose document does not exist yet.
-        {two_way(gui_type_diff2, url(path("folder")), url(path("other"))), 1003,
-         "the document type's class is not a comparison document"},
-        {two_way(gui_type_show, url(path("folder")), {}), 1003,
-         "the document type's class is not a comparison document"},
         // A missing item is neutral: no source is left to choose by.
         {two_way(gui_type_show, url(path("missing")), {}), 1023,
          "object type could not be determined from single source"},
@@ -203,6 +199,17 @@ TEST_F(AppDocumentsTest, CreateDocumentTypesAndErrors)
     app->get_documents(all);
     EXPECT_TRUE(all.is_empty());
     EXPECT_EQ(0, ui.zones);
+
+    // Two folders, or one folder shown, choose the folder type: its document by class name.
+    const Options folders[] = {two_way(gui_type_diff2, url(path("folder")), url(path("other"))),
+                               two_way(gui_type_show, url(path("folder")), {})};
+    for (const Options& options : folders)
+    {
+        const auto document = app->create_document(options, view_usage(), &ui, false);
+        ASSERT_TRUE(document);
+        EXPECT_NE(nullptr, dynamic_cast<ZPVindleFoldersDocument*>(document.pointer()));
+        EXPECT_EQ(options.gui_type, document->get_gui_type_value());
+    }
 }
 
 TEST_F(AppDocumentsTest, CreateDocumentFillsDefaultEncodings)

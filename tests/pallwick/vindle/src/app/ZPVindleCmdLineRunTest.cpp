@@ -397,9 +397,6 @@ TEST_F(ZPVindleCmdLineRunTest, FoldersChooseTheFolderType)
         const char* message;
     };
     const Row rows[] = {
-        {"--cli d1 d2", "the document type's class is not a comparison document"},
-        {"--cli --doc-type folders a.txt b.txt",
-         "the document type's class is not a comparison document"},
         {"--cli d1 a.txt",
          "mixed objects types (folders and files) or no document type can handle these sources"},
     };
@@ -408,6 +405,17 @@ TEST_F(ZPVindleCmdLineRunTest, FoldersChooseTheFolderType)
         EXPECT_EQ(255, refused.status) << row.args;
         EXPECT_EQ(std::string(row.message) + "\n", refused.err) << row.args;
         EXPECT_EQ("", refused.out) << row.args;
+    }
+    // The folder document is created and loaded; a run without output place is refused
+    // (the listing as output comes with the folder jobs).
+    for (const char* args : {"--cli d1 d2", "--cli --doc-type folders a.txt b.txt"}) {
+        const SRun refused = run(args);
+        EXPECT_EQ(255, refused.status) << args;
+        const std::string tail = "vindle: You must select a path for output.\n";
+        EXPECT_TRUE(refused.err.size() >= tail.size() &&
+                    refused.err.compare(refused.err.size() - tail.size(), tail.size(), tail) == 0)
+            << args << ": " << refused.err;
+        EXPECT_EQ("", refused.out) << args;
     }
 }
 

@@ -1,0 +1,72 @@
+// What the folder document's benchmark and its whole-process driver share: the generated
+// pair of trees (100 folders x 10 subfolders x 100 files of 0-8 KiB, sparse, on each side)
+// and one comparison set up, loaded and fully listed, headless.
+#pragma once
+
+#include "pallwick/common/src/services/NQNoUserInterface.h"
+#include "pallwick/common/src/vfs/IZPDCFileSystemPlugin.h"
+#include "pallwick/common/src/vfs/local/FileSystemDataCollector.h"
+#include "pallwick/vindle/src/config/SZPVindleAllDocumentsOptions.h"
+#include "pallwick/vindle/src/folderdocument/ZPVindleFoldersDocument.h"
+
+#include <cstdlib>
+#include <string>
+#include <sys/stat.h>
+
+namespace folders_bench
+{
+// The folder holding L and R, made once (python3 writes them; sizes and dates are seeded).
+inline std::string trees_folder()
+{
+    const char* set = std::getenv("VINDLE_FOLDER_TREES");
+    const char* tmp = std::getenv("TMPDIR");
+    const std::string folder = set ? set : std::string(tmp ? tmp : "/tmp") + "/vindle-peers/folders";
+    struct stat status;
+    if (::stat((folder + "/R").c_str(), &status) != 0)
+    {
+        // Double quotes only: the program travels inside single quotes.
+        const std::string program =
+            "import os, random, sys\n"
+            "random.seed(7)\n"
+            "for side in [\"L\", \"R\"]:\n"
+            "    for d in range(100):\n"
+            "        for s in range(10):\n"
+            "            folder = os.path.join(sys.argv[1], side, \"d%03d\" % d, \"s%02d\" % s)\n"
+            "            os.makedirs(folder, exist_ok=True)\n"
+            "            for f in range(100):\n"
+            "                path = os.path.join(folder, \"f%03d.dat\" % f)\n"
+            "                with open(path, \"wb\") as out:\n"
+            "                    out.truncate(random.randint(0, 8192))\n"
+            "                t = 1600000000 + random.randint(0, 1000000)\n"
+            "                os.utime(path, (t, t))\n";
+        const std::string command = "python3 -c '" + program + "' '" + folder + "'";
+        if (std::system(command.c_str()) != 0)
+            std::abort();
+    }
+    return folder;
+}
+
+// Sets up, loads and lists a diff2 of the two folders; the number of records (the root
+// left out).
+inline int compare_and_list(const std::string& left, const std::string& right)
+{
+    NQNoUserInterface ui;
+    wxObject* made = wxCreateDynamicObject("ZPVindleFoldersDocument");
+    ZubSmartPtr<ZPVindleFoldersDocument> document(dynamic_cast<ZPVindleFoldersDocument*>(made));
+    if (!document)
+        std::abort();
+    ZPVindleDocument::SOptions options(gui_type_diff2);
+    options.get_source_w(0).url = IZPDCFileSystemPlugin::make_url(ZubDescStr(left.c_str(), ZUB_STR_END, ZubEnc::utf8));
+    options.get_source_w(1).url = IZPDCFileSystemPlugin::make_url(ZubDescStr(right.c_str(), ZUB_STR_END, ZubEnc::utf8));
+    SZPVindleAllDocumentsOptions set;
+    document->setup_document(nullptr, options, nullptr, &set, SMergeDocumentActivity(), false, &ui);
+    if (document->load(&ui).code() >= 1000)
+        std::abort();
+    ZPGuiTemplatedObjectManagement& management = document->object_management();
+    ZubDescriptiveError error;
+    if (management.feed_node(management.root(), 2, &ui, error, nullptr).code() >= 1000 ||
+        management.apply_to_subtree(management.root(), 2, &ui, error, nullptr).code() >= 1000)
+        std::abort();
+    return document->item_tree().path_index().Count();
+}
+} // namespace folders_bench

@@ -1,0 +1,168 @@
+// Folder diff tree objects: path derivation, the events of their role objects, the mask
+// verdict and the departure of an item from its document.
+#include "pallwick/vindle/src/folderdocument/ZPFolderDiffTreeObject.h"
+
+#include "Zub/zublib/core/ZubError.h"
+#include "pallwick/common/src/trees/IZPObjectEvents.h"
+#include "pallwick/common/src/trees/ZPIntermediateDiffRequest.h"
+#include "pallwick/vindle/src/folderdocument/ZPVindleFoldersDocument.h"
+
+wxIMPLEMENT_ABSTRACT_CLASS(ZPFolderDiffTreeObject, ZPDiffTreeObject);
+
+ZPFolderDiffTreeObject::ZPFolderDiffTreeObject(ZPDiffTreeFeeder* feeder,
+                                               ZPIntermediateDiffRequest* request,
+                                               ZPVindleFoldersDocument* document)
+    : ZPDiffTreeObject(feeder, request)
+{
+    if (document)
+        m_context = document->get_folder_diff_context();
+}
+
+ZPFolderDiffTreeObject::~ZPFolderDiffTreeObject()
+{
+    ZPVindleFoldersDocument* document = get_document();
+    if (document && get_item_status())
+        document->remove_item_of(*this);
+    m_status_link.detach();
+}
+
+bool ZPFolderDiffTreeObject::get_information(const ZPGuiObjectManagement::SUsageContext& usage,
+                                             EInformation information, ZubDescStr& out) const
+{
+    if (information != ei_name)
+        return false;
+    if (usage.role >= 0 && usage.role < kDiffSideCount && sides[usage.role])
+        return sides[usage.role]->get_information(usage, information, out);
+    out = m_path.GetName(true);
+    return true;
+}
+
+void ZPFolderDiffTreeObject::set_side_object(int role, const ZPTreeObjectPtr& object)
+{
+    ZPDiffTreeObject::set_side_object(role, object);
+    if (m_path.is_empty())
+        if (const ZPFspTreeObject* fsp = fnAsFspTreeObject(object.pointer()); fsp && !fsp->root)
+            derive_path(*fsp, role);
+    ZPVindleFoldersDocument* document = get_document();
+    SFolderItemDiffStatus* status = get_item_status();
+    if (status && document)
+        status->invalidate_differences_summary(*document);
+    // Every listed item has its record, with the presence its role objects give.
+    if (document && (status || !m_path.is_empty()))
+        status = &*document->get_item_status(*this, true);
+    if (writings_in_progress != 0)
+        return;
+    if (status)
+        reset();
+    notify_async();
+}
+
+void ZPFolderDiffTreeObject::derive_path(const ZPFspTreeObject& object, int role)
+{
+    ZPVindleFoldersDocument* document = get_document();
+    const ZPUrlPtr url = object.get_listing_url();
+    const ZPUrlPtr base = document ? document->get_role_base_url(role) : ZPUrlPtr();
+    if (url && base && base->contains(*url, false))
+    {
+        const CZUBFileName base_path = CZUBFileName(base->get_path()).WithoutTrailingSeparator();
+        // A base that is the file system's root keeps only its empty first component.
+        const std::uint64_t components = base_path.get_length() <= 1 ? 1 : base_path.GetComponentCount();
+        m_path = CZUBFileName(url->get_path()).GetComponents(components, 0);
+        return;
+    }
+    // A listed name that leads outside the base (".." from a remote site) keeps its name
+    // under the parent's path: the item's URL is then refused as outside its base.
+    CZUBFileName path;
+    if (const auto* parent = static_cast<const ZPFolderDiffTreeObject*>(get_parent_item_object()))
+        path = parent->m_path;
+    path.Append(CZUBFileName(object.metadata.path).GetName(true));
+    m_path = path;
+}
+
+void ZPFolderDiffTreeObject::notify_async()
+{
+    ZPVindleFoldersDocument* document = get_document();
+    if (!document || !document->get_application())
+        return;
+    if (ZubRunnableHandler* handler = document->get_runnable_handler())
+        notify_watchers_async(handler, ZPObjectPropertyChangedEvent(fopc_object_changed));
+}
+
+void ZPFolderDiffTreeObject::object_property_changed(ZubWatcherBase* watcher,
+                                                     EFOPropertyClass property_class)
+{
+    ZPVindleFoldersDocument* document = get_document();
+    if (SFolderItemDiffStatus* status = get_item_status(); status && document)
+        status->invalidate_differences_summary(*document);
+    if (writings_in_progress != 0)
+        return;
+    ZPDiffTreeObject::object_property_changed(watcher, property_class);
+    if (property_class == fopc_object_changed)
+        return;
+    if (SFolderItemDiffStatus* status = get_item_status(); status && status->identities.flags != 0)
+        notify_watchers(ZPObjectPropertyChangedEvent(fopc_object_changed));
+}
+
+ZPFspTreeObject* ZPFolderDiffTreeObject::get_fsp_role_item(int role) const
+{
+    if (role < 0 || role >= kDiffSideCount)
+        return nullptr;
+    return fnAsFspTreeObject(sides[role].pointer());
+}
+
+bool ZPFolderDiffTreeObject::is_folder() const
+{
+    for (int role = 0; role < kDiffSideCount; ++role)
+        if (const ZPFspTreeObject* fsp = get_fsp_role_item(role);
+            fsp && fsp->is_present() && fsp->is_folder() == 1)
+            return true;
+    return false;
+}
+
+bool ZPFolderDiffTreeObject::is_excluded_by_masks()
+{
+    if (m_path.is_empty())
+        return false;
+    if (mask_exclusion == mask_unknown)
+    {
+        if (!m_context)
+            return false;
+        const auto group = is_folder() ? CZUBFileMasks::EFolders : CZUBFileMasks::EFiles;
+        mask_exclusion = m_context->masks.Accepts(group, m_path) ? mask_kept : mask_excluded;
+    }
+    return mask_exclusion == mask_excluded;
+}
+
+bool ZPFolderDiffTreeObject::is_request_complete() const
+{
+    if (!parent_request)
+        return true;
+    ZubDescriptiveError error;
+    return parent_request->is_completion_reached(&error, nullptr) && error.code() < 1000;
+}
+
+void ZPFolderDiffTreeObject::reset()
+{
+    SFolderItemDiffStatus* status = get_item_status();
+    if (!status)
+        throw ZubError(1003, "ZPFolderDiffTreeObject::reset");
+    const bool had_action = !(status->result_action == SZPVindleRulesSet::SRule());
+    status->result_action = SZPVindleRulesSet::SRule();
+    status->serial = 0;
+    if (had_action)
+        notify_async();
+}
+
+IZPVDFolderItemObject* ZPFolderDiffTreeObject::get_parent_item_object() const
+{
+    ZPDiffTreeObject* parent = parent_request ? parent_request->parent_object() : nullptr;
+    return fnAsFolderDiffTreeObject(parent);
+}
+
+ZPFolderDiffTreeObject* fnAsFolderDiffTreeObject(ZPObject* object)
+{
+    auto* wx_object = dynamic_cast<wxObject*>(object);
+    if (!wx_object || !wx_object->IsKindOf(wxCLASSINFO(ZPFolderDiffTreeObject)))
+        return nullptr;
+    return static_cast<ZPFolderDiffTreeObject*>(wx_object);
+}

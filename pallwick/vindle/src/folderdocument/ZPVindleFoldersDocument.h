@@ -1,0 +1,289 @@
+// ZPVindleFoldersDocument: the comparison document of two or three folder trees (and the
+// folder receiving the merge result): the roots of the roles, the item tree with one record
+// per compared path, the two feeders that list the roles and match their children by name
+// into folder diff tree objects, the object management that presents them, the folder
+// comparison context, the undo history, and the item URLs and look-ups built on them.
+//
+// Created by class name ("ZPVindleFoldersDocument"), set up with `setup_document` and loaded
+// with `load`; needs no window. Counted like every comparison document; main thread only.
+#pragma once
+
+#include "pallwick/common/src/trees/ZPDiffTreeFeeder.h"
+#include "pallwick/common/src/trees/ZPFspTreeFeeder.h"
+#include "pallwick/common/src/trees/ZPGuiTemplatedObjectManagement.h"
+#include "pallwick/common/src/trees/ZPTreePresenter.h"
+#include "pallwick/common/src/zpcommandprocessor/ZPCommandProcessor.h"
+#include "pallwick/vindle/src/config/ZPSourcesCache.h"
+#include "pallwick/vindle/src/document/IZPMergeDocumentEvents.h"
+#include "pallwick/vindle/src/document/ZPVindleDocument.h"
+#include "pallwick/vindle/src/document/ZPVindleDocumentExportOptions.h"
+#include "pallwick/vindle/src/folderdocument/ZPFolderDiffContext.h"
+#include "pallwick/vindle/src/folderdocument/ZPFolderDiffTreeObject.h"
+#include "pallwick/vindle/src/folderdocument/ZPVDFolderItemTree.h"
+
+#include <cstdint>
+
+class ZubRunnableHandler;
+
+// What the folder document leaves to the subsystems that complete it (the background
+// comparisons, the folder statistics and the pending work). The defaults do nothing.
+class IZPVDFolderDocumentServices
+{
+public:
+    // The comparisons scheduler runs (true) or is suspended.
+    virtual void set_scheduler_running(bool running) { (void)running; }
+    // The last window closed: stop the running comparisons and forget the pending ones.
+    virtual void forget_pending_comparisons() {}
+    // IZPVindleFolderItemsDocument::add_pending_work; false: nothing recorded.
+    virtual bool add_pending_work(SFolderItemDiffStatus& item, bool recompute_summary,
+                                  bool refresh_display)
+    {
+        (void)item, (void)recompute_summary, (void)refresh_display;
+        return false;
+    }
+    // An item leaves the tree: its counted contribution leaves `parent`.
+    virtual void withdraw_contribution(SFolderItemDiffStatus& item, SFolderItemDiffStatus& parent)
+    {
+        (void)item, (void)parent;
+    }
+    // The display filter leaves the item out.
+    virtual bool is_excluded_by_display_filter(const SFolderItemDiffStatus& item) const
+    {
+        (void)item;
+        return false;
+    }
+
+protected:
+    ~IZPVDFolderDocumentServices() = default;
+};
+
+class ZPVindleFoldersDocument : public ZPVindleDocument,
+                                public ZPTreePresenter,
+                                public IZPMergeDocumentEvents,
+                                public IZPVindleFolderItemsDocument
+{
+public:
+    using ItemIterator = ZPGuiTemplatedObjectManagement::ItemIterator;
+    using ItemPosition = ZPVDFolderItemTree::Position;
+    // Per folder role (0-3), the comparison role (0-2) that shows it, 5 when none.
+    using RoleMap = std::int32_t[kRoleCount];
+
+    ZPVindleFoldersDocument();
+    // Raises its own count, empties the item tree, tells its watchers it dies, clears the
+    // context's document pointer; members then go in reverse order (role roots last).
+    ~ZPVindleFoldersDocument() override;
+
+    // ---- Set-up and loading -----------------------------------------------------------
+
+    // The common set-up, the GUI type, flags, a copy of each source description and the
+    // export options, a copy of each given cache, the folder diff context made on the
+    // document's own options and applied at once, then `set` applied
+    // (set_diff_options_from_application). 0.
+    ZubError setup_document(ZPVindleApp* application, const SOptions& options,
+                            ZPSourcesCache* caches, const SZPVindleAllDocumentsOptions* set,
+                            const SMergeDocumentActivity& activity, bool sub_document,
+                            NQUserInterface* ui);
+    using ZPVindleDocument::setup_document;
+    // Tells the coordinators, makes the root of every used role with a URL, registers the
+    // diff rule (1) with a file-system rule (2) per fed role, creates the root request and
+    // object, defers the role refreshes, sets the scheduler running by
+    // "compare_contents_if_unsure", and gives the object management its rules. A thrown
+    // failure is returned.
+    ZubError load(NQUserInterface* ui) override;
+    bool is_loaded() const override { return bool(m_root_object); }
+    // One step of the feeders: queued role refreshes, then one finished listing or one
+    // metadata event. True while there is more to do.
+    bool run_step(NQUserInterface* ui);
+
+    // ---- Overrides ----------------------------------------------------------------------
+
+    const ZPVindleDocumentType* get_document_type() const override;
+    const ZPVindleDocumentType* resolve_document_type(const IZPConfigurationObject* options,
+                                                      NQUserInterface* ui,
+                                                      CZUBList<SSourceCachedInformation*>& caches) override;
+    ZPCommandProcessor* get_command_processor() override { return &m_command_processor; }
+    const ZubSmartPtr<SFullDocOptions>& get_full_document_options() const override
+    {
+        return m_full_options;
+    }
+    ZPSourcesCache* get_sources_cache() const override
+    {
+        return const_cast<ZPSourcesCache*>(&m_source_caches);
+    }
+    bool is_viewable() const override { return true; }
+    bool is_folder() const override { return true; }
+    bool is_able_to_merge_inclusively() const override { return true; }
+    ZubDescStr get_class() const override;
+    const char* get_toolbar_name() const override { return "fnMergeFolderFrameToolbar"; }
+    // "fnFoldersComparisonOptionsMenu" for diff2 to merge3, else none.
+    const char* get_document_options_menu_name() const override;
+    const char* get_document_export_menu_name() const override { return "fnFoldersExportMenu"; }
+    ZubError convert_content(std::int32_t, const SEncodingProperties&, NQUserInterface*) override
+    {
+        return ZubError();
+    }
+    ZubSmartPtr<IZPDCFileStream> get_side_binary_header_stream(std::int32_t,
+                                                               NQUserInterface*) override
+    {
+        return {};
+    }
+    // Folders have no file type.
+    virtual ZubDescStr get_actual_file_type() const { return ZubDescStr(); }
+    // The URL of each source that has one.
+    void gather_watched_urls(CZUBList<ZPUrlPtr>& urls) override;
+    // Folder commands are executed by the coordinator.
+    void execute_command(std::int32_t, NQUserInterface*) override {}
+    void notify_sub_document_output(ZPVDDocument*) override {}
+    // The role is enabled and (the document has it or it is the result).
+    bool is_usable(std::int32_t role) const override;
+    // Usable, not the result of an open document, and for merge2 and merge3 only the result.
+    bool is_role_usable_for(std::int32_t gui_type, std::int32_t role) const;
+    // Detaches a file comparison opened from an item: its result output drops the link to
+    // this comparison; 1003 "trying to detach a document which is not linked to a folder
+    // comparison." when it carries none.
+    int detach_sub_document(ZPVindleDocument* document) override;
+    // Closing the last window forgets the background comparisons.
+    void last_coordinator_unregistered() override;
+    // The root record's statistics (settled when displayed and up to date, else pending).
+    ZubError get_comparison_summary(SComparisonSummary& summary, NQUserInterface* ui) override;
+    // The base, then the new options through the folder diff context (with transfer).
+    bool set_diff_options_from_application(const SZPVindleAllDocumentsOptions* options,
+                                           std::int32_t flags_a, std::int32_t flags_b,
+                                           NQUserInterface* ui) override;
+    ZubDescStr get_output_display_name(bool mono_file, std::int32_t format) const override;
+    ZubError find_document_for_format(bool saving, std::int32_t format, SNQUserSettings* settings,
+                                      NQUserInterface* ui, ZPVindleDocumentExportOptions* options,
+                                      ZubSmartPtr<ZPVDDocument>& document) override;
+
+    // ---- IZPVindleFolderItemsDocument ---------------------------------------------------
+
+    bool is_three_way() const override;
+    std::int32_t get_gui_type() const override { return get_gui_type_value(); }
+    bool is_read_only() const override { return ZPVindleDocument::is_read_only(); }
+    const ZPVDFoldersDiffOptions& folders_options_ro() const override;
+    bool is_output_role(int role) const override;
+    bool is_visiting_all_items() const override { return visit_all; }
+    bool is_item_job_running() const override { return item_job_running; }
+    bool is_excluded_by_display_filter(const SFolderItemDiffStatus& item) const override;
+    bool add_pending_work(SFolderItemDiffStatus& item, bool recompute_summary,
+                          bool refresh_display) override;
+
+    // ---- ZPTreePresenter ------------------------------------------------------------------
+
+    const ZPGuiObjectManagement::Columns& get_columns(const SPContext& context) override;
+    bool tp_is_object_for_rule(const SPContext&, const ZPTreeObjectPtr&) override { return true; }
+    // The item's name in the asking view's role.
+    ZubDescStr get_column_data(const SPContext& context, const ItemIterator& item,
+                               int column_id) override;
+
+    // ---- Items, URLs and sources --------------------------------------------------------
+
+    // The base folder URL of a role: the cache's effective URL, else the description's URL;
+    // null when none.
+    ZPUrlPtr get_role_base_url(std::int32_t role) const;
+    // The item's URL in a role: its file-system object's URL there, else the base URL with
+    // the item's path appended. Throws 1003 "in get_item_url (root)" without base URL and
+    // 1023 "item path '$0' is not under the base folder of its role" for a URL that is not
+    // strictly under the base (the root object answers the base itself).
+    ZPUrlPtr get_item_url(std::int32_t role, const ZPFolderDiffTreeObject& item) const;
+    // The URL of a relative path in a role, confined the same way (an empty path: the base).
+    ZPUrlPtr get_path_url(std::int32_t role, const ZubDescStr& path) const;
+    // The sources of the comparison of an item: for each folder role the map shows as
+    // comparison role k, source k takes the role's encodings and, when the document has the
+    // role, the item's URL there and the role's output flag. Edit mode 2 becomes editing for
+    // merge2 and merge3. False when a URL names a folder without `folders_allowed`, or none
+    // of sources 0 to 2 has a URL.
+    bool fill_item_sources(const ZPFolderDiffTreeObject& item, SOptions& options,
+                           const RoleMap& role_map, bool folders_allowed, int edit_mode) const;
+
+    // The record of an object (attached on first use, entered in the path index); with
+    // `refresh_presence` its per-role presence, kinds and metadata are read from the role
+    // objects first.
+    ItemPosition get_item_status(ZPFolderDiffTreeObject& object, bool refresh_presence);
+    // The object presented under a node key; empty for a null key.
+    ZubSmartPtr<ZPFolderDiffTreeObject> get_item_tree_object(_CZUBTreeID_tag* key);
+    // The object as a comparison item; 1003 "wrong type of object in
+    // ZPFolderDiffCoordinator::get_diff_object" for any other.
+    static ZPFolderDiffTreeObject& get_diff_object(ZPTreeObject* object);
+
+    // The presented node of the item a URL names. `role`: the role whose base contains the
+    // URL (the given one unless 5 or not containing, then the first other that does; given
+    // back). False when no base contains it or the node cannot be found.
+    bool find_item_by_url(const ZPUrlPtr& url, std::int32_t& role, bool create,
+                          NQUserInterface* ui, ItemIterator& out);
+    // The presented node of a key of a view.
+    ItemIterator find_item_by_key(_CZUBTreeID_tag* key);
+    // The presented node of a relative path in a role (5: every role), listing the nodes on
+    // the way (mode 2). A ZubError code.
+    ZubError find_item_by_path(const ZubDescStr& path, NQUserInterface* ui, std::int32_t role,
+                               ItemIterator& out);
+    // Sends the current date to the objects of the subtrees (all when null) for a role (5:
+    // all), so that their listings are renewed. 0.
+    ZubError refresh_objects(const CZUBList<SObjectListSelectionItem>* subtrees,
+                             std::int32_t role, NQUserInterface* ui);
+    // Refreshes the display state of the records below a position (direct children, or
+    // every descendant with `descend`) and tells their objects.
+    void update_descendants_display(const ItemPosition& position, bool descend);
+
+    // ---- Feeding ------------------------------------------------------------------------
+
+    static ZPDiffTreeObject* new_diff_tree_object(ZPDiffTreeFeeder* feeder,
+                                                  ZPIntermediateDiffRequest* request, void* document);
+    // The last path component of a file-system object or of an item's relative path.
+    static bool static_get_file_object_local_id(const ZPTreeObjectPtr& object, ZubDescStr& id,
+                                                void* document);
+    // The local key in NFD, lower-cased unless names are compared case-sensitively.
+    static bool static_get_file_object_assoc_id(const ZPTreeObjectPtr& object, ZubDescStr& id,
+                                                void* document);
+
+    // ---- What the tree objects and the context call -------------------------------------
+
+    // An object dies: its record leaves the index and the tree.
+    void remove_item_of(ZPFolderDiffTreeObject& object);
+    // Every presented object tests its mask verdict again.
+    void reset_mask_verdicts();
+    void update_all_visibility();
+    void sort_again();
+    // The views' icons again (the views come with the window).
+    void prepare_views_again() {}
+    ZubRunnableHandler* get_runnable_handler() const;
+
+    // ---- Access ---------------------------------------------------------------------------
+
+    ZPVDFolderItemTree& item_tree() { return m_items; }
+    ZPGuiTemplatedObjectManagement& object_management() { return m_management; }
+    ZPDiffTreeFeeder& diff_tree_feeder() { return m_diff_feeder; }
+    ZPFspTreeFeeder& fsp_tree_feeder() { return m_fsp_feeder; }
+    const ZPTreeObjectPtr& role_root(std::int32_t role) const { return m_role_roots[role]; }
+    const ZPTreeObjectPtr& root_object() const { return m_root_object; }
+    const ZubSmartPtr<ZPFolderDiffContext>& get_folder_diff_context() const { return m_context; }
+    // Not owned; null restores the defaults.
+    void set_services(IZPVDFolderDocumentServices* services);
+
+    // Set by the item jobs and the visit-all command.
+    bool visit_all = false;
+    bool item_job_running = false;
+    std::uint64_t document_serial = 0;
+
+private:
+    bool is_role_fed(std::int32_t role) const;
+    static bool names_compared_sensitively(const ZPVindleFoldersDocument* document);
+
+    // Destroyed in reverse order: the role roots last.
+    ZPTreeObjectPtr m_role_roots[kRoleCount];
+    ZPVDFolderItemTree m_items;
+    ZubSmartPtr<SFullDocOptions> m_full_options;
+    ZPSourcesCache m_source_caches;
+    ZPTreeObjectPtr m_root_object;
+    ZPRequestPtr m_root_request;
+    ZPDiffTreeFeeder m_diff_feeder;
+    ZPFspTreeFeeder m_fsp_feeder;
+    ZPGuiTemplatedObjectManagement m_management;
+    ZPGuiObjectManagement::Columns m_columns;
+    ZPGuiObjectManagement::Columns m_result_columns;
+    ZubSmartPtr<ZPFolderDiffContext> m_context;
+    ZPCommandProcessor m_command_processor;
+    IZPVDFolderDocumentServices* m_services;
+
+    wxDECLARE_DYNAMIC_CLASS_NO_COPY(ZPVindleFoldersDocument);
+};
