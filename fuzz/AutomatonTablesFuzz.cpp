@@ -3,15 +3,14 @@
 // read back run the matcher over text without leaving their arrays, and write back to the
 // same bytes' tables.
 //
-// Input: byte 0 picks the integer mode (bit 0: packed) and how much text follows (bits
-// 1..7: code points, 4 bytes each, at the end of the input); the rest is the stream.
+// Input: as fuzz/FuzzSerialized.h splits it (integer mode, stream, code points to run over).
 #include "Zub/zublib/grammar/ZubRegExprAutomaton.h"
 
 #include "Zub/zublib/core/ZubError.h"
+#include "fuzz/FuzzSerialized.h"
 #include "fuzz/FuzzSupport.h"
 
 #include <cstdint>
-#include <cstring>
 #include <vector>
 
 namespace
@@ -23,20 +22,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size == 0)
         return 0;
-    const bool packed = data[0] & 1;
-    std::size_t text_count = data[0] >> 1;
-    if (text_count * 4 > size - 1)
-        text_count = (size - 1) / 4;
-    const std::size_t stream_size = size - 1 - text_count * 4;
-    std::vector<std::uint32_t> text(text_count);
-    if (text_count)
-        std::memcpy(text.data(), data + 1 + stream_size, text_count * 4);
-
-    ZubByteStream stream;
-    stream.attach_memory(data + 1, stream_size);
-    ZubBinarySerializer context;
-    context.start(&stream, false);
-    context.set_packed(packed);
+    vindle_fuzz::SerializedInput<std::uint32_t> input(data, size);
+    const bool packed = input.packed;
+    const std::vector<std::uint32_t>& text = input.text;
+    ZubBinarySerializer& context = input.context;
     A::AutomatonTables tables;
     try
     {
@@ -73,23 +62,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             ++cursor;
     }
 
-    ZubByteStream out;
-    ZubBinarySerializer writer;
-    writer.start(&out, true);
-    writer.set_packed(packed);
-    A::serialize_tables(tables, writer);
-    std::uint64_t length = 0;
-    out.get_length(length);
-    std::vector<std::uint8_t> bytes(length);
-    if (length)
-        out.read(0, bytes.data(), length);
-    ZubByteStream again;
-    again.attach_memory(bytes.data(), bytes.size());
-    ZubBinarySerializer reader;
-    reader.start(&again, false);
-    reader.set_packed(packed);
     A::AutomatonTables copy;
-    A::serialize_tables(copy, reader);
+    vindle_fuzz::write_and_read_back(tables, copy, packed, A::serialize_tables);
     vindle_fuzz::check(A::tables_equal(tables, copy), "tables written back read back equal");
     return 0;
 }

@@ -3,15 +3,14 @@
 // that reads back runs over text (with a dynamic-set test) without leaving its arrays and
 // writes back to bytes that read back equal.
 //
-// Input: byte 0 picks the integer mode (bit 0: packed) and how much text follows (bits
-// 1..7: code points, 4 bytes each, at the end of the input); the rest is the stream.
+// Input: as fuzz/FuzzSerialized.h splits it (integer mode, stream, code points to run over).
 #include "Zub/zublib/grammar/ZubNFAProgram.h"
 
 #include "Zub/zublib/core/ZubError.h"
+#include "fuzz/FuzzSerialized.h"
 #include "fuzz/FuzzSupport.h"
 
 #include <cstdint>
-#include <cstring>
 #include <vector>
 
 namespace
@@ -34,20 +33,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size == 0)
         return 0;
-    const bool packed = data[0] & 1;
-    std::size_t text_count = data[0] >> 1;
-    if (text_count * 4 > size - 1)
-        text_count = (size - 1) / 4;
-    const std::size_t stream_size = size - 1 - text_count * 4;
-    std::vector<std::int32_t> text(text_count);
-    if (text_count)
-        std::memcpy(text.data(), data + 1 + stream_size, text_count * 4);
-
-    ZubByteStream stream;
-    stream.attach_memory(data + 1, stream_size);
-    ZubBinarySerializer context;
-    context.start(&stream, false);
-    context.set_packed(packed);
+    vindle_fuzz::SerializedInput<std::int32_t> input(data, size);
+    const bool packed = input.packed;
+    const std::vector<std::int32_t>& text = input.text;
+    ZubBinarySerializer& context = input.context;
     N::SProgram program;
     try
     {
@@ -89,25 +78,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
     }
 
-    ZubByteStream out;
-    ZubBinarySerializer writer;
-    writer.start(&out, true);
-    writer.set_packed(packed);
-    N::SProgram::serialize(program, writer);
-    std::uint64_t length = 0;
-    out.get_length(length);
-    std::vector<std::uint8_t> bytes(length);
-    if (length)
-        out.read(0, bytes.data(), length);
-    ZubByteStream again;
-    again.attach_memory(bytes.data(), bytes.size());
-    ZubBinarySerializer reader;
-    reader.start(&again, false);
-    reader.set_packed(packed);
     N::SProgram copy;
     try
     {
-        N::SProgram::serialize(copy, reader);
+        vindle_fuzz::write_and_read_back(program, copy, packed, N::SProgram::serialize);
     }
     catch (const ZubError&)
     {

@@ -6,6 +6,7 @@
 #include "pallwick/common/src/vfs/IZPDCFileSystemItem.h"
 #include "pallwick/vindle/src/config/SZPVindleAllDocumentsOptions.h"
 #include "pallwick/vindle/src/document/ZPVindleDocumentExportOptions.h"
+#include "pallwick/vindle/src/document/ZPProcessedFilters.h"
 
 wxIMPLEMENT_ABSTRACT_CLASS(ZPVindleFileBasedDocument, ZPVindleDocument);
 
@@ -17,6 +18,18 @@ bool ZPVindleFileBasedDocument::get_options_change_losses(
     description = zub_translate("resolutions actions");
     const SZPVindleAllDocumentsOptions* current = get_document_alldocs_options_ro();
     return current && involves_new_differentiation(*current, new_options);
+}
+
+int ZPVindleFileBasedDocument::apply_source_converters(NQUserInterface* ui)
+{
+    const SZPVindleAllDocumentsOptions* set = get_document_alldocs_options_ro();
+    if (!set)
+        return 0;
+    ZPVindleFilterOptions::SApplicationCtxt context;
+    context.document_type = get_document_type();
+    context.as_sub_doc = is_sub_document();
+    SSourcesCachePointersProxy sources(get_sources_cache());
+    return fnApplySourceFilters(get_application(), set->shared_options_cache, sources, ui, context);
 }
 
 bool ZPVindleFileBasedDocument::forget_file_types_keeping_set(

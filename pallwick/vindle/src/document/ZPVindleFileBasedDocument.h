@@ -58,6 +58,10 @@ public:
     ZubDescStr get_output_display_name(bool mono_file, std::int32_t format) const override;
 
 protected:
+    // Runs the options set's converters over every source of the document's cache, which also
+    // settles their file types, before each side reads its converted data. The first failure
+    // (1000 or more); 0 without an options set.
+    int apply_source_converters(NQUserInterface* ui);
     // The base step of set_diff_options_from_application (the source caches' file types
     // forgotten when the shared options change) with the options set in force left as it
     // was, so that the kind decides against it what to compare or read again. The base's

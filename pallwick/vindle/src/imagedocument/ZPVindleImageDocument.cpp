@@ -227,17 +227,8 @@ ZubError ZPVindleImageDocument::load_sources(NQUserInterface* ui)
 {
     if (m_state.sources_loaded)
         return ZubError();
-    if (const SZPVindleAllDocumentsOptions* set = get_document_alldocs_options_ro())
-    {
-        ZPVindleFilterOptions::SApplicationCtxt context;
-        context.document_type = get_document_type();
-        context.as_sub_doc = is_sub_document();
-        SSourcesCachePointersProxy sources(&m_state.sources_cache);
-        if (const int code = fnApplySourceFilters(get_application(), set->shared_options_cache,
-                                                  sources, ui, context);
-            code >= 1000)
-            return ZubError(code);
-    }
+    if (const int code = apply_source_converters(ui); code >= 1000)
+        return ZubError(code);
     SSourceCachedInformation* caches[kRoleCount];
     for (std::int32_t role = 0; role < kRoleCount; ++role)
         caches[role] = &m_state.sources_cache[role];

@@ -205,17 +205,8 @@ ZubError ZPVindleTextDocument::load_content(NQUserInterface* ui)
         return ZubError(sources_changed());
     // The converters of the options set run over every source, which also settles their
     // file types; then each side reads its converted data.
-    if (const SZPVindleAllDocumentsOptions* set = get_document_alldocs_options_ro())
-    {
-        ZPVindleFilterOptions::SApplicationCtxt context;
-        context.document_type = get_document_type();
-        context.as_sub_doc = is_sub_document();
-        SSourcesCachePointersProxy sources(&m_state.sources_cache);
-        if (const int code = fnApplySourceFilters(get_application(), set->shared_options_cache,
-                                                  sources, ui, context);
-            code >= 1000)
-            return ZubError(code);
-    }
+    if (const int code = apply_source_converters(ui); code >= 1000)
+        return ZubError(code);
     const std::int32_t gui = get_gui_type_value();
     std::vector<std::int32_t> roles = {0};
     if (is_comparing_gui_type())
