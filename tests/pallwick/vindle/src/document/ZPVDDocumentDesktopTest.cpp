@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <thread>
 #include <unistd.h>
@@ -339,13 +340,28 @@ TEST(DesktopLauncher, RealAssociationUnderStrace)
         << trace;
     EXPECT_NE(std::string::npos, trace.find("[\"" + root + "/fake-terminal\", \"-e\", \"sh\", \"-c\""))
         << trace;
-    // Programs started with "-c" (PATH searches that failed left out).
+    // Programs started with "-c" (PATH searches that failed left out). With several
+    // processes strace may split a call into "<unfinished ...>" and "<... execve resumed>"
+    // lines of the same process: the call counts once, by its result.
     std::size_t shells = 0;
+    std::set<std::string> pending; // processes whose unfinished execve had "-c"
     std::istringstream lines(trace);
-    for (std::string line; std::getline(lines, line);)
-        if (line.find("execve(") != std::string::npos && line.find("\"-c\"") != std::string::npos &&
-            line.size() >= 4 && line.compare(line.size() - 4, 4, " = 0") == 0)
-            ++shells;
+    const auto succeeded = [](const std::string& line) {
+        return line.size() >= 4 && line.compare(line.size() - 4, 4, " = 0") == 0;
+    };
+    for (std::string line; std::getline(lines, line);) {
+        const std::string pid = line.substr(0, line.find(' '));
+        if (line.find("<... execve resumed>") != std::string::npos) {
+            if (pending.erase(pid) && succeeded(line))
+                ++shells;
+        } else if (line.find("execve(") != std::string::npos &&
+                   line.find("\"-c\"") != std::string::npos) {
+            if (line.find("<unfinished ...>") != std::string::npos)
+                pending.insert(pid);
+            else if (succeeded(line))
+                ++shells;
+        }
+    }
     EXPECT_EQ(2u, shells) << "the terminal's argument list and its sh, nothing else\n" << trace;
     std::filesystem::remove_all(root);
 }
