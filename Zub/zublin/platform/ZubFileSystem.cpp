@@ -602,6 +602,31 @@ ZubError ZubFileSystem::is_folder(const ZubDescStr& path, bool* folder)
     return result;
 }
 
+bool ZubFileSystem::is_link_to_enclosing_folder(const ZubDescStr& path)
+{
+    std::string bytes;
+    struct stat status;
+    if (system_path(path, bytes) >= 1000 || ::lstat(bytes.c_str(), &status) != 0 ||
+        !S_ISLNK(status.st_mode) || ::stat(bytes.c_str(), &status) != 0 ||
+        !S_ISDIR(status.st_mode))
+        return false;
+    // The enclosing folders, innermost first, as the path names them.
+    while (bytes.size() > 1 && bytes.back() == '/')
+        bytes.pop_back();
+    for (std::size_t slash = bytes.rfind('/'); slash != std::string::npos && slash > 0;
+         slash = bytes.rfind('/'))
+    {
+        bytes.resize(slash);
+        struct stat folder;
+        if (::stat(bytes.c_str(), &folder) == 0 && folder.st_dev == status.st_dev &&
+            folder.st_ino == status.st_ino)
+            return true;
+    }
+    struct stat top;
+    return bytes.size() >= 1 && bytes[0] == '/' && ::stat("/", &top) == 0 &&
+           top.st_dev == status.st_dev && top.st_ino == status.st_ino;
+}
+
 ZubError ZubFileSystem::check_replaceable(const ZubDescStr& path)
 {
     std::string bytes;

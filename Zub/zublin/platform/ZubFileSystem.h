@@ -52,6 +52,11 @@ public:
     // The attribute word built from a stat mode and the item's name (last component).
     static std::uint32_t attributes_from_mode(std::uint32_t mode, const ZubDescStr& name);
 
+    // True when the path is a symbolic link that leads to the folder holding it or to a
+    // folder above it (same device and inode): listing through it would repeat those
+    // folders without end. False for anything else, and when the path cannot be read.
+    static bool is_link_to_enclosing_folder(const ZubDescStr& path);
+
     // `stat` on the path (links followed): the attribute word. Failure: system error for
     // the item (`attributes` unchanged).
     static ZubError get_attributes(const ZubDescStr& path, std::uint32_t& attributes);

@@ -85,7 +85,7 @@ ZPTreeObjectPtr ZPFspTreeFeeder::create_root_object(const ZPUrlPtr& url, NQUserI
 bool ZPFspTreeFeeder::tf_may_have_children(const SFContext&, const ZPTreeObjectPtr& object)
 {
     const ZPFspTreeObject* fsp = fnAsFspTreeObject(object.pointer());
-    return fsp && fsp->is_folder() != 0 && fsp->is_present() && fsp->lies_inside_its_folder();
+    return fsp && fsp->is_folder() != 0 && fsp->is_present() && fsp->may_be_listed();
 }
 
 bool ZPFspTreeFeeder::tf_is_parent_for_rule(const SFContext&, const ZPTreeObjectPtr& object)
@@ -118,15 +118,24 @@ ZubError ZPFspTreeFeeder::tf_get_children(const SFContext& context, const ZPTree
         return 0;
 
     ZPFspTreeObject* folder = fnAsFspTreeObject(parent.pointer());
-    if (!folder || !folder->lies_inside_its_folder())
+    if (!folder || !folder->may_be_listed())
         return 0;
     const ZPUrlPtr url = folder->get_listing_url();
     ZubSmartPtr<IZPDCFileSystemItem> item;
     IZPDCFolder* facet = fnBindFolder(url, item);
-    if (!facet)
+    if (!facet && !tf_may_have_children(context, parent))
         return 0;
-
     const ZubSmartPtr<ZPFspFolderRequest> listing(new ZPFspFolderRequest(this, folder));
+    if (!facet)
+    {
+        // An item said to have children (its kind unknown: listings without kinds, a link
+        // whose target cannot be read) that binds as no folder: an empty listing, finished,
+        // so that a caller told it may have children is answered instead of waiting for a
+        // request that never comes.
+        listing->finish_listing();
+        request.set(listing.pointer());
+        return 0;
+    }
     if (watch_folders)
     {
         if (const ZubSmartPtr<IZPDCFileSystem> fs = url->get_file_system())

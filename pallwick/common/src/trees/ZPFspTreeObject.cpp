@@ -85,6 +85,7 @@ void ZPFspTreeObject::update_metadata(const Metadata& new_metadata, bool check_e
     if (check_existence && may_be_a_folder(metadata) != may_be_a_folder(new_metadata))
         property_class = fopc_existence_changed;
     metadata = new_metadata;
+    m_listable = -1;
     if (ZubRunnableHandler* handler = get_runnable_handler())
         notify_watchers_async(handler, ZPObjectPropertyChangedEvent(property_class));
 }
@@ -112,6 +113,16 @@ bool ZPFspTreeObject::lies_inside_its_folder() const
         return true;
     const ZPUrlPtr item = get_listing_url();
     return item && url->contains(*item, false);
+}
+
+bool ZPFspTreeObject::may_be_listed() const
+{
+    if (m_listable < 0)
+    {
+        const ZPUrlPtr item = root || !url ? ZPUrlPtr() : get_listing_url();
+        m_listable = lies_inside_its_folder() && !(item && item->leads_to_enclosing_folder());
+    }
+    return m_listable != 0;
 }
 
 IZPDCFolder* fnBindFolder(const ZPUrlPtr& url, ZubSmartPtr<IZPDCFileSystemItem>& item)

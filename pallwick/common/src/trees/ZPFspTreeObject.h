@@ -63,6 +63,10 @@ public:
     // never listed as a folder, or the tree would climb out of the compared folder and
     // grow without end.
     bool lies_inside_its_folder() const;
+    // A folder whose listing stays inside the compared tree and ends: it lies inside its
+    // folder and does not lead back to a folder it lies in (a link to "." or ".." would
+    // repeat the tree above it without end). Answered once per metadata.
+    bool may_be_listed() const;
 
     // The handler through which property changes reach the main thread (the application's,
     // set at start-up); none: changes are not posted. Any thread may read it.
@@ -75,6 +79,9 @@ public:
     IZPDCFileSystemItem::SFileMetaData metadata;
 
 private:
+    // `may_be_listed`'s answer: -1 not yet asked.
+    mutable signed char m_listable = -1;
+
     wxDECLARE_DYNAMIC_CLASS_NO_COPY(ZPFspTreeObject);
 };
 

@@ -94,6 +94,9 @@ public:
     // The file system's capability flags, without 0x1 and 0x2 when `read_only` is set (0
     // without a file system).
     virtual std::uint32_t get_capabilities() const;
+    // A folder that lists folders it lies in (a link to itself or to a folder above it), so
+    // that listing it would repeat them without end. False unless the file system can tell.
+    virtual bool leads_to_enclosing_folder() const { return false; }
     // Binds the URL: a thrown code is returned, nothing bound gives 1064 (`folder`
     // untouched), else the item's `is_object_folder_safe`.
     virtual int is_folder_safe(bool& folder, NQUserInterface* ui, bool check_again) const;

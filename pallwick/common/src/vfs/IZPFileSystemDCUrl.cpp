@@ -114,6 +114,11 @@ void IZPFileSystemDCUrl::get_properties(ZubInterpretStack& stack, ZubScriptableO
     }
 }
 
+bool IZPFileSystemDCUrl::leads_to_enclosing_folder() const
+{
+    return ZubFileSystem::is_link_to_enclosing_folder(m_path);
+}
+
 bool IZPFileSystemDCUrl::compare_values(const IZPDCVFSUrl& other) const
 {
     const auto* local = dynamic_cast<const IZPFileSystemDCUrl*>(&other);

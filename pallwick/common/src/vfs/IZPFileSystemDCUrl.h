@@ -37,6 +37,8 @@ public:
     ZubSmartPtr<IZPDCFileSystem> get_file_system() const override;
     // The members of an empty URI, then "path" (the path text) and "scheme" ("file").
     void get_properties(ZubInterpretStack& stack, ZubScriptableObject& target) const override;
+    // The path is a symbolic link to its own folder or to one above it.
+    bool leads_to_enclosing_folder() const override;
     // Same class and the same path, exact comparison.
     bool compare_values(const IZPDCVFSUrl& other) const override;
     // This path is a leading part of the other's ending on a step boundary, and shorter

@@ -586,7 +586,8 @@ TEST_F(FspFeeder, RulesAndParents)
     const std::vector<SCase> cases = {
         {"not a file-system object", 2, ZPTreeObjectPtr(new TestObject("t")), {}, "", false},
         {"binds to nothing", 2, root_of("missing"), {}, "", false},
-        {"without URL", 2, unbound, {}, "", false},
+        // Of unknown kind, so it may have children: answered by an empty, finished listing.
+        {"without URL", 2, unbound, {}, "", true},
         {"a file", 2, root_of("r/file"), {}, "", false},
         {"plain", 2, root_of("r"), {}, "file\nsub\nx.o", true},
         {"filtered without context", 1, root_of("r"), {}, "file\nsub\nx.o", true},

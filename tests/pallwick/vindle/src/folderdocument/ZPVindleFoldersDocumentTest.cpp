@@ -671,3 +671,45 @@ TEST_F(FoldersDocument, ItemUrlsOutsideTheirBaseAreRefused)
     EXPECT_EQ(nodes, memory->nodes.size()) << "nothing written";
     EXPECT_TRUE(MemoryItem::removed.empty());
 }
+
+// Links are followed, but a link to its own folder or to one above it is listed as an
+// item that lists nothing: otherwise two such links in one folder would repeat the tree
+// twice over at every level.
+TEST_F(FoldersDocument, LinksLeadingBackIntoTheTreeListNothing)
+{
+    run("cd " + shell_quoted(root) +
+        " && mkdir -p L/sub R/sub && touch L/f L/sub/g R/sub/g"
+        " && ln -s . R/loop && ln -s . R/again && ln -s .. R/sub/up && ln -s sub R/alias");
+    SDocumentSpec spec;
+    spec.urls[0] = local("L");
+    spec.urls[1] = local("R");
+    DocumentPtr document = load(spec);
+    ASSERT_NO_FATAL_FAILURE(list_all(*document));
+    const std::map<std::string, Roles> expected = {
+        {"f", "f---"},      {"sub", "dd--"},    {"sub/g", "ff--"},   {"sub/up", "-d--"},
+        {"loop", "-d--"},   {"again", "-d--"},  {"alias", "-d--"},   {"alias/g", "-f--"},
+        {"alias/up", "-d--"}};
+    EXPECT_EQ(expected, records(*document));
+}
+
+// A listing may give names without kinds (remote sites often do): such an entry may have
+// children until it is bound, and one that binds as no folder lists nothing instead of
+// leaving its parent's listing waiting.
+TEST_F(FoldersDocument, EntriesListedWithoutKindsEndTheirListing)
+{
+    ZubSmartPtr<MemoryFileSystem> memory(new MemoryFileSystem());
+    for (const char* folder : {"/top", "/top/L", "/top/R", "/top/L/d", "/top/R/d"})
+        memory->add_folder(folder);
+    memory->add_file("/top/L/d/f", "f");
+    memory->add_file("/top/R/d/g", "g");
+    memory->add_file("/top/R/h", "h");
+    SDocumentSpec spec;
+    spec.urls[0] = memory->url("/top/L");
+    spec.urls[1] = memory->url("/top/R");
+    DocumentPtr document = load(spec);
+    ASSERT_NO_FATAL_FAILURE(list_all(*document));
+    std::set<std::string> paths;
+    for (const auto& [path, roles] : records(*document))
+        paths.insert(path + ":" + roles.substr(0, 2));
+    EXPECT_EQ((std::set<std::string>{"d:ff", "d/f:f-", "d/g:-f", "h:-f"}), paths);
+}
