@@ -3,6 +3,7 @@
 #include "bench/pallwick/vindle/src/folderdocument/FoldersBenchSupport.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <wx/init.h>
 
 int main(int argc, char** argv)
@@ -13,6 +14,9 @@ int main(int argc, char** argv)
         return 2;
     }
     wxInitializer initializer;
+    // The peer script's trees (VINDLE_FOLDER_TREES), made when missing.
+    if (std::getenv("VINDLE_FOLDER_TREES"))
+        (void)folders_bench::trees_folder();
     IZPDCFileSystemPlugin::register_plugin(&fnCreateLocalFileSystemPlugin,
                                            &fnDestroyLocalFileSystemPlugin);
     const int items = folders_bench::compare_and_list(argv[1], argv[2]);
