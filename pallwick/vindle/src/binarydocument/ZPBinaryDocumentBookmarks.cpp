@@ -115,9 +115,14 @@ void ZPBinaryDocument::move_bookmarks(const Zub::TextEditor::Range& range,
         return;
     m_bookmark_registry.move_and_contract(after, -(long long)range.length, false);
     // One bookmark per byte: keep the first of those now at the start.
+    // A search for an equal position may land on any of several equal ones: start from the
+    // first position after the byte before.
     std::vector<SBookmark*> merged;
-    BookmarkRegistry::iterator it = first_at_or_after(range.start);
     const BookmarkRegistry::iterator end = m_bookmark_registry.end();
+    BookmarkRegistry::iterator it =
+        start == 0 ? m_bookmark_registry.begin() : first_at_or_after(range.start - 1);
+    while (it != end && it->position() < start)
+        ++it;
     if (it == end || it->position() != start)
         return;
     for (++it; it != end && it->position() == start; ++it)
