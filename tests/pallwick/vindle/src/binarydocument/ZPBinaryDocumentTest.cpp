@@ -117,6 +117,27 @@ TEST_F(BinaryDocuments, OnDiskDocumentGivesTheConvertedUrl)
     EXPECT_EQ("same", cmp_with(read_all(*document->get_facade()), converted));
 }
 
+// After an on-disk load the reads never ask the interface that opened the file.
+TEST_F(BinaryDocuments, DiskReadsDoNotAskTheOpeningInterface)
+{
+    class CountingUi : public ScriptedUi
+    {
+    public:
+        int yields = 0;
+        bool viod_yield() override
+        {
+            ++yields;
+            return true;
+        }
+    } counting;
+    const std::string file = random_file("asked", 1100000, 4);
+    auto document = open(file);
+    ASSERT_EQ(0, document->load(&counting).code());
+    counting.yields = 0;
+    EXPECT_EQ("same", cmp_with(read_all(*document->get_facade()), file));
+    EXPECT_EQ(0, counting.yields);
+}
+
 // Under strace: a small file is read whole and closed during the load; a large one is only
 // opened by the load and later read in blocks of at most 16,384 bytes.
 TEST_F(BinaryDocuments, ReadSizesUnderStrace)
@@ -465,4 +486,18 @@ TEST_F(BinaryDocuments, DestructionOfDocumentAndFacade)
     EXPECT_THROW(facade->splice({0, 0}, ZubDescStr("x", 1, ZubEnc::raw_bytes)), ZubError);
     facade.empty();
     EXPECT_THAT(recorder.take(), testing::ElementsAre("0f"));
+}
+
+// A file read from disk and then replaced by another one (saved beside it and renamed over
+// it, as editors save) is read anew by the refresh, not through the old descriptor.
+TEST_F(BinaryDocuments, ReplacedFileIsReadAnew)
+{
+    const std::string file = random_file("replaced", 1200000, 11);
+    auto document = open(file);
+    ASSERT_EQ(0, document->load(&ui).code());
+    const std::string next = random_file("replaced.new", 1200000, 12);
+    run("touch -d 2002-03-04 " + shell_quoted(next) + " && mv " + shell_quoted(next) + " " +
+        shell_quoted(file));
+    EXPECT_EQ(0, document->refresh(true, &ui).code());
+    EXPECT_EQ("same", cmp_with(read_all(*document->get_facade()), file));
 }
