@@ -190,9 +190,8 @@ private:
 //
 // Ownership: reference counted through its enumerator side; holds a plain pointer to its
 // document, which clears it when it dies. Main thread.
-class ZPBinaryDocument::ProxyEditor : public Zub::TextEditor,
+class ZPBinaryDocument::ProxyEditor : public ZubWatchableForwarder<Zub::TextEditor>,
                                       public ZubTextEnumerator,
-                                      public ZubWatched,
                                       public Zub::ITextEditorWatcher
 {
 public:
@@ -212,22 +211,6 @@ public:
     std::uint32_t get_approximate_block_factor() override;
     std::uint64_t get_length() override;
     EEncoding get_encoding() override { return ZubEnc::raw_bytes; }
-
-    // ---- ZubWatchable, forwarded to ZubWatched ----
-    void notify_watchers(const ZubWatcherEvent& event) override
-    {
-        ZubWatched::notify_watchers(event);
-    }
-    void notify_watchers_async(ZubRunnableHandler* handler, const ZubWatcherEvent& event) override
-    {
-        ZubWatched::notify_watchers_async(handler, event);
-    }
-    void kill_watchable() override { ZubWatched::kill_watchable(); }
-    void chain_watcher(ZubWatcherBase* watcher, ZubWatchable* watchable) override
-    {
-        ZubWatched::chain_watcher(watcher, watchable);
-    }
-    void unchain_watcher(ZubWatcherBase* watcher) override { ZubWatched::unchain_watcher(watcher); }
 
     // ---- Zub::ITextEditorWatcher: the followed editor's splices ----
     void tew_spliced(ZubWatcher<Zub::TextEditor>& watcher, const Range& range,

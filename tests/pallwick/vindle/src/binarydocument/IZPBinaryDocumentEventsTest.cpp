@@ -2,6 +2,8 @@
 // event's clone.
 #include "pallwick/vindle/src/binarydocument/IZPBinaryDocumentEvents.h"
 
+#include "tests/pallwick/vindle/src/document/DocumentEventsRecorder.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -10,33 +12,18 @@
 
 namespace
 {
-// Records every handler with what it received.
-class Recorder : public IZPBinaryDocumentEvents
+// Records every handler with what it received: the document handlers as the document events'
+// recorder names them, the property class, and the two handlers added here.
+class Recorder : public vindle_test::DocumentEventsRecorder<IZPBinaryDocumentEvents>
 {
 public:
-    std::vector<std::string> calls;
-    void vw_destroyed(ZubWatcherBase*) override { calls.push_back("destroyed"); }
-    using IZPBinaryDocumentEvents::object_property_changed;
+    void object_property_changed(ZubWatcherBase* watcher, const ZubWatcherEvent& event) override
+    {
+        IZPObjectEvents::object_property_changed(watcher, event);
+    }
     void object_property_changed(ZubWatcherBase*, EFOPropertyClass property_class) override
     {
         calls.push_back("property:" + std::to_string(property_class));
-    }
-    void vdde_document_was_saved(ZubWatcherBase*, ZubTriState state) override
-    {
-        calls.push_back("saved:" + std::to_string(state));
-    }
-    void vdde_document_being_closed(ZubWatcherBase*) override { calls.push_back("closed"); }
-    void vdde_document_reload(ZubWatcherBase*, const ZubWatcherEvent& event) override
-    {
-        calls.push_back("reload:" + std::to_string(event.get_id()));
-    }
-    void vdde_snapshots_invalidated(ZubWatcherBase*, const ZubWatcherEvent& event) override
-    {
-        calls.push_back("snapshots:" + std::to_string(event.get_id()));
-    }
-    void vdde_replaced_with_unrelated_data(ZubWatcherBase*, const ZubWatcherEvent&) override
-    {
-        calls.push_back("unrelated");
     }
     void bde_document_reopened(ZubWatcherBase*, const ZubWatcherEvent&) override
     {
@@ -64,8 +51,8 @@ TEST(IZPBinaryDocumentEvents, EachCodeReachesItsHandler)
         {std::make_shared<ZPVDDocumentBeingClosedEvent>(), "closed"},
         {std::make_shared<ZPVDDocumentReloadEvent>(vdde_reload_start), "reload:2002"},
         {std::make_shared<ZPVDDocumentReloadEvent>(vdde_reload_end), "reload:2003"},
-        {std::make_shared<ZPVDDocumentSnapshotsEvent>(), "snapshots:2004"},
-        {std::make_shared<ZPVDDocumentUnrelatedDataEvent>(), "unrelated"},
+        {std::make_shared<ZPVDDocumentSnapshotsEvent>(), "snapshots"},
+        {std::make_shared<ZPVDDocumentUnrelatedDataEvent>(), "replaced"},
         {std::make_shared<ZubWatcherEvent>(2056), "reopened"},
         {std::make_shared<ZPBinaryPresentationDataEvent>(5, 6), "presentation:5,6"},
         {std::make_shared<ZubWatcherEvent>(2106), nullptr},

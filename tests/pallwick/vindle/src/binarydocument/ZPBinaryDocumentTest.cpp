@@ -45,6 +45,13 @@ wxIMPLEMENT_DYNAMIC_CLASS(HeaderLengthOptions, SZPVindleSpecificFileTypeOptions)
 
 namespace
 {
+// A file size and the mode it is read in.
+struct SSizeCase
+{
+    std::uint64_t size;
+    bool on_disk;
+};
+
 // Whether a descriptor of this process is open on `file`.
 bool is_open_here(const std::string& file)
 {
@@ -74,12 +81,8 @@ std::string stream_bytes(IZPDCFileStream& stream)
 // On each side of the threshold: the mode, the out URL, the open descriptor and every byte.
 TEST_F(BinaryDocuments, MemoryBelowTheThresholdDiskFromIt)
 {
-    struct SCase
-    {
-        std::uint64_t size;
-        bool on_disk;
-    } cases[] = {{999999, false}, {1000000, true}};
-    for (const SCase& c : cases)
+    const SSizeCase cases[] = {{999999, false}, {1000000, true}};
+    for (const SSizeCase& c : cases)
     {
         SCOPED_TRACE(c.size);
         const std::string file = random_file("f" + std::to_string(c.size), c.size, int(c.size));
@@ -152,12 +155,8 @@ TEST_F(BinaryDocuments, ReadSizesUnderStrace)
                   read_all(*document->get_facade()).size());
         return;
     }
-    struct SCase
-    {
-        std::uint64_t size;
-        bool on_disk;
-    } cases[] = {{999999, false}, {2500000, true}};
-    for (const SCase& c : cases)
+    const SSizeCase cases[] = {{999999, false}, {2500000, true}};
+    for (const SSizeCase& c : cases)
     {
         SCOPED_TRACE(c.size);
         const std::string file = random_file("t" + std::to_string(c.size), c.size);
