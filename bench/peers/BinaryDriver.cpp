@@ -1,10 +1,9 @@
 // A binary content document as a whole process: `BinaryDriver FILE` loads the file (from disk
 // when it has 1,000,000 bytes or more), reads it sequentially through the facade in blocks of
 // 16,384 bytes and prints how many bytes it read.
-#include "pallwick/vindle/src/binarydocument/ZPBinaryDocument.h"
-
 #include "pallwick/common/src/vfs/IZPDCFileSystemPlugin.h"
 #include "pallwick/common/src/vfs/local/FileSystemDataCollector.h"
+#include "pallwick/vindle/src/binarydocument/ZPBinaryDocument.h"
 
 #include <cstdio>
 #include <string>
@@ -26,8 +25,8 @@ int main(int argc, char** argv)
         SSourceDescription description;
         description.url = IZPDCFileSystemPlugin::make_url(ZubDescStr(wxString::FromUTF8(argv[1])));
         ZubSmartPtr<ZPBinaryDocument> document(new ZPBinaryDocument());
-        document->initialise_base_document(nullptr, description,
-                                           ZPBaseDocument::SIdentification(), false, nullptr);
+        document->initialise_base_document(nullptr, description, ZPBaseDocument::SIdentification(),
+                                           false, nullptr);
         if (document->load(nullptr).code() >= 1000)
         {
             std::fprintf(stderr, "%s: cannot be read\n", argv[1]);

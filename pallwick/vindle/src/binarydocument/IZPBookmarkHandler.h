@@ -27,7 +27,8 @@ public:
     // Nothing when the position has none.
     virtual void delete_bookmark(std::uint64_t position) = 0;
     // Pushes the bookmarks of `range`, ascending.
-    virtual void get_bookmarks_list(const Range& range, ICollectionPush<unsigned long long>& out) = 0;
+    virtual void get_bookmarks_list(const Range& range,
+                                    ICollectionPush<unsigned long long>& out) = 0;
 
 protected:
     IZPBookmarkHandler() = default;

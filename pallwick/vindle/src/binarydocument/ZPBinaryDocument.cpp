@@ -53,8 +53,9 @@ const ZPVindleDocumentType* ZPBinaryDocument::get_document_type() const
     return g_binary_type;
 }
 
-const ZPVindleDocumentType* ZPBinaryDocument::resolve_document_type(
-    const IZPConfigurationObject*, NQUserInterface*, CZUBList<SSourceCachedInformation*>& caches)
+const ZPVindleDocumentType*
+ZPBinaryDocument::resolve_document_type(const IZPConfigurationObject*, NQUserInterface*,
+                                        CZUBList<SSourceCachedInformation*>& caches)
 {
     caches.Empty();
     caches.AddTail(&get_source_cache());
@@ -102,8 +103,7 @@ bool ZPBinaryDocument::on_disk_document(ZPUrlPtr& url, int)
     return m_on_disk;
 }
 
-bool ZPBinaryDocument::get_completeness_error(ZubDescriptiveError& error,
-                                              CompletenessFilter filter)
+bool ZPBinaryDocument::get_completeness_error(ZubDescriptiveError& error, CompletenessFilter filter)
 {
     if (!m_loaded)
         return false;
@@ -155,8 +155,8 @@ ZubError ZPBinaryDocument::load_content(std::uint64_t limit, NQUserInterface* ui
         std::uint64_t length = 0;
         if (url)
         {
-            code = cache.open_url_stream(url, stream, get_application(), ui, nullptr,
-                                         kReadExisting);
+            code =
+                cache.open_url_stream(url, stream, get_application(), ui, nullptr, kReadExisting);
             if (code.code() < 1000)
                 length = stream->Length();
         }
@@ -326,8 +326,7 @@ std::uint64_t ZPBinaryDocument::ProxyEditor::splice(const Range& range, const Zu
 }
 
 void ZPBinaryDocument::ProxyEditor::get_data_at_position(std::uint64_t position, void* buffer,
-                                                         std::uint32_t count,
-                                                         std::uint32_t& read)
+                                                         std::uint32_t count, std::uint32_t& read)
 {
     read = 0;
     if (Zub::TextEditor* editor = current())

@@ -25,8 +25,9 @@
 // Events to the document's watchers (IZPBinaryDocumentEvents): 2004 first in every load,
 // 2002 and 2003 around the reloads of `refresh` and `reload`, 2106 when a bookmark is added or
 // removed; 0 when it dies. The facade's watchers get 85 (TextEditorSplicedEvent) at the end of
-// every load, as (0, length last announced) -> new length, and after every edit made through
-// the facade; 0 when the facade dies.
+// every load, as (0, length last announced) -> new length (a failed load announces 0, and
+// nothing when 0 was announced already), and after every edit made through the facade; 0
+// when the facade dies.
 //
 // Positions and lengths are unsigned 64-bit byte counts. Ownership: reference counted
 // (ZubSmartPtr, atomic). Threads: main thread, like every document; in on-disk mode every
@@ -58,9 +59,9 @@ public:
     void mark_as_saved() override {}
     const ZPVindleDocumentType* get_document_type() const override;
     // `caches` becomes one entry, the document's own source cache (borrowed).
-    const ZPVindleDocumentType* resolve_document_type(
-        const IZPConfigurationObject* options, NQUserInterface* ui,
-        CZUBList<SSourceCachedInformation*>& caches) override;
+    const ZPVindleDocumentType*
+    resolve_document_type(const IZPConfigurationObject* options, NQUserInterface* ui,
+                          CZUBList<SSourceCachedInformation*>& caches) override;
     // 1002, pending description cleared.
     ZubError serialize_output(ZubByteStreamIter& writer, std::int32_t format,
                               const STargetDescription& target, std::int32_t output_index,
@@ -86,11 +87,9 @@ public:
     ZubError prepare_load_or_save(bool saving, int flags, std::int32_t format,
                                   SNQUserSettings* settings, NQUserInterface* ui,
                                   std::int32_t& effective_format,
-                                  ZPVindleDocumentExportOptions* options,
-                                  bool& handled) override;
-    ZubError find_document_for_format(bool saving, std::int32_t format,
-                                      SNQUserSettings* settings, NQUserInterface* ui,
-                                      ZPVindleDocumentExportOptions* options,
+                                  ZPVindleDocumentExportOptions* options, bool& handled) override;
+    ZubError find_document_for_format(bool saving, std::int32_t format, SNQUserSettings* settings,
+                                      NQUserInterface* ui, ZPVindleDocumentExportOptions* options,
                                       ZubSmartPtr<ZPVDDocument>& document) override;
     // With `check` and a successful last load, reloads only when the file changed on disk
     // (a failing check is answered without reloading); otherwise always reloads, between
@@ -106,10 +105,7 @@ public:
     // 2002, a new load (its code only recorded), 2003; answers 0.
     ZubError reload(NQUserInterface* ui) override;
     bool is_loaded() const override { return m_loaded; }
-    bool is_loaded_without_error() const override
-    {
-        return m_loaded && m_load_error.code() < 1000;
-    }
+    bool is_loaded_without_error() const override { return m_loaded && m_load_error.code() < 1000; }
 
     // ---- Own operations ------------------------------------------------------------------
     // An equal description changes nothing. Another one replaces the description, resets the

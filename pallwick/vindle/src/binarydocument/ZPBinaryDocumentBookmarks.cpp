@@ -1,8 +1,7 @@
 // The bookmarks of a binary content document: a registry of positions, one per byte, that
 // follows the edits made through the facade.
-#include "pallwick/vindle/src/binarydocument/ZPBinaryDocument.h"
-
 #include "pallwick/vindle/src/binarydocument/IZPBinaryDocumentEvents.h"
+#include "pallwick/vindle/src/binarydocument/ZPBinaryDocument.h"
 
 #include <cstdint>
 #include <limits>
@@ -13,8 +12,8 @@ namespace
 constexpr std::uint64_t kLastKey = std::uint64_t(std::numeric_limits<long long>::max());
 } // namespace
 
-ZPBinaryDocument::BookmarkRegistry::iterator ZPBinaryDocument::first_at_or_after(
-    std::uint64_t position) const
+ZPBinaryDocument::BookmarkRegistry::iterator
+ZPBinaryDocument::first_at_or_after(std::uint64_t position) const
 {
     if (position > kLastKey)
         return m_bookmark_registry.end();
@@ -100,8 +99,7 @@ void ZPBinaryDocument::clear_all_bookmarks()
     m_bookmark_nodes.Empty();
 }
 
-void ZPBinaryDocument::move_bookmarks(const Zub::TextEditor::Range& range,
-                                      std::uint64_t inserted)
+void ZPBinaryDocument::move_bookmarks(const Zub::TextEditor::Range& range, std::uint64_t inserted)
 {
     if (range.start > kLastKey || range.length > kLastKey - range.start || inserted > kLastKey)
         return;

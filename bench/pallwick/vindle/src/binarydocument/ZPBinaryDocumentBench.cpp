@@ -1,12 +1,10 @@
 // Loading a 999,999-byte file (the largest held in memory) into a binary content document and
 // reading it back through the facade in blocks of 16,384 bytes.
-#include "pallwick/vindle/src/binarydocument/ZPBinaryDocument.h"
-
 #include "pallwick/common/src/vfs/IZPDCFileSystemPlugin.h"
 #include "pallwick/common/src/vfs/local/FileSystemDataCollector.h"
+#include "pallwick/vindle/src/binarydocument/ZPBinaryDocument.h"
 
 #include <benchmark/benchmark.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
@@ -50,8 +48,8 @@ void BM_LoadAndReadInMemory(benchmark::State& state)
     for (auto _ : state)
     {
         ZubSmartPtr<ZPBinaryDocument> document(new ZPBinaryDocument());
-        document->initialise_base_document(nullptr, description,
-                                           ZPBaseDocument::SIdentification(), false, nullptr);
+        document->initialise_base_document(nullptr, description, ZPBaseDocument::SIdentification(),
+                                           false, nullptr);
         ZubSmartPtr<ZPBinaryDocument::ProxyEditor> facade = document->get_editor(nullptr);
         std::uint64_t total = 0;
         for (std::uint32_t read = 1; read > 0; total += read)

@@ -3,16 +3,15 @@
 // facade in one sequence, and the bytes read back through the facade.
 #pragma once
 
+#include "pallwick/common/src/vfs/ZPSpecialFsPlugin.h"
 #include "pallwick/vindle/src/binarydocument/IZPBinaryDocumentEvents.h"
 #include "pallwick/vindle/src/binarydocument/ZPBinaryDocument.h"
-#include "pallwick/common/src/vfs/ZPSpecialFsPlugin.h"
 #include "tests/pallwick/vindle/src/app/ZPVindleAppDocumentsTestSupport.h"
 #include "tests/support/TestProcess.h"
 
-#include <gtest/gtest.h>
-
 #include <cstdint>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
@@ -70,8 +69,8 @@ public:
     void tew_spliced(ZubWatcher<Zub::TextEditor>&, const Zub::TextEditor::Range& range,
                      std::uint64_t inserted) override
     {
-        events.push_back("85:" + std::to_string(range.start) + "," +
-                         std::to_string(range.length) + ">" + std::to_string(inserted));
+        events.push_back("85:" + std::to_string(range.start) + "," + std::to_string(range.length) +
+                         ">" + std::to_string(inserted));
     }
 };
 
@@ -129,9 +128,8 @@ protected:
         const std::string dump = path("dump.bin");
         std::ofstream(dump, std::ios::binary) << bytes;
         int status = -1;
-        const std::string out = run_command("cmp " + shell_quoted(dump) + " " + shell_quoted(file) +
-                                                " 2>&1",
-                                            &status);
+        const std::string out =
+            run_command("cmp " + shell_quoted(dump) + " " + shell_quoted(file) + " 2>&1", &status);
         return status == 0 ? "same" : out;
     }
 };

@@ -5,7 +5,6 @@
 #include "tests/pallwick/vindle/src/document/DocumentEventsRecorder.h"
 
 #include <gtest/gtest.h>
-
 #include <memory>
 #include <string>
 #include <vector>

@@ -1,13 +1,11 @@
 // Bookmarks of a binary content document: the store's answers and events, toggling through
 // the handler interface, bookmarks kept across reloads and moved by edits through the facade,
 // and the annotation source built over them.
-#include "tests/pallwick/vindle/src/binarydocument/BinaryDocumentFixture.h"
-
 #include "Zub/zublib/layout/AnnotationLimitStreams.h"
 #include "pallwick/vindle/src/binarydocument/BookmarksSource.h"
+#include "tests/pallwick/vindle/src/binarydocument/BinaryDocumentFixture.h"
 
 #include <gmock/gmock.h>
-
 #include <memory>
 
 using namespace vindle_test;
@@ -92,8 +90,8 @@ TEST_F(BinaryDocuments, BookmarkStore)
     {
         std::int32_t direction;
         std::uint64_t position, expected;
-    } gotos[] = {{1, 10, 10}, {1, 11, 20}, {1, 21, none}, {-1, 20, 10},
-                 {-1, 10, none}, {-1, 25, 20}, {-1, 15, 10}, {1, 0, 10}};
+    } gotos[] = {{1, 10, 10},    {1, 11, 20},  {1, 21, none}, {-1, 20, 10},
+                 {-1, 10, none}, {-1, 25, 20}, {-1, 15, 10},  {1, 0, 10}};
     for (const SGoto& g : gotos)
         EXPECT_EQ(g.expected, document->goto_next_bookmark(g.direction, g.position))
             << g.direction << " from " << g.position;

@@ -3,19 +3,17 @@
 // empty sources, the order of the events of loads and reloads, the announced length across
 // files changed on disk, edits through the facade, the header stream, the refused operations
 // and the destruction of document and facade.
-#include "tests/pallwick/vindle/src/binarydocument/BinaryDocumentFixture.h"
-
 #include "Zub/zublib/core/ZubByteStream.h"
 #include "pallwick/vindle/src/config/SZPVindleFileTypesOptions.h"
 #include "pallwick/vindle/src/document/ZPVindleDocumentType.h"
+#include "tests/pallwick/vindle/src/binarydocument/BinaryDocumentFixture.h"
 #include "tests/support/DocumentTypeDefinition.h"
-
-#include <gmock/gmock.h>
 
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
 #include <functional>
+#include <gmock/gmock.h>
 #include <sstream>
 #include <unistd.h>
 
@@ -280,22 +278,56 @@ TEST_F(BinaryDocuments, EventOrderOfLoadsAndReloads)
         std::vector<std::string> events;
         std::string content;
     } steps[] = {
-        {"first load", [&] { ASSERT_EQ(0, document->load(&ui).code()); },
-         {"2004", "85:0,0>7"}, "0123456"},
-        {"unchanged refresh", [&] { EXPECT_EQ(0, document->refresh(true, &ui).code()); }, {},
+        {"first load",
+         [&] { ASSERT_EQ(0, document->load(&ui).code()); },
+         {"2004", "85:0,0>7"},
          "0123456"},
-        {"touched", [&] { run("touch -d 2001-02-03 " + shell_quoted(a)); EXPECT_EQ(0, document->refresh(true, &ui).code()); },
-         {"2002", "2004", "85:0,7>7", "2003"}, "0123456"},
-        {"appended", [&] { run("printf 7 | dd of=" + shell_quoted(a) + " conv=notrunc oflag=append status=none"); EXPECT_EQ(0, document->refresh(true, &ui).code()); },
-         {"2002", "2004", "85:0,7>8", "2003"}, "01234567"},
-        {"reload", [&] { EXPECT_EQ(0, document->reload(&ui).code()); },
-         {"2002", "2004", "85:0,8>8", "2003"}, "01234567"},
-        {"unchecked refresh", [&] { EXPECT_EQ(0, document->refresh(false, &ui).code()); },
-         {"2002", "2004", "85:0,8>8", "2003"}, "01234567"},
-        {"equal description", [&] { SSourceDescription same; same.assign(document->get_source_description()); EXPECT_EQ(0, document->set_source_description(same, &ui).code()); },
-         {}, "01234567"},
-        {"other description", [&] { SSourceDescription other; other.url = url(b); EXPECT_EQ(0, document->set_source_description(other, &ui).code()); },
-         {"2004", "85:0,8>5"}, "abcde"},
+        {"unchanged refresh",
+         [&] { EXPECT_EQ(0, document->refresh(true, &ui).code()); },
+         {},
+         "0123456"},
+        {"touched",
+         [&]
+         {
+             run("touch -d 2001-02-03 " + shell_quoted(a));
+             EXPECT_EQ(0, document->refresh(true, &ui).code());
+         },
+         {"2002", "2004", "85:0,7>7", "2003"},
+         "0123456"},
+        {"appended",
+         [&]
+         {
+             run("printf 7 | dd of=" + shell_quoted(a) + " conv=notrunc oflag=append status=none");
+             EXPECT_EQ(0, document->refresh(true, &ui).code());
+         },
+         {"2002", "2004", "85:0,7>8", "2003"},
+         "01234567"},
+        {"reload",
+         [&] { EXPECT_EQ(0, document->reload(&ui).code()); },
+         {"2002", "2004", "85:0,8>8", "2003"},
+         "01234567"},
+        {"unchecked refresh",
+         [&] { EXPECT_EQ(0, document->refresh(false, &ui).code()); },
+         {"2002", "2004", "85:0,8>8", "2003"},
+         "01234567"},
+        {"equal description",
+         [&]
+         {
+             SSourceDescription same;
+             same.assign(document->get_source_description());
+             EXPECT_EQ(0, document->set_source_description(same, &ui).code());
+         },
+         {},
+         "01234567"},
+        {"other description",
+         [&]
+         {
+             SSourceDescription other;
+             other.url = url(b);
+             EXPECT_EQ(0, document->set_source_description(other, &ui).code());
+         },
+         {"2004", "85:0,8>5"},
+         "abcde"},
     };
     for (const SStep& step : steps)
     {
@@ -331,7 +363,8 @@ TEST_F(BinaryDocuments, AnnouncedLengthFollowsTheFile)
     run("head -c 1000 /dev/zero | dd of=" + shell_quoted(big) +
         " conv=notrunc oflag=append status=none");
     EXPECT_EQ(0, document->refresh(true, &ui).code());
-    EXPECT_THAT(recorder.take(), testing::ElementsAre("2002", "2004", "85:0,2000000>2001000", "2003"));
+    EXPECT_THAT(recorder.take(),
+                testing::ElementsAre("2002", "2004", "85:0,2000000>2001000", "2003"));
     EXPECT_EQ("same", cmp_with(read_all(*document->get_facade()), big));
     std::filesystem::remove(big);
     EXPECT_EQ(0, document->refresh(true, &ui).code());
@@ -362,11 +395,10 @@ TEST_F(BinaryDocuments, EditsThroughTheFacade)
         EXPECT_EQ(before.substr(0, 2) + "xy" + before.substr(5), read_all(*facade));
         EXPECT_EQ("same", cmp_with(before, file)) << "the file is never written";
         document->reload(&ui);
-        EXPECT_THAT(recorder.take(),
-                    testing::ElementsAre("2002", "2004",
-                                         "85:0," + std::to_string(size - 1) + ">" +
-                                             std::to_string(size),
-                                         "2003"));
+        EXPECT_THAT(recorder.take(), testing::ElementsAre("2002", "2004",
+                                                          "85:0," + std::to_string(size - 1) + ">" +
+                                                              std::to_string(size),
+                                                          "2003"));
         EXPECT_EQ(before, read_all(*facade));
     }
 }
@@ -442,9 +474,16 @@ TEST_F(BinaryDocuments, ConstantAnswersAndRefusedOperations)
     ZubSmartPtr<ZPVDDocument> other;
     const std::function<ZubError()> refused[] = {
         [&] { return document->set_read_only_mode(true, &ui); },
-        [&] { return document->serialize_output(writer, 0, STargetDescription(), -1, &ui, nullptr, nullptr, 0); },
+        [&]
+        {
+            return document->serialize_output(writer, 0, STargetDescription(), -1, &ui, nullptr,
+                                              nullptr, 0);
+        },
         [&] { return document->get_output_targets(true, 0, targets, nullptr); },
-        [&] { return document->prepare_load_or_save(true, 0, 0, nullptr, &ui, format, nullptr, handled); },
+        [&] {
+            return document->prepare_load_or_save(true, 0, 0, nullptr, &ui, format, nullptr,
+                                                  handled);
+        },
         [&] { return document->find_document_for_format(true, 0, nullptr, &ui, nullptr, other); },
     };
     for (const auto& operation : refused)
