@@ -1,4 +1,5 @@
-// The document events of the document base (2000 saved, 2001 being closed) and
+// The document events of the document base (2000 saved, 2001 being closed, 2002/2003 reload,
+// 2004 snapshots invalidated, 2005 unrelated data) and
 // IZPVDDocumentEvents, the watcher interface that dispatches document events by code. The
 // object events they extend (0 destroyed, 1000 property changed, IZPObjectEvents) are the
 // framework's.
@@ -54,6 +55,33 @@ protected:
 
 private:
     ZubTriState m_saved_state;
+};
+
+// 2002 (a reload starts) or 2003 (it ended): sent around a reload of the document's content.
+// No further data.
+class ZPVDDocumentReloadEvent : public ZubWatcherEvent
+{
+public:
+    // `code`: vdde_reload_start or vdde_reload_end.
+    explicit ZPVDDocumentReloadEvent(std::int32_t code) : ZubWatcherEvent(code) {}
+    // A new event of this class with the same code, owned by the caller.
+    ZubWatcherEvent* clone() const override { return new ZPVDDocumentReloadEvent(*this); }
+
+protected:
+    ZPVDDocumentReloadEvent(const ZPVDDocumentReloadEvent&) = default;
+};
+
+// 2004: what was derived from the document's content (snapshots, comparison results) is no
+// longer valid; sent before the content changes. No further data.
+class ZPVDDocumentSnapshotsEvent : public ZubWatcherEvent
+{
+public:
+    ZPVDDocumentSnapshotsEvent() : ZubWatcherEvent(vdde_snapshots_invalidated_id) {}
+    // A new event of this class, owned by the caller.
+    ZubWatcherEvent* clone() const override { return new ZPVDDocumentSnapshotsEvent(*this); }
+
+protected:
+    ZPVDDocumentSnapshotsEvent(const ZPVDDocumentSnapshotsEvent&) = default;
 };
 
 // 2005: the document's content was replaced by data unrelated to the previous one. No

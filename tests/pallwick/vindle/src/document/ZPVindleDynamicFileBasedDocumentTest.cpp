@@ -5,6 +5,7 @@
 
 #include "pallwick/common/src/vfs/IZPFileSystemDCUrl.h"
 #include "pallwick/vindle/src/config/SZPVindleAllDocumentsOptions.h"
+#include "pallwick/vindle/src/binarydocument/ZPBinaryDocument.h"
 #include "pallwick/vindle/src/config/ZPVDBinaryOptions.h"
 #include "pallwick/vindle/src/document/ZPVindleDocumentType.h"
 #include "pallwick/vindle/src/imagedocument/ZPVindleImageDocument.h"
@@ -331,11 +332,13 @@ TEST(ZPVindleDocumentClassRecords, RegisteredWithTheirBases)
     EXPECT_STREQ(L"ZPVDBinaryDiffOptions", wxCLASSINFO(ZPVDBinaryDiffOptions)->GetClassName());
     EXPECT_STREQ(L"ZPVindleImageDocument", wxCLASSINFO(ZPVindleImageDocument)->GetClassName());
     EXPECT_STREQ(L"ZPVDImageDiffOptions", wxCLASSINFO(ZPVDImageDiffOptions)->GetClassName());
+    EXPECT_STREQ(L"ZPBinaryDocument", wxCLASSINFO(ZPBinaryDocument)->GetClassName());
     const Row rows[] = {
         {"ZPVindleFileBasedDocument", L"ZPVindleDocument", false, true},
         {"ZPVindleDynamicFileBasedDocument", L"ZPVindleDocument", false, true},
         {"ZPVDDocument", L"ZPDocument", false, true},
         {"ZPBaseDocument", L"ZPVDDocument", false, true},
+        {"ZPBinaryDocument", L"ZPBaseDocument", true, true},
         {"ZPGuiCompositeDocument", L"ZPVDDocument", false, true},
         {"ZPVDBinaryDiffOptions", L"IZPConfigurationObject", true, true},
         {"ZPVDBinaryFileTypeOptions", L"SZPVindleSpecificFileTypeOptions", true, true},
