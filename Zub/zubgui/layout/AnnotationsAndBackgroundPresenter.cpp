@@ -315,27 +315,22 @@ private:
         // A point annotation (start and end at once) sets a transparent cell.
         const ZubColour colour =
             limit.is_start && !limit.is_end ? style.colour0 : transparent_black;
-        switch (flags & selection_cell_mask)
+        const uint32_t selection = flags & selection_cell_mask;
+        if (selection == 0)
         {
-        case 0:
             m_p.m_background_layer.set_cell_colour(style.layer, style.cell, colour);
             if (flags & (annotation_line_ends | annotation_line_heads))
                 m_p.m_line_end_layer.set_cell_colour(style.layer, style.cell, colour);
-            break;
-        case annotation_selection_cell_0:
-            m_p.m_selection_layer.set_cell_colour(0, 0, colour);
-            break;
-        case annotation_selection_cell_1:
-            m_p.m_selection_layer.set_cell_colour(0, 1, colour);
-            break;
-        case annotation_selection_cell_2:
-            m_p.m_selection_layer.set_cell_colour(0, 2, colour);
-            break;
-        case annotation_selection_cell_3:
-            m_p.m_selection_layer.set_cell_colour(0, 3, colour);
-            break;
-        default:
-            break;
+            return;
+        }
+        // Cell k of the selection's layer 0 for the k-th value; any other value sets nothing.
+        static constexpr uint32_t selection_cells[] = {
+            annotation_selection_cell_0, annotation_selection_cell_1, annotation_selection_cell_2,
+            annotation_selection_cell_3};
+        for (int32_t k = 0; k < 4; ++k)
+        {
+            if (selection == selection_cells[k])
+                m_p.m_selection_layer.set_cell_colour(0, k, colour);
         }
     }
 

@@ -4,19 +4,14 @@
 // annotations are checked piece by piece; one page is painted and checked by python3-pil.
 #include "Zub/zubgui/layout/AnnotationsAndBackgroundPresenter.h"
 
+#include "tests/Zub/zubgui/layout/PaintedPicture.h"
 #include "tests/support/FakeTextLineOrderer.h"
-#include "tests/support/TempFile.h"
-#include "tests/support/TestProcess.h"
 #include "tests/support/Utf8Text.h"
 
 #include "Zub/zublib/core/ZubError.h"
 
 #include <gtest/gtest.h>
-#include <wx/bitmap.h>
 #include <wx/brush.h>
-#include <wx/dcmemory.h>
-#include <wx/graphics.h>
-#include <wx/image.h>
 
 #include <string>
 #include <vector>
@@ -42,6 +37,15 @@ SAnnotationLimit limit(int32_t kind, uint64_t object, int64_t row, bool start, b
     result.is_end = end;
     result.at = SVisualPosition::rows(row);
     return result;
+}
+
+// A style that pushes `layer` and sets its cell 0 to `colour`, with more flags.
+void layer_cell(SAnnotationStyle& style, int32_t layer, ZubColour colour, uint32_t more_flags = 0)
+{
+    style.flags = 0x80 | 0x100 | more_flags;
+    style.layer = layer;
+    style.cell = 0;
+    style.colour0 = colour;
 }
 
 // One annotation of `kind` (object = kind) over [from, to).
@@ -227,12 +231,8 @@ TEST(AnnotationsAndBackgroundPresenter, LayersAndCells)
 {
     // kind 2: green base over [0, 8) on layer 3; kind 1: red over [2, 5) on layer 7.
     Page page(0, 4, 2, [](const SAnnotationLimit& l, SAnnotationStyle& style) {
-        if (l.kind != 1 && l.kind != 2)
-            return;
-        style.flags = 0x80 | 0x100;
-        style.layer = l.kind == 1 ? 7 : 3;
-        style.cell = 0;
-        style.colour0 = l.kind == 1 ? red : green;
+        if (l.kind == 1 || l.kind == 2)
+            layer_cell(style, l.kind == 1 ? 7 : 3, l.kind == 1 ? red : green);
     });
     // The presented run ends at 6, which cuts the last green span there.
     page.present(sorted({span(2, 0, 8)[0], span(1, 2, 5)[0], span(1, 2, 5)[1], span(2, 0, 8)[1]}), {},
@@ -269,12 +269,8 @@ TEST(AnnotationsAndBackgroundPresenter, LineEndLayerAndPointAnnotations)
     for (const Case& c : cases)
     {
         Page page(0, 4, 1, [&](const SAnnotationLimit& l, SAnnotationStyle& style) {
-            if (l.kind != 1)
-                return;
-            style.flags = 0x80 | 0x100 | c.extra_flags;
-            style.layer = 4;
-            style.cell = 0;
-            style.colour0 = green;
+            if (l.kind == 1)
+                layer_cell(style, 4, green, c.extra_flags);
         });
         if (c.point)
             page.present({limit(1, 1, 1, true, true), limit(9, 9, 3, true)});
@@ -332,12 +328,7 @@ TEST(AnnotationsAndBackgroundPresenter, TranslucentSelectionBlendsOverTheBackgro
     const ZubColour half_blue{255, 0, 0, 128};
     Page page(0, 4, 1, [&](const SAnnotationLimit& l, SAnnotationStyle& style) {
         if (l.kind == 1)
-        {
-            style.flags = 0x100 | 0x80;
-            style.layer = 2;
-            style.cell = 0;
-            style.colour0 = green;
-        }
+            layer_cell(style, 2, green);
         if (l.kind == 2)
         {
             style.flags = 0x100 | 0x40;
@@ -490,12 +481,7 @@ TEST(AnnotationsAndBackgroundPresenter, FailedPageIsPresentedAgain)
     bool fail = true;
     Page page(0, 4, 2, [&](const SAnnotationLimit& l, SAnnotationStyle& style) {
         if (l.kind == 1)
-        {
-            style.flags = 0x80 | 0x100;
-            style.layer = 1;
-            style.cell = 0;
-            style.colour0 = red;
-        }
+            layer_cell(style, 1, red);
         if (l.kind == 2 && fail)
         {
             fail = false;
@@ -529,12 +515,7 @@ TEST(AnnotationsAndBackgroundPresenter, PaintsAPresentedPage)
 {
     Page page(0, 4, 3, [](const SAnnotationLimit& l, SAnnotationStyle& style) {
         if (l.kind == 1)
-        {
-            style.flags = 0x80 | 0x100;
-            style.layer = 1;
-            style.cell = 0;
-            style.colour0 = red;
-        }
+            layer_cell(style, 1, red);
         if (l.kind == 2)
         {
             style.flags = 0x8;
@@ -543,15 +524,8 @@ TEST(AnnotationsAndBackgroundPresenter, PaintsAPresentedPage)
     });
     page.present({span(1, 1, 6)[0], span(2, 2, 11)[0], span(1, 1, 6)[1], span(2, 2, 11)[1]});
 
-    wxBitmap bitmap(200, 30, 24);
-    {
-        wxMemoryDC dc(bitmap);
-        if (wxGraphicsContext* gc = dc.GetGraphicsContext())
-            gc->SetAntialiasMode(wxANTIALIAS_NONE);
-        dc.SetBackground(*wxWHITE_BRUSH);
-        dc.Clear();
+    const wxBitmap bitmap = vindle_test::painted_picture(200, 30, [&](wxDC& dc) {
         dc.SetPen(*wxTRANSPARENT_PEN);
-        const wxColour white(255, 255, 255);
         for (uint32_t j = 0; j < 3; ++j)
         {
             const auto range = page.presenter.get_line_colour_rects(j);
@@ -566,19 +540,12 @@ TEST(AnnotationsAndBackgroundPresenter, PaintsAPresentedPage)
         }
         page.presenter.draw_objects(true, dc);
         page.presenter.draw_objects(false, dc);
-        dc.SelectObject(wxNullBitmap);
-    }
-    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
-        wxImage::AddHandler(new wxPNGHandler);
-    const vindle_test::TempFile png("");
-    ASSERT_TRUE(bitmap.ConvertToImage().SaveFile(png.path, wxBITMAP_TYPE_PNG));
-    const vindle_test::TempFile program(pixel_check);
+    });
     // Red over item 1 of line 0 (x 28..35) and items 0 and 1 of line 1, white before it; the
     // hatching over items 2 to 10, on the diagonals x - y = 0 mod 10 (blue at 45,15 on the
     // white of line 1 and at 34,14 over its red, neither at 46,15).
-    const std::string result = vindle_test::run("/usr/bin/python3 " + program.path + " " + png.path +
-                                                " 33 2 255 0 0 24 5 255 255 255 27 14 255 0 0"
-                                                " 45 15 0 0 255 34 14 0 0 255 46 15 255 255 255");
-    EXPECT_EQ("ok", result);
+    EXPECT_EQ("ok", vindle_test::check_picture(bitmap, pixel_check,
+                                               "33 2 255 0 0 24 5 255 255 255 27 14 255 0 0"
+                                               " 45 15 0 0 255 34 14 0 0 255 46 15 255 255 255"));
 }
 } // namespace

@@ -8,6 +8,7 @@
 #include "Zub/zublib/core/CollectionPushAdaptor.h"
 #include "Zub/zublib/core/ZubError.h"
 #include "Zub/zublib/text/GapBufferTextEditor.h"
+#include "tests/support/ErrorCodeOf.h"
 
 #include <gtest/gtest.h>
 
@@ -94,18 +95,7 @@ private:
     uint64_t m_size;
 };
 
-int error_code_of(const std::function<void()>& call)
-{
-    try
-    {
-        call();
-    }
-    catch (const ZubError& error)
-    {
-        return error.code();
-    }
-    return 0;
-}
+using vindle_test::error_code_of;
 
 TEST(NoAnnotationProvider, PresentsOneRunClippedToTheData)
 {
