@@ -1,5 +1,6 @@
 // A line orderer and a colorizer for presenting pages without a view: lines of a fixed height
-// holding `unit` items of a fixed width, left to right, after a head at a fixed x; the
+// holding `unit` items of a fixed width after a head at a fixed x, left to right or mirrored
+// (right to left, the head at line_width - head_x); the
 // colorizer answers from a table and records every limit it is asked about.
 #pragma once
 
@@ -24,7 +25,10 @@ public:
     static constexpr int line_width = 200;
 
     // Page of lines of `unit` items whose first item is data position `first`.
-    FakeTextLineOrderer(uint64_t first, uint64_t unit) : m_first(first), m_unit(unit) {}
+    FakeTextLineOrderer(uint64_t first, uint64_t unit, bool left_to_right = true)
+        : m_first(first), m_unit(unit), m_left_to_right(left_to_right)
+    {
+    }
 
     // The piece of [from, to) on each line it touches; an empty span gives the zero-width
     // piece where it stands. Fractions of rows are ignored.
@@ -48,12 +52,22 @@ public:
             push.push(piece(line, a, b, end > start + unit));
         }
     }
-    bool is_left_to_right() const override { return true; }
+    bool is_left_to_right() const override { return m_left_to_right; }
     wxRect get_line_rect(uint32_t line, bool whole) override
     {
         line_rect_requests.push_back(line);
         const int y = int(line) * line_height;
-        return whole ? wxRect(0, y, line_width, line_height) : wxRect(head_x, y, 0, line_height);
+        if (whole)
+            return wxRect(0, y, line_width, line_height);
+        return mirrored(wxRect(head_x, y, 0, line_height));
+    }
+
+    // A rectangle as the orderer places it: mirrored for right to left.
+    wxRect mirrored(const wxRect& rect) const
+    {
+        if (m_left_to_right)
+            return rect;
+        return wxRect(line_width - rect.x - rect.width, rect.y, rect.width, rect.height);
     }
 
     // The rectangle of items [a, b) of a line.
@@ -67,10 +81,10 @@ public:
     std::vector<uint32_t> line_rect_requests;
 
 private:
-    static SVisualRange piece(int64_t line, int64_t a, int64_t b, bool reaches_line_end)
+    SVisualRange piece(int64_t line, int64_t a, int64_t b, bool reaches_line_end) const
     {
         SVisualRange range;
-        range.first = items_rect(line, a, b);
+        range.first = mirrored(items_rect(line, a, b));
         range.second = range.first;
         range.reaches_line_end = reaches_line_end;
         return range;
@@ -78,6 +92,7 @@ private:
 
     uint64_t m_first;
     uint64_t m_unit;
+    bool m_left_to_right;
 };
 
 class RecordingColorizer final : public Zub::Text::AnnotationProvider::Colorizer

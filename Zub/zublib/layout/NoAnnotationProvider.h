@@ -13,8 +13,8 @@ namespace Zub::Text
 
 // Row r shows item r of the data provider. Neither the data provider nor the items properties
 // are owned. The provider registers itself with its data provider while it has listeners and
-// passes the data provider's splices on to them. Without a data provider the visual length is
-// 0. Views' thread only.
+// passes the data provider's splices on to them, so its listeners unregister before it is
+// destroyed. Without a data provider the visual length is 0. Views' thread only.
 class NoAnnotationProvider : public AnnotationProvider, public DataProvider::DataEvents
 {
 public:

@@ -65,8 +65,8 @@ std::vector<SAnnotationLimit> sorted(std::vector<SAnnotationLimit> limits)
 // A page of `lines` lines of `unit` items from data position `first`, set up and presented.
 struct Page
 {
-    Page(uint64_t first, uint64_t unit, uint64_t lines, RecordingColorizer::Rule rule)
-        : orderer(first, unit), colorizer(with_cuts(std::move(rule))), first(first), lines(lines)
+    Page(uint64_t first, uint64_t unit, uint64_t lines, RecordingColorizer::Rule rule, bool left_to_right = true)
+        : orderer(first, unit, left_to_right), colorizer(with_cuts(std::move(rule))), first(first), lines(lines)
     {
         presenter.set_line_orderer(&orderer);
         presenter.set_colorizer(&colorizer);
@@ -153,6 +153,27 @@ TEST(AnnotationsAndBackgroundPresenter, EmptyPageHasHeadsAndRestsOnly)
     page.present({limit(5, 1, 13, true)});
     EXPECT_TRUE(page.colorizer.asked.empty());
     EXPECT_EQ(7u, page.presenter.get_colour_rects().nb_elem());
+}
+
+TEST(AnnotationsAndBackgroundPresenter, RightToLeftLinesExtendToTheLeft)
+{
+    // Items run leftwards from the head at x = 180; the rest of a line lies left of its
+    // leftmost rectangle.
+    Page page(0, 4, 2, [](const SAnnotationLimit& l, SAnnotationStyle& style) {
+        if (l.kind == 1)
+            layer_cell(style, 1, red);
+    }, false);
+    page.present({limit(1, 1, 0, true), limit(9, 9, 2, true)});
+    const auto& starts = page.presenter.get_line_starts();
+    EXPECT_EQ(164, starts[0].extent);
+    EXPECT_EQ(180, starts[1].extent);
+    const auto line0 = page.presenter.get_line_colour_rects(0);
+    ASSERT_EQ(3u, line0.end - line0.first);
+    expect_rect((*line0.rects)[line0.first + 1], wxRect(164, 0, 16, 10), red, "span");
+    expect_rect((*line0.rects)[line0.first + 2], wxRect(0, 0, 164, 10), transparent_black, "rest of line 0");
+    const auto line1 = page.presenter.get_line_colour_rects(1);
+    expect_rect((*line1.rects)[line1.first], wxRect(180, 10, 0, 10), transparent_black, "head of line 1");
+    expect_rect((*line1.rects)[line1.first + 1], wxRect(0, 10, 180, 10), transparent_black, "rest of line 1");
 }
 
 TEST(AnnotationsAndBackgroundPresenter, HatchingCoversItsSpanLineByLine)
