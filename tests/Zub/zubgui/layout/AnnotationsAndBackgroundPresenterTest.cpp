@@ -503,19 +503,26 @@ TEST(AnnotationsAndBackgroundPresenter, FailedPageIsPresentedAgain)
     Page page(0, 4, 2, [&](const SAnnotationLimit& l, SAnnotationStyle& style) {
         if (l.kind == 1)
             layer_cell(style, 1, red);
+        if (l.kind == 3)
+        {
+            style.flags = 0x100 | 0x40;
+            style.colour0 = blue;
+        }
         if (l.kind == 2 && fail)
         {
             fail = false;
             throw ZubError(1024);
         }
     });
-    const std::vector<SAnnotationLimit> limits = {limit(1, 1, 1, true), limit(2, 2, 2, true), limit(9, 9, 3, true)};
+    const std::vector<SAnnotationLimit> limits = {limit(1, 1, 1, true), limit(3, 3, 1, true), limit(2, 2, 2, true),
+                                                  limit(9, 9, 3, true)};
     EXPECT_THROW(page.present(limits), ZubError);
     EXPECT_TRUE(page.presenter.needs_update());
     page.present(limits);
-    // The layer of the failed page is gone: before kind 1 starts again nothing is red.
+    // The layers of the failed page are gone: before kinds 1 and 3 start again nothing is
+    // coloured; after them the opaque selection shows over the red background.
     EXPECT_EQ(transparent_black, page.spans_of(0)[0].colour);
-    EXPECT_EQ(red, page.spans_of(0)[1].colour);
+    EXPECT_EQ(blue, page.spans_of(0)[1].colour);
     EXPECT_FALSE(page.presenter.needs_update());
 }
 
