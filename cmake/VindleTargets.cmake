@@ -59,11 +59,20 @@ function(vindle_add_test_dir target)
     DISCOVERY_TIMEOUT 60)
 endfunction()
 
-# vindle_add_bench_dir(<target> DIR <dir> LIBS <lib>...)
-# One Google Benchmark executable from every *Bench.cpp below DIR; built, never run by CI.
+# vindle_add_bench_dir(<target> DIR <dir> [EXCLUDE <dir>...] LIBS <lib>...)
+# One Google Benchmark executable from every *Bench.cpp below DIR but not below an EXCLUDE
+# folder (one that another executable with other libraries takes); built, never run by CI.
 function(vindle_add_bench_dir target)
-  cmake_parse_arguments(ARG "" "DIR" "LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "DIR" "EXCLUDE;LIBS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${ARG_DIR}/*Bench.cpp")
+  foreach(excluded IN LISTS ARG_EXCLUDE)
+    foreach(source IN LISTS sources)
+      string(FIND "${source}" "${excluded}/" at)
+      if(at EQUAL 0)
+        list(REMOVE_ITEM sources "${source}")
+      endif()
+    endforeach()
+  endforeach()
   if(NOT sources)
     return()
   endif()

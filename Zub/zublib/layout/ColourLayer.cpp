@@ -19,7 +19,11 @@ void require(bool done)
 }
 } // namespace
 
-ColourLayer::ColourLayer() : m_index(SLayerIndex()) {}
+// The index grows with the layers, so that deep nesting keeps lookups short.
+ColourLayer::ColourLayer() : m_index(SLayerIndex())
+{
+    m_index.set_growing(true);
+}
 
 void ColourLayer::set_settings(const SSettings& settings)
 {

@@ -1,14 +1,9 @@
 // The annotation graphic objects: their styles, pieces, pens and brushes, the atomic count,
 // and what they draw, checked pixel by pixel by python3-pil.
 #include "Zub/zubgui/layout/AnnotationGraphicObject.h"
-#include "tests/support/TempFile.h"
-#include "tests/support/TestProcess.h"
+#include "tests/Zub/zubgui/layout/PaintedPicture.h"
 
 #include <gtest/gtest.h>
-#include <wx/bitmap.h>
-#include <wx/dcmemory.h>
-#include <wx/graphics.h>
-#include <wx/image.h>
 
 #include <atomic>
 #include <string>
@@ -221,16 +216,7 @@ print('\n'.join(faults[:20]) if faults else 'ok')
 
 TEST(AnnotationGraphicObject, DrawnPixels)
 {
-    const int width = 130;
-    const int height = 70;
-    wxBitmap bitmap(width, height, 24);
-    {
-        wxMemoryDC dc(bitmap);
-        if (wxGraphicsContext* gc = dc.GetGraphicsContext())
-            gc->SetAntialiasMode(wxANTIALIAS_NONE);
-        dc.SetBackground(*wxWHITE_BRUSH);
-        dc.Clear();
-
+    const wxBitmap bitmap = vindle_test::painted_picture(130, 70, [](wxDC& dc) {
         HatchingGraphicObject hatching;
         hatching.set_style(style_with(0x8000, ZubColour{0, 0, 200, 255}));
         hatching.add_range(piece(wxRect(), wxRect(3, 5, 40, 22)));
@@ -251,16 +237,9 @@ TEST(AnnotationGraphicObject, DrawnPixels)
         marker.add_range(piece(wxRect(110, 10, 6, 30), wxRect()));
         marker.close();
         marker.draw(dc);
-        dc.SelectObject(wxNullBitmap);
-    }
-    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
-        wxImage::AddHandler(new wxPNGHandler);
-    const vindle_test::TempFile png("");
-    ASSERT_TRUE(bitmap.ConvertToImage().SaveFile(png.path, wxBITMAP_TYPE_PNG));
-    const vindle_test::TempFile program(picture_check);
-    const std::string result = vindle_test::run(
-        "/usr/bin/python3 " + program.path + " " + png.path + " 200 0 0 1 5 27 3 80 0 200 0 0 45 62 5 86"
-        " 0 0 210 110 10 1 30 90 39 20 1");
-    EXPECT_EQ("ok", result);
+    });
+    EXPECT_EQ("ok", vindle_test::check_picture(bitmap, picture_check,
+                                               "200 0 0 1 5 27 3 80 0 200 0 0 45 62 5 86"
+                                               " 0 0 210 110 10 1 30 90 39 20 1"));
 }
 } // namespace

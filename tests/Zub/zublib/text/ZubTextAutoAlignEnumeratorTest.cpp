@@ -6,6 +6,7 @@
 
 #include "Zub/zublib/core/ZubError.h"
 #include "tests/Zub/zublib/text/TextEnumeratorTestSupport.h"
+#include "tests/support/ErrorCodeOf.h"
 #include "tests/support/ZubTestText.h"
 
 #include <algorithm>
@@ -45,18 +46,7 @@ bool conforms(const ZubDescStr& text)
                                           text.get_encoding());
 }
 
-int error_code_of(const std::function<void()>& action)
-{
-    try
-    {
-        action();
-    }
-    catch (const ZubError& error)
-    {
-        return error.code();
-    }
-    return 0;
-}
+using vindle_test::error_code_of;
 
 // A non-aligning enumerator over `bytes` and its aligning form (the default wrapper).
 struct Aligned

@@ -10,6 +10,7 @@
 #include "Zub/zublib/text/ZubTextEnumeratorIterationContext.h"
 #include "Zub/zublib/text/ZubTextAutoAlignEnumerator.h"
 #include "tests/Zub/zublib/text/TextEnumeratorTestSupport.h"
+#include "tests/support/ErrorCodeOf.h"
 #include "tests/support/ZubTestText.h"
 
 #include <cstdint>
@@ -26,18 +27,7 @@ using Iterator = ZubTextEnumerator::Iterator;
 using vindle_test::BytesEnumerator;
 using vindle_test::encode;
 
-int error_code_of(const std::function<void()>& action)
-{
-    try
-    {
-        action();
-    }
-    catch (const ZubError& error)
-    {
-        return error.code();
-    }
-    return 0;
-}
+using vindle_test::error_code_of;
 
 Iterator at(Context& context, std::uint64_t position, bool before = false)
 {

@@ -3,6 +3,7 @@
 #include "pallwick/vindle/src/config/ZPSourcesCache.h"
 #include "pallwick/vindle/src/document/SSourceDescription.h"
 #include "tests/pallwick/common/src/config/ConfigTestSupport.h"
+#include "tests/support/ErrorCodeOf.h"
 #include "pallwick/common/src/vfs/IZPFileSystemDCUrl.h"
 
 #include <gtest/gtest.h>
@@ -26,18 +27,6 @@ public:
     }
 };
 
-int code_of(const std::function<void()>& f)
-{
-    try
-    {
-        f();
-    }
-    catch (const ZubError& e)
-    {
-        return e.code();
-    }
-    return 0;
-}
 
 ZubGuid guid(const char* hex)
 {
@@ -64,7 +53,7 @@ TEST(ZPSourcesCache, AllocateWithAndWithoutReset)
     ASSERT_TRUE(cache.allocate(4));
     SSourceDescription* pointers[4] = {&own[0], &own[1], &own[2], &own[3]};
     fnAttachSourceDescriptions(cache, pointers, 4);
-    EXPECT_EQ(1003, code_of([&] { fnAllocateSourcesCache(cache, three, false); }));
+    EXPECT_EQ(1003, error_code_of([&] { fnAllocateSourcesCache(cache, three, false); }));
     EXPECT_EQ(4u, cache.nb_elem());
     EXPECT_EQ(&own[3], cache[3].description);
     EXPECT_FALSE(cache[0].local_copy_url);
@@ -129,7 +118,7 @@ TEST(ZPSourcesCache, MoveReleaseUnloadForget)
 TEST(ZPSourcesCache, CompleteResultSourceDefaults)
 {
     ZPSourcesCache three(3);
-    EXPECT_EQ(1003, code_of([&] { fnCompleteResultSourceDefaults(three); }));
+    EXPECT_EQ(1003, error_code_of([&] { fnCompleteResultSourceDefaults(three); }));
 
     SSourceDescription left, right, ancestor, result;
     left.saving_encoding->encoding = 65001;
@@ -163,6 +152,6 @@ TEST(SSourceDescription, TypedAssignmentAndEquality)
     b.loading_encoding->use_signature = false;
     EXPECT_FALSE(a == b);
     SEncodingProperties other;
-    EXPECT_EQ(1029, code_of([&] { (void)a.operator==(other); }));
+    EXPECT_EQ(1029, error_code_of([&] { (void)a.operator==(other); }));
     EXPECT_EQ(wxString("SSourceDescription"), a.GetClassInfo()->GetClassName());
 }
