@@ -14,6 +14,7 @@
 #include "tests/pallwick/vindle/src/textdocument/ZPVindleTextEditingFakes.h"
 #include "tests/pallwick/vindle/src/textdocument/ZPVindleTextOutputFixture.h"
 #include "tests/support/ScopedVariable.h"
+#include "tests/support/TestLocale.h"
 
 #include <gtest/gtest.h>
 
@@ -670,5 +671,42 @@ TEST_F(TextCommands, PasteWithoutClipboardTextChangesNothing)
     EXPECT_EQ(1023, ZPVindleTextDocumentType::instance()
                         .fill_paste_drop_source(nullptr, &ui, description)
                         .code());
+}
+} // namespace
+
+namespace
+{
+// The summary's labels follow the catalogue's plural rule: French takes the singular for 0.
+class FrenchStatus : public vindle_test::CatalogueLocaleTest
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        build_suite_catalogue("textstatus", "fr", "translations/textstatus-fr.po");
+    }
+};
+
+TEST_F(FrenchStatus, SummaryLabelsFollowThePluralRule)
+{
+    ZubSmartPtr<ZPVindleTextDocument> document(new ZPVindleTextDocument());
+    ZPVindleDocument::SOptions options(gui_type_merge2);
+    ZubSmartPtr<SZPVindleAllDocumentsOptions> set(new SZPVindleAllDocumentsOptions());
+    ASSERT_EQ(0, document->initialize_document(nullptr, options, nullptr, set.pointer(),
+                                               SMergeDocumentActivity(0, 9, false), false, false,
+                                               nullptr));
+    ZPVindleDocument::SComparisonSummary summary;
+    summary.set_profile(ZPVindleTextDocumentType::instance().get_statistics_profile());
+    ASSERT_TRUE(summary.set_value(2 * 10000 + 1030, 0)); // changes
+    summary.set_value(2 * 10000 + 1031, 1); // insertions
+    summary.set_value(2 * 10000 + 1032, 2); // deletions
+    const std::string markup = str(document->build_summary_markup(summary, 2, 0));
+    EXPECT_NE(std::string::npos, markup.find(" 0 change")) << markup;
+    EXPECT_EQ(std::string::npos, markup.find(" 0 changes")) << markup;
+    EXPECT_NE(std::string::npos, markup.find(" 1 insertion -")) << markup;
+    EXPECT_NE(std::string::npos, markup.find(" 2 deletions -")) << markup;
+
+    FakeEditor view;
+    view.text = "a\nb";
+    EXPECT_EQ("Ligne 1/2", str(ZPVindleTextDocument::get_line_status_text(&view)));
 }
 } // namespace
