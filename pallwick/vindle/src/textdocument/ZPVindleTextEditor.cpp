@@ -151,8 +151,10 @@ int ZPVindleTextDocument::apply_filter_to_editor(ZubTextFilter& filter)
         return unsupported().code();
     coordinator->enter_edit_batch(false);
     editor->freeze();
-    editor->begin_undo_group();
+    // The bulk-edit state comes first and goes last: Scintilla ends an open undo group
+    // when undo collection is set, which would make every edit an undo step of its own.
     const IZPTextViewer::SEditState previous = editor->enter_bulk_edit(true);
+    editor->begin_undo_group();
 
     ZubDescStr input = get_editor_text();
     filter.reset_filtering_state(0);

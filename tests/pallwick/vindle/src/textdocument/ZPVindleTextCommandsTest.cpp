@@ -13,6 +13,8 @@
 #include "pallwick/vindle/src/textdocument/ZPVindleTextStatistics.h"
 #include "tests/pallwick/vindle/src/textdocument/ZPVindleTextEditingFakes.h"
 #include "tests/pallwick/vindle/src/textdocument/ZPVindleTextOutputFixture.h"
+#include "tests/pallwick/vindle/src/app/AppTestShell.h"
+#include "tests/pallwick/vindle/src/document/ZPVindleDocumentTestSupport.h"
 #include "tests/support/ScopedVariable.h"
 #include "tests/support/TestLocale.h"
 
@@ -29,27 +31,6 @@ using vindle_test::u8;
 
 namespace
 {
-class EventRecorder : public IZubWatcher
-{
-public:
-    std::vector<int> events;
-    ZubWatcherBase watcher{this};
-    void vw_process_event(ZubWatcherBase*, const ZubWatcherEvent& event) override
-    {
-        events.push_back(event.get_id());
-    }
-};
-
-class FakeShell : public ZPVindleAppShell
-{
-public:
-    bool base_on_init() override { return true; }
-    int base_on_run() override { return 0; }
-    void base_clean_up() override {}
-    void wake_up_idle() override {}
-    bool is_toolkit_gui() const override { return false; }
-};
-
 // An editor-friendly filter that makes one edit, then fails.
 class FailingEditFilter : public ZubTextFilter
 {
@@ -152,8 +133,7 @@ struct TextCommands : TextOutput
     {
         ZubSmartPtr<ZPVindleTextDocument> document = open(gui, {text});
         editor.text = text;
-        coordinator.attach(*document);
-        coordinator.show(editor);
+        coordinator.attach(*document, editor);
         return document;
     }
 };
@@ -185,7 +165,7 @@ TEST_F(TextCommands, ToolbarAndOptionsMenuFollowTheGuiType)
 TEST_F(TextCommands, FavouriteLanguageResetsTheDecorations)
 {
     vindle_test::ScopedVariable home("HOME", dir.path);
-    FakeShell shell;
+    vindle_test::AppTestShell shell;
     ZPVindleApp app(shell, true, std::make_unique<ZPVindleInertProgressView>());
     IZPDCFileSystemPlugin::register_plugin(&fnCreateLocalFileSystemPlugin,
                                            &fnDestroyLocalFileSystemPlugin);
@@ -206,7 +186,7 @@ TEST_F(TextCommands, FavouriteLanguageResetsTheDecorations)
     decorated.language = u8("C");
     decorated.changed_text_decorations = {true, decoration_underline};
     decorated.deleted_text_decorations = {true, decoration_strikethrough};
-    EventRecorder recorder;
+    doc_test::EventRecorder recorder;
     recorder.watcher.set_watched_object(document.pointer());
 
     // No list, or an index beyond it: nothing changes, nothing is told.
@@ -238,7 +218,7 @@ TEST_F(TextCommands, FavouriteLanguageResetsTheDecorations)
     EXPECT_TRUE(display() == expected);
     EXPECT_FALSE(display().changed_text_decorations.do_colour_text);
     EXPECT_EQ(decoration_background, display().deleted_text_decorations.decoration_kind);
-    EXPECT_EQ((std::vector<int>{2008}), recorder.events);
+    EXPECT_EQ((std::vector<std::string>{"2008"}), recorder.events);
     recorder.watcher.set_watched_object(nullptr);
 }
 
@@ -294,8 +274,7 @@ TEST_F(TextCommands, ReformattingRefusals)
         FakeEditor result;
         result.role = kRoleResult;
         result.text = xml_text;
-        merge_coordinator.attach(*document);
-        merge_coordinator.show(result);
+        merge_coordinator.attach(*document, result);
         EXPECT_EQ(1091, document->reformat_xml(false, &ui));
         EXPECT_EQ(xml_text, result.text);
         EXPECT_TRUE(result.steps.empty());
@@ -327,10 +306,9 @@ TEST_F(TextCommands, FailedFilterRunIsRolledBack)
     {
         FakeTextCoordinator own;
         FakeEditor own_editor;
-        own_editor.text = "abc";
         ZubSmartPtr<ZPVindleTextDocument> document = open(gui_type_edit, {"abc"});
-        own.attach(*document);
-        own.show(own_editor);
+        own_editor.text = "abc";
+        own.attach(*document, own_editor);
         ZubSmartPtr<FailingFilterOptions> options(new FailingFilterOptions());
         options->editor_friend = c.editor_friend;
         options->offers_text = c.offers_text;
@@ -451,12 +429,11 @@ TEST_F(TextCommands, EditedTextAndCapture)
     EXPECT_EQ("untouched", str(text));
 
     // A read-only document keeps its text.
+    ZubSmartPtr<ZPVindleTextDocument> shown_only = open(gui_type_show, {"kept"});
     FakeTextCoordinator other;
     FakeEditor viewer;
     viewer.text = "typed";
-    ZubSmartPtr<ZPVindleTextDocument> shown_only = open(gui_type_show, {"kept"});
-    other.attach(*shown_only);
-    other.show(viewer);
+    other.attach(*shown_only, viewer);
     shown_only->capture_editor_state();
     EXPECT_EQ("kept", str(shown_only->get_state().side_texts[0]));
     shown_only->unregister_coordinator(&other);
@@ -472,8 +449,7 @@ TEST_F(TextCommands, CaptureTakesTheConflictStates)
     FakeEditor result;
     result.role = kRoleResult;
     result.text = "a\nmine\nz\n";
-    coordinator.attach(*document);
-    coordinator.show(result);
+    coordinator.attach(*document, result);
     STextConflictSavedState state;
     state.start = 1;
     state.length = 1;
@@ -549,8 +525,7 @@ TEST_F(StatusFields, MergeTypeOwnsFourFields)
     result.role = kRoleResult;
     result.text = "one\ntwo\n\tx";
     result.caret = result.text.size();
-    coordinator.attach(*document);
-    coordinator.show(result);
+    coordinator.attach(*document, result);
     coordinator.conflicts = 1;
 
     // Main window: field 0, the document's, then three of its own.
@@ -586,8 +561,7 @@ TEST_F(StatusFields, ThreeWaySummaryFollowsTheLastSide)
     FakeEditor result;
     right.role = 1;
     result.role = kRoleResult;
-    coordinator.attach(*document);
-    coordinator.show(left);
+    coordinator.attach(*document, left);
     coordinator.show(right);
     coordinator.show(result);
     FakeStatusBar bar(4);

@@ -120,15 +120,18 @@ public:
     }
     void end_undo_group() override
     {
-        if (--group_depth == 0)
+        if (group_depth > 0 && --group_depth == 0)
             group_has_edits = false;
     }
     void set_save_point() override { save_point = std::ptrdiff_t(current); }
     void freeze() override { ++frozen; }
     void thaw() override { --frozen; }
+    // Setting undo collection ends an open group, as in Scintilla.
     SEditState enter_bulk_edit(bool) override
     {
         in_bulk_edit = true;
+        group_depth = 0;
+        group_has_edits = false;
         return SEditState();
     }
     void restore_edit_state(const SEditState&) override { in_bulk_edit = false; }
@@ -149,6 +152,12 @@ public:
     {
         document = &doc;
         doc.register_coordinator(this);
+    }
+    // Registers with the document and shows `editor` (its role's view).
+    void attach(ZPVindleTextDocument& doc, FakeEditor& editor)
+    {
+        attach(doc);
+        show(editor);
     }
     void show(FakeEditor& editor)
     {
