@@ -6,6 +6,7 @@
 #include "pallwick/vindle/src/document/ZPVindleXmlFilterOptions.h"
 #include "pallwick/vindle/src/textdocument/IZPTextViewer.h"
 #include "pallwick/vindle/src/textdocument/ZPVDTDScintillaAction.h"
+#include "tests/pallwick/vindle/src/textdocument/ZPVindleTextEditingFakes.h"
 #include "tests/pallwick/vindle/src/textdocument/ZPVindleTextOutputFixture.h"
 
 #include <gtest/gtest.h>
@@ -92,42 +93,28 @@ public:
 };
 
 // Mirrors each undoable editor step the user starts into the document's history.
-class StcCoordinator : public ZPDiffCoordinator, public IZPTextDocumentCoordinator
+class StcCoordinator : public text_editing_test::BaseTextCoordinator
 {
 public:
-    StcCoordinator(ZPVindleTextDocument& doc, StcView& view) : document(doc), editor(view)
+    StcCoordinator(ZPVindleTextDocument& doc, StcView& view) : editor(view)
     {
+        document = &doc;
         view.stc.Bind(wxEVT_STC_MODIFIED, [this](wxStyledTextEvent& event)
         {
             const int type = event.GetModificationType();
             if ((type & wxSTC_STARTACTION) && (type & wxSTC_PERFORMED_USER))
-            {
-                document.get_command_processor()->RestartTransaction();
-                document.get_command_processor()->Submit(new ZPVDTDScintillaAction(&document));
-            }
+                mirror_editor_step();
         });
-        document.register_coordinator(this);
+        doc.register_coordinator(this);
     }
-    ~StcCoordinator() override { document.unregister_coordinator(this); }
-    ZPVindleTextDocument& document;
+    ~StcCoordinator() override { document->unregister_coordinator(this); }
     StcView& editor;
 
-    void before_load(ZPVDDocument&) override {}
-    void after_load() override {}
-    ZubSmartPtr<ZPVisualState> save_visual_state() override { return {}; }
-    ZPMainFrame* ui_get_frame() const override { return nullptr; }
-    void set_options_from_app(const SZPVindleAllDocumentsOptions*) override {}
-    void restore_visual_state(const ZPVisualState*) override {}
-    void document_notification(std::int32_t, bool) override {}
-    bool ask_reset_resolved_conflicts(int, NQUserInterface*) override { return true; }
-    void reset_role_view_state() override {}
     bool are_all_conflicts_resolved() const override { return true; }
     IZPTextViewer* get_text_viewer(std::int32_t role) override
     {
         return role == 0 ? &editor : nullptr;
     }
-    void enter_edit_batch(bool) override { document.get_command_processor()->RestartTransaction(); }
-    void exit_edit_batch(bool) override { document.get_command_processor()->RestartTransaction(); }
 };
 
 struct StcEditing : TextOutput

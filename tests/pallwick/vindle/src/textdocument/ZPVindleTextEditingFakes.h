@@ -137,11 +137,36 @@ public:
     void restore_edit_state(const SEditState&) override { in_bulk_edit = false; }
 };
 
-// Mirrors each editor step into the document's history as one ZPVDTDScintillaAction.
-class FakeTextCoordinator : public ZPDiffCoordinator, public IZPTextDocumentCoordinator
+// A text coordinator of no window: nothing to load, restore or ask; its edit batches
+// restart the document's transaction, as the text coordinator's do without batching.
+class BaseTextCoordinator : public ZPDiffCoordinator, public IZPTextDocumentCoordinator
 {
 public:
     ZPVindleTextDocument* document = nullptr;
+
+    void before_load(ZPVDDocument&) override {}
+    void after_load() override {}
+    ZubSmartPtr<ZPVisualState> save_visual_state() override { return {}; }
+    ZPMainFrame* ui_get_frame() const override { return nullptr; }
+    void set_options_from_app(const SZPVindleAllDocumentsOptions*) override {}
+    void restore_visual_state(const ZPVisualState*) override {}
+    void document_notification(std::int32_t, bool) override {}
+    bool ask_reset_resolved_conflicts(int, NQUserInterface*) override { return true; }
+    void reset_role_view_state() override {}
+    void enter_edit_batch(bool) override { document->get_command_processor()->RestartTransaction(); }
+    void exit_edit_batch(bool) override { document->get_command_processor()->RestartTransaction(); }
+    // What the text coordinator does for an undoable step the user starts in an editor.
+    void mirror_editor_step()
+    {
+        document->get_command_processor()->RestartTransaction();
+        document->get_command_processor()->Submit(new ZPVDTDScintillaAction(document));
+    }
+};
+
+// Mirrors each editor step into the document's history as one ZPVDTDScintillaAction.
+class FakeTextCoordinator : public BaseTextCoordinator
+{
+public:
     std::map<std::int32_t, FakeEditor*> viewers;
     FakeEditor* current_view = nullptr;
     std::int32_t conflicts = 0;
@@ -162,22 +187,9 @@ public:
     void show(FakeEditor& editor)
     {
         viewers[editor.role] = &editor;
-        editor.on_start_action = [this]
-        {
-            document->get_command_processor()->RestartTransaction();
-            document->get_command_processor()->Submit(new ZPVDTDScintillaAction(document));
-        };
+        editor.on_start_action = [this] { mirror_editor_step(); };
     }
 
-    void before_load(ZPVDDocument&) override {}
-    void after_load() override {}
-    ZubSmartPtr<ZPVisualState> save_visual_state() override { return {}; }
-    ZPMainFrame* ui_get_frame() const override { return nullptr; }
-    void set_options_from_app(const SZPVindleAllDocumentsOptions*) override {}
-    void restore_visual_state(const ZPVisualState*) override {}
-    void document_notification(std::int32_t, bool) override {}
-    bool ask_reset_resolved_conflicts(int, NQUserInterface*) override { return true; }
-    void reset_role_view_state() override {}
     bool are_all_conflicts_resolved() const override { return conflicts == 0; }
 
     IZPTextViewer* get_text_viewer(std::int32_t role) override
@@ -189,8 +201,6 @@ public:
     std::int32_t count_conflicts() const override { return conflicts; }
     std::int32_t get_last_side_role() const override { return last_side_role; }
     void set_last_side_role(std::int32_t role) override { last_side_role = role; }
-    void enter_edit_batch(bool) override { document->get_command_processor()->RestartTransaction(); }
-    void exit_edit_batch(bool) override { document->get_command_processor()->RestartTransaction(); }
     void write_conflict_saved_states(ZPTextConflictStates& into) override
     {
         for (auto it = states.Begin(); it != states.End(); ++it)
