@@ -159,6 +159,7 @@ int ZPVindleTextDocument::apply_filter_to_editor(ZubTextFilter& filter)
     ZubDescStr input = get_editor_text();
     filter.reset_filtering_state(0);
     int code = 0;
+    bool ended = false;
     for (;;)
     {
         std::uint64_t start = 0;
@@ -168,7 +169,11 @@ int ZPVindleTextDocument::apply_filter_to_editor(ZubTextFilter& filter)
         code = filter.get_next_edition_operation(start, stop, replacement, input, difference);
         if (code == 1039)
         {
+            // A filter asking for input again after the end would never finish.
+            if (ended)
+                break;
             filter.set_end_of_file();
+            ended = true;
             continue;
         }
         if (code != 0)

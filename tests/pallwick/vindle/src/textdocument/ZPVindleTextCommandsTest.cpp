@@ -316,7 +316,13 @@ TEST_F(TextCommands, FailedFilterRunIsRolledBack)
         filters.loading.set_member(u8("0"), options.pointer(), ZubGuid(ZubGuid::ENone));
         filters.ensure_xml_filters();
 
+        ZubError::clear_thread_description();
         EXPECT_EQ(c.code, document->reformat_xml(false, &ui));
+        if (c.code == 1100)
+        {
+            EXPECT_EQ("filter broke", str(ZubError::get_thread_description().message))
+                << "the filter's details survive the roll-back";
+        }
         EXPECT_EQ("abc", own_editor.text) << c.code;
         EXPECT_EQ(0u, own_editor.current) << "the editor's step is taken back";
         (void)document->get_command_processor()->Undo();
