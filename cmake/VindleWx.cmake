@@ -1,5 +1,6 @@
 # wxWidgets as interface targets: vindle::wx_base (no GUI, for everything headless),
-# vindle::wx_core (the image library's) and, for the GUI layers, vindle::wx_gui.
+# vindle::wx_core (the image library's), for the GUI layers vindle::wx_gui, and vindle::wx_stc
+# for tests with a real editor.
 
 # vindle_wx_interface(<name> <component>...): the interface target vindle::<name> of those
 # wxWidgets libraries.
@@ -20,3 +21,6 @@ vindle_wx_interface(wx_core core base)
 # The GUI toolkit (wxGTK core with XRC resources, AUI toolbars and the debug reports of its
 # "qa" library), for the GUI layers only; headless libraries never link it.
 vindle_wx_interface(wx_gui qa aui xrc html xml core base)
+# Scintilla's styled-text control, for the tests that check the text document's history
+# against a real editor.
+vindle_wx_interface(wx_stc stc core base)

@@ -38,6 +38,7 @@ class ZPVindleApp;
 class ZPVindleDocumentExportOptions;
 class ZPVindleDocumentType;
 class ZubByteStreamIter;
+class wxDataObject;
 class wxWindow;
 struct SNQUserSettings;
 
@@ -316,6 +317,15 @@ public:
         // Puts a text on the clipboard. Built-in (no windows): 1001 "could not gain access
         // to the clipboard".
         std::function<ZubError(const wxString& text)> set_clipboard_text;
+        // Reads the clipboard's text: 0 with `has_text` telling whether it offered text (then
+        // in `text`), 1001 when the clipboard cannot be opened. Built-in (no windows): none,
+        // the clipboard cannot open.
+        std::function<ZubError(wxString& text, bool& has_text)> get_clipboard_text;
+        // A new empty data object of the toolkit's Unicode text (the caller owns it), and
+        // the text of such an object (false for another kind of object). Built-in (no
+        // windows): none.
+        std::function<wxDataObject*()> make_text_data_object;
+        std::function<bool(const wxDataObject& object, wxString& text)> get_data_object_text;
         // The save dialog: the chosen path, empty when cancelled. Built-in: empty.
         std::function<wxString(const wxString& message, const wxString& default_extension,
                                const wxString& filter, wxWindow* parent)>
@@ -331,6 +341,9 @@ public:
         std::function<void(const ZubDescriptiveError& error)> report_error;
     };
     static SDesktopHooks& desktop_hooks();
+    // Whether the user interface is locked: the hook `is_ui_locked`, else the application's
+    // flag (false without application).
+    bool is_ui_locked() const;
     // Starts `argv` without waiting through the hook `start_command` (or the built-in
     // launcher); 0, or 1001 when it cannot start.
     static ZubError start_command(const std::vector<std::string>& argv);

@@ -150,6 +150,15 @@ ZPVDDocument::SDesktopHooks& ZPVDDocument::desktop_hooks()
     return hooks;
 }
 
+bool ZPVDDocument::is_ui_locked() const
+{
+    const SDesktopHooks& hooks = desktop_hooks();
+    if (hooks.is_ui_locked)
+        return hooks.is_ui_locked();
+    const ZPVindleApp* app = m_app ? m_app : ZPVindleApp::get();
+    return app && app->locked_ui;
+}
+
 ZubError ZPVDDocument::start_command(const std::vector<std::string>& argv)
 {
     const SDesktopHooks& hooks = desktop_hooks();

@@ -252,10 +252,7 @@ ZubError ZPVDDocument::load_or_save_reporting_errors(ZPVDDocument& document, boo
 ZubError ZPVDDocument::save_on_close(SNQUserSettings* settings, NQUserInterface* ui,
                                      bool content_only)
 {
-    const SDesktopHooks& hooks = desktop_hooks();
-    ZPVindleApp* app = m_app ? m_app : ZPVindleApp::get();
-    const bool locked = hooks.is_ui_locked ? hooks.is_ui_locked() : app && app->locked_ui;
-    if (locked && is_mono_file() && is_read_only())
+    if (is_ui_locked() && is_mono_file() && is_read_only())
         return ZubError();
     if (!(content_only ? content_must_be_saved() : must_be_saved()))
         return ZubError();

@@ -30,6 +30,7 @@
 #include <functional>
 
 class IZPDCFileStream;
+class IZPStatusBarFields;
 class NQUserInterface;
 class SZPVindleAllDocumentsOptions;
 class SCachedSourcesForDetection;
@@ -463,6 +464,15 @@ public:
     // The window's toolbar and options menu resources; none here.
     virtual const char* get_toolbar_name() const { return ""; }
     virtual const char* get_document_options_menu_name() const { return ""; }
+    // Fills the document's fields of the main window's status bar: from `first` up to, not
+    // including, the bar's last `trailing` fields, which are the window's. `coordinator` is
+    // the current frame's (may be null). 0; the base owns no field.
+    virtual int get_status_text(IZPStatusBarFields& bar, int first, int trailing,
+                                ZPDiffCoordinator* coordinator)
+    {
+        (void)bar, (void)first, (void)trailing, (void)coordinator;
+        return 0;
+    }
     // Converts a role's content to `properties`; success without effect here.
     virtual ZubError convert_content(std::int32_t role, const SEncodingProperties& properties,
                                      NQUserInterface* ui)

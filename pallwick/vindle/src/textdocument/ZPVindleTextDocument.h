@@ -20,11 +20,15 @@
 #include "pallwick/vindle/src/textdocument/ZPVDTextDiffOptions.h"
 #include "pallwick/vindle/src/textdocument/ZPVindleTextSavedWork.h"
 
+class IZPStatusBarFields;
+class IZPTextViewer;
 class SZPSyntaxColouringOptions;
 class ZPVindleDocumentXmlExportOptions;
 class ZPVindleTextDocument;
 class ZubTextEnumerator;
+class ZubTextFilter;
 class ZubTextStreamIter;
+class wxWindow;
 
 // The date and path a patch header shows for one side.
 struct SPatchSideHeader
@@ -55,6 +59,26 @@ public:
     virtual void reset_role_view_state() = 0;
     // Every conflict of the result shown has a resolution.
     virtual bool are_all_conflicts_resolved() const = 0;
+
+    // The view of `role` (0 to 3); null when the coordinator shows none.
+    virtual IZPTextViewer* get_text_viewer(std::int32_t role) { (void)role; return nullptr; }
+    // The view the user works in; null when none is current.
+    virtual IZPTextViewer* get_current_text_viewer() { return nullptr; }
+    // The conflict groups whose conflict flag is neither 0 nor 1 (each counted once).
+    virtual std::int32_t count_conflicts() const { return 0; }
+    // The left or right role whose view was current last, kept for the status summary;
+    // only the document's status update writes it.
+    virtual std::int32_t get_last_side_role() const { return kRoleUndefined; }
+    virtual void set_last_side_role(std::int32_t role) { (void)role; }
+    // The coordinator's own edit batches. Without `batch` both restart the document's
+    // transaction, so that what follows is an undo step of its own.
+    virtual void enter_edit_batch(bool batch) { (void)batch; }
+    virtual void exit_edit_batch(bool batch) { (void)batch; }
+    // Appends one state per conflict group, in conflict order, with its resolution and its
+    // lines in the result view.
+    virtual void write_conflict_saved_states(ZPTextConflictStates& states) { (void)states; }
+    // The window parenting the document's dialogs; null when none.
+    virtual wxWindow* get_dialog_parent() const { return nullptr; }
 };
 
 // A side's text as its file stores it, which patches describe: the bytes read, signature
@@ -103,9 +127,14 @@ struct STextDocState
 class ZPVindleTextDocument : public ZPVindleFileBasedDocument
 {
 public:
-    // The document's undo history (unlimited levels).
+    // The document's undo history (unlimited levels); typing in the editor is mirrored into
+    // it (ZPVDTDScintillaAction).
     class TextCommandProcessor : public ZPCommandProcessor
     {
+    public:
+        // The current command becomes the saved one, and the editor, when there is one,
+        // counts its current text as saved.
+        void MarkAsSaved() override;
     };
 
     ZPVindleTextDocument();
@@ -381,6 +410,56 @@ public:
                             NQUserInterface* ui, ZPVindleDocumentExportOptions* options,
                             bool suppress_prologue) override;
 
+    // ---- Commands, status and editor (ZPVindleTextCommands.cpp, ZPVindleTextStatus.cpp,
+    // ZPVindleTextEditor.cpp) -------------------------------------------------------------
+
+    // 6000 + i (i below 200) chooses favourite language i; the XML reformatting commands
+    // run on the editor. Failures are not shown: they set the thread's details only.
+    void execute_command(std::int32_t command, NQUserInterface* ui) override;
+    // Pretty-prints (`compact` false) or compacts the editor's XML text as one undo step: 0,
+    // 1004 when the options box was cancelled, 1091 for a document that is not single-file
+    // or a filter that is no text filter, 1002 for a text filter that cannot edit, or the
+    // filter's failure (its edits then taken back).
+    int reformat_xml(bool compact, NQUserInterface* ui);
+    // "fnMergeFileFrameToolbar" for diff2, diff3, merge2 and merge3, else "fnEditFrameToolbar".
+    const char* get_toolbar_name() const override;
+    // "fnTextComparisonOptionsMenu" for diff2, diff3, merge2 and merge3, else empty.
+    const char* get_document_options_menu_name() const override;
+    // Encoding, summary (merge GUI types), line and column; the bar's last field emptied.
+    int get_status_text(IZPStatusBarFields& bar, int first, int trailing,
+                        ZPDiffCoordinator* coordinator) override;
+    // The summary markup of pair `pair` (0 ancestor/left, 1 ancestor/right, 2 left/right) of
+    // `summary`, with `conflicts` shown when the GUI type is merge2 or merge3 and it is not 0.
+    ZubDescStr build_summary_markup(const SComparisonSummary& summary, std::int32_t pair,
+                                    std::int32_t conflicts) const;
+    // "Line %d/%d" of the view's current line (1-based) and line count; empty without view.
+    static ZubDescStr get_line_status_text(const IZPTextViewer* view);
+    // "Col %d" of the caret's editor column (1-based); empty without view.
+    static ZubDescStr get_column_status_text(const IZPTextViewer* view);
+    // The clipboard's text as a temporary source of `role`; 0 and nothing changed when the
+    // clipboard cannot open or holds no text.
+    int paste_source(std::int32_t role, NQUserInterface* ui) override;
+
+    // The first coordinator when it is a text coordinator; else null.
+    IZPTextDocumentCoordinator* get_text_coordinator() const;
+    // The first coordinator's view of the editing role; null when none.
+    IZPTextViewer* get_editing_viewer() const;
+    // The editor's lines without its placeholder lines, no line end added. Requires the
+    // editor.
+    ZubDescStr get_editor_text() const;
+    // The text to output for the editing role: the editor's, else the role's loaded text
+    // when loaded; else false and `text` untouched.
+    bool get_edited_text(ZubDescStr& text) const;
+    // Replaces `length` bytes of the editor's text from `start` (the end clamped to the
+    // text's end) by `text`, `end` receiving the end of the inserted text: 0; 1023 when
+    // `start` lies beyond the text (nothing changes); 1091 without editor or for another
+    // role than the editing role.
+    int replace_in_editor(std::int32_t role, std::uint32_t start, std::uint32_t length,
+                          const ZubDescStr& text, std::uint64_t& end);
+    // The editing role's text and the conflict states from the editor and the coordinator
+    // into the document (nothing without editor or when read-only).
+    void capture_editor_state();
+
     const STextDocState& get_state() const { return m_state; }
     STextDocState& get_state_w() { return m_state; }
 
@@ -440,6 +519,8 @@ private:
     int replay_saved_work(ZPTextConflictStates& states, const ZubUnixDiff::SPatch& patch,
                           NQUserInterface* ui);
     bool is_comparing_gui_type() const;
+    // Runs an editor-friendly text filter over the editor's text as one undo step.
+    int apply_filter_to_editor(ZubTextFilter& filter);
     // The reopening steps.
     ZubError close_check(NQUserInterface* ui);
     void unload_roles(std::int32_t role);

@@ -6,6 +6,7 @@
 #include "pallwick/vindle/src/document/SMergeDocumentActivity.h"
 #include "pallwick/vindle/src/textdocument/ZPVDTextDiffOptions.h"
 #include "pallwick/vindle/src/textdocument/ZPVindleTextDocument.h"
+#include "pallwick/vindle/src/textdocument/ZPVindleTextLoading.h"
 
 #include <iterator>
 
@@ -133,4 +134,25 @@ const ZPVindleDocumentType::MemberTable& ZPVindleTextDocumentType::get_pair_stat
 const ZPVindleDocumentType::MemberTable& ZPVindleTextDocumentType::get_merge_statistics_members()
 {
     return merge_members;
+}
+
+wxDataObject* ZPVindleTextDocumentType::get_pasting_dropping_data_object() const
+{
+    const auto& make = ZPVDDocument::desktop_hooks().make_text_data_object;
+    return make ? make() : nullptr;
+}
+
+ZubError ZPVindleTextDocumentType::fill_paste_drop_source(const wxDataObject* data_object,
+                                                          NQUserInterface*,
+                                                          SSourceDescription& source) const
+{
+    const auto& read = ZPVDDocument::desktop_hooks().get_data_object_text;
+    wxString text;
+    if (!data_object || !read || !read(*data_object, text))
+        return ZubError(1023, zub_translate("Unsupported data object format to paste in a text document"));
+    const ZubDescriptiveError written = fnWriteTextSource(ZubDescStr(text), source);
+    if (written.code() >= 1000)
+        return ZubError(written);
+    source.title = zub_translate("Clipboard");
+    return ZubError(written);
 }

@@ -22,6 +22,14 @@ public:
                           const SZPVindleAllDocumentsOptions* options,
                           bool& refuse_for_good) const override;
     std::int32_t get_type_code() const override { return type_code; }
+    // A new empty data object of the toolkit's Unicode text, made by the GUI layer (the
+    // documents' desktop hook); null in runs without windows. The caller owns it.
+    wxDataObject* get_pasting_dropping_data_object() const override;
+    // The object's text written as a temporary source (UTF-8) that `source` points at,
+    // titled "Clipboard": 0, or the write's failure with `source` as the write left it;
+    // 1023 for an object holding no text.
+    ZubError fill_paste_drop_source(const wxDataObject* data_object, NQUserInterface* ui,
+                                    SSourceDescription& source) const override;
 
     // The type's own command table (31 entries) and its statistics members: 12 per pair of
     // roles, 2 for merges.

@@ -99,6 +99,8 @@ int ZPVindleTextDocument::save_to_xml_inner(std::int32_t format, XmlSerializer& 
         return code;
     if (format != merge_format_status || is_read_only() || is_mono_file())
         return 0;
+    // The work shown in a window is the editor's.
+    capture_editor_state();
     ZubUnixDiff::SPatch patch;
     code = build_current_work_patch(patch, ui);
     if (code >= 1000)

@@ -11,6 +11,7 @@
 #include "pallwick/vindle/src/textdocument/ZPVDTextDiffOptions.h"
 #include "pallwick/vindle/src/folderdocument/ZPVindleFoldersDocumentType.h"
 #include "pallwick/vindle/src/textdocument/ZPVindleTextDocumentType.h"
+#include "tests/pallwick/vindle/src/app/AppTestShell.h"
 #include "tests/pallwick/vindle/src/document/ZPVindleDocumentTestSupport.h"
 #include "tests/support/TempFile.h"
 #include "tests/support/Utf8Text.h"
@@ -40,17 +41,6 @@ inline SMergeDocumentActivity view_usage()
 {
     return SMergeDocumentActivity(SMergeDocumentActivity::kind_view, merge_format_none, false);
 }
-
-// A console shell that runs nothing.
-class AppTestShell : public ZPVindleAppShell
-{
-public:
-    bool base_on_init() override { return true; }
-    int base_on_run() override { return 0; }
-    void base_clean_up() override {}
-    void wake_up_idle() override {}
-    bool is_toolkit_gui() const override { return false; }
-};
 
 // Answers questions from a script ({answer, 0} or {_, failure code}; 1004 once empty) and
 // records them with their parameters filled in.

@@ -8,6 +8,7 @@
 #include "pallwick/vindle/src/app/ZPVindleCmdLine.h"
 #include "pallwick/vindle/src/app/ZPVindleInertProgressView.h"
 #include "pallwick/vindle/src/config/SZPVindleAllDocumentsOptions.h"
+#include "tests/pallwick/vindle/src/app/AppTestShell.h"
 #include "pallwick/vindle/src/textdocument/ZPVDTextDiffOptions.h"
 #include "tests/pallwick/vindle/src/document/ZPVindleDocumentTestSupport.h"
 #include "tests/support/TempFile.h"
@@ -55,15 +56,7 @@ wxIMPLEMENT_DYNAMIC_CLASS(ZPVindleCmdLineTestExportOptions, ZPVindleDocumentExpo
 
 namespace
 {
-class FakeShell : public ZPVindleAppShell
-{
-public:
-    bool base_on_init() override { return true; }
-    int base_on_run() override { return 0; }
-    void base_clean_up() override {}
-    void wake_up_idle() override {}
-    bool is_toolkit_gui() const override { return false; }
-};
+using FakeShell = vindle_test::AppTestShell;
 
 
 ZPVindleCmdLineTestExportOptions& fake(ZPVindleDocumentExportOptions& options)

@@ -5,6 +5,7 @@
 #include "pallwick/vindle/src/app/ZPVindleInertProgressView.h"
 #include "pallwick/vindle/src/app/ZPVindlePlaceholderPlugin.h"
 #include "pallwick/vindle/src/app/ZPVindleUtilities.h"
+#include "tests/pallwick/vindle/src/app/AppTestShell.h"
 #include "tests/support/DocumentTypeDefinition.h"
 #include "Zub/zublib/text/ZubMimeSignatureExtensionRecognizer.h"
 
@@ -35,15 +36,7 @@ using vindle_test::shell_quoted;
 
 namespace
 {
-class Shell : public ZPVindleAppShell
-{
-public:
-    bool base_on_init() override { return true; }
-    int base_on_run() override { return 0; }
-    void base_clean_up() override {}
-    void wake_up_idle() override {}
-    bool is_toolkit_gui() const override { return false; }
-};
+using Shell = vindle_test::AppTestShell;
 
 std::string utf8_of(const ZubDescStr& text)
 {

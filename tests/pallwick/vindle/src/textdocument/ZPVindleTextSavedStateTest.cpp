@@ -14,6 +14,7 @@
 #include "pallwick/vindle/src/document/ZPVindleDocumentOpening.h"
 #include "pallwick/vindle/src/document/ZPVindleGuiType.h"
 #include "pallwick/vindle/src/textdocument/ZPVindleTextDocumentType.h"
+#include "tests/pallwick/vindle/src/textdocument/ZPVindleTextEditingFakes.h"
 #include "tests/support/TempFile.h"
 #include "tests/support/TestProcess.h"
 
@@ -284,6 +285,28 @@ TEST_F(SavedState, RoundTripOnUnchangedSources)
         // The unresolved conflict is the freshly computed one, moved into the result.
         EXPECT_EQ(reopened->get_restored().conflicts.nb_elem(), 3u);
     }
+}
+
+TEST_F(SavedState, StatusTakesTheWorkFromTheEditor)
+{
+    auto document = open_merge(side("left"), side("right"), side("base"));
+    const std::string result = resolve(*document);
+    // The window holds the work; the document's own copy is stale.
+    text_editing_test::FakeTextCoordinator coordinator;
+    text_editing_test::FakeEditor editor;
+    editor.role = 3;
+    editor.text = result;
+    coordinator.states = document->get_conflict_states_w();
+    coordinator.attach(*document, editor);
+    document->get_state_w().side_texts[3] = u8(side("base"));
+    document->get_conflict_states_w().Empty();
+
+    save(*document, 1, "edited.crvs");
+    auto reopened = reopen("edited.crvs");
+    ASSERT_TRUE(reopened);
+    EXPECT_EQ(reopened->get_conflict_states_w().Count(), 2);
+    EXPECT_EQ(composed(utf8_text(reopened->get_merged_text(0)), reopened->get_restored()), result);
+    document->unregister_coordinator(&coordinator);
 }
 
 TEST_F(SavedState, ChangedSourcesReplayWithDisplacementAndReportWhatIsLost)
