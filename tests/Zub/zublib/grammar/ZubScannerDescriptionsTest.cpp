@@ -14,49 +14,6 @@ namespace
 using namespace scanner_test;
 using vindle_test::utf8;
 
-// The toy with an NFA state, mode A with a reverse automaton, scope rules, renamings, texts,
-// and what only stored descriptions carry (pivot automaton, per-pivot tables, parts).
-void make_rich(S::SExecutableDescription& d)
-{
-    S::SLogicalDescription logical;
-    Description toy = make_toy(logical);
-    L::SLexerState here;
-    here.kind = 1;
-    here.name = utf8("here");
-    here.lead_expression = word("<<");
-    here.end_expression = cat(ch(0xE003), ch(0xE004));
-    here.capture_lexeme = true;
-    here.body_value = 3 + 3;
-    here.end_value = 3 + 6;
-    here.integers[0] = 1;
-    here.integers[1] = 2;
-    here.integers[2] = -3;
-    logical.lexer_states.push_back(here);
-    logical.error_handling = {12, true};
-    logical.scan_mode = 2;
-    logical.carried_flag = true;
-    logical.backtrack = 1;
-    logical.pivot_expression = cat(ch(1), ch(4));
-    const grammar_test::Grammar& g = toy.grammar;
-    logical.scopes = {{g.id("Item"), -1, -1, 4, true}, {g.id("Items"), g["Items"]->rules[0].index, 1, -2, false}};
-    logical.renamings = {{utf8("id"), utf8("ID"), true, {0, 1, 2}, true}, {utf8("\xC3\xA9t\xC3\xA9"), {}, false, {2, 2, 2}, false}};
-    logical.renaming_tokens = {1, 5};
-    logical.first_texts = {utf8("first"), vindle_test::in(ZubEnc::utf16_le, "w\xC3\xA9")};
-    logical.second_texts = {utf8(""), utf8("second")};
-    logical.actions[1].trigger_tokens = tokens({6, 5});
-    logical.actions[1].cancel_tokens = tokens({4});
-    logical.actions[1].part = {1, -2, true, utf8(" *")};
-    logical.actions[1].flag = true;
-    logical.actions[1].mirror = true;
-    logical.actions[1].kind = L::ak_push;
-    ASSERT_EQ(0, S::SExecutableDescription::build(logical, d, nullptr, nullptr));
-    d.part_extractions = {{0, -1, false, {}}, {2, -3, true, utf8("\t")}};
-    d.per_pivot.emplace_back();
-    ASSERT_EQ(0, parser_test::read(parser_test::write(d.parser_tables, true), true, d.per_pivot.back()));
-    d.pivot_automaton = d.start_automaton;
-    d.backtrack_flag = true;
-}
-
 TEST(ZubScannerDescriptions, RoundTripInBothModes)
 {
     S::SExecutableDescription d;
