@@ -136,6 +136,20 @@ std::uint32_t TokenGroupStatesBuilder::derive(std::int32_t state, std::uint32_t 
 
 int TokenGroupStatesBuilder::get_state_for_terminals(const IArrayConst<std::uint32_t>& codes, unsigned& slot)
 {
+    // The table build takes answers, not exceptions: a fault found on the way is answered
+    // with its code and pending description like a conflict.
+    try
+    {
+        return choose_state(codes, slot);
+    }
+    catch (const ZubError& error)
+    {
+        return error.code();
+    }
+}
+
+int TokenGroupStatesBuilder::choose_state(const IArrayConst<std::uint32_t>& codes, unsigned& slot)
+{
     const ExclusionClasses& exclusions = m_groups.exclusions;
     ExclusionClasses::Group values;
     values.start(&exclusions);

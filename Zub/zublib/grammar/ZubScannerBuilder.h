@@ -43,6 +43,7 @@ private:
         std::int32_t token; // exclusion key: the token of the group's first expression
     };
 
+    int choose_state(const IArrayConst<std::uint32_t>& codes, unsigned& slot);
     // The producing state of a terminal (-1: takes no part); 1003 codes are thrown.
     std::int32_t producing_state(std::uint32_t terminal) const;
     // The token number of the terminal's first expression, or the terminal itself.

@@ -140,6 +140,39 @@ TEST(ZubScannerBuilder, TerminalsOfDifferentStatesConflict)
     EXPECT_EQ("invalid action index while searching for token", fault.message);
 }
 
+TEST(ZubScannerBuilder, ProviderAnswersWithTheSlotOrTheCode)
+{
+    S::SLogicalDescription logical;
+    make_two_terminals(logical, 1);
+    ASSERT_EQ(0, logical.token_groups.exclusions.lay_out().code());
+    S::Builder::TokenGroupStatesBuilder provider(logical.token_groups, logical.terminal_names, 2);
+    auto ask = [&](std::initializer_list<std::uint32_t> terminals, unsigned& slot)
+    {
+        CombStorage<std::uint32_t> codes;
+        for (std::uint32_t t : terminals)
+            codes.push(t);
+        return provider.get_state_for_terminals(codes, slot);
+    };
+    unsigned slot = 77;
+    EXPECT_EQ(0, ask({0, 1, 2}, slot)); // the end of input takes no part
+    EXPECT_EQ(2u, slot);
+    EXPECT_EQ(0, ask({3}, slot));
+    EXPECT_EQ(3u, slot);
+    EXPECT_EQ(0, ask({2}, slot));
+    EXPECT_EQ(2u, slot);
+    EXPECT_EQ(0, ask({0}, slot));
+    EXPECT_EQ(0u, slot);
+    slot = 77;
+    EXPECT_EQ(1088, ask({2, 3}, slot));
+    EXPECT_EQ(77u, slot);
+    ASSERT_EQ(2u, provider.get_state_infos().size());
+    EXPECT_EQ(1, provider.get_state_infos()[1].producing_state);
+    EXPECT_EQ("comment_1", vindle_test::utf8_of(provider.get_new_states()[1].name));
+    // A group naming a lexer state without token-group information is a fault, answered.
+    logical.token_groups.groups[3].producing_state = 5;
+    EXPECT_EQ(1003, ask({3}, slot));
+}
+
 TEST(ZubScannerBuilder, ExclusionValuesConflictOnlyWithinOneClass)
 {
     struct Case
