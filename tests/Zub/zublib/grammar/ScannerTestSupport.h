@@ -153,38 +153,20 @@ inline void make_rich(S::SExecutableDescription& d)
     d.backtrack_flag = true;
 }
 
+inline void serialize(S::SExecutableDescription& d, ZubBinarySerializer& context)
+{
+    d.serialize(context);
+}
+
 inline std::vector<std::uint8_t> write(S::SExecutableDescription& d, bool packed)
 {
-    ZubByteStream stream;
-    ZubBinarySerializer context;
-    context.start(&stream, true);
-    context.set_packed(packed);
-    d.serialize(context);
-    std::uint64_t length = 0;
-    stream.get_length(length);
-    std::vector<std::uint8_t> bytes(length);
-    if (length)
-        stream.read(0, bytes.data(), length);
-    return bytes;
+    return parser_test::serialized_bytes(d, packed, serialize);
 }
 
 // 0, or the code that reading raised.
 inline int read(const std::vector<std::uint8_t>& bytes, bool packed, S::SExecutableDescription& d)
 {
-    ZubByteStream stream;
-    stream.attach_memory(bytes.data(), bytes.size());
-    ZubBinarySerializer context;
-    context.start(&stream, false);
-    context.set_packed(packed);
-    try
-    {
-        d.serialize(context);
-    }
-    catch (const ZubError& error)
-    {
-        return error.code();
-    }
-    return 0;
+    return parser_test::read_serialized(bytes, packed, d, serialize);
 }
 
 // The decoded accepting code of the whole text from the start state, -1 when refused.

@@ -62,6 +62,16 @@ TEST(ZubScannerDescriptions, EqualityLooksAtEveryStoredField)
     EXPECT_TRUE(a == b);
 }
 
+std::vector<std::uint8_t> list_bytes(std::list<S::SExecutableDescription>& list, bool packed)
+{
+    return parser_test::serialized_bytes(list, packed, S::serialize_descriptions);
+}
+
+int read_list(const std::vector<std::uint8_t>& bytes, bool packed, std::list<S::SExecutableDescription>& list)
+{
+    return parser_test::read_serialized(bytes, packed, list, S::serialize_descriptions);
+}
+
 TEST(ZubScannerDescriptions, ListFormAppendsToTheList)
 {
     std::list<S::SExecutableDescription> written(2);
@@ -70,54 +80,14 @@ TEST(ZubScannerDescriptions, ListFormAppendsToTheList)
     written.back().scan_mode = 0;
     for (const bool packed : {false, true})
     {
-        ZubByteStream stream;
-        ZubBinarySerializer context;
-        context.start(&stream, true);
-        context.set_packed(packed);
-        S::serialize_descriptions(written, context);
         std::list<S::SExecutableDescription> list(1);
-        ZubBinarySerializer reader;
-        reader.start(&stream, false);
-        reader.set_packed(packed);
-        S::serialize_descriptions(list, reader);
+        ASSERT_EQ(0, read_list(list_bytes(written, packed), packed, list));
         ASSERT_EQ(3u, list.size());
         auto it = list.begin();
         EXPECT_TRUE(*it++ == S::SExecutableDescription());
         EXPECT_TRUE(*it++ == written.front());
         EXPECT_TRUE(*it == written.back());
     }
-}
-
-std::vector<std::uint8_t> list_bytes(std::list<S::SExecutableDescription>& list, bool packed)
-{
-    ZubByteStream stream;
-    ZubBinarySerializer context;
-    context.start(&stream, true);
-    context.set_packed(packed);
-    S::serialize_descriptions(list, context);
-    std::uint64_t length = 0;
-    stream.get_length(length);
-    std::vector<std::uint8_t> bytes(length);
-    stream.read(0, bytes.data(), length);
-    return bytes;
-}
-
-int read_list(const std::vector<std::uint8_t>& bytes, bool packed, std::list<S::SExecutableDescription>& list)
-{
-    ZubByteStream stream;
-    stream.attach_memory(bytes.data(), bytes.size());
-    ZubBinarySerializer context;
-    context.start(&stream, false);
-    context.set_packed(packed);
-    try
-    {
-        S::serialize_descriptions(list, context);
-    }
-    catch (const ZubError& error)
-    {
-        return error.code();
-    }
-    return 0;
 }
 
 TEST(ZubScannerDescriptions, NewerVersionsAreRefused)
