@@ -72,12 +72,36 @@ struct Description
     }
 };
 
+// The toy grammar, written with the rule-set operators:
+//   Program: Items; Items: Items Item | ;
+//   Item: t1 t6 | t1 t7 t2 t6 | t1 t4 Items t5 | t3 t6 | t9 t8 t10
+inline grammar_test::Grammar toy_grammar()
+{
+    using namespace Zub::Compiler;
+    grammar_test::Grammar g;
+    for (const char* name : {"Program", "Items", "Item"})
+    {
+        g.sets.emplace(name, new_rule_set());
+        g.names.push_back(name);
+    }
+    auto t = [](int code) { return Element::token(code); };
+    const Element items = Element::reference(g["Items"]);
+    alternation_in_place(g.sets.at("Program"), items);
+    alternation_in_place(g.sets.at("Items"), sequence(items, Element::reference(g["Item"])));
+    alternation_in_place(g.sets.at("Items"), Rule());
+    Zub::GC::Pointer& item = g.sets.at("Item");
+    alternation_in_place(item, sequence(t(1), t(6)));
+    alternation_in_place(item, sequence(sequence(sequence(t(1), t(7)), t(2)), t(6)));
+    alternation_in_place(item, sequence(sequence(sequence(t(1), t(4)), items), t(5)));
+    alternation_in_place(item, sequence(t(3), t(6)));
+    alternation_in_place(item, sequence(sequence(t(9), t(8)), t(10)));
+    number_rule_sets(*g.start(), true, true);
+    return g;
+}
+
 // The toy: terminals 1 identifier, 2 number, 3 string, 4 "{", 5 "}", 6 ";", 7 "=", 9 "/*"
 // (enters "comment"), produced by "code"; 8 comment text and 10 "*/" (back to "code"),
 // produced by "comment"; white space (group 11, no terminal of the grammar) skipped.
-inline const char* k_toy_grammar =
-    "Program: Items; Items: Items Item | ; "
-    "Item: t1 t6 | t1 t7 t2 t6 | t1 t4 Items t5 | t3 t6 | t9 t8 t10";
 
 inline Description make_toy(S::SLogicalDescription& d)
 {
@@ -105,7 +129,8 @@ inline Description make_toy(S::SLogicalDescription& d)
     t.terminal(8, comment, plus(chars("*", true)), t.value_of_token(8), "toy:8");
     t.terminal(10, comment, word("*/"), 2, "toy:10");
     t.terminal(11, code, plus(chars(" \n\t")), 0, "toy:11", -1);
-    t.set_grammar(k_toy_grammar);
+    t.grammar = toy_grammar();
+    d.grammar.start = t.grammar.sets.at("Program");
     return t;
 }
 
