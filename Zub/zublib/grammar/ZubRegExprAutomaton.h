@@ -100,9 +100,11 @@ void build_charsets_table(const CharSetMap& partition, const std::vector<std::in
 // and the class entries in the context's mode, everything after in packed mode (the mode is
 // restored). Reading checks the tables before returning: a version above 1, a truncated
 // stream, a count beyond the bytes left, or tables the matcher could index outside their
-// arrays raise ZubError 1090 and leave `tables` empty. With `may_be_empty`, empty tables
-// (no automaton: what tables_empty tells) read back as such instead.
-void serialize_tables(AutomatonTables& tables, ZubBinarySerializer& context, bool may_be_empty = false);
+// arrays raise ZubError 1090 and leave `tables` empty.
+void serialize_tables(AutomatonTables& tables, ZubBinarySerializer& context);
+// The same for an automaton that may be absent: empty tables (what tables_empty tells) read
+// back as such instead of being refused.
+void serialize_optional_tables(AutomatonTables& tables, ZubBinarySerializer& context);
 // Tables as default-constructed: no classes, no column, no state.
 bool tables_empty(const AutomatonTables& tables);
 

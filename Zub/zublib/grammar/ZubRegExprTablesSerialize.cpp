@@ -199,7 +199,9 @@ bool tables_empty(const AutomatonTables& tables)
            t.base == 0 && t.end == 0;
 }
 
-void serialize_tables(AutomatonTables& tables, ZubBinarySerializer& context, bool may_be_empty)
+namespace
+{
+void exchange_tables(AutomatonTables& tables, ZubBinarySerializer& context, bool may_be_empty)
 {
     if (context.is_writing())
     {
@@ -215,5 +217,16 @@ void serialize_tables(AutomatonTables& tables, ZubBinarySerializer& context, boo
         tables = AutomatonTables();
         throw;
     }
+}
+} // namespace
+
+void serialize_tables(AutomatonTables& tables, ZubBinarySerializer& context)
+{
+    exchange_tables(tables, context, false);
+}
+
+void serialize_optional_tables(AutomatonTables& tables, ZubBinarySerializer& context)
+{
+    exchange_tables(tables, context, true);
 }
 } // namespace Zub::Compiler::RegExpr::AFD

@@ -173,7 +173,7 @@ void exchange_renaming(Exchange& x, SExecutableTokenRenaming& renaming)
 // Rows 13, 15 and 18: an automaton that may be absent.
 void exchange_automaton(Exchange& x, RegExpr::AFD::AutomatonTables& tables)
 {
-    RegExpr::AFD::serialize_tables(tables, x.context(), true);
+    RegExpr::AFD::serialize_optional_tables(tables, x.context());
 }
 
 // ---- Checks of a description read from outside -----------------------------------------
