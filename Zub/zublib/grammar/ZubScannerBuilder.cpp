@@ -102,10 +102,12 @@ std::uint32_t TokenGroupStatesBuilder::derive(std::int32_t state, std::uint32_t 
 {
     const ExclusionClasses& exclusions = m_groups.exclusions;
     std::uint32_t combined = 0;
-    for (std::size_t i = 0; i < m_infos.size(); ++i)
+    if (m_derived_of.size() <= std::size_t(state))
+        m_derived_of.resize(std::size_t(state) + 1);
+    for (std::uint32_t i : m_derived_of[std::size_t(state)])
     {
-        if (m_infos[i].producing_state == state && exclusions.combine(m_infos[i].bits, bits, combined))
-            return std::uint32_t(m_base) + std::uint32_t(i);
+        if (exclusions.combine(m_infos[i].bits, bits, combined))
+            return std::uint32_t(m_base) + i;
     }
     // Every group of the producing state whose values agree, not only the asking ones: the
     // lexer state must recognise whatever its producing state recognises in that context.
@@ -131,6 +133,7 @@ std::uint32_t TokenGroupStatesBuilder::derive(std::int32_t state, std::uint32_t 
         derived.expression = RegExpr::balanced_from_nodes(alternatives, RegExpr::k_mode_alternative);
     m_new_states.push_back(std::move(derived));
     m_infos.push_back({state, bits});
+    m_derived_of[std::size_t(state)].push_back(std::uint32_t(index));
     return std::uint32_t(m_base) + std::uint32_t(index);
 }
 
@@ -348,6 +351,7 @@ void build_scope_deductions(const std::vector<SScope>& scopes, const LALR::SPars
                             std::vector<SExecutableDescription::SScopeDeduction>& deductions)
 {
     const std::uint32_t rules = tables.rule_lengths.nb_elem();
+    std::vector<std::vector<std::uint32_t>> rules_of;
     auto deduce = [&](std::uint32_t rule, const SScope& scope)
     {
         const std::int32_t length = std::int32_t(tables.rule_lengths[rule]);
@@ -369,9 +373,20 @@ void build_scope_deductions(const std::vector<SScope>& scopes, const LALR::SPars
         }
         if (scope.rule != -1)
             fault("a scope rule names rule $0, which the grammar does not have", scope.rule);
-        for (std::uint32_t r = 0; r < rules; ++r)
+        if (rules_of.empty() && rules != 0)
         {
-            if (std::int64_t(tables.rule_left_sides[r]) == scope.nonterminal)
+            // The rules of each non-terminal, found once for every whole-set scope rule.
+            for (std::uint32_t r = 0; r < rules; ++r)
+            {
+                const std::uint32_t left = tables.rule_left_sides[r];
+                if (rules_of.size() <= left)
+                    rules_of.resize(std::size_t(left) + 1);
+                rules_of[left].push_back(r);
+            }
+        }
+        if (scope.nonterminal >= 0 && std::size_t(scope.nonterminal) < rules_of.size())
+        {
+            for (std::uint32_t r : rules_of[std::size_t(scope.nonterminal)])
                 deduce(r, scope);
         }
     }

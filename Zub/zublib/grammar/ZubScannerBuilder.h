@@ -60,5 +60,7 @@ private:
     std::int32_t m_base;
     std::vector<LexicalAnalysis::SLexerState> m_new_states;
     std::vector<SStateInfo> m_infos;
+    // Per producing state, its derived states in order of creation.
+    std::vector<std::vector<std::uint32_t>> m_derived_of;
 };
 } // namespace Zub::Compiler::GlobalObjectsScanner::Builder
