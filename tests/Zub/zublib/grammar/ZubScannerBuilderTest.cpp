@@ -52,7 +52,7 @@ TEST(ZubScannerBuilder, ToyLanguageDerivesOneLexerStatePerProducingState)
     const std::set<unsigned> used(groups.begin(), groups.end());
     EXPECT_EQ((std::set<unsigned>{0, 2, 3}), used);
 
-    // The lexer runs the derived states: a comment, an assignment, a string.
+    // The built lexer (from its logical states) takes an assignment, a comment, a string.
     std::vector<std::int32_t> tokens;
     for (const SToken& t : lex(d.lexer, "x = 42; /* note */ \"s\";"))
         tokens.push_back(t.token);
