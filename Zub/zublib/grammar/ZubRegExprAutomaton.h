@@ -102,6 +102,11 @@ void build_charsets_table(const CharSetMap& partition, const std::vector<std::in
 // stream, a count beyond the bytes left, or tables the matcher could index outside their
 // arrays raise ZubError 1090 and leave `tables` empty.
 void serialize_tables(AutomatonTables& tables, ZubBinarySerializer& context);
+// The same for an automaton that may be absent: empty tables (what tables_empty tells) read
+// back as such instead of being refused.
+void serialize_optional_tables(AutomatonTables& tables, ZubBinarySerializer& context);
+// Tables as default-constructed: no classes, no column, no state.
+bool tables_empty(const AutomatonTables& tables);
 
 bool tables_equal(const AutomatonTables& a, const AutomatonTables& b);
 bool transitions_equal(const TransitionsTable& a, const TransitionsTable& b);

@@ -146,7 +146,7 @@ void write(AutomatonTables& tables, ZubBinarySerializer& context)
     }
 }
 
-void read(AutomatonTables& tables, ZubBinarySerializer& context)
+void read(AutomatonTables& tables, ZubBinarySerializer& context, bool may_be_empty)
 {
     std::int16_t version = 0;
     context.exchange(version);
@@ -185,11 +185,23 @@ void read(AutomatonTables& tables, ZubBinarySerializer& context)
     tables.transitions.entries.assign(words.begin(), words.end());
     if (context.has_failed())
         bad_tables("automaton tables: truncated stream");
+    if (may_be_empty && tables_empty(tables))
+        return;
     check(tables);
 }
 } // namespace
 
-void serialize_tables(AutomatonTables& tables, ZubBinarySerializer& context)
+bool tables_empty(const AutomatonTables& tables)
+{
+    const SCharSetsTable& t = tables.charsets;
+    return tables.transitions.columns == 0 && tables.transitions.entries.empty() && t.entries.empty() &&
+           t.page_offsets.empty() && t.ranges.empty() && t.default_class == 0 && t.lo == -1 && t.hi == 0 &&
+           t.base == 0 && t.end == 0;
+}
+
+namespace
+{
+void exchange_tables(AutomatonTables& tables, ZubBinarySerializer& context, bool may_be_empty)
 {
     if (context.is_writing())
     {
@@ -198,12 +210,23 @@ void serialize_tables(AutomatonTables& tables, ZubBinarySerializer& context)
     }
     try
     {
-        detail::out_of_memory_as_error("in RegExpr::AFD::serialize_tables", [&] { read(tables, context); });
+        detail::out_of_memory_as_error("in RegExpr::AFD::serialize_tables", [&] { read(tables, context, may_be_empty); });
     }
     catch (...)
     {
         tables = AutomatonTables();
         throw;
     }
+}
+} // namespace
+
+void serialize_tables(AutomatonTables& tables, ZubBinarySerializer& context)
+{
+    exchange_tables(tables, context, false);
+}
+
+void serialize_optional_tables(AutomatonTables& tables, ZubBinarySerializer& context)
+{
+    exchange_tables(tables, context, true);
 }
 } // namespace Zub::Compiler::RegExpr::AFD

@@ -84,13 +84,15 @@ inline std::vector<std::vector<std::uint32_t>> state_token_codes(
     return codes;
 }
 
-inline std::vector<std::uint8_t> write(Zub::Compiler::LALR::SParserTables& tables, bool packed)
+// The bytes `serialize (object, context)` writes in the integer mode `packed`.
+template <class T, class Serialize>
+std::vector<std::uint8_t> serialized_bytes(T& object, bool packed, Serialize serialize)
 {
     ZubByteStream stream;
     ZubBinarySerializer context;
     context.start(&stream, true);
     context.set_packed(packed);
-    Zub::Compiler::LALR::serialize_parser_tables(tables, context);
+    serialize(object, context);
     std::uint64_t length = 0;
     stream.get_length(length);
     std::vector<std::uint8_t> bytes(length);
@@ -99,9 +101,9 @@ inline std::vector<std::uint8_t> write(Zub::Compiler::LALR::SParserTables& table
     return bytes;
 }
 
-// 0, or the code of the ZubError reading raised.
-inline int read(const std::vector<std::uint8_t>& bytes, bool packed,
-                Zub::Compiler::LALR::SParserTables& tables)
+// 0, or the code of the ZubError that reading the bytes into `object` raised.
+template <class T, class Serialize>
+int read_serialized(const std::vector<std::uint8_t>& bytes, bool packed, T& object, Serialize serialize)
 {
     ZubByteStream stream;
     stream.attach_memory(bytes.data(), bytes.size());
@@ -110,13 +112,25 @@ inline int read(const std::vector<std::uint8_t>& bytes, bool packed,
     context.set_packed(packed);
     try
     {
-        Zub::Compiler::LALR::serialize_parser_tables(tables, context);
+        serialize(object, context);
     }
     catch (const ZubError& error)
     {
         return error.code();
     }
     return 0;
+}
+
+inline std::vector<std::uint8_t> write(Zub::Compiler::LALR::SParserTables& tables, bool packed)
+{
+    return serialized_bytes(tables, packed, Zub::Compiler::LALR::serialize_parser_tables);
+}
+
+// 0, or the code of the ZubError reading raised.
+inline int read(const std::vector<std::uint8_t>& bytes, bool packed,
+                Zub::Compiler::LALR::SParserTables& tables)
+{
+    return read_serialized(bytes, packed, tables, Zub::Compiler::LALR::serialize_parser_tables);
 }
 
 } // namespace parser_test

@@ -453,6 +453,27 @@ TEST(ZubRegExprAutomatonTest, SerialisedTablesReadBackAndBadOnesAreRefused)
     EXPECT_EQ(read_bytes(huge, true, t), 1090);
 }
 
+// An absent automaton: empty tables read back empty where it may be absent, and are refused
+// where tables must be runnable.
+TEST(ZubRegExprAutomatonTest, EmptyTablesReadBackOnlyWhereOptional)
+{
+    for (bool packed : {false, true})
+    {
+        const std::string bytes = write_bytes(A::AutomatonTables(), packed);
+        A::AutomatonTables t;
+        EXPECT_EQ(read_bytes(bytes, packed, t), 1090);
+        ZubByteStream stream;
+        stream.attach_memory(bytes.data(), bytes.size());
+        ZubBinarySerializer context;
+        context.start(&stream, false);
+        context.set_packed(packed);
+        A::AutomatonTables optional = compile(rule(word("abc"), R::nk_accept, 2));
+        EXPECT_EQ(thrown_by([&] { A::serialize_optional_tables(optional, context); }).code, 0);
+        EXPECT_TRUE(A::tables_empty(optional));
+        EXPECT_FALSE(A::tables_empty(compile(empty())));
+    }
+}
+
 // Numbering follows identifiers, classes and code points, never addresses: the same rules
 // built again at other addresses serialise to the same bytes.
 TEST(ZubRegExprAutomatonTest, GenerationIsDeterministic)
