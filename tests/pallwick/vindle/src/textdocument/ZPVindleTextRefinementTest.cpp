@@ -77,9 +77,12 @@ struct RefinementOnDemand : TextOutput
         {
             EXPECT_TRUE(stream.read(0, out.data(), out.size()));
         }
-        // Everything but the time of writing.
+        // Everything but the time of writing and the files' access dates, which the reads
+        // of the documents compared may move across a second.
+        out = std::regex_replace(out, std::regex(" date=\"[^\"]*\""), "",
+                                 std::regex_constants::format_first_only);
         return "report " + std::to_string(code) + "\n" +
-               std::regex_replace(out, std::regex(" date=\"[^\"]*\""), "", std::regex_constants::format_first_only);
+               std::regex_replace(out, std::regex(" access-date=\"[^\"]*\""), "");
     }
     static bool refinement_pending(const ZPVindleTextDocument& document)
     {
