@@ -1,0 +1,438 @@
+// Folder statistics over loaded documents on real folders: each item's contribution, the
+// incremental totals against a full recount (here and by a python3 model over a JSON dump),
+// the pending-work queue, the listing and display filters, visibility, children completion
+// and the summary text (words through a msgfmt-compiled catalogue with three plural forms).
+#include "tests/pallwick/vindle/src/folderdocument/FoldersDocumentTestSupport.h"
+
+#include "Zub/zublib/core/ZubError.h"
+#include "pallwick/vindle/src/config/SZPVindleDisplayOptions.h"
+#include "pallwick/vindle/src/document/ZPVindleDocumentEvents.h"
+#include "pallwick/vindle/src/folderdocument/ZPVindleFoldersDocumentType.h"
+#include "tests/support/TestData.h"
+#include "tests/support/TestLocale.h"
+
+#include <fstream>
+#include <functional>
+#include <random>
+#include <vector>
+
+using namespace folders_test;
+
+namespace
+{
+using Stats = std::map<std::uint32_t, std::uint64_t>;
+using Position = ZPVDFolderItemTree::Position;
+
+// Every member of a set that holds a value.
+Stats values_of(const ZubDataSet& set)
+{
+    Stats out;
+    if (!set.get_profile())
+        return out;
+    const ZubDataSetProfile& profile = *set.get_profile();
+    for (std::uint32_t i = 0; i < profile.get_member_count(); ++i)
+    {
+        const ZubDataSetProfile::SDataDescription& d = profile.get_member(i);
+        std::uint64_t value = 0;
+        if (d.is_real() && set.get_value(d.id, value))
+            out[d.id] = value;
+    }
+    return out;
+}
+
+// Members that hold a value other than 0.
+Stats nonzero(const Stats& stats)
+{
+    Stats out;
+    for (const auto& [id, value] : stats)
+        if (value != 0)
+            out[id] = value;
+    return out;
+}
+
+std::uint64_t value(const ZubDataSet& set, std::uint32_t id)
+{
+    std::uint64_t out = 0;
+    set.get_value(id, out);
+    return out;
+}
+
+// The identities a content comparison gives: presence and kinds as listed, every pair of
+// present roles decided, equal for the pairs named in `equal` ("LR", "LA", "RA").
+SFolderItemComparisonState compared(const SFolderItemDiffStatus& item, const std::string& equal)
+{
+    SFolderItemComparisonState state;
+    state.flags = SFolderItemComparisonState::flag_presence | SFolderItemComparisonState::flag_kinds |
+                  SFolderItemComparisonState::flag_content;
+    for (int role = 0; role < 4; ++role)
+    {
+        state.present[role] = item.identities.present[role];
+        state.kinds[role] = item.identities.kinds[role];
+    }
+    SSidesEqualityMatrix& block = state.content_block;
+    for (int role = 0; role < 4; ++role)
+        block.set_pair(role, role, true, state.present[role]);
+    const struct
+    {
+        int a, b;
+        const char* name;
+    } pairs[] = {{0, 1, "LR"}, {0, 2, "LA"}, {1, 2, "RA"}};
+    for (const auto& pair : pairs)
+        block.set_pair(pair.a, pair.b, true,
+                       state.present[pair.a] && state.present[pair.b] &&
+                           equal.find(pair.name) != std::string::npos);
+    block.complete = true;
+    return state;
+}
+
+// Counts the events a watchable sends.
+class EventCounter : public IZubWatcher
+{
+public:
+    void vw_process_event(ZubWatcherBase*, const ZubWatcherEvent& event) override
+    {
+        events.push_back(event.get_id());
+    }
+    int count(int id) const { return int(std::count(events.begin(), events.end(), id)); }
+    std::vector<int> events;
+    ZubWatcherBase link{this};
+};
+
+class FolderStatistics : public FoldersDocument
+{
+public:
+    DocumentPtr open(std::int32_t gui, const std::string& roles = "LRA")
+    {
+        SDocumentSpec spec;
+        spec.gui = gui;
+        for (std::size_t role = 0; role < roles.size(); ++role)
+            spec.urls[role] = local(std::string(1, roles[role]));
+        DocumentPtr document = load(spec);
+        list_all(*document);
+        return document;
+    }
+    // New folder filters for the document, through its options as the window applies them.
+    void apply_filters(Document& document,
+                       const std::function<void(SZPVindleFoldersFiltersOptions&)>& change)
+    {
+        SZPVindleAllDocumentsOptions set;
+        set_folder_options(set, SDocumentSpec());
+        change(fnGetFoldersDiffOptions(set)->comparison.filters_options);
+        document.set_diff_options_from_application(&set, true, true, &ui);
+    }
+    static SFolderItemDiffStatus& status(ZPFolderDiffTreeObject* object)
+    {
+        EXPECT_NE(nullptr, object);
+        return *object->get_item_status();
+    }
+    SFolderItemDiffStatus& item(Document& document, const std::string& path)
+    {
+        return status(object_at(document, path));
+    }
+    // The item's own contribution as the document counts it now.
+    static Stats contribution(Document& document, const SFolderItemDiffStatus& item, int times = 1)
+    {
+        ZubDataSet set;
+        for (int i = 0; i < times; ++i)
+            Document::accumulate_item_statistics(item.is_folder(), item.identities,
+                                                 item.get_prescribed_action(document, false),
+                                                 item.error_code, item.is_listing_settled(document),
+                                                 document.is_three_way(), set);
+        return values_of(set);
+    }
+    static Stats summary(Document& document)
+    {
+        ZubDataSet set;
+        EXPECT_EQ(0, document.get_comparison_summary(set, nullptr).code());
+        return values_of(set);
+    }
+    // The totals of the root recounted from every record's current state.
+    static Stats recount(Document& document)
+    {
+        ZubDataSet totals(Document::get_all_types_statistics_profile());
+        std::function<void(const Position&, ZubDataSet&)> walk = [&](const Position& node,
+                                                                     ZubDataSet& into) {
+            for (Position child = document.item_tree().tree().FirstSonIterator(node); !child.IsEnd();
+                 ++child)
+            {
+                if (!child->displayed || !child->is_linked())
+                    continue;
+                ZubDataSet own(Document::get_all_types_statistics_profile());
+                walk(child, own);
+                Document::accumulate_item_statistics(
+                    child->is_folder(), child->identities, child->get_prescribed_action(document, false),
+                    child->error_code, child->is_listing_settled(document), document.is_three_way(), own);
+                into.add(own, true);
+            }
+        };
+        walk(document.item_tree().root(), totals);
+        return nonzero(values_of(totals));
+    }
+};
+} // namespace
+
+TEST_F(FolderStatistics, ContributionsMarkForFilesAndCountForFolders)
+{
+    python("for r in 'LRA': os.makedirs(r + '/d')\n"
+           "for f in ['L/diff', 'R/diff', 'L/same', 'R/same', 'L/left_only', 'L/err', 'R/err',\n"
+           "          'L/raw', 'R/raw', 'L/right_changed', 'R/right_changed', 'A/right_changed',\n"
+           "          'L/both_changed', 'R/both_changed', 'A/both_changed']:\n"
+           "    open(f, 'w').write(f)\n");
+    DocumentPtr two = open(gui_type_diff2, "LR");
+    DocumentPtr merge = open(gui_type_merge2, "LR");
+    DocumentPtr three = open(gui_type_diff3);
+    // Compared, and resolved by the user unless the default rules are to decide.
+    auto set = [&](Document& document, const std::string& path, const std::string& equal,
+                   bool resolved = true) {
+        SFolderItemDiffStatus& record = item(document, path);
+        record.set_identities(document, compared(record, equal), nullptr);
+        if (resolved)
+            record.resolution_action = SZPVindleRulesSet::SRule(SZPVindleRulesSet::action_copy, 0);
+        return &record;
+    };
+    SFolderItemDiffStatus& err = item(*two, "err");
+    err.set_error_state(ZubDescriptiveError(1001, nullptr), SFolderItemDiffStatus::error_detailed, 5);
+    ASSERT_EQ(1113, err.error_code);
+
+    const struct
+    {
+        const char* label;
+        Document* document;
+        SFolderItemDiffStatus* item;
+        Stats expected;
+    } rows[] = {
+        {"different", two.pointer(), set(*two, "diff", ""), {{20001, 1}, {100001, 1}}},
+        {"identical", two.pointer(), set(*two, "same", "LR"), {{20003, 1}, {100003, 1}}},
+        {"left only", two.pointer(), set(*two, "left_only", ""),
+         {{20005, 1}, {100001, 0}, {100004, 1}, {100005, 1}}},
+        {"left only, unresolved", merge.pointer(), set(*merge, "left_only", "", false),
+         {{20005, 1}, {100001, 0}, {100002, 1}, {100004, 1}, {100005, 1}}},
+        {"comparison failure", two.pointer(), &err, {{100006, 1}}},
+        {"not compared", two.pointer(), &item(*two, "raw"), {{100007, 1}}},
+        // Ancestor-left unchanged, ancestor-right and left-right changed: one changed item.
+        {"three-way, right changed", three.pointer(), set(*three, "right_changed", "LA"),
+         {{3, 1}, {10001, 1}, {20001, 1}, {100001, 1}}},
+        {"three-way, both changed", three.pointer(), set(*three, "both_changed", ""),
+         {{1, 1}, {10001, 1}, {20001, 1}, {100001, 1}}},
+        // A folder counts; couples compare files only.
+        {"folder", two.pointer(), set(*two, "d", "LR"), {{100003, 1}, {100015, 1}}},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(row.expected, contribution(*row.document, *row.item)) << row.label;
+
+    // The folder's listing is pending until its request completes.
+    SFolderItemDiffStatus& folder = item(*two, "d");
+    folder.children_complete = false;
+    EXPECT_EQ((Stats{{100003, 1}, {100012, 1}, {100015, 1}}), contribution(*two, folder));
+    EXPECT_EQ((Stats{{100003, 2}, {100012, 2}, {100015, 2}}), contribution(*two, folder, 2))
+        << "a folder counts twice";
+    EXPECT_EQ((Stats{{20001, 1}, {100001, 1}}), contribution(*two, item(*two, "diff"), 2))
+        << "a file marks once";
+}
+
+TEST_F(FolderStatistics, TotalsFollowEveryChangeIncrementally)
+{
+    python("for r in 'LR': os.makedirs(r + '/d')\n"
+           "for f in ['d/one', 'd/two', 'd/three']:\n"
+           "    for r in 'LR': open(r + '/' + f, 'w').write(f)\n");
+    DocumentPtr document = open(gui_type_diff2, "LR");
+    SFolderItemDiffStatus& folder = item(*document, "d");
+    folder.set_identities(*document, compared(folder, "LR"), nullptr);
+    for (const char* path : {"d/one", "d/two", "d/three"})
+    {
+        SFolderItemDiffStatus& file = item(*document, path);
+        file.set_identities(*document, compared(file, std::string(path) == "d/one" ? "" : "LR"), nullptr);
+    }
+    document->process_pending_work();
+    const Stats totals = nonzero(summary(*document));
+    // The folder's own sides are folders: couples count its files only. Diff2's default rules
+    // leave the different file to a merge.
+    EXPECT_EQ((Stats{{20001, 1}, {20003, 2}, {100001, 1}, {100002, 1}, {100003, 3}, {100015, 1}}),
+              totals);
+    EXPECT_EQ(0u, totals.count(100012)) << "listed";
+    EXPECT_EQ(recount(*document), totals);
+
+    // One change enters the item and its ancestors only.
+    SFolderItemDiffStatus& one = item(*document, "d/one");
+    one.set_identities(*document, compared(one, "LR"), nullptr);
+    std::set<std::string> queued;
+    for (const Document::SPendingWork& entry : document->pending_work())
+        queued.insert(str8(entry.path));
+    EXPECT_EQ((std::set<std::string>{"", "d", "d/one"}), queued);
+    const Stats identical{{20003, 3}, {100003, 4}, {100015, 1}};
+    EXPECT_EQ(identical, nonzero(summary(*document))) << "the summary processes the pending work first";
+    EXPECT_TRUE(document->pending_work().empty());
+    EXPECT_EQ(0, document->item_tree().root()->pending_work_count);
+
+    // Hidden (an identical folder listed completely), the folder's total leaves the root;
+    // shown again, it comes back.
+    apply_filters(*document, [](SZPVindleFoldersFiltersOptions& filters) {
+        filters.hide_empty_identical_folders = true;
+    });
+    EXPECT_FALSE(folder.displayed);
+    EXPECT_EQ(Stats{}, nonzero(summary(*document)));
+    EXPECT_EQ(recount(*document), nonzero(summary(*document)));
+    apply_filters(*document, [](SZPVindleFoldersFiltersOptions&) {});
+    EXPECT_TRUE(folder.displayed);
+    EXPECT_EQ(identical, nonzero(summary(*document)));
+    EXPECT_EQ(recount(*document), identical);
+
+    // Out of date, the root answers with its working copy.
+    SFolderItemDiffStatus& root = *document->item_tree().root();
+    root.summary_out_of_date = true;
+    root.pending_content_statistics.set_profile(Document::get_all_types_statistics_profile());
+    root.pending_content_statistics.set_value(fstat_folders, 7);
+    ZubDataSet copy;
+    ASSERT_EQ(0, document->get_comparison_summary(copy, nullptr).code());
+    EXPECT_EQ(7u, value(copy, fstat_folders));
+}
+
+TEST_F(FolderStatistics, RandomChangesAgreeWithAPythonRecount)
+{
+    python("import random\n"
+           "random.seed(7)\n"
+           "for r in 'LRA': os.makedirs(r)\n"
+           "for i in range(4):\n"
+           "    for j in range(3):\n"
+           "        d = 'f%d/g%d' % (i, j)\n"
+           "        for r in 'LRA': os.makedirs(r + '/' + d, exist_ok=True)\n"
+           "        for k in range(5):\n"
+           "            for r in 'LRA':\n"
+           "                if random.random() < 0.8: open(r + '/' + d + '/x%d' % k, 'w').write(r)\n");
+    DocumentPtr document = open(gui_type_diff3);
+    std::vector<SFolderItemDiffStatus*> items;
+    Position p = document->item_tree().root();
+    const Position limit = p;
+    while (p.DepthMove(true, &limit))
+        items.push_back(&*p);
+    ASSERT_GT(items.size(), 60u);
+    std::mt19937 random(42);
+    const char* blocks[] = {"", "LR", "LA", "RA", "LRLARA"};
+    const std::string dump = root + "/items.json";
+    std::set<std::size_t> shown_counts;
+    for (int round = 0; round < 6; ++round)
+    {
+        for (int change = 0; change < 40; ++change)
+        {
+            SFolderItemDiffStatus& target = *items[random() % items.size()];
+            switch (random() % 4)
+            {
+            case 0:
+            case 1:
+                target.set_identities(*document, compared(target, blocks[random() % 5]), nullptr);
+                break;
+            case 2:
+                target.set_error_state(ZubDescriptiveError(1001, nullptr),
+                                       SFolderItemDiffStatus::error_detailed, 5);
+                target.update_differences_summary(*document, nullptr);
+                break;
+            default:
+                target.resolution_action =
+                    SZPVindleRulesSet::SRule(SZPVindleRulesSet::action_copy, int(random() % 2));
+                target.update_differences_summary(*document, nullptr);
+                break;
+            }
+        }
+        // Hides and shows: identical or different files, empty identical folders.
+        apply_filters(*document, [&](SZPVindleFoldersFiltersOptions& filters) {
+            filters.display_identical = round % 3 != 1;
+            filters.display_different = round % 3 != 2;
+            filters.hide_empty_identical_folders = round % 2 == 1;
+        });
+        const Stats totals = nonzero(summary(*document));
+        EXPECT_EQ(recount(*document), totals) << "round " << round;
+        shown_counts.insert(std::size_t(std::count_if(items.begin(), items.end(),
+                                                      [](auto* each) { return each->displayed; })));
+
+        std::ofstream out(dump);
+        out << "[";
+        const char* separator = "";
+        for (SFolderItemDiffStatus* each : items)
+        {
+            const SSidesEqualityMatrix* block = each->identities.block_in_force();
+            out << separator << "{\"path\":\"" << str8(each->path) << "\",\"folder\":"
+                << each->is_folder() << ",\"displayed\":" << each->displayed << ",\"present\":["
+                << each->identities.present[0] << "," << each->identities.present[1] << ","
+                << each->identities.present[2] << "],\"block\":" << (block != nullptr)
+                << ",\"kinds\":[" << each->identities.kinds[0] << "," << each->identities.kinds[1]
+                << "," << each->identities.kinds[2] << "],\"equal\":[";
+            const int pairs[3][2] = {{0, 1}, {0, 2}, {1, 2}};
+            for (int i = 0; i < 3; ++i)
+                out << (i ? "," : "")
+                    << (block && block->known[pairs[i][0]][pairs[i][1]] &&
+                        block->equal[pairs[i][0]][pairs[i][1]]);
+            out << "],\"unresolved\":" << each->get_prescribed_action(*document, false).is_unresolved()
+                << ",\"error\":" << each->error_code
+                << ",\"settled\":" << each->is_listing_settled(*document) << "}";
+            separator = ",";
+        }
+        out << "]";
+        out.close();
+        std::string expected;
+        for (const auto& [id, count] : totals)
+            expected += (expected.empty() ? "" : "\n") + std::to_string(id) + " " + std::to_string(count);
+        EXPECT_EQ(expected, run("python3 " + shell_quoted(data_path("folderdocument/folder_statistics_model.py")) +
+                                " " + shell_quoted(dump) + " 1"))
+            << "round " << round;
+    }
+    EXPECT_GT(shown_counts.size(), 2u) << "the filters hid and showed items";
+}
+
+TEST_F(FolderStatistics, PendingWorkQueueOrderCountsAndEvents)
+{
+    python("for r in 'LR': os.makedirs(r + '/a/b/c/d')\n"
+           "for f in ['a/one', 'a/two', 'a/b/c/d/deep']:\n"
+           "    for r in 'LR': open(r + '/' + f, 'w').write(f)\n");
+    DocumentPtr document = open(gui_type_diff2, "LR");
+    document->process_pending_work();
+    EventCounter events;
+    events.link.set_watched_object(document.pointer());
+    document->process_pending_work();
+    EXPECT_EQ(0, events.count(event_stats_changed)) << "nothing to do";
+
+    SFolderItemDiffStatus& one = item(*document, "a/one");
+    SFolderItemDiffStatus& two = item(*document, "a/two");
+    SFolderItemDiffStatus& folder = item(*document, "a");
+    EXPECT_TRUE(document->add_pending_work(one, true, false));
+    EXPECT_FALSE(document->add_pending_work(one, false, true)) << "already waiting";
+    EXPECT_TRUE(document->add_pending_work(two, true, false));
+    // The folder asked a refresh when its count left 0, and not again for the second child.
+    std::vector<std::string> order;
+    for (const Document::SPendingWork& entry : document->pending_work())
+        order.push_back(str8(entry.path) + (entry.recompute_summary ? " S" : "") +
+                        (entry.refresh_display ? " D" : ""));
+    EXPECT_EQ((std::vector<std::string>{"a D", " D", "a/one S D", "a/two S D"}), order);
+    // The count is that of the entries and children waiting at or below the folder.
+    EXPECT_EQ(2, folder.pending_work_count);
+    EXPECT_TRUE(document->add_pending_work(folder, true, false));
+    EXPECT_EQ(3, folder.pending_work_count);
+    const Document::SPendingWork& last = document->pending_work().back();
+    EXPECT_EQ("a", str8(last.path));
+    EXPECT_TRUE(last.recompute_summary && last.refresh_display) << "at the end, with both flags";
+    EXPECT_EQ(4u, document->pending_work().size()) << "one entry per path";
+
+    // A change four levels deep reaches the root in one call, which sends 2009 once.
+    SFolderItemDiffStatus& deep = item(*document, "a/b/c/d/deep");
+    deep.set_identities(*document, compared(deep, ""), nullptr);
+    document->process_pending_work();
+    EXPECT_TRUE(document->pending_work().empty());
+    EXPECT_EQ(1, events.count(event_stats_changed));
+    EXPECT_EQ(1u, value(document->item_tree().root()->content_statistics, fstat_changed));
+    for (const char* path : {"a", "a/b", "a/b/c", "a/b/c/d"})
+        EXPECT_EQ(0, item(*document, path).pending_work_count) << path;
+
+    // An entry whose record died is dropped.
+    SFolderItemDiffStatus& gone = item(*document, "a/two");
+    document->add_pending_work(gone, true, true);
+    run("rm " + shell_quoted(root + "/L/a/two") + " " + shell_quoted(root + "/R/a/two"));
+    ASSERT_EQ(0, document->refresh_objects(nullptr, kRoleUndefined, &ui).code());
+    for (int steps = 0; steps < 1000000 && document->run_step(&ui); ++steps)
+    {
+    }
+    list_all(*document);
+    ASSERT_EQ(nullptr, object_at(*document, "a/two"));
+    document->process_pending_work();
+    EXPECT_TRUE(document->pending_work().empty());
+    EXPECT_EQ(recount(*document), nonzero(summary(*document)));
+    events.link.detach();
+}
