@@ -413,11 +413,20 @@ bool ZPVindleFoldersDocument::is_filtered_out(ZPFolderDiffTreeObject& object)
                                 SFolderItemComparisonState::flag_presence) != 0;
     const ItemPosition item = get_item_status(object, !presence_read);
     bool in_use[kRoleCount];
+    // A role the item is absent from has no metadata of its own: it reads as deleted.
+    IZPDCFileSystemItem::SFileMetaData entries[kRoleCount];
     for (std::int32_t role = 0; role < kRoleCount; ++role)
+    {
         in_use[role] = has_role(role);
+        entries[role] = item->metadata[role];
+        if (!item->identities.present[role])
+        {
+            entries[role].flags |= IZPDCFileSystemItem::SFileMetaData::present_deleted;
+            entries[role].deleted = true;
+        }
+    }
     const SZPVindleFolderComparisonOptions& comparison = folders_options_ro().comparison;
-    return comparison.filters_options.is_item_excluded(item->metadata, in_use,
-                                                       comparison.time_shifts);
+    return comparison.filters_options.is_item_excluded(entries, in_use, comparison.time_shifts);
 }
 
 bool ZPVindleFoldersDocument::is_excluded_by_display_filter(const SFolderItemDiffStatus& item) const
@@ -480,7 +489,7 @@ bool ZPVindleFoldersDocument::is_item_displayed(ZPFolderDiffTreeObject& object, 
         const bool known = !item.is_listing_pending(*this) &&
                            value_of(content, fstat_folders_to_list) == 0;
         if (final_verdict)
-            *final_verdict = known && item.pending_work_count == 0 && !item.summary_out_of_date;
+            *final_verdict = known && item.pending_work_count == 0;
         if (!filters.hide_empty_identical_folders || !known || roles_differ(item.identities, three_way))
             return true;
         for (std::uint32_t id : {fstat_changed, fstat_conflicting, fstat_inserted, fstat_deleted,
@@ -507,7 +516,8 @@ bool ZPVindleFoldersDocument::is_item_displayed(ZPFolderDiffTreeObject& object, 
             return false;
     }
     const bool different = roles_differ(item.identities, three_way);
-    const bool unresolved = item.get_resolution_state(*this) == 2;
+    // An item not compared yet cannot be in conflict: it shows as different.
+    const bool unresolved = block && item.get_resolution_state(*this) == 2;
     return (filters.display_different && different && !unresolved) ||
            (filters.display_identical && !different) || (filters.display_conflicts && unresolved);
 }

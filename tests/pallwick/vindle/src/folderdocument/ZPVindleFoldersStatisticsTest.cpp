@@ -111,14 +111,20 @@ public:
         list_all(*document);
         return document;
     }
-    // New folder filters for the document, through its options as the window applies them.
-    void apply_filters(Document& document,
-                       const std::function<void(SZPVindleFoldersFiltersOptions&)>& change)
+    // New folder options for the document, applied as the window applies them.
+    void apply_options(Document& document, const std::function<void(ZPVDFoldersDiffOptions&)>& change)
     {
         SZPVindleAllDocumentsOptions set;
         set_folder_options(set, SDocumentSpec());
-        change(fnGetFoldersDiffOptions(set)->comparison.filters_options);
+        change(*fnGetFoldersDiffOptions(set));
         document.set_diff_options_from_application(&set, true, true, &ui);
+    }
+    void apply_filters(Document& document,
+                       const std::function<void(SZPVindleFoldersFiltersOptions&)>& change)
+    {
+        apply_options(document, [&](ZPVDFoldersDiffOptions& options) {
+            change(options.comparison.filters_options);
+        });
     }
     static SFolderItemDiffStatus& status(ZPFolderDiffTreeObject* object)
     {
@@ -435,4 +441,238 @@ TEST_F(FolderStatistics, PendingWorkQueueOrderCountsAndEvents)
     EXPECT_TRUE(document->pending_work().empty());
     EXPECT_EQ(recount(*document), nonzero(summary(*document)));
     events.link.detach();
+}
+
+TEST_F(FolderStatistics, ListingFiltersOverTheMetadataAsItStands)
+{
+    // "old" is dated 12 hours before the cut-off in every source role.
+    const std::int64_t cutoff = 1700000000;
+    python("for r in 'LRAT': os.makedirs(r)\n"
+           "for f in ['L/x.o', 'R/x.o', 'L/both', 'R/both', 'A/both', 'L/.hid', 'R/.hid',\n"
+           "          'L/l_only', 'R/r_only', 'L/old', 'R/old', 'A/old']:\n"
+           "    open(f, 'w').write(f)\n"
+           "for r in 'LRA': os.utime(r + '/old', (" + std::to_string(cutoff - 43200) + ", " +
+           std::to_string(cutoff - 43200) + "))\n");
+    DocumentPtr document = open(gui_type_merge3, "LRAT");
+    using Filters = SZPVindleFoldersFiltersOptions;
+    const struct
+    {
+        const char* label;
+        std::function<void(ZPVDFoldersDiffOptions&)> options;
+        const char* path;
+        bool filtered;
+    } rows[] = {
+        {"masks", [](auto& o) { o.comparison.filters_options.names_exclude = u8s("*.o"); }, "x.o", true},
+        {"no filter", [](auto&) {}, "both", false},
+        {"hidden everywhere", [](auto& o) { o.comparison.filters_options.ignore_hidden = true; }, ".hid", true},
+        {"not hidden", [](auto& o) { o.comparison.filters_options.ignore_hidden = true; }, "both", false},
+        {"hidden, not filtered", [](auto&) {}, ".hid", false},
+        {"missing in the right", [](auto& o) { o.comparison.filters_options.ignore_missing[1] = true; }, "l_only", true},
+        {"missing in the left", [](auto& o) { o.comparison.filters_options.ignore_missing[0] = true; }, "l_only", false},
+        {"present in the right", [](auto& o) { o.comparison.filters_options.ignore_present[1] = true; }, "r_only", true},
+        {"present in the ancestor", [](auto& o) { o.comparison.filters_options.ignore_present[2] = true; }, "r_only", false},
+        {"before the cut-off", [=](auto& o) {
+             Filters& f = o.comparison.filters_options;
+             f.use_date_filter = f.date_filter_use_calendar = f.date_filter_exclude_files_before = true;
+             f.day_cutoff = ZubDate::from_time_t(cutoff, true);
+         }, "old", true},
+        {"the right moved a day on", [=](auto& o) {
+             Filters& f = o.comparison.filters_options;
+             f.use_date_filter = f.date_filter_use_calendar = f.date_filter_exclude_files_before = true;
+             f.day_cutoff = ZubDate::from_time_t(cutoff, true);
+             o.comparison.time_shifts[1] = 86400;
+         }, "old", false},
+    };
+    for (const auto& row : rows)
+    {
+        apply_options(*document, row.options);
+        // Time shifts alone do not refresh the views: bring every verdict up to date.
+        document->update_descendants_display(document->item_tree().root(), true);
+        ZPFolderDiffTreeObject* object = object_at(*document, row.path);
+        ASSERT_NE(nullptr, object) << row.label;
+        EXPECT_EQ(row.filtered, document->is_filtered_out(*object)) << row.label;
+        EXPECT_EQ(!row.filtered, object->get_item_status()->displayed) << row.label;
+    }
+
+    // The root is never excluded by masks; an item absent from every role always is.
+    apply_filters(*document, [](Filters& f) { f.names_exclude = u8s("*"); });
+    ZPFolderDiffTreeObject* top = fnAsFolderDiffTreeObject(document->root_object().pointer());
+    EXPECT_FALSE(document->is_filtered_out(*top));
+    apply_filters(*document, [](Filters&) {});
+    ZPFolderDiffTreeObject* both = object_at(*document, "both");
+    SFolderItemDiffStatus& record = status(both);
+    for (bool& present : record.identities.present)
+        present = false;
+    EXPECT_TRUE(document->is_filtered_out(*both));
+}
+
+TEST_F(FolderStatistics, DisplayFilterByOutcomeAndOptions)
+{
+    python("for r in 'LRA': os.makedirs(r + '/d')\n"
+           "for f in ['same', 'diff', 'raw', 'conflict', 'sides_equal', 'd/in']:\n"
+           "    for r in 'LRA': open(r + '/' + f, 'w').write(f)\n");
+    DocumentPtr two = open(gui_type_diff2, "LR");
+    DocumentPtr three = open(gui_type_diff3);
+    auto compare = [&](Document& document, const char* path, const char* equal, bool resolved) {
+        SFolderItemDiffStatus& record = item(document, path);
+        record.set_identities(document, compared(record, equal), nullptr);
+        if (resolved)
+            record.resolution_action = SZPVindleRulesSet::SRule(SZPVindleRulesSet::action_copy, 0);
+        return object_at(document, path);
+    };
+    ZPFolderDiffTreeObject* same = compare(*two, "same", "LR", true);
+    ZPFolderDiffTreeObject* diff = compare(*two, "diff", "", true);
+    ZPFolderDiffTreeObject* conflict = compare(*two, "conflict", "", false);
+    ZPFolderDiffTreeObject* raw = object_at(*two, "raw");
+    ZPFolderDiffTreeObject* sides_equal = compare(*three, "sides_equal", "LR", true);
+    using Filters = SZPVindleFoldersFiltersOptions;
+    auto only = [](bool identical, bool different, bool conflicts) {
+        return [=](Filters& f) {
+            f.display_identical = identical;
+            f.display_different = different;
+            f.display_conflicts = conflicts;
+        };
+    };
+    const struct
+    {
+        const char* label;
+        Document* document;
+        std::function<void(Filters&)> filters;
+        ZPFolderDiffTreeObject* object;
+        bool displayed;
+    } rows[] = {
+        {"all on, identical", two.pointer(), only(true, true, true), same, true},
+        {"all on, conflict", two.pointer(), only(true, true, true), conflict, true},
+        {"all off, different", two.pointer(), only(false, false, false), diff, false},
+        {"all off, identical", two.pointer(), only(false, false, false), same, false},
+        {"identical only, identical", two.pointer(), only(true, false, false), same, true},
+        {"identical only, different", two.pointer(), only(true, false, false), diff, false},
+        {"identical only, not compared", two.pointer(), only(true, false, false), raw, false},
+        {"different only, not compared", two.pointer(), only(false, true, false), raw, true},
+        {"different only, conflict", two.pointer(), only(false, true, false), conflict, false},
+        {"conflicts only, conflict", two.pointer(), only(false, false, true), conflict, true},
+        {"three-way, left and right identical", three.pointer(),
+         [](Filters& f) { f.hide_identical_source_target = true; }, sides_equal, false},
+        {"three-way, without the hiding key", three.pointer(), only(true, true, true), sides_equal, true},
+    };
+    for (const auto& row : rows)
+    {
+        apply_filters(*row.document, row.filters);
+        EXPECT_EQ(row.displayed, row.document->is_item_displayed(*row.object, nullptr)) << row.label;
+        EXPECT_EQ(row.displayed, row.object->get_item_status()->displayed) << row.label;
+    }
+
+    // A comparison of single files shows everything.
+    apply_filters(*two, only(false, false, false));
+    ZPSourcesCache& caches = *two->get_sources_cache();
+    for (int role = 0; role < 2; ++role)
+    {
+        caches[role].folder_answered = true;
+        caches[role].is_folder = false;
+    }
+    EXPECT_TRUE(two->is_item_displayed(*diff, nullptr));
+    for (int role = 0; role < 2; ++role)
+        caches[role].folder_answered = false;
+
+    // An identical folder listed completely hides when empty of differences; its verdict is
+    // final only once nothing is pending.
+    ZPFolderDiffTreeObject* folder = compare(*two, "d", "LR", true);
+    compare(*two, "d/in", "LR", true);
+    apply_filters(*two, [](Filters& f) { f.hide_empty_identical_folders = true; });
+    two->process_pending_work();
+    bool final_verdict = false;
+    EXPECT_FALSE(two->is_item_displayed(*folder, &final_verdict));
+    EXPECT_TRUE(final_verdict);
+    SFolderItemDiffStatus& record = status(folder);
+    record.children_complete = false;
+    EXPECT_TRUE(two->is_item_displayed(*folder, &final_verdict)) << "listing pending";
+    EXPECT_FALSE(final_verdict);
+    record.children_complete = true;
+    compare(*two, "d/in", "", true);
+    two->process_pending_work();
+    EXPECT_TRUE(two->is_item_displayed(*folder, nullptr)) << "a difference inside";
+}
+
+TEST_F(FolderStatistics, VisibilityStoresTheVerdictAndShowHiddenItemsShowsAll)
+{
+    python("for r in 'LR': os.makedirs(r)\n"
+           "for f in ['L/same', 'R/same', 'L/left']:\n"
+           "    open(f, 'w').write(f)\n");
+    DocumentPtr document = open(gui_type_diff2, "LR");
+    SFolderItemDiffStatus& same = item(*document, "same");
+    same.set_identities(*document, compared(same, "LR"), nullptr);
+    same.resolution_action = SZPVindleRulesSet::SRule(SZPVindleRulesSet::action_copy, 0);
+    document->process_pending_work();
+    EXPECT_EQ(1u, value(document->item_tree().root()->content_statistics, fstat_unchanged));
+    Document::ItemIterator node;
+    ASSERT_EQ(0, document->find_item_by_path(u8s("same"), &ui, kRoleUndefined, node).code());
+    ZPTreePresenter::SPContext context;
+
+    // Hidden by the display filter: the verdict is stored, its count leaves the root.
+    apply_filters(*document, [](SZPVindleFoldersFiltersOptions& f) { f.display_identical = false; });
+    EXPECT_FALSE(Document::static_compute_visibility(context, node, document.pointer()));
+    EXPECT_FALSE(same.displayed);
+    EXPECT_EQ(0u, summary(*document)[fstat_unchanged]);
+    // Shown whatever the filter.
+    apply_filters(*document, [](SZPVindleFoldersFiltersOptions& f) {
+        f.display_identical = false;
+        f.show_hidden_items = true;
+    });
+    EXPECT_TRUE(Document::static_compute_visibility(context, node, document.pointer()));
+    EXPECT_FALSE(same.displayed) << "the verdict stays the filter's";
+    EXPECT_EQ(0u, same.displayed_when_counted ? 1u : 0u);
+
+    // An item on no side is invisible.
+    ZPFolderDiffTreeObject* left = object_at(*document, "left");
+    ASSERT_NE(nullptr, left);
+    ZPTreeObjectPtr kept = left->sides[0];
+    left->set_side_object(0, ZPTreeObjectPtr());
+    ASSERT_EQ(0, document->find_item_by_path(u8s("left"), &ui, kRoleUndefined, node).code());
+    if (!node.IsEnd())
+        EXPECT_FALSE(Document::static_compute_visibility(context, node, document.pointer()));
+}
+
+TEST_F(FolderStatistics, ChildrenCompletionSettlesListingsAndFailuresStayPending)
+{
+    ZubSmartPtr<MemoryFileSystem> memory(new MemoryFileSystem());
+    memory->list_kinds = true;
+    for (const char* folder : {"/L", "/R", "/L/ok", "/R/ok", "/L/bad", "/R/bad"})
+        memory->add_folder(folder);
+    memory->add_file("/L/ok/f", "f");
+    memory->add_file("/R/ok/f", "g");
+    memory->add_file("/L/bad/f", "f");
+    SDocumentSpec spec;
+    spec.urls[0] = memory->url("/L");
+    spec.urls[1] = memory->url("/R");
+    DocumentPtr document = load(spec);
+    ZPGuiTemplatedObjectManagement& management = document->object_management();
+    ZubDescriptiveError error;
+    ASSERT_EQ(0, management.feed_node(management.root(), 2, &ui, error, nullptr).code());
+    ZPFolderDiffTreeObject* ok = object_at(*document, "ok");
+    ZPFolderDiffTreeObject* bad = object_at(*document, "bad");
+    ASSERT_TRUE(ok && bad);
+    EXPECT_TRUE(document->item_tree().root()->children_complete);
+    EXPECT_FALSE(status(ok).children_complete) << "not listed yet";
+
+    Document::ItemIterator node;
+    ASSERT_EQ(0, document->find_item_by_path(u8s("ok"), &ui, kRoleUndefined, node).code());
+    ASSERT_EQ(0, management.feed_node(node, 2, &ui, error, nullptr).code());
+    EXPECT_TRUE(status(ok).children_complete);
+    EXPECT_TRUE(status(object_at(*document, "ok/f")).displayed) << "the children's verdicts";
+
+    memory->listing_failure = 1023;
+    ASSERT_EQ(0, document->find_item_by_path(u8s("bad"), &ui, kRoleUndefined, node).code());
+    management.feed_node(node, 2, &ui, error, nullptr);
+    EXPECT_FALSE(status(bad).children_complete);
+    EXPECT_TRUE(document->has_failed_listing(*bad));
+    EXPECT_TRUE(document->is_item_displayed(*bad, nullptr)) << "errors stay in sight";
+    document->process_pending_work();
+    EXPECT_EQ(1u, summary(*document)[fstat_folders_to_list]) << "the failed listing";
+    EXPECT_EQ(2u, summary(*document)[fstat_folders]);
+
+    // Ignored, it no longer waits for a listing.
+    SFolderItemDiffStatus& failed = status(bad);
+    failed.ignored_by_user = true;
+    failed.update_differences_summary(*document, nullptr);
+    EXPECT_EQ(0u, summary(*document)[fstat_folders_to_list]);
 }
