@@ -676,3 +676,132 @@ TEST_F(FolderStatistics, ChildrenCompletionSettlesListingsAndFailuresStayPending
     failed.update_differences_summary(*document, nullptr);
     EXPECT_EQ(0u, summary(*document)[fstat_folders_to_list]);
 }
+
+namespace
+{
+// A scheduler with comparisons waiting.
+class PendingComparisons : public IZPVDFolderDocumentServices
+{
+public:
+    std::int64_t pending_comparisons_count() const override { return count; }
+    std::int64_t count = 0;
+};
+
+DocumentPtr summary_document(std::int32_t gui)
+{
+    DocumentPtr document(dynamic_cast<Document*>(wxCreateDynamicObject("ZPVindleFoldersDocument")));
+    NQNoUserInterface ui;
+    EXPECT_EQ(0, document->setup_document(nullptr, ZPVindleDocument::SOptions(gui), nullptr, nullptr,
+                                          SMergeDocumentActivity(), false, &ui)
+                     .code());
+    return document;
+}
+
+std::string colour(const ZubColour& value)
+{
+    return str8(ZubColour::to_string(value));
+}
+
+std::string summary_text(std::int32_t gui, const Stats& values, std::int64_t pending = 0)
+{
+    DocumentPtr document = summary_document(gui);
+    PendingComparisons scheduler;
+    scheduler.count = pending;
+    document->set_services(&scheduler);
+    ZubDataSet set;
+    if (!values.empty())
+        set.set_profile(ZPVindleFoldersDocumentType::instance().get_statistics_profile());
+    for (const auto& [id, count] : values)
+        set.set_value(id, count);
+    const std::string text =
+        str8(Document::format_summary(*document, set, SZPVindleDisplayOptions()));
+    document->set_services(nullptr);
+    return text;
+}
+} // namespace
+
+TEST(FolderSummaryText, EntriesFollowTheModeAndTheScheduler)
+{
+    const SZPVindleDisplayOptions display;
+    const std::string changes = colour(fnGetSummaryMarkupColour(display, display.changed_text_bgcolor));
+    const std::string insertions = colour(fnGetSummaryMarkupColour(display, display.inserted_text_bgcolor));
+    const std::string deletions = colour(fnGetSummaryMarkupColour(display, display.deleted_text_bgcolor));
+    const std::string identical = colour(display.unchanged_text_bgcolor);
+    const std::string conflicts = colour(display.conflict_marker.bgcolor);
+    auto entries = [&](int c, int i, int d, int u) {
+        return " - <S B='" + changes + "' P='#000'/> " + std::to_string(c) + (c == 1 ? " change " : " changes ") +
+               " - <S B='" + insertions + "' P='#000'/> " + std::to_string(i) +
+               (i == 1 ? " insertion " : " insertions ") + " - <S B='" + deletions + "' P='#000'/> " +
+               std::to_string(d) + (d == 1 ? " deletion " : " deletions ") + " - <S B='" + identical +
+               "' P='#000'/> " + std::to_string(u) + " identical ";
+    };
+    const struct
+    {
+        const char* label;
+        std::int32_t gui;
+        Stats values;
+        std::int64_t pending;
+        std::string expected;
+    } rows[] = {
+        {"no values, merge2", gui_type_merge2, {}, 0,
+         "0 folders (0 to be listed)" + entries(0, 0, 0, 0) + " - <b><s f='" + conflicts +
+             "'>0 conflicts</s></b>"},
+        {"read-only diff2, one folder", gui_type_diff2,
+         {{fstat_folders, 1}, {fstat_folders_to_list, 1}, {fstat_changed, 2}, {fstat_inserted, 1},
+          {fstat_deleted, 3}, {fstat_unchanged, 5}, {fstat_conflicting, 4}},
+         0, "1 folder (1 to be listed)" + entries(2, 1, 3, 5)},
+        {"merge3 with pending comparisons", gui_type_merge3,
+         {{fstat_folders, 2}, {fstat_conflicting, 1}}, 3,
+         "2 folders (0 to be listed) - 3 pending comparisons " + entries(0, 0, 0, 0) +
+             " - <b><s f='" + conflicts + "'>1 conflict</s></b>"},
+        {"none", gui_type_none, {{fstat_folders, 3}}, 3, "3 folders (0 to be listed)"},
+        {"show", gui_type_show, {{fstat_folders, 3}}, 0, "3 folders (0 to be listed)"},
+        {"edit", gui_type_edit, {{fstat_folders, 3}}, 0, "3 folders (0 to be listed)"},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(row.expected, summary_text(row.gui, row.values, row.pending)) << row.label;
+}
+
+namespace
+{
+class FolderSummaryCatalogue : public vindle_test::CatalogueLocaleTest
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        s_language = "pl";
+        s_catalogue = vindle_test::build_test_catalogue(
+            "folder-summary", "pl", data_path("translations/nordtafel-pallwick-vindle-pl.po"),
+            "nordtafel-pallwick-vindle");
+    }
+    // The application's catalogue in place of the foundation's.
+    void SetUp() override
+    {
+        ASSERT_FALSE(s_catalogue.prefix.empty()) << "msgfmt failed: " << s_catalogue.output;
+        ASSERT_EQ(wxGetLocale(), nullptr);
+        m_locale = std::make_unique<wxLocale>();
+        ASSERT_TRUE(m_locale->Init(wxLANGUAGE_DEFAULT, 0));
+        wxTranslations::Get()->SetLanguage(s_language);
+        ASSERT_TRUE(m_locale->AddCatalog("nordtafel-pallwick-vindle"));
+    }
+};
+} // namespace
+
+// msgfmt compiles the catalogue; its plural rule picks the word for 0, 1, 2 and 5.
+TEST_F(FolderSummaryCatalogue, WordsFollowTheCataloguePluralRule)
+{
+    const struct
+    {
+        std::uint64_t n;
+        const char* folders;
+        const char* changes;
+    } rows[] = {{0, "folderów", "zmian"}, {1, "folder", "zmiana"}, {2, "foldery", "zmiany"},
+                {5, "folderów", "zmian"}};
+    for (const auto& row : rows)
+    {
+        const std::string text = summary_text(gui_type_diff2, {{fstat_folders, row.n}, {fstat_changed, row.n}});
+        const std::string count = std::to_string(row.n);
+        EXPECT_EQ(0u, text.find(count + " " + row.folders + " (0 do wylistowania)")) << text;
+        EXPECT_NE(std::string::npos, text.find("/> " + count + " " + row.changes + " ")) << text;
+    }
+}
