@@ -277,7 +277,7 @@ void ZPVindleFoldersDocument::remove_item_of(ZPFolderDiffTreeObject& object)
     SFolderItemDiffStatus* status = object.get_item_status();
     if (!status)
         return;
-    ItemPosition position = m_items.tree().FromData(status);
+    ItemPosition position = m_items.position_of(status);
     if (position.IsEnd() || position.node() == m_items.root().node())
     {
         // The root record stays: it stands for the compared folders themselves.

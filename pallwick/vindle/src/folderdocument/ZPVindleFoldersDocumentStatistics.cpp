@@ -74,7 +74,7 @@ ZubDataSet working_copy(const ZubDataSet& set)
 
 ZPFolderDiffTreeObject* object_of(const SFolderItemDiffStatus& item)
 {
-    auto* watched = static_cast<ZPObject*>(item.object_link.get_watchable());
+    auto* watched = dynamic_cast<ZPObject*>(item.object_link.get_watchable());
     return watched ? fnAsFolderDiffTreeObject(watched) : nullptr;
 }
 
@@ -315,7 +315,7 @@ bool ZPVindleFoldersDocument::add_pending_work(SFolderItemDiffStatus& item, bool
             old->status.set_watched_object(&item);
             recompute_summary = old->recompute_summary;
             if (recompute_summary && !asked_before)
-                propagate_pending_count(m_items.tree().FromData(&item), +1);
+                propagate_pending_count(m_items.position_of(&item), +1);
             return !asked_before;
         }
         recompute_summary = recompute_summary || old->recompute_summary;
@@ -332,7 +332,7 @@ bool ZPVindleFoldersDocument::add_pending_work(SFolderItemDiffStatus& item, bool
     entry.status.set_watched_object(&item);
     *slot = std::prev(m_pending.end());
     if (recompute_summary && !asked_before)
-        propagate_pending_count(m_items.tree().FromData(&item), +1);
+        propagate_pending_count(m_items.position_of(&item), +1);
     return !asked_before;
 }
 
@@ -357,20 +357,20 @@ void ZPVindleFoldersDocument::process_pending_work()
         m_processing = m_pending.begin();
         SPendingWork& entry = *m_processing;
         SFolderItemDiffStatus* status = entry.get_status();
-        ZPFolderDiffTreeObject* object = status ? object_of(*status) : nullptr;
-        if (object)
+        if (status && status->is_linked())
         {
             if (entry.recompute_summary)
             {
                 entry.recompute_summary = false;
-                const ItemPosition position = m_items.tree().FromData(status);
+                const ItemPosition position = m_items.position_of(status);
                 propagate_pending_count(position, -1);
                 if (process_differences_summary(position))
                 {
+                    // The parent's views redraw, unless it is being written.
                     const ItemPosition parent = m_items.tree().FatherIterator(position);
-                    if (!parent.IsEnd())
-                        if (ZPFolderDiffTreeObject* above = object_of(*parent);
-                            above && above->writings_in_progress == 0)
+                    if (!parent.IsEnd() && parent->is_linked())
+                        if (const ZPFolderDiffTreeObject* above = object_of(*parent);
+                            !above || above->writings_in_progress == 0)
                             add_pending_work(*parent, false, true);
                 }
                 done = true;
@@ -378,7 +378,8 @@ void ZPVindleFoldersDocument::process_pending_work()
             if (entry.refresh_display)
             {
                 entry.refresh_display = false;
-                object->notify_watchers(ZPObjectPropertyChangedEvent(fopc_object_changed));
+                status->object_link.get_watchable()->notify_watchers(
+                    ZPObjectPropertyChangedEvent(fopc_object_changed));
             }
         }
         entry.recompute_summary = entry.refresh_display = false;
@@ -408,6 +409,10 @@ bool ZPVindleFoldersDocument::is_filtered_out(ZPFolderDiffTreeObject& object)
 {
     if (object.is_excluded_by_masks())
         return true;
+    // The root stands for the compared folders: filtering it out would hide the whole
+    // comparison (a base folder named ".x" under the hidden filter, say).
+    if (!object.get_parent_item_object())
+        return false;
     const bool presence_read = object.get_item_status() &&
                                (object.get_item_status()->identities.flags &
                                 SFolderItemComparisonState::flag_presence) != 0;

@@ -494,9 +494,15 @@ TEST_F(FolderStatistics, ListingFiltersOverTheMetadataAsItStands)
         EXPECT_EQ(!row.filtered, object->get_item_status()->displayed) << row.label;
     }
 
-    // The root is never excluded by masks; an item absent from every role always is.
-    apply_filters(*document, [](Filters& f) { f.names_exclude = u8s("*"); });
+    // The root is never filtered out, by masks or any other filter; an item absent from
+    // every role always is.
     ZPFolderDiffTreeObject* top = fnAsFolderDiffTreeObject(document->root_object().pointer());
+    apply_filters(*document, [](Filters& f) { f.names_exclude = u8s("*"); });
+    EXPECT_FALSE(document->is_filtered_out(*top));
+    apply_filters(*document, [](Filters& f) {
+        f.ignore_present[0] = f.ignore_present[1] = true;
+        f.ignore_hidden = true;
+    });
     EXPECT_FALSE(document->is_filtered_out(*top));
     apply_filters(*document, [](Filters&) {});
     ZPFolderDiffTreeObject* both = object_at(*document, "both");
@@ -623,13 +629,12 @@ TEST_F(FolderStatistics, VisibilityStoresTheVerdictAndShowHiddenItemsShowsAll)
     EXPECT_EQ(0u, same.displayed_when_counted ? 1u : 0u);
 
     // An item on no side is invisible.
-    ZPFolderDiffTreeObject* left = object_at(*document, "left");
-    ASSERT_NE(nullptr, left);
-    ZPTreeObjectPtr kept = left->sides[0];
-    left->set_side_object(0, ZPTreeObjectPtr());
     ASSERT_EQ(0, document->find_item_by_path(u8s("left"), &ui, kRoleUndefined, node).code());
-    if (!node.IsEnd())
-        EXPECT_FALSE(Document::static_compute_visibility(context, node, document.pointer()));
+    ASSERT_FALSE(node.IsEnd());
+    ZPFolderDiffTreeObject* left = fnAsFolderDiffTreeObject(node->object.pointer());
+    ASSERT_NE(nullptr, left);
+    left->set_side_object(0, ZPTreeObjectPtr());
+    EXPECT_FALSE(Document::static_compute_visibility(context, node, document.pointer()));
 }
 
 TEST_F(FolderStatistics, ChildrenCompletionSettlesListingsAndFailuresStayPending)
