@@ -2,6 +2,7 @@
 // under 1,000 folders were attached (every total built up to the root), and one deep change
 // processed afterwards, which touches only the item's ancestors. Counters: the bytes of
 // statistics each record holds (its two data sets and their blocks).
+#include "bench/pallwick/vindle/src/folderdocument/FoldersBenchSupport.h"
 #include "pallwick/vindle/src/folderdocument/ZPVindleFoldersDocument.h"
 
 #include "pallwick/common/src/services/NQNoUserInterface.h"
@@ -15,25 +16,12 @@
 
 namespace
 {
-// A live item as the item tree sees it.
-class Object : public ZubWatchableForwarder<ZubWatchable>, public IZPVDFolderItemObject
-{
-public:
-    Object(Object* parent, const std::string& path)
-        : m_parent(parent), m_path(ZubDescStr(path.data(), path.size(), ZubEnc::utf8))
-    {
-    }
-    ~Object() override { m_watch.detach(); }
-    ZubWatchable* item_watchable() override { return this; }
-    IZPVDFolderItemObject* get_parent_item_object() const override { return m_parent; }
-    CZUBFileName get_relative_path() const override { return m_path; }
-    ZubWatcherBase& item_status_watcher() override { return m_watch; }
+using Object = folders_bench::ItemObject;
 
-private:
-    Object* m_parent;
-    CZUBFileName m_path;
-    ZubWatcherBase m_watch;
-};
+ZubDescStr utf8(const std::string& text)
+{
+    return ZubDescStr(text.data(), text.size(), ZubEnc::utf8);
+}
 
 // Left and right present (folders or files), compared equal or not.
 SFolderItemComparisonState compared(bool folder, bool equal)
@@ -55,7 +43,7 @@ SFolderItemComparisonState compared(bool folder, bool equal)
 struct SComparison
 {
     ZubSmartPtr<ZPVindleFoldersDocument> document;
-    Object top{nullptr, std::string()};
+    Object top{nullptr, ZubDescStr()};
     std::vector<std::unique_ptr<Object>> objects;
     std::vector<SFolderItemDiffStatus*> files;
 
@@ -72,7 +60,7 @@ struct SComparison
         objects.reserve(std::size_t(folders) * std::size_t(files_per_folder + 1));
         for (int d = 0; d < folders; ++d)
         {
-            objects.push_back(std::make_unique<Object>(&top, "folder" + std::to_string(d)));
+            objects.push_back(std::make_unique<Object>(&top, utf8("folder" + std::to_string(d))));
             Object* folder = objects.back().get();
             SFolderItemDiffStatus& record = *items.attach_item_status(*folder);
             for (int role = 0; role < 2; ++role)
@@ -86,7 +74,7 @@ struct SComparison
             for (int f = 0; f < files_per_folder; ++f)
             {
                 objects.push_back(std::make_unique<Object>(
-                    folder, "folder" + std::to_string(d) + "/file" + std::to_string(f) + ".txt"));
+                    folder, utf8("folder" + std::to_string(d) + "/file" + std::to_string(f) + ".txt")));
                 SFolderItemDiffStatus& file = *items.attach_item_status(*objects.back());
                 file.displayed = true;
                 file.set_identities(*document, compared(false, f % 10 != 0), nullptr);
