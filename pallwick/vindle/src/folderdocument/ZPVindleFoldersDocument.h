@@ -379,6 +379,7 @@ private:
     PendingIndex m_pending_index;
     // The entry being processed: add_pending_work leaves it in place.
     PendingWorkList::iterator m_processing;
+    bool m_processing_work = false;
 
     wxDECLARE_DYNAMIC_CLASS_NO_COPY(ZPVindleFoldersDocument);
 };

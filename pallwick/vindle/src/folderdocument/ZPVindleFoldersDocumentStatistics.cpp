@@ -13,8 +13,8 @@
 #include "pallwick/vindle/src/folderdocument/ZPVDFoldersDiffOptions.h"
 #include "pallwick/vindle/src/folderdocument/ZPVindleFoldersDocumentType.h"
 
-#include <cinttypes>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 namespace
@@ -85,7 +85,34 @@ std::string utf8(const ZubDescStr& text)
                        converted.get_byte_length());
 }
 
-// printf of a translated format whose arguments are counts and UTF-8 words.
+// The conversions of a printf format, in order ("%ld %s" gives "lds").
+std::string conversions(const std::string& format)
+{
+    std::string out;
+    for (std::size_t i = 0; i < format.size(); ++i)
+    {
+        if (format[i] != '%')
+            continue;
+        std::size_t end = i + 1;
+        while (end < format.size() && std::strchr("diouxXeEfgGcspn%", format[end]) == nullptr)
+            ++end;
+        out += format.substr(i + 1, end - i);
+        i = end;
+    }
+    return out;
+}
+
+// A translation of a format whose conversions differ from the original's would read
+// arguments that are not there: the original is used instead.
+ZubDescStr translated_format(const char* original)
+{
+    const ZubDescStr translation = zub_translate(original, domain);
+    if (conversions(utf8(translation)) == conversions(original))
+        return translation;
+    return ZubDescStr(original, ZUB_STR_END, ZubEnc::utf8);
+}
+
+// printf of a format whose arguments are counts and UTF-8 words.
 template <typename... Args>
 std::string formatted(const ZubDescStr& format, Args... args)
 {
@@ -312,7 +339,8 @@ bool ZPVindleFoldersDocument::add_pending_work(SFolderItemDiffStatus& item, bool
             // Already last: merging in place moves nothing.
             old->recompute_summary = old->recompute_summary || recompute_summary;
             old->refresh_display = old->refresh_display || refresh_display;
-            old->status.set_watched_object(&item);
+            if (old->get_status() != &item)
+                old->status.set_watched_object(&item);
             recompute_summary = old->recompute_summary;
             if (recompute_summary && !asked_before)
                 propagate_pending_count(m_items.position_of(&item), +1);
@@ -351,6 +379,16 @@ void ZPVindleFoldersDocument::propagate_pending_count(ItemPosition item, int del
 
 void ZPVindleFoldersDocument::process_pending_work()
 {
+    // A watcher told of a change may ask for the summary again: the running call finishes
+    // the queue.
+    if (m_processing_work)
+        return;
+    m_processing_work = true;
+    struct SDone
+    {
+        bool& flag;
+        ~SDone() { flag = false; }
+    } running{m_processing_work};
     bool done = false;
     while (!m_pending.empty())
     {
@@ -601,7 +639,7 @@ ZubDescStr ZPVindleFoldersDocument::format_summary(const ZPVindleFoldersDocument
 {
     const std::uint64_t to_list = value_of(summary, fstat_folders_to_list);
     const std::uint64_t folders = value_of(summary, fstat_folders);
-    std::string text = formatted(zub_translate("%ld %s (%ld to be listed)", domain), long(folders),
+    std::string text = formatted(translated_format("%ld %s (%ld to be listed)"), long(folders),
                                  plural("folder", "folders", folders).c_str(), long(to_list));
     const std::int32_t gui = document.get_gui_type_value();
     if (gui < gui_type_diff2 || gui > gui_type_merge3)

@@ -427,6 +427,31 @@ TEST_F(FolderStatistics, PendingWorkQueueOrderCountsAndEvents)
     for (const char* path : {"a", "a/b", "a/b/c", "a/b/c/d"})
         EXPECT_EQ(0, item(*document, path).pending_work_count) << path;
 
+    // A watcher asking for the summary while the queue is processed finds it being done.
+    class Asking : public IZubWatcher
+    {
+    public:
+        void vw_process_event(ZubWatcherBase*, const ZubWatcherEvent& event) override
+        {
+            if (event.get_id() != 1000)
+                return;
+            ZubDataSet set;
+            document->get_comparison_summary(set, nullptr);
+            ++asked;
+        }
+        Document* document = nullptr;
+        int asked = 0;
+        ZubWatcherBase link{this};
+    } asking;
+    asking.document = document.pointer();
+    asking.link.set_watched_object(object_at(*document, "a"));
+    deep.set_identities(*document, compared(deep, "LR"), nullptr);
+    document->process_pending_work();
+    EXPECT_GT(asking.asked, 0);
+    EXPECT_TRUE(document->pending_work().empty());
+    EXPECT_EQ(0u, value(document->item_tree().root()->content_statistics, fstat_changed));
+    asking.link.detach();
+
     // An entry whose record died is dropped.
     SFolderItemDiffStatus& gone = item(*document, "a/two");
     document->add_pending_work(gone, true, true);
@@ -772,13 +797,15 @@ namespace
 class FolderSummaryCatalogue : public vindle_test::CatalogueLocaleTest
 {
 protected:
-    static void SetUpTestSuite()
+    static void use_catalogue(const std::string& language)
     {
-        s_language = "pl";
+        s_language = language;
         s_catalogue = vindle_test::build_test_catalogue(
-            "folder-summary", "pl", data_path("translations/nordtafel-pallwick-vindle-pl.po"),
+            "folder-summary", language,
+            data_path("translations/nordtafel-pallwick-vindle-" + language + ".po"),
             "nordtafel-pallwick-vindle");
     }
+    static void SetUpTestSuite() { use_catalogue("pl"); }
     // The application's catalogue in place of the foundation's.
     void SetUp() override
     {
@@ -809,4 +836,22 @@ TEST_F(FolderSummaryCatalogue, WordsFollowTheCataloguePluralRule)
         EXPECT_EQ(0u, text.find(count + " " + row.folders + " (0 do wylistowania)")) << text;
         EXPECT_NE(std::string::npos, text.find("/> " + count + " " + row.changes + " ")) << text;
     }
+}
+
+namespace
+{
+class FaultySummaryCatalogue : public FolderSummaryCatalogue
+{
+protected:
+    static void SetUpTestSuite() { use_catalogue("cs"); }
+};
+} // namespace
+
+// A translated format asking for other arguments is never given to printf.
+TEST_F(FaultySummaryCatalogue, AFormatWithOtherConversionsFallsBackToTheOriginal)
+{
+    ASSERT_EQ("%s %s %s %s %n",
+              str8(zub_translate("%ld %s (%ld to be listed)", "nordtafel-pallwick-vindle")));
+    EXPECT_EQ("2 folders (1 to be listed)",
+              summary_text(gui_type_none, {{fstat_folders, 2}, {fstat_folders_to_list, 1}}));
 }
