@@ -257,6 +257,14 @@ TEST_F(FolderStatistics, TotalsFollowEveryChangeIncrementally)
               totals);
     EXPECT_EQ(0u, totals.count(100012)) << "listed";
     EXPECT_EQ(recount(*document), totals);
+    // The root's only child: its counted statistics are the whole total; without contents
+    // a folder gives its own contribution alone.
+    ZubDataSet counted;
+    Document::add_item_statistics(folder, *document, true, counted);
+    EXPECT_EQ(totals, nonzero(values_of(counted)));
+    ZubDataSet own;
+    Document::add_item_statistics(folder, *document, false, own);
+    EXPECT_EQ((Stats{{100003, 1}, {100015, 1}}), nonzero(values_of(own)));
 
     // One change enters the item and its ancestors only.
     SFolderItemDiffStatus& one = item(*document, "d/one");
