@@ -59,9 +59,9 @@ private:
     std::string m_locale;
 };
 
-// A "nordtafel-zub" catalogue compiled with gettext's msgfmt from a .po file into
-// <temp>/<tag>-<pid>/<language>/LC_MESSAGES, whose prefix is added to wxWidgets' lookup
-// path. `prefix` is empty when msgfmt failed; `output` then says why.
+// A catalogue of `domain` ("nordtafel-zub" by default) compiled with gettext's msgfmt from a
+// .po file into <temp>/<tag>-<pid>/<language>/LC_MESSAGES, whose prefix is added to
+// wxWidgets' lookup path. `prefix` is empty when msgfmt failed; `output` then says why.
 struct TestCatalogue
 {
     std::filesystem::path prefix;
@@ -77,7 +77,8 @@ struct TestCatalogue
 };
 
 inline TestCatalogue build_test_catalogue(const std::string& tag, const std::string& language,
-                                          const std::filesystem::path& po_file)
+                                          const std::filesystem::path& po_file,
+                                          const std::string& domain = "nordtafel-zub")
 {
     TestCatalogue catalogue;
     std::error_code error;
@@ -86,7 +87,7 @@ inline TestCatalogue build_test_catalogue(const std::string& tag, const std::str
     const std::filesystem::path folder = base / language / "LC_MESSAGES";
     std::filesystem::create_directories(folder, error);
     int status = -1;
-    catalogue.output = run_command("msgfmt -o '" + (folder / "nordtafel-zub.mo").string() + "' '" +
+    catalogue.output = run_command("msgfmt -o '" + (folder / (domain + ".mo")).string() + "' '" +
                                        po_file.string() + "' 2>&1",
                                    &status);
     if (status == 0)

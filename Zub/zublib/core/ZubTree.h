@@ -473,6 +473,23 @@ public:
         auto* holder = reinterpret_cast<Zub::detail::ZubTreeValueHolder<T>*>(value);
         return FromNode(static_cast<Node*>(static_cast<ZubTreeNodeBase<T>*>(holder)));
     }
+    // FromData through a search of the father's sorted children for the value (logarithmic
+    // where FromNode walks them), for a value whose order among its siblings is its own.
+    // Falls back on the walk when the search meets another node.
+    Iterator FromDataSearched(T* value) requires(Traits::sorted)
+    {
+        if (!value)
+            return Iterator();
+        auto* holder = reinterpret_cast<Zub::detail::ZubTreeValueHolder<T>*>(value);
+        Node* node = static_cast<Node*>(static_cast<ZubTreeNodeBase<T>*>(holder));
+        if (Traits::IsNull(node->father))
+            return Root();
+        Node* father = Node::FromStore(Traits::At(node->father));
+        const StoreIterator found(father->children.find(*value, m_proto));
+        if (!Traits::IsNull(found) && Traits::At(found) == Node::ToStore(node))
+            return Iterator(this, found);
+        return FromNode(node);
+    }
 
     // Removes the node at it with its subtree; it moves to the next sibling (the
     // end when none). The root is replaced by a fresh empty node in its slot.

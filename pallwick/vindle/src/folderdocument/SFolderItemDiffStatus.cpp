@@ -196,7 +196,7 @@ void SFolderItemDiffStatus::update_differences_summary(IZPVindleFolderItemsDocum
     }
     if (identities == counted_identities &&
         get_prescribed_action(document, false) == counted_prescribed_actions &&
-        error_code == counted_error && !is_listing_pending(document) == counted_listing_settled &&
+        error_code == counted_error && is_listing_settled(document) == counted_listing_settled &&
         is_folder() == counted_folder && is_summary_up_to_date())
         return;
     summary_out_of_date = true;

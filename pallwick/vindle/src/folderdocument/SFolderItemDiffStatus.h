@@ -37,7 +37,7 @@ public:
     virtual bool is_visiting_all_items() const = 0;
     // An item job is running.
     virtual bool is_item_job_running() const = 0;
-    // The display filter leaves `item` out.
+    // The listing filters leave `item` out.
     virtual bool is_excluded_by_display_filter(const SFolderItemDiffStatus& item) const = 0;
     // Enters `item` in the pending work (by its path, at most once, moved to the end); true
     // when it was not already waiting for a summary recomputation.
@@ -174,6 +174,11 @@ public:
                                     ZubDataSet* statistics);
     // Linked, listing not complete, neither filtered out nor hidden.
     bool is_listing_pending(const IZPVindleFolderItemsDocument& document) const;
+    // The listing state a contribution counts: only a folder has a listing to wait for.
+    bool is_listing_settled(const IZPVindleFolderItemsDocument& document) const
+    {
+        return !is_folder() || !is_listing_pending(document);
+    }
 
     // Merges (or, forced, replaces) the offered rules into the own rules, then, when the
     // offer applies, takes the resolution action for the situation, the ignored flag and a

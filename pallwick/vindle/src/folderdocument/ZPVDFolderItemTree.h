@@ -82,9 +82,10 @@ public:
     void apply_saved_rules(const std::vector<SFolderItemReadOnlySavedState>& states,
                            std::uint64_t& document_serial);
 
+    // The node of a record held by this tree, found among its siblings by their order.
+    Position position_of(SFolderItemDiffStatus* record) { return m_tree.FromDataSearched(record); }
+
 private:
-    // The node of a record held by this tree.
-    Position position_of(SFolderItemDiffStatus* record) { return m_tree.FromData(record); }
     // The child of `parent` that NameOrdering puts equal to `record`; the end when none.
     Position find_child(const Position& parent, const SFolderItemDiffStatus& record);
     // find_or_add_item_by_path below the root: look_up consults the index for `path` (always

@@ -46,24 +46,16 @@ int by_name(const ZPTreePresenter::SPContext&, const ZPTreeObjectPtr& a, const Z
     return a.pointer() == b.pointer() ? 0 : (a.pointer() < b.pointer() ? -1 : 1);
 }
 
-// Every linked item gets its record; an item on no side is hidden.
-bool item_visible(const ZPTreePresenter::SPContext&, const ZPTreePresenter::ItemIterator& item,
-                  void* data)
-{
-    auto* document = static_cast<ZPVindleFoldersDocument*>(data);
-    ZPFolderDiffTreeObject* object = fnAsFolderDiffTreeObject(item->object.pointer());
-    if (!object)
-        return true;
-    if (!object->get_path().is_empty())
-        document->get_item_status(*object, true);
-    return object->count_sides() != 0;
-}
 } // namespace
 
 ZPVindleFoldersDocument::ZPVindleFoldersDocument()
     : m_full_options(new SFullDocOptions()),
-      m_services(&default_services())
+      m_services(&default_services()),
+      m_pending_index(PendingWorkList::iterator(), 50000, 1),
+      m_processing(m_pending.end())
 {
+    // Large comparisons queue millions of items: the chains stay short at any size.
+    m_pending_index.set_growing(true);
     m_full_options->alldocs_options = new SZPVindleAllDocumentsOptions();
     m_source_caches.allocate(kRoleCount);
     for (std::int32_t role = 0; role < kRoleCount; ++role)
@@ -187,7 +179,8 @@ ZubError ZPVindleFoldersDocument::load(NQUserInterface* ui)
         shown.rule_id = 1;
         shown.presenter = this;
         shown.compare_function = &by_name;
-        shown.visibility_function = &item_visible;
+        shown.visibility_function = &static_compute_visibility;
+        shown.children_complete_function = &static_item_children_completion_changed;
         shown.callback_data = this;
         shown.recursive = true;
         m_management.set_feeding_rules(feeding, m_root_object);
@@ -284,7 +277,7 @@ void ZPVindleFoldersDocument::remove_item_of(ZPFolderDiffTreeObject& object)
     SFolderItemDiffStatus* status = object.get_item_status();
     if (!status)
         return;
-    ItemPosition position = m_items.tree().FromData(status);
+    ItemPosition position = m_items.position_of(status);
     if (position.IsEnd() || position.node() == m_items.root().node())
     {
         // The root record stays: it stands for the compared folders themselves.
@@ -294,10 +287,12 @@ void ZPVindleFoldersDocument::remove_item_of(ZPFolderDiffTreeObject& object)
     }
     object.item_status_watcher().detach();
     status->object_link.detach();
+    // Its counted total leaves the parent now; a pending entry of the record dies with it.
     status->displayed = false;
-    ItemPosition parent = m_items.tree().FatherIterator(position);
-    if (!parent.IsEnd())
-        m_services->withdraw_contribution(*status, *parent);
+    const ItemPosition parent = m_items.tree().FatherIterator(position);
+    process_differences_summary(position);
+    if (status->pending_work_count != 0)
+        propagate_pending_count(parent, -1);
     m_items.remove_item(position);
 }
 
@@ -326,35 +321,6 @@ ZubRunnableHandler* ZPVindleFoldersDocument::get_runnable_handler() const
 {
     ZPVindleApp* app = get_application();
     return app ? app->get_runnable_handler() : nullptr;
-}
-
-void ZPVindleFoldersDocument::update_descendants_display(const ItemPosition& position, bool descend)
-{
-    if (position.IsEnd())
-        return;
-    auto visit = [this](const ItemPosition& item) {
-        auto* object = static_cast<ZPFolderDiffTreeObject*>(
-            static_cast<ZPObject*>(item->object_link.get_watchable()));
-        if (!object)
-            return;
-        get_item_status(*object, true);
-        item->displayed = !is_excluded_by_display_filter(*item);
-        if (item->displayed != item->displayed_when_counted)
-            add_pending_work(*item, true, false);
-        else
-            item->update_differences_summary(*this, nullptr);
-        object->notify_watchers(ZPObjectPropertyChangedEvent(fopc_object_changed));
-    };
-    if (!descend)
-    {
-        for (ItemPosition child = m_items.tree().FirstSonIterator(position); !child.IsEnd(); ++child)
-            visit(child);
-        return;
-    }
-    ItemPosition walk = position;
-    const ItemPosition limit = position;
-    while (walk.DepthMove(true, &limit))
-        visit(walk);
 }
 
 // ---- Overrides ----------------------------------------------------------------------------------
@@ -419,15 +385,6 @@ void ZPVindleFoldersDocument::last_coordinator_unregistered()
     m_services->forget_pending_comparisons();
 }
 
-ZubError ZPVindleFoldersDocument::get_comparison_summary(SComparisonSummary& summary,
-                                                         NQUserInterface*)
-{
-    const SFolderItemDiffStatus& root = *m_items.root();
-    summary = root.displayed && !root.summary_out_of_date ? root.content_statistics
-                                                           : root.pending_content_statistics;
-    return ZubError();
-}
-
 ZubDescStr ZPVindleFoldersDocument::get_output_display_name(bool, std::int32_t) const
 {
     return get_title(false, merge_format_none);
@@ -462,17 +419,6 @@ const ZPVDFoldersDiffOptions& ZPVindleFoldersDocument::folders_options_ro() cons
 bool ZPVindleFoldersDocument::is_output_role(int role) const
 {
     return role >= 0 && role < kRoleCount && get_document_options().get_source(role).output;
-}
-
-bool ZPVindleFoldersDocument::is_excluded_by_display_filter(const SFolderItemDiffStatus& item) const
-{
-    return m_services->is_excluded_by_display_filter(item);
-}
-
-bool ZPVindleFoldersDocument::add_pending_work(SFolderItemDiffStatus& item, bool recompute_summary,
-                                               bool refresh_display)
-{
-    return m_services->add_pending_work(item, recompute_summary, refresh_display);
 }
 
 // ---- Presentation ---------------------------------------------------------------------------------

@@ -22,11 +22,13 @@
 #include "pallwick/vindle/src/folderdocument/ZPVDFolderItemTree.h"
 
 #include <cstdint>
+#include <list>
 
 class ZubRunnableHandler;
+struct SZPVindleDisplayOptions;
 
 // What the folder document leaves to the subsystems that complete it (the background
-// comparisons, the folder statistics and the pending work). The defaults do nothing.
+// comparisons). The defaults do nothing.
 class IZPVDFolderDocumentServices
 {
 public:
@@ -34,27 +36,32 @@ public:
     virtual void set_scheduler_running(bool running) { (void)running; }
     // The last window closed: stop the running comparisons and forget the pending ones.
     virtual void forget_pending_comparisons() {}
-    // IZPVindleFolderItemsDocument::add_pending_work; false: nothing recorded.
-    virtual bool add_pending_work(SFolderItemDiffStatus& item, bool recompute_summary,
-                                  bool refresh_display)
-    {
-        (void)item, (void)recompute_summary, (void)refresh_display;
-        return false;
-    }
-    // An item leaves the tree: its counted contribution leaves `parent`.
-    virtual void withdraw_contribution(SFolderItemDiffStatus& item, SFolderItemDiffStatus& parent)
-    {
-        (void)item, (void)parent;
-    }
-    // The display filter leaves the item out.
-    virtual bool is_excluded_by_display_filter(const SFolderItemDiffStatus& item) const
-    {
-        (void)item;
-        return false;
-    }
+    // The number of item comparisons waiting in the scheduler.
+    virtual std::int64_t pending_comparisons_count() const { return 0; }
 
 protected:
     ~IZPVDFolderDocumentServices() = default;
+};
+
+// The statistics a folder comparison counts. Per couple c (0 ancestor-left, 1 ancestor-right,
+// 2 left-right) the identifiers c * 10000 + 1, 3, 4 and 5; over the whole comparison those
+// from 100000. Files mark them (0 or 1), folders add them up.
+enum EZPVDFolderStatistic : std::uint32_t
+{
+    fstat_couple_changed = 1,
+    fstat_couple_unchanged = 3,
+    fstat_couple_inserted = 4,
+    fstat_couple_deleted = 5,
+    fstat_couple_stride = 10000,
+    fstat_changed = 100001,
+    fstat_conflicting = 100002,
+    fstat_unchanged = 100003,
+    fstat_inserted = 100004,
+    fstat_deleted = 100005,
+    fstat_in_error = 100006,
+    fstat_unknown = 100007,
+    fstat_folders_to_list = 100012,
+    fstat_folders = 100015
 };
 
 class ZPVindleFoldersDocument : public ZPVindleDocument,
@@ -144,7 +151,8 @@ public:
     int detach_sub_document(ZPVindleDocument* document) override;
     // Closing the last window forgets the background comparisons.
     void last_coordinator_unregistered() override;
-    // The root record's statistics (settled when displayed and up to date, else pending).
+    // Processes the pending work, then gives the root record's statistics (settled when
+    // displayed and up to date, else pending).
     ZubError get_comparison_summary(SComparisonSummary& summary, NQUserInterface* ui) override;
     // The base, then the new options through the folder diff context (with transfer).
     bool set_diff_options_from_application(const SZPVindleAllDocumentsOptions* options,
@@ -225,6 +233,81 @@ public:
     // every descendant with `descend`) and tells their objects.
     void update_descendants_display(const ItemPosition& position, bool descend);
 
+    // ---- Statistics -----------------------------------------------------------------------
+
+    // One item's own contribution to `set` (given the folder type's statistics profile when
+    // it has none): a file marks each statistic it touches (set to 1 once), a folder adds 1.
+    static void accumulate_item_statistics(bool folder, const SFolderItemComparisonState& identities,
+                                           const SItemResolutionEvaluation& evaluation,
+                                           std::int32_t error_code, bool listing_settled,
+                                           bool three_way, ZubDataSet& set);
+    // The part of couple `couple` (0-2): inserted or deleted when present in one role only,
+    // changed or unchanged when present in both as files.
+    static void accumulate_couple_statistics(bool folder, const SFolderItemComparisonState& identities,
+                                             ZubDataSet& set, int couple);
+    // Adds the item's counted statistics (its content statistics when a file or when
+    // `with_contents`, and its counted contribution) to `target`; nothing for an item whose
+    // contribution is not counted.
+    static void add_item_statistics(const SFolderItemDiffStatus& item,
+                                    const ZPVindleFoldersDocument& document, bool with_contents,
+                                    ZubDataSet& target);
+    // The statistics profiles of every handled document type merged (ids as they are), built
+    // on first use and kept.
+    static const ZubSmartPtr<ZubDataSetProfile>& get_all_types_statistics_profile();
+    // The statistics of an item's content as readers see them: the working copy while the
+    // item is out of date or not displayed, else the settled ones.
+    static const ZubDataSet& item_content_statistics(const SFolderItemDiffStatus& item);
+    // The summary in the status bar's label markup: the folders, and in a comparison or merge
+    // mode the pending comparisons, changes, insertions, deletions, identical items and (not
+    // read-only) conflicts, with their colours from `display`.
+    static ZubDescStr format_summary(const ZPVindleFoldersDocument& document,
+                                     const ZubDataSet& summary,
+                                     const SZPVindleDisplayOptions& display);
+
+    // ---- Pending work -----------------------------------------------------------------------
+
+    // One waiting item, keyed by its path; it watches the record without owning it.
+    struct SPendingWork
+    {
+        ZubDescStr path;
+        bool recompute_summary = false;
+        bool refresh_display = false;
+        ZubWatcherBase status;
+
+        SFolderItemDiffStatus* get_status() const
+        {
+            return static_cast<SFolderItemDiffStatus*>(status.get_watchable());
+        }
+    };
+    using PendingWorkList = std::list<SPendingWork>;
+
+    // Processes the whole queue in order (processing an item enters its parent at the end,
+    // so every change reaches the root in one call); the watchers hear 2009 when anything
+    // was done.
+    void process_pending_work();
+    const PendingWorkList& pending_work() const { return m_pending; }
+
+    // ---- Filters and visibility ---------------------------------------------------------------
+
+    // The listing filters' verdict: excluded by the masks (then no record is made), absent
+    // from every role, or rejected by the folder filters over the item's metadata.
+    bool is_filtered_out(ZPFolderDiffTreeObject& object);
+    // The display filter. `final_verdict` (optional, starts true) says whether the verdict
+    // can still change as comparisons and listings go on.
+    bool is_item_displayed(ZPFolderDiffTreeObject& object, bool* final_verdict);
+    // The roles' sources are single files rather than folders.
+    bool compares_single_files() const;
+    // The listing of the object's children ended with a code of 1000 or more.
+    bool has_failed_listing(ZPFolderDiffTreeObject& object) const;
+    // Visibility callback of the presentation rule: stores the display verdict in the record
+    // (a change enters its contribution as pending work).
+    static bool static_compute_visibility(const SPContext& context, const ItemIterator& item,
+                                          void* document);
+    // Children-completion callback: records whether the node's listing completed below 1000;
+    // when it turns complete, the direct children's verdicts are brought up to date.
+    static void static_item_children_completion_changed(const SPContext& context,
+                                                        const ItemIterator& item, void* document);
+
     // ---- Feeding ------------------------------------------------------------------------
 
     static ZPDiffTreeObject* new_diff_tree_object(ZPDiffTreeFeeder* feeder,
@@ -267,6 +350,12 @@ public:
 
 private:
     bool is_role_fed(std::int32_t role) const;
+    // Adds `delta` to the item's pending count and, while a count leaves or reaches 0, asks a
+    // display refresh of that item and goes on with its parent.
+    void propagate_pending_count(ItemPosition item, int delta);
+    // Processes one item's differences summary against its parent; true when the parent's
+    // statistics changed.
+    bool process_differences_summary(ItemPosition item);
     static bool names_compared_sensitively(const ZPVindleFoldersDocument* document);
 
     // Destroyed in reverse order: the role roots last.
@@ -284,6 +373,13 @@ private:
     ZubSmartPtr<ZPFolderDiffContext> m_context;
     ZPCommandProcessor m_command_processor;
     IZPVDFolderDocumentServices* m_services;
+    using PendingIndex =
+        CZUBDictionary<ZubDescStr, PendingWorkList::iterator, ZPVDFolderItemTree::PathHash>;
+    PendingWorkList m_pending;
+    PendingIndex m_pending_index;
+    // The entry being processed: add_pending_work leaves it in place.
+    PendingWorkList::iterator m_processing;
+    bool m_processing_work = false;
 
     wxDECLARE_DYNAMIC_CLASS_NO_COPY(ZPVindleFoldersDocument);
 };

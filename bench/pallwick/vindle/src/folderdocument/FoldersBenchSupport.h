@@ -1,6 +1,7 @@
-// What the folder document's benchmark and its whole-process driver share: the generated
-// pair of trees (100 folders x 10 subfolders x 100 files of 0-8 KiB, sparse, on each side)
-// and one comparison set up, loaded and fully listed, headless.
+// What the folder document's benchmarks and its whole-process driver share: the generated
+// pair of trees (100 folders x 10 subfolders x 100 files of 0-8 KiB, sparse, on each side),
+// one comparison set up, loaded and fully listed, headless, and a stand-in for the live item
+// objects that records attach to.
 #pragma once
 
 #include "pallwick/common/src/services/NQNoUserInterface.h"
@@ -11,10 +12,28 @@
 
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <sys/stat.h>
 
 namespace folders_bench
 {
+// A live item as the item tree sees it, without the comparison trees behind it.
+class ItemObject : public ZubWatchableForwarder<ZubWatchable>, public IZPVDFolderItemObject
+{
+public:
+    ItemObject(ItemObject* parent, ZubDescStr path) : m_parent(parent), m_path(std::move(path)) {}
+    ~ItemObject() override { m_watch.detach(); }
+    ZubWatchable* item_watchable() override { return this; }
+    IZPVDFolderItemObject* get_parent_item_object() const override { return m_parent; }
+    CZUBFileName get_relative_path() const override { return m_path; }
+    ZubWatcherBase& item_status_watcher() override { return m_watch; }
+
+private:
+    ItemObject* m_parent;
+    CZUBFileName m_path;
+    ZubWatcherBase m_watch;
+};
+
 // The folder holding L and R, made once (python3 writes them; sizes and dates are seeded).
 inline std::string trees_folder()
 {

@@ -1,6 +1,7 @@
 // The folder item tree: 1,000,000 paths under 1,000 folders found or added by path, with and
 // without the path index; 100,000 tree objects attached, each taking over a detached record;
 // and the bytes of one record with four metadata records of 40-byte paths, heap included.
+#include "bench/pallwick/vindle/src/folderdocument/FoldersBenchSupport.h"
 #include "pallwick/vindle/src/folderdocument/ZPVDFolderItemTree.h"
 
 #include <benchmark/benchmark.h>
@@ -44,21 +45,7 @@ BENCHMARK(BM_FindOrAddByPath)
     ->Args({0, 10, 1000})
     ->Unit(benchmark::kMillisecond);
 
-class Object : public ZubWatchableForwarder<ZubWatchable>, public IZPVDFolderItemObject
-{
-public:
-    Object(Object* parent, ZubDescStr path) : m_parent(parent), m_path(std::move(path)) {}
-    ~Object() override { m_watch.detach(); }
-    ZubWatchable* item_watchable() override { return this; }
-    IZPVDFolderItemObject* get_parent_item_object() const override { return m_parent; }
-    CZUBFileName get_relative_path() const override { return m_path; }
-    ZubWatcherBase& item_status_watcher() override { return m_watch; }
-
-private:
-    Object* m_parent;
-    CZUBFileName m_path;
-    ZubWatcherBase m_watch;
-};
+using Object = folders_bench::ItemObject;
 
 void BM_AttachTakingOver(benchmark::State& state)
 {

@@ -98,6 +98,8 @@ public:
 
     // Not 0: listings end their runnable with this code and list nothing.
     int listing_failure = 0;
+    // Listing records also say whether each entry is a folder, as local listings do.
+    bool list_kinds = false;
 
     // Test set-up.
     void add_folder(const std::string& path) { nodes[path].folder = true; }
@@ -330,6 +332,11 @@ public:
                 SFileMetaData record;
                 record.path = u8s(path.substr(path.rfind('/') + 1));
                 record.flags = SFileMetaData::present_path;
+                if (m_fs->list_kinds)
+                {
+                    record.flags |= SFileMetaData::present_folder;
+                    record.is_folder = node.folder;
+                }
                 contents->records.push(record);
             }
         return contents;

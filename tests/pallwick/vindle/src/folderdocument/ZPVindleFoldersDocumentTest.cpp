@@ -250,10 +250,6 @@ public:
         calls.push_back(running ? "running" : "suspended");
     }
     void forget_pending_comparisons() override { calls.push_back("forget"); }
-    void withdraw_contribution(SFolderItemDiffStatus& item, SFolderItemDiffStatus& parent) override
-    {
-        calls.push_back("withdraw " + str8(item.path) + " from '" + str8(parent.path) + "'");
-    }
     std::vector<std::string> calls;
 };
 
@@ -413,13 +409,15 @@ TEST_F(FoldersDocument, MaskVerdictsAreCachedAndRecomputedAfterNewMasks)
     ZPFolderDiffTreeObject* text = object_at(*document, "a.txt");
     ZPFolderDiffTreeObject* build = object_at(*document, "build");
     ASSERT_TRUE(object && text && build);
-    EXPECT_EQ(2, object->mask_exclusion);
-    EXPECT_TRUE(object->is_excluded_by_masks());
+    // The display filter of the listing tested each presented object once and cached it.
     EXPECT_EQ(1, object->mask_exclusion);
+    EXPECT_TRUE(object->is_excluded_by_masks());
     EXPECT_FALSE(text->is_excluded_by_masks());
     EXPECT_EQ(0, text->mask_exclusion);
     EXPECT_TRUE(build->is_excluded_by_masks()) << "the folder masks";
     EXPECT_FALSE(fnAsFolderDiffTreeObject(document->root_object().pointer())->is_excluded_by_masks());
+    EXPECT_TRUE(document->is_filtered_out(*object));
+    EXPECT_FALSE(object->get_item_status()->displayed);
 
     SZPVindleAllDocumentsOptions other;
     SDocumentSpec changed = spec;
@@ -427,11 +425,12 @@ TEST_F(FoldersDocument, MaskVerdictsAreCachedAndRecomputedAfterNewMasks)
     changed.exclude = "";
     set_folder_options(other, changed);
     document->set_diff_options_from_application(&other, true, true, &ui);
-    for (ZPFolderDiffTreeObject* each : {object, text, build})
-        EXPECT_EQ(2, each->mask_exclusion) << str8(each->get_path());
+    // Every verdict was dropped and taken again against the new masks.
+    EXPECT_EQ(0, object->mask_exclusion);
+    EXPECT_EQ(1, text->mask_exclusion);
     EXPECT_FALSE(object->is_excluded_by_masks());
     EXPECT_TRUE(text->is_excluded_by_masks());
-    EXPECT_EQ(u8s("*.o"), document->get_folder_diff_context()->include_masks);
+    EXPECT_TRUE(object->get_item_status()->displayed);
 }
 
 TEST_F(FoldersDocument, RoleChangesDuringAWriteOnlyInvalidate)
@@ -484,10 +483,14 @@ TEST_F(FoldersDocument, DeletedRoleObjectsLeaveTheTreeOrTheirRole)
     spec.urls[0] = local("L");
     spec.urls[1] = local("R");
     DocumentPtr document = load(spec);
-    FakeServices services;
-    document->set_services(&services);
     ASSERT_NO_FATAL_FAILURE(list_all(*document));
     ASSERT_EQ("f---", records(*document)["d/only_left"]);
+    // Three files not compared yet, counted up to the root.
+    ZubDataSet summary;
+    ASSERT_EQ(0, document->get_comparison_summary(summary, &ui).code());
+    std::uint64_t unknown = 0;
+    EXPECT_TRUE(summary.get_value(fstat_unknown, unknown));
+    EXPECT_EQ(3u, unknown);
     const int indexed = document->item_tree().path_index().Count();
 
     run("rm " + shell_quoted(root + "/L/d/only_left") + " " + shell_quoted(root + "/L/d/both"));
@@ -503,8 +506,10 @@ TEST_F(FoldersDocument, DeletedRoleObjectsLeaveTheTreeOrTheirRole)
     EXPECT_EQ("ff--", after.at("d/stays"));
     EXPECT_EQ(indexed - 1, document->item_tree().path_index().Count());
     EXPECT_EQ(nullptr, object_at(*document, "d/only_left"));
-    EXPECT_EQ(std::vector<std::string>{"withdraw d/only_left from 'd'"}, services.calls);
-    document->set_services(nullptr);
+    // Its contribution left every ancestor.
+    ASSERT_EQ(0, document->get_comparison_summary(summary, &ui).code());
+    EXPECT_TRUE(summary.get_value(fstat_unknown, unknown));
+    EXPECT_EQ(2u, unknown);
 }
 
 TEST_F(FoldersDocument, ObjectsOutlivingTheDocumentLeaveNoTrace)
