@@ -44,16 +44,17 @@ void IMatchSpace::reset()
     set_changes_need_details(false);
 }
 
-SPoint2<unsigned long long> IMatchSpace::get_weighted_coordinates(
-    const SPoint2<unsigned long long>& p, const SPoint2<unsigned long long>* origin) const
+SPoint2<unsigned long long>
+IMatchSpace::get_weighted_coordinates(const SPoint2<unsigned long long>& p,
+                                      const SPoint2<unsigned long long>* origin) const
 {
     if (!origin)
         return p;
     return SPoint2<unsigned long long>(p[0] - (*origin)[0], p[1] - (*origin)[1]);
 }
 
-void IMatchSpace::make_change(const SRange2<unsigned long long>& range, SChange& out,
-                              bool ignored, bool closed) const
+void IMatchSpace::make_change(const SRange2<unsigned long long>& range, SChange& out, bool ignored,
+                              bool closed) const
 {
     out.start = range.start;
     out.end = range.end;

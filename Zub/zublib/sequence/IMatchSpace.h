@@ -41,8 +41,9 @@ public:
     // The five settings back to 0.
     virtual void reset();
     // p, less `origin` on each side when one is given.
-    virtual SPoint2<unsigned long long> get_weighted_coordinates(
-        const SPoint2<unsigned long long>& p, const SPoint2<unsigned long long>* origin) const;
+    virtual SPoint2<unsigned long long>
+    get_weighted_coordinates(const SPoint2<unsigned long long>& p,
+                             const SPoint2<unsigned long long>* origin) const;
 
     // Records the changes of zone `zone` around the matched stretch `match` (algorithm
     // coordinates) and files them in `result`. `forward`: match is the next one after
@@ -56,8 +57,8 @@ public:
                                SComparisonRange* trailing_out, IResultSpace* result) = 0;
     // `out` = `range` with the settings' flags; `ignored` and `closed` as recorded.
     // The other flag bits of `out` stay as they were.
-    virtual void make_change(const SRange2<unsigned long long>& range, SChange& out,
-                             bool ignored, bool closed) const;
+    virtual void make_change(const SRange2<unsigned long long>& range, SChange& out, bool ignored,
+                             bool closed) const;
     // A fresh space of the same class, settings 0, no coordinate spaces.
     virtual ZubSmartPtr<IMatchSpace> new_instance() const = 0;
     // The coordinate spaces of the two compared inputs (neither empty).

@@ -103,9 +103,8 @@ void IndirectMatchSpace::set_coordinate_spaces(const ZubSmartPtr<ICoordinateSpac
     m_swapped = ListPtr(new SwappedAssociationListConst<unsigned long long>(
         ListPtr(&m_sides[1].levels[m_sides[1].first_non_grouping]->list)));
     m_pivot_list.set_array(&m_pivot);
-    const SFNCIContext::List* chain[3] = {
-        &m_sides[0].levels[m_sides[0].first_non_grouping]->list, &m_pivot_list,
-        m_swapped.pointer()};
+    const SFNCIContext::List* chain[3] = {&m_sides[0].levels[m_sides[0].first_non_grouping]->list,
+                                          &m_pivot_list, m_swapped.pointer()};
     m_walk.set_chain(chain, 3);
     m_spaces[0] = side0;
     m_spaces[1] = side1;
@@ -165,8 +164,7 @@ bool IndirectMatchSpace::append_change(const Range& range, const Range& carry, b
     return true;
 }
 
-int IndirectMatchSpace::submit_changes(const SComparisonRange& zone,
-                                       SComparisonRange* leading_out,
+int IndirectMatchSpace::submit_changes(const SComparisonRange& zone, SComparisonRange* leading_out,
                                        SComparisonRange* trailing_out, IResultSpace* result)
 {
     return result->add_changes(zone, m_store, leading_out ? &leading_out->change_index : nullptr,
@@ -174,8 +172,7 @@ int IndirectMatchSpace::submit_changes(const SComparisonRange& zone,
 }
 
 int IndirectMatchSpace::record_changes(const SComparisonRange& zone, const Range& match,
-                                       bool forward, bool backward,
-                                       SComparisonRange* leading_out,
+                                       bool forward, bool backward, SComparisonRange* leading_out,
                                        SComparisonRange* trailing_out, IResultSpace* result)
 {
     if (!m_spaces[0])
@@ -245,11 +242,11 @@ int IndirectMatchSpace::record_changes(const SComparisonRange& zone, const Range
                 m_store.push(change);
             }
             else if (q[0] < match.start[0] || q[1] < match.start[1])
-                leading_written |= append_change(gap, Range(zone.stretch.start, match.start),
-                                                 forward, leading);
+                leading_written |=
+                    append_change(gap, Range(zone.stretch.start, match.start), forward, leading);
             else
-                trailing_written |= append_change(gap, Range(match.end, zone.stretch.end),
-                                                  backward, trailing);
+                trailing_written |=
+                    append_change(gap, Range(match.end, zone.stretch.end), backward, trailing);
             pivot_at_last_change = m_walk.at_last_common[1];
         }
         p = Point(c_base[0] + length, c_base[1] + length);

@@ -66,8 +66,8 @@ public:
     IndirectMatchSpace& operator=(const IndirectMatchSpace&) = delete;
 
     int record_changes(const SComparisonRange& zone, const Range& match, bool forward,
-                       bool backward, SComparisonRange* leading_out,
-                       SComparisonRange* trailing_out, IResultSpace* result) override;
+                       bool backward, SComparisonRange* leading_out, SComparisonRange* trailing_out,
+                       IResultSpace* result) override;
     ZubSmartPtr<IMatchSpace> new_instance() const override;
     // Throws ZubError 1003 when either space is empty.
     void set_coordinate_spaces(const ZubSmartPtr<ICoordinateSpace>& side0,

@@ -161,7 +161,8 @@ int ResultSpace::add_changes(const SComparisonRange& range, const IArrayConst<SC
     if (index < 0 || uint64_t(index) >= uint64_t(m_collected_base) + s)
     {
         locker.release();
-        throw ZubError(1003, "in ResultSpace::add_changes, comparison range names no stored change");
+        throw ZubError(1003,
+                       "in ResultSpace::add_changes, comparison range names no stored change");
     }
 
     uint32_t parent;
@@ -205,7 +206,8 @@ int ResultSpace::add_changes(const SComparisonRange& range, const IArrayConst<SC
     account_work(level, added, range.change);
 
     // The outs keep a change for the caller's own algorithm: asked at once, never requested.
-    auto keep = [&](int32_t* out, uint32_t at) {
+    auto keep = [&](int32_t* out, uint32_t at)
+    {
         if (!out || waiting == 0 || at >= end)
             return;
         SChange& c = m_store[at];
@@ -258,8 +260,7 @@ void ResultSpace::end_of_requests()
 
 bool ResultSpace::is_complete_i() const
 {
-    return (m_requests_ended || m_dispatch_cursor >= m_store.nb_elem()) &&
-           m_running.nb_elem() == 0;
+    return (m_requests_ended || m_dispatch_cursor >= m_store.nb_elem()) && m_running.nb_elem() == 0;
 }
 
 bool ResultSpace::is_complete() const
@@ -298,8 +299,7 @@ bool ResultSpace::next_association_changes(uint32_t& position, SAssociationChang
     const uint32_t count = m_store.nb_elem();
     // A change without details yet is left for a later collection: as a replacement
     // with no changes it would erase a difference that is still being detailed.
-    while (position < count &&
-           (m_store[position].returned() || !m_store[position].has_details()))
+    while (position < count && (m_store[position].returned() || !m_store[position].has_details()))
         ++position;
     if (position >= count)
         return false;

@@ -86,8 +86,7 @@ public:
     // The next change that needs details: `request`'s change and index (its stretch is
     // the caller's) and the algorithm to detail it with; `task` is then running. False
     // when none waits (the space may then signal its completion).
-    bool next_detailing_request(SComparisonRange& request, int32_t& algorithm,
-                                DetailingTask* task);
+    bool next_detailing_request(SComparisonRange& request, int32_t& algorithm, DetailingTask* task);
     // `task` ended (`failed`: without a usable result); its work is accounted.
     void detailing_task_done(DetailingTask* task, bool failed);
     // No more request will be asked for.

@@ -48,24 +48,22 @@ private:
     IProgressW* m_progress;
 };
 
-using CountService = ZubError (*)(Context&, Context&, std::uint64_t, std::uint64_t,
-                                  std::uint64_t&, Context::ProgressReceiver*,
-                                  CZUBIODesc::Breaker*, const std::uint64_t*,
-                                  Context::ECountUnit);
+using CountService = ZubError (*)(Context&, Context&, std::uint64_t, std::uint64_t, std::uint64_t&,
+                                  Context::ProgressReceiver*, CZUBIODesc::Breaker*,
+                                  const std::uint64_t*, Context::ECountUnit);
 
 ZubError count_equal(CountService service, uint32_t item_size, Context& mine, Context& others,
                      unsigned long long start0, unsigned long long start1,
-                     unsigned long long& length, IProgressW* progress,
-                     ZubRunnableBreaker* breaker, const unsigned long long* limits)
+                     unsigned long long& length, IProgressW* progress, ZubRunnableBreaker* breaker,
+                     const unsigned long long* limits)
 {
     BreakerAdapter polls(breaker);
     ProgressAdapter reports(progress);
     const std::uint64_t bounds[2] = {limits ? limits[0] : 0, limits ? limits[1] : 0};
     std::uint64_t count = length;
-    const ZubError result =
-        service(mine, others, start0, start1, count, progress ? &reports : nullptr,
-                breaker ? &polls : nullptr, limits ? bounds : nullptr,
-                Context::ECountUnit::code_unit);
+    const ZubError result = service(mine, others, start0, start1, count,
+                                    progress ? &reports : nullptr, breaker ? &polls : nullptr,
+                                    limits ? bounds : nullptr, Context::ECountUnit::code_unit);
     if (result.code() < 1000)
         length = item_size > 1 ? count - count % item_size : count;
     return result;
@@ -73,8 +71,8 @@ ZubError count_equal(CountService service, uint32_t item_size, Context& mine, Co
 
 } // namespace
 
-SRange1<unsigned long long> Input::tighten_range_to_legitimate(
-    Context&, const SRange1<unsigned long long>& range)
+SRange1<unsigned long long>
+Input::tighten_range_to_legitimate(Context&, const SRange1<unsigned long long>& range)
 {
     return range;
 }

@@ -46,8 +46,8 @@ public:
     // Bytes per comparable item: the text's code-unit size, 1 for binary data.
     virtual uint32_t get_item_size() = 0;
     // The part of `range` that may legitimately be compared: the range itself here.
-    virtual SRange1<unsigned long long> tighten_range_to_legitimate(
-        Context& context, const SRange1<unsigned long long>& range);
+    virtual SRange1<unsigned long long>
+    tighten_range_to_legitimate(Context& context, const SRange1<unsigned long long>& range);
     virtual ZubSmartPtr<ICoordinateSpace> get_coordinate_space() = 0;
 
     // Length (code units, a multiple of get_item_size) of the run of equal units
@@ -91,8 +91,9 @@ public:
     // (connect_source_input is the common form).
     virtual void set_source_input(const ZubSmartPtr<TextSeqInput>& lower) = 0;
     // The restart states of a text read as a restartable stream; ignored here.
-    virtual void set_restart_points_provider(
-        unsigned index, const ZubSmartPtr<IOnDemandStreamRestartStates>& provider);
+    virtual void
+    set_restart_points_provider(unsigned index,
+                                const ZubSmartPtr<IOnDemandStreamRestartStates>& provider);
     // 2 for the filtered input and the binary document's input, 1 for the impoverished one.
     virtual int get_kind() = 0;
     // A new unconnected input of the same kind; empty when the input cannot be duplicated.

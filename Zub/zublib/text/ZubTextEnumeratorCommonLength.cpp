@@ -85,104 +85,53 @@ std::uint64_t equal_tail(const std::uint8_t* a, const std::uint8_t* b, std::uint
 }
 } // namespace
 
-ZubError ZubTextEnumerator::IterationContext::common_unit_prefix(
-    IterationContext& a, IterationContext& b, std::uint64_t start_a, std::uint64_t start_b,
-    std::uint64_t end_a, std::uint64_t end_b, std::uint64_t& count, ProgressReceiver* progress,
-    CZUBIODesc::Breaker* breaker)
-{
-    const std::uint32_t unit_size = std::uint32_t(a.get_table()->code_unit_size);
-    std::uint64_t equal = 0;
-    if (unit_size == std::uint32_t(b.get_table()->code_unit_size))
-    {
-        Iterator it_a;
-        Iterator it_b;
-        std::uint64_t pos_a = start_a;
-        std::uint64_t pos_b = start_b;
-        std::uint64_t until_check = k_check_interval;
-        while (pos_a < end_a && pos_b < end_b)
-        {
-            SBlockView va = view_forward(it_a, pos_a, unit_size);
-            if (va.units == 0)
-            {
-                a.get_buffer(pos_a, it_a);
-                if ((va = view_forward(it_a, pos_a, unit_size)).units == 0)
-                    break; // the enumerator gave no text before its end
-            }
-            SBlockView vb = view_forward(it_b, pos_b, unit_size);
-            if (vb.units == 0)
-            {
-                b.get_buffer(pos_b, it_b);
-                if ((vb = view_forward(it_b, pos_b, unit_size)).units == 0)
-                    break;
-            }
-            std::uint64_t n = std::min({va.units, vb.units, end_a - pos_a, end_b - pos_b});
-            if (breaker)
-                n = std::min(n, until_check);
-            const std::uint64_t same = equal_head(va.bytes, vb.bytes, n, unit_size);
-            equal += same;
-            pos_a += same;
-            pos_b += same;
-            if (breaker && (until_check -= same) == 0)
-            {
-                until_check = k_check_interval;
-                if (!breaker->viod_yield())
-                    return cancelled();
-                if (progress)
-                    progress->report_progress(pos_a + pos_b);
-            }
-            if (same < n)
-                break;
-        }
-    }
-    count = equal;
-    return ZubError(0);
-}
-
-ZubError ZubTextEnumerator::IterationContext::common_unit_suffix(
-    IterationContext& a, IterationContext& b, std::uint64_t end_a, std::uint64_t end_b,
-    std::uint64_t low_a, std::uint64_t low_b, std::uint64_t& count, ProgressReceiver* progress,
-    CZUBIODesc::Breaker* breaker)
+ZubError ZubTextEnumerator::IterationContext::common_unit_run(
+    IterationContext& a, IterationContext& b, std::uint64_t pos_a, std::uint64_t pos_b,
+    std::uint64_t bound_a, std::uint64_t bound_b, bool backward, std::uint64_t& count,
+    ProgressReceiver* progress, CZUBIODesc::Breaker* breaker)
 {
     const std::uint32_t unit_size = std::uint32_t(a.get_table()->code_unit_size);
     const std::uint64_t ends = a.get_end_position() + b.get_end_position();
+    const auto view = backward ? view_backward : view_forward;
     std::uint64_t equal = 0;
     if (unit_size == std::uint32_t(b.get_table()->code_unit_size))
     {
         Iterator it_a;
         Iterator it_b;
-        std::uint64_t pos_a = end_a;
-        std::uint64_t pos_b = end_b;
         std::uint64_t until_check = k_check_interval;
-        while (pos_a > low_a && pos_b > low_b)
+        while (backward ? pos_a > bound_a && pos_b > bound_b : pos_a < bound_a && pos_b < bound_b)
         {
-            SBlockView va = view_backward(it_a, pos_a, unit_size);
+            SBlockView va = view(it_a, pos_a, unit_size);
             if (va.units == 0)
             {
-                a.get_buffer(pos_a, it_a, true);
-                if ((va = view_backward(it_a, pos_a, unit_size)).units == 0)
-                    break;
+                a.get_buffer(pos_a, it_a, backward);
+                if ((va = view(it_a, pos_a, unit_size)).units == 0)
+                    break; // the enumerator gave no text before its end
             }
-            SBlockView vb = view_backward(it_b, pos_b, unit_size);
+            SBlockView vb = view(it_b, pos_b, unit_size);
             if (vb.units == 0)
             {
-                b.get_buffer(pos_b, it_b, true);
-                if ((vb = view_backward(it_b, pos_b, unit_size)).units == 0)
+                b.get_buffer(pos_b, it_b, backward);
+                if ((vb = view(it_b, pos_b, unit_size)).units == 0)
                     break;
             }
-            std::uint64_t n = std::min({va.units, vb.units, pos_a - low_a, pos_b - low_b});
+            std::uint64_t n =
+                backward ? std::min({va.units, vb.units, pos_a - bound_a, pos_b - bound_b})
+                         : std::min({va.units, vb.units, bound_a - pos_a, bound_b - pos_b});
             if (breaker)
                 n = std::min(n, until_check);
-            const std::uint64_t same = equal_tail(va.bytes, vb.bytes, n, unit_size);
+            const std::uint64_t same = backward ? equal_tail(va.bytes, vb.bytes, n, unit_size)
+                                                : equal_head(va.bytes, vb.bytes, n, unit_size);
             equal += same;
-            pos_a -= same;
-            pos_b -= same;
+            pos_a = backward ? pos_a - same : pos_a + same;
+            pos_b = backward ? pos_b - same : pos_b + same;
             if (breaker && (until_check -= same) == 0)
             {
                 until_check = k_check_interval;
                 if (!breaker->viod_yield())
                     return cancelled();
                 if (progress)
-                    progress->report_progress(ends - (pos_a + pos_b));
+                    progress->report_progress(backward ? ends - (pos_a + pos_b) : pos_a + pos_b);
             }
             if (same < n)
                 break;
@@ -202,7 +151,8 @@ ZubError ZubTextEnumerator::IterationContext::common_prefix_length(
     if (progress)
         progress->report_progress(start_a + start_b);
     if (unit == ECountUnit::code_unit)
-        return common_unit_prefix(a, b, start_a, start_b, end_a, end_b, count, progress, breaker);
+        return common_unit_run(a, b, start_a, start_b, end_a, end_b, false, count, progress,
+                               breaker);
     std::uint64_t equal = 0;
     if (start_a < end_a && start_b < end_b)
     {
@@ -244,7 +194,7 @@ ZubError ZubTextEnumerator::IterationContext::common_suffix_length(
     if (progress)
         progress->report_progress(ends - (end_a + end_b));
     if (unit == ECountUnit::code_unit)
-        return common_unit_suffix(a, b, end_a, end_b, low_a, low_b, count, progress, breaker);
+        return common_unit_run(a, b, end_a, end_b, low_a, low_b, true, count, progress, breaker);
     std::uint64_t equal = 0;
     if (end_a > low_a && end_b > low_b)
     {

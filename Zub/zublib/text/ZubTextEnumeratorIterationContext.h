@@ -115,17 +115,12 @@ public:
                                          ECountUnit unit = ECountUnit::code_point);
 
 private:
-    // The code-unit forms of the two counts.
-    static ZubError common_unit_prefix(IterationContext& a, IterationContext& b,
-                                       std::uint64_t start_a, std::uint64_t start_b,
-                                       std::uint64_t end_a, std::uint64_t end_b,
-                                       std::uint64_t& count, ProgressReceiver* progress,
-                                       CZUBIODesc::Breaker* breaker);
-    static ZubError common_unit_suffix(IterationContext& a, IterationContext& b,
-                                       std::uint64_t end_a, std::uint64_t end_b,
-                                       std::uint64_t low_a, std::uint64_t low_b,
-                                       std::uint64_t& count, ProgressReceiver* progress,
-                                       CZUBIODesc::Breaker* breaker);
+    // The code-unit form of the two counts: forward from the positions up to the bounds,
+    // or backward down to them.
+    static ZubError common_unit_run(IterationContext& a, IterationContext& b, std::uint64_t pos_a,
+                                    std::uint64_t pos_b, std::uint64_t bound_a,
+                                    std::uint64_t bound_b, bool backward, std::uint64_t& count,
+                                    ProgressReceiver* progress, CZUBIODesc::Breaker* breaker);
 
     // Loads the block holding `position` into `buffer`; throws what the enumerator throws.
     void load(SBuffer& buffer, std::uint64_t position);

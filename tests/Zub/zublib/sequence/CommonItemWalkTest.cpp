@@ -3,6 +3,7 @@
 // difflib's matching blocks end, and find exactly the positions a brute-force mapping
 // through the chain finds, in increasing order.
 #include "Zub/zublib/sequence/CommonItemWalk.h"
+
 #include "tests/Zub/zublib/sequence/SequenceTestLists.h"
 
 #include <algorithm>

@@ -3,6 +3,7 @@
 // edge cases as a table, items a lower space removed coming out as ignored changes, and
 // difflib's matching blocks fed forward giving exactly difflib's differences.
 #include "Zub/zublib/sequence/IndirectMatchSpace.h"
+
 #include "Zub/zublib/core/ZubError.h"
 #include "Zub/zublib/sequence/ChangeListConstOverArray.h"
 #include "Zub/zublib/sequence/ResultSpace.h"
@@ -60,8 +61,8 @@ struct Comparison
                         ZubSmartPtr<ICoordinateSpace> side1 = identity())
         : space(new ResultSpace()), match(new IndirectMatchSpace())
     {
-        vindle_test::ChangeList list({change(zone.start[0], zone.start[1], zone.end[0],
-                                             zone.end[1], true, 1, 7)});
+        vindle_test::ChangeList list(
+            {change(zone.start[0], zone.start[1], zone.end[0], zone.end[1], true, 1, 7)});
         space->initialize(0, 1, list.view, zone);
         int32_t algorithm = 0;
         EXPECT_TRUE(space->next_detailing_request(request, algorithm, &task));
@@ -144,27 +145,90 @@ TEST(IndirectMatchSpaceTest, RecordingsOfTheEdgeCases)
         int32_t trailing_index; // -2: no trailing record given
     };
     const Case cases[] = {
-        {"match is the zone", Range(0, 0, 10, 10), Range(0, 0, 10, 10), true, false, false, false,
-         {}, -1},
-        {"nothing matched", Range(0, 0, 10, 8), Range(0, 0, 0, 0), true, false, false, false,
-         {{Range(0, 0, 10, 8), true, 7, false}}, 1},
-        {"finish", Range(0, 0, 10, 8), Range(0, 0, 0, 0), true, true, false, false,
-         {{Range(0, 0, 10, 8), false, 3, false}}, -2},
-        {"finish, details wanted", Range(0, 0, 10, 8), Range(0, 0, 0, 0), true, true, true,
-         false, {{Range(0, 0, 10, 8), true, 3, false}}, -2},
-        {"finish, one side empty", Range(0, 0, 10, 0), Range(0, 0, 0, 0), true, true, true,
-         false, {{Range(0, 0, 10, 0), false, 3, false}}, -2},
-        {"ignored", Range(0, 0, 10, 10), Range(2, 2, 5, 5), true, false, false, true,
-         {{Range(0, 0, 2, 2), false, 3, true}, {Range(5, 5, 10, 10), true, 7, true}}, 2},
-        {"backward", Range(0, 0, 10, 11), Range(6, 7, 10, 11), false, true, false, false,
-         {{Range(0, 0, 6, 7), true, 7, false}}, -2},
+        {"match is the zone",
+         Range(0, 0, 10, 10),
+         Range(0, 0, 10, 10),
+         true,
+         false,
+         false,
+         false,
+         {},
+         -1},
+        {"nothing matched",
+         Range(0, 0, 10, 8),
+         Range(0, 0, 0, 0),
+         true,
+         false,
+         false,
+         false,
+         {{Range(0, 0, 10, 8), true, 7, false}},
+         1},
+        {"finish",
+         Range(0, 0, 10, 8),
+         Range(0, 0, 0, 0),
+         true,
+         true,
+         false,
+         false,
+         {{Range(0, 0, 10, 8), false, 3, false}},
+         -2},
+        {"finish, details wanted",
+         Range(0, 0, 10, 8),
+         Range(0, 0, 0, 0),
+         true,
+         true,
+         true,
+         false,
+         {{Range(0, 0, 10, 8), true, 3, false}},
+         -2},
+        {"finish, one side empty",
+         Range(0, 0, 10, 0),
+         Range(0, 0, 0, 0),
+         true,
+         true,
+         true,
+         false,
+         {{Range(0, 0, 10, 0), false, 3, false}},
+         -2},
+        {"ignored",
+         Range(0, 0, 10, 10),
+         Range(2, 2, 5, 5),
+         true,
+         false,
+         false,
+         true,
+         {{Range(0, 0, 2, 2), false, 3, true}, {Range(5, 5, 10, 10), true, 7, true}},
+         2},
+        {"backward",
+         Range(0, 0, 10, 11),
+         Range(6, 7, 10, 11),
+         false,
+         true,
+         false,
+         false,
+         {{Range(0, 0, 6, 7), true, 7, false}},
+         -2},
         // A match whose sides differ in length matches its shorter part only.
-        {"uneven match", Range(0, 0, 10, 10), Range(6, 7, 10, 10), false, true, false, false,
-         {{Range(0, 0, 6, 7), true, 7, false}, {Range(9, 10, 10, 10), false, 7, true}}, -2},
+        {"uneven match",
+         Range(0, 0, 10, 10),
+         Range(6, 7, 10, 10),
+         false,
+         true,
+         false,
+         false,
+         {{Range(0, 0, 6, 7), true, 7, false}, {Range(9, 10, 10, 10), false, 7, true}},
+         -2},
         // A match reaching the zone's end leaves nothing pending: the trailing record
         // names no change, also when a closed change before it needs details.
-        {"match reaches the end", Range(0, 0, 10, 9), Range(4, 3, 10, 9), true, false, true,
-         false, {{Range(0, 0, 4, 3), true, 3, false}}, -1},
+        {"match reaches the end",
+         Range(0, 0, 10, 9),
+         Range(4, 3, 10, 9),
+         true,
+         false,
+         true,
+         false,
+         {{Range(0, 0, 4, 3), true, 3, false}},
+         -1},
     };
     for (const Case& k : cases)
     {
@@ -176,9 +240,9 @@ TEST(IndirectMatchSpaceTest, RecordingsOfTheEdgeCases)
         SComparisonRange trailing;
         leading.change_index = trailing.change_index = 55;
         const bool finish = k.forward && k.backward;
-        const int held = c.record(k.match, k.forward, k.backward,
-                                  finish || k.forward ? nullptr : &leading,
-                                  k.trailing_index == -2 ? nullptr : &trailing);
+        const int held =
+            c.record(k.match, k.forward, k.backward, finish || k.forward ? nullptr : &leading,
+                     k.trailing_index == -2 ? nullptr : &trailing);
         EXPECT_EQ(held, int(1 + k.changes.size())); // the space received the call
         if (k.trailing_index != -2)
         {
@@ -218,8 +282,7 @@ TEST(IndirectMatchSpaceTest, RecordingsOfTheEdgeCases)
 TEST(IndirectMatchSpaceTest, ItemsRemovedBelowTheAlgorithmAreIgnoredChanges)
 {
     // Side 0: 23 items of which a lower layer removed [5, 8); side 1: 20 items as read.
-    ZubSmartPtr<ICoordinateSpace> removed(
-        new ListSpace({change(5, 5, 8, 5)}, Range(0, 0, 23, 20)));
+    ZubSmartPtr<ICoordinateSpace> removed(new ListSpace({change(5, 5, 8, 5)}, Range(0, 0, 23, 20)));
     removed->set_base_coordinate_space(identity());
     Comparison c(Range(0, 0, 23, 20), removed, identity());
     EXPECT_EQ(c.match->side_context(0).level_count, 1u);
@@ -278,8 +341,7 @@ TEST(IndirectMatchSpaceTest, DifflibBlocksFedForwardGiveItsDifferences)
             if (pending.change_index == -1)
                 break;
             SComparisonRange next;
-            c.match->record_changes(pending, block, true, false, nullptr, &next,
-                                    c.space.pointer());
+            c.match->record_changes(pending, block, true, false, nullptr, &next, c.space.pointer());
             pending = next;
         }
         EXPECT_EQ(pending.change_index, -1); // the closing empty block leaves nothing

@@ -66,30 +66,32 @@ TEST(ResultSpaceConcurrencyTest, WorkersAndCollectorsShareTheSpace)
     std::vector<std::thread> threads;
     for (int w = 0; w < workers; ++w)
     {
-        threads.emplace_back([&, w] {
-            std::mt19937 random(149 + w);
-            for (int idle = 0; idle < 20000;)
+        threads.emplace_back(
+            [&, w]
             {
-                Task task(random() % 50);
-                SComparisonRange z;
-                int32_t algorithm = 0;
-                if (!space->next_detailing_request(z, algorithm, &task))
+                std::mt19937 random(149 + w);
+                for (int idle = 0; idle < 20000;)
                 {
-                    if (space->is_complete())
-                        break;
-                    ++idle;
-                    std::this_thread::yield();
-                    continue;
+                    Task task(random() % 50);
+                    SComparisonRange z;
+                    int32_t algorithm = 0;
+                    if (!space->next_detailing_request(z, algorithm, &task))
+                    {
+                        if (space->is_complete())
+                            break;
+                        ++idle;
+                        std::this_thread::yield();
+                        continue;
+                    }
+                    const std::vector<SChange> found = details_of(z.change, random);
+                    ZubConstIArrayDesc<SChange> array(found.data(), uint32_t(found.size()));
+                    space->add_changes(z, array, nullptr, nullptr);
+                    detailed[w].push_back(key_of(SChange(z.change)));
+                    for (const SChange& c : found)
+                        added[w].push_back(key_of(c));
+                    space->detailing_task_done(&task, false);
                 }
-                const std::vector<SChange> found = details_of(z.change, random);
-                ZubConstIArrayDesc<SChange> array(found.data(), uint32_t(found.size()));
-                space->add_changes(z, array, nullptr, nullptr);
-                detailed[w].push_back(key_of(SChange(z.change)));
-                for (const SChange& c : found)
-                    added[w].push_back(key_of(c));
-                space->detailing_task_done(&task, false);
-            }
-        });
+            });
     }
 
     // The controller's view: each replacement takes out the change of its range.
@@ -98,7 +100,8 @@ TEST(ResultSpaceConcurrencyTest, WorkersAndCollectorsShareTheSpace)
         current.insert(key_of(c));
     std::vector<Key> collected;
     int unknown_ranges = 0;
-    auto collect = [&] {
+    auto collect = [&]
+    {
         CZUBList<ResultSpace::SAssociationChanges> out;
         space->collect_association_changes(out);
         for (auto* node = out.Begin().node(); node; node = node->next)

@@ -2,6 +2,7 @@
 // requests, additions with their outs and events, refusals, and collections (nested
 // details, late details under a fresh parent, requests kept across a compaction).
 #include "Zub/zublib/sequence/ResultSpace.h"
+
 #include "Zub/zublib/core/ZubError.h"
 #include "tests/Zub/zublib/sequence/ResultSpaceTestSupport.h"
 #include "tests/support/ZubTestText.h"
@@ -19,8 +20,7 @@ using Range = Zub::SRange2<ull>;
 
 const Range whole(0, 0, 100, 100);
 
-ZubSmartPtr<ResultSpace> space_over(const std::vector<SChange>& changes,
-                                    const Range& range = whole)
+ZubSmartPtr<ResultSpace> space_over(const std::vector<SChange>& changes, const Range& range = whole)
 {
     ZubSmartPtr<ResultSpace> space(new ResultSpace());
     ChangeList list(changes);
@@ -91,8 +91,7 @@ TEST(ResultSpaceTest, InitializeStoresChangesNeedingDetailsAndAccountsWork)
 
 TEST(ResultSpaceTest, CompletionIsSignalledOnceByTheFirstTestThatFindsIt)
 {
-    const char* triggers[] = {"next_detailing_request", "end_of_requests",
-                              "detailing_task_done"};
+    const char* triggers[] = {"next_detailing_request", "end_of_requests", "detailing_task_done"};
     for (const std::string trigger : triggers)
     {
         SCOPED_TRACE(trigger);
@@ -220,10 +219,10 @@ TEST(ResultSpaceTest, CollectionHandsOutTheFinestChanges)
     ASSERT_TRUE(space->next_detailing_request(d, algorithm, &task));
     EXPECT_EQ(d.change_index, 2);
     add(*space, d, {change(2, 2, 3, 2), change(5, 4, 6, 8)});
-    EXPECT_EQ(collect(*space),
-              (std::vector<std::pair<Range, std::vector<Range>>>{
-                  {Range(0, 0, 40, 40),
-                   {Range(2, 2, 3, 2), Range(5, 4, 6, 8), Range(20, 20, 25, 22)}}}));
+    EXPECT_EQ(
+        collect(*space),
+        (std::vector<std::pair<Range, std::vector<Range>>>{
+            {Range(0, 0, 40, 40), {Range(2, 2, 3, 2), Range(5, 4, 6, 8), Range(20, 20, 25, 22)}}}));
     EXPECT_TRUE(collect(*space).empty()); // nothing new
 
     // z1 was collected away without details (its task still runs): they arrive late and
@@ -269,9 +268,9 @@ TEST(ResultSpaceTest, CollectionKeepsWaitingRequests)
     EXPECT_EQ(last.change, Range(40, 40, 50, 45));
     EXPECT_EQ(algorithm, 7);
     add(*space, last, {});
-    EXPECT_EQ(collect(*space), (std::vector<std::pair<Range, std::vector<Range>>>{
-                                   {Range(20, 20, 30, 30), {Range(21, 21, 22, 21)}},
-                                   {Range(40, 40, 50, 45), {}}}));
+    EXPECT_EQ(collect(*space),
+              (std::vector<std::pair<Range, std::vector<Range>>>{
+                  {Range(20, 20, 30, 30), {Range(21, 21, 22, 21)}}, {Range(40, 40, 50, 45), {}}}));
     space->detailing_task_done(&task, true);
     space->detailing_task_done(&task, false);
     space->detailing_task_done(&task, false);

@@ -1,8 +1,9 @@
 // Sequence inputs: the common count of equal units (code units, rounded to the item
-// size, polls and progress, forward and backward, across blocks and against a
-// byte-by-byte count), the defaults of the contract, the connection of a chain, and the
+// size, polls and progress, forward and backward, across blocks of UTF-8 and UTF-16
+// against a unit-by-unit count), the defaults of the contract, the connection of a chain, and the
 // shifted coordinate space.
 #include "Zub/zublib/sequence/SeqInput.h"
+
 #include "Zub/zublib/sequence/ShiftedCoordinateSpace.h"
 #include "Zub/zublib/text/ZubDescStrTextEnumerator.h"
 #include "tests/Zub/zublib/text/TextEnumeratorTestSupport.h"
@@ -25,8 +26,7 @@ class TextInput final : public Zub::AlgorithmSpecificInfoRefCount<TextSeqInput>
 {
 public:
     explicit TextInput(ZubSmartPtr<ZubTextEnumerator> text = {}, uint32_t item_size = 1)
-        : m_text(std::move(text)), m_item_size(item_size),
-          m_space(new ShiftedCoordinateSpace())
+        : m_text(std::move(text)), m_item_size(item_size), m_space(new ShiftedCoordinateSpace())
     {
     }
 
@@ -96,10 +96,23 @@ ZubSmartPtr<ZubTextEnumerator> text(const std::string& utf8, EEncoding encoding 
 }
 
 // Blocks of `units` code units, each block its own buffer.
-ZubSmartPtr<ZubTextEnumerator> blocks(const std::string& bytes, uint32_t units)
+ZubSmartPtr<ZubTextEnumerator> blocks(const std::string& bytes, uint32_t units,
+                                      EEncoding encoding = ZubEnc::utf8)
 {
     return ZubSmartPtr<ZubTextEnumerator>(
-        new vindle_test::BytesEnumerator(bytes, ZubEnc::utf8, units, true));
+        new vindle_test::BytesEnumerator(bytes, encoding, units, true));
+}
+
+// Each letter as one UTF-16LE unit; 'z' differs from its letter in the unit's high byte.
+std::string utf16_units(const std::string& letters)
+{
+    std::string out;
+    for (char c : letters)
+    {
+        out += c == 'z' ? 'a' : c;
+        out += c == 'z' ? '\x01' : '\0';
+    }
+    return out;
 }
 
 struct Count
@@ -115,11 +128,10 @@ Count count(TextInput& input, ZubTextEnumerator* a, ZubTextEnumerator* b, ull st
     Context ca(a, 4);
     Context cb(b, 4);
     ull length = 777;
-    const ZubError code =
-        backward ? input.count_equal_backward(ca, nullptr, cb, start0, start1, length, progress,
-                                              breaker, limits)
-                 : input.count_equal_forward(ca, nullptr, cb, start0, start1, length, progress,
-                                             breaker, limits);
+    const ZubError code = backward ? input.count_equal_backward(ca, nullptr, cb, start0, start1,
+                                                                length, progress, breaker, limits)
+                                   : input.count_equal_forward(ca, nullptr, cb, start0, start1,
+                                                               length, progress, breaker, limits);
     return {code, length};
 }
 
@@ -226,8 +238,11 @@ TEST(SeqInputTest, CountsAcrossBlocksAsByteComparisonDoes)
             y[random() % y.size()] = 'z';
         if (random() % 2)
             y += "tail";
-        auto a = blocks(x, 1 + random() % 9);
-        auto b = blocks(y, 1 + random() % 9);
+        const bool units16 = round % 2 == 1;
+        auto a = units16 ? blocks(utf16_units(x), 1 + random() % 9, ZubEnc::utf16_le)
+                         : blocks(x, 1 + random() % 9);
+        auto b = units16 ? blocks(utf16_units(y), 1 + random() % 9, ZubEnc::utf16_le)
+                         : blocks(y, 1 + random() % 9);
         TextInput input(a);
         const ull s0 = random() % (x.size() + 1);
         const ull s1 = random() % (y.size() + 1);
@@ -257,7 +272,8 @@ TEST(SeqInputTest, ContractDefaultsAndChainConnection)
               Zub::SRange1<ull>(3, 8));
     EXPECT_FALSE(upper->get_diff_shared_state_holder());
     EXPECT_FALSE(upper->clone_uninitialized()); // no registered constructor
-    EXPECT_STREQ(upper->GetClassInfo()->GetClassName(), wxT("Zub::Differentiation::Seq::TextSeqInput"));
+    EXPECT_STREQ(upper->GetClassInfo()->GetClassName(),
+                 wxT("Zub::Differentiation::Seq::TextSeqInput"));
 
     upper->set_source_input(ZubSmartPtr<TextSeqInput>(lower.pointer()));
     EXPECT_EQ(upper->lower().pointer(), lower.pointer());

@@ -44,7 +44,8 @@ struct SDifflibResult
 };
 
 // difflib.SequenceMatcher(None, a, b) of each pair (texts of letters only).
-inline std::vector<SDifflibResult> difflib_of(const std::vector<std::pair<std::string, std::string>>& pairs)
+inline std::vector<SDifflibResult>
+difflib_of(const std::vector<std::pair<std::string, std::string>>& pairs)
 {
     std::string input;
     for (const auto& p : pairs)
