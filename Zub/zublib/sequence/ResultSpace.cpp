@@ -289,7 +289,8 @@ uint64_t ResultSpace::get_progression() const
     uint64_t work = m_accounted_work;
     const uint32_t running = m_running.nb_elem();
     for (uint32_t i = 0; i < running; ++i)
-        work += m_running[i]->get_progression_as_source_text();
+        if (m_running[i])
+            work += m_running[i]->get_progression_as_source_text();
     // Changes of level 0 (an excerpt's whole range, a match space's) may reach the space.
     return work / std::max<uint32_t>(m_top_level, 1);
 }
