@@ -31,14 +31,13 @@ unsigned long long back(const SRange2<unsigned long long>& a, unsigned long long
 
 void SFNCIContext::set_chain(const List* const* chain, unsigned n)
 {
-    count = n < max_lists ? n : max_lists;
-    for (unsigned k = 0; k < count; ++k)
-    {
-        lists[k] = chain[k];
-        current[k] = 0;
+    lists.assign(chain, chain + n);
+    current.assign(n, 0);
+    end.resize(n);
+    for (unsigned k = 0; k < n; ++k)
         end[k] = int32_t(chain[k]->nb_elem());
-        at_last_common[k] = 0;
-    }
+    at_last_common.assign(n, 0);
+    m_steps.resize(n);
     m_depth = 0;
 }
 
@@ -69,6 +68,7 @@ bool SFNCIContext::find_next_common_item(unsigned long long* starts, unsigned lo
             common_end = m_steps[m_depth - 1].end;
         }
         bool disjoint = false;
+        const unsigned count = this->count();
         while (m_depth < count)
         {
             const unsigned k = m_depth;

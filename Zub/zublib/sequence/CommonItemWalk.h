@@ -21,7 +21,6 @@ namespace Zub::Differentiation::Seq
 
 struct SFNCIContext
 {
-    static constexpr unsigned max_lists = 3;
     using List = IAssociationListConstT<unsigned long long>;
 
     // One list of the chain passed: the association taken and the stretch still
@@ -33,21 +32,22 @@ struct SFNCIContext
         unsigned long long end = 0;
     };
 
-    // The chain (1 to max_lists lists) and, per list, the association the walk stands
-    // on, the end of the associations it may take (exclusive), and the association it
-    // stood on at the last common item found.
-    const List* lists[max_lists] = {};
-    unsigned count = 0;
-    int32_t current[max_lists] = {};
-    int32_t end[max_lists] = {};
-    int32_t at_last_common[max_lists] = {};
+    // The chain and, per list, the association the walk stands on, the end of the
+    // associations it may take (exclusive), and the association it stood on at the last
+    // common item found.
+    std::vector<const List*> lists;
+    std::vector<int32_t> current;
+    std::vector<int32_t> end;
+    std::vector<int32_t> at_last_common;
 
-    // Sets the chain; every list starts at its first association, ends at its count.
+    // Sets the chain of n lists (at least 1); every list starts at its first
+    // association and ends at its count.
     void set_chain(const List* const* chain, unsigned n);
+    unsigned count() const { return unsigned(lists.size()); }
     // Forgets the steps: the next search starts from the current indices.
     void restart() { m_depth = 0; }
 
-    // The next common item: true with its start in each of the count + 1 spaces
+    // The next common item: true with its start in each of the count() + 1 spaces
     // (`starts`, space 0 first) and its length (at least 1); false when none is left.
     bool find_next_common_item(unsigned long long* starts, unsigned long long& length);
 
@@ -56,7 +56,7 @@ private:
     // whose association ends there.
     void backtrack(unsigned long long x);
 
-    SStep m_steps[max_lists];
+    std::vector<SStep> m_steps;
     unsigned m_depth = 0;
 };
 

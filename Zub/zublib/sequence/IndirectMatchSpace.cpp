@@ -20,14 +20,14 @@ unsigned long long map_on(const IndirectMatchSpace::SSideContext::SPerLevel& lev
 } // namespace
 
 unsigned long long IndirectMatchSpace::SSideContext::map_to_pivot(unsigned long long position,
-                                                                  int32_t* index) const
+                                                                  int32_t* indices) const
 {
     for (uint32_t i = level_count; i-- > uint32_t(first_non_grouping);)
     {
         SRange1<unsigned long> points;
         position = map_on(*levels[i], position, &points);
-        if (index && i == uint32_t(first_non_grouping))
-            *index = int32_t(points.start / 2);
+        if (indices)
+            indices[i - uint32_t(first_non_grouping)] = int32_t(points.start / 2);
     }
     return position;
 }
@@ -96,16 +96,29 @@ void IndirectMatchSpace::set_coordinate_spaces(const ZubSmartPtr<ICoordinateSpac
     if (!side0 || !side1)
         throw ZubError(1003, "in IndirectMatchSpace::set_coordinate_spaces, a coordinate space "
                              "is empty");
-    m_swapped.empty();
+    m_swapped.clear();
     set_coordinate_space(m_sides[0], side0.pointer());
     set_coordinate_space(m_sides[1], side1.pointer());
     using ListPtr = ZubSmartPtr<IAssociationListConstT<unsigned long long>>;
-    m_swapped = ListPtr(new SwappedAssociationListConst<unsigned long long>(
-        ListPtr(&m_sides[1].levels[m_sides[1].first_non_grouping]->list)));
+    const SSideContext& s0 = m_sides[0];
+    const SSideContext& s1 = m_sides[1];
+    std::vector<const SFNCIContext::List*> chain;
+    for (uint32_t i = s0.level_count; i-- > uint32_t(s0.first_non_grouping);)
+        chain.push_back(&s0.levels[i]->list);
+    chain.push_back(&m_pivot_list);
+    for (uint32_t i = uint32_t(s1.first_non_grouping); i < s1.level_count; ++i)
+    {
+        m_swapped.push_back(ListPtr(
+            new SwappedAssociationListConst<unsigned long long>(ListPtr(&s1.levels[i]->list))));
+        chain.push_back(m_swapped.back().pointer());
+    }
     m_pivot_list.set_array(&m_pivot);
-    const SFNCIContext::List* chain[3] = {&m_sides[0].levels[m_sides[0].first_non_grouping]->list,
-                                          &m_pivot_list, m_swapped.pointer()};
-    m_walk.set_chain(chain, 3);
+    m_walk.set_chain(chain.data(), unsigned(chain.size()));
+    for (unsigned s = 0; s < 2; ++s)
+    {
+        m_first[s].assign(m_sides[s].pivot_levels(), 0);
+        m_last[s].assign(m_sides[s].pivot_levels(), 0);
+    }
     m_spaces[0] = side0;
     m_spaces[1] = side1;
 }
@@ -184,57 +197,65 @@ int IndirectMatchSpace::record_changes(const SComparisonRange& zone, const Range
 
     Range a;
     Range b;
-    int32_t first[2] = {0, 0};
-    int32_t last[2] = {0, 0};
     for (unsigned s = 0; s < 2; ++s)
     {
-        a.end[s] = m_sides[s].map_to_pivot(zone.change.end[s], &last[s]);
-        a.start[s] = m_sides[s].map_to_pivot(zone.change.start[s], &first[s]);
+        a.end[s] = m_sides[s].map_to_pivot(zone.change.end[s], m_last[s].data());
+        a.start[s] = m_sides[s].map_to_pivot(zone.change.start[s], m_first[s].data());
         b.end[s] = m_sides[s].map_through_grouping_levels(match.end[s]);
         b.start[s] = m_sides[s].map_through_grouping_levels(match.start[s]);
     }
     build_pivot_list(a, b);
     m_store.set_nb_elem(0);
-    m_walk.current[0] = first[0];
-    m_walk.current[1] = 0;
-    m_walk.current[2] = first[1];
-    m_walk.end[0] = last[0] + 1;
-    m_walk.end[1] = int32_t(m_pivot.count);
-    m_walk.end[2] = last[1] + 1;
-    for (unsigned k = 0; k < 3; ++k)
-        m_walk.at_last_common[k] = m_walk.current[k];
+    // Side 0's levels come first in the chain from its base up, side 1's after the pivot.
+    const unsigned n0 = m_sides[0].pivot_levels();
+    const unsigned n1 = m_sides[1].pivot_levels();
+    const unsigned pivot = n0;
+    for (unsigned j = 0; j < n0; ++j)
+    {
+        m_walk.current[n0 - 1 - j] = m_first[0][j];
+        m_walk.end[n0 - 1 - j] = m_last[0][j] + 1;
+    }
+    m_walk.current[pivot] = 0;
+    m_walk.end[pivot] = int32_t(m_pivot.count);
+    for (unsigned j = 0; j < n1; ++j)
+    {
+        m_walk.current[pivot + 1 + j] = m_first[1][j];
+        m_walk.end[pivot + 1 + j] = m_last[1][j] + 1;
+    }
+    m_walk.at_last_common = m_walk.current;
     m_walk.restart();
+    const unsigned chain_length = m_walk.count();
+    std::vector<unsigned long long> starts(chain_length + 1);
 
     Point p = zone.change.start;
     Point q = zone.stretch.start;
-    int32_t pivot_at_last_change = m_walk.at_last_common[1];
+    int32_t pivot_at_last_change = m_walk.at_last_common[pivot];
     SComparisonRange* leading = leading_out;
     SComparisonRange* trailing = trailing_out;
     bool leading_written = false;
     bool trailing_written = false;
     for (;;)
     {
-        unsigned long long starts[4];
         unsigned long long length = 0;
-        const bool found = m_walk.find_next_common_item(starts, length);
+        const bool found = m_walk.find_next_common_item(starts.data(), length);
         Point c_base;
         Point c;
         if (found)
         {
-            c_base = Point(starts[0], starts[3]);
-            c = Point(starts[1], starts[2]);
+            c_base = Point(starts[0], starts[chain_length]);
+            c = Point(starts[pivot], starts[pivot + 1]);
         }
         else
         {
             c_base = zone.change.end;
             c = zone.stretch.end;
-            for (unsigned k = 0; k < 3; ++k)
+            for (unsigned k = 0; k < chain_length; ++k)
                 m_walk.at_last_common[k] = m_walk.end[k] - 1;
         }
         if (!(c_base == p))
         {
             const Range gap(p, c_base);
-            if (m_walk.at_last_common[1] == pivot_at_last_change)
+            if (m_walk.at_last_common[pivot] == pivot_at_last_change)
             {
                 // Inside one pivot association: only the levels' local changes differ.
                 SChange change;
@@ -247,7 +268,7 @@ int IndirectMatchSpace::record_changes(const SComparisonRange& zone, const Range
             else
                 trailing_written |=
                     append_change(gap, Range(match.end, zone.stretch.end), backward, trailing);
-            pivot_at_last_change = m_walk.at_last_common[1];
+            pivot_at_last_change = m_walk.at_last_common[pivot];
         }
         p = Point(c_base[0] + length, c_base[1] + length);
         q = Point(c[0] + length, c[1] + length);

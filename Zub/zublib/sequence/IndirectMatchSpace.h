@@ -4,12 +4,11 @@
 // each space has local changes, the edits that turn its base into it (items a filter
 // removed, for example). The space maps the zone being compared into the algorithm's
 // coordinates, the matched stretch back, composes one chain of association lists from
-// side 0's base to side 1's base through the match, and walks it: what lies between two
-// common stretches is a change, a real difference when the algorithm made it and an
-// ignored change when only the levels' local changes did. The part of the zone left
-// after (forward) or before (backward) the match is a provisional change that needs
-// details with the algorithm's own identifier, described in the out record so that the
-// same algorithm can go on with it.
+// side 0's base through every level and the match to side 1's base, and walks it: what lies between
+// two common stretches is a change, a real difference when the algorithm made it and an ignored
+// change when only the levels' local changes did. The part of the zone left after (forward) or
+// before (backward) the match is a provisional change that needs details with the algorithm's own
+// identifier, described in the out record so that the same algorithm can go on with it.
 //
 // Positions: zones and changes in base coordinates, matches in the algorithm's
 // (unsigned 64-bit items). Ownership: reference counted (counts start at 0, atomic);
@@ -52,9 +51,12 @@ public:
         uint32_t level_count = 0;
         int32_t first_non_grouping = -1; // -1: not computed yet
 
-        // A base position mapped up to the first non-grouping level; `index`, when
-        // given, receives the association of that level's list holding it.
-        unsigned long long map_to_pivot(unsigned long long position, int32_t* index) const;
+        // The levels from the first non-grouping one up (the pivot's and those below it).
+        uint32_t pivot_levels() const { return level_count - uint32_t(first_non_grouping); }
+        // A base position mapped up to the first non-grouping level; `indices`, when
+        // given, receives for each of the pivot levels, from the first non-grouping one
+        // up, the association of its list that holds the position mapped so far.
+        unsigned long long map_to_pivot(unsigned long long position, int32_t* indices) const;
         // An algorithm position mapped through the grouping levels below the pivot.
         unsigned long long map_through_grouping_levels(unsigned long long position) const;
         // A base position mapped through every level up to the algorithm's space.
@@ -109,12 +111,17 @@ private:
 
     ZubSmartPtr<ICoordinateSpace> m_spaces[2];
     SSideContext m_sides[2];
+    // The chain walked: side 0's pivot levels from its base up, the pivot list, side 1's
+    // pivot levels swapped, down to its base.
     SFNCIContext m_walk;
     PivotArray m_pivot;
     AssociationListConstOverObjArray<unsigned long long> m_pivot_list;
     CombStorage<SChange> m_store;
-    // Side 1's pivot level seen from the match; destroyed before the levels it reads.
-    ZubSmartPtr<IAssociationListConstT<unsigned long long>> m_swapped;
+    // Per side, the associations holding the zone's start and end on each pivot level.
+    std::vector<int32_t> m_first[2];
+    std::vector<int32_t> m_last[2];
+    // Side 1's pivot levels seen from the match; destroyed before the levels they read.
+    std::vector<ZubSmartPtr<IAssociationListConstT<unsigned long long>>> m_swapped;
 };
 
 } // namespace Zub::Differentiation::Seq

@@ -82,9 +82,9 @@ std::vector<Tuple> walk(const std::vector<const VectorAssociationList*>& chain)
     std::vector<const SFNCIContext::List*> lists(chain.begin(), chain.end());
     context.set_chain(lists.data(), unsigned(lists.size()));
     std::vector<Tuple> out;
-    ull starts[SFNCIContext::max_lists + 1];
+    std::vector<ull> starts(chain.size() + 1);
     ull length = 0;
-    for (int guard = 0; context.find_next_common_item(starts, length); ++guard)
+    for (int guard = 0; context.find_next_common_item(starts.data(), length); ++guard)
     {
         if (guard > 1000)
         {

@@ -1,6 +1,7 @@
 // The indirect match space fed by hand: identity chains (levels, mapping, the closed and
 // provisional changes around a match and the trailing record), the recordings of the
-// edge cases as a table, items a lower space removed coming out as ignored changes, and
+// edge cases as a table, items lower spaces removed coming out as ignored changes in the
+// coordinates of the text as read (one level and two), and
 // difflib's matching blocks fed forward giving exactly difflib's differences.
 #include "Zub/zublib/sequence/IndirectMatchSpace.h"
 
@@ -312,6 +313,38 @@ TEST(IndirectMatchSpaceTest, ItemsRemovedBelowTheAlgorithmAreIgnoredChanges)
     {
         EXPECT_EQ(error.code(), 1003);
     }
+}
+
+TEST(IndirectMatchSpaceTest, EveryLevelOfAChainTakesPartInTheWalk)
+{
+    // Side 0 read as 30 items; a lower layer removes [2, 4), the layer above removes
+    // [10, 12) of what is left, which is [12, 14) as read. Side 1: 26 items.
+    ZubSmartPtr<ICoordinateSpace> lower(new ListSpace({change(2, 2, 4, 2)}, Range(0, 0, 30, 28)));
+    lower->set_base_coordinate_space(identity());
+    ZubSmartPtr<ICoordinateSpace> upper(
+        new ListSpace({change(10, 10, 12, 10)}, Range(0, 0, 28, 26)));
+    upper->set_base_coordinate_space(lower);
+
+    Comparison c(Range(0, 0, 30, 26), upper, identity());
+    EXPECT_EQ(c.match->side_context(0).level_count, 2u);
+    EXPECT_EQ(c.request.stretch, Range(0, 0, 26, 26));
+    c.record(Range(0, 0, 26, 26), true, false, nullptr, nullptr);
+    const auto got = c.collected();
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_EQ(Range(got[0]), Range(2, 2, 4, 2));
+    EXPECT_EQ(Range(got[1]), Range(12, 10, 14, 10));
+    EXPECT_TRUE(got[0].ignored() && got[1].ignored());
+
+    // The part after a match, in the coordinates of the text as read.
+    Comparison d(Range(0, 0, 30, 26), upper, identity());
+    SComparisonRange rest;
+    d.record(Range(0, 0, 20, 20), true, false, nullptr, &rest);
+    EXPECT_EQ(rest.change, Range(24, 20, 30, 26));
+    EXPECT_EQ(rest.stretch, Range(20, 20, 26, 26));
+    const auto before = d.collected();
+    ASSERT_EQ(before.size(), 3u);
+    EXPECT_EQ(Range(before[1]), Range(12, 10, 14, 10));
+    EXPECT_EQ(Range(before[2]), Range(24, 20, 30, 26));
 }
 
 TEST(IndirectMatchSpaceTest, DifflibBlocksFedForwardGiveItsDifferences)
