@@ -76,7 +76,8 @@ void IndirectMatchSpace::set_coordinate_space(SSideContext& side, ICoordinateSpa
             ++j;
     }
     side.level_count = j == 0 ? 1 : j;
-    if (side.first_non_grouping < 0)
+    // Known levels are kept, unless a new chain is too short for them.
+    if (side.first_non_grouping < 0 || uint32_t(side.first_non_grouping) >= side.level_count)
     {
         side.first_non_grouping = int32_t(side.level_count - 1);
         for (uint32_t i = 0; i < side.level_count; ++i)

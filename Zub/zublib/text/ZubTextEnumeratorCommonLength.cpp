@@ -26,8 +26,8 @@ struct SBlockView
     std::uint64_t units = 0;
 };
 
-SBlockView view_forward(const ZubTextEnumerator::Iterator& it, std::uint64_t position,
-                        std::uint32_t unit_size)
+SBlockView view_of(const ZubTextEnumerator::Iterator& it, std::uint64_t position,
+                   std::uint32_t unit_size, bool backward)
 {
     SBlockView view;
     const std::uint8_t* block = nullptr;
@@ -36,25 +36,11 @@ SBlockView view_forward(const ZubTextEnumerator::Iterator& it, std::uint64_t pos
     if (!it.get_block(block, byte_length, start) || position < start)
         return view;
     const std::uint64_t in_block = byte_length / unit_size;
-    if (position - start >= in_block)
+    const std::uint64_t offset = position - start;
+    if (backward ? offset == 0 || offset > in_block : offset >= in_block)
         return view;
-    view.bytes = block + (position - start) * unit_size;
-    view.units = in_block - (position - start);
-    return view;
-}
-
-SBlockView view_backward(const ZubTextEnumerator::Iterator& it, std::uint64_t position,
-                         std::uint32_t unit_size)
-{
-    SBlockView view;
-    const std::uint8_t* block = nullptr;
-    std::uint32_t byte_length = 0;
-    std::uint64_t start = 0;
-    if (!it.get_block(block, byte_length, start) || position <= start ||
-        position - start > byte_length / unit_size)
-        return view;
-    view.bytes = block + (position - start) * unit_size; // one past the last unit
-    view.units = position - start;
+    view.bytes = block + offset * unit_size; // backward: one past the last unit
+    view.units = backward ? offset : in_block - offset;
     return view;
 }
 
@@ -92,7 +78,6 @@ ZubError ZubTextEnumerator::IterationContext::common_unit_run(
 {
     const std::uint32_t unit_size = std::uint32_t(a.get_table()->code_unit_size);
     const std::uint64_t ends = a.get_end_position() + b.get_end_position();
-    const auto view = backward ? view_backward : view_forward;
     std::uint64_t equal = 0;
     if (unit_size == std::uint32_t(b.get_table()->code_unit_size))
     {
@@ -101,18 +86,18 @@ ZubError ZubTextEnumerator::IterationContext::common_unit_run(
         std::uint64_t until_check = k_check_interval;
         while (backward ? pos_a > bound_a && pos_b > bound_b : pos_a < bound_a && pos_b < bound_b)
         {
-            SBlockView va = view(it_a, pos_a, unit_size);
+            SBlockView va = view_of(it_a, pos_a, unit_size, backward);
             if (va.units == 0)
             {
                 a.get_buffer(pos_a, it_a, backward);
-                if ((va = view(it_a, pos_a, unit_size)).units == 0)
+                if ((va = view_of(it_a, pos_a, unit_size, backward)).units == 0)
                     break; // the enumerator gave no text before its end
             }
-            SBlockView vb = view(it_b, pos_b, unit_size);
+            SBlockView vb = view_of(it_b, pos_b, unit_size, backward);
             if (vb.units == 0)
             {
                 b.get_buffer(pos_b, it_b, backward);
-                if ((vb = view(it_b, pos_b, unit_size)).units == 0)
+                if ((vb = view_of(it_b, pos_b, unit_size, backward)).units == 0)
                     break;
             }
             std::uint64_t n =
