@@ -80,28 +80,48 @@ public:
     // Buffers held now (may exceed the maximum while iterators pin them all).
     std::uint32_t get_buffer_count() const { return static_cast<std::uint32_t>(m_buffers.Count()); }
 
-    // Number of equal code points of the two texts forward from `start_a` and `start_b`,
+    // What the common prefix and suffix lengths count: decoded code points (the two texts
+    // may differ in encoding), or code units compared as raw bytes block against block
+    // (both texts must share one code-unit size; with different sizes no unit is equal).
+    enum class ECountUnit : std::uint8_t
+    {
+        code_point,
+        code_unit
+    };
+
+    // Number of equal code points (or units, see ECountUnit) of the two texts forward from
+    // `start_a` and `start_b`,
     // stopping at the first difference or when either text reaches its limit (`limits`:
     // two end positions, default the contexts' end positions). With `progress`, reports
     // start_a + start_b first; with `breaker`, asks viod_yield after every 100 000 equal
-    // code points: false ends with 1004 and `count` untouched, else the sum of the two
-    // current positions is reported. Returns 0 or 1004; errors of reading are thrown.
+    // code points (units): false ends with 1004 and `count` untouched, else the sum of the
+    // two current positions is reported. Returns 0 or 1004; errors of reading are thrown.
     static ZubError common_prefix_length(IterationContext& a, IterationContext& b,
                                          std::uint64_t start_a, std::uint64_t start_b,
                                          std::uint64_t& count, ProgressReceiver* progress = nullptr,
                                          CZUBIODesc::Breaker* breaker = nullptr,
-                                         const std::uint64_t* limits = nullptr);
+                                         const std::uint64_t* limits = nullptr,
+                                         ECountUnit unit = ECountUnit::code_point);
     // The same backwards from `end_a` and `end_b` down to `limits` (two lowest positions,
     // default 0), stepping back before comparing. Progress is the sum of the contexts' end
     // positions minus the sum of the two current positions (first reported before the
-    // loop). A backward step over an invalid UTF-8 or UTF-16 sequence throws 1023.
+    // loop). A backward step over an invalid UTF-8 or UTF-16 sequence throws 1023 (in
+    // code points only: units are never decoded).
     static ZubError common_suffix_length(IterationContext& a, IterationContext& b,
                                          std::uint64_t end_a, std::uint64_t end_b,
                                          std::uint64_t& count, ProgressReceiver* progress = nullptr,
                                          CZUBIODesc::Breaker* breaker = nullptr,
-                                         const std::uint64_t* limits = nullptr);
+                                         const std::uint64_t* limits = nullptr,
+                                         ECountUnit unit = ECountUnit::code_point);
 
 private:
+    // The code-unit form of the two counts: forward from the positions up to the bounds,
+    // or backward down to them.
+    static ZubError common_unit_run(IterationContext& a, IterationContext& b, std::uint64_t pos_a,
+                                    std::uint64_t pos_b, std::uint64_t bound_a,
+                                    std::uint64_t bound_b, bool backward, std::uint64_t& count,
+                                    ProgressReceiver* progress, CZUBIODesc::Breaker* breaker);
+
     // Loads the block holding `position` into `buffer`; throws what the enumerator throws.
     void load(SBuffer& buffer, std::uint64_t position);
 
