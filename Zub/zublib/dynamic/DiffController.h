@@ -56,7 +56,7 @@ public:
     virtual void da_reactivate_demands(int file, const Zub::SRange1<unsigned long long>& range) = 0;
 };
 
-class DiffController : public ZubWatchableForwarder<ZubRunnable>,
+class DiffController : public ZubCountedRunnable<ZubWatchableForwarder<ZubRunnable>>,
                        public Seq::Associator::CouplesOrderer,
                        public IDemandsActivator
 {
@@ -321,10 +321,6 @@ public:
     // Steps land with the scheduler; for now a step has nothing to do.
     void run(bool threaded, bool& again, ZubRunnableBreaker* breaker) override;
 
-    void add_ref(int n) override;
-    bool release(int n) override;
-    int32_t get_ref_count(int n) const override;
-
     void get_couples_order(int start_file, const int* files, int nb_files,
                            FixedStorage<SCouple>& couples) override;
 
@@ -449,9 +445,6 @@ protected:
     ZubCriticalSection errors_lock;
     CZUBList<SError> errors;
     CZUBList<ObjectsEvents*> objects_receivers;
-
-private:
-    std::atomic<int32_t> m_ref_count{0};
 };
 
 } // namespace Zub::Differentiation::DynamicText

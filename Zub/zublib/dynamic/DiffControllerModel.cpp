@@ -25,6 +25,13 @@ using SCoord = SPositionedTextItem::SCoord;
     throw ZubError(1003, what);
 }
 
+// The side in file of a container, which is always an annotated association.
+STextAssociationSide* side_in(STextAssociation* container, int file)
+{
+    return container ? static_cast<DiffController::SAnnotatedTextAssociation*>(container)->side(file)
+                     : nullptr;
+}
+
 template <class T>
 void delete_all(CZUBList<T*>& list)
 {
@@ -57,8 +64,7 @@ STextAssociation* DiffController::SAnnotatedTextAssociationSide::get_container(c
 STextAssociationSide*
 DiffController::SAnnotatedTextAssociationSide::get_container_side(const SCoord& c, int file) const
 {
-    SAnnotatedTextAssociation* container = c.is_end() ? end_container : start_container;
-    return container ? container->side(file) : nullptr;
+    return side_in(get_container(c, file), file);
 }
 
 STextAssociation* DiffController::SAnnotatedSynchronizationLink::get_container(const SCoord& c,
@@ -70,8 +76,7 @@ STextAssociation* DiffController::SAnnotatedSynchronizationLink::get_container(c
 STextAssociationSide*
 DiffController::SAnnotatedSynchronizationLink::get_container_side(const SCoord& c, int file) const
 {
-    SAnnotatedTextAssociation* container = c.is_second_side() ? second_container : first_container;
-    return container ? container->side(file) : nullptr;
+    return side_in(get_container(c, file), file);
 }
 
 STextAssociation* DiffController::SAnnotatedTextAssociation::get_container(const SCoord& c,
@@ -148,24 +153,6 @@ DiffController::~DiffController()
 void DiffController::run(bool, bool& again, ZubRunnableBreaker*)
 {
     again = false;
-}
-
-void DiffController::add_ref(int)
-{
-    m_ref_count.fetch_add(1, std::memory_order_relaxed);
-}
-
-bool DiffController::release(int)
-{
-    if (m_ref_count.fetch_sub(1, std::memory_order_acq_rel) - 1 != 0)
-        return false;
-    delete this;
-    return true;
-}
-
-int32_t DiffController::get_ref_count(int) const
-{
-    return m_ref_count.load(std::memory_order_acquire);
 }
 
 void DiffController::da_reactivate_demands(int, const SRange2<unsigned long long>&) {}

@@ -4,10 +4,10 @@
 #include "tests/Zub/zublib/dynamic/DiffControllerFixture.h"
 
 #include "Zub/zublib/core/ZubError.h"
+#include "tests/support/ErrorCodeOf.h"
 #include "tests/support/PythonPeer.h"
 
 #include <gtest/gtest.h>
-#include <functional>
 #include <random>
 #include <sstream>
 
@@ -44,19 +44,6 @@ void push(CombStorage<Event>& batch, Association* a, unsigned pair)
     Event* e = batch.new_top();
     e->association = a;
     e->files_pair = pair;
-}
-
-int error_code(const std::function<void()>& f)
-{
-    try
-    {
-        f();
-    }
-    catch (const ZubError& e)
-    {
-        return e.code();
-    }
-    return 0;
 }
 
 // Flags of each event of each batch (one batch a line: association,pair ...).
@@ -153,9 +140,9 @@ TEST(DiffControllerModel, ReceiversAndLookup)
     controller.add_diff_events(SCouple(1, 2), &r);
     EXPECT_EQ(1, controller.files_pairs[0].receivers.Count());
 
-    EXPECT_EQ(1003, error_code([&] { controller.add_diff_events(SCouple(1, 0), &r); }));
-    EXPECT_EQ(1003, error_code([&] { controller.add_diff_events(SCouple(2, 0), &r); }));
-    EXPECT_EQ(1003, error_code([&] { controller.add_diff_events(SCouple(0, 1), nullptr); }));
+    EXPECT_EQ(1003, vindle_test::error_code_of([&] { controller.add_diff_events(SCouple(1, 0), &r); }));
+    EXPECT_EQ(1003, vindle_test::error_code_of([&] { controller.add_diff_events(SCouple(2, 0), &r); }));
+    EXPECT_EQ(1003, vindle_test::error_code_of([&] { controller.add_diff_events(SCouple(0, 1), nullptr); }));
 
     controller.remove_diff_events(SCouple(0, 1), &other);
     controller.remove_diff_events(SCouple(5, 6), &r);
@@ -167,7 +154,7 @@ TEST(DiffControllerModel, ReceiversAndLookup)
     Association* a = controller.create_association(42);
     EXPECT_EQ(a, controller.find_identified_item(42));
     EXPECT_EQ(nullptr, controller.find_identified_item(43));
-    EXPECT_EQ(1003, error_code([&] { controller.create_association(42); }));
+    EXPECT_EQ(1003, vindle_test::error_code_of([&] { controller.create_association(42); }));
 }
 
 TEST(DiffControllerModel, CouplesOrder)
