@@ -525,3 +525,31 @@ TEST(DiffExcerpts, UpdateAssociation)
     EXPECT_EQ(2u, scene.controller.reactivated.size());
     EXPECT_TRUE((*scene.built_in(scene.compared).changes)[0].ignored());
 }
+
+TEST(DiffExcerpts, PairsSetUpResetAndRebased)
+{
+    Scene scene;
+    auto& compared = scene.built_in(scene.compared);
+    scene.dependent_excerpt().word = 3;
+    scene.controller.set_up_pair_in_associations(false, scene.compared, -1);
+    scene.controller.set_up_pair_in_associations(false, scene.dependent, 0);
+    EXPECT_EQ(0u, compared.breakpoints.nb_elem());
+    EXPECT_FALSE(compared.changes);
+    EXPECT_EQ((std::vector<Status>{{8, 0, 0}}), statuses_of(compared.statuses));
+    EXPECT_EQ(0u, scene.dependent_excerpt().word);
+    EXPECT_EQ(1u, scene.dependent_excerpt().statuses.nb_elem());
+
+    // Set up again, then the file's coordinates move: the change list follows
+    // the sides' starts when the file's excerpts are rebased.
+    scene.controller.set_up_pair_in_associations(true, scene.compared, -1);
+    ASSERT_TRUE(compared.changes);
+    scene.controller.get_pair_changes(*scene.a, scene.compared);
+    auto& seg = scene.controller.segmentation(0);
+    seg.move(seg.begin(), SPositionedTextItem::CoordTraits::key(5));
+    scene.controller.rebase_excerpts_of_file(0);
+    EXPECT_TRUE(Zub::SPoint2<unsigned long long>(5, 0) == compared.changes->get_origin());
+    EXPECT_TRUE(Range2(5, 0, 105, 100) == Range2((*compared.changes)[0]));
+    EXPECT_EQ((std::vector<int>{scene.compared, scene.dependent}),
+              scene.controller.pairs_of_file(0));
+    EXPECT_EQ((std::vector<int>{scene.compared}), scene.controller.pairs_of_file(1));
+}

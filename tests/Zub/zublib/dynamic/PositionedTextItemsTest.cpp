@@ -105,6 +105,18 @@ TEST(PositionedTextItems, OrderAtEqualPositions)
     // Positions first.
     EXPECT_EQ(1, order(compare, n.outer_side->end, n.root_side->start));
 
+    // An object being inserted, its container side given: before a sibling
+    // that starts at the common position, after one that does not.
+    Side incoming;
+    place(incoming.start, 10);
+    place(incoming.end, 20);
+    Comparator inserting(0);
+    inserting.substituted = &incoming;
+    inserting.substituted_container_side = n.outer_side;
+    EXPECT_EQ(-1, order(inserting, incoming.start, n.inner_side->start));
+    EXPECT_EQ(1, order(inserting, n.inner_side->start, incoming.start));
+    EXPECT_EQ(1, order(inserting, incoming.end, n.inner_side->end));
+
     // Registered, the segmentation keeps that order.
     auto& seg = n.controller.segmentation(0);
     for (Side* s : {n.inner_side, n.root_side, n.outer_side})
