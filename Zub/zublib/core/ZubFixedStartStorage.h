@@ -74,6 +74,60 @@ public:
         return long(k);
     }
 
+    // Inserts value before element i (i at most nb_elem), moving the later
+    // elements up; an inline element pushed out goes to the front of the
+    // overflow. Needs an overflow with make_room(pos, n) (a GapStorage).
+    // False on exhausted memory (nothing changed).
+    bool insert(uint32_t i, const T& value)
+    {
+        const uint32_t n = nb_elem();
+        assert(i <= n);
+        if (i >= N)
+        {
+            if (!ensure_overflow() || !m_overflow->make_room(i - N, 1))
+                return false;
+            (*m_overflow)[i - N] = value;
+            return true;
+        }
+        if (n < N)
+        {
+            for (uint32_t k = n; k > i; --k)
+                m_inline[k] = m_inline[k - 1];
+            m_inline[i] = value;
+            ++m_inline_count;
+            return true;
+        }
+        if (!ensure_overflow() || !m_overflow->make_room(0, 1))
+            return false;
+        (*m_overflow)[0] = m_inline[N - 1];
+        for (uint32_t k = N - 1; k > i; --k)
+            m_inline[k] = m_inline[k - 1];
+        m_inline[i] = value;
+        return true;
+    }
+
+    // Removes element i (below nb_elem), moving the later elements down; the
+    // front of the overflow refills the inline part. Same overflow as insert.
+    void remove(uint32_t i)
+    {
+        assert(i < nb_elem());
+        if (i >= N)
+        {
+            m_overflow->remove(i - N, 1);
+            return;
+        }
+        for (uint32_t k = i; k + 1 < N && k + 1 < m_inline_count; ++k)
+            m_inline[k] = m_inline[k + 1];
+        if (m_overflow && m_overflow->nb_elem() != 0)
+        {
+            m_inline[N - 1] = (*m_overflow)[0];
+            m_overflow->remove(0, 1);
+            return;
+        }
+        --m_inline_count;
+        m_inline[m_inline_count] = T();
+    }
+
     // Forgets every element: the inline ones return to their default state
     // and the overflow is deleted.
     void empty()
@@ -92,6 +146,13 @@ public:
     const S* overflow() const { return m_overflow; }
 
 private:
+    bool ensure_overflow()
+    {
+        if (!m_overflow)
+            m_overflow = new (std::nothrow) S();
+        return m_overflow != nullptr;
+    }
+
     T m_inline[N] = {};
     uint32_t m_inline_count = 0;
     S* m_overflow = nullptr;

@@ -51,6 +51,7 @@ public:
     virtual void add_ref(int n);
     // True when this release destroyed the list.
     virtual bool release(int n);
+    int32_t get_ref_count(int) const { return m_ref_count.load(std::memory_order_acquire); }
     // Stores change index (which must exist), given in external positions.
     void set_at(unsigned long index, const SChange& change) override;
 

@@ -2,9 +2,13 @@
 #include "Zub/zublib/core/ZubFixedStartStorage.h"
 
 #include "Zub/zublib/core/CombStorageS.h"
+#include "Zub/zublib/core/GapStorage.h"
 
 #include <gtest/gtest.h>
+#include <random>
 #include <string>
+#include <utility>
+#include <vector>
 
 TEST(ZubFixedStartStorageTest, OverflowOnlyPastN)
 {
@@ -41,4 +45,34 @@ TEST(ZubFixedStartStorageTest, PlainDataOverflowAndIndexing)
     EXPECT_EQ(array[1], 5);
     EXPECT_EQ(array[4], 9);
     EXPECT_EQ(array[5], 11);
+}
+
+// Insertion and removal at any index across the inline part and a gap-buffer
+// overflow, against a vector.
+TEST(ZubFixedStartStorageTest, InsertAndRemoveAnywhere)
+{
+    struct Overflow final : GapStorage<int>
+    {
+    };
+    ZubFixedStartStorage<int, 3, Overflow> s;
+    std::vector<int> model;
+    std::mt19937 random(3);
+    for (int step = 0; step < 2000; ++step)
+    {
+        if (model.empty() || random() % 3 != 0)
+        {
+            const uint32_t at = uint32_t(random() % (model.size() + 1));
+            ASSERT_TRUE(s.insert(at, step));
+            model.insert(model.begin() + at, step);
+        }
+        else
+        {
+            const uint32_t at = uint32_t(random() % model.size());
+            s.remove(at);
+            model.erase(model.begin() + at);
+        }
+        ASSERT_EQ(model.size(), s.nb_elem());
+        for (uint32_t i = 0; i < model.size(); ++i)
+            ASSERT_EQ(model[i], std::as_const(s)[i]) << "step " << step << " index " << i;
+    }
 }

@@ -1,0 +1,450 @@
+// Zub::Differentiation::DynamicText::DiffController: keeps the differences
+// between several texts (files) up to date while they change. It holds text
+// associations, each with one side per file and, for every files pair it
+// follows, a built-in diff excerpt: the change list of the two sides cut by
+// breakpoints (the pair's applicable links) into range statuses that say what
+// must be compared. Dependent pairs, whose changes a master imposes, also have
+// a dependent excerpt per association. Batches of new-differences events go to
+// the receivers of each pair.
+//
+// This header holds the class, its nested records (annotated objects,
+// excerpts, files pair, comparison scope, event) and the receiver interfaces;
+// DiffControllerModel.cpp the receivers, dispatch, lookup and couples order,
+// DiffExcerpts.cpp the excerpts and statuses, PositionedItemsCheck.cpp the
+// check and dump of one file's positioned items.
+//
+// Units: positions are unsigned 64-bit item indices; change indices unsigned
+// 32-bit; ranges half-open. Ownership: the controller owns its associations
+// (which own their sides and excerpts), its files and pairs (a pair owns its
+// links and demands; an association's list of links only refers to them);
+// receivers are not owned. Threads: the controller's (main) thread only.
+#pragma once
+
+#include "Zub/zublib/core/CZUBDictionary.h"
+#include "Zub/zublib/core/CZUBList.h"
+#include "Zub/zublib/core/CombStorage.h"
+#include "Zub/zublib/core/CombStorageS.h"
+#include "Zub/zublib/core/GapStorage.h"
+#include "Zub/zublib/core/SortedGapStorage.h"
+#include "Zub/zublib/core/ZubCriticalSection.h"
+#include "Zub/zublib/core/ZubDescStr.h"
+#include "Zub/zublib/core/ZubFixedStartStorage.h"
+#include "Zub/zublib/core/ZubRunnable.h"
+#include "Zub/zublib/core/ZubSmartPtr.h"
+#include "Zub/zublib/core/ZubWatched.h"
+#include "Zub/zublib/dynamic/PositionedTextItems.h"
+#include "Zub/zublib/dynamic/SCouple.h"
+#include "Zub/zublib/sequence/Associator.h"
+#include "Zub/zublib/sequence/SingleChangeList.h"
+#include "Zub/zublib/sequence/SRange2.h"
+#include "Zub/zublib/sequence/TChangeList.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace Zub::Differentiation::DynamicText
+{
+
+// Makes the demands for differences that meet a range active again.
+class IDemandsActivator
+{
+public:
+    virtual ~IDemandsActivator() = default;
+    virtual void da_reactivate_demands(int files_pair,
+                                       const Zub::SRange2<unsigned long long>& range) = 0;
+    virtual void da_reactivate_demands(int file, const Zub::SRange1<unsigned long long>& range) = 0;
+};
+
+class DiffController : public ZubCountedRunnable<ZubWatchableForwarder<ZubRunnable>>,
+                       public Seq::Associator::CouplesOrderer,
+                       public IDemandsActivator
+{
+public:
+    class SAnnotatedTextAssociation;
+    class DiffEvents;
+    using SCoord = SPositionedTextItem::SCoord;
+    using SegmentedCoord = SPositionedTextItem::SegmentedCoord;
+    using Segmentation = SPositionedTextItem::Segmentation;
+    using ChangeListPtr = ZubSmartPtr<Seq::TChangeList>;
+
+    // ---- Range statuses and excerpts ---------------------------------------------------
+
+    // What is known of one range of an excerpt. Flags: bits 0-1 a two-bit
+    // state (1: never offered for comparison), bit 2 some changes need
+    // details ([first_change, end_change) then holds them), bit 3 must be
+    // compared (nothing known), bit 4 busy (a launched comparison covers it).
+    struct SDiffRangeStatus
+    {
+        static constexpr uint32_t state_mask = 3;
+        static constexpr uint32_t needs_details_bit = 4;
+        static constexpr uint32_t must_compare_bit = 8;
+        static constexpr uint32_t busy_bit = 16;
+
+        uint32_t flags = 0;
+        uint32_t first_change = 0;
+        uint32_t end_change = 0;
+
+        bool operator==(const SDiffRangeStatus&) const = default;
+    };
+    // Status i covers breakpoint i - 1 (the sides' starts for 0) to
+    // breakpoint i (the ends for the last); the first always exists.
+    struct SStatusGapStorage final : GapStorage<SDiffRangeStatus>
+    {
+    };
+    using SDiffRangeStatuses = ZubFixedStartStorage<SDiffRangeStatus, 1, SStatusGapStorage>;
+    using Breakpoints =
+        SortedGapStorage<SegmentedCoord*, SPositionedTextItem::BreakpointsCoordComparator>;
+
+    // Of a compared or dependent pair in one association. Breakpoints are the
+    // first-side coordinates of the pair's applicable links inside the
+    // association, ordered on the pair's first file (their opposite
+    // coordinates on the second). The change list is held relative to an
+    // origin (the sides' starts at the last access) and may be shared with
+    // running comparisons: writers copy a shared list first.
+    struct SBuiltInDiffExcerpt
+    {
+        SBuiltInDiffExcerpt() { statuses.insert(0, SDiffRangeStatus()); }
+
+        SDiffRangeStatuses statuses;
+        ChangeListPtr changes;
+        Breakpoints breakpoints;
+    };
+    struct SDependentDiffExcerpt
+    {
+        SDependentDiffExcerpt() { statuses.insert(0, SDiffRangeStatus()); }
+
+        SDiffRangeStatuses statuses;
+        ChangeListPtr changes;
+        uint32_t word = 0;
+    };
+
+    // ---- Annotated objects -------------------------------------------------------------
+
+    // A side with the associations that contain its start and its end.
+    class SAnnotatedTextAssociationSide : public STextAssociationSide
+    {
+        wxDECLARE_ABSTRACT_CLASS(SAnnotatedTextAssociationSide);
+
+    public:
+        SAnnotatedTextAssociationSide() = default;
+
+        // Also false while no container was found (bit 0 of container_flags).
+        bool is_applicable() const override;
+        STextAssociation* get_container(const SCoord& c, int file) const override;
+        STextAssociationSide* get_container_side(const SCoord& c, int file) const override;
+
+        SAnnotatedTextAssociation* start_container = nullptr;
+        SAnnotatedTextAssociation* end_container = nullptr;
+        uint32_t container_flags = 0;
+    };
+
+    // A link with its two sides' containers. word: bits 0-3 inapplicability
+    // flags, bits 4-19 the index of the files pair whose excerpt it belongs
+    // to (0xFFFF: none).
+    class SAnnotatedSynchronizationLink : public SSynchronizationLink
+    {
+        wxDECLARE_ABSTRACT_CLASS(SAnnotatedSynchronizationLink);
+
+    public:
+        static constexpr uint32_t inapplicable_mask = 0xF;
+        static constexpr uint32_t excerpt_shift = 4;
+
+        SAnnotatedSynchronizationLink() = default;
+
+        bool is_applicable() const override { return (word & inapplicable_mask) == 0; }
+        STextAssociation* get_container(const SCoord& c, int file) const override;
+        STextAssociationSide* get_container_side(const SCoord& c, int file) const override;
+        int files_pair() const { return int((word >> excerpt_shift) & 0xFFFF); }
+        void set_files_pair(int pair)
+        {
+            word = (word & ~(0xFFFFu << excerpt_shift)) | (uint32_t(pair & 0xFFFF) << excerpt_shift);
+        }
+
+        void* data = nullptr;
+        SAnnotatedTextAssociation* first_container = nullptr;
+        SAnnotatedTextAssociation* second_container = nullptr;
+        uint32_t word = 0xFFFFu << excerpt_shift;
+    };
+
+    // A demand with the scheduler's state.
+    class SAnnotatedDemandForDifferences : public SDemandForDifferences
+    {
+        wxDECLARE_ABSTRACT_CLASS(SAnnotatedDemandForDifferences);
+
+    public:
+        SAnnotatedDemandForDifferences() = default;
+
+        uintptr_t resume_position = 1;
+        bool scheduled = false;
+        bool inactive = false;
+        bool deactivate_when_satisfied = true;
+        int32_t scheduler_value = 0;
+        int files_pair = -1;
+    };
+
+    // An association with its sides (one slot per file, owned, null when the
+    // file takes no part), one built-in excerpt per files pair, one dependent
+    // excerpt per dependent index, and the links inside it (not owned).
+    class SAnnotatedTextAssociation : public STextAssociation
+    {
+        wxDECLARE_ABSTRACT_CLASS(SAnnotatedTextAssociation);
+
+    public:
+        SAnnotatedTextAssociation() = default;
+
+        STextAssociation* get_container(const SCoord& c, int file) const override;
+        STextAssociationSide* get_container_side(const SCoord& c, int file) const override;
+        Zub::SRange1<unsigned long long> get_range(int file, const SCoord& c) const override;
+
+        SAnnotatedTextAssociationSide* side(int file) const
+        {
+            return file >= 0 && size_t(file) < sides.size() ? sides[file].get() : nullptr;
+        }
+        bool has_applicable_side(int file) const;
+        bool has_applicable_side_in_pair(int first_file, int second_file) const;
+        int count_sides() const;
+        void delete_side(int file);
+        // Empties every slot without destroying the sides.
+        void clear_sides();
+
+        std::vector<std::unique_ptr<SAnnotatedTextAssociationSide>> sides;
+        std::vector<std::unique_ptr<SBuiltInDiffExcerpt>> built_in_excerpts;
+        std::vector<std::unique_ptr<SDependentDiffExcerpt>> dependent_excerpts;
+        CZUBList<SAnnotatedSynchronizationLink*> links;
+    };
+
+    // ---- Files, pairs, scope, events ---------------------------------------------------
+
+    // One file of the comparison: its positioned items, ordered by the
+    // sided hierarchical order of that file.
+    struct SFileInformation
+    {
+        Segmentation segmentation;
+    };
+
+    // A pair of files followed by the controller. Owns its links and its
+    // demands (active, then inactive lists).
+    struct SFilesPair
+    {
+        SFilesPair() = default;
+        SFilesPair(const SFilesPair&) = delete;
+        SFilesPair& operator=(const SFilesPair&) = delete;
+        ~SFilesPair();
+
+        bool is_free = true;
+        CZUBList<SAnnotatedSynchronizationLink*> links;
+        CZUBList<SAnnotatedDemandForDifferences*> active_demands;
+        CZUBList<SAnnotatedDemandForDifferences*> inactive_demands;
+        int marker_a = -1;
+        int marker_b = -1;
+        int first_file = -1;
+        int second_file = -1;
+        CZUBList<DiffEvents*> receivers;
+        // -1 for a compared pair; else its dependent excerpt in every association.
+        int dependent_index = -1;
+    };
+
+    // What one launched comparison covers. pair: low 16 bits the files pair,
+    // bit 16 the scope lies in the dependent excerpt. start: the owner of
+    // breakpoint status_index - 1, null for status 0.
+    struct SComparisonScope
+    {
+        static constexpr uint32_t dependent_bit = 1u << 16;
+
+        SAnnotatedTextAssociation* association = nullptr;
+        SPositionedTextItem* start = nullptr;
+        uint32_t pair = 0;
+        int32_t status_index = 0;
+        uint32_t status_flags = 0;
+        uint32_t first_change = 0;
+        uint32_t end_change = 0;
+    };
+
+    // New differences in one excerpt: the edit of its change list (first,
+    // removed, inserted), the text range they cover (starts then ends), and
+    // what caused them. flags, set by dispatch_new_differences: bit 0 last
+    // event of this association in the batch, bit 1 last of this excerpt,
+    // bit 2 last of the batch.
+    struct SNewDifferencesEvent
+    {
+        static constexpr uint32_t last_of_association = 1;
+        static constexpr uint32_t last_of_excerpt = 2;
+        static constexpr uint32_t last_of_batch = 4;
+
+        SAnnotatedTextAssociation* association = nullptr;
+        uint32_t files_pair : 16 = 0;
+        uint32_t flags : 3 = 0;
+        uint32_t first = 0;
+        uint32_t removed = 0;
+        uint32_t inserted = 0;
+        Zub::SRange2<unsigned long long> range;
+        int edited_file = -1;
+        long long replacement_start = 0;
+        long long replacement_removed = 0;
+        long long replacement_inserted = 0;
+        bool edited = false;
+    };
+
+    class DiffEvents
+    {
+    public:
+        virtual ~DiffEvents() = default;
+        virtual void de_new_differences(const SNewDifferencesEvent&) {}
+    };
+
+    class ObjectsEvents
+    {
+    public:
+        virtual ~ObjectsEvents() = default;
+        virtual void de_association_side_altered(SAnnotatedTextAssociation*, int) {}
+        virtual void de_object_added_or_removed(SIdentifiedTextItem*, bool) {}
+        virtual void de_spliced_text(int, long long, long long, long long) {}
+    };
+
+    struct SToDiff
+    {
+        unsigned long long association = 0;
+        int files_pair = -1;
+        int status_index = -1;
+    };
+
+    struct SError
+    {
+        int code = 0;
+        ZubDescStr description;
+    };
+
+    DiffController();
+    ~DiffController() override;
+
+    // Steps land with the scheduler; for now a step has nothing to do.
+    void run(bool threaded, bool& again, ZubRunnableBreaker* breaker) override;
+
+    void get_couples_order(int start_file, const int* files, int nb_files,
+                           FixedStorage<SCouple>& couples) override;
+
+    // Demands land with the scheduler; nothing is waiting yet.
+    void da_reactivate_demands(int files_pair,
+                               const Zub::SRange2<unsigned long long>& range) override;
+    void da_reactivate_demands(int file, const Zub::SRange1<unsigned long long>& range) override;
+
+    // ---- Receivers, dispatch, lookup ---------------------------------------------------
+
+    // 1003 for a couple that is not registered, a pair index -1 or a null
+    // receiver; a receiver already listed is not added again.
+    void add_diff_events(const SCouple& couple, DiffEvents* receiver);
+    void remove_diff_events(const SCouple& couple, DiffEvents* receiver);
+    void remove_diff_events_everywhere(DiffEvents* receiver);
+    void add_objects_events(ObjectsEvents* receiver);
+    void remove_objects_events(ObjectsEvents* receiver);
+    // Flags the batch (see SNewDifferencesEvent) and sends it in order, each
+    // event to its pair's receivers in list order.
+    void dispatch_new_differences(CombStorage<SNewDifferencesEvent>& events);
+    // The association, link or demand with that identifier, or null.
+    SIdentifiedTextItem* find_identified_item(unsigned long long identifier) const;
+
+    // ---- Excerpts and statuses (DiffExcerpts.cpp) --------------------------------------
+
+    static void reset_statuses(SDiffRangeStatuses& statuses, ChangeListPtr& changes);
+    // Inserts after status i a copy of it; both get bit 3. The new status.
+    static SDiffRangeStatus& split_status(SDiffRangeStatuses& statuses, uint32_t i);
+    static void merge_statuses(SDiffRangeStatuses& statuses, uint32_t i);
+    static void mark_all_statuses(SDiffRangeStatuses& statuses);
+    // Carries the statuses through an edit (first, removed, inserted) of the
+    // excerpt's change list at status k; must_compare after a side
+    // replacement.
+    static void update_status_for_edit(SDiffRangeStatuses& statuses, ChangeListPtr& changes,
+                                       uint32_t k, uint32_t first, uint32_t removed,
+                                       uint32_t inserted, bool must_compare);
+    // The same for an edit over the two-sided range `edited` of the changes.
+    static void resynchronize_excerpt(SDiffRangeStatuses& statuses, ChangeListPtr& changes,
+                                      const Breakpoints& breakpoints,
+                                      const Zub::SPoint2<unsigned long long>& origin,
+                                      const Zub::SRange2<unsigned long long>& edited,
+                                      uint32_t first, uint32_t removed, uint32_t inserted,
+                                      bool must_compare);
+    static void set_single_change(SDiffRangeStatuses& statuses, ChangeListPtr& changes,
+                                  const Seq::SChange& change);
+    // The change list re-based on origin (created when missing, copied
+    // first when shared and moved).
+    static ChangeListPtr& get_changes_at_origin(ChangeListPtr& changes,
+                                                const Zub::SPoint2<unsigned long long>& origin);
+    // Index of the breakpoint equal to c on side 0 or 1, else of the first
+    // after it (the count when none).
+    static uint32_t find_breakpoint(const Breakpoints& breakpoints, int side,
+                                    const SegmentedCoord* c);
+
+    // Pairs in index order: with -1 every pair in use, else every pair with
+    // that file.
+    std::vector<int> pairs_of_file(int file) const;
+    static Zub::SRange2<unsigned long long> get_pair_range(const SAnnotatedTextAssociation& a,
+                                                           int first_file, int second_file);
+    Zub::SRange2<unsigned long long> get_pair_range(const SAnnotatedTextAssociation& a,
+                                                    int files_pair) const;
+    ChangeListPtr& get_pair_changes(SAnnotatedTextAssociation& a, int files_pair);
+    ChangeListPtr& get_dependent_changes(SAnnotatedTextAssociation& a, int dependent_index,
+                                         int files_pair);
+    // The list the merge controller reads for a couple of files_pair: the
+    // pair's changes, or (only the couple's second side applicable) the
+    // holder set to one change over the whole pair range.
+    const Seq::IChangeListConst& get_couple_change_list(SAnnotatedTextAssociation& a,
+                                                        int files_pair, const SCouple& couple,
+                                                        Seq::SingleChangeList& holder);
+    void set_up_excerpts(SAnnotatedTextAssociation& a, int files_pair, int dependent_index);
+    void set_up_pair_excerpts(SAnnotatedTextAssociation& a, int files_pair, int dependent_index,
+                              CombStorage<SNewDifferencesEvent>& events);
+    void set_up_pair_in_associations(bool set_up, int files_pair, int dependent_index);
+    void update_association(SAnnotatedTextAssociation& a, bool force,
+                            const STextAssociation& model, IDemandsActivator& activator,
+                            const std::vector<int>& pairs,
+                            CombStorage<SNewDifferencesEvent>& events);
+    void rebase_excerpts_of_file(int file);
+    void invalidate_pair_results(SAnnotatedTextAssociation& a, int files_pair);
+    void invalidate_association_results(SAnnotatedTextAssociation& a);
+    // Takes link out of the breakpoints of its pair and merges the two
+    // statuses; the breakpoint index. 1003 when it was not a breakpoint.
+    uint32_t note_inapplicable_link(SAnnotatedTextAssociation& a,
+                                    SAnnotatedSynchronizationLink& link, int dependent_index);
+    bool get_comparison_scope_at(int file, int files_pair, SAnnotatedTextAssociation& a,
+                                 const SegmentedCoord* c, SComparisonScope& scope) const;
+    int get_dependent_index(int files_pair);
+    void resize_excerpts();
+    SAnnotatedTextAssociation* create_association(unsigned long long identifier);
+
+    // ---- Check and dump (PositionedItemsCheck.cpp) -------------------------------------
+
+    // Verifies that file's items are in increasing position; with output,
+    // writes the dump of its segmentation there instead.
+    static void check_positioned_items(const SFileInformation& info, int file,
+                                       const DiffController& controller, ZubDescStr* output);
+
+protected:
+    // Seams until files and pairs are managed: a new file (its index), a new
+    // pair record registered under its couple (its index).
+    int add_file_record();
+    int add_pair_record(int first_file, int second_file, bool dependent);
+
+    CZUBList<SToDiff> comparisons_to_report;
+    int option_int = 0;
+    unsigned long long reparse_distance_divisor = 0;
+    unsigned long long reparse_distance_floor = 0;
+    uint8_t option_byte = 0;
+    unsigned long long identifier_counter = 0;
+    unsigned long long root_association_identifier = 0;
+    CombStorage<SFileInformation> files;
+    CombStorage<SFilesPair> files_pairs;
+    CombStorageS<int> dependent_pairs;
+    CZUBDictionary<SCouple, int> couples{-1, 80, 4};
+    CZUBList<SAnnotatedTextAssociation> associations;
+    CZUBDictionary<unsigned long long, SIdentifiedTextItem*> identified_items{nullptr, 80, 4};
+    int launch_threshold = -1000;
+    uint8_t option_byte_2 = 1;
+    bool started = false;
+    bool compared_pairs_only = false;
+    ZubCriticalSection errors_lock;
+    CZUBList<SError> errors;
+    CZUBList<ObjectsEvents*> objects_receivers;
+};
+
+} // namespace Zub::Differentiation::DynamicText
