@@ -1,6 +1,6 @@
 // Zub::Differentiation::SCouple: an ordered couple of file indices of a live
-// comparison (first, second), -1 for an unset file. Plain value. Hashed as
-// second << 16 xor first where couples key dictionaries.
+// comparison (first, second), two unsigned 32-bit numbers, all ones for an unset file.
+// Plain value. Hashed as second << 16 xor first where couples key dictionaries.
 #pragma once
 
 #include "Zub/zublib/core/CZUBDictionary.h"
@@ -12,11 +12,11 @@ namespace Zub::Differentiation
 
 struct SCouple
 {
-    int first = -1;
-    int second = -1;
+    uint32_t first = ~0u;
+    uint32_t second = ~0u;
 
     SCouple() = default;
-    SCouple(int first_file, int second_file) : first(first_file), second(second_file) {}
+    SCouple(uint32_t first_file, uint32_t second_file) : first(first_file), second(second_file) {}
     bool operator==(const SCouple& other) const = default;
 };
 
