@@ -173,6 +173,13 @@ void ZPVindleDocument::setup_document(ZPVindleApp* application,
     m_activity = activity;
 }
 
+ZubError ZPVindleDocument::initialize_new_document(ZPVindleApp*, const SOptions&, ZPSourcesCache*,
+                                                   const SZPVindleAllDocumentsOptions*,
+                                                   const SMergeDocumentActivity&, NQUserInterface*)
+{
+    return ZubError(1091, "no initialisation for this document class");
+}
+
 void ZPVindleDocument::set_modified_state(bool modified, int kind)
 {
     if (m_modified == modified && (kind == 2 || (kind == 1) == m_modified_mode))

@@ -187,13 +187,13 @@ int ZPVindleImageDocument::initialize_document(ZPVindleApp* application, const S
 
 const ZPVindleDocumentType* ZPVindleImageDocument::get_document_type() const
 {
-    return g_image_type;
+    return g_image_type ? g_image_type : ZPVindleDocumentType::find_by_name(fnImageOptionsKey());
 }
 
 const ZPVindleDocumentType* ZPVindleImageDocument::resolve_document_type(
     const IZPConfigurationObject*, NQUserInterface*, CZUBList<SSourceCachedInformation*>&)
 {
-    return g_image_type;
+    return get_document_type();
 }
 
 ZubDescStr ZPVindleImageDocument::get_class() const
