@@ -41,6 +41,7 @@ class ZPMainFrame;
 class ZPDocumentImportExportData;
 class ZPVindleApp;
 class ZPVindleDocumentExportOptions;
+class ZPVindleDocumentXmlExportOptions;
 class ZPVindleDocumentType;
 class ZPVisualState;
 class ZubInterpretHeap;
@@ -332,6 +333,11 @@ public:
                                           bool create) override;
     ZubError find_inout_options(bool saving, std::int32_t format,
                                 ZubSmartPtr<ZPVindleDocumentExportOptions>& out) override;
+    // The report options an XML or HTML export of `format` uses: `given` when it is report
+    // options, else the options set's own for the format (held in `found`); null for none.
+    ZPVindleDocumentXmlExportOptions* get_report_options(
+        std::int32_t format, ZPVindleDocumentExportOptions* given,
+        ZubSmartPtr<ZPVindleDocumentExportOptions>& found);
 
     // ---- Saving, outputs and comparison results (ZPVindleDocumentSaving.cpp) -----------
 

@@ -186,6 +186,16 @@ const ZPVindleDocumentType::SCommandEntry* ZPVindleImageDocumentType::get_comman
     return image_commands;
 }
 
+const ZPVindleDocumentType::MemberTable& ZPVindleImageDocumentType::get_couple_statistics_members()
+{
+    return couple_members;
+}
+
+const ZPVindleDocumentType::MemberTable& ZPVindleImageDocumentType::get_document_statistics_members()
+{
+    return document_members;
+}
+
 // ---- Recogniser --------------------------------------------------------------------------------
 
 int ZPVindleImageRecognizer::recognize_name(const CZUBFileName& name, const ZubMime::SHints&,

@@ -37,8 +37,11 @@ public:
     // the loader's reason when it cannot be loaded.
     ZubError prepare_document_class() const override;
 
-    // The type's own command table (28 entries).
+    // The type's own command table (28 entries) and the statistics members of its documents:
+    // per couple 4000 to 4005 and 9900 (sharing 4003's storage), document-wide 9901.
     static const SCommandEntry* get_command_table(int& count);
+    static const MemberTable& get_couple_statistics_members();
+    static const MemberTable& get_document_statistics_members();
 
 private:
     ZPVindleImageDocumentType();

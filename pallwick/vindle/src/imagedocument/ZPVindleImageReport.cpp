@@ -137,15 +137,9 @@ ZubError ZPVindleImageDocument::export_to_xml(std::int32_t, XmlSerializer& seria
     if (!is_comparing_gui_type())
         return ZubError(1003, "should not call to generate XML/HTML export for a single document.");
     const bool statistics_only = options && options->statistics_only;
-    int code = serializer.WriteString(root, utf8("object-type"), utf8("image-file"), report_mode);
-    if (code < 1000 && statistics_only)
-        code = serializer.WriteString(root, utf8("statistics"), utf8("yes"), report_mode);
-    else if (code < 1000 && options && !options->get_report_title().is_empty())
-        code = serializer.WriteString(root, utf8("title"), options->get_report_title(),
-                                      report_mode);
+    int code = fnWriteReportFrameStart(serializer, root, "image-file", options);
     if (code >= 1000)
         return ZubError(code);
-    serializer.WriteElementStart(root);
 
     SComparisonSummary summary;
     if (const ZubError summarized = get_comparison_summary(summary, ui); summarized.is_failure())

@@ -71,11 +71,10 @@ int ZPVindleImageDocument::write_frame_content(std::int32_t format, XmlSerialize
     if (format != merge_format_xml && format != merge_format_html)
         return ZPVindleFileBasedDocument::write_frame_content(format, serializer, root, target, ui,
                                                               options, suppress_prologue);
-    auto* report = dynamic_cast<ZPVindleDocumentXmlExportOptions*>(options);
     ZubSmartPtr<ZPVindleDocumentExportOptions> found;
-    if (!report && find_inout_options(true, format, found).code() < 1000)
-        report = dynamic_cast<ZPVindleDocumentXmlExportOptions*>(found.pointer());
-    return export_to_xml(format, serializer, root, target.url, ui, report, nullptr).code();
+    return export_to_xml(format, serializer, root, target.url, ui,
+                         get_report_options(format, options, found), nullptr)
+        .code();
 }
 
 int ZPVindleImageDocument::save_to_xml_inner(std::int32_t format, XmlSerializer& serializer,

@@ -117,6 +117,14 @@ protected:
     ZubSmartPtr<SZPVindleAllDocumentsOptions> set;
 };
 
+// The text's UTF-8 bytes.
+inline std::string str8(const ZubDescStr& text)
+{
+    const ZubDescStr converted = text.converted(ZubEnc::utf8, false);
+    return std::string(reinterpret_cast<const char*>(converted.get_data()),
+                       converted.get_byte_length());
+}
+
 // The member's value, -1 when unset.
 inline std::int64_t member(const ZubDataSet& summary, std::uint32_t id)
 {

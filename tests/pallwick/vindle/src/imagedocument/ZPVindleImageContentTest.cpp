@@ -17,13 +17,6 @@ using namespace vindle_test;
 
 namespace
 {
-std::string str8(const ZubDescStr& text)
-{
-    const ZubDescStr converted = text.converted(ZubEnc::utf8, false);
-    return std::string(reinterpret_cast<const char*>(converted.get_data()),
-                       converted.get_byte_length());
-}
-
 bool same_pixels(const std::string& a, const std::string& b)
 {
     ZubDescStr message;
@@ -101,6 +94,9 @@ TEST_F(ImageContent, TemplateAndStatusKeepTemporaryPictures)
     EXPECT_EQ("0", xpath(saved_template, "count(//image)"));
 
     const std::string status = written(*document, merge_format_status, "", nullptr);
+    // The saved-comparison fuzz target starts from this file too.
+    if (std::getenv("VINDLE_UPDATE_GOLDEN"))
+        write_file(VINDLE_SOURCE_DIR "/tests/data/fuzz/SavedComparison/status-images", status);
     EXPECT_EQ("1", xpath(status, "count(//image)"));
     EXPECT_EQ("left", xpath(status, "string(//image/@role)"));
     EXPECT_EQ("base64", xpath(status, "string(//image/@xml:content-encoding)"));

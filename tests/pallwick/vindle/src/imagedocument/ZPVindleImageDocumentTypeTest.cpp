@@ -16,13 +16,6 @@ using namespace vindle_test;
 
 namespace
 {
-std::string str8(const ZubDescStr& text)
-{
-    const ZubDescStr converted = text.converted(ZubEnc::utf8, false);
-    return std::string(reinterpret_cast<const char*>(converted.get_data()),
-                       converted.get_byte_length());
-}
-
 std::string command_name(const ZPVindleDocumentType::SCommandEntry& entry)
 {
     return entry.name ? entry.name : "<none>";
