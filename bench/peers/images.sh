@@ -52,7 +52,10 @@ vindle_count() {
   "$VINDLE" --cli -X xml "$1" "$2" >"$D/report.xml" || [[ $? == 1 ]]
   xmllint --xpath "string(//statistics/all/pair[@roles='1,2']/granularity[@type='pixels']/@changed)" "$D/report.xml"
 }
-peer_count() { /usr/bin/compare -metric AE "$1" "$2" null: 2>&1 || [[ $? == 1 ]]; }
+# compare prints large counts in exponent form ("4e+06").
+peer_count() {
+  { /usr/bin/compare -metric AE "$1" "$2" null: 2>&1 || [[ $? == 1 ]]; } | awk '{ printf "%.0f", $1 }'
+}
 for twin in a.png b.png; do
   ours=$(vindle_count "$D/a.png" "$D/$twin") theirs=$(peer_count "$D/a.png" "$D/$twin")
   [[ $ours == "$theirs" ]] || { echo "$twin: different pixels $ours, compare says $theirs" >&2; exit 1; }
