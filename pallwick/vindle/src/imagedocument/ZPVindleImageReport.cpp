@@ -41,7 +41,8 @@ ZubDescStr utf8(const std::string& text)
 std::string bytes_of(const ZubDescStr& text)
 {
     const ZubDescStr converted = text.converted(ZubEnc::utf8, false);
-    return std::string(reinterpret_cast<const char*>(converted.get_data()), converted.get_byte_length());
+    return std::string(reinterpret_cast<const char*>(converted.get_data()),
+                       converted.get_byte_length());
 }
 
 ZubDescStr formatted(double value)
@@ -97,9 +98,8 @@ int write_report_picture(SReportFilesFolder& folder, const ZubDescStr& name,
     const ZPUrlPtr url = folder.get_file_url(name);
     if (!url)
         return ZubError(1023, "no URL for a report picture").code();
-    wxSize target = picture.is_ok() ? wxSize(picture.width(), picture.height()) : wxSize(0, 0);
-    if (box.GetWidth() != 0 && box.GetHeight() != 0)
-        target = fnFitSizeKeepingRatio(target.GetWidth(), target.GetHeight(), box);
+    const wxSize target = fit_into(
+        picture.is_ok() ? wxSize(picture.width(), picture.height()) : wxSize(0, 0), box);
     std::vector<unsigned char> png;
     const ZPPicture scaled = picture.scaled(std::max(target.GetWidth(), 1),
                                             std::max(target.GetHeight(), 1));
