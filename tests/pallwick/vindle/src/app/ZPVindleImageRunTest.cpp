@@ -107,9 +107,18 @@ TEST(ImageRuns, ReportsWithSideFilesAndStylesheets)
     const std::string golden = VINDLE_SOURCE_DIR "/tests/data/textreport/image-two-way.txt";
     const std::string text = run("xsltproc --nonet " + sheets + "text-report.xsl " +
                                  shell_quoted(report)) + "\n";
+    // The page, its sources' folder written as "DIR".
+    const std::string html_golden = VINDLE_SOURCE_DIR "/tests/data/textreport/image-two-way.html";
+    const std::string page_text =
+        run("sed 's|" + dir.path + "|DIR|g' " + shell_quoted(report) + " | xsltproc --nonet " +
+            sheets + "report.xsl -") + "\n";
     if (std::getenv("VINDLE_UPDATE_GOLDEN"))
+    {
         std::ofstream(golden) << text;
+        std::ofstream(html_golden) << page_text;
+    }
     EXPECT_EQ(read_file(golden), text);
+    EXPECT_EQ(read_file(html_golden), page_text);
 }
 
 TEST(ImageRuns, ExitCodesAndCountsAgreeWithImageMagick)
