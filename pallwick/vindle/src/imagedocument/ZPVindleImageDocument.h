@@ -215,19 +215,19 @@ public:
     // ---- Comparison files and reports -----------------------------------------------------
     // (ZPVindleImageSavedState.cpp, ZPVindleImageReport.cpp)
 
-    // Formats 4 and 5: export_to_xml with the report options (the document's own when none
-    // are given) and a side-files folder of the output's; 1 and 2 save_to_xml_inner; other
-    // formats the base's.
-    int write_frame_content(std::int32_t format, XmlSerializer& serializer,
-                            XmlSerializer::Element root, const STargetDescription& target,
-                            NQUserInterface* ui, ZPVindleDocumentExportOptions* options,
-                            bool suppress_prologue) override;
+    // export_to_xml with a side-files folder set up from the target's URL.
+    ZubError export_report(std::int32_t format, XmlSerializer& serializer,
+                           XmlSerializer::Element root, const STargetDescription& target,
+                           NQUserInterface* ui, ZPVindleDocumentXmlExportOptions* options) override
+    {
+        return export_to_xml(format, serializer, root, target.url, ui, options, nullptr);
+    }
     // The options set as "session-options"; for a status file also, for each role whose
     // source is a temporary item (or lies in one) and loaded without failure, an element
     // "image" ("role" = the role key, "xml:content-encoding" = "base64") holding the file's
     // bytes in Base64. The first failure.
     int save_to_xml_inner(std::int32_t format, XmlSerializer& serializer,
-                          XmlSerializer::Element root, NQUserInterface* ui);
+                          XmlSerializer::Element root, NQUserInterface* ui) override;
     // Formats 1 and 2 only (else 1091 "format not supported for
     // ZPVindleImageDocument::load_from_xml_inner"): the options set from "session-options"
     // (its failure returned), checked as received options, then initialize_document with the

@@ -12,7 +12,6 @@
 #include "pallwick/vindle/src/config/SZPVindleAllDocumentsOptions.h"
 #include "pallwick/vindle/src/document/ZPVindleDocumentExportOptions.h"
 #include "pallwick/vindle/src/document/ZPVindleDocumentOpening.h"
-#include "pallwick/vindle/src/document/ZPVindleDocumentReportExportOptions.h"
 
 namespace
 {
@@ -58,24 +57,6 @@ int restore_picture(XmlSerializer& serializer, XmlSerializer::Element element,
     return written;
 }
 } // namespace
-
-int ZPVindleImageDocument::write_frame_content(std::int32_t format, XmlSerializer& serializer,
-                                               XmlSerializer::Element root,
-                                               const STargetDescription& target,
-                                               NQUserInterface* ui,
-                                               ZPVindleDocumentExportOptions* options,
-                                               bool suppress_prologue)
-{
-    if (format == merge_format_status || format == merge_format_template)
-        return save_to_xml_inner(format, serializer, root, ui);
-    if (format != merge_format_xml && format != merge_format_html)
-        return ZPVindleFileBasedDocument::write_frame_content(format, serializer, root, target, ui,
-                                                              options, suppress_prologue);
-    ZubSmartPtr<ZPVindleDocumentExportOptions> found;
-    return export_to_xml(format, serializer, root, target.url, ui,
-                         get_report_options(format, options, found), nullptr)
-        .code();
-}
 
 int ZPVindleImageDocument::save_to_xml_inner(std::int32_t format, XmlSerializer& serializer,
                                              XmlSerializer::Element root, NQUserInterface*)

@@ -369,24 +369,6 @@ int fnWriteReportText(XmlSerializer& serializer, Element element, std::uint32_t 
     return flush();
 }
 
-int ZPVindleTextDocument::write_frame_content(std::int32_t format, XmlSerializer& serializer,
-                                              XmlSerializer::Element root,
-                                              const STargetDescription& target,
-                                              NQUserInterface* ui,
-                                              ZPVindleDocumentExportOptions* options,
-                                              bool suppress_prologue)
-{
-    if (format == merge_format_status || format == merge_format_template)
-        return save_to_xml_inner(format, serializer, root, ui);
-    if (format != merge_format_xml && format != merge_format_html)
-        return ZPVindleFileBasedDocument::write_frame_content(format, serializer, root, target, ui,
-                                                              options, suppress_prologue);
-    ZubSmartPtr<ZPVindleDocumentExportOptions> found;
-    return export_to_xml(format, serializer, root, nullptr, ui,
-                         get_report_options(format, options, found))
-        .code();
-}
-
 ZubError ZPVindleTextDocument::export_to_xml(std::int32_t, XmlSerializer& serializer,
                                              XmlSerializer::Element root, void*,
                                              NQUserInterface* ui,
