@@ -1,5 +1,6 @@
 // MIME recognition (ZubMime) by name, by content, and of a file on disk, with the default
-// chain of recognisers.
+// chain of recognisers; by name and by content also with the image document type's
+// recogniser over the image library.
 // Input: byte 0 = mode (0 by name, 1 by content, 2 a file written to the temporary folder
 // and recognised there); byte 1 = hinted encoding (0 none, else index - 1 into
 // all_encodings); byte 2 = flags: bit 0 retry without version-control decorations, bit 1
@@ -12,6 +13,8 @@
 #include "Zub/zublib/core/ZubByteStream.h"
 #include "Zub/zublib/core/ZubError.h"
 #include "Zub/zublib/text/ZubMimeRecognition.h"
+#include "pallwick/vindle/src/imagedocument/ZPVindleImageDocumentType.h"
+#include "pallwick/vindle/src/imagedocument/ZPVindleImageServices.h"
 
 #include <cstdio>
 #include <string>
@@ -29,6 +32,16 @@ const ZubMime::Chain& default_chain()
         return made;
     }();
     return *chain;
+}
+
+const ZPVindleImageRecognizer& image_recognizer()
+{
+    static const ZPVindleImageRecognizer* recognizer = []
+    {
+        fnSetImageServices(fnLinkedImageServices());
+        return new ZPVindleImageRecognizer();
+    }();
+    return *recognizer;
 }
 
 void check_answer(int code, const ZubDescStr& mime, const char* what)
@@ -85,15 +98,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     try
     {
         ZubDescStr mime;
+        ZubMime::Recognizer::EConfidence confidence = ZubMime::Recognizer::NotRecognized;
         if (mode == 0)
+        {
             check_answer(ZubMime::recognize_by_name(default_chain(), hints.name, hints, mime), mime,
                          "recognition by name answers 0 or 1111");
+            ZubDescStr image;
+            check_answer(image_recognizer().recognize_name(hints.name, hints, confidence, image),
+                         image, "the image recogniser by name answers 0 or 1111");
+        }
         else if (mode == 1)
         {
             ZubByteStream stream;
             stream.attach_memory(content.data(), content.size());
             check_answer(ZubMime::recognize_by_content(default_chain(), stream, hints, mime), mime,
                          "recognition by content answers 0 or 1111");
+            ZubDescStr image;
+            check_answer(image_recognizer().recognize_content(stream, hints, confidence, image),
+                         image, "the image recogniser by content answers 0 or 1111");
         }
         else
             check_file(name, content, hints);

@@ -1,12 +1,15 @@
 // Saved comparisons (status and template files) over arbitrary input: the frame checks
-// (root, class, version), the start options into a creation record, and the text
-// document's list of conflict states; a list that loads saves and loads back equal.
+// (root, class, version), the start options into a creation record, the text document's
+// list of conflict states (a list that loads saves and loads back equal), and the image
+// document's content (options, then the embedded pictures restored into temporary files
+// that go with the document).
 //
 // Input: the whole input is the file's text (UTF-8).
 #include "fuzz/FuzzSupport.h"
 #include "pallwick/common/src/config/ZPXmlValues.h"
 #include "pallwick/vindle/src/document/ZPVindleDocumentExportOptions.h"
 #include "pallwick/vindle/src/document/ZPVindleDocumentOpening.h"
+#include "pallwick/vindle/src/imagedocument/ZPVindleImageDocument.h"
 #include "pallwick/vindle/src/textdocument/ZPVindleTextConflictState.h"
 
 namespace
@@ -51,5 +54,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     ZPTextConflictStates states;
     if (fnLoadConflictStates(xml, root, utf8("conflicts"), states, utf8("item")) < 1000)
         round_trip_states(states);
+    ZubSmartPtr<ZPVindleImageDocument> image(new ZPVindleImageDocument());
+    (void)image->load_from_xml_inner(nullptr, format, xml, root, record, nullptr);
+    ZubError::clear_thread_description();
     return 0;
 }

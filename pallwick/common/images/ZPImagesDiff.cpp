@@ -303,31 +303,3 @@ void ZPImagesDiff::overlay_image_on(ZPPicture& target_picture, const ZPPicture& 
     }
     target_picture = fnPictureFromWxImage(target);
 }
-
-namespace
-{
-const char* const style_names[] = {"", "", "difference", "", "blank-similar"};
-const char* const style_labels[] = {"unknown", "reference", "Difference", "diff borders",
-                                    "Mask similarities"};
-} // namespace
-
-bool fnImagesDiffStyle_from_name(const ZubDescStr& name, int& style)
-{
-    const wxString text = name.to_wx();
-    for (int i = 0; i < 5; ++i)
-        if (text == wxString::FromUTF8(style_names[i])) {
-            style = i;
-            return true;
-        }
-    return false;
-}
-
-ZubDescStr fnImagesDiffStyle_to_name(int style)
-{
-    return ZubDescStr(wxString::FromUTF8(style_names[style >= 0 && style <= 4 ? style : 0]));
-}
-
-ZubDescStr fnImagesDiffStyle_label(int style)
-{
-    return style >= 0 && style <= 4 ? zub_translate(style_labels[style]) : ZubDescStr(wxString());
-}

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "Zub/zublib/core/ZubDescStr.h"
+#include "Zub/zublib/core/ZubTranslate.h"
 #include "Zub/zublib/text/ZubColour.h"
 #include "pallwick/common/images/ZPPicture.h"
 
@@ -127,10 +128,36 @@ public:
     static void set_test_seams(STestSeams* seams);
 };
 
+// The style names and labels need no picture: they are inline here, so that headless code
+// that keeps the engine's options (and links no image library) has them too.
+namespace ZPImagesDiffStyles
+{
+inline const char* const names[] = {"", "", "difference", "", "blank-similar"};
+inline const char* const labels[] = {"unknown", "reference", "Difference", "diff borders",
+                                     "Mask similarities"};
+} // namespace ZPImagesDiffStyles
+
 // The style of `name` (case counts: "difference" 2, "blank-similar" 4, "" 0) into `style`;
 // false, `style` untouched, for any other text.
-bool fnImagesDiffStyle_from_name(const ZubDescStr& name, int& style);
+inline bool fnImagesDiffStyle_from_name(const ZubDescStr& name, int& style)
+{
+    const wxString text = name.to_wx();
+    for (int i = 0; i < 5; ++i)
+        if (text == wxString::FromUTF8(ZPImagesDiffStyles::names[i]))
+        {
+            style = i;
+            return true;
+        }
+    return false;
+}
 // The name of a style; "" for the unnamed styles and for values outside 0 to 4.
-ZubDescStr fnImagesDiffStyle_to_name(int style);
+inline ZubDescStr fnImagesDiffStyle_to_name(int style)
+{
+    return ZubDescStr(wxString::FromUTF8(ZPImagesDiffStyles::names[style >= 0 && style <= 4 ? style : 0]));
+}
 // The translated display label of a style from 0 to 4 ("" outside).
-ZubDescStr fnImagesDiffStyle_label(int style);
+inline ZubDescStr fnImagesDiffStyle_label(int style)
+{
+    return style >= 0 && style <= 4 ? zub_translate(ZPImagesDiffStyles::labels[style])
+                                    : ZubDescStr(wxString());
+}

@@ -258,6 +258,9 @@ public:
     // `Close`. 1023 for no URL or no file system. Never throws.
     static int save_text(const IZPDCVFSUrl* url, NQUserInterface* ui, const ZubDescStr& text,
                          EEncoding encoding, bool with_signature, int open_mode);
+    // The same for `length` bytes at `bytes`, written as they are.
+    static int save_bytes(const IZPDCVFSUrl* url, NQUserInterface* ui, const void* bytes,
+                          std::uint64_t length, int open_mode);
 
     // `name` with `number` (-1: none) before its extension, in `folder`; failures thrown.
     static ZPUrlPtr make_numbered_url(const IZPDCVFSUrl& folder, const CZUBFileName& name,

@@ -63,8 +63,14 @@ int IZPDCFileSystem::load_text(const IZPDCVFSUrl* url, NQUserInterface* ui, ZubD
     }
 }
 
-int IZPDCFileSystem::save_text(const IZPDCVFSUrl* url, NQUserInterface* ui, const ZubDescStr& text,
-                               EEncoding encoding, bool with_signature, int open_mode)
+namespace
+{
+// Writes through a stream of a file created at `url` with `open_mode`: `write` fills the byte
+// stream; a failure aborts the stream (an existing file stays as it was) and is returned;
+// otherwise the stream's `Close`.
+template <class Writer>
+int save_through_stream(const IZPDCVFSUrl* url, NQUserInterface* ui, int open_mode,
+                        const Writer& write)
 {
     if (!url)
         return cleared(1023);
@@ -82,10 +88,7 @@ int IZPDCFileSystem::save_text(const IZPDCVFSUrl* url, NQUserInterface* ui, cons
         try
         {
             ZubByteStreamIter output = bytes.begin_write();
-            ZubTextStreamIter writer(&output, encoding, with_signature);
-            if (with_signature)
-                writer.write_signature();
-            writer.write(text);
+            write(output);
             bytes.flush(true);
             if (!bytes.is_ok())
                 failure = ZubDescriptiveError(stream_failure(bytes));
@@ -108,4 +111,25 @@ int IZPDCFileSystem::save_text(const IZPDCVFSUrl* url, NQUserInterface* ui, cons
     {
         return error;
     }
+}
+} // namespace
+
+int IZPDCFileSystem::save_text(const IZPDCVFSUrl* url, NQUserInterface* ui, const ZubDescStr& text,
+                               EEncoding encoding, bool with_signature, int open_mode)
+{
+    return save_through_stream(url, ui, open_mode,
+                               [&](ZubByteStreamIter& output)
+                               {
+                                   ZubTextStreamIter writer(&output, encoding, with_signature);
+                                   if (with_signature)
+                                       writer.write_signature();
+                                   writer.write(text);
+                               });
+}
+
+int IZPDCFileSystem::save_bytes(const IZPDCVFSUrl* url, NQUserInterface* ui, const void* bytes,
+                                std::uint64_t length, int open_mode)
+{
+    return save_through_stream(url, ui, open_mode,
+                               [&](ZubByteStreamIter& output) { output.write(bytes, length); });
 }

@@ -1,16 +1,20 @@
 <?xml version="1.0" encoding="UTF-8"?>
 <!-- HTML report of a comparison report XML ("comparison-export"): one self-contained page
      (all style in one element, no script, no external resource) with the title, the
-     sources, the statistics per pair and, for text files, the lines side by side. -->
+     sources, the statistics per pair and, for text files, the lines side by side; for
+     pictures, their sizes, miniatures and difference pictures (PNG side files named by
+     the report), with PSNR and MSE when computed. -->
 <xsl:stylesheet version="1.0" xmlns:xsl="http://www.w3.org/1999/XSL/Transform">
   <xsl:output method="html" encoding="UTF-8" indent="no"/>
 
   <xsl:variable name="three-way" select="count(/comparison-export/content-info/ancestor) &gt; 0"/>
+  <xsl:variable name="images" select="/comparison-export/@object-type = 'image-file'"/>
   <xsl:variable name="title">
     <xsl:choose>
       <xsl:when test="/comparison-export/@title != ''">
         <xsl:value-of select="/comparison-export/@title"/>
       </xsl:when>
+      <xsl:when test="$images">Image comparison</xsl:when>
       <xsl:otherwise>Text comparison</xsl:otherwise>
     </xsl:choose>
   </xsl:variable>
@@ -47,6 +51,7 @@ span.cc { color: #fff; background: #777; font-size: 0.8em; padding: 0 2px; borde
 span.AA, span.AU { background: #8fb4d5; }
 span.RR, span.RU { background: #ffa1ff; }
 span.CC, span.CU, span.AC { background: #9aff9a; }
+img { border: 1px solid #bbb; }
         </style>
       </head>
       <body>
@@ -64,9 +69,23 @@ span.CC, span.CU, span.AC { background: #9aff9a; }
         <xsl:apply-templates select="content-info/*"/>
       </table>
     </xsl:if>
+    <xsl:if test="$images and details/source">
+      <h2>Sources</h2>
+      <table class="sources">
+        <tr><th>Role</th><th>Name</th><th>Size</th><th>Error</th><th>Picture</th></tr>
+        <xsl:apply-templates select="details/source" mode="image"/>
+      </table>
+    </xsl:if>
     <xsl:if test="statistics/all/pair">
       <h2>Statistics</h2>
-      <xsl:apply-templates select="statistics/all/pair"/>
+      <xsl:choose>
+        <xsl:when test="$images"><xsl:apply-templates select="statistics/all/pair" mode="image"/></xsl:when>
+        <xsl:otherwise><xsl:apply-templates select="statistics/all/pair"/></xsl:otherwise>
+      </xsl:choose>
+    </xsl:if>
+    <xsl:if test="$images and details/pair">
+      <h2>Differences</h2>
+      <xsl:apply-templates select="details/pair" mode="image"/>
     </xsl:if>
     <xsl:if test="@object-type = 'text-file' and details">
       <h2>Details</h2>
@@ -119,6 +138,70 @@ span.CC, span.CU, span.AC { background: #9aff9a; }
         <xsl:if test="$three-way"><td/></xsl:if>
       </tr>
     </table>
+  </xsl:template>
+
+  <!-- Pictures: export role numbers 0 ancestor, 1 left, 2 right, 3 result. -->
+  <xsl:template name="role-key">
+    <xsl:param name="number"/>
+    <xsl:choose>
+      <xsl:when test="$number = 0">ancestor</xsl:when>
+      <xsl:when test="$number = 1">left</xsl:when>
+      <xsl:when test="$number = 2">right</xsl:when>
+      <xsl:otherwise>result</xsl:otherwise>
+    </xsl:choose>
+  </xsl:template>
+
+  <xsl:template match="source" mode="image">
+    <xsl:variable name="role">
+      <xsl:call-template name="role-key"><xsl:with-param name="number" select="@role"/></xsl:call-template>
+    </xsl:variable>
+    <xsl:variable name="described" select="/comparison-export/metadata/*[name() = $role]"/>
+    <tr>
+      <td><xsl:value-of select="$role"/></td>
+      <td>
+        <xsl:choose>
+          <xsl:when test="$described/@title != ''"><xsl:value-of select="$described/@title"/></xsl:when>
+          <xsl:otherwise><xsl:value-of select="$described/url/@url"/></xsl:otherwise>
+        </xsl:choose>
+      </td>
+      <td><xsl:if test="size"><xsl:value-of select="size/@x"/> x <xsl:value-of select="size/@y"/></xsl:if></td>
+      <td><xsl:if test="state/@code != 0"><xsl:value-of select="state/@code"/></xsl:if></td>
+      <td>
+        <xsl:if test="@src">
+          <xsl:variable name="shown" select="(miniature-size | preview-size)[1]"/>
+          <img src="{@src}" alt="{$role}" width="{$shown/@x}" height="{$shown/@y}"/>
+        </xsl:if>
+      </td>
+    </tr>
+  </xsl:template>
+
+  <xsl:template match="pair" mode="image">
+    <xsl:variable name="pixels" select="granularity[@type = 'pixels']"/>
+    <table class="stats">
+      <caption>Roles <xsl:value-of select="@roles"/></caption>
+      <tr><th/><th>changed</th><th>similar</th><th>unchanged</th></tr>
+      <tr>
+        <th>Pixels</th>
+        <td><xsl:value-of select="number(concat('0', $pixels/@changed))"/></td>
+        <td><xsl:value-of select="number(concat('0', $pixels/@similar))"/></td>
+        <td><xsl:value-of select="number(concat('0', $pixels/@unchanged))"/></td>
+      </tr>
+      <tr>
+        <th>Dimensions changed</th>
+        <td colspan="3"><xsl:value-of select="number(concat('0', granularity[@type = 'image-dimensions']/@changed))"/></td>
+      </tr>
+    </table>
+  </xsl:template>
+
+  <xsl:template match="details/pair" mode="image">
+    <h3>Roles <xsl:value-of select="@roles"/></h3>
+    <xsl:if test="@psnr">
+      <p>PSNR <xsl:value-of select="@psnr"/>, MSE <xsl:value-of select="@mse"/></p>
+    </xsl:if>
+    <xsl:choose>
+      <xsl:when test="@preview"><img src="{@preview}" alt="differences of roles {@roles}"/></xsl:when>
+      <xsl:otherwise><p>No difference picture.</p></xsl:otherwise>
+    </xsl:choose>
   </xsl:template>
 
   <!-- A missing counter reads 0. -->

@@ -1,7 +1,9 @@
 <?xml version="1.0" encoding="UTF-8"?>
 <!-- Plain-text report of a comparison report XML ("comparison-export"): the title, the
      sources, the statistics per pair and, for text files, the shown lines with their role
-     letter, 1-based number and a change mark. UTF-8, LF line ends. -->
+     letter, 1-based number and a change mark; for pictures, their sizes and side files, the
+     pixel counts per pair and the difference pictures with PSNR and MSE. UTF-8, LF line
+     ends. -->
 <xsl:stylesheet version="1.0" xmlns:xsl="http://www.w3.org/1999/XSL/Transform">
   <xsl:output method="text" encoding="UTF-8"/>
   <xsl:strip-space elements="*"/>
@@ -16,11 +18,19 @@
   <xsl:template match="comparison-export">
     <xsl:choose>
       <xsl:when test="@title != ''"><xsl:value-of select="@title"/></xsl:when>
+      <xsl:when test="@object-type = 'image-file'">Image comparison</xsl:when>
       <xsl:otherwise>Text comparison</xsl:otherwise>
     </xsl:choose>
     <xsl:value-of select="$nl"/>
     <xsl:apply-templates select="content-info/*"/>
-    <xsl:apply-templates select="statistics/all/pair"/>
+    <xsl:choose>
+      <xsl:when test="@object-type = 'image-file'">
+        <xsl:apply-templates select="details/source" mode="image"/>
+        <xsl:apply-templates select="statistics/all/pair" mode="image"/>
+        <xsl:apply-templates select="details/pair" mode="image"/>
+      </xsl:when>
+      <xsl:otherwise><xsl:apply-templates select="statistics/all/pair"/></xsl:otherwise>
+    </xsl:choose>
     <xsl:if test="@object-type = 'text-file'">
       <xsl:apply-templates select="details/line"/>
     </xsl:if>
@@ -53,6 +63,78 @@
       <xsl:value-of select="error/@code"/>
     </xsl:if>
     <xsl:text>)</xsl:text>
+    <xsl:value-of select="$nl"/>
+  </xsl:template>
+
+  <!-- "left: <name> (<width> x <height>, picture <file>)"; role numbers 0 ancestor, 1 left,
+       2 right, 3 result. -->
+  <xsl:template match="source" mode="image">
+    <xsl:variable name="role">
+      <xsl:choose>
+        <xsl:when test="@role = 0">ancestor</xsl:when>
+        <xsl:when test="@role = 1">left</xsl:when>
+        <xsl:when test="@role = 2">right</xsl:when>
+        <xsl:otherwise>result</xsl:otherwise>
+      </xsl:choose>
+    </xsl:variable>
+    <xsl:variable name="described" select="/comparison-export/metadata/*[name() = $role]"/>
+    <xsl:value-of select="$role"/>
+    <xsl:text>: </xsl:text>
+    <xsl:call-template name="base-name">
+      <xsl:with-param name="path">
+        <xsl:choose>
+          <xsl:when test="$described/@title != ''"><xsl:value-of select="$described/@title"/></xsl:when>
+          <xsl:otherwise><xsl:value-of select="$described/url/@url"/></xsl:otherwise>
+        </xsl:choose>
+      </xsl:with-param>
+    </xsl:call-template>
+    <xsl:text> (</xsl:text>
+    <xsl:choose>
+      <xsl:when test="size"><xsl:value-of select="size/@x"/> x <xsl:value-of select="size/@y"/></xsl:when>
+      <xsl:otherwise>no picture</xsl:otherwise>
+    </xsl:choose>
+    <xsl:if test="state/@code != 0">
+      <xsl:text>, error </xsl:text>
+      <xsl:value-of select="state/@code"/>
+    </xsl:if>
+    <xsl:if test="@src">
+      <xsl:text>, picture </xsl:text>
+      <xsl:value-of select="@src"/>
+    </xsl:if>
+    <xsl:text>)</xsl:text>
+    <xsl:value-of select="$nl"/>
+  </xsl:template>
+
+  <!-- "Pixels: changed 2, similar 0, unchanged 44998 (roles 1,2)". -->
+  <xsl:template match="pair" mode="image">
+    <xsl:variable name="pixels" select="granularity[@type = 'pixels']"/>
+    <xsl:text>Pixels: changed </xsl:text>
+    <xsl:value-of select="number(concat('0', $pixels/@changed))"/>
+    <xsl:text>, similar </xsl:text>
+    <xsl:value-of select="number(concat('0', $pixels/@similar))"/>
+    <xsl:text>, unchanged </xsl:text>
+    <xsl:value-of select="number(concat('0', $pixels/@unchanged))"/>
+    <xsl:text> (roles </xsl:text>
+    <xsl:value-of select="@roles"/>
+    <xsl:text>)</xsl:text>
+    <xsl:value-of select="$nl"/>
+  </xsl:template>
+
+  <!-- "Differences of roles 1,2: <file>, PSNR <p>, MSE <m>". -->
+  <xsl:template match="details/pair" mode="image">
+    <xsl:text>Differences of roles </xsl:text>
+    <xsl:value-of select="@roles"/>
+    <xsl:text>: </xsl:text>
+    <xsl:choose>
+      <xsl:when test="@preview"><xsl:value-of select="@preview"/></xsl:when>
+      <xsl:otherwise>no picture</xsl:otherwise>
+    </xsl:choose>
+    <xsl:if test="@psnr">
+      <xsl:text>, PSNR </xsl:text>
+      <xsl:value-of select="@psnr"/>
+      <xsl:text>, MSE </xsl:text>
+      <xsl:value-of select="@mse"/>
+    </xsl:if>
     <xsl:value-of select="$nl"/>
   </xsl:template>
 

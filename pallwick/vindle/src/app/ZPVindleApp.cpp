@@ -443,6 +443,9 @@ void ZPVindleApp::write_command_line_document(ZPVindleDocument* document, NQUser
     ui->set_messages_enabled(messages);
     ui->set_prompts_enabled(prompts);
     run_result = written;
+    // A written report of a kind that ends as `cmp` does ends with 1 when its sources differ.
+    if (written < 1000 && document->written_output_ends_as_different())
+        run_result = 1088;
     output_produced = true;
     // A reader that went away needs no message: the run ends as a filter's does.
     if (written >= 1000 && !must_show_gui(true, written) && !fnStandardOutputClosed())

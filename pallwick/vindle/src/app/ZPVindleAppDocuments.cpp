@@ -60,7 +60,7 @@ ZubError initialize(ZPVindleDocument& document, ZPVindleApp* app,
     if (auto* dynamic = dynamic_cast<ZPVindleDynamicFileBasedDocument*>(&document))
         return dynamic->initialize_document(app, options, &caches, set, usage, usage.as_sub_doc,
                                             true, ui);
-    return ZubError(1091, "no initialisation for this document class");
+    return document.initialize_new_document(app, options, &caches, set.pointer(), usage, ui);
 }
 } // namespace
 
@@ -197,6 +197,8 @@ ZPVindleApp::create_document(const DocumentOptions& options, const SMergeDocumen
     }
     copy.document_type = type;
 
+    if (const ZubError prepared = type->prepare_document_class(); prepared.is_failure())
+        throw prepared;
     wxObject* made = wxCreateDynamicObject(type->get_document_class_name());
     auto* document = dynamic_cast<ZPVindleDocument*>(made);
     if (!document)

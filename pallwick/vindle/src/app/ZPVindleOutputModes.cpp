@@ -16,6 +16,7 @@
 #include "pallwick/vindle/src/document/ZPVindleGuiType.h"
 #include "pallwick/vindle/src/textdocument/ZPVDTextDiffOptions.h"
 #include "pallwick/vindle/src/folderdocument/ZPVindleFoldersDocumentType.h"
+#include "pallwick/vindle/src/imagedocument/ZPVindleImageDocumentType.h"
 #include "pallwick/vindle/src/textdocument/ZPVindleTextDocumentType.h"
 
 #include <wx/cmdline.h>
@@ -437,7 +438,8 @@ void fnInstallCommandLineProcessing()
             app->launch_browser(ZPVindleApp::browser_address_of_path(address.to_wx()), folder);
     };
     // The document types the command line names and whose options it sets ("texts",
-    // "folders").
+    // "folders", "images").
     (void)ZPVindleTextDocumentType::instance();
     (void)ZPVindleFoldersDocumentType::instance();
+    (void)ZPVindleImageDocumentType::instance();
 }

@@ -16,6 +16,7 @@
 #include "pallwick/vindle/src/document/ZPDiffCoordinator.h"
 #include "pallwick/vindle/src/document/ZPGuiCompositeDocument.h"
 #include "pallwick/vindle/src/document/ZPVindleDocumentExportOptions.h"
+#include "pallwick/vindle/src/document/ZPVindleDocumentReportExportOptions.h"
 #include "pallwick/vindle/src/document/ZPVindleComparisonTitle.h"
 
 wxIMPLEMENT_ABSTRACT_CLASS(ZPVindleDocument, ZPVDDocument);
@@ -173,6 +174,13 @@ void ZPVindleDocument::setup_document(ZPVindleApp* application,
     m_activity = activity;
 }
 
+ZubError ZPVindleDocument::initialize_new_document(ZPVindleApp*, const SOptions&, ZPSourcesCache*,
+                                                   const SZPVindleAllDocumentsOptions*,
+                                                   const SMergeDocumentActivity&, NQUserInterface*)
+{
+    return ZubError(1091, "no initialisation for this document class");
+}
+
 void ZPVindleDocument::set_modified_state(bool modified, int kind)
 {
     if (m_modified == modified && (kind == 2 || (kind == 1) == m_modified_mode))
@@ -320,6 +328,20 @@ ZubError ZPVindleDocument::find_inout_options(bool saving, std::int32_t format,
                                               ZubSmartPtr<ZPVindleDocumentExportOptions>& out)
 {
     return find_or_create_inout_options(saving, format, out, false);
+}
+
+ZPVindleDocumentXmlExportOptions* ZPVindleDocument::get_report_options(
+    std::int32_t format, ZPVindleDocumentExportOptions* given,
+    ZubSmartPtr<ZPVindleDocumentExportOptions>& found)
+{
+    if (auto* report = dynamic_cast<ZPVindleDocumentXmlExportOptions*>(given))
+        return report;
+    if (find_inout_options(true, format, found).code() >= 1000)
+    {
+        ZubError::clear_thread_description();
+        return nullptr;
+    }
+    return dynamic_cast<ZPVindleDocumentXmlExportOptions*>(found.pointer());
 }
 
 // The format-7 export targets of the options set (without creating the options).

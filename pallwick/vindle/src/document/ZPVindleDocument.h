@@ -42,6 +42,7 @@ class ZPMainFrame;
 class ZPDocumentImportExportData;
 class ZPVindleApp;
 class ZPVindleDocumentExportOptions;
+class ZPVindleDocumentXmlExportOptions;
 class ZPVindleDocumentType;
 class ZPVisualState;
 class ZubInterpretHeap;
@@ -208,6 +209,17 @@ public:
     // and the activity.
     void setup_document(ZPVindleApp* application, const SMergeDocumentActivity& activity,
                         bool sub_document);
+    // Whether a command-line run that wrote this document's output ends as for differing
+    // sources (exit code 1), as comparisons of pictures do. Base: false.
+    virtual bool written_output_ends_as_different() { return false; }
+    // The set-up the application gives a new document of a kind it does not know (one that
+    // lives in a program module): the kind's initialize_document with `options`, `caches`, the
+    // options set and the activity. Base: 1091 "no initialisation for this document class".
+    virtual ZubError initialize_new_document(ZPVindleApp* application, const SOptions& options,
+                                             ZPSourcesCache* caches,
+                                             const SZPVindleAllDocumentsOptions* set,
+                                             const SMergeDocumentActivity& activity,
+                                             NQUserInterface* ui);
 
     // ---- Modified state -----------------------------------------------------------------
 
@@ -322,6 +334,11 @@ public:
                                           bool create) override;
     ZubError find_inout_options(bool saving, std::int32_t format,
                                 ZubSmartPtr<ZPVindleDocumentExportOptions>& out) override;
+    // The report options an XML or HTML export of `format` uses: `given` when it is report
+    // options, else the options set's own for the format (held in `found`); null for none.
+    ZPVindleDocumentXmlExportOptions* get_report_options(
+        std::int32_t format, ZPVindleDocumentExportOptions* given,
+        ZubSmartPtr<ZPVindleDocumentExportOptions>& found);
 
     // ---- Saving, outputs and comparison results (ZPVindleDocumentSaving.cpp) -----------
 

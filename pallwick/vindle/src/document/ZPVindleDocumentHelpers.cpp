@@ -1,6 +1,7 @@
 #include "pallwick/vindle/src/document/ZPVindleDocumentHelpers.h"
 
 #include "pallwick/vindle/src/document/EMergeDocumentFormat.h"
+#include "pallwick/vindle/src/document/ZPVindleDocumentReportExportOptions.h"
 #include "pallwick/vindle/src/document/ZPVindleGuiType.h"
 
 #include <algorithm>
@@ -32,6 +33,22 @@ bool fnFormatUsesStatusOptions(std::int32_t format) noexcept
 bool fnFormatTakesBackup(std::int32_t format) noexcept
 {
     return static_cast<std::uint32_t>(format) < 3;
+}
+
+int fnWriteReportFrameStart(XmlSerializer& serializer, XmlSerializer::Element root,
+                            const char* object_type, const ZPVindleDocumentXmlExportOptions* options)
+{
+    constexpr int report_mode = 1;
+    auto utf8 = [](const char* text) { return ZubDescStr(text, ZUB_STR_END, ZubEnc::utf8); };
+    int code = serializer.WriteString(root, utf8("object-type"), utf8(object_type), report_mode);
+    if (code < 1000 && options && options->statistics_only)
+        code = serializer.WriteBool(root, utf8("statistics"), true, report_mode);
+    else if (code < 1000 && options && !options->get_report_title().is_empty())
+        code = serializer.WriteString(root, utf8("title"), options->get_report_title(),
+                                      report_mode);
+    if (code < 1000)
+        serializer.WriteElementStart(root);
+    return code;
 }
 
 int fnSaveStatisticsToXml(const ZubDataSet& statistics, XmlSerializer& serializer,

@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <vector>
 
+class ZPVindleDocumentXmlExportOptions;
+
 // The document frame's layout for a GUI type: 2 for show and edit, 4 for diff2 and diff3,
 // 6 for merge2 and merge3, 0 for none, open and any other value.
 std::int32_t fnGuiTypeFrameLayout(std::int32_t gui_type) noexcept;
@@ -19,6 +21,11 @@ std::int32_t fnGuiTypeFrameLayout(std::int32_t gui_type) noexcept;
 bool fnFormatUsesStatusOptions(std::int32_t format) noexcept;
 // Formats 0, 1 and 2 may keep a backup (".nqbak") when written.
 bool fnFormatTakesBackup(std::int32_t format) noexcept;
+// The start of a document's report content in the element `root` the frame opened: the
+// attributes "object-type" (`object_type`), then "statistics" = "yes" for a statistics-only
+// report, else the report title when there is one; then the start tag. The first failure.
+int fnWriteReportFrameStart(XmlSerializer& serializer, XmlSerializer::Element root,
+                            const char* object_type, const ZPVindleDocumentXmlExportOptions* options);
 // Writes `statistics` as the element `name` under `parent` (XmlSerializer::SaveToXML);
 // a data set without profile writes nothing and succeeds. Exports pass "statistics", mode 1.
 int fnSaveStatisticsToXml(const ZubDataSet& statistics, XmlSerializer& serializer,

@@ -37,6 +37,16 @@ ZubSmartPtr<ZPVindleDocument> create_document(const ZubDescStr& class_name)
     if (name.convert_to_system(true) >= 1000)
         return ZubSmartPtr<ZPVindleDocument>();
     const wxClassInfo* info = wxClassInfo::FindClass(name.to_wx());
+    // A class that lives in a program module exists once its type has loaded it.
+    if (!info)
+    {
+        const ZPVindleDocumentType::HandledTypes& types = ZPVindleDocumentType::get_handled_document_types();
+        for (auto it = types.Begin(); it != types.End() && !info; ++it)
+            if ((*it)->get_document_class_name() == name.to_wx() &&
+                !(*it)->prepare_document_class().is_failure())
+                info = wxClassInfo::FindClass(name.to_wx());
+        ZubError::clear_thread_description();
+    }
     if (!info || !info->IsDynamic() || !info->IsKindOf(CLASSINFO(ZPVindleDocument)))
         return ZubSmartPtr<ZPVindleDocument>();
     return ZubSmartPtr<ZPVindleDocument>(static_cast<ZPVindleDocument*>(info->CreateObject()));

@@ -149,6 +149,9 @@ public:
     // Fills `source` from pasted or dropped data; base 1091.
     virtual ZubError fill_paste_drop_source(const wxDataObject* data_object, NQUserInterface* ui,
                                             SSourceDescription& source) const;
+    // Makes sure the class of the type's documents exists (a type whose documents live in a
+    // program module loads it); base 0.
+    virtual ZubError prepare_document_class() const { return ZubError(); }
     // Insertion propositions for the search fields of `role`; base fills nothing, 0.
     virtual ZubError get_search_propositions(int role, CZUBList<ZubDescStr>& propositions,
                                              int& help_section, CZUBList<ZubDescStr>& propositions2,

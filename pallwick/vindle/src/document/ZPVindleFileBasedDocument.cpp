@@ -60,6 +60,37 @@ ZubDescStr ZPVindleFileBasedDocument::get_output_display_name(bool, std::int32_t
     return get_title(false, merge_format_none);
 }
 
+int ZPVindleFileBasedDocument::write_frame_content(std::int32_t format, XmlSerializer& serializer,
+                                                   XmlSerializer::Element root,
+                                                   const STargetDescription& target,
+                                                   NQUserInterface* ui,
+                                                   ZPVindleDocumentExportOptions* options,
+                                                   bool suppress_prologue)
+{
+    if (format == merge_format_status || format == merge_format_template)
+        return save_to_xml_inner(format, serializer, root, ui);
+    if (format != merge_format_xml && format != merge_format_html)
+        return ZPVindleDocument::write_frame_content(format, serializer, root, target, ui, options,
+                                                     suppress_prologue);
+    ZubSmartPtr<ZPVindleDocumentExportOptions> found;
+    return export_report(format, serializer, root, target, ui,
+                         get_report_options(format, options, found))
+        .code();
+}
+
+int ZPVindleFileBasedDocument::save_to_xml_inner(std::int32_t, XmlSerializer&,
+                                                 XmlSerializer::Element, NQUserInterface*)
+{
+    return 0;
+}
+
+ZubError ZPVindleFileBasedDocument::export_report(std::int32_t, XmlSerializer&,
+                                                  XmlSerializer::Element, const STargetDescription&,
+                                                  NQUserInterface*, ZPVindleDocumentXmlExportOptions*)
+{
+    return ZubError();
+}
+
 ZubError ZPVindleFileBasedDocument::is_side_modified_on_disk(std::int32_t role,
                                                              SSourceCachedInformation& cache, bool,
                                                              bool, NQUserInterface* ui,

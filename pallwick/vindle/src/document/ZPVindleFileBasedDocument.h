@@ -56,6 +56,21 @@ public:
                                       ZubSmartPtr<ZPVDDocument>& document) override;
     // The plain title, whatever the format.
     ZubDescStr get_output_display_name(bool mono_file, std::int32_t format) const override;
+    // The kind's content of comparison files and reports: formats 1 and 2 save_to_xml_inner,
+    // 4 and 5 export_report with the report options (the options set's own when `options`
+    // are none); other formats the base's.
+    int write_frame_content(std::int32_t format, XmlSerializer& serializer,
+                            XmlSerializer::Element root, const STargetDescription& target,
+                            NQUserInterface* ui, ZPVindleDocumentExportOptions* options,
+                            bool suppress_prologue) override;
+    // The content of status (1) and template (2) files under `root`. Base: nothing, 0.
+    virtual int save_to_xml_inner(std::int32_t format, XmlSerializer& serializer,
+                                  XmlSerializer::Element root, NQUserInterface* ui);
+    // The content of an XML (4) or HTML (5) report written to `target` under `root`. Base:
+    // nothing, 0.
+    virtual ZubError export_report(std::int32_t format, XmlSerializer& serializer,
+                                   XmlSerializer::Element root, const STargetDescription& target,
+                                   NQUserInterface* ui, ZPVindleDocumentXmlExportOptions* options);
 
 protected:
     // Runs the options set's converters over every source of the document's cache, which also

@@ -10,6 +10,7 @@
 #include "pallwick/vindle/src/document/ZPDiffCoordinator.h"
 #include "pallwick/vindle/src/document/ZPProcessedFilters.h"
 #include "pallwick/vindle/src/document/ZPVindleDocumentExportOptions.h"
+#include "pallwick/vindle/src/imagedocument/ZPVindleImageDocumentType.h"
 
 #include <cstdio>
 #include <iterator>
@@ -20,29 +21,6 @@ wxIMPLEMENT_DYNAMIC_CLASS(ZPVindleImageDocument, ZPVindleFileBasedDocument);
 namespace
 {
 const ZPVindleDocumentType* g_image_type = nullptr;
-
-#define ZPV_MEMBER(id, parent, text, type)                                                         \
-    {                                                                                              \
-        id, parent, text, sizeof(text) - 1, ZubEnc::us_ascii, ZubDataSetProfile::type              \
-    }
-const ZubDataSetProfile::SMemberTableEntry couple_entries[] = {
-    ZPV_MEMBER(4000, -1, "granularity[@type='files-image']/@changed", TYPE_INT32),
-    ZPV_MEMBER(4001, -1, "granularity[@type='files-image']/@unchanged", TYPE_INT32),
-    ZPV_MEMBER(4002, -1, "granularity[@type='image-dimensions']/@changed", TYPE_INT32),
-    ZPV_MEMBER(4003, -1, "granularity[@type='pixels']/@changed", TYPE_INT64),
-    ZPV_MEMBER(4004, -1, "granularity[@type='pixels']/@similar", TYPE_INT64),
-    ZPV_MEMBER(4005, -1, "granularity[@type='pixels']/@unchanged", TYPE_INT64),
-    ZPV_MEMBER(9900, 4003, "", TYPE_INT64),
-};
-const ZubDataSetProfile::SMemberTableEntry document_entries[] = {
-    ZPV_MEMBER(9901, -1, "", TYPE_INT64),
-};
-#undef ZPV_MEMBER
-
-const ZPVindleDocumentType::MemberTable couple_members = {couple_entries,
-                                                          std::uint32_t(std::size(couple_entries))};
-const ZPVindleDocumentType::MemberTable document_members = {
-    document_entries, std::uint32_t(std::size(document_entries))};
 
 // Per couple, the first and the second role.
 constexpr std::int32_t couple_roles[3][2] = {{2, 0}, {2, 1}, {0, 1}};
@@ -142,12 +120,12 @@ void ZPVindleImageDocument::set_image_document_type(const ZPVindleDocumentType* 
 
 const ZPVindleDocumentType::MemberTable& ZPVindleImageDocument::get_couple_statistics_members()
 {
-    return couple_members;
+    return ZPVindleImageDocumentType::get_couple_statistics_members();
 }
 
 const ZPVindleDocumentType::MemberTable& ZPVindleImageDocument::get_document_statistics_members()
 {
-    return document_members;
+    return ZPVindleImageDocumentType::get_document_statistics_members();
 }
 
 ZPVindleImageDocument::ZPVindleImageDocument() = default;
@@ -187,13 +165,13 @@ int ZPVindleImageDocument::initialize_document(ZPVindleApp* application, const S
 
 const ZPVindleDocumentType* ZPVindleImageDocument::get_document_type() const
 {
-    return g_image_type;
+    return g_image_type ? g_image_type : ZPVindleDocumentType::find_by_name(fnImageOptionsKey());
 }
 
 const ZPVindleDocumentType* ZPVindleImageDocument::resolve_document_type(
     const IZPConfigurationObject*, NQUserInterface*, CZUBList<SSourceCachedInformation*>&)
 {
-    return g_image_type;
+    return get_document_type();
 }
 
 ZubDescStr ZPVindleImageDocument::get_class() const

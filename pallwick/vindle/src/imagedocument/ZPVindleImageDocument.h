@@ -16,9 +16,13 @@
 #include "pallwick/common/images/ZPPicture.h"
 #include "pallwick/vindle/src/document/ZPVindleFileBasedDocument.h"
 #include "pallwick/vindle/src/document/ZPVindleDocumentType.h"
+#include "pallwick/vindle/src/document/SReportFilesFolder.h"
 #include "pallwick/vindle/src/imagedocument/ZPVDImageDiffOptions.h"
 
 #include <cstdint>
+#include <string>
+
+class ZPVindleDocumentXmlExportOptions;
 
 // One role's picture.
 struct SVDImageInfo
@@ -114,6 +118,16 @@ public:
                             ZPSourcesCache* caches, const SZPVindleAllDocumentsOptions* set,
                             const SMergeDocumentActivity& activity, bool sub_document,
                             bool transfer, NQUserInterface* ui);
+    // initialize_document for the application: the activity's sub-document flag, with
+    // transfer.
+    ZubError initialize_new_document(ZPVindleApp* application, const SOptions& options,
+                                     ZPSourcesCache* caches, const SZPVindleAllDocumentsOptions* set,
+                                     const SMergeDocumentActivity& activity,
+                                     NQUserInterface* ui) override
+    {
+        return initialize_document(application, options, caches, set, activity,
+                                   activity.as_sub_doc, true, ui);
+    }
 
     // ---- Loading and comparing --------------------------------------------------------------
 
@@ -198,6 +212,43 @@ public:
     ZubSmartPtr<IZPDCFileStream> get_side_binary_header_stream(std::int32_t role,
                                                                NQUserInterface* ui);
 
+    // ---- Comparison files and reports -----------------------------------------------------
+    // (ZPVindleImageSavedState.cpp, ZPVindleImageReport.cpp)
+
+    // export_to_xml with a side-files folder set up from the target's URL.
+    ZubError export_report(std::int32_t format, XmlSerializer& serializer,
+                           XmlSerializer::Element root, const STargetDescription& target,
+                           NQUserInterface* ui, ZPVindleDocumentXmlExportOptions* options) override
+    {
+        return export_to_xml(format, serializer, root, target.url, ui, options, nullptr);
+    }
+    // The options set as "session-options"; for a status file also, for each role whose
+    // source is a temporary item (or lies in one) and loaded without failure, an element
+    // "image" ("role" = the role key, "xml:content-encoding" = "base64") holding the file's
+    // bytes in Base64. The first failure.
+    int save_to_xml_inner(std::int32_t format, XmlSerializer& serializer,
+                          XmlSerializer::Element root, NQUserInterface* ui) override;
+    // Formats 1 and 2 only (else 1091 "format not supported for
+    // ZPVindleImageDocument::load_from_xml_inner"): the options set from "session-options"
+    // (its failure returned), checked as received options, then initialize_document with the
+    // record; a status file's "image" elements each become a new private temporary ".png"
+    // file (created exclusively, mode 0600) that is the source of its role ("role" absent:
+    // 1116; not left, right, ancestor or result: 1090).
+    int load_from_xml_inner(ZPVindleApp* application, std::int32_t format,
+                            XmlSerializer& serializer, XmlSerializer::Element parent,
+                            SZPVindleDocumentCreation& record, NQUserInterface* ui) override;
+    // The image content of an XML or HTML report under `root` (which the frame opened):
+    // 1003 "should not call to generate XML/HTML export for a single document." for a GUI
+    // type that compares nothing; else "object-type" = "image-file", "statistics" = "yes" or
+    // the title, the statistics, the "images" options and (unless statistics only) "details":
+    // one "source" per role with its state, size, miniature and preview sizes and picture,
+    // one "pair" per couple with its difference picture, PSNR and MSE. Pictures are PNG side
+    // files in `folder`, or, without one, in a folder set up from `output` for the call.
+    ZubError export_to_xml(std::int32_t format, XmlSerializer& serializer,
+                           XmlSerializer::Element root, const ZPUrlPtr& output,
+                           NQUserInterface* ui, ZPVindleDocumentXmlExportOptions* options,
+                           SReportFilesFolder* folder);
+
     // ---- Overrides ------------------------------------------------------------------------
 
     // "ImageDocument".
@@ -214,6 +265,11 @@ public:
     ZubError load(NQUserInterface* ui) override { return load_sources(ui); }
     // Loaded and no computed couple of the GUI type is different.
     bool is_in_fully_solved_state(SNQUserSettings* settings, NQUserInterface* ui) override;
+    // Loaded and not fully solved: a report run ends with 1 for different pictures.
+    bool written_output_ends_as_different() override
+    {
+        return m_state.sources_loaded && !is_in_fully_solved_state(nullptr, nullptr);
+    }
     // When the document has the role, `error` is the role's load error; always true.
     bool get_side_load_error(std::int32_t role, ZubDescriptiveError& error) const override;
     // 1028 (no message) while not loaded and without `ui`; with one, the couples are computed
@@ -249,6 +305,11 @@ private:
     const ZPVDImageDiffOptions& current_options() const;
     // Statistics of one couple whose two roles are loaded without error.
     void add_couple_statistics(SComparisonSummary& summary, std::int32_t couple) const;
+    // The role's source path without extension ("/pictures/photo"); "image" without URL.
+    std::string source_stem(std::int32_t role) const;
+    // One "source" element of a report for `role`, its picture written into `folder`.
+    int export_source(XmlSerializer& serializer, XmlSerializer::Element details,
+                      std::int32_t role, SReportFilesFolder& folder, NQUserInterface* ui) const;
 
     SImageDocState m_state;
 

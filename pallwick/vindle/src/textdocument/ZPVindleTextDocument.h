@@ -403,12 +403,13 @@ public:
     virtual ZubError export_to_xml(std::int32_t format, XmlSerializer& serializer,
                                    XmlSerializer::Element root, void* extra, NQUserInterface* ui,
                                    ZPVindleDocumentXmlExportOptions* options);
-    // Formats 4 and 5: export_to_xml with the report options (the document's own when none
-    // are given); 1 and 2 save_to_xml_inner; other formats the base's.
-    int write_frame_content(std::int32_t format, XmlSerializer& serializer,
-                            XmlSerializer::Element root, const STargetDescription& target,
-                            NQUserInterface* ui, ZPVindleDocumentExportOptions* options,
-                            bool suppress_prologue) override;
+    // export_to_xml (the report goes to no folder of its own).
+    ZubError export_report(std::int32_t format, XmlSerializer& serializer,
+                           XmlSerializer::Element root, const STargetDescription&,
+                           NQUserInterface* ui, ZPVindleDocumentXmlExportOptions* options) override
+    {
+        return export_to_xml(format, serializer, root, nullptr, ui, options);
+    }
 
     // ---- Commands, status and editor (ZPVindleTextCommands.cpp, ZPVindleTextStatus.cpp,
     // ZPVindleTextEditor.cpp) -------------------------------------------------------------
@@ -493,7 +494,7 @@ public:
     // "session-options", then for a status of an editable comparison "current-work-patch"
     // and "conflicts". The first failure.
     int save_to_xml_inner(std::int32_t format, XmlSerializer& serializer,
-                          XmlSerializer::Element root, NQUserInterface* ui);
+                          XmlSerializer::Element root, NQUserInterface* ui) override;
     int load_from_xml_inner(ZPVindleApp* application, std::int32_t format,
                             XmlSerializer& serializer, XmlSerializer::Element parent,
                             SZPVindleDocumentCreation& record, NQUserInterface* ui) override;

@@ -369,25 +369,6 @@ int fnWriteReportText(XmlSerializer& serializer, Element element, std::uint32_t 
     return flush();
 }
 
-int ZPVindleTextDocument::write_frame_content(std::int32_t format, XmlSerializer& serializer,
-                                              XmlSerializer::Element root,
-                                              const STargetDescription& target,
-                                              NQUserInterface* ui,
-                                              ZPVindleDocumentExportOptions* options,
-                                              bool suppress_prologue)
-{
-    if (format == merge_format_status || format == merge_format_template)
-        return save_to_xml_inner(format, serializer, root, ui);
-    if (format != merge_format_xml && format != merge_format_html)
-        return ZPVindleFileBasedDocument::write_frame_content(format, serializer, root, target, ui,
-                                                              options, suppress_prologue);
-    auto* report = dynamic_cast<ZPVindleDocumentXmlExportOptions*>(options);
-    ZubSmartPtr<ZPVindleDocumentExportOptions> found;
-    if (!report && find_inout_options(true, format, found).code() < 1000)
-        report = dynamic_cast<ZPVindleDocumentXmlExportOptions*>(found.pointer());
-    return export_to_xml(format, serializer, root, nullptr, ui, report).code();
-}
-
 ZubError ZPVindleTextDocument::export_to_xml(std::int32_t, XmlSerializer& serializer,
                                              XmlSerializer::Element root, void*,
                                              NQUserInterface* ui,
@@ -406,15 +387,9 @@ ZubError ZPVindleTextDocument::export_to_xml(std::int32_t, XmlSerializer& serial
     const ZPVDTextDiffOptions& topts = text_options ? *text_options : defaults;
     const SZPVindleTextFilesReportsOptions& reports = topts.reports;
 
-    int code = serializer.WriteString(root, utf8("object-type"), utf8("text-file"), report_mode);
-    if (code < 1000 && statistics_only)
-        code = serializer.WriteBool(root, utf8("statistics"), true, report_mode);
-    else if (code < 1000 && options && !options->get_report_title().is_empty())
-        code = serializer.WriteString(root, utf8("title"), options->get_report_title(),
-                                      report_mode);
+    int code = fnWriteReportFrameStart(serializer, root, "text-file", options);
     if (code >= 1000)
         return ZubError(code);
-    serializer.WriteElementStart(root);
 
     // Printers: ancestor, left, right; created for the call.
     std::unique_ptr<ZPTextDiffPrinter> printer_objects[3];

@@ -1,15 +1,16 @@
 // Support of the image document's tests: pictures written by python3-pil
 // (tests/data/imagedocument/make_pictures.py), an application object over a console shell in
-// its own HOME, a test image document type carrying the image statistics members, and
-// documents opened on local files.
+// its own HOME, the image document type over the linked image library, and documents opened
+// on local files.
 #pragma once
 
 #include "pallwick/vindle/src/imagedocument/ZPVindleImageDocument.h"
+#include "pallwick/vindle/src/imagedocument/ZPVindleImageDocumentType.h"
+#include "pallwick/vindle/src/imagedocument/ZPVindleImageServices.h"
 
 #include "pallwick/vindle/src/config/SZPVindleAllDocumentsOptions.h"
 #include "pallwick/vindle/src/document/ZPDiffCoordinator.h"
 #include "tests/pallwick/vindle/src/app/ZPVindleAppDocumentsTestSupport.h"
-#include "tests/support/DocumentTypeDefinition.h"
 #include "tests/support/TestProcess.h"
 
 #include <gtest/gtest.h>
@@ -20,20 +21,11 @@
 
 namespace vindle_test
 {
-// The image type until the real one exists: "images", the image options, the statistics.
+// The registered image document type, its recogniser served by the linked image library.
 inline const ZPVindleDocumentType& test_image_type()
 {
-    static const ZPVindleDocumentType type([]
-    {
-        ZPVindleDocumentType::SDefinition d = document_type_definition(
-            "images", "Image Document", wxCLASSINFO(ZPVDImageDiffOptions), nullptr, true);
-        d.document_class_name = wxS("ZPVindleImageDocument");
-        d.plain_document_class = wxCLASSINFO(ZPVindleImageDocument);
-        d.extra_base_statistics = ZPVindleImageDocument::get_couple_statistics_members();
-        d.extra_document_statistics = ZPVindleImageDocument::get_document_statistics_members();
-        return d;
-    }());
-    return type;
+    fnSetImageServices(fnLinkedImageServices());
+    return ZPVindleImageDocumentType::instance();
 }
 
 inline std::string run_pictures_script(const std::string& arguments)
@@ -124,6 +116,14 @@ protected:
 
     ZubSmartPtr<SZPVindleAllDocumentsOptions> set;
 };
+
+// The text's UTF-8 bytes.
+inline std::string str8(const ZubDescStr& text)
+{
+    const ZubDescStr converted = text.converted(ZubEnc::utf8, false);
+    return std::string(reinterpret_cast<const char*>(converted.get_data()),
+                       converted.get_byte_length());
+}
 
 // The member's value, -1 when unset.
 inline std::int64_t member(const ZubDataSet& summary, std::uint32_t id)
