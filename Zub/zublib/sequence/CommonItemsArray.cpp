@@ -199,6 +199,14 @@ void CommonItemsArray::apply_associations(uint32_t a, uint32_t b,
                 return true;
         return false;
     };
+    // A row pairing a and b at their cursors.
+    auto append_pair = [&out, &sides, a, b](ULL length) {
+        const uint32_t r = out.append_row();
+        out.set_position(r, a, sides[0].cursor, true);
+        out.set_position(r, b, sides[1].cursor, true);
+        out.set_row_length(r, length);
+        return r;
+    };
     auto drop_rest = [&sides]() {
         // Both cursors go to their ends, which also ends the loop for lists
         // of unequal lengths.
@@ -289,10 +297,7 @@ void CommonItemsArray::apply_associations(uint32_t a, uint32_t b,
                     drop_rest();
                     continue;
                 }
-                const uint32_t r = out.append_row();
-                out.set_position(r, a, sides[0].cursor, true);
-                out.set_position(r, b, sides[1].cursor, true);
-                out.set_row_length(r, common_gap);
+                append_pair(common_gap);
                 advance(common_gap);
                 continue;
             }
@@ -361,10 +366,7 @@ void CommonItemsArray::apply_associations(uint32_t a, uint32_t b,
                 drop_rest();
                 continue;
             }
-            const uint32_t r = out.append_row();
-            out.set_position(r, a, sides[0].cursor, true);
-            out.set_position(r, b, sides[1].cursor, true);
-            out.set_row_length(r, length);
+            const uint32_t r = append_pair(length);
             for (const SSide& s : sides)
             {
                 if (!s.has_segment())

@@ -5,7 +5,8 @@
 #include "Zub/zublib/sequence/AlignmentMapping.h"
 
 #include "Zub/zublib/core/ZubError.h"
-#include "Zub/zublib/sequence/AssociationListConstOverObjArray.h"
+#include "tests/Zub/zublib/sequence/AlignmentTestSupport.h"
+#include "tests/support/DiffUnchangedGroups.h"
 #include "tests/support/TempFile.h"
 #include "tests/support/TestData.h"
 #include "tests/support/TestProcess.h"
@@ -27,14 +28,8 @@ using ULL = unsigned long long;
 using Range2 = Zub::SRange2<ULL>;
 using Mapping = CompensatedItemsArray::SMapping;
 using Positions = std::vector<ULL>;
-
-class Ranges : public IObjArrayConst<Range2, unsigned long>
-{
-public:
-    std::vector<Range2> ranges;
-    Range2 operator[](unsigned long i) const override { return ranges[i]; }
-    uint32_t nb_elem() const override { return uint32_t(ranges.size()); }
-};
+using vindle_test::apply_associations;
+using vindle_test::set_mappings;
 
 // The associator's part: a file list (role = index), best orders that start with the
 // file and follow the list, and displayed-lines mappings known by their extent only.
@@ -73,19 +68,6 @@ public:
     std::deque<Zub::AssociationListConstOverObjArray<ULL>> lines;
 };
 
-void set_mappings(CompensatedItemsArray& array, const std::vector<std::vector<Mapping>>& sides,
-                  ULL end)
-{
-    ASSERT_TRUE(array.set_side_count(uint32_t(sides.size())));
-    for (uint32_t s = 0; s < sides.size(); ++s)
-    {
-        ASSERT_TRUE(array.mappings(s).allocate(uint32_t(sides[s].size())));
-        for (uint32_t k = 0; k < sides[s].size(); ++k)
-            array.mappings(s)[k] = sides[s][k];
-    }
-    array.set_compensated_range(0, end);
-}
-
 Positions values(const AlignmentMapping::Positions& p)
 {
     return Positions(p.data(), p.data() + p.nb_elem());
@@ -95,15 +77,6 @@ Positions at_visual(AlignmentMapping& alignment, ULL v)
 {
     Zub::SRange1<ULL> visual(v, v);
     return values(alignment.file_positions_at_visual(visual));
-}
-
-void apply(CommonItemsArray& array, uint32_t a, uint32_t b, std::vector<Range2> associations,
-           const Range2& range)
-{
-    Ranges list;
-    list.ranges = std::move(associations);
-    Zub::AssociationListConstOverObjArray<ULL> view(&list, range);
-    array.apply_associations(a, b, view, range);
 }
 
 // A side's mappings as (compensated, dense) pairs.
@@ -120,7 +93,7 @@ TEST(AlignmentMapping, BuiltFromCompensationsAndQueriedAtFilePositions)
 {
     // file 1's items from 3 on need two positions of room: the record (1, 3, 2) alone
     CommonItemsArray aligned(2);
-    apply(aligned, 0, 1, {Range2(5, 3, 7, 5)}, Range2(0, 0, 10, 8));
+    apply_associations(aligned, 0, 1, {Range2(5, 3, 7, 5)}, Range2(0, 0, 10, 8));
     Roles roles({7, 3}, {10, 8});
     AlignmentMapping alignment(roles);
     alignment.build(aligned);
@@ -143,8 +116,8 @@ TEST(AlignmentMapping, BuiltFromCompensationsAndQueriedAtFilePositions)
 TEST(AlignmentMapping, RoomForTheSameItemTwiceMakesOneMapping)
 {
     CommonItemsArray aligned(3);
-    apply(aligned, 0, 2, {}, Range2(0, 0, 10, 10));
-    apply(aligned, 1, 2, {}, Range2(0, 0, 6, 10));
+    apply_associations(aligned, 0, 2, {}, Range2(0, 0, 10, 10));
+    apply_associations(aligned, 1, 2, {}, Range2(0, 0, 6, 10));
     const uint32_t first = aligned.append_row();
     aligned.set_position(first, 0, 5, true);
     aligned.set_position(first, 1, 3, true);
@@ -387,18 +360,11 @@ TEST(AlignmentMapping, SideBySideRowsOfGnuDiff)
         vindle_test::write_file(pb, tb);
         const std::string files = vindle_test::shell_quoted(pa) + " " + vindle_test::shell_quoted(pb);
         int status = -1;
-        const std::string groups = vindle_test::run_command(
-            "diff --unchanged-group-format='%df %dl %dF %dL\n' --old-group-format='' "
-            "--new-group-format='' --changed-group-format='' " + files,
-            &status);
+        const std::vector<Range2> associations = vindle_test::diff_unchanged_groups(files, &status);
         ASSERT_LE(status >> 8, 1);
-        std::vector<Range2> associations;
-        std::istringstream in(groups);
-        for (ULL f0, l0, f1, l1; in >> f0 >> l0 >> f1 >> l1;)
-            associations.emplace_back(f0 - 1, f1 - 1, l0, l1);
 
         CommonItemsArray aligned(2);
-        apply(aligned, 0, 1, associations, Range2(0, 0, a.size(), b.size()));
+        apply_associations(aligned, 0, 1, associations, Range2(0, 0, a.size(), b.size()));
         Roles roles({0, 1}, {a.size(), b.size()});
         AlignmentMapping alignment(roles);
         alignment.build(aligned);

@@ -3,7 +3,7 @@
 // up, and a property run over random label models of two to four files.
 #include "Zub/zublib/sequence/CommonItemsArray.h"
 
-#include "Zub/zublib/sequence/AssociationListConstOverObjArray.h"
+#include "tests/Zub/zublib/sequence/AlignmentTestSupport.h"
 #include "tests/support/ZubTestText.h"
 
 #include <gtest/gtest.h>
@@ -20,22 +20,11 @@ using ULL = unsigned long long;
 using Range2 = Zub::SRange2<ULL>;
 using vindle_test::thrown_by;
 
-class Ranges : public IObjArrayConst<Range2, unsigned long>
-{
-public:
-    std::vector<Range2> ranges;
-    Range2 operator[](unsigned long i) const override { return ranges[i]; }
-    uint32_t nb_elem() const override { return uint32_t(ranges.size()); }
-};
-
-// Applies associations written (start0, start1, end0, end1) for files (a, b).
+// Applies associations for files (a, b); an empty range leaves the ends as they are.
 void apply(CommonItemsArray& array, uint32_t a, uint32_t b, std::vector<Range2> associations,
            const Range2& range = Range2(0, 0, 0, 0))
 {
-    Ranges list;
-    list.ranges = std::move(associations);
-    Zub::AssociationListConstOverObjArray<ULL> view(&list, range);
-    array.apply_associations(a, b, view, range);
+    vindle_test::apply_associations(array, a, b, std::move(associations), range);
 }
 
 // Rows as "[p0,p1,·]L": positions, "·" for an absent file, then the length.

@@ -4,6 +4,8 @@
 // of comparisons per step.
 #include "Zub/zublib/sequence/CompensatedItemsArray.h"
 
+#include "tests/Zub/zublib/sequence/AlignmentTestSupport.h"
+
 #include <gtest/gtest.h>
 #include <vector>
 
@@ -15,18 +17,10 @@ using ULL = unsigned long long;
 using R1 = Zub::SRange1<ULL>;
 using Mapping = CompensatedItemsArray::SMapping;
 
-// One side per mapping list, all ending at `end`.
 CompensatedItemsArray make(const std::vector<std::vector<Mapping>>& sides, ULL end)
 {
     CompensatedItemsArray array;
-    EXPECT_TRUE(array.set_side_count(uint32_t(sides.size())));
-    for (uint32_t s = 0; s < sides.size(); ++s)
-    {
-        EXPECT_TRUE(array.mappings(s).allocate(uint32_t(sides[s].size())));
-        for (uint32_t k = 0; k < sides[s].size(); ++k)
-            array.mappings(s)[k] = sides[s][k];
-    }
-    array.set_compensated_range(0, end);
+    vindle_test::set_mappings(array, sides, end);
     return array;
 }
 
