@@ -4,6 +4,7 @@
 // line engine's script, moved into a change list, gives the same associations.
 #include "Zub/zublib/sequence/AssociationListOverChangeList.h"
 
+#include "tests/support/DiffUnchangedGroups.h"
 #include "tests/support/LCSInputs.h"
 #include "tests/support/LineChangeList.h"
 #include "tests/support/TempFile.h"
@@ -100,16 +101,8 @@ TEST(AssociationListOverChangeListPeer, UnchangedGroupsAndPartnerLinesMatchGnuDi
         int status = -1;
         const std::string normal = run_command("diff " + files, &status);
         ASSERT_LE(status >> 8, 1) << "diff could not run";
-        const std::string groups = run_command(
-            "diff --unchanged-group-format='%df %dl %dF %dL\n' --old-group-format='' "
-            "--new-group-format='' --changed-group-format='' " + files,
-            &status);
+        const std::vector<Range2> expected = vindle_test::diff_unchanged_groups(files, &status);
         ASSERT_LE(status >> 8, 1);
-
-        std::vector<Range2> expected;
-        std::istringstream in(groups);
-        for (ULL f0, l0, f1, l1; in >> f0 >> l0 >> f1 >> l1;)
-            expected.emplace_back(f0 - 1, f1 - 1, l0, l1);
 
         TChangeList changes;
         for (const SChange& c : parse_normal(normal))
