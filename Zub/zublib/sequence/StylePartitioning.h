@@ -141,7 +141,13 @@ public:
             this->m_boundaries.set(at++, rs);
         if (insert_end)
             this->m_boundaries.set(at, re);
+        const unsigned long pending = this->m_boundaries.pending_boundary();
         this->m_boundaries.remove(first, last - first);
+        // The pending boundary ends where removing [first, last) and then
+        // inserting at first puts it: past the new boundaries when it lay in
+        // the removed stretch.
+        if (first < last && first <= pending && pending < last)
+            this->m_boundaries.move_boundary_to(first + n_insert);
         if (out_index)
             *out_index = result;
         return true;

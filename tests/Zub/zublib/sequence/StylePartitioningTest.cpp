@@ -307,6 +307,27 @@ TEST(StylePartitioning, RandomRestylesSplicesAndEditsMatchAPerPositionModel)
                                            [](SByteStyle b) { return int(b.value & 3); }, 8);
 }
 
+TEST(StylePartitioning, ThePendingBoundaryFollowsRemovalsAndInsertions)
+{
+    Partition p;
+    ASSERT_TRUE(p.reset(0, 100, false));
+    ASSERT_TRUE(p.set_styles_for(Range(10, 20), true));
+    ASSERT_TRUE(p.set_styles_for(Range(30, 40), true));
+    p.get_store().shift(3, 0ull);
+    ASSERT_EQ(p.get_store().pending_boundary(), 3u);
+    // 20 and 30 leave, 15 and 35 come in at index 2: the pending boundary
+    // lay in the removed stretch and ends past the new boundaries.
+    ASSERT_TRUE(p.set_styles_for(Range(15, 35), false));
+    EXPECT_EQ(bounds_of(p), (std::vector<unsigned long long>{0, 10, 15, 35, 40, 100}));
+    EXPECT_EQ(p.get_store().pending_boundary(), 4u);
+    p.get_store().shift(4, 7ull);
+    EXPECT_EQ(bounds_of(p), (std::vector<unsigned long long>{0, 10, 15, 35, 47, 107}));
+    // Past the removed stretch it moves down by the number removed.
+    ASSERT_TRUE(p.set_styles_for(Range(10, 35), false));
+    EXPECT_EQ(bounds_of(p), (std::vector<unsigned long long>{0, 35, 47, 107}));
+    EXPECT_EQ(p.get_store().pending_boundary(), 2u);
+}
+
 TEST(StylePartitioning, BoundariesFollowATextEdit)
 {
     Partition p;
