@@ -50,15 +50,7 @@ public:
         unsigned long h = hint == ~0ul ? 0 : (hint > n ? n : hint);
         unsigned long k = 0;
         if (m_boundaries.search_with_hint(k, p, n, h))
-        {
-            // Past every boundary equal to p, by a search: edits may leave
-            // long runs of equal boundaries.
-            const Comparator compare{};
-            binary_search(
-                k, p, m_boundaries,
-                [&compare](const T& b, const T& key) { return compare(b, key) <= 0 ? -1 : 1; }, n,
-                k);
-        }
+            k = bound_index(p, m_boundaries, Comparator(), n, k, true); // past the equal ones
         return k;
     }
 

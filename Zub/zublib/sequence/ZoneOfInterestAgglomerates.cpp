@@ -5,21 +5,6 @@
 namespace Zub::Differentiation::Seq
 {
 
-namespace
-{
-ZonePositions positions_at(const ZoneOfInterestList& list, unsigned long point)
-{
-    const ZoneOfInterestList::Points& points = list.get_points();
-    ZonePositions out;
-    if (!out.allocate(points.nb_sides()))
-        throw ZubError(1024, "in ZoneOfInterestAgglomerates, reading a group");
-    unsigned long long* data = out.writable_data();
-    for (uint32_t f = 0; f < points.nb_sides(); ++f)
-        data[f] = points.side(f)[point];
-    return out;
-}
-} // namespace
-
 bool LessThanAgglomerator::joins(const ZonePositions& group_end, const ZonePositions& zone_start) const
 {
     const uint32_t n =
@@ -34,8 +19,8 @@ SZoneOfInterest ZoneOfInterestAgglomerates::View::operator[](unsigned long g) co
 {
     SZoneOfInterest zone;
     zone.metadata = m_groups->get_metadata(g);
-    zone.start = positions_at(*m_list, m_groups->pair(2 * g) - 1);
-    zone.end = positions_at(*m_list, m_groups->pair(2 * g + 1) - 1);
+    zone.start = m_list->positions_at(m_groups->pair(2 * g) - 1);
+    zone.end = m_list->positions_at(m_groups->pair(2 * g + 1) - 1);
     return zone;
 }
 

@@ -8,36 +8,6 @@
 namespace Zub::Differentiation::Seq
 {
 
-namespace
-{
-// Number of points of `side` below p (less_or_equal false) or at or below p
-// (true), from `start` on: one search, whatever the runs of equal points.
-unsigned long count_points(const ZoneOfInterestList::Points::Side& side, unsigned long long p,
-                           bool less_or_equal, unsigned long start = 0)
-{
-    unsigned long index = 0;
-    binary_search(
-        index, p, side,
-        [less_or_equal](unsigned long long point, unsigned long long key) {
-            return (less_or_equal ? point <= key : point < key) ? -1 : 1;
-        },
-        side.nb_elem(), start);
-    return index;
-}
-
-ZonePositions copy_of_side(const ZoneOfInterestList::Points& points, unsigned long point)
-{
-    ZonePositions out;
-    const uint32_t files = points.nb_sides();
-    if (!out.allocate(files))
-        throw ZubError(1024, "in ZoneOfInterestList, reading a zone");
-    unsigned long long* data = out.writable_data();
-    for (uint32_t f = 0; f < files; ++f)
-        data[f] = points.side(f)[point];
-    return out;
-}
-} // namespace
-
 ZoneOfInterestList::SideView::SideView(const ZoneOfInterestList& list, uint32_t file)
     : m_points(&list.get_points().side(file)), m_list(&list)
 {
@@ -107,9 +77,22 @@ SZoneOfInterest ZoneOfInterestList::operator[](unsigned long i) const
     const SContent& c = content();
     SZoneOfInterest zone;
     zone.metadata = c.metadata[i];
-    zone.start = copy_of_side(c.points, 2 * i);
-    zone.end = copy_of_side(c.points, 2 * i + 1);
+    zone.start = positions_at(2 * i);
+    zone.end = positions_at(2 * i + 1);
     return zone;
+}
+
+ZonePositions ZoneOfInterestList::positions_at(unsigned long point) const
+{
+    const Points& points = get_points();
+    ZonePositions out;
+    const uint32_t files = points.nb_sides();
+    if (!out.allocate(files))
+        throw ZubError(1024, "in ZoneOfInterestList, reading a zone");
+    unsigned long long* data = out.writable_data();
+    for (uint32_t f = 0; f < files; ++f)
+        data[f] = points.side(f)[point];
+    return out;
 }
 
 SZoneOfInterestMetadata ZoneOfInterestList::get_metadata(unsigned long zone) const
@@ -188,7 +171,7 @@ SRangeDyn<unsigned long long> ZoneOfInterestList::point_bounds(uint32_t p, uint3
             return default_start;
         if (v == points + 1)
             return default_end;
-        return copy_of_side(get_points(), v - 1);
+        return positions_at(v - 1);
     };
     SRangeDyn<unsigned long long> bounds;
     bounds.start = at(p);
@@ -200,9 +183,11 @@ std::pair<uint32_t, uint32_t> ZoneOfInterestList::find_zones_in_range(
     uint32_t file, const SRange1<unsigned long long>& range) const
 {
     const Points::Side& side = get_points().side(file);
-    const unsigned long lo = range.start == 0 ? 0 : count_points(side, range.start, false);
+    const ZubComparator<unsigned long long> order;
+    const unsigned long n = side.nb_elem();
+    const unsigned long lo = range.start == 0 ? 0 : bound_index(range.start, side, order, n, 0, false);
     // j = the last point at or before the end; -1 (odd) when none.
-    const long long j = (long long)count_points(side, range.end, true, lo) - 1;
+    const long long j = (long long)bound_index(range.end, side, order, n, lo, true) - 1;
     const long long hi = (j | 1) + 2;
     return {uint32_t(lo), uint32_t(hi < (long long)lo ? lo : hi)};
 }

@@ -87,6 +87,8 @@ public:
     uint32_t nb_points() const { return m_content ? m_content->points.nb_elem() : 0; }
     SideView side_view(uint32_t file) const { return SideView(*this, file); }
 
+    // Point `point` (below nb_points) of every file, as a new array.
+    ZonePositions positions_at(unsigned long point) const;
     SZoneOfInterestMetadata get_metadata(unsigned long zone) const;
     // 1003 past the end; the word's high byte is dropped.
     void set_metadata(unsigned long zone, const SZoneOfInterestMetadata& metadata);

@@ -18,7 +18,8 @@ namespace
 using Partition = Zub::StylePartitioning<>;
 using Range = Zub::SRange1<unsigned long long>;
 
-std::vector<unsigned long long> boundaries_of(const Partition& p)
+template <class P>
+std::vector<unsigned long long> boundaries_of(const P& p)
 {
     std::vector<unsigned long long> out;
     for (unsigned long i = 0; i < p.nb_boundaries(); ++i)
@@ -117,15 +118,6 @@ struct SByteStyle
 };
 using BytePartition = Zub::StylePartitioning<Zub::StylePartioningStorage<SByteStyle>>;
 
-template <class P>
-std::vector<unsigned long long> bounds_of(const P& p)
-{
-    std::vector<unsigned long long> out;
-    for (unsigned long i = 0; i < p.nb_boundaries(); ++i)
-        out.push_back(p[i]);
-    return out;
-}
-
 std::vector<bool> run_styles(const Partition& p)
 {
     std::vector<bool> out;
@@ -140,16 +132,16 @@ TEST(StylePartitioning, StylesEqualUnderTheirOwnEqualityMergeWithTheirNeighbours
     ASSERT_TRUE(p.reset(0, 100, SByteStyle{1}));
     ASSERT_TRUE(p.set_styles_for(Range(10, 20), SByteStyle{2}));
     ASSERT_TRUE(p.set_styles_for(Range(20, 30), SByteStyle{3}));
-    EXPECT_EQ(bounds_of(p), (std::vector<unsigned long long>{0, 10, 20, 30, 100}));
+    EXPECT_EQ(boundaries_of(p), (std::vector<unsigned long long>{0, 10, 20, 30, 100}));
     EXPECT_EQ(p.get_styles().nb_elem(), 5u);
     // 6 differs from 2 only in bit 2: the run merges with [10, 20).
     unsigned long index = 0;
     ASSERT_TRUE(p.set_styles_for(Range(20, 30), SByteStyle{6}, ~0ul, &index));
-    EXPECT_EQ(bounds_of(p), (std::vector<unsigned long long>{0, 10, 30, 100}));
+    EXPECT_EQ(boundaries_of(p), (std::vector<unsigned long long>{0, 10, 30, 100}));
     EXPECT_EQ(index, 1u);
     // 5 is 1 under the equality: [0, 100) becomes one run again.
     ASSERT_TRUE(p.set_styles_for(Range(10, 30), SByteStyle{5}, ~0ul, &index));
-    EXPECT_EQ(bounds_of(p), (std::vector<unsigned long long>{0, 100}));
+    EXPECT_EQ(boundaries_of(p), (std::vector<unsigned long long>{0, 100}));
     EXPECT_EQ(index, 0u);
     EXPECT_EQ(p.get_style(0).value, 1);
 }
@@ -201,7 +193,7 @@ TEST(StylePartitioning, SpliceCopiesTheOtherPartitioningsStylesOverTheRange)
         Partition p;
         ASSERT_TRUE(p.reset(0, 100, c.style));
         ASSERT_TRUE(p.splice(q, c.range));
-        EXPECT_EQ(bounds_of(p), c.bounds) << c.range.start << "-" << c.range.end;
+        EXPECT_EQ(boundaries_of(p), c.bounds) << c.range.start << "-" << c.range.end;
         EXPECT_EQ(run_styles(p), c.styles) << c.range.start << "-" << c.range.end;
         EXPECT_EQ(p.get_styles().nb_elem(), p.nb_elem());
     }
@@ -214,22 +206,22 @@ TEST(StylePartitioning, AnEditRemovingAWholeRunLeavesAnEmptyRunThatRestylesHandl
     ASSERT_TRUE(p.set_styles_for(Range(10, 20), true));
     // [5, 25) removed: 10 and 20 collapse onto 5.
     Zub::PositionArray::spliced_text(p.get_store(), 0, false, Range(5, 25), 0ull, ~0ul);
-    EXPECT_EQ(bounds_of(p), (std::vector<unsigned long long>{0, 5, 5, 80}));
+    EXPECT_EQ(boundaries_of(p), (std::vector<unsigned long long>{0, 5, 5, 80}));
     EXPECT_EQ(styles_of(p), std::vector<bool>(80, false));
 
     Partition restyled;
     ASSERT_TRUE(restyled.reset(0, 80, false));
     ASSERT_TRUE(restyled.splice(p, Range(0, 80)));
-    EXPECT_EQ(bounds_of(restyled), (std::vector<unsigned long long>{0, 80}));
+    EXPECT_EQ(boundaries_of(restyled), (std::vector<unsigned long long>{0, 80}));
 
     unsigned long index = 0;
     ASSERT_TRUE(p.set_styles_for(Range(5, 8), true, ~0ul, &index));
-    EXPECT_EQ(bounds_of(p), (std::vector<unsigned long long>{0, 5, 8, 80}));
+    EXPECT_EQ(boundaries_of(p), (std::vector<unsigned long long>{0, 5, 8, 80}));
     EXPECT_EQ(index, 1u);
     EXPECT_EQ(run_styles(p), (std::vector<bool>{false, true, false}));
     EXPECT_EQ(p.get_styles().nb_elem(), 3u);
     ASSERT_TRUE(p.set_styles_for(Range(0, 80), false));
-    EXPECT_EQ(bounds_of(p), (std::vector<unsigned long long>{0, 80}));
+    EXPECT_EQ(boundaries_of(p), (std::vector<unsigned long long>{0, 80}));
 }
 
 // Random restyles, splices from another partitioning and text edits (a
@@ -318,13 +310,13 @@ TEST(StylePartitioning, ThePendingBoundaryFollowsRemovalsAndInsertions)
     // 20 and 30 leave, 15 and 35 come in at index 2: the pending boundary
     // lay in the removed stretch and ends past the new boundaries.
     ASSERT_TRUE(p.set_styles_for(Range(15, 35), false));
-    EXPECT_EQ(bounds_of(p), (std::vector<unsigned long long>{0, 10, 15, 35, 40, 100}));
+    EXPECT_EQ(boundaries_of(p), (std::vector<unsigned long long>{0, 10, 15, 35, 40, 100}));
     EXPECT_EQ(p.get_store().pending_boundary(), 4u);
     p.get_store().shift(4, 7ull);
-    EXPECT_EQ(bounds_of(p), (std::vector<unsigned long long>{0, 10, 15, 35, 47, 107}));
+    EXPECT_EQ(boundaries_of(p), (std::vector<unsigned long long>{0, 10, 15, 35, 47, 107}));
     // Past the removed stretch it moves down by the number removed.
     ASSERT_TRUE(p.set_styles_for(Range(10, 35), false));
-    EXPECT_EQ(bounds_of(p), (std::vector<unsigned long long>{0, 35, 47, 107}));
+    EXPECT_EQ(boundaries_of(p), (std::vector<unsigned long long>{0, 35, 47, 107}));
     EXPECT_EQ(p.get_store().pending_boundary(), 2u);
 }
 
