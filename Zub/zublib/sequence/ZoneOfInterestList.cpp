@@ -156,7 +156,7 @@ bool ZoneOfInterestList::has_trivial_partitioning() const
     if (!m_content)
         return false;
     const PendingPartitioning& p = m_content->partitioning;
-    return p.nb_boundaries() == 1 || (p.nb_boundaries() == 2 && !p.get_styles().first());
+    return p.nb_boundaries() == 1 || (p.nb_boundaries() == 2 && !get_partitioning_flag());
 }
 
 SRangeDyn<unsigned long long> ZoneOfInterestList::point_bounds(uint32_t p, uint32_t q,

@@ -108,6 +108,11 @@ public:
     void reset_partitioning(bool flag);
     // True when nothing is pending: one boundary, or two with the flag clear.
     bool has_trivial_partitioning() const;
+    // The partition's flag (its first run's style); clear without files.
+    bool get_partitioning_flag() const
+    {
+        return m_content && m_content->partitioning.get_styles().first();
+    }
 
     // The positions of the one-based point numbers p and q in every file:
     // number 0 reads default_start, number (points + 1) default_end, number v

@@ -168,6 +168,7 @@ TEST_F(TwoZones, ResetPartitioningAndMove)
     EXPECT_EQ(p[0], 0u);
     EXPECT_EQ(p[1], 1u);
     EXPECT_TRUE(p.get_style(0));
+    EXPECT_TRUE(list.get_partitioning_flag());
     EXPECT_EQ(list.get_state(), 1u);
     EXPECT_FALSE(list.has_trivial_partitioning());
     list.reset_partitioning(false);
@@ -186,6 +187,7 @@ TEST_F(TwoZones, ResetPartitioningAndMove)
     EXPECT_EQ(list.nb_elem(), 0u);
     EXPECT_EQ(list.nb_files(), 0u);
     EXPECT_EQ(list.get_state(), 1u);
+    EXPECT_FALSE(list.get_partitioning_flag());
     EXPECT_THROW(list.get_partitioning(), ZubError);
 
     ZoneOfInterestList fresh;
