@@ -28,7 +28,7 @@ void reserve_array(std::unique_ptr<T[]>& array, uint32_t& capacity, uint32_t n)
 }
 } // namespace
 
-int32_t MergeSchema::find_couple(uint32_t a, uint32_t b) const
+int32_t MergeSchema::find_couple(int a, int b) const
 {
     uint32_t count = 0;
     const SCouple* couples = get_couples(count);
@@ -58,7 +58,7 @@ bool MergeSchema::get_couple_files_pair(const FourWayMergeSchema& schema, EMerge
 
 // ---- SingleFileSchema ----------------------------------------------------------------------
 
-const uint32_t* SingleFileSchema::get_files(uint32_t& count) const
+const int* SingleFileSchema::get_files(uint32_t& count) const
 {
     count = m_file == NO_FILE ? 0 : 1;
     return &m_file;
@@ -97,7 +97,7 @@ void FourWayMergeSchema::set_up(const SConfiguration& configuration)
     if (c.right_ancestor == NO_FILE)
         c.right_ancestor = c.ancestor;
 
-    uint32_t files[4];
+    int files[4];
     uint32_t nb_files = 0;
     uint32_t chain = 0;
     const bool two = c.ancestor != NO_FILE && c.right_ancestor != c.ancestor;
@@ -141,7 +141,7 @@ void FourWayMergeSchema::set_up(const SConfiguration& configuration)
     m_configuration = c;
 }
 
-const uint32_t* FourWayMergeSchema::get_files(uint32_t& count) const
+const int* FourWayMergeSchema::get_files(uint32_t& count) const
 {
     count = m_nb_files;
     return m_files.get();
@@ -216,7 +216,7 @@ int32_t FourWayMergeSchema::get_couple_reference_member(const SCouple& couple) c
 {
     if (has_ancestor())
     {
-        auto is_ancestor = [this](uint32_t f) {
+        auto is_ancestor = [this](int f) {
             return f == m_configuration.ancestor || f == m_configuration.right_ancestor;
         };
         const bool first = is_ancestor(couple.first);
@@ -228,7 +228,7 @@ int32_t FourWayMergeSchema::get_couple_reference_member(const SCouple& couple) c
         if (second)
             return 1;
     }
-    const uint32_t preferred = get_controller_file(m_configuration.preferred_file);
+    const int preferred = get_controller_file(m_configuration.preferred_file);
     if (preferred == NO_FILE)
         return -1;
     if (couple.first == preferred)
@@ -238,7 +238,7 @@ int32_t FourWayMergeSchema::get_couple_reference_member(const SCouple& couple) c
     return -1;
 }
 
-uint32_t FourWayMergeSchema::get_adjacent_couples(uint32_t file, SCouple out[2]) const
+uint32_t FourWayMergeSchema::get_adjacent_couples(int file, SCouple out[2]) const
 {
     uint32_t p = 0;
     while (p < m_nb_files && m_files[p] != file)
@@ -253,7 +253,7 @@ uint32_t FourWayMergeSchema::get_adjacent_couples(uint32_t file, SCouple out[2])
     return count;
 }
 
-uint32_t FourWayMergeSchema::get_controller_file(uint32_t schema_file) const
+int FourWayMergeSchema::get_controller_file(uint32_t schema_file) const
 {
     switch (schema_file)
     {

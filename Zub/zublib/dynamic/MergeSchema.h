@@ -5,8 +5,7 @@
 // file; FourWayMergeSchema serves left and right with no ancestor, one common
 // ancestor, or one ancestor per side.
 //
-// Two numberings meet here: controller file indices (unsigned 32-bit, all
-// ones when absent), which the schema's arrays and couples hold, and schema
+// Two numberings meet here: controller file indices (-1 when absent), which the schema's arrays and couples hold, and schema
 // files (EMergeSchemaFile, 0 to 5), which name the roles a four-way schema
 // knows. A schema is created, configured and deleted by its document (as its
 // concrete type: schemas have no virtual destructor); the merge controller
@@ -14,26 +13,15 @@
 #pragma once
 
 #include "Zub/zublib/dynamic/E3WayDifferentiationRole.h"
+#include "Zub/zublib/dynamic/SCouple.h"
 
 #include <cstdint>
 #include <memory>
 
-namespace Zub::Differentiation
+namespace Zub::Differentiation::DynamicText
 {
 
-// Two controller file indices.
-struct SCouple
-{
-    uint32_t first = ~0u;
-    uint32_t second = ~0u;
-
-    bool operator==(const SCouple&) const = default;
-};
-
-namespace DynamicText
-{
-
-constexpr uint32_t NO_FILE = ~0u;
+constexpr int NO_FILE = -1;
 
 // The files a four-way schema knows; 4 is a placeholder no operation produces.
 enum EMergeSchemaFile : int32_t
@@ -78,11 +66,11 @@ class MergeSchema
 public:
     // The merged files in side order, the array itself (valid until the
     // schema is set up again); count receives their number.
-    virtual const uint32_t* get_files(uint32_t& count) const = 0;
+    virtual const int* get_files(uint32_t& count) const = 0;
     // The couples, compared ones first, the array itself.
     virtual const SCouple* get_couples(uint32_t& count) const = 0;
     // Index of the couple of a and b in either order, -1 when there is none.
-    virtual int32_t find_couple(uint32_t a, uint32_t b) const;
+    virtual int32_t find_couple(int a, int b) const;
     // Number of couples, from the start of get_couples, that are compared; the
     // couples from that index on are derived (equated only).
     virtual uint32_t couples_after_equated_only() const = 0;
@@ -110,10 +98,10 @@ protected:
 class SingleFileSchema final : public MergeSchema
 {
 public:
-    void set_file(uint32_t file) { m_file = file; }
+    void set_file(int file) { m_file = file; }
 
     // The one file; none until set_file.
-    const uint32_t* get_files(uint32_t& count) const override;
+    const int* get_files(uint32_t& count) const override;
     const SCouple* get_couples(uint32_t& count) const override;
     uint32_t couples_after_equated_only() const override { return 0; }
     // EMergeConflict; preferred_side is left untouched.
@@ -122,7 +110,7 @@ public:
     int32_t get_couple_reference_member(const SCouple& couple) const override;
 
 private:
-    uint32_t m_file = NO_FILE;
+    int m_file = NO_FILE;
 };
 
 // Left and right, with no ancestor, one, or one per side.
@@ -134,10 +122,10 @@ public:
         bool extended_couples = true;
         bool crossed_ancestors = false;
         uint32_t preferred_file = EMergeSchemaUndefined; // an EMergeSchemaFile
-        uint32_t left = NO_FILE;                         // controller file indices
-        uint32_t right = NO_FILE;
-        uint32_t ancestor = NO_FILE;
-        uint32_t right_ancestor = NO_FILE;
+        int left = NO_FILE;                              // controller file indices
+        int right = NO_FILE;
+        int ancestor = NO_FILE;
+        int right_ancestor = NO_FILE;
     };
 
     // Copies the configuration (a lone right-ancestor becomes the ancestor;
@@ -152,7 +140,7 @@ public:
     void set_up(const SConfiguration& configuration);
     const SConfiguration& get_configuration() const { return m_configuration; }
 
-    const uint32_t* get_files(uint32_t& count) const override;
+    const int* get_files(uint32_t& count) const override;
     const SCouple* get_couples(uint32_t& count) const override;
     uint32_t couples_after_equated_only() const override { return m_chain_couples; }
     uint32_t get_merge_decision(const uint32_t* couple_states,
@@ -162,9 +150,9 @@ public:
     // The chain couple that starts at `file` (unless it is the last file),
     // then the one that ends at it (unless it is the first), into out[0..2);
     // their number, 0 for a file the schema does not list.
-    uint32_t get_adjacent_couples(uint32_t file, SCouple out[2]) const;
+    uint32_t get_adjacent_couples(int file, SCouple out[2]) const;
     // The controller file of a schema file, NO_FILE for none.
-    uint32_t get_controller_file(uint32_t schema_file) const;
+    int get_controller_file(uint32_t schema_file) const;
 
 private:
     bool has_ancestor() const { return m_configuration.ancestor != NO_FILE; }
@@ -174,7 +162,7 @@ private:
     }
 
     SConfiguration m_configuration;
-    std::unique_ptr<uint32_t[]> m_files;
+    std::unique_ptr<int[]> m_files;
     std::unique_ptr<SCouple[]> m_couples;
     uint32_t m_files_capacity = 0;
     uint32_t m_couples_capacity = 0;
@@ -204,5 +192,4 @@ bool fnDecide3WayMerge(bool ancestors_agree, bool right_unchanged, bool left_unc
                        uint32_t left_right_state, bool& all_equal, bool& take_left,
                        bool& take_right, bool& ancestors_differ);
 
-} // namespace DynamicText
-} // namespace Zub::Differentiation
+} // namespace Zub::Differentiation::DynamicText

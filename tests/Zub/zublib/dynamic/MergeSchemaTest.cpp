@@ -14,11 +14,11 @@ namespace
 {
 using Config = FourWayMergeSchema::SConfiguration;
 
-std::vector<uint32_t> files_of(const MergeSchema& schema)
+std::vector<int> files_of(const MergeSchema& schema)
 {
     uint32_t n = 0;
-    const uint32_t* files = schema.get_files(n);
-    return std::vector<uint32_t>(files, files + n);
+    const int* files = schema.get_files(n);
+    return std::vector<int>(files, files + n);
 }
 
 std::vector<SCouple> couples_of(const MergeSchema& schema)
@@ -28,7 +28,7 @@ std::vector<SCouple> couples_of(const MergeSchema& schema)
     return couples ? std::vector<SCouple>(couples, couples + n) : std::vector<SCouple>();
 }
 
-Config config(uint32_t ancestor = NO_FILE, uint32_t right_ancestor = NO_FILE)
+Config config(int ancestor = NO_FILE, int right_ancestor = NO_FILE)
 {
     Config c;
     c.left = 0;
@@ -44,9 +44,9 @@ TEST(MergeSchema, SetUpBuildsFilesCouplesAndComparedCouples)
     struct Case
     {
         const char* name;
-        uint32_t ancestor, right_ancestor;
+        int ancestor, right_ancestor;
         bool extended, crossed;
-        std::vector<uint32_t> files;
+        std::vector<int> files;
         std::vector<SCouple> couples;
         uint32_t compared;
     };
@@ -78,16 +78,16 @@ TEST(MergeSchema, ASecondSetUpReusesTheArraysWhenTheyAreLargeEnough)
     FourWayMergeSchema schema;
     schema.set_up(config(2, 3));
     uint32_t n = 0;
-    const uint32_t* files = schema.get_files(n);
+    const int* files = schema.get_files(n);
     const SCouple* couples = schema.get_couples(n);
     schema.set_up(config(2));
     EXPECT_EQ(schema.get_files(n), files);
     EXPECT_EQ(n, 3u);
     EXPECT_EQ(schema.get_couples(n), couples);
     EXPECT_EQ(n, 3u);
-    EXPECT_EQ(files_of(schema), (std::vector<uint32_t>{0, 2, 1}));
+    EXPECT_EQ(files_of(schema), (std::vector<int>{0, 2, 1}));
     // The set-up kept normalises the ancestors: one ancestor names both entries.
-    EXPECT_EQ(schema.get_configuration().right_ancestor, 2u);
+    EXPECT_EQ(schema.get_configuration().right_ancestor, 2);
 }
 
 TEST(MergeSchema, MergeDecisionsOfTwoAndThreeWaySchemas)
@@ -287,7 +287,7 @@ TEST(MergeSchema, ReferenceMembersAndTheSingleFileSchema)
     SingleFileSchema single;
     EXPECT_TRUE(files_of(single).empty());
     single.set_file(3);
-    EXPECT_EQ(files_of(single), (std::vector<uint32_t>{3}));
+    EXPECT_EQ(files_of(single), (std::vector<int>{3}));
     EXPECT_TRUE(couples_of(single).empty());
     EXPECT_EQ(single.couples_after_equated_only(), 0u);
     EXPECT_EQ(single.find_couple(3, 3), -1);
