@@ -255,3 +255,21 @@ bool binary_search_with_hint(unsigned long& index, const Key& key, const Array& 
     }
     return binary_search(index, key, array, order, nb, hint);
 }
+
+// Index of the first element of the ascending [start, nb) of `array` that is
+// after `key` (past_equal true) or not before it (false), nb when there is
+// none; order as binary_search's. One search, however many elements equal key.
+template <class Key, class Array, class Order>
+unsigned long bound_index(const Key& key, const Array& array, Order&& order, unsigned long nb,
+                          unsigned long start, bool past_equal)
+{
+    unsigned long index = start;
+    binary_search(
+        index, key, array,
+        [&order, past_equal](const auto& element, const Key& k) {
+            const int c = order(element, k);
+            return (c < 0 || (past_equal && c == 0)) ? -1 : 1;
+        },
+        nb, start);
+    return index;
+}

@@ -1,6 +1,7 @@
 // Zub::Partitioning: a stretch of positions cut into consecutive runs by sorted
-// boundaries b_0 < b_1 < ... < b_N: run i is [b_i, b_(i+1)); b_N is the end of the
-// stretch and starts no run. The boundaries are a position store, so the whole
+// boundaries b_0 <= b_1 <= ... <= b_N: run i is [b_i, b_(i+1)), empty when two
+// neighbouring boundaries are equal (as text edits leave them); b_N is the end
+// of the stretch and starts no run. The boundaries are a position store, so the whole
 // partition follows text edits through PositionArray::spliced_text on
 // get_store().
 //
@@ -48,12 +49,8 @@ public:
         unsigned long n = m_boundaries.nb_elem();
         unsigned long h = hint == ~0ul ? 0 : (hint > n ? n : hint);
         unsigned long k = 0;
-        bool found = m_boundaries.search_with_hint(k, p, n, h);
-        if (found)
-        {
-            while (k < n && m_boundaries[k] == p)
-                ++k;
-        }
+        if (m_boundaries.search_with_hint(k, p, n, h))
+            k = bound_index(p, m_boundaries, Comparator(), n, k, true); // past the equal ones
         return k;
     }
 

@@ -1,16 +1,20 @@
 // Zub::StylePartitioning: a Partitioning whose runs each carry a style, kept
-// minimal: a boundary always separates two different styles, so runs that end
-// up with equal styles next to each other are merged. Storage holds one style
-// per boundary, style i belonging to run i (Zub::StylePartitioningBooleanStorage
-// for boolean styles).
+// minimal: restyling merges runs that end up with equal styles next to each
+// other, so a boundary separates two different styles, except where an edit
+// of the boundaries left an empty run (two equal neighbouring boundaries),
+// which restyles accept. Storage holds the styles
+// (StylePartitioningBooleanStorage for booleans, StylePartioningStorage for
+// any style kept one per boundary).
 //
 // The boundaries follow text edits through PositionArray::spliced_text on
-// get_store(); a caller splicing them passes the first index past the
+// get_store(): styles stay, boundaries inside removed text collapse onto the
+// edit point. A caller splicing them passes the first index past the
 // boundaries equal to the edit's start (limited to the last index) as the first
 // index to move, or all ones when nothing is inserted.
 //
-// Units: positions of T; indices count boundaries. Not locked: one thread at a
-// time. Storage failures return false and leave the partition unchanged.
+// Units: positions of T; indices count boundaries (run i starts at boundary
+// i). Not locked: one thread at a time. Storage failures return false and
+// leave the partition unchanged (splice: the runs already copied stay).
 #pragma once
 
 #include "Zub/zublib/core/ZubMover.h"
@@ -40,7 +44,12 @@ public:
             m_styles.reset(0, s);
             return false;
         }
-        m_styles.reset(2, s);
+        if (!m_styles.reset(2, s))
+        {
+            this->m_boundaries.remove(0, this->m_boundaries.nb_elem());
+            m_styles.reset(0, s);
+            return false;
+        }
         return true;
     }
 
@@ -114,38 +123,83 @@ public:
             }
         }
 
+        Style inserted[2] = {s, end_style};
         const unsigned long n_insert = (insert_start ? 1 : 0) + (insert_end ? 1 : 0);
-        if (n_insert != 0 && !m_styles.reserve(m_styles.nb_elem() + n_insert))
-            return false;
+        const Style* from = insert_start ? inserted : inserted + 1;
         // The new boundaries go in before the old ones leave, so that a
         // storage failure changes nothing: written at `last`, they reach
         // `first` when [first, last) is removed.
-        if (n_insert != 0)
+        if (!this->m_boundaries.make_room(last, n_insert))
+            return false;
+        if (!m_styles.replace(first, last - first, from, n_insert))
         {
-            if (!this->m_boundaries.make_room(last, n_insert))
-                return false;
-            unsigned long at = last;
-            if (insert_start)
-                this->m_boundaries.set(at++, rs);
-            if (insert_end)
-                this->m_boundaries.set(at, re);
+            this->m_boundaries.remove(last, n_insert);
+            return false;
         }
-        if (first < last)
-        {
-            this->m_boundaries.remove(first, last - first);
-            m_styles.remove(first, last - first);
-        }
-        unsigned long at = first;
+        unsigned long at = last;
         if (insert_start)
-            m_styles.insert(at++, s);
+            this->m_boundaries.set(at++, rs);
         if (insert_end)
-            m_styles.insert(at, end_style);
+            this->m_boundaries.set(at, re);
+        const unsigned long pending = this->m_boundaries.pending_boundary();
+        this->m_boundaries.remove(first, last - first);
+        // The pending boundary ends where removing [first, last) and then
+        // inserting at first puts it: past the new boundaries when it lay in
+        // the removed stretch.
+        if (first < last && first <= pending && pending < last)
+            this->m_boundaries.move_boundary_to(first + n_insert);
         if (out_index)
             *out_index = result;
         return true;
     }
 
+    // Gives [range.start, range.end) the styles that other has there, run by
+    // run: each run of other that meets the range, the one holding the
+    // range's end included, restyles its part of the range. The range is
+    // clipped to both partitioned stretches; an empty one changes nothing.
+    // False on exhausted memory (the runs already copied keep their styles).
+    bool splice(const StylePartitioning& other, const SRange1<T>& range)
+    {
+        const unsigned long nb = this->m_boundaries.nb_elem();
+        const unsigned long other_nb = other.m_boundaries.nb_elem();
+        if (nb == 0 || other_nb == 0)
+            return true;
+        T start = range.start;
+        T end = range.end;
+        for (const Base* p : {static_cast<const Base*>(this), static_cast<const Base*>(&other)})
+        {
+            if (start < (*p)[0])
+                start = (*p)[0];
+            if ((*p)[p->nb_boundaries() - 1] < end)
+                end = (*p)[p->nb_boundaries() - 1];
+        }
+        if (!(start < end))
+            return true;
+        unsigned long f = this->locate(start) - 1;
+        const unsigned long g = this->locate(end, f);
+        const unsigned long o = other.locate(start) - 1;
+        const unsigned long r = other.locate(end, o);
+        // Room for every boundary the copy may add, before the first change.
+        if (r - o + 1 > g - f && !m_styles.reserve(nb + (r - o + 1)))
+            return false;
+        T t = start;
+        for (unsigned long j = o; j < r && j + 1 < other_nb; ++j)
+        {
+            const T run_end = other[j + 1] < end ? other[j + 1] : end;
+            if (t < run_end && !set_styles_for(SRange1<T>(t, run_end), other.get_style(j), f, &f))
+                return false;
+            if (t < run_end)
+                t = run_end;
+            if (!(t < end))
+                break;
+        }
+        return true;
+    }
+
     const Storage& get_styles() const { return m_styles; }
+    // The storage itself, for owners that invert or read a whole partition
+    // (the boolean storage's first style).
+    Storage& get_styles() { return m_styles; }
 
 private:
     Storage m_styles;
