@@ -79,12 +79,13 @@ void STokenPartExtraction::part_range(const ZubDescStr& lexeme, std::uint64_t& f
     // Trimming the end, then the start, of the part tells how far each end moves.
     ZubDescStr part;
     part.assign_range(lexeme, first, last);
+    // The trims answer false when nothing was removed, which is no failure.
     auto trimmed = [&](bool leading, bool trailing)
     {
-        const bool done = trim_characters.get_length() == 0 ? part.trim_spaces(leading, trailing)
-                                                            : part.trim_set(leading, trailing, trim_characters);
-        if (!done)
-            throw ZubError(1024, "while extracting token data");
+        if (trim_characters.get_length() == 0)
+            part.trim_spaces(leading, trailing);
+        else
+            part.trim_set(leading, trailing, trim_characters);
         return std::uint64_t(part.get_length());
     };
     last = first + trimmed(false, true);
