@@ -124,6 +124,11 @@ void ParsingState::run()
         if (!m_lexer.next_token(token, kind))
             break;
         const std::uint64_t end = m_lexer.get_position();
+        // A stored description may have a state that yields empty tokens for ever.
+        m_stalled = end == start && start == m_stall_position ? m_stalled + 1 : 0;
+        m_stall_position = end;
+        if (m_stalled > m_tables.lexer->states.size() + k_stall_allowance)
+            throw ZubError(1003, "the lexer keeps producing empty tokens");
         if (m_tables.listener)
             m_tables.listener->token_seen(token, start, end - start, kind);
         if (m_renamer)

@@ -193,6 +193,10 @@ private:
     std::int32_t m_backtrack = -1;
     std::list<SParserWithScopes> m_parsers;
     std::uint64_t m_tokens_seen = 0;
+    // Empty tokens in a row at one position, beyond which the description is at fault.
+    static constexpr std::uint64_t k_stall_allowance = 256;
+    std::uint64_t m_stalled = 0;
+    std::uint64_t m_stall_position = 0;
     bool m_done = false;
 };
 

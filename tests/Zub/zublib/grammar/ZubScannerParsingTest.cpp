@@ -214,3 +214,29 @@ TEST(ZubScannerParsing, RenamerSeesTheElementsBeforeTheLexerObserver)
     EXPECT_EQ((std::vector<std::uint64_t>{1, 2, 3, 4, 5, 6, 7, 8, 9}), elements.ends);
 }
 } // namespace
+
+TEST(ZubScannerParsing, ALexerStuckOnEmptyTokensStopsTheScanWith1003)
+{
+    // A stored lexer state that accepts the empty text, which the builder refuses.
+    SBuilder lexer;
+    lexer.deterministic({{star(ch('a')), lexer.token(1)}});
+    P::SParsingTables tables;
+    tables.lexer = &lexer.d;
+    Listener listener;
+    tables.listener = &listener;
+    Text text("aab");
+    ZubSmartPtr<ZubContinuation> continuation;
+    try
+    {
+        P::scan(tables, text, {0, 1, 1, 0}, continuation);
+        ADD_FAILURE() << "no error";
+    }
+    catch (const ZubError& error)
+    {
+        EXPECT_EQ(1003, error.code());
+    }
+    ASSERT_LT(2u, listener.lines.size());
+    EXPECT_EQ("t 1 0 2 0", listener.lines[0]);
+    EXPECT_EQ("t 1 2 0 0", listener.lines[1]);
+    EXPECT_GT(1000u, listener.lines.size());
+}
