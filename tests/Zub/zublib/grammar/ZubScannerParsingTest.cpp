@@ -7,6 +7,9 @@
 #include "GeneralizedParserTestSupport.h"
 #include "ScanTestSupport.h"
 
+#include "tests/support/TestData.h"
+
+#include <fstream>
 #include <gtest/gtest.h>
 
 namespace
@@ -78,6 +81,24 @@ TEST(ZubScannerParsing, ModeAStartsParsersAtTheStartAndAtPivots)
         toy.tables.always_look_for_pivots = c.always;
         EXPECT_EQ(c.expected, scan_lines(toy.tables, c.text)) << c.what;
     }
+}
+
+TEST(ZubScannerParsing, ToyFixtureGivesTheScopesWorkedOutByHand)
+{
+    Toy toy([](S::SLogicalDescription& d) {
+        d.scan_mode = 2;
+        d.pivot_expression = ch(10);
+    });
+    toy.tables.parse_from_start = true;
+    std::ifstream text_file(vindle_test::data_path("grammar/toy_scan.txt"));
+    const std::string text((std::istreambuf_iterator<char>(text_file)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(text.empty());
+    Lines expected;
+    std::ifstream expected_file(vindle_test::data_path("grammar/toy_scan.expected"));
+    for (std::string line; std::getline(expected_file, line);)
+        if (!line.empty() && line[0] != '#')
+            expected.push_back(line);
+    EXPECT_EQ(expected, scan_lines(toy.tables, text));
 }
 
 TEST(ZubScannerParsing, ListenerHearsTokensAndParsesInOrder)
