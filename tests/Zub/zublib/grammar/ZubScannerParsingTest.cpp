@@ -197,6 +197,7 @@ TEST(ZubScannerParsing, ModeBWalksTheHistoryBackAndParsesFromTheReparsePoint)
             // "q ;" dropped; the parser took "k {" and the rest; the end token joined after it.
             EXPECT_EQ((Lines{"started", "scope 1 7 4", "scope 1 3 10", "scope 2 7 4", "finished"}), listener.lines);
             EXPECT_EQ(3u, state.history_size());
+            EXPECT_EQ(0u, state.active_parsers());
         }
         else
         {
@@ -221,18 +222,20 @@ TEST(ZubScannerParsing, RenamerSeesTheElementsBeforeTheLexerObserver)
         d.renamings[4].values[2] = 1;
         d.renaming_tokens = {5};
     });
-    Elements elements;
-    RenamerLines renamer;
-    toy.tables.lexer_dump = &elements;
-    toy.tables.renamer_dump = &renamer;
-    Listener listener;
-    toy.tables.listener = &listener;
-    Text text("a { b } c");
-    ZubSmartPtr<ZubContinuation> continuation;
-    P::scan(toy.tables, text, {0, 1, 0, 0}, continuation);
-    // a, then the region "{ b }" as one lexeme, then c and the end.
-    EXPECT_EQ((Lines{"name 0 0 1", "name 0 1 7", "name 0 7 9", "name 0 9 9"}), renamer.lines);
-    EXPECT_EQ((std::vector<std::uint64_t>{1, 2, 3, 4, 5, 6, 7, 8, 9}), elements.ends);
+    for (const bool observed : {true, false})
+    {
+        Elements elements;
+        RenamerLines renamer;
+        toy.tables.lexer_dump = observed ? &elements : nullptr;
+        toy.tables.renamer_dump = &renamer;
+        Text text("a { b } c");
+        ZubSmartPtr<ZubContinuation> continuation;
+        P::scan(toy.tables, text, {0, 1, 0, 0}, continuation);
+        // a, then the region "{ b }" as one lexeme, then c and the end.
+        EXPECT_EQ((Lines{"name 0 0 1", "name 0 1 7", "name 0 7 9", "name 0 9 9"}), renamer.lines) << observed;
+        const std::vector<std::uint64_t> ends{1, 2, 3, 4, 5, 6, 7, 8, 9};
+        EXPECT_EQ(observed ? ends : std::vector<std::uint64_t>(), elements.ends);
+    }
 }
 } // namespace
 
