@@ -25,6 +25,9 @@ TEST(ZubScannerParsing, WithoutAutomataOnlyTokensAreSeenWithTheSkippedTextBefore
     // Ranges start where the lexer began looking, before the white space; '#' is an error.
     EXPECT_EQ((Lines{"t 1 0 2 0", "t 2 2 4 0", "t 12 6 2 1", "t 6 8 2 0", "t 0 10 0 0"}),
               scan_lines(toy.tables, " x  42 # ;", true));
+    // An unterminated string is a partial lexeme when partial lexemes are accepted.
+    toy.executable.lexer.error_handling.accept_partial = true;
+    EXPECT_EQ((Lines{"t 1 0 1 0", "t 3 1 4 2", "t 0 5 0 0"}), scan_lines(toy.tables, "x \"ab", true));
     // A finished text without pivots in mode A gives tokens alone too.
     Toy pivots([](S::SLogicalDescription& d) {
         d.scan_mode = 2;
