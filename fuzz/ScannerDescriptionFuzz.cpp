@@ -1,11 +1,13 @@
 // Executable scanner descriptions read from outside: whatever the bytes, reading ends with a
 // description or with ZubError 1090 (1024 on exhaustion) and an empty description; a
 // description that reads back lexes text (its matchers, NFA programs and actions staying
-// inside their tables), its parser tables name lexer states it has, and it writes back to
-// bytes that read back equal.
+// inside their tables) and scans it with renamings tracked and parsers started at the start
+// and at pivots of every kind (a stuck lexer ends the scan with 1003, never a hang), its
+// parser tables name lexer states it has, and it writes back to bytes that read back equal.
 //
 // Input: as fuzz/FuzzSerialized.h splits it (integer mode, stream, code points to lex).
 #include "Zub/zublib/grammar/ZubScannerDescriptions.h"
+#include "Zub/zublib/grammar/ZubScannerParsing.h"
 
 #include "Zub/zublib/core/ZubError.h"
 #include "Zub/zublib/text/ZubDescStrTextEnumerator.h"
@@ -19,6 +21,7 @@ namespace
 {
 namespace S = Zub::Compiler::GlobalObjectsScanner;
 namespace L = Zub::Compiler::LexicalAnalysis;
+namespace P = Zub::Compiler::GlobalObjectsScanner::Parser;
 
 // The code points as UTF-8 (surrogates and values above U+10FFFF as U+FFFD).
 ZubDescStr text_of(const std::vector<std::int32_t>& code_points)
@@ -65,6 +68,40 @@ void lex(const S::SExecutableDescription& d, const ZubDescStr& text)
                            error.code());
     }
 }
+struct Text : P::ITextProvider
+{
+    ZubDescStr text;
+    ZubSmartPtr<ZubTextEnumerator> get_text_enumerator() override
+    {
+        return ZubSmartPtr<ZubTextEnumerator>(new ZubDescStrTextEnumerator(text));
+    }
+};
+
+void scan(const S::SExecutableDescription& d, const ZubDescStr& text)
+{
+    if (d.lexer.states.empty())
+        return;
+    std::vector<Zub::Compiler::LALR::SParserInitialization::SDescriptor> pivots;
+    P::SParsingTables tables = P::view_of(d, pivots);
+    tables.parse_from_start = true;
+    tables.always_look_for_pivots = true;
+    P::ScanListener listener;
+    S::UserInterfaceRenamer::Dump renamer;
+    tables.listener = &listener;
+    tables.renamer_dump = &renamer;
+    Text provider;
+    provider.text = text;
+    ZubSmartPtr<ZubContinuation> continuation;
+    try
+    {
+        P::scan(tables, provider, {0, 1, 1, 0}, continuation);
+    }
+    catch (const ZubError& error)
+    {
+        vindle_fuzz::check(error.code() == 1003 || error.code() == 1024, "scanning fails with 1003 or 1024",
+                           error.code());
+    }
+}
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -90,6 +127,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         vindle_fuzz::check(d.parser_tables.lexer_groups[i] < d.lexer.states.size(),
                            "a parser state names a lexer state the description has");
     lex(d, text_of(input.text));
+    scan(d, text_of(input.text));
 
     S::SExecutableDescription copy;
     vindle_fuzz::write_and_read_back(d, copy, input.packed,

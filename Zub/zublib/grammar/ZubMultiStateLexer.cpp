@@ -39,6 +39,16 @@ ZubDescStr STokenPartExtraction::extract(std::uint64_t lexeme_start, std::uint64
 
 ZubDescStr STokenPartExtraction::extract_from_text(const ZubDescStr& lexeme) const
 {
+    std::uint64_t first = 0;
+    std::uint64_t last = 0;
+    part_range(lexeme, first, last);
+    ZubDescStr part;
+    part.assign_range(lexeme, first, last);
+    return part;
+}
+
+void STokenPartExtraction::part_range(const ZubDescStr& lexeme, std::uint64_t& first, std::uint64_t& last) const
+{
     // Unit position of every character boundary.
     std::vector<std::uint64_t> boundaries;
     const std::uint32_t bytes = static_cast<std::uint32_t>(lexeme.get_byte_length());
@@ -55,22 +65,31 @@ ZubDescStr STokenPartExtraction::extract_from_text(const ZubDescStr& lexeme) con
             throw ZubError(1003, "while extracting token data");
         return index;
     };
-    const std::int64_t first = resolve(start);
-    const std::int64_t last = resolve(end);
-    ZubDescStr part;
-    if (first < last)
-        part.assign_range(lexeme, boundaries[static_cast<std::size_t>(first)],
-                          boundaries[static_cast<std::size_t>(last)]);
-    else
-        part.assign_range(lexeme, 0, 0);
-    if (trim)
+    const std::int64_t from = resolve(start);
+    const std::int64_t to = resolve(end);
+    first = 0;
+    last = 0;
+    if (from < to)
     {
-        const bool done = trim_characters.get_length() == 0 ? part.trim_spaces(true, true)
-                                                            : part.trim_set(true, true, trim_characters);
-        if (!done)
-            throw ZubError(1024, "while extracting token data");
+        first = boundaries[static_cast<std::size_t>(from)];
+        last = boundaries[static_cast<std::size_t>(to)];
     }
-    return part;
+    if (!trim || first == last)
+        return;
+    // Trimming the end, then the start, of the part tells how far each end moves.
+    ZubDescStr part;
+    part.assign_range(lexeme, first, last);
+    // The trims answer false when nothing was removed, which is no failure.
+    auto trimmed = [&](bool leading, bool trailing)
+    {
+        if (trim_characters.get_length() == 0)
+            part.trim_spaces(leading, trailing);
+        else
+            part.trim_set(leading, trailing, trim_characters);
+        return std::uint64_t(part.get_length());
+    };
+    last = first + trimmed(false, true);
+    first = last - trimmed(true, false);
 }
 
 // ---- Parser ------------------------------------------------------------------------------

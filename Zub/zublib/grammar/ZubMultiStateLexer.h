@@ -47,6 +47,11 @@ struct STokenPartExtraction
     // The part of a lexeme's text; an offset outside it raises 1003 "while extracting token
     // data".
     ZubDescStr extract_from_text(const ZubDescStr& lexeme) const;
+    // The part's place in a lexeme's text: code-unit offsets [first, last) from its start,
+    // after trimming. Raises as extract_from_text.
+    void part_range(const ZubDescStr& lexeme, std::uint64_t& first, std::uint64_t& last) const;
+    // The whole lexeme, untrimmed: no part at all.
+    bool is_identity() const { return start == 0 && end == -1 && !trim; }
 };
 
 enum EActionKind : std::int32_t

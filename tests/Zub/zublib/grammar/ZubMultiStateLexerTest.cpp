@@ -174,6 +174,8 @@ TEST(MultiStateLexer, PartExtraction)
         {1, 3, false, "", "<<EOT", "<E"},     {5, -1, false, "", "<<EOT", ""},   {0, -1, true, "", " \tx y\n", "x y"},
         {0, -1, true, "<T", "<<EOT", "EO"},   {0, -1, false, "", "\xC3\xA9t\xC3\xA9", "\xC3\xA9t\xC3\xA9"},
         {1, -2, false, "", "\xC3\xA9t\xC3\xA9", "t"},
+        // Nothing to trim, or only one end: the part as it is.
+        {0, -1, true, "", "x y", "x y"},      {0, -1, true, "<", "EOT<", "EOT"}, {0, -1, true, "", "  ", ""},
     };
     for (const SCase& c : cases)
     {
@@ -183,6 +185,10 @@ TEST(MultiStateLexer, PartExtraction)
         x.trim = c.trim;
         x.trim_characters = utf8(c.trim_characters);
         EXPECT_EQ(vindle_test::utf8_of(x.extract_from_text(utf8(c.text))), c.expected) << c.start << " " << c.end;
+        // The part's place in the lexeme holds the same characters.
+        std::uint64_t first = 0, last = 0;
+        x.part_range(utf8(c.text), first, last);
+        EXPECT_EQ(std::string(c.text).substr(first, last - first), c.expected) << c.start << " " << c.end;
     }
     for (auto [start, end] : {std::pair{6, -1}, std::pair{0, -7}, std::pair{-8, -1}})
     {
