@@ -9,8 +9,10 @@
 
 #include <wx/dataobj.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
 
 using text_output_test::TextOutput;
 using vindle_test::str;
@@ -28,6 +30,17 @@ void put_on_clipboard(const std::string& file, const std::string& target)
                                        "' >/dev/null 2>&1",
                                    &status);
     ASSERT_EQ(0, status);
+    // The forked server takes the selection a little later: wait until it offers `target`,
+    // or the paste would read the previous owner.
+    for (int attempt = 0; attempt < 200; ++attempt)
+    {
+        const std::string targets = vindle_test::run_command(
+            "xclip -selection clipboard -t TARGETS -o 2>/dev/null", &status);
+        if (status == 0 && targets.find(target) != std::string::npos)
+            return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    }
+    FAIL() << "the clipboard never offered " << target;
 }
 
 struct TextPaste : TextOutput
