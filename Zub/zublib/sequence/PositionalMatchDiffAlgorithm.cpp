@@ -23,24 +23,6 @@ ZubSmartPtr<AlgorithmSpecificInfo, 0> PositionalMatchDiffAlgorithm::SParameters:
     return ZubSmartPtr<AlgorithmSpecificInfo, 0>(copy);
 }
 
-void PositionalMatchDiffAlgorithm::add_ref(int)
-{
-    m_ref_count.fetch_add(1, std::memory_order_relaxed);
-}
-
-bool PositionalMatchDiffAlgorithm::release(int)
-{
-    if (m_ref_count.fetch_sub(1, std::memory_order_acq_rel) - 1 != 0)
-        return false;
-    delete this;
-    return true;
-}
-
-int PositionalMatchDiffAlgorithm::get_ref_count(int) const
-{
-    return m_ref_count.load(std::memory_order_acquire);
-}
-
 void PositionalMatchDiffAlgorithm::set_parameters(
     const ZubSmartPtr<AlgorithmSpecificInfo>& parameters)
 {

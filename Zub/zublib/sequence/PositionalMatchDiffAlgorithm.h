@@ -12,13 +12,12 @@
 
 #include "Zub/zublib/sequence/DiffAlgorithm.h"
 
-#include <atomic>
 #include <cstdint>
 
 namespace Zub::Differentiation::Seq
 {
 
-class PositionalMatchDiffAlgorithm : public DiffAlgorithm
+class PositionalMatchDiffAlgorithm : public AlgorithmSpecificInfoRefCount<DiffAlgorithm>
 {
 public:
     // Registered as "PositionalMatchDiffAlgorithm::SParameters" (base
@@ -43,10 +42,6 @@ public:
     PositionalMatchDiffAlgorithm(const PositionalMatchDiffAlgorithm&) = delete;
     PositionalMatchDiffAlgorithm& operator=(const PositionalMatchDiffAlgorithm&) = delete;
 
-    void add_ref(int n) override;
-    bool release(int n) override;
-    int get_ref_count(int n) const override;
-
     // `parameters` must be an SParameters: any other class (or none) throws ZubError
     // 1003 and leaves the parameters in force.
     void set_parameters(const ZubSmartPtr<AlgorithmSpecificInfo>& parameters) override;
@@ -63,7 +58,6 @@ protected:
     ~PositionalMatchDiffAlgorithm() override = default;
 
 private:
-    std::atomic<int32_t> m_ref_count{0};
     SParameters m_parameters;
 };
 

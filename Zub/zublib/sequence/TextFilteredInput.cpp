@@ -127,24 +127,6 @@ wxClassInfo* TextFilteredInput::GetClassInfo() const
 
 TextFilteredInput::TextFilteredInput() : m_enumerator(new FilteredTextEnumerator()) {}
 
-void TextFilteredInput::add_ref(int)
-{
-    m_ref_count.fetch_add(1, std::memory_order_relaxed);
-}
-
-bool TextFilteredInput::release(int)
-{
-    if (m_ref_count.fetch_sub(1, std::memory_order_acq_rel) - 1 != 0)
-        return false;
-    delete this;
-    return true;
-}
-
-int TextFilteredInput::get_ref_count(int) const
-{
-    return m_ref_count.load(std::memory_order_acquire);
-}
-
 ZubSmartPtr<ZubTextEnumerator> TextFilteredInput::get_enumerator()
 {
     return ZubSmartPtr<ZubTextEnumerator>(m_enumerator.pointer());

@@ -17,7 +17,6 @@
 #include "Zub/zublib/diff/TextFilter.h"
 #include "Zub/zublib/sequence/SeqInput.h"
 
-#include <atomic>
 #include <cstdint>
 #include <set>
 
@@ -107,7 +106,7 @@ private:
     std::set<SBlock, SBlock::OrderByPosition> m_blocks;
 };
 
-class TextFilteredInput : public TextSeqInput
+class TextFilteredInput : public AlgorithmSpecificInfoRefCount<TextSeqInput>
 {
     wxDECLARE_ABSTRACT_CLASS(TextFilteredInput);
 
@@ -115,10 +114,6 @@ public:
     TextFilteredInput();
     TextFilteredInput(const TextFilteredInput&) = delete;
     TextFilteredInput& operator=(const TextFilteredInput&) = delete;
-
-    void add_ref(int n) override;
-    bool release(int n) override;
-    int get_ref_count(int n) const override;
 
     ZubSmartPtr<ZubTextEnumerator> get_enumerator() override;
     // The code-unit size of the lower text's encoding (1 without a text).
@@ -141,7 +136,6 @@ protected:
     ~TextFilteredInput() override = default;
 
 private:
-    std::atomic<int32_t> m_ref_count{0};
     ZubSmartPtr<FilteredTextEnumerator> m_enumerator;
     ZubSmartPtr<TextSeqInput> m_lower;
 };
