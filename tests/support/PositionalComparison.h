@@ -137,13 +137,4 @@ inline SGeneratedPair same_length_family(uint64_t seed, size_t n, double fractio
     return pair;
 }
 
-// The lines joined, each followed by LF.
-inline std::string joined(const Lines& lines)
-{
-    std::string text;
-    for (const auto& line : lines)
-        text += line + '\n';
-    return text;
-}
-
 } // namespace vindle_test
