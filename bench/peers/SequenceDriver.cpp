@@ -27,7 +27,9 @@
 #include "Zub/zublib/diff/ZubLCSTextInput.h"
 #include "Zub/zublib/sequence/AssociationListOverChangeList.h"
 #include "Zub/zublib/sequence/TChangeList.h"
+#include "Zub/zublib/text/ZubIODescTextEnumerator.h"
 #include "Zub/zublib/text/ZubTextFile.h"
+#include "Zub/zublin/platform/CZUBFile.h"
 #include "tests/support/LCSInputs.h"
 #include "tests/support/PositionalComparison.h"
 
@@ -118,40 +120,52 @@ bool read_bytes(const char* path, std::string& bytes)
 
 int compare_positional(const char* path_a, const char* path_b, const char* rebuilt)
 {
-    std::string a, b;
-    if (!read_bytes(path_a, a) || !read_bytes(path_b, b) || a.size() > 0xFFFFFFFFu ||
-        b.size() > 0xFFFFFFFFu)
+    // The files are read block by block through their descriptors, as the binary
+    // comparison reads them.
+    CZUBFile file_a(name_of(path_a)), file_b(name_of(path_b));
+    if (file_a.Open(CZUBFile::access_read | CZUBFile::flag_open_existing).code() != 0 ||
+        file_b.Open(CZUBFile::access_read | CZUBFile::flag_open_existing).code() != 0)
         return 2;
-    vindle_test::PositionalRun run(a, b);
-    ZubSmartPtr<PositionalMatchDiffAlgorithm> algorithm(new PositionalMatchDiffAlgorithm());
-    if (run.run(*algorithm).code() != 0)
-        return 3;
+    const ZubSmartPtr<ZubTextEnumerator> text_a(new ZubIODescTextEnumerator(&file_a, 1u << 20));
+    const ZubSmartPtr<ZubTextEnumerator> text_b(new ZubIODescTextEnumerator(&file_b, 1u << 20));
+    const unsigned long long length_a = text_a->get_length(), length_b = text_b->get_length();
+    if (length_a == ZUB_TEXT_NO_POSITION || length_b == ZUB_TEXT_NO_POSITION)
+        return 2;
     std::vector<vindle_test::PositionalRun::Range> changes;
-    run.collect(changes);
+    {
+        vindle_test::PositionalRun run(
+            ZubSmartPtr<Input>(vindle_test::filtered_input(text_a).pointer()),
+            ZubSmartPtr<Input>(vindle_test::filtered_input(text_b).pointer()),
+            vindle_test::PositionalRun::Range(0, 0, length_a, length_b));
+        ZubSmartPtr<PositionalMatchDiffAlgorithm> algorithm(new PositionalMatchDiffAlgorithm());
+        if (run.run(*algorithm).code() != 0)
+            return 3;
+        run.collect(changes);
+    }
     unsigned long long changed[2] = {0, 0};
-    std::string out;
-    unsigned long long kept_from = 0;
     for (const auto& c : changes)
     {
         changed[0] += c.end[0] - c.start[0];
         changed[1] += c.end[1] - c.start[1];
-        if (rebuilt)
-        {
-            out.append(a, kept_from, c.start[0] - kept_from);
-            out.append(b, c.start[1], c.end[1] - c.start[1]);
-            kept_from = c.end[0];
-        }
     }
     std::printf("changed %llu %llu\n", changed[0], changed[1]);
-    if (rebuilt)
+    if (!rebuilt)
+        return 0;
+    std::string a, b;
+    if (!read_bytes(path_a, a) || !read_bytes(path_b, b))
+        return 2;
+    std::string out;
+    unsigned long long kept_from = 0;
+    for (const auto& c : changes)
     {
-        out.append(a, kept_from, std::string::npos);
-        std::ofstream file(rebuilt, std::ios::binary);
-        file << out;
-        if (!file)
-            return 2;
+        out.append(a, kept_from, c.start[0] - kept_from);
+        out.append(b, c.start[1], c.end[1] - c.start[1]);
+        kept_from = c.end[0];
     }
-    return 0;
+    out.append(a, kept_from, std::string::npos);
+    std::ofstream file(rebuilt, std::ios::binary);
+    file << out;
+    return file ? 0 : 2;
 }
 } // namespace
 
