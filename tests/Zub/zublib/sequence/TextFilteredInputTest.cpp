@@ -123,7 +123,8 @@ TEST(TextFilteredInputTest, IdentitySpaceStreamAndPreparation)
     Zub::StreamRestartableAlgorithm::SRestartState state;
     EXPECT_FALSE(stream.fill_restart_state(position, state));
     EXPECT_FALSE(stream.is_restart_friendly());
-    ZubSmartPtr<Zub::IOnDemandStreamRestartStates> provider;
+    ZubSmartPtr<Zub::IOnDemandStreamRestartStates> provider(
+        new Zub::AlgorithmSpecificInfoRefCount<Zub::IOnDemandStreamRestartStates>());
     input->set_restart_points_provider(3, provider);
     EXPECT_EQ(enumerator.get_restart_index(), 3u);
     EXPECT_EQ(enumerator.get_restart_points_provider().pointer(), provider.pointer());
