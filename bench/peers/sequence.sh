@@ -1,7 +1,13 @@
 #!/usr/bin/env bash
 # Line comparison moved into a change list and mapped through its association list, against
 # GNU diff (`diff -d`, minimal, and plain `diff`), on the pairs SequenceDriver writes.
-# Then the positional matcher (SequenceDriver positional) against diff -d, diff and cmp.
+# Then the positional matcher (SequenceDriver positional) against diff -d, diff and cmp
+# (which stops at the first difference). Last measured, busy machine (3 paired runs):
+#   same-length vs diff      0.10   (library 0.09 s; target 0.5 met)
+#   disjoint                        library 0.50 s (target 2 s met; vs diff 4.14)
+#   eight                           library 0.55 s (target 2 s met; vs diff 1.59)
+#   one-percent vs diff      5.45   (library 4.8 s, no target: 770,000 changes past the
+#                                   first insertion, one run measurement per mismatch)
 # Usage: bench/peers/sequence.sh [RUNS]   (build SequenceDriver first; the pairs are written
 # once under $PEERS_DATA)
 #
