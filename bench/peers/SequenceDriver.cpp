@@ -4,11 +4,20 @@
 //                                  of the line-engine benchmarks): one-percent.a/.b
 //                                  (1,000,000 lines, 1 % scattered edits), disjoint.a/.b
 //                                  (100,000 lines, none in common) and eight.a/.b (100,000
-//                                  lines drawn from 8 distinct texts)
+//                                  lines drawn from 8 distinct texts) and
+//                                  same-length.a/.b (1,000,000 lines, 1 % replaced by
+//                                  lines of the same length)
 //   SequenceDriver lines A B       compares the lines of A and B (line engine, default
 //                                  switches), moves the script into a change list, maps
 //                                  every line of A through the association list over it
 //                                  and prints "deleted D inserted I"
+//   SequenceDriver positional A B [OUT]
+//                                  compares A and B as byte texts with the positional
+//                                  matcher (filtered inputs, indirect match space, result
+//                                  space over the whole range, default parameters), prints
+//                                  "changed C0 C1" (changed bytes of A and of B) and, with
+//                                  OUT, writes B rebuilt from A's unchanged stretches and
+//                                  B's changed ones
 //
 // The change list counts half lines: line l covers [2l, 2l + 2), so the middle of a line,
 // 2l + 1, lies strictly inside its association or its change and maps without the
@@ -18,11 +27,16 @@
 #include "Zub/zublib/diff/ZubLCSTextInput.h"
 #include "Zub/zublib/sequence/AssociationListOverChangeList.h"
 #include "Zub/zublib/sequence/TChangeList.h"
+#include "Zub/zublib/text/ZubIODescTextEnumerator.h"
 #include "Zub/zublib/text/ZubTextFile.h"
+#include "Zub/zublin/platform/CZUBFile.h"
 #include "tests/support/LCSInputs.h"
+#include "tests/support/PositionalComparison.h"
 
 #include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 namespace
@@ -45,6 +59,7 @@ int write_pairs(const std::string& dir)
         {"one-percent", vindle_test::edited_family(1, 1000000, 0.01)},
         {"disjoint", vindle_test::every_line_changed(2, 100000)},
         {"eight", vindle_test::handful_family(4, 100000, 8, 10000)},
+        {"same-length", vindle_test::same_length_family(3, 1000000, 0.01)},
     };
     for (const auto& p : pairs)
         if (!vindle_test::write_lines(dir + "/" + p.name + ".a", p.pair.a) ||
@@ -94,6 +109,64 @@ int compare_lines(const char* path_a, const char* path_b)
                 static_cast<unsigned long long>(lines_b) - kept);
     return 0;
 }
+bool read_bytes(const char* path, std::string& bytes)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream all;
+    all << in.rdbuf();
+    bytes = all.str();
+    return bool(in) || in.eof();
+}
+
+int compare_positional(const char* path_a, const char* path_b, const char* rebuilt)
+{
+    // The files are read block by block through their descriptors, as the binary
+    // comparison reads them.
+    CZUBFile file_a(name_of(path_a)), file_b(name_of(path_b));
+    if (file_a.Open(CZUBFile::access_read | CZUBFile::flag_open_existing).code() != 0 ||
+        file_b.Open(CZUBFile::access_read | CZUBFile::flag_open_existing).code() != 0)
+        return 2;
+    const ZubSmartPtr<ZubTextEnumerator> text_a(new ZubIODescTextEnumerator(&file_a, 1u << 20));
+    const ZubSmartPtr<ZubTextEnumerator> text_b(new ZubIODescTextEnumerator(&file_b, 1u << 20));
+    const unsigned long long length_a = text_a->get_length(), length_b = text_b->get_length();
+    if (length_a == ZUB_TEXT_NO_POSITION || length_b == ZUB_TEXT_NO_POSITION)
+        return 2;
+    std::vector<vindle_test::PositionalRun::Range> changes;
+    {
+        vindle_test::PositionalRun run(
+            ZubSmartPtr<Input>(vindle_test::filtered_input(text_a).pointer()),
+            ZubSmartPtr<Input>(vindle_test::filtered_input(text_b).pointer()),
+            vindle_test::PositionalRun::Range(0, 0, length_a, length_b));
+        ZubSmartPtr<PositionalMatchDiffAlgorithm> algorithm(new PositionalMatchDiffAlgorithm());
+        if (run.run(*algorithm).code() != 0)
+            return 3;
+        run.collect(changes);
+    }
+    unsigned long long changed[2] = {0, 0};
+    for (const auto& c : changes)
+    {
+        changed[0] += c.end[0] - c.start[0];
+        changed[1] += c.end[1] - c.start[1];
+    }
+    std::printf("changed %llu %llu\n", changed[0], changed[1]);
+    if (!rebuilt)
+        return 0;
+    std::string a, b;
+    if (!read_bytes(path_a, a) || !read_bytes(path_b, b))
+        return 2;
+    std::string out;
+    unsigned long long kept_from = 0;
+    for (const auto& c : changes)
+    {
+        out.append(a, kept_from, c.start[0] - kept_from);
+        out.append(b, c.start[1], c.end[1] - c.start[1]);
+        kept_from = c.end[0];
+    }
+    out.append(a, kept_from, std::string::npos);
+    std::ofstream file(rebuilt, std::ios::binary);
+    file << out;
+    return file ? 0 : 2;
+}
 } // namespace
 
 int main(int argc, char** argv)
@@ -102,6 +175,8 @@ int main(int argc, char** argv)
         return write_pairs(argv[2]);
     if (argc == 4 && std::strcmp(argv[1], "lines") == 0)
         return compare_lines(argv[2], argv[3]);
-    std::fprintf(stderr, "usage: SequenceDriver write DIR | lines A B\n");
+    if ((argc == 4 || argc == 5) && std::strcmp(argv[1], "positional") == 0)
+        return compare_positional(argv[2], argv[3], argc == 5 ? argv[4] : nullptr);
+    std::fprintf(stderr, "usage: SequenceDriver write DIR | lines A B | positional A B [OUT]\n");
     return 1;
 }

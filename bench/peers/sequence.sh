@@ -1,6 +1,13 @@
 #!/usr/bin/env bash
 # Line comparison moved into a change list and mapped through its association list, against
 # GNU diff (`diff -d`, minimal, and plain `diff`), on the pairs SequenceDriver writes.
+# Then the positional matcher (SequenceDriver positional) against diff -d, diff and cmp
+# (which stops at the first difference). Last measured, busy machine (3 paired runs):
+#   same-length vs diff      0.10   (library 0.09 s; target 0.5 met)
+#   disjoint                        library 0.50 s (target 2 s met; vs diff 4.14)
+#   eight                           library 0.55 s (target 2 s met; vs diff 1.59)
+#   one-percent vs diff      5.45   (library 4.8 s, no target: 770,000 changes past the
+#                                   first insertion, one run measurement per mismatch)
 # Usage: bench/peers/sequence.sh [RUNS]   (build SequenceDriver first; the pairs are written
 # once under $PEERS_DATA)
 #
@@ -24,7 +31,7 @@ DRIVER=$PEERS_BIN/SequenceDriver
 
 D=$PEERS_DATA/sequence
 mkdir -p "$D"
-[[ -s $D/eight.b ]] || "$DRIVER" write "$D"
+[[ -s $D/same-length.b ]] || "$DRIVER" write "$D"
 
 # The counts before any timing: deleted and inserted lines as diff's "<" and ">" lines.
 got=$("$DRIVER" lines "$D/one-percent.a" "$D/one-percent.b")
@@ -39,4 +46,28 @@ for pair in one-percent disjoint eight; do
     "'$DRIVER' lines '$a' '$b'" "diff -d '$a' '$b'; true"
   peer_compare "$pair: lines + change list + mapping vs diff" "$RUNS" \
     "'$DRIVER' lines '$a' '$b'" "diff '$a' '$b'; true"
+done
+
+# The positional matcher. Before timing: every pair's second file rebuilt from the first
+# file's unchanged stretches and the second file's changed ones is the second file, and on
+# the same-length pair the changed bytes are the bytes cmp lists.
+# Targets: same-length at most 0.5 x diff's time; disjoint and eight at most 2 s each; the
+# 1 % pair (insertions and deletions: past the first one no line is aligned) has none.
+for pair in same-length one-percent disjoint eight; do
+  a=$D/$pair.a b=$D/$pair.b
+  "$DRIVER" positional "$a" "$b" "$D/$pair.rebuilt" >/dev/null
+  cmp "$D/$pair.rebuilt" "$b" || { echo "$pair: rebuilt file differs" >&2; exit 1; }
+  rm -f "$D/$pair.rebuilt"
+done
+got=$("$DRIVER" positional "$D/same-length.a" "$D/same-length.b")
+bytes=$({ cmp -l "$D/same-length.a" "$D/same-length.b" || true; } | wc -l)
+[[ $got == "changed $bytes $bytes" ]] || { echo "same-length: '$got', cmp lists $bytes bytes" >&2; exit 1; }
+echo "same-length pair: $got (as cmp -l)"
+
+for pair in same-length one-percent disjoint eight; do
+  a=$D/$pair.a b=$D/$pair.b
+  for peer in "diff -d" diff cmp; do
+    peer_compare "$pair: positional vs $peer" "$RUNS" \
+      "'$DRIVER' positional '$a' '$b'" "$peer '$a' '$b'; true"
+  done
 done

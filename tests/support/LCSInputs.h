@@ -391,6 +391,15 @@ inline Lines split_words_and_blanks(const std::string& text)
     return out;
 }
 
+// The lines as one text, each followed by LF.
+inline std::string joined(const Lines& lines)
+{
+    std::string text;
+    for (const auto& line : lines)
+        text += line + '\n';
+    return text;
+}
+
 // Writes the lines, each followed by LF.
 inline bool write_lines(const std::string& path, const Lines& lines)
 {

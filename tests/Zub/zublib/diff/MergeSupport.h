@@ -108,11 +108,4 @@ inline size_t count_conflicts(const std::string& merged)
     return count;
 }
 
-inline std::string joined(const Lines& lines)
-{
-    std::string text;
-    for (const auto& line : lines)
-        text += line + "\n";
-    return text;
-}
 } // namespace vindle_test
