@@ -8,7 +8,7 @@
 #include "Zub/zublib/script/ZubJavaScriptFunction.h"
 #include "Zub/zublib/script/ZubNativeBinding.h"
 #include "Zub/zublib/text/ZubMimeVersionControl.h"
-#include "pallwick/common/src/config/ZPConfigurationScript.h"
+#include "pallwick/vindle/src/config/ZPVindleConfigurationScript.h"
 #include "pallwick/common/src/services/NQUserInterface.h"
 #include "pallwick/common/src/config/ZPXmlValues.h"
 #include "pallwick/common/src/services/ZPLaunch.h"
@@ -447,13 +447,8 @@ struct ZPVindleUserFilterOptionsScript
          ZubInterpreter::native_offset(&Options::default_success_code),
          &ZubInterpreter::native_type_int32, false, false},
     };
-    static inline const ZubInterpreter::SNativeTypeDesc description = {
-        ZPConfigurationScript::native_type_configuration_object.setter,
-        ZPConfigurationScript::native_type_configuration_object.getter,
-        nullptr,
-        members,
-        std::uint32_t(std::size(members)),
-        false};
+    static inline const ZubInterpreter::SNativeTypeDesc description =
+        ZPVindleConfigurationScript::class_description(members);
 };
 
 namespace
