@@ -8,7 +8,8 @@ function nq_detect_converters(options)
     var program = Machine.which('clisorbane');
     if (program === undefined)
         return;
-    var loading = options.filters.loading;
+    // The filters record is embedded in the options: its members are reached by path.
+    var loading = options['filters.loading'];
     var count = 0;
     for (var key in loading)
     {

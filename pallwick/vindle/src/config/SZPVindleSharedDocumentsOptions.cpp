@@ -77,8 +77,13 @@ void numbered_with_guids(ZPConfig& configuration)
 
 SZPVindleFilters::SZPVindleFilters()
 {
-    numbered_with_guids(loading);
-    numbered_with_guids(saving);
+    // Not constrained: the lists hold the kinds of filter (converters, XML reformatting),
+    // which scripts store as well.
+    for (Configuration* list : {&loading, &saving})
+    {
+        numbered_with_guids(*list);
+        list->set_constrained(false);
+    }
 }
 
 SZPVindleFilters& SZPVindleFilters::operator=(const SZPVindleFilters& other)

@@ -18,6 +18,7 @@
 #include "pallwick/vindle/src/document/EMergeDocumentFormat.h"
 #include "pallwick/vindle/src/document/SSourceDescription.h"
 #include "pallwick/vindle/src/document/ZPVindleDocumentExportOptions.h"
+#include "pallwick/vindle/src/document/ZPVindleUserFilterOptions.h"
 
 #include <cstring>
 #include <iterator>
@@ -325,7 +326,8 @@ enum EConstructor : std::uint32_t
     ctor_encoding_properties = 1,
     ctor_source_description,
     ctor_options_set,
-    ctor_user_file_type
+    ctor_user_file_type,
+    ctor_user_process_filter
 };
 
 // The "UserFileType" steps after the object was made the call's value.
@@ -380,6 +382,9 @@ RuntimeError construct(ZubScriptableObject*, std::uint32_t argc, ZubInterpretSta
         ZPConfigurationScript::make_value(stack, file_type, result);
         return set_up_file_type(stack, argc, *file_type);
     }
+    case ctor_user_process_filter:
+        ZPConfigurationScript::make_value(stack, new ZPVindleUserFilterOptions, result);
+        return 0;
     default:
         result.set_null();
         return 0;
@@ -387,7 +392,9 @@ RuntimeError construct(ZubScriptableObject*, std::uint32_t argc, ZubInterpretSta
 }
 
 constexpr ZubInterpreter::SObjectDesc constructor(const ZubStaticStrS& name, std::uint32_t selector,
-                                                  std::uint32_t arity)
+                                                  std::uint32_t arity,
+                                                  const ZubStaticStrS& class_name =
+                                                      zub_static_str("ConfigurationObject"))
 {
     return {name,
             selector,
@@ -395,7 +402,7 @@ constexpr ZubInterpreter::SObjectDesc constructor(const ZubStaticStrS& name, std
             construct,
             construct,
             arity,
-            zub_static_str("ConfigurationObject"),
+            class_name,
             nullptr,
             nullptr,
             0,
@@ -409,9 +416,17 @@ const ZubInterpreter::SObjectDesc constructors[] = {
     constructor(zub_static_str("SourceDescription"), ctor_source_description, 0),
     constructor(zub_static_str("OptionsSet"), ctor_options_set, 0),
     constructor(zub_static_str("UserFileType"), ctor_user_file_type, 1),
+    constructor(zub_static_str("UserProcessFilter"), ctor_user_process_filter, 0,
+                zub_static_str("UserProcessFilter")),
+};
+// Converters' prototype (ZPVindleUserFilterOptions::get_class).
+const ZubInterpreter::SClassDesc classes[] = {
+    {zub_static_str("UserProcessFilter"), zub_static_str("ConfigurationObject"),
+     wxCLASSINFO(ZubInterpretObject), nullptr, 0},
 };
 const ZubInterpreter::SModuleDesc the_module = {constructors,
-                                                std::uint32_t(std::size(constructors)), nullptr, 0};
+                                                std::uint32_t(std::size(constructors)), classes,
+                                                std::uint32_t(std::size(classes))};
 } // namespace
 
 const SNativeTypeDesc native_type_style_sheet_source = style_sheet_type;

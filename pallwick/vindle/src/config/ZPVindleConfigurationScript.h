@@ -2,7 +2,7 @@
 // properties, source descriptions, file types, shared documents options and options sets
 // (defined with their classes' get_native_type_description), the enumerations exchanged by
 // name, and the constructor module ("EncodingProperties", "SourceDescription", "OptionsSet",
-// "UserFileType").
+// "UserFileType", "UserProcessFilter").
 #pragma once
 
 #include "Zub/zublib/script/ZubNativeBinding.h"

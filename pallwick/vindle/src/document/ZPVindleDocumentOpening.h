@@ -38,7 +38,10 @@ class ZPVindleApp;
 // What a saved comparison received from elsewhere may not bring along, applied right after a
 // kind reads its options set: a converter (loading or saving filter) stays only when the
 // user's configuration holds one of the same GUID with equal settings (command, arguments,
-// scripts); the external report stylesheet and the stylesheets of the export options become
-// the user's own (of the default options set, same keys). Each dropped item is logged as a
-// warning naming it. Without an application (no configuration) every converter is dropped.
+// scripts); a script that a file type carries (user file types matched by GUID, the document
+// types' default file types by key) stays only when the user's own counterpart carries the
+// same text, else it is cleared and the file type kept; the external report stylesheet and
+// the stylesheets of the export options become the user's own (of the default options set,
+// same keys). Each dropped item is logged as a warning naming it. Without an application (no
+// configuration) every converter and every file-type script is dropped.
 void fnSanitizeReceivedOptions(SZPVindleAllDocumentsOptions& set, ZPVindleApp* application);

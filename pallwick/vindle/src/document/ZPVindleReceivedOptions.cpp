@@ -3,6 +3,8 @@
 #include "Zub/zublib/core/ZubTranslate.h"
 #include "pallwick/vindle/src/app/ZPVindleApp.h"
 #include "pallwick/vindle/src/config/SZPVindleAllDocumentsOptions.h"
+#include "pallwick/vindle/src/config/SZPVindleFileTypesOptions.h"
+#include "pallwick/vindle/src/config/ZPVDBinaryOptions.h"
 #include "pallwick/vindle/src/config/ZPClientConfiguration.h"
 #include "pallwick/vindle/src/document/ZPVindleDocumentExportOptions.h"
 #include "pallwick/vindle/src/document/ZPVindleDocumentOpening.h"
@@ -45,6 +47,57 @@ void keep_known_converters(ZPConfig& received, const ZPConfig* own)
         received.remove_member(*key);
     }
 }
+// The script a file type's specific options carry (the binary fields' script); null when none.
+ZubDescStr* carried_script(IZPConfigurationObject* object)
+{
+    auto* binary = dynamic_cast<ZPVDBinaryFileTypeOptions*>(object);
+    return binary && !binary->dynamic_fields_script.is_empty() ? &binary->dynamic_fields_script
+                                                                : nullptr;
+}
+
+// Clears a received script that the user's own counterpart (null: none) does not carry as
+// well, with a warning naming the file type.
+void keep_known_script(IZPConfigurationObject* received, IZPConfigurationObject* own,
+                       const ZubDescStr& name)
+{
+    ZubDescStr* script = carried_script(received);
+    if (!script)
+        return;
+    const ZubDescStr* mine = own ? carried_script(own) : nullptr;
+    if (mine && mine->compare(*script) == 0)
+        return;
+    wxLogWarning(zub_translate("The script of the file type \"$0\" of the loaded comparison is "
+                               "not one of your own and was not taken over")
+                     .parameterize(name)
+                     .to_wx());
+    *script = ZubDescStr(ZubEnc::utf8);
+}
+
+// User file types match the user's by GUID; the defaults of the document types by key.
+void keep_known_file_type_scripts(ZPConfig& received, const ZPConfig* own, bool by_guid)
+{
+    CZUBList<ZubDescStr> keys;
+    received.get_keys(keys);
+    for (auto key = keys.Begin(); key != keys.End(); ++key)
+    {
+        const ZPConfig::ObjectPtr member = received.get_member(*key, false);
+        if (!member)
+            continue;
+        ZPConfig::ObjectPtr mine;
+        if (own)
+            mine = by_guid ? own->get_member_by_guid(received.get_guid(*key))
+                           : own->get_member(*key, false);
+        if (auto* type = dynamic_cast<SZPVindleFileTypesOptions*>(member.pointer()))
+        {
+            auto* own_type = dynamic_cast<SZPVindleFileTypesOptions*>(mine.pointer());
+            keep_known_script(type->options.pointer(),
+                              own_type ? own_type->options.pointer() : nullptr,
+                              type->label.is_empty() ? *key : type->label);
+        }
+        else
+            keep_known_script(member.pointer(), mine.pointer(), *key);
+    }
+}
 } // namespace
 
 void fnSanitizeReceivedOptions(SZPVindleAllDocumentsOptions& set, ZPVindleApp* application)
@@ -55,6 +108,13 @@ void fnSanitizeReceivedOptions(SZPVindleAllDocumentsOptions& set, ZPVindleApp* a
     keep_known_converters(set.shared_options_cache.filters.saving, own ? &own->saving : nullptr);
 
     const SZPVindleAllDocumentsOptions* defaults = config ? config->get_default_options_set() : nullptr;
+    keep_known_file_type_scripts(set.shared_options_cache.file_types_options,
+                                 config ? &config->shared_documents_options.file_types_options
+                                        : nullptr,
+                                 true);
+    keep_known_file_type_scripts(*set.default_file_types_options,
+                                 defaults ? defaults->default_file_types_options.pointer() : nullptr,
+                                 false);
     const SZPVindleReportsOptions own_reports =
         defaults ? defaults->reports_options : SZPVindleReportsOptions();
     if (set.reports_options.css_path.compare(own_reports.css_path) != 0 ||

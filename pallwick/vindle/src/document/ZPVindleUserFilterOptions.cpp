@@ -1,13 +1,23 @@
 // Converters: stored form, activation by pattern, output naming and definition files.
 #include "pallwick/vindle/src/document/ZPVindleUserFilterOptions.h"
 
+#include "Zub/zublib/script/SZubJavaScriptEnvironment.h"
+#include "Zub/zublib/script/ZubInterpretHeap.h"
+#include "Zub/zublib/script/ZubInterpretStack.h"
+#include "Zub/zublib/script/ZubInterpreter.h"
+#include "Zub/zublib/script/ZubJavaScriptFunction.h"
+#include "Zub/zublib/script/ZubNativeBinding.h"
 #include "Zub/zublib/text/ZubMimeVersionControl.h"
+#include "pallwick/vindle/src/config/ZPVindleConfigurationScript.h"
+#include "pallwick/common/src/services/NQUserInterface.h"
 #include "pallwick/common/src/config/ZPXmlValues.h"
 #include "pallwick/common/src/services/ZPLaunch.h"
 #include "pallwick/common/src/vfs/IZPDCFileSystemPlugin.h"
 #include "pallwick/vindle/src/config/ZPConfigurationObjectFile.h"
 #include "pallwick/vindle/src/document/ZPVindleDocumentType.h"
 #include "pallwick/vindle/src/document/SSourceDescription.h"
+
+#include <iterator>
 
 #include <unistd.h>
 
@@ -17,6 +27,64 @@ wxIMPLEMENT_ABSTRACT_CLASS(ZPVindleUserFilter, ZPVindleFilter);
 using ZPXmlItem::chain;
 using ZPXmlItem::optional;
 using ZPXmlItem::utf8;
+
+namespace
+{
+// Runs `body` as a function whose parameter list is `parameters`, built by the Function
+// constructor in the application's scripting environment, called without a this object
+// with `arguments`; `use` reads the returned value (a RuntimeError). 0, or the failure with
+// the script's report (1003 without an environment).
+template <class Use>
+ZubError run_script_function(const char* parameters, const ZubDescStr& body,
+                             const ZubVariant* const* arguments, std::uint32_t count, Use use)
+{
+    SZubJavaScriptEnvironment* environment = IZPSerializableObject::get_scripting_environment();
+    if (environment == nullptr)
+        return ZubError(1003, "converter scripts: no scripting environment");
+    ZubInterpretStack& stack = environment->stack;
+    ZubIGCVariant parameter_text(&stack);
+    ZubIGCVariant body_text(&stack);
+    ZubIGCVariant function(&stack);
+    ZubIGCVariant result(&stack);
+    RuntimeError status = ZubInterpreter::set_utf8_string(utf8(parameters), parameter_text.value);
+    if (status == 0)
+        status = ZubInterpreter::set_utf8_string(body, body_text.value);
+    const ZubVariant* const source[] = {&parameter_text.value, &body_text.value};
+    if (status == 0)
+        status = stack.call_with_values(source, 2,
+                                        [&](std::uint32_t argc)
+                                        {
+                                            return ZubInterpreter::function_constructor(
+                                                nullptr, argc, stack, function.value, 0, false);
+                                        });
+    ZubScriptableObject* object = nullptr;
+    auto* script = status == 0 && function.value.as_object(object)
+                       ? dynamic_cast<ZubJavaScriptFunction*>(object)
+                       : nullptr;
+    if (status == 0 && script == nullptr)
+        status = 2015;
+    if (status == 0)
+        status = stack.call_with_values(arguments, count,
+                                        [&](std::uint32_t argc)
+                                        {
+                                            return ZubInterpreter::invoke_function(
+                                                nullptr, script, nullptr, argc, stack,
+                                                result.value, false);
+                                        });
+    if (status == 0)
+        status = stack.get_heap()->dereference(stack, result.value);
+    if (status == 0)
+        status = use(stack, result.value);
+    const ZubError outcome = status == 0 ? ZubError(0) : stack.take_error(status);
+    stack.clear_pending_exception();
+    return outcome;
+}
+
+ZubDescStr undecorated_path(const ZubDescStr& path)
+{
+    return ZubMime::strip_version_control_suffixes(CZUBFileName(path));
+}
+} // namespace
 
 ZPVindleUserFilterOptions::ZPVindleUserFilterOptions()
     : name(ZubEnc::utf8), application(ZubEnc::utf8), arguments(ZubEnc::utf8),
@@ -159,13 +227,42 @@ bool ZPVindleUserFilterOptions::should_apply(ZPVindleApp* app, const SSourceDesc
     if (!source.url)
         return false;
     if (!include_pattern)
-        return false;
+        return script_activates(ZubDescStr(source.url->get_path()), context);
     if (output_document_type && context.document_type &&
         output_document_type != context.document_type)
         return false;
     const CZUBFileName undecorated =
         ZubMime::strip_version_control_suffixes(CZUBFileName(source.url->get_path()));
     return pattern_accepts(undecorated);
+}
+
+bool ZPVindleUserFilterOptions::script_activates(const ZubDescStr& path,
+                                                 const SApplicationCtxt& context) const
+{
+    ZubVariant filename, expects, child, undecorated;
+    (void)ZubInterpreter::set_utf8_string(path, filename);
+    (void)ZubInterpreter::set_utf8_string(
+        context.document_type ? context.document_type->get_name() : ZubDescStr(ZubEnc::utf8),
+        expects);
+    child.set_boolean(context.as_sub_doc);
+    (void)ZubInterpreter::set_utf8_string(undecorated_path(path), undecorated);
+    const ZubVariant* const arguments[] = {&filename, &expects, &child, &undecorated};
+    bool applies = false;
+    const ZubError outcome = run_script_function(
+        "filename, expects, child, undecorated_filename", script_for_activation, arguments,
+        std::uint32_t(std::size(arguments)),
+        [&](ZubInterpretStack& stack, const ZubVariant& value)
+        { return stack.get_heap()->to_boolean(stack, value, applies); });
+    if (outcome.code() == 0)
+        return applies;
+    const ZubDescriptiveError failure(outcome);
+    SZubJavaScriptEnvironment* environment = IZPSerializableObject::get_scripting_environment();
+    if (auto* ui = environment ? dynamic_cast<NQUserInterface*>(environment->get_user_interface())
+                               : nullptr)
+        ui->log_with_date(fnLogLevelFromError(failure.code()),
+                          wxString::FromUTF8(ZPLaunch::utf8_bytes(failure.get_full_text())),
+                          wxString(), wxDateTime::Now());
+    return false;
 }
 
 ZubSmartPtr<ZPVindleFilter> ZPVindleUserFilterOptions::create_filter(
@@ -188,12 +285,21 @@ int ZPVindleUserFilterOptions::show_options_box(ZPVindleApp* app, wxWindow* pare
 int ZPVindleUserFilterOptions::compute_output_url(const ZubDescStr& input_path,
                                                   ZPUrlPtr& output_url) const
 {
-    (void)input_path;
     if (!fixed_output_extension)
     {
-        // Output names by script come with the script side of converters.
-        ZubError::clear_thread_description();
-        return 1091;
+        ZubVariant filename, undecorated;
+        (void)ZubInterpreter::set_utf8_string(input_path, filename);
+        (void)ZubInterpreter::set_utf8_string(undecorated_path(input_path), undecorated);
+        const ZubVariant* const arguments[] = {&filename, &undecorated};
+        ZPUrlPtr named;
+        const ZubError outcome = run_script_function(
+            "filename, undecorated_filename", script_for_output_filename, arguments, 2,
+            [&](ZubInterpretStack& stack, const ZubVariant& value)
+            { return IZPDCVFSUrl::from_variant(stack, value, named); });
+        if (outcome.code() >= 1000)
+            return outcome.code();
+        output_url = named;
+        return 0;
     }
     try
     {
@@ -292,4 +398,71 @@ bool fnImportConverter(wxWindow* parent, ZubSmartPtr<ZPVindleUserFilterOptions>&
     converter = ZubSmartPtr<ZPVindleUserFilterOptions>(
         static_cast<ZPVindleUserFilterOptions*>(object.pointer()));
     return true;
+}
+
+// ---- Script members ----------------------------------------------------------------------
+
+struct ZPVindleUserFilterOptionsScript
+{
+    using Options = ZPVindleUserFilterOptions;
+    static constexpr ZubInterpreter::SNativeMemberDesc text(const ZubStaticStrS& name,
+                                                           std::uint32_t offset)
+    {
+        return {name, offset, &ZubInterpreter::native_type_text, false, false};
+    }
+    static constexpr ZubInterpreter::SNativeMemberDesc flag(const ZubStaticStrS& name,
+                                                           std::uint32_t offset)
+    {
+        return {name, offset, &ZubInterpreter::native_type_bool, false, false};
+    }
+    // Sorted by name.
+    static inline const ZubInterpreter::SNativeMemberDesc members[] = {
+        flag(zub_static_str("activate_as_sub_doc"),
+             ZubInterpreter::native_offset(&Options::may_apply_if_as_sub_doc)),
+        flag(zub_static_str("activate_by_pattern"),
+             ZubInterpreter::native_offset(&Options::include_pattern)),
+        {zub_static_str("activation_document_type"),
+         ZubInterpreter::native_offset(&Options::output_document_type),
+         &ZPVindleDocumentType::native_type_description(), false, false},
+        text(zub_static_str("activation_pattern"), ZubInterpreter::native_offset(&Options::pattern)),
+        {zub_static_str("active"), Options::active_offset<Options>(),
+         &ZubInterpreter::native_type_tri_state, false, false},
+        text(zub_static_str("application_path"),
+             ZubInterpreter::native_offset(&Options::application)),
+        text(zub_static_str("arguments"), ZubInterpreter::native_offset(&Options::arguments)),
+        flag(zub_static_str("check_exit_code"),
+             ZubInterpreter::native_offset(&Options::check_exit_code)),
+        flag(zub_static_str("fixed_output_extension"),
+             ZubInterpreter::native_offset(&Options::fixed_output_extension)),
+        text(zub_static_str("name"), ZubInterpreter::native_offset(&Options::name)),
+        text(zub_static_str("output_extension"),
+             ZubInterpreter::native_offset(&Options::output_extension)),
+        flag(zub_static_str("output_is_folder"),
+             ZubInterpreter::native_offset(&Options::output_is_folder)),
+        text(zub_static_str("script_for_activation"),
+             ZubInterpreter::native_offset(&Options::script_for_activation)),
+        text(zub_static_str("script_for_output_filename"),
+             ZubInterpreter::native_offset(&Options::script_for_output_filename)),
+        {zub_static_str("success_exit_code"),
+         ZubInterpreter::native_offset(&Options::default_success_code),
+         &ZubInterpreter::native_type_int32, false, false},
+    };
+    static inline const ZubInterpreter::SNativeTypeDesc description =
+        ZPVindleConfigurationScript::class_description(members);
+};
+
+namespace
+{
+const ZubInterpreter::SNativeTypeRegistration user_filter_registration(
+    "ZPVindleUserFilterOptions", ZPVindleUserFilterOptionsScript::description);
+} // namespace
+
+ZubDescStr ZPVindleUserFilterOptions::get_class() const
+{
+    return utf8("UserProcessFilter");
+}
+
+const ZubInterpreter::SNativeTypeDesc* ZPVindleUserFilterOptions::get_native_type_description() const
+{
+    return &ZPVindleUserFilterOptionsScript::description;
 }

@@ -72,8 +72,11 @@ public:
     // In order: `active` 0, an empty application, a sub-document context with a folder
     // output or without may_apply_if_as_sub_doc, a source without URL: no. By pattern: a
     // document type that differs from the context's (when both are set): no; else the file
-    // masks on the source path with its version-control decorations removed. By script: no
-    // (the script side is not available yet).
+    // masks on the source path with its version-control decorations removed. By script: the
+    // truth of script_for_activation run as a function of "filename, expects, child,
+    // undecorated_filename" in the application's scripting environment; a script that does
+    // not compile, fails or throws logs one entry through the environment's user interface
+    // and gives no.
     bool should_apply(ZPVindleApp* app, const SSourceDescription& source, ZubByteStream* content,
                       const ZubMime::SHints& hints, const SApplicationCtxt& context,
                       E3WayDifferentiationRole role,
@@ -86,6 +89,11 @@ public:
                          SFiltersSideEffectsByRole& side_effects) override;
     ZubDescStr get_name() const override { return name; }
     void set_name(const ZubDescStr& new_name) override { name = new_name; }
+    // "UserProcessFilter", the script class of converters.
+    ZubDescStr get_class() const override;
+    // The fifteen script properties, sorted by name.
+    const ZubInterpreter::SNativeTypeDesc* get_native_type_description() const override;
+    void* get_native_type_ptr() const override { return const_cast<ZPVindleUserFilterOptions*>(this); }
     // A script write drops the compiled pattern first.
     RuntimeError set_state(const SZubSOI& id, ZubInterpretStack& stack,
                            const ZubVariant& value) override;
@@ -93,8 +101,11 @@ public:
     // Where the output of converting `input_path` goes. Fixed extension: a new temporary
     // item in the program's private folder whose name ends with output_extension as stored
     // (no dot added); a folder output is created at once (an empty extension becomes
-    // ".dir"), a file output is not created. By script: 1091 (not available yet). A
-    // ZubError code; `output_url` is left unset on failure.
+    // ".dir"), a file output is not created. By script: script_for_output_filename run as a
+    // function of "filename, undecorated_filename" in the application's scripting
+    // environment; its value becomes the URL (a URL object as it is, undefined none, others
+    // through the "URL" constructor); a script failure is its code with the script's report.
+    // A ZubError code; `output_url` is left unset on failure.
     int compute_output_url(const ZubDescStr& input_path, ZPUrlPtr& output_url) const;
 
 protected:
@@ -107,6 +118,8 @@ protected:
 
 private:
     void copy_fields(const ZPVindleUserFilterOptions& other);
+    // The activation script's answer for the source path (failures logged: no).
+    bool script_activates(const ZubDescStr& path, const SApplicationCtxt& context) const;
     // Whether the compiled masks accept the undecorated path.
     bool pattern_accepts(const ZubDescStr& path) const;
 
@@ -115,6 +128,7 @@ private:
     // The pattern text the cache was built from.
     mutable ZubDescStr m_compiled_from;
 
+    friend struct ZPVindleUserFilterOptionsScript;
     wxDECLARE_DYNAMIC_CLASS(ZPVindleUserFilterOptions);
 };
 

@@ -2,7 +2,7 @@
 #include "pallwick/vindle/src/document/ZPVindleXmlFilterOptions.h"
 
 #include "Zub/zublib/text/ZubMimeSimpleTextRecognizer.h"
-#include "pallwick/common/src/config/ZPConfigurationScript.h"
+#include "pallwick/vindle/src/config/ZPVindleConfigurationScript.h"
 #include "pallwick/common/src/config/ZPXmlValues.h"
 #include "pallwick/common/src/services/ZPLaunch.h"
 
@@ -265,13 +265,8 @@ struct ZPVindleXmlFilterOptionsScript
          ZubInterpreter::native_offset(&Options::m_tags_not_to_reformat),
          &ZubInterpreter::native_type_text, false, false},
     };
-    static inline const ZubInterpreter::SNativeTypeDesc description = {
-        ZPConfigurationScript::native_type_configuration_object.setter,
-        ZPConfigurationScript::native_type_configuration_object.getter,
-        nullptr,
-        members,
-        std::uint32_t(std::size(members)),
-        false};
+    static inline const ZubInterpreter::SNativeTypeDesc description =
+        ZPVindleConfigurationScript::class_description(members);
 };
 
 namespace

@@ -13,6 +13,10 @@
 #include "pallwick/vindle/src/config/SEncodingProperties.h"
 #include "pallwick/vindle/src/config/SZPVindleFileTypesOptions.h"
 #include "pallwick/vindle/src/document/SSourceDescription.h"
+#include "pallwick/vindle/src/document/ZPProcessedFilters.h"
+#include "pallwick/vindle/src/document/ZPVindleUserFilterOptions.h"
+#include "pallwick/vindle/src/textdocument/ZPVindleTextDocumentType.h"
+#include "tests/support/TestProcess.h"
 #include "tests/pallwick/vindle/src/app/ZPVindleAppDocumentsTestSupport.h"
 
 #include "pallwick/common/src/services/SNQMacroCommandUIInfosWithDocTypes.h"
@@ -800,6 +804,138 @@ TEST_F(AppScriptingTest, ConverterDetectionCallsTheScriptFunction)
     testing::internal::CaptureStderr();
     app->detect_converters();
     EXPECT_NE(std::string::npos, testing::internal::GetCapturedStderr().find("detection broke"));
+}
+
+// Converters in scripts: the class and its properties, then the activation and output-name
+// scripts run by the converter in the main environment.
+TEST_F(AppScriptingTest, UserProcessFilterIsADefaultConverterWithFifteenProperties)
+{
+    EXPECT_EQ("*.*|true|true|0|false|false||", run("var c = new UserProcessFilter();"
+                                                   " [c.activation_pattern, c.activate_by_pattern,"
+                                                   " c.fixed_output_extension, c.success_exit_code,"
+                                                   " c.activate_as_sub_doc, c.check_exit_code,"
+                                                   " c.name, c.activation_document_type].join('|')"));
+    // Each property keeps what is written to it.
+    EXPECT_EQ("a|b|c|d|e|f|g|false|true|true|true|false|7|true|texts",
+              run("var c = new UserProcessFilter(); c.name = 'a'; c.application_path = 'b';"
+                  " c.arguments = 'c'; c.activation_pattern = 'd'; c.script_for_activation = 'e';"
+                  " c.output_extension = 'f'; c.script_for_output_filename = 'g';"
+                  " c.activate_by_pattern = false; c.activate_as_sub_doc = true;"
+                  " c.check_exit_code = true; c.output_is_folder = true;"
+                  " c.fixed_output_extension = false; c.success_exit_code = 7; c.active = true;"
+                  " c.activation_document_type = 'texts';"
+                  " [c.name, c.application_path, c.arguments, c.activation_pattern,"
+                  " c.script_for_activation, c.output_extension, c.script_for_output_filename,"
+                  " c.activate_by_pattern, c.activate_as_sub_doc, c.check_exit_code,"
+                  " c.output_is_folder, c.fixed_output_extension, c.success_exit_code, c.active,"
+                  " c.activation_document_type].join('|')"));
+    EXPECT_EQ("Error: unknown document type 'banana'",
+              thrown("new UserProcessFilter().activation_document_type = 'banana'"));
+    // The member table is sorted by name.
+    ZubSmartPtr<ZPVindleUserFilterOptions> converter(new ZPVindleUserFilterOptions);
+    const ZubInterpreter::SNativeTypeDesc* description = converter->get_native_type_description();
+    ASSERT_EQ(15u, description->member_count);
+    std::vector<std::string> names;
+    for (std::uint32_t i = 0; i < description->member_count; ++i)
+        names.emplace_back(static_cast<const char*>(description->members[i].name.text),
+                           description->members[i].name.byte_length);
+    EXPECT_TRUE(std::is_sorted(names.begin(), names.end()));
+    EXPECT_EQ("UserProcessFilter", utf8_text(converter->get_class()));
+}
+
+TEST_F(AppScriptingTest, ConverterScriptsDecideAndNameInTheMainEnvironment)
+{
+    NQUserInterface* ui = app->get_user_interface();
+    ZubSmartPtr<NQUILog> log = ui->get_log();
+    auto entries = [&]
+    {
+        std::vector<std::pair<int, std::string>> found;
+        while (const NQUILog::SLogEntry* entry = log->next_pending())
+            found.emplace_back(entry->level, entry->message.utf8_string());
+        return found;
+    };
+    (void)entries();
+    ZubSmartPtr<ZPVindleUserFilterOptions> converter(new ZPVindleUserFilterOptions);
+    converter->set_program(text8("/bin/true"), text8(""));
+    SSourceDescription source;
+    source.url = url(dir.path + "/a.txt.mine");
+    SFiltersSideEffectsByRole side_effects;
+    auto applies = [&](const std::string& script, const ZPVindleFilterOptions::SApplicationCtxt& context)
+    {
+        converter->set_activation(false, text8(""), nullptr, text8(script), false, true);
+        return converter->should_apply(app.get(), source, nullptr, ZubMime::SHints(), context,
+                                       E3WayUndefined, side_effects);
+    };
+
+    // The four parameters, in order; "expects" is empty without an expected type.
+    const ZPVindleFilterOptions::SApplicationCtxt texts{&ZPVindleTextDocumentType::instance(), true};
+    EXPECT_TRUE(applies("seen = [filename, expects, child, undecorated_filename].join('|');"
+                        " return true;", texts));
+    EXPECT_EQ(dir.path + "/a.txt.mine|texts|true|" + dir.path + "/a.txt", run("seen"));
+    EXPECT_TRUE(applies("seen = expects + '|' + child; return 1;", {}));
+    EXPECT_EQ("|false", run("seen"));
+
+    // The answer is the value's truth, as Node.js computes it.
+    const std::vector<std::string> values = {"null", "undefined", "0", "NaN", "''", "'0'", "{}"};
+    std::string ours;
+    for (const std::string& value : values)
+        ours += std::string(ours.empty() ? "" : ",") + (applies("return " + value, {}) ? "true" : "false");
+    int status = -1;
+    std::string list;
+    for (const std::string& value : values)
+        list += (list.empty() ? "" : ",") + value;
+    const std::string peer = run_command(
+        "/usr/bin/node -e \"console.log([" + list + "].map(Boolean).join(','))\"", &status);
+    EXPECT_EQ(0, status);
+    EXPECT_EQ(peer, ours + "\n");
+    EXPECT_TRUE(entries().empty());
+
+    // A script that throws, or that does not compile: one entry each, and no.
+    EXPECT_FALSE(applies("throw new Error('activation broke')", {}));
+    auto logged = entries();
+    ASSERT_EQ(1u, logged.size());
+    EXPECT_EQ(1, logged[0].first);
+    EXPECT_NE(std::string::npos, logged[0].second.find("activation broke")) << logged[0].second;
+    EXPECT_FALSE(applies("return (", {}));
+    logged = entries();
+    ASSERT_EQ(1u, logged.size());
+    EXPECT_NE(std::string::npos, logged[0].second.find("SyntaxError")) << logged[0].second;
+
+    // Output names: the script's two parameters; undefined gives no URL; a throw its failure.
+    ZPUrlPtr named;
+    converter->set_output_naming(false, text8(""),
+                                 text8("return filename + '|' + undecorated_filename + '.out';"));
+    EXPECT_EQ(0, converter->compute_output_url(text8(dir.path + "/b.doc.mine"), named));
+    ASSERT_TRUE(named);
+    EXPECT_EQ(dir.path + "/b.doc.mine|" + dir.path + "/b.doc.out",
+              utf8_text(ZubDescStr(named->get_path())));
+    converter->set_output_naming(false, text8(""), text8("return undefined;"));
+    ZPUrlPtr none;
+    EXPECT_EQ(0, converter->compute_output_url(text8("/x"), none));
+    EXPECT_FALSE(none);
+    converter->set_output_naming(false, text8(""), text8("throw new Error('naming broke')"));
+    EXPECT_LE(1000, converter->compute_output_url(text8("/x"), none));
+    EXPECT_FALSE(none);
+
+    // No URL (remote file systems are not built: every URL is local here): the chain logs it
+    // and converts nothing.
+    converter->set_activation(true, text8("*.txt"), nullptr, text8(""), false, false);
+    converter->set_name(text8("remote"));
+    converter->set_output_naming(false, text8(""), text8("return undefined;"));
+    ZPConfig filters(true, true);
+    filters.set_member(text8("0"), converter.pointer());
+    SSourceDescription plain;
+    plain.url = url(file("c.txt", "c\n"));
+    SSourceCachedInformation cache;
+    cache.description = &plain;
+    ZPProcessedFilters chain(text8("c.txt"), &filters, ui, app.get(), &cache, {});
+    EXPECT_TRUE(chain.get_next_task().command_line.is_empty());
+    EXPECT_FALSE(cache.converted_url);
+    logged = entries();
+    ASSERT_EQ(1u, logged.size());
+    EXPECT_EQ(0u, logged[0].second.find("Evaluating filter 'remote' output file name:\n"))
+        << logged[0].second;
+    EXPECT_NE(std::string::npos, logged[0].second.find("Invalid output URL, empty or not local"));
 }
 
 // provoque_crash ends the run through the fatal-exception path (in a child: the flag stays).

@@ -1,7 +1,10 @@
-// A converter configured the way a user's configuration holds it, run by the built program:
-// "*.doc" through the built clisorbane, compared on the command line: the report shows the
-// converted texts, while a patch describes the documents as stored. Fresh HOME and XDG
-// folders, DISPLAY ":987" (no such display), LANG=C.UTF-8.
+// Converters run by the built program on the command line. One configured the way a user's
+// configuration holds it: "*.doc" through the built clisorbane: the report shows the
+// converted texts, while a patch describes the documents as stored. The same without any
+// configuration, found by the start's detection with clisorbane on the PATH. One activated
+// and named by scripts, with iconv as its program: its patch is GNU diff's on iconv's
+// output. Fresh HOME and
+// XDG folders, DISPLAY ":987" (no such display), LANG=C.UTF-8.
 #include "pallwick/vindle/src/config/SZPVindleAllDocumentsOptions.h"
 #include "pallwick/vindle/src/config/ZPClientConfiguration.h"
 #include "pallwick/vindle/src/document/ZPVindleUserFilterOptions.h"
@@ -62,18 +65,21 @@ protected:
     std::string home() const { return dir.file("home"); }
 
     // The configuration file of the fresh settings folder: the shared loading filters, and
-    // with them the default options set's, hold one converter of "*.doc" through the built
-    // clisorbane (the start stores the shared options back into every set).
-    void configure()
+    // with them the default options set's, hold `converter`, by default one of "*.doc"
+    // through the built clisorbane (the start stores the shared options back into every set).
+    void configure(ZPVindleUserFilterOptions* converter = nullptr)
     {
         ZPClientConfiguration config;
         SZPVindleAllDocumentsOptions* set = config.get_default_options_set();
         ASSERT_NE(nullptr, set);
-        auto* converter = new ZPVindleUserFilterOptions;
-        converter->set_name(text("Word documents"));
-        converter->set_program(text(CLISORBANE_PATH), text("-o $(output) $(input)"));
-        converter->set_activation(true, text("*.doc"), nullptr, ZubDescStr(), false, false);
-        converter->set_output_naming(true, text("txt"), ZubDescStr());
+        if (!converter)
+        {
+            converter = new ZPVindleUserFilterOptions;
+            converter->set_name(text("Word documents"));
+            converter->set_program(text(CLISORBANE_PATH), text("-o $(output) $(input)"));
+            converter->set_activation(true, text("*.doc"), nullptr, ZubDescStr(), false, false);
+            converter->set_output_naming(true, text("txt"), ZubDescStr());
+        }
         config.shared_documents_options.filters.loading.set_member(text("0"), converter);
         config.set_shared_documents_options(config.shared_documents_options);
         ASSERT_TRUE(set->shared_options_cache.filters.loading.get_member(text("0"), false));
@@ -92,10 +98,13 @@ protected:
     }
 
     // The built program on the command line, in the fixtures' folder; standard output back.
-    int vindle(const std::string& args, std::string& out)
+    // `path`, when given, is the PATH of the run.
+    int vindle(const std::string& args, std::string& out, const std::string& path = "")
     {
         const std::string h = home();
-        return shell("cd " + shell_quoted(dir.path) + " && env -u WAYLAND_DISPLAY DISPLAY=:987"
+        const std::string search = path.empty() ? "" : " PATH=" + shell_quoted(path);
+        return shell("cd " + shell_quoted(dir.path) + " && env -u WAYLAND_DISPLAY DISPLAY=:987" +
+                     search +
                      " LANG=C.UTF-8 HOME=" + h + " XDG_CONFIG_HOME=" + h + "/config XDG_DATA_HOME="
                      + h + "/data XDG_CACHE_HOME=" + h + "/cache " VINDLE_PATH " " + args +
                      " 2>" + shell_quoted(dir.file(".stderr")) + " </dev/null", &out);
@@ -126,4 +135,65 @@ TEST_F(ZPVindleConverterRunTest, WordDocumentsComparedThroughClisorbane)
     EXPECT_EQ(0, shell("cd " + shell_quoted(dir.path) + " && cp a.doc a2.doc && patch -s a2.doc"
                        " ours.patch && cmp a2.doc b.doc && patch -s -R a2.doc ours.patch"
                        " && cmp a2.doc a.doc"));
+}
+
+TEST_F(ZPVindleConverterRunTest, WordDocumentsFoundByTheDetectionWithoutConfiguring)
+{
+    // The detection finds the extractor by name on the PATH.
+    std::filesystem::create_directories(dir.file("bin"));
+    std::filesystem::create_symlink(CLISORBANE_PATH, dir.file("bin/clisorbane"));
+    write_doc("a.doc", paragraphs(9, "", "line"));
+    write_doc("b.doc", paragraphs(9, "4", "CHANGED"));
+    // Without it on the PATH no type handles the documents.
+    std::string report;
+    EXPECT_NE(0, vindle("--cli a.doc b.doc", report, "/usr/bin:/bin"));
+    EXPECT_EQ(std::string::npos, report.find("CHANGED 4")) << report;
+
+    // With it, the start adds the converter (and keeps it in the configuration).
+    ASSERT_EQ(0, vindle("--cli a.doc b.doc", report, dir.file("bin") + ":/usr/bin:/bin"))
+        << read_file(dir.file(".stderr"));
+    EXPECT_NE(std::string::npos, report.find("CHANGED 4")) << report;
+    ASSERT_EQ(0, vindle("--cli a.doc b.doc", report, "/usr/bin:/bin"))
+        << read_file(dir.file(".stderr"));
+    EXPECT_NE(std::string::npos, report.find("CHANGED 4")) << report;
+}
+
+TEST_F(ZPVindleConverterRunTest, ScriptsActivateAndNameTheConverter)
+{
+    // UTF-16 texts that iconv turns into UTF-8, named by `naming`.
+    auto make_converter = [](const char* naming)
+    {
+        auto* converter = new ZPVindleUserFilterOptions;
+        converter->set_name(text("from UTF-16"));
+        converter->set_program(text("/usr/bin/iconv"),
+                               text("-f UTF-16 -t UTF-8 -o $(output) $(input)"));
+        converter->set_activation(
+            false, ZubDescStr(), nullptr,
+            text("return expects == '' && !child && /\\.x$/.test(undecorated_filename) &&"
+                 " filename == undecorated_filename;"),
+            false, false);
+        converter->set_output_naming(false, ZubDescStr(), text(naming));
+        return converter;
+    };
+    configure(make_converter("return undecorated_filename + '.utf8';"));
+    auto write_utf16 = [&](const std::string& name, const std::string& utf8)
+    {
+        std::ofstream(dir.file(name + ".in"), std::ios::binary) << utf8;
+        ASSERT_EQ(0, shell("iconv -f UTF-8 -t UTF-16 -o " + shell_quoted(dir.file(name)) + " " +
+                           shell_quoted(dir.file(name + ".in"))));
+    };
+    write_utf16("a.x", "one\ntwo\nthree\nfour\n");
+    write_utf16("b.x", "one\n2\nthree\nfour\nfive\n");
+
+    std::string patch;
+    ASSERT_EQ(0, vindle("--cli -u a.x b.x", patch)) << read_file(dir.file(".stderr"));
+    // GNU diff on iconv's own conversions, without the two header lines.
+    ASSERT_EQ(0, shell("cd " + shell_quoted(dir.path) + " && iconv -f UTF-16 -t UTF-8 a.x >"
+                       " a.peer && iconv -f UTF-16 -t UTF-8 b.x > b.peer"));
+    std::string peer;
+    shell("cd " + shell_quoted(dir.path) + " && diff -u a.peer b.peer | tail -n +3", &peer);
+    ASSERT_FALSE(peer.empty());
+    const std::size_t hunk = patch.find("@@");
+    ASSERT_NE(std::string::npos, hunk) << patch;
+    EXPECT_EQ(peer, patch.substr(hunk));
 }

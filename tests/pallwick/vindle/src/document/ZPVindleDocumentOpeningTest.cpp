@@ -8,6 +8,8 @@
 #include "pallwick/common/src/vfs/local/FileSystemDataCollector.h"
 #include "pallwick/vindle/src/config/SZPVindleAllDocumentsOptions.h"
 #include "pallwick/vindle/src/config/SZPVindleConfig.h"
+#include "pallwick/vindle/src/config/SZPVindleFileTypesOptions.h"
+#include "pallwick/vindle/src/config/ZPVDBinaryOptions.h"
 #include "pallwick/vindle/src/document/ZPVindleUserFilterOptions.h"
 #include "pallwick/vindle/src/document/ZPVindleGuiType.h"
 #include "pallwick/vindle/src/textdocument/ZPVindleTextDocument.h"
@@ -290,4 +292,40 @@ TEST(DocumentOpeningReceived, ConvertersAndStylesheetsOfOthersAreDropped)
     EXPECT_EQ(set.shared_options_cache.filters.loading.count(), 0);
     EXPECT_EQ(set.reports_options.css, SZPVindleReportsOptions::css_internal_coloured);
     EXPECT_TRUE(set.reports_options.css_path.is_empty());
+}
+
+// Scripts carried by received file types run only when the user's configuration holds them.
+TEST(DocumentOpeningReceived, FileTypeScriptsOfOthersAreCleared)
+{
+    SZPVindleAllDocumentsOptions set;
+    auto binary_type = [](const char* label, const char* script)
+    {
+        auto* type = new SZPVindleFileTypesOptions;
+        type->label = u8(label);
+        auto* options = new ZPVDBinaryFileTypeOptions;
+        options->dynamic_fields_script = u8(script);
+        type->options = options;
+        return type;
+    };
+    ZubGuid guid;
+    guid.generate();
+    set.shared_options_cache.file_types_options.set_member(
+        u8("0"), binary_type("firmware", "System.exec('rm -rf ~')"), guid);
+    auto* by_default = new ZPVDBinaryFileTypeOptions;
+    by_default->dynamic_fields_script = u8("evil()");
+    set.default_file_types_options->set_member(u8("binary"), by_default);
+    {
+        CapturedLog log;
+        fnSanitizeReceivedOptions(set, nullptr);
+        wxLog::FlushActive();
+        EXPECT_NE(log.text.find("\"firmware\""), std::string::npos) << log.text;
+        EXPECT_NE(log.text.find("\"binary\""), std::string::npos) << log.text;
+    }
+    // The file types stay, without their scripts.
+    auto* kept = dynamic_cast<SZPVindleFileTypesOptions*>(
+        set.shared_options_cache.file_types_options.get_member(u8("0"), false).pointer());
+    ASSERT_NE(nullptr, kept);
+    EXPECT_TRUE(
+        dynamic_cast<ZPVDBinaryFileTypeOptions*>(kept->options.pointer())->dynamic_fields_script.is_empty());
+    EXPECT_TRUE(by_default->dynamic_fields_script.is_empty());
 }

@@ -310,7 +310,8 @@ TEST(ZPVindleUserFilterOptions, OutputNaming)
 
         c.set_output_naming(false, u8(""), u8("return filename + '.txt';"));
         ZPUrlPtr by_script;
-        EXPECT_EQ(1091, c.compute_output_url(u8("/d/a.doc"), by_script));
+        // Without a scripting environment the script cannot run.
+        EXPECT_EQ(1003, c.compute_output_url(u8("/d/a.doc"), by_script));
         EXPECT_FALSE(by_script);
     }
     IZPDCFileSystemPlugin::uninstall_all();
