@@ -13,6 +13,7 @@
 #include <regex>
 #include <set>
 #include <sys/stat.h>
+#include <sys/wait.h>
 
 using namespace text_output_test;
 using vindle_test::read_file;
@@ -392,4 +393,82 @@ TEST_F(TextPatchImport, RejectedHunks)
     EXPECT_EQ(2, data->rejected_texts.Count());
     const std::string kept = str(*data->rejected_texts.Last());
     EXPECT_EQ(reject.substr(reject.find("@@")), kept.substr(kept.find("@@")));
+}
+
+namespace
+{
+constexpr const char* child_folder_variable = "VINDLE_PATCH_IMPORT_CHILD_FOLDER";
+constexpr int child_lines = 20000;
+} // namespace
+
+// Run by the test below under strace: patches "src.txt" into "tgt.txt" of the folder named
+// by the environment.
+TEST_F(TextPatchImport, DISABLED_WriteTargetChild)
+{
+    const char* folder = std::getenv(child_folder_variable);
+    ASSERT_NE(nullptr, folder);
+    const std::string at(folder);
+    auto document = open_paths(gui_type_diff2, {at + "/src.txt", at + "/tgt.txt"});
+    parse("--- a\n+++ b\n@@ -1 +1 @@\n-line 1\n+first\n");
+    // The outcome as the exit status: once writes fail, nothing can be printed.
+    const int code = import(*document, true);
+    std::_Exit(code >= 1000 ? 3 : 4);
+}
+
+TEST_F(TextPatchImport, FailedTargetWriteKeepsTheOldFile)
+{
+    if (run_command("command -v strace").empty())
+        GTEST_SKIP() << "strace is not installed";
+    const std::string folder = dir.path + "/safe";
+    ASSERT_EQ(0, ::mkdir(folder.c_str(), 0700));
+    vindle_test::write_file(folder + "/src.txt", numbered_lines(child_lines));
+    const std::string old_target = "old target\r\nkept byte for byte\n";
+    vindle_test::write_file(folder + "/tgt.txt", old_target);
+    char self[4096] = {};
+    ASSERT_GT(::readlink("/proc/self/exe", self, sizeof self - 1), 0);
+    const std::string child = "env " + std::string(child_folder_variable) + "=" + shell_quoted(folder) +
+                              " " + shell_quoted(self) +
+                              " --gtest_also_run_disabled_tests"
+                              " --gtest_filter=TextPatchImport.DISABLED_WriteTargetChild";
+
+    // A first run finds the writes into the file that replaces the target.
+    const std::string trace = dir.path + "/trace";
+    const std::string first = run_command("strace -f -qq -o " + shell_quoted(trace) +
+                                          " -e trace=openat,write " + child + " 2>&1");
+    ASSERT_TRUE(numbered_lines(child_lines).replace(0, 6, "first") == read_file(folder + "/tgt.txt"))
+        << first;
+    vindle_test::write_file(folder + "/tgt.txt", old_target);
+    std::istringstream lines(read_file(trace));
+    std::string main_pid, fd;
+    int writes = 0, chosen = 0, into_file = 0;
+    const std::regex opened("^(\\d+) +openat\\(AT_FDCWD, \"" + folder + "/\\.[^\"]*\", [^)]*\\) = (\\d+)");
+    const std::regex wrote("^(\\d+) +write\\((\\d+),");
+    for (std::string line; std::getline(lines, line);)
+    {
+        std::smatch m;
+        if (main_pid.empty())
+            main_pid = line.substr(0, line.find(' '));
+        if (fd.empty() && std::regex_search(line, m, opened) && m[1] == main_pid)
+            fd = m[2];
+        else if (std::regex_search(line, m, wrote) && m[1] == main_pid)
+        {
+            ++writes;
+            if (!fd.empty() && m[2] == fd && ++into_file <= 2)
+                chosen = writes;
+        }
+    }
+    ASSERT_FALSE(fd.empty()) << "no hidden sibling opened";
+    ASSERT_GT(chosen, 0);
+
+    // The second run fails that write with ENOSPC: the second write into the sibling when
+    // the stream writes in pieces, else its only one.
+    int status = 0;
+    const std::string output =
+        run_command("strace -f -qq -o /dev/null -e trace=write -e inject=write:error=ENOSPC:when=" +
+                        std::to_string(chosen) + "+ " + child + " 2>&1",
+                    &status);
+    ASSERT_TRUE(WIFEXITED(status)) << output;
+    EXPECT_EQ(3, WEXITSTATUS(status)) << "the failed write is reported";
+    EXPECT_EQ(old_target, read_file(folder + "/tgt.txt")) << output;
+    EXPECT_EQ((std::vector<std::string>{"src.txt", "tgt.txt"}), folder_names(folder));
 }
