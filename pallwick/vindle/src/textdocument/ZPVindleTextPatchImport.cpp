@@ -47,20 +47,36 @@ ZubDescStr utf8(const std::string& text)
     return ZubDescStr(text.data(), text.size(), ZubEnc::utf8);
 }
 
+// The pieces one after the other, reserved at once: appending piece by piece alone would copy
+// the text so far at every growth.
+template <class Pieces, class Each>
+ZubDescStr joined(const Pieces& pieces, Each each)
+{
+    std::uint64_t total = 0;
+    each(pieces, [&](const ZubDescStr& piece) { total += piece.get_length(); });
+    ZubDescStr text(ZubEnc::utf8);
+    if (!text.reserve(total, ZubEnc::utf8))
+        throw ZubError(1024);
+    each(pieces, [&](const ZubDescStr& piece) { text += piece; });
+    return text;
+}
+
 ZubDescStr joined(const CZUBList<ZubDescStr>& pieces)
 {
-    ZubDescStr text(ZubEnc::utf8);
-    for (auto it = pieces.Begin(); it != pieces.End(); ++it)
-        text += *it;
-    return text;
+    return joined(pieces, [](const CZUBList<ZubDescStr>& list, auto visit)
+                  {
+                      for (auto it = list.Begin(); it != list.End(); ++it)
+                          visit(*it);
+                  });
 }
 
 ZubDescStr joined(const CombStorage<ZubDescStr>& pieces)
 {
-    ZubDescStr text(ZubEnc::utf8);
-    for (std::uint32_t i = 0; i < pieces.nb_elem(); ++i)
-        text += pieces[i];
-    return text;
+    return joined(pieces, [](const CombStorage<ZubDescStr>& storage, auto visit)
+                  {
+                      for (std::uint32_t i = 0; i < storage.nb_elem(); ++i)
+                          visit(storage[i]);
+                  });
 }
 
 // The application's outcome and the pieces that make the patched text.
@@ -97,12 +113,12 @@ ZubError compose_patched_text(const ZubTextArray& source_lines, SApplication& ap
     try
     {
         ZubLCSDiff::compose(2, texts, applied.plan, lines);
+        patched = joined(lines);
     }
     catch (const ZubError& error)
     {
         return error;
     }
-    patched = joined(lines);
     return ZubError();
 }
 
@@ -328,7 +344,14 @@ ZubError ZPVindleTextDocument::import_data(std::int32_t format, ZPDocumentImport
         if (const int written = ZubUnixDiff::write_patch(patch_data->writer_options, rejection, lines);
             written >= 1000)
             return ZubError(written);
-        rejected_text = joined(lines);
+        try
+        {
+            rejected_text = joined(lines);
+        }
+        catch (const ZubError& error)
+        {
+            return error;
+        }
     }
 
     if (!single_item)
