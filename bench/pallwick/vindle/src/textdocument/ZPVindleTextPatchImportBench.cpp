@@ -31,16 +31,17 @@ constexpr int line_count = 1000000;
 constexpr int hunk_count = 10000;
 constexpr int spacing = line_count / hunk_count;
 
-std::string folder()
+// Made once and removed at exit (never destroyed before that).
+const std::string& folder()
 {
-    static const std::string made = []
+    static const std::string* made = []
     {
         char pattern[] = "/tmp/vindle-patch-import-bench-XXXXXX";
-        const char* made_folder = ::mkdtemp(pattern);
-        std::atexit([] { (void)std::system(("rm -rf " + folder()).c_str()); });
-        return std::string(made_folder ? made_folder : "/tmp");
+        const auto* path = new std::string(::mkdtemp(pattern) ? pattern : "");
+        std::atexit([] { (void)std::system(("rm -rf '" + folder() + "'").c_str()); });
+        return path;
     }();
-    return made;
+    return *made;
 }
 
 void write(const std::string& path, const std::string& text)
