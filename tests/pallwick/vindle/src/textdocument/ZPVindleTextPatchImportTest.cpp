@@ -472,3 +472,58 @@ TEST_F(TextPatchImport, FailedTargetWriteKeepsTheOldFile)
     EXPECT_EQ(old_target, read_file(folder + "/tgt.txt")) << output;
     EXPECT_EQ((std::vector<std::string>{"src.txt", "tgt.txt"}), folder_names(folder));
 }
+
+TEST_F(TextPatchImport, DirectionToleranceAndLineEnds)
+{
+    const std::string a = numbered_lines(12);
+    const std::string b = replace_line(a, 6, "six\n");
+    const std::string forward = diff_u(a, b);
+    struct Case
+    {
+        std::string source;
+        std::int32_t reversed;
+        std::int32_t context_lines;
+        std::string patched; // empty: nothing applied
+    };
+    // Outer context lines 3 and 9 changed: only a tolerance of one context line applies.
+    const std::string fuzzy = replace_line(replace_line(a, 3, "x\n"), 9, "y\n");
+    const Case cases[] = {
+        {a, 0, -1, b},
+        {b, 1, -1, a},
+        {b, 2, -1, a},
+        {a, 2, -1, b},
+        {b, 0, -1, ""},
+        {fuzzy, 0, -1, ""},
+        {fuzzy, 0, 1, replace_line(fuzzy, 6, "six\n")},
+        // max_line_moves -1: no displacement searched.
+        {"top\n" + a, 0, -1, ""},
+    };
+    parse(forward);
+    for (const Case& c : cases)
+    {
+        const std::string target = file("unchanged\n");
+        auto document = open_paths(gui_type_diff2, {file(c.source), target});
+        options->reversed = c.reversed;
+        options->context_lines = c.context_lines;
+        options->reject_remain_to_clipboard = false;
+        ASSERT_EQ(0, import(*document, true));
+        EXPECT_EQ(c.patched.empty() ? "unchanged\n" : c.patched, read_file(target))
+            << c.reversed << " " << c.context_lines;
+    }
+
+    // Inserted lines take the source's most used line end.
+    options->reversed = 0;
+    options->context_lines = -1;
+    parse("--- a\n+++ b\n@@ -1,2 +1,3 @@\n one\n+new\n two\n");
+    const std::string target = file("");
+    auto crlf = open_paths(gui_type_diff2, {file("one\r\ntwo\r\nthree\n"), target});
+    ASSERT_EQ(0, import(*crlf, true));
+    EXPECT_EQ("one\r\nnew\r\ntwo\r\nthree\n", read_file(target));
+
+    // Whole data: only the first patch of several applies.
+    parse("--- a\n+++ b\n@@ -1 +1 @@\n-one\n+1\n--- c\n+++ d\n@@ -1 +1 @@\n-1\n+2\n");
+    const std::string second = file("");
+    auto several = open_paths(gui_type_diff2, {file("one\n"), second});
+    ASSERT_EQ(0, import(*several, false));
+    EXPECT_EQ("1\n", read_file(second));
+}
