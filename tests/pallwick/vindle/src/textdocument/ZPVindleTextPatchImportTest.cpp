@@ -403,10 +403,11 @@ constexpr int child_lines = 20000;
 
 // Run by the test below under strace: patches "src.txt" into "tgt.txt" of the folder named
 // by the environment.
-TEST_F(TextPatchImport, DISABLED_WriteTargetChild)
+TEST_F(TextPatchImport, StraceSubject)
 {
     const char* folder = std::getenv(child_folder_variable);
-    ASSERT_NE(nullptr, folder);
+    if (!folder)
+        GTEST_SKIP() << "run by the fault-injection test";
     const std::string at(folder);
     auto document = open_paths(gui_type_diff2, {at + "/src.txt", at + "/tgt.txt"});
     parse("--- a\n+++ b\n@@ -1 +1 @@\n-line 1\n+first\n");
@@ -428,8 +429,7 @@ TEST_F(TextPatchImport, FailedTargetWriteKeepsTheOldFile)
     ASSERT_GT(::readlink("/proc/self/exe", self, sizeof self - 1), 0);
     const std::string child = "env " + std::string(child_folder_variable) + "=" + shell_quoted(folder) +
                               " " + shell_quoted(self) +
-                              " --gtest_also_run_disabled_tests"
-                              " --gtest_filter=TextPatchImport.DISABLED_WriteTargetChild";
+                              " --gtest_filter=TextPatchImport.StraceSubject";
 
     // A first run finds the writes into the file that replaces the target.
     const std::string trace = dir.path + "/trace";
