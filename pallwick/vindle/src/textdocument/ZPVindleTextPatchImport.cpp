@@ -209,9 +209,17 @@ ZubError ZPVindleTextDocument::import_data(std::int32_t format, ZPDocumentImport
     {
         const bool claimed = fnPatchSideExists(source_date);
         bool exists = false;
-        if (source_description.url)
-            if (const auto bound = IZPDCVFSUrl::bind(*source_description.url))
-                exists = IZPDCFileSystemItem::exists(*bound, false);
+        try
+        {
+            if (source_description.url)
+                if (const auto bound = IZPDCVFSUrl::bind(*source_description.url))
+                    exists = IZPDCFileSystemItem::exists(*bound, false);
+        }
+        catch (const ZubError&)
+        {
+            // A URL no file system serves names nothing that exists.
+            ZubError::clear_thread_description();
+        }
         if (claimed != exists)
         {
             const ZubDescStr parameters[2] = {

@@ -527,3 +527,19 @@ TEST_F(TextPatchImport, DirectionToleranceAndLineEnds)
     ASSERT_EQ(0, import(*several, false));
     EXPECT_EQ("1\n", read_file(second));
 }
+
+TEST_F(TextPatchImport, SkippedTargetIsTotallyRejected)
+{
+    parse("--- a\n+++ b\n@@ -1 +1 @@\n-one\n+1\n");
+    const std::string target = file("protected\n");
+    ASSERT_EQ(0, ::chmod(target.c_str(), 0444));
+    auto document = open_paths(gui_type_diff2, {file("one\n"), target});
+    options->reject_to_file = false;
+    ASSERT_EQ(0, import(*document, true));
+    // A write-protected target, not unprotected (the default answer), is skipped.
+    const std::string source = document->get_document_options().get_source(0).url->get_path().to_wx().utf8_string();
+    EXPECT_EQ(std::vector<std::string>{"Warning: patch for item " + source + " was totally rejected"},
+              log.lines(2));
+    EXPECT_EQ("protected\n", read_file(target));
+    EXPECT_EQ(1, data->rejected_texts.Count());
+}
