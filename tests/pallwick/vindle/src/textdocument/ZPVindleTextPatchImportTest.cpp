@@ -367,6 +367,14 @@ TEST_F(TextPatchImport, RejectedHunks)
     ASSERT_EQ(0, import(*document, true));
     EXPECT_EQ(reject, read_file(source + ".rej"));
 
+    // With reject_aside 1 the reject file goes beside the first role marked as output.
+    options->reject_aside = 1;
+    document->get_document_options_w().get_source_w(1).output = true;
+    ASSERT_EQ(0, import(*document, true));
+    EXPECT_EQ(reject, read_file(dir.path + "/out.c.rej"));
+    ::unlink((dir.path + "/out.c.rej").c_str());
+    options->reject_aside = 0;
+
     // Simulated: no reject file and nothing kept.
     ::unlink((source + ".rej").c_str());
     SNQUserSettings simulate;
