@@ -222,8 +222,9 @@ TEST_F(TextPatchImport, AgreesWithGnuPatchAndGitApply)
         for (int k = 0; k < 2; ++k)
         {
             const std::string base = file(partly, "partly" + std::to_string(k));
-            results[k] = run_command("patch -s -f -o - " + shell_quoted(base) + " < " +
-                                     shell_quoted(rejects[k]) + " 2>&1");
+            results[k] = run_command("patch -s -f -o - -r " + shell_quoted(base + ".rej") + " " +
+                                     shell_quoted(base) + " < " + shell_quoted(rejects[k]) +
+                                     " 2>&1");
         }
         EXPECT_EQ(results[1], results[0]) << ours;
 
