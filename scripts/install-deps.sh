@@ -14,7 +14,7 @@ packages=(
   vmtouch heaptrack
   # test peers
   libc-bin
-  diffutils patch git libxml2-utils python3 perl tzdata strace file media-types shared-mime-info xxd
+  diffutils patch patchutils git libxml2-utils python3 perl tzdata strace file media-types shared-mime-info xxd
   findutils util-linux coreutils nodejs node-acorn duktape xdg-user-dirs xdg-utils zip unzip curl xsltproc
   xclip subversion flex
   # data-race checks of the concurrent result space (ThreadSanitizer comes with gcc)

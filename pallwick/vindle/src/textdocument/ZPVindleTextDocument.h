@@ -386,6 +386,22 @@ public:
     ZubError build_patch_from_options(CZUBList<ZubDescStr>& lines, std::int32_t encoding,
                                       const ZPVindleDocumentExportOptions& options,
                                       NQUserInterface* ui);
+    // Applies a patch import (format 3 with patch import data and options, else 1003;
+    // ZPVindleTextPatchImport.cpp): the state's patch, else the data's first one, to the
+    // text of the options' source role (5: left), with the options' direction and tolerance.
+    // A dated patch side that contradicts the source's presence rejects the whole item. The
+    // patched text goes to the open editor of a single-file document (one undoable edit), to
+    // its text in memory without editor, or to the target role's file (a temporary file
+    // without URL; nothing written under question 45 "simulate"), which is then reloaded.
+    // Logs the outcome per item; the rejected hunks go to the options' rejection output
+    // (whole data), or to a reject file "<name>.<extension>" beside the reference role's
+    // file, else to the data's rejected texts (one patch of a folder).
+    ZubError import_data(std::int32_t format, ZPDocumentImportExportData* data,
+                         ZPVindleDocumentExportOptions* options, SNQUserSettings* settings,
+                         NQUserInterface* ui, ZPDocumentImportExportState* state) override;
+    // Replaces, in the editor of `role`, the part in which `after` differs from `before`
+    // (the editor's text) by one edit.
+    int replace_changed_part(std::int32_t role, const ZubDescStr& before, const ZubDescStr& after);
     ZubError prepare_load_or_save(bool saving, int flags, std::int32_t format,
                                   SNQUserSettings* settings, NQUserInterface* ui,
                                   std::int32_t& result, ZPVindleDocumentExportOptions* options,
