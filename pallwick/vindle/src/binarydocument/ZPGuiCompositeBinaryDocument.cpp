@@ -2,6 +2,8 @@
 // concatenation's positions, and the editor that reads the concatenation through the map.
 #include "pallwick/vindle/src/binarydocument/ZPGuiCompositeBinaryDocument.h"
 
+#include "Zub/zublib/core/CollectionPushAdaptor.h"
+#include "Zub/zublib/core/CombStorage.h"
 #include "pallwick/vindle/src/app/ZPVindleApp.h"
 #include "pallwick/vindle/src/config/SZPVindleConfig.h"
 #include "pallwick/vindle/src/document/ZPVDDocumentEvents.h"
@@ -18,18 +20,6 @@ ZubError not_implemented()
     ZubError::clear_thread_description();
     return ZubError(1002);
 }
-
-// Gathers a part's bookmarks before they are shifted.
-class PositionList : public ICollectionPush<unsigned long long>
-{
-public:
-    std::vector<unsigned long long> positions;
-    long push(const unsigned long long& value) override
-    {
-        positions.push_back(value);
-        return long(positions.size() - 1);
-    }
-};
 } // namespace
 
 ZPGuiCompositeBinaryDocument::ZPGuiCompositeBinaryDocument() = default;
@@ -448,10 +438,11 @@ void ZPGuiCompositeBinaryDocument::get_bookmarks_list(const Range& range,
         const std::uint64_t part_end = last ? entry.length : entry.length - 1;
         const std::uint64_t from = range.start > entry.start ? range.start - entry.start : 0;
         const std::uint64_t to = std::min<std::uint64_t>(range.end - entry.start, part_end);
-        PositionList local;
-        m_parts[index]->get_bookmarks_list(Range(from, to), local);
-        for (unsigned long long p : local.positions)
-            positions.push_back(entry.start + p);
+        CombStorage<unsigned long long> local;
+        CollectionPushAdaptor<unsigned long long, CombStorage<unsigned long long>> push(&local);
+        m_parts[index]->get_bookmarks_list(Range(from, to), push);
+        for (std::uint32_t i = 0; i < local.nb_elem(); ++i)
+            positions.push_back(entry.start + local[i]);
     }
     for (unsigned long long p : positions)
         out.push(p);

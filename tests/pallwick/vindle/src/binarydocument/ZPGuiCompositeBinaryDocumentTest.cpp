@@ -4,6 +4,8 @@
 // several parts against a python3 model of the content map, the exchange of two sides, the
 // dynamic fields and the splice guard.
 #include "pallwick/vindle/src/binarydocument/ZPGuiCompositeBinaryDocument.h"
+#include "Zub/zublib/core/CollectionPushAdaptor.h"
+#include "Zub/zublib/core/CombStorage.h"
 #include "pallwick/vindle/src/config/SZPVindleConfig.h"
 #include "pallwick/vindle/src/document/ZPVindleDocumentType.h"
 #include "tests/pallwick/vindle/src/binarydocument/BinaryDocumentFixture.h"
@@ -33,16 +35,17 @@ public:
     }
 };
 
-class Positions : public ICollectionPush<unsigned long long>
+std::vector<unsigned long long> listed(ZPGuiCompositeBinaryDocument& side, std::uint64_t start,
+                                       std::uint64_t end)
 {
-public:
-    std::vector<unsigned long long> values;
-    long push(const unsigned long long& value) override
-    {
-        values.push_back(value);
-        return long(values.size() - 1);
-    }
-};
+    CombStorage<unsigned long long> found;
+    CollectionPushAdaptor<unsigned long long, CombStorage<unsigned long long>> push(&found);
+    side.get_bookmarks_list({start, end}, push);
+    std::vector<unsigned long long> out;
+    for (std::uint32_t i = 0; i < found.nb_elem(); ++i)
+        out.push_back(found[i]);
+    return out;
+}
 
 // A side whose kind gives a content scripter, counting the requests.
 class ScriptedSide : public ZPGuiCompositeBinaryDocument
@@ -299,9 +302,7 @@ TEST_F(CompositeBinarySides, BookmarksTranslateToTheParts)
     side->add_bookmark(30); // the total length: the last part
     EXPECT_EQ(20u, side->get_parts()[1]->goto_next_bookmark(0, 6));
     side->add_bookmark(2);
-    Positions listed;
-    side->get_bookmarks_list({0, 29}, listed);
-    EXPECT_EQ((std::vector<unsigned long long>{2, 15}), listed.values);
+    EXPECT_EQ((std::vector<unsigned long long>{2, 15}), listed(*side, 0, 29));
     side->delete_bookmark(15);
     EXPECT_EQ(30u, side->goto_next_bookmark(1, 3));
     side->clear_all_bookmarks();
@@ -356,10 +357,8 @@ TEST_F(CompositeBinarySides, BookmarksTranslateToTheParts)
         }
         else if (word == "list")
         {
-            Positions got;
-            side->get_bookmarks_list({numbers[0], numbers[1]}, got);
             EXPECT_EQ(std::vector<unsigned long long>(numbers.begin() + 2, numbers.end()),
-                      got.values);
+                      listed(*side, numbers[0], numbers[1]));
         }
     }
     EXPECT_EQ(60, layouts);
