@@ -18,7 +18,9 @@ ZPVindleApp::create_side_document(const ZPVindleDocumentType* type,
         ZubError::clear_thread_description();
         throw ZubError(1003);
     }
-    const wxClassInfo* side_class = type->get_sub_document_class();
+    // The part of a side is a plain single-source document; the sub-document class is the
+    // composite side itself.
+    const wxClassInfo* side_class = type->get_plain_document_class();
     wxObject* made = side_class ? side_class->CreateObject() : nullptr;
     auto* side = dynamic_cast<ZPBaseDocument*>(made);
     if (!side)

@@ -48,6 +48,11 @@ void ZPBinaryDocument::set_binary_document_type(const ZPVindleDocumentType* type
     g_binary_type = type;
 }
 
+const ZPVindleDocumentType* ZPBinaryDocument::get_binary_document_type()
+{
+    return g_binary_type;
+}
+
 const ZPVindleDocumentType* ZPBinaryDocument::get_document_type() const
 {
     return g_binary_type;

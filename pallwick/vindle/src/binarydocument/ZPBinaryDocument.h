@@ -54,6 +54,7 @@ public:
     // The binary document type that `get_document_type` and `resolve_document_type` answer
     // (not owned; null until the type registers itself).
     static void set_binary_document_type(const ZPVindleDocumentType* type);
+    static const ZPVindleDocumentType* get_binary_document_type();
 
     // ---- ZPVDDocument ----------------------------------------------------------------------
     void mark_as_saved() override {}

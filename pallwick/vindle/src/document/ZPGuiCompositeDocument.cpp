@@ -1,5 +1,8 @@
-// The side document of a dynamic comparison: its source and the role-level operations.
+// The side document of a dynamic comparison: its source, the role-level operations and the
+// content scripter.
 #include "pallwick/vindle/src/document/ZPGuiCompositeDocument.h"
+
+#include "Zub/zublib/script/ZubInterpretHeap.h"
 
 #include <utility>
 
@@ -39,4 +42,18 @@ void ZPGuiCompositeDocument::exchange_content(ZPGuiCompositeDocument& other)
     cache.assign(m_cache);
     m_cache.assign(other.m_cache);
     other.m_cache.assign(cache);
+}
+
+ZubScriptableObject* ZPGuiCompositeDocument::get_content_scripter()
+{
+    if (!m_content_scripter)
+        m_content_scripter = get_new_content_scripter();
+    return m_content_scripter;
+}
+
+void ZPGuiCompositeDocument::gc_mark_used(ZubInterpretHeap& heap) const
+{
+    if (m_content_scripter)
+        heap.mark_used(m_content_scripter);
+    ZPVDDocument::gc_mark_used(heap);
 }

@@ -1,12 +1,14 @@
-// ZPGuiCompositeDocument: the document of one side of a dynamic comparison, presenting one
-// source as a whole made of parts. Until the composite documents land this holds what the
-// dynamic file-based document uses of it (the single source's description and cache, the
-// options and initialisation operations, the role-level forwards); the composite document
-// subsystem replaces it under this name.
+// ZPGuiCompositeDocument: the base of the document of one side of a dynamic comparison,
+// presenting one source as a whole made of parts, each handled by a document of its own. The
+// base owns the single source's description and cache (kinds whose parts hold the source
+// answer theirs instead), the side's file-type options, the loaded flag that gates the
+// forwarding of change events, and the content scripter, made once.
 //
 // Main thread only. Reference counted through its concrete class, like every document.
 #pragma once
 
+#include "Zub/zublib/core/ZubSmartPtr.h"
+#include "pallwick/common/src/config/IZPConfigurationObject.h"
 #include "pallwick/common/src/vfs/IZPDCFileStream.h"
 #include "pallwick/vindle/src/document/SSourceCachedInformation.h"
 #include "pallwick/vindle/src/document/SSourceDescription.h"
@@ -27,8 +29,9 @@ public:
     bool is_mono_file() const override { return true; }
 
     // ---- The single source ---------------------------------------------------------------
-    const SSourceDescription& get_source_description() const { return m_description; }
-    SSourceCachedInformation& get_source_cache() { return m_cache; }
+    // The base answers its own members; kinds whose parts carry the source answer theirs.
+    virtual const SSourceDescription& get_source_description() const { return m_description; }
+    virtual SSourceCachedInformation& get_source_cache() { return m_cache; }
 
     // The shared documents options the side works with (borrowed, may be null) and whether it
     // serves a sub-document.
@@ -46,12 +49,43 @@ public:
     // Exchanges source and content with `other` (another side of the same comparison).
     virtual void exchange_content(ZPGuiCompositeDocument& other);
 
+    // The side's file-type options (shared, may be null).
+    void set_file_type_options(const ZubSmartPtr<IZPConfigurationObject>& options)
+    {
+        m_file_type_options = options;
+    }
+    const ZubSmartPtr<IZPConfigurationObject>& get_file_type_options() const
+    {
+        return m_file_type_options;
+    }
+    // Whether the side was loaded (set by the kind's load); change events of the parts reach
+    // the side's watchers only then.
+    bool is_composite_loaded() const { return m_loaded; }
+
+    // ---- Scripting -------------------------------------------------------------------------
+    // The script object of the content: made by `get_new_content_scripter` on the first
+    // call, the same object afterwards (null while the kind gives none). Owned by the heap,
+    // kept alive by `gc_mark_used`.
+    ZubScriptableObject* get_content_scripter();
+    virtual ZubScriptableObject* get_new_content_scripter() { return nullptr; }
+    void gc_mark_used(ZubInterpretHeap& heap) const override;
+
 protected:
+    // Sends `event` to the watchers when the side is loaded.
+    void notify_if_loaded(const ZubWatcherEvent& event)
+    {
+        if (m_loaded)
+            notify_watchers(event);
+    }
+
+    bool m_loaded = false;
     SSourceDescription m_description;
     SSourceCachedInformation m_cache;
     const SZPVindleSharedDocumentsOptions* m_shared_options = nullptr;
     bool m_as_sub_document = false;
+    ZubSmartPtr<IZPConfigurationObject> m_file_type_options;
 
 private:
+    ZubScriptableObject* m_content_scripter = nullptr;
     wxDECLARE_ABSTRACT_CLASS(ZPGuiCompositeDocument);
 };

@@ -235,7 +235,7 @@ TEST_F(AppOptionsSetsTest, SideDocumentsAreNeverShared)
 {
     ZPVindleDocumentType::SDefinition definition =
         document_type_definition("composite-test", "Composite", nullptr, nullptr, false);
-    definition.sub_document_class = wxCLASSINFO(FakeSideDocument);
+    definition.plain_document_class = wxCLASSINFO(FakeSideDocument);
     ZPVindleDocumentType type(definition);
     SSourceDescription description;
     description.url = url(file("bin.dat", "0123"));

@@ -6,6 +6,7 @@
 #include "pallwick/common/src/vfs/IZPFileSystemDCUrl.h"
 #include "pallwick/vindle/src/config/SZPVindleAllDocumentsOptions.h"
 #include "pallwick/vindle/src/binarydocument/ZPBinaryDocument.h"
+#include "pallwick/vindle/src/binarydocument/ZPGuiCompositeBinaryDocument.h"
 #include "pallwick/vindle/src/config/ZPVDBinaryOptions.h"
 #include "pallwick/vindle/src/document/ZPVindleDocumentType.h"
 #include "pallwick/vindle/src/imagedocument/ZPVindleImageDocument.h"
@@ -333,6 +334,8 @@ TEST(ZPVindleDocumentClassRecords, RegisteredWithTheirBases)
     EXPECT_STREQ(L"ZPVindleImageDocument", wxCLASSINFO(ZPVindleImageDocument)->GetClassName());
     EXPECT_STREQ(L"ZPVDImageDiffOptions", wxCLASSINFO(ZPVDImageDiffOptions)->GetClassName());
     EXPECT_STREQ(L"ZPBinaryDocument", wxCLASSINFO(ZPBinaryDocument)->GetClassName());
+    EXPECT_STREQ(L"ZPGuiCompositeBinaryDocument",
+                 wxCLASSINFO(ZPGuiCompositeBinaryDocument)->GetClassName());
     const Row rows[] = {
         {"ZPVindleFileBasedDocument", L"ZPVindleDocument", false, true},
         {"ZPVindleDynamicFileBasedDocument", L"ZPVindleDocument", false, true},
