@@ -5,9 +5,14 @@
 
 #include "Zub/zublib/text/FoldedNWrappedPositionMapping.h"
 #include "Zub/zublib/text/FoldedPositions.h"
+#include "tests/support/TempFile.h"
+#include "tests/support/TestData.h"
+#include "tests/support/TestProcess.h"
 
 #include <gtest/gtest.h>
 #include <memory>
+#include <random>
+#include <sstream>
 #include <vector>
 
 namespace
@@ -131,6 +136,51 @@ TEST(DisplayedLinesConversion, FoldsAgainstStraightAndFoldedLines)
         FoldedText text0(c.lines0, c.folds0), text1(c.lines1, c.folds1);
         EXPECT_EQ(converted(c.associations, c.lines0, c.lines1, text0.mapping, text1.mapping),
                   c.expected);
+    }
+}
+
+TEST(DisplayedLinesConversion, RandomFoldsAgainstPythonModel)
+{
+    std::mt19937 random(155);
+    std::vector<std::pair<ULL, std::vector<std::pair<ULL, ULL>>>> cases;
+    std::ostringstream input;
+    for (int k = 0; k < 40; ++k)
+    {
+        const ULL n = 5 + random() % 200;
+        std::vector<std::pair<ULL, ULL>> folds;
+        // Folds of 2 to 12 lines, at least one straight line apart.
+        for (ULL at = random() % 4; at + 2 <= n; at += 1 + random() % 10)
+        {
+            const ULL end = std::min<ULL>(n, at + 2 + random() % 11);
+            folds.emplace_back(at, end);
+            at = end;
+        }
+        input << n;
+        for (const auto& [a, b] : folds)
+            input << ' ' << a << ' ' << b;
+        input << '\n';
+        cases.emplace_back(n, folds);
+    }
+    vindle_test::TempFile file(input.str());
+    int status = -1;
+    const std::string answers = vindle_test::run_command(
+        "python3 " +
+            vindle_test::shell_quoted(vindle_test::data_path("DisplayedLines/fold_pairs_model.py")) +
+            " < " + vindle_test::shell_quoted(file.path),
+        &status);
+    ASSERT_EQ(status, 0);
+    std::istringstream lines(answers);
+    for (const auto& [n, folds] : cases)
+    {
+        std::string line;
+        ASSERT_TRUE(std::getline(lines, line));
+        std::istringstream in(line);
+        Ranges expected;
+        for (ULL s0, s1, e0, e1; in >> s0 >> s1 >> e0 >> e1;)
+            expected.emplace_back(s0, s1, e0, e1);
+        FoldedText text0(n, folds), text1(n, {});
+        EXPECT_EQ(converted({Range2(0, 0, n, n)}, n, n, text0.mapping, text1.mapping), expected)
+            << line;
     }
 }
 
