@@ -4,6 +4,7 @@
 #include "Zub/zublib/core/ZubSort.h"
 #include "Zub/zublib/sequence/AssociationListExcerptT.h"
 #include "Zub/zublib/sequence/AssociationListRangedSubset.h"
+#include "Zub/zublib/sequence/BestSelection.h"
 #include "Zub/zublib/sequence/PointSideArrayOverRangeArrayConst.h"
 
 #include <vector>
@@ -142,6 +143,31 @@ void IAssociationListConstT<T>::build_selection_not_crossing(
     ZubSmartPtr<AssociationListExcerptT<T>> excerpt(
         new AssociationListExcerptT<T>(ListPtr(const_cast<IAssociationListConstT*>(this))));
     if (!excerpt->selection().build_filtered(crossing.data(), crossing.size(), false, n))
+        throw ZubError(1024);
+    out = excerpt;
+}
+
+template <class T>
+void IAssociationListConstT<T>::build_best_selection(ZubSmartPtr<AssociationListExcerptT<T>>& out,
+                                                     const SPoint2<T>* point, bool flag) const
+{
+    if (point)
+        build_selection_not_crossing(*point, out, flag);
+    FixedStorageS<unsigned long> chosen;
+    if (out.pointer())
+    {
+        Differentiation::Seq::compute_best_selection(*out, chosen);
+        if (!out->selection().filter(chosen.data(), chosen.nb_elem(), true))
+            throw ZubError(1024);
+        return;
+    }
+    // Chain order: increasing indices for a list in side-0 order, and still
+    // ordered on both sides for one that is not.
+    Differentiation::Seq::compute_best_selection(*this, chosen);
+    ZubSmartPtr<AssociationListExcerptT<T>> excerpt(
+        new AssociationListExcerptT<T>(ListPtr(const_cast<IAssociationListConstT*>(this))));
+    excerpt->set_applicability_range(this->get_applicability_range());
+    if (!excerpt->selection().build_filtered(chosen.data(), chosen.nb_elem(), true, nb_elem()))
         throw ZubError(1024);
     out = excerpt;
 }

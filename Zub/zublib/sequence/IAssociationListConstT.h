@@ -86,6 +86,15 @@ public:
     void build_selection_not_crossing(const SPoint2<T>& point,
                                       ZubSmartPtr<AssociationListExcerptT<T>>& out,
                                       bool flag) const;
+    // The best chain of non-crossing associations (BestSelection.h). With a
+    // point, the associations crossing it are dropped first
+    // (build_selection_not_crossing into out). When out then holds an
+    // excerpt, its selection is narrowed to the chain; otherwise out becomes
+    // a new excerpt of this list, with this list's applicability range,
+    // selecting the chain's indices in chain order. The flag is not
+    // read. 1024 on exhausted memory.
+    void build_best_selection(ZubSmartPtr<AssociationListExcerptT<T>>& out, const SPoint2<T>* point,
+                              bool flag) const;
 };
 
 extern template class IAssociationListConstT<unsigned long long>;
