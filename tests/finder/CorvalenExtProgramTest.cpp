@@ -1,5 +1,6 @@
 // The front corvalen-ext and the file-manager scripts run as processes, with a temporary HOME,
 // LANG per case and a stub main program that records its arguments and environment.
+#include "tests/support/TempFile.h"
 #include "tests/support/TestProcess.h"
 
 #include <gtest/gtest.h>
@@ -13,26 +14,18 @@
 
 namespace
 {
+using vindle_test::read_file;
 using vindle_test::run;
 using vindle_test::run_command;
 using vindle_test::shell_quoted;
-
-std::string read_file(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 class CorvalenExtProgramTest : public testing::Test
 {
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/corvalen-ext-XXXXXX";
-        ASSERT_NE(nullptr, mkdtemp(pattern));
-        root = pattern;
+        ASSERT_FALSE(scratch.path.empty());
+        root = scratch.path;
         home = root + "/home";
         ini = home + "/.config/Nordtafel/Pallwick/shellext.ini";
         stub = root + "/bin/vindle stub";
@@ -48,8 +41,6 @@ protected:
         run("chmod +x " + shell_quoted(stub));
         remember("", "", stub);
     }
-    void TearDown() override { run("rm -rf " + shell_quoted(root)); }
-
     void remember(const std::string& left, const std::string& ancestor, const std::string& program)
     {
         std::ofstream(ini) << "[vindleshellext]\nleft=" << left << "\nancestor=" << ancestor
@@ -79,6 +70,7 @@ protected:
         return read_file(root + "/argv");
     }
 
+    vindle_test::TempDir scratch;
     std::string root, home, ini, stub;
 };
 
@@ -189,6 +181,30 @@ TEST_F(CorvalenExtProgramTest, StartsTheProgramDirectly)
     EXPECT_NE(std::string::npos, execs[1].find("execve(\"" + stub + "\", [\"" + stub + "\", \""
                                                 + root + "/work/b\", \"" + root + "/work/a\", \"--reorder\"]"))
         << trace;
+}
+
+TEST_F(CorvalenExtProgramTest, RemembersThroughARenamedSibling)
+{
+    int status = -1;
+    front("--run 0 -- left.txt", &status, "C",
+          "strace -f -qq -s 4096 -e trace=openat,rename,renameat,renameat2 -o "
+              + shell_quoted(root + "/trace") + " ");
+    EXPECT_EQ(0, status);
+    const std::string trace = read_file(root + "/trace");
+    // The file itself is only opened for reading; the new text goes to a sibling.
+    std::istringstream lines(trace);
+    bool renamed = false;
+    for (std::string line; std::getline(lines, line);) {
+        if (line.find("\"" + ini + "\", O_") != std::string::npos) {
+            EXPECT_NE(std::string::npos, line.find("O_RDONLY")) << line;
+        }
+        if (line.find("rename") != std::string::npos && line.find("\"" + ini + ".") != std::string::npos
+            && line.find("\"" + ini + "\")") != std::string::npos)
+            renamed = true;
+    }
+    EXPECT_TRUE(renamed) << trace;
+    EXPECT_EQ("[vindleshellext]\nleft=" + root + "/work/left.txt\nancestor=\ncorvalen=" + stub + "\n",
+              read_file(ini));
 }
 
 TEST_F(CorvalenExtProgramTest, ScriptsCallTheFront)

@@ -2,6 +2,7 @@
 // case run with its own HOME and LANG.
 #include "finder/shellext/VindleShellExt.h"
 #include "tests/support/TestData.h"
+#include "tests/support/TempFile.h"
 #include "tests/support/TestProcess.h"
 
 #include <gtest/gtest.h>
@@ -15,8 +16,10 @@
 
 namespace
 {
+using vindle_test::read_file;
 using vindle_test::run;
 using vindle_test::shell_quoted;
+using vindle_test::write_file;
 
 // Takes ownership of a malloc'd text.
 std::string take(char* text)
@@ -34,28 +37,14 @@ void set_env(const char* name, const char* value)
         unsetenv(name);
 }
 
-std::string read_file(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void write_file(const std::string& path, const std::string& text)
-{
-    std::ofstream(path, std::ios::binary) << text;
-}
-
-// A temporary HOME with the configuration folder, removed at the end.
+// A temporary HOME with the configuration folder.
 class ShellExtTest : public testing::Test
 {
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/shellext-home-XXXXXX";
-        ASSERT_NE(nullptr, mkdtemp(pattern));
-        home = pattern;
+        ASSERT_FALSE(scratch.path.empty());
+        home = scratch.path;
         folder = home + "/.config/Nordtafel/Pallwick";
         ini = folder + "/shellext.ini";
         run("mkdir -p " + shell_quoted(folder));
@@ -63,11 +52,7 @@ protected:
         setenv("HOME", home.c_str(), 1);
         unsetenv("LANG");
     }
-    void TearDown() override
-    {
-        setenv("HOME", saved_home.c_str(), 1);
-        run("rm -rf " + shell_quoted(home));
-    }
+    void TearDown() override { setenv("HOME", saved_home.c_str(), 1); }
 
     // Loads the file, returning the three values and what was written to standard error.
     std::vector<std::string> load(std::string* errors = nullptr)
@@ -85,6 +70,7 @@ protected:
         return out;
     }
 
+    vindle_test::TempDir scratch;
     std::string home, folder, ini, saved_home;
 };
 
