@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <sys/stat.h>
@@ -14,27 +15,32 @@
 
 namespace
 {
-std::string make_home()
+// The temporary HOME, made at the first input and removed when the process ends.
+struct TemporaryHome
 {
-    char pattern[] = "/tmp/shellext-fuzz-XXXXXX";
-    if (!mkdtemp(pattern))
-        abort();
-    const std::string home = pattern;
-    std::string folder = home;
-    for (const char* part : {"/.config", "/Nordtafel", "/Pallwick"}) {
-        folder += part;
-        mkdir(folder.c_str(), 0700);
+    std::string path;
+    TemporaryHome()
+    {
+        char pattern[] = "/tmp/shellext-fuzz-XXXXXX";
+        if (!mkdtemp(pattern))
+            abort();
+        path = pattern;
+        std::string folder = path;
+        for (const char* part : {"/.config", "/Nordtafel", "/Pallwick"}) {
+            folder += part;
+            mkdir(folder.c_str(), 0700);
+        }
+        setenv("HOME", path.c_str(), 1);
     }
-    setenv("HOME", home.c_str(), 1);
-    return home;
-}
+    ~TemporaryHome() { std::filesystem::remove_all(path); }
+};
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     using vindle_fuzz::check;
-    static const std::string home = make_home();
-    const std::string ini = home + "/.config/Nordtafel/Pallwick/shellext.ini";
+    static const TemporaryHome home;
+    const std::string ini = home.path + "/.config/Nordtafel/Pallwick/shellext.ini";
     FILE* file = fopen(ini.c_str(), "wb");
     check(file != nullptr, "the temporary shellext.ini can be written");
     fwrite(data, 1, size, file);

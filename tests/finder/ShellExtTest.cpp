@@ -14,6 +14,8 @@
 #include <sys/stat.h>
 #include <vector>
 
+extern "C" int shell_ext_lists_from_c(void);
+
 namespace
 {
 using vindle_test::read_file;
@@ -342,5 +344,9 @@ TEST(ShellExtArguments, ArgumentsOfEachAction)
         EXPECT_EQ(c.joined, take(fnBuildVDShellExtActionParameters(c.code, values, copy))) << c.code;
     FileNameList_free(list);
     FileNameList_free(copy);
+}
+TEST(ShellExtArguments, ListsAndVectorsFromC)
+{
+    EXPECT_EQ(0, shell_ext_lists_from_c()) << "the line of the failed check in ShellExtListsC.c";
 }
 } // namespace
