@@ -1,0 +1,424 @@
+// What the diff controller keeps per file and pair while comparisons run:
+// recorded and combined replacements (against a python3 string oracle),
+// busy marks, the judging and carrying of results, excerpts of the text,
+// pair clearing, breakpoint look-ups and the position predicates.
+#include "tests/Zub/zublib/dynamic/DiffControllerFixture.h"
+
+#include "Zub/zublib/core/ZubError.h"
+#include "Zub/zublib/text/ZubDescStrTextEnumerator.h"
+#include "tests/support/PythonPeer.h"
+
+#include <gtest/gtest.h>
+#include <random>
+#include <sstream>
+
+using namespace dynobj_test;
+using Zub::Differentiation::Seq::IChangeList;
+using Zub::Differentiation::Seq::SChange;
+using Zub::Differentiation::Seq::TChangeList;
+
+namespace
+{
+using Action = DiffController::SAction;
+using Edit = IChangeList::SReplacement;
+
+class FilesController : public TestController
+{
+public:
+    using DiffController::identifier_counter;
+    using TestController::TestController;
+};
+
+Side* loose_side(Association& a, int file, unsigned long long start, unsigned long long end)
+{
+    a.sides[size_t(file)] = std::make_unique<Side>();
+    Side* s = a.sides[size_t(file)].get();
+    place(s->start, start);
+    place(s->end, end);
+    return s;
+}
+
+std::vector<SChange> changes_of(const CombStorage<SChange>& changes)
+{
+    std::vector<SChange> out;
+    for (uint32_t i = 0; i < changes.nb_elem(); ++i)
+        out.push_back(changes[i]);
+    return out;
+}
+
+void set_changes(CombStorage<SChange>& storage, const std::vector<SChange>& changes)
+{
+    storage.empty();
+    for (const SChange& c : changes)
+        *storage.new_top() = c;
+}
+
+// Checks each line "A len s r i ... | S R I" (replacements applied in turn to
+// a string of len labelled items against the one combined replacement) and
+// "E s1 r1 a1 s2 r2 a2 | b r a" (two edits of a labelled list against their
+// composition); prints "ok N" or the first bad line.
+const char* oracle = R"PY(
+import sys
+def apply(items, s, r, new):
+    return items[:s] + new + items[s + r:]
+count = 0
+fresh = -1
+for line in open(sys.argv[1]):
+    head, tail = line.split('|')
+    words = head.split()
+    want = [int(w) for w in tail.split()]
+    nums = [int(w) for w in words[1:]]
+    if words[0] == 'A':
+        n = nums[0]
+        orig = list(range(n))
+        cur = orig
+        for k in range(1, len(nums), 3):
+            s, r, i = nums[k:k + 3]
+            new = list(range(fresh, fresh - i, -1))
+            fresh -= i
+            cur = apply(cur, s, r, new)
+        S, R, I = want
+        good = len(cur) == n - R + I and cur[:S] == orig[:S] and cur[S + I:] == orig[S + R:]
+    else:
+        s1, r1, a1, s2, r2, a2 = nums
+        orig = list(range(40))
+        cur = apply(orig, s1, r1, ['x'] * a1)
+        cur = apply(cur, s2, r2, ['y'] * a2)
+        b, r, a = want
+        good = len(cur) == 40 - r + a and cur[:b] == orig[:b] and cur[b + a:] == orig[b + r:]
+    if not good:
+        print('bad ' + line.strip())
+        sys.exit(0)
+    count += 1
+print('ok %d' % count)
+)PY";
+} // namespace
+
+TEST(DiffControllerFiles, RecordActionCombines)
+{
+    DiffController::SFileInformation info;
+    DiffController::record_action(info, Action{1, 2, 3});
+    EXPECT_EQ(0u, info.recorded_actions.nb_elem());
+    EXPECT_EQ(Action(), info.combined_action);
+
+    struct Case
+    {
+        Action n, combined;
+    } const cases[] = {{{12, 2, 3}, {10, 5, 9}},  // inside the text C inserted
+                       {{5, 10, 2}, {5, 10, 5}},  // starting before C
+                       {{30, 2, 3}, {10, 19, 23}}, // after C's end
+                       {{15, 5, 1}, {10, 7, 6}}};  // over C's end
+    for (const Case& c : cases)
+    {
+        info.busy_comparisons = 1;
+        DiffController::record_action(info, Action{10, 5, 8});
+        DiffController::record_action(info, c.n);
+        EXPECT_EQ(c.combined, info.combined_action);
+        ASSERT_EQ(2u, info.recorded_actions.nb_elem());
+        EXPECT_EQ((Action{10, 5, 8}), info.recorded_actions[0]);
+        EXPECT_EQ(c.n, info.recorded_actions[1]);
+        info.busy_comparisons = 0;
+        DiffController::release_idle_file(info);
+        EXPECT_EQ(0u, info.recorded_actions.nb_elem());
+        EXPECT_EQ(Action(), info.combined_action);
+    }
+}
+
+TEST(DiffControllerFiles, CombinedActionAndEditCompositionAgainstPython)
+{
+    std::mt19937_64 rng(157);
+    std::ostringstream input;
+    for (int sequence = 0; sequence < 10000; ++sequence)
+    {
+        DiffController::SFileInformation info;
+        info.busy_comparisons = 1;
+        long long length = 1 + (long long)(rng() % 60);
+        input << "A " << length;
+        const int steps = 1 + int(rng() % 8);
+        for (int k = 0; k < steps; ++k)
+        {
+            const long long s = (long long)(rng() % (unsigned long long)(length + 1));
+            const long long r = (long long)(rng() % (unsigned long long)(length - s + 1));
+            const long long i = (long long)(rng() % 7);
+            DiffController::record_action(info, Action{s, r, i});
+            length += i - r;
+            input << ' ' << s << ' ' << r << ' ' << i;
+        }
+        const Action& c = info.combined_action;
+        input << " | " << c.start << ' ' << c.removed << ' ' << c.inserted << '\n';
+    }
+    for (int pair = 0; pair < 10000; ++pair)
+    {
+        const uint32_t s1 = uint32_t(rng() % 20), r1 = uint32_t(rng() % 6), a1 = uint32_t(rng() % 6);
+        const uint32_t n = 40 - r1 + a1;
+        const uint32_t s2 = uint32_t(rng() % (n + 1));
+        const uint32_t r2 = uint32_t(rng() % (n - s2 + 1)), a2 = uint32_t(rng() % 6);
+        const Edit e = DiffController::compose_edits(Edit{s1, r1, a1}, Edit{s2, r2, a2});
+        input << "E " << s1 << ' ' << r1 << ' ' << a1 << ' ' << s2 << ' ' << r2 << ' ' << a2
+              << " | " << e.first << ' ' << e.removed << ' ' << e.inserted << '\n';
+    }
+    const auto lines = vindle_test::run_python(oracle, input.str());
+    ASSERT_EQ(1u, lines.size());
+    EXPECT_EQ("ok 20000", lines[0]);
+    // The composition of the Part's example, and an empty first edit.
+    EXPECT_EQ((Edit{2, 2, 3}), DiffController::compose_edits(Edit{2, 1, 3}, Edit{4, 2, 1}));
+    EXPECT_EQ((Edit{7, 1, 0}), DiffController::compose_edits(Edit{}, Edit{7, 1, 0}));
+}
+
+TEST(DiffControllerFiles, BusyMarksAndIdleRelease)
+{
+    TestController controller(3);
+    const int compared = controller.add_pair_record(0, 1, false);
+    const int dependent = controller.add_pair_record(0, 2, true);
+    Association* a = controller.create_association(1);
+    loose_side(*a, 0, 0, 10);
+    loose_side(*a, 1, 0, 10);
+    loose_side(*a, 2, 0, 10);
+    controller.set_up_excerpts(*a, compared, -1);
+    controller.set_up_excerpts(*a, dependent, 0);
+    controller.files[0].text = new ZubDescStrTextEnumerator(ZubDescStr("hello"));
+
+    DiffController::SComparisonScope scope;
+    scope.association = a;
+    scope.pair = uint32_t(compared);
+    controller.set_busy(scope, true);
+    EXPECT_NE(0u, a->built_in_excerpts[0]->statuses[0].flags & Status::busy_bit);
+    EXPECT_EQ(1, controller.files[0].busy_comparisons);
+    EXPECT_EQ(1, controller.files[1].busy_comparisons);
+    EXPECT_EQ(0, controller.files[2].busy_comparisons);
+
+    // The dependent scope marks the dependent excerpt only.
+    DiffController::SComparisonScope dep = scope;
+    dep.pair = uint32_t(dependent) | DiffController::SComparisonScope::dependent_bit;
+    controller.set_busy(dep, true);
+    EXPECT_NE(0u, a->dependent_excerpts[0]->statuses[0].flags & Status::busy_bit);
+    EXPECT_EQ(0u, a->built_in_excerpts[1]->statuses[0].flags & Status::busy_bit);
+    EXPECT_EQ(2, controller.files[0].busy_comparisons);
+
+    auto excerpt = controller.get_text_excerpt(0);
+    ASSERT_TRUE(excerpt);
+    EXPECT_EQ(excerpt.pointer(), controller.get_text_excerpt(0).pointer());
+    EXPECT_EQ(5u, excerpt->get_length());
+    DiffController::record_action(controller.files[0], Action{1, 1, 2});
+    controller.set_busy(scope, false);
+    EXPECT_EQ(0u, a->built_in_excerpts[0]->statuses[0].flags & Status::busy_bit);
+    EXPECT_EQ(0, controller.files[1].busy_comparisons);
+    // File 0 still has the dependent comparison: nothing released.
+    EXPECT_EQ(1u, controller.files[0].recorded_actions.nb_elem());
+    EXPECT_TRUE(controller.files[0].text_excerpt);
+    controller.set_busy(dep, false);
+    EXPECT_EQ(0u, a->dependent_excerpts[0]->statuses[0].flags & Status::busy_bit);
+    EXPECT_EQ(0u, controller.files[0].recorded_actions.nb_elem());
+    EXPECT_EQ(Action(), controller.files[0].combined_action);
+    EXPECT_FALSE(controller.files[0].text_excerpt);
+    // A new excerpt after the release; none for a file without text.
+    EXPECT_NE(excerpt.pointer(), controller.get_text_excerpt(0).pointer());
+    EXPECT_FALSE(controller.get_text_excerpt(1));
+    EXPECT_EQ(controller.files[0].text.pointer(), controller.get_file_text(0).pointer());
+    controller.set_file_tracking(1, true);
+    EXPECT_TRUE(controller.files[1].tracking);
+}
+
+TEST(DiffControllerFiles, ResultsJudgedAndCarried)
+{
+    using Result = Zub::Differentiation::Seq::ResultSpace::SAssociationChanges;
+    FilesController controller(2);
+    const int p = controller.add_pair_record(0, 1, false);
+    Association* a = controller.create_association(1);
+    loose_side(*a, 0, 0, 200);
+    loose_side(*a, 1, 0, 200);
+    controller.set_up_excerpts(*a, p, -1);
+    auto& file = controller.files[0];
+    file.busy_comparisons = 1;
+
+    // The half rule: K = [0, R) against L = [0, 100).
+    for (long long overlap : {49, 50, 51})
+    {
+        DiffController::release_idle_file(file);
+        file.busy_comparisons = 1;
+        DiffController::record_action(file, Action{0, overlap, overlap});
+        Result result;
+        result.range = Range2(0, 0, 100, 100);
+        bool valid = false;
+        controller.check_result_against_edits(*a, p, result, valid);
+        EXPECT_EQ(overlap >= 50, valid) << overlap;
+        file.busy_comparisons = 0;
+    }
+
+    // Carried: (40, 60, 10) merges the touched change, an empty action is
+    // skipped; the range follows the edit.
+    DiffController::release_idle_file(file);
+    file.busy_comparisons = 1;
+    DiffController::record_action(file, Action{40, 60, 10});
+    DiffController::record_action(file, Action{30, 0, 0});
+    Result result;
+    result.range = Range2(0, 0, 100, 95);
+    set_changes(result.changes, {SChange(10, 10, 20, 15), SChange(60, 55, 70, 65)});
+    bool valid = false;
+    controller.check_result_against_edits(*a, p, result, valid);
+    ASSERT_TRUE(valid);
+    EXPECT_TRUE(Range2(0, 0, 50, 95) == result.range);
+    const auto changes = changes_of(result.changes);
+    ASSERT_EQ(2u, changes.size());
+    EXPECT_EQ(SChange(10, 10, 20, 15), changes[0]);
+    EXPECT_TRUE(SChange(40, 35, 50, 95).is_same_change(SChange(changes[1], 0)));
+    EXPECT_TRUE(changes[1].needs_details());
+    EXPECT_EQ(1u, changes[1].detail_level());
+
+    // An action after the carried range changes nothing; a later one inside
+    // it merges the changes it touches.
+    file.busy_comparisons = 0;
+    DiffController::release_idle_file(file);
+    file.busy_comparisons = 1;
+    DiffController::record_action(file, Action{40, 60, 10});
+    DiffController::record_action(file, Action{150, 0, 5});
+    DiffController::record_action(file, Action{2, 3, 1});
+    result.range = Range2(0, 0, 100, 95);
+    set_changes(result.changes, {SChange(10, 10, 20, 15), SChange(60, 55, 70, 65)});
+    controller.check_result_against_edits(*a, p, result, valid);
+    ASSERT_TRUE(valid);
+    EXPECT_TRUE(Range2(0, 0, 48, 95) == result.range);
+    ASSERT_EQ(3u, result.changes.nb_elem());
+    EXPECT_TRUE(SChange(2, 2, 3, 5).is_same_change(SChange(result.changes[0], 0)));
+    EXPECT_TRUE(result.changes[0].needs_details());
+    EXPECT_EQ(SChange(8, 10, 18, 15), result.changes[1]);
+    EXPECT_TRUE(SChange(38, 35, 48, 95).is_same_change(SChange(result.changes[2], 0)));
+
+    // Dropped by an insertion elsewhere: the range is to be compared again.
+    file.busy_comparisons = 0;
+    DiffController::release_idle_file(file);
+    file.busy_comparisons = 1;
+    DiffController::record_action(file, Action{150, 0, 5});
+    a->built_in_excerpts[0]->statuses[0].flags = 0;
+    controller.reactivated.clear();
+    result.range = Range2(0, 0, 100, 100);
+    controller.check_result_against_edits(*a, p, result, valid);
+    EXPECT_FALSE(valid);
+    EXPECT_NE(0u, a->built_in_excerpts[0]->statuses[0].flags & Status::must_compare_bit);
+    ASSERT_EQ(1u, controller.reactivated.size());
+    EXPECT_EQ(p, controller.reactivated[0].first);
+    EXPECT_TRUE(Range2(0, 0, 100, 100) == controller.reactivated[0].second);
+}
+
+TEST(DiffControllerFiles, IdentifiersSentinelAndPairClearing)
+{
+    FilesController controller(2);
+    EXPECT_EQ(1u, controller.next_identifier());
+    controller.identifier_counter = 4294967295ull;
+    EXPECT_EQ(4294967296ull, controller.next_identifier());
+
+    DiffController::set_up_file(controller.files[0], 0);
+    const auto& sentinel = controller.files[0].end_sentinel;
+    EXPECT_TRUE(sentinel.is_registered());
+    EXPECT_EQ(4611686018427387903ull, SPositionedTextItem::absolute_position(sentinel));
+    EXPECT_EQ(nullptr, sentinel.coordinate().owner());
+    EXPECT_EQ(1u, controller.count(0));
+
+    const int p = controller.add_pair_record(0, 1, false);
+    auto& pair = controller.files_pairs[uint32_t(p)];
+    auto* link = new Link();
+    place(link->first_side, 4);
+    place(link->second_side, 5);
+    pair.links.AddTail(link);
+    controller.segmentation(0).register_position(&link->first_side);
+    controller.segmentation(1).register_position(&link->second_side);
+    for (auto* list : {&pair.active_demands, &pair.inactive_demands})
+    {
+        auto* demand = new Demand();
+        place(demand->start, 1);
+        place(demand->end, 3);
+        list->AddTail(demand);
+        controller.segmentation(1).register_position(&demand->start);
+        controller.segmentation(1).register_position(&demand->end);
+    }
+    struct Receiver : DiffController::DiffEvents
+    {
+    } receiver;
+    pair.receivers.AddTail(&receiver);
+    pair.marker_a = pair.marker_b = 3;
+    EXPECT_EQ(5u, controller.count(1));
+    DiffController::clear_files_pair(pair);
+    EXPECT_EQ(1u, controller.count(0)); // the sentinel stays
+    EXPECT_EQ(0u, controller.count(1));
+    EXPECT_TRUE(pair.links.is_empty() && pair.active_demands.is_empty() &&
+                pair.inactive_demands.is_empty() && pair.receivers.is_empty());
+    EXPECT_EQ(-1, pair.first_file);
+    EXPECT_EQ(-1, pair.second_file);
+    EXPECT_EQ(-1, pair.marker_a);
+    EXPECT_EQ(-1, pair.marker_b);
+}
+
+TEST(DiffControllerFiles, BreakpointsAndPredicates)
+{
+    TestController controller(2);
+    const int p = controller.add_pair_record(0, 1, false);
+    Association* a = controller.create_association(1);
+    add_side(controller, *a, 0, 10, 50);
+    add_side(controller, *a, 1, 20, 70);
+    controller.set_up_excerpts(*a, p, -1);
+    add_link(controller, *a, p, 30, 44, 2);
+    using P = Zub::SPoint2<unsigned long long>;
+    EXPECT_TRUE(P(10, 20) == controller.get_breakpoint_positions(*a, p, -1));
+    EXPECT_TRUE(P(30, 44) == controller.get_breakpoint_positions(*a, p, 0));
+    EXPECT_TRUE(P(50, 70) == controller.get_breakpoint_positions(*a, p, 1));
+
+    Side side, other;
+    struct Case
+    {
+        unsigned long long s, e, rs, re;
+        bool at_limits, strictly_contains;
+    } const cases[] = {
+        {10, 20, 10, 20, true, false},  {10, 20, 5, 25, false, true},
+        {10, 20, 10, 25, false, true},  {10, 20, 12, 20, false, false},
+        {10, 10, 10, 15, true, false},  {10, 10, 5, 10, true, false},
+        {10, 10, 5, 15, false, true},   {10, 10, 11, 12, false, false},
+    };
+    for (const Case& c : cases)
+    {
+        place(side.start, c.s);
+        place(side.end, c.e);
+        const Zub::SRange1<unsigned long long> range(c.rs, c.re);
+        EXPECT_EQ(c.at_limits, DiffController::range_is_at_side_limits(range, side)) << c.rs;
+        EXPECT_EQ(c.strictly_contains, DiffController::range_strictly_contains_side(range, side))
+            << c.rs;
+    }
+    place(side.start, 1);
+    place(side.end, 2);
+    place(other.start, 1);
+    place(other.end, 2);
+    EXPECT_TRUE(DiffController::sides_are_equal(side, other));
+    other.values[1] = 4;
+    EXPECT_TRUE(DiffController::sides_have_same_positions(side, other));
+    EXPECT_FALSE(DiffController::sides_are_equal(side, other));
+    other.values[1] = side.values[1];
+    other.flags = Side::inapplicable_bit;
+    EXPECT_FALSE(DiffController::sides_are_equal(side, other));
+    other.flags = Side::automatic_bit; // not compared
+    EXPECT_TRUE(DiffController::sides_are_equal(side, other));
+    EXPECT_TRUE(DiffController::side_is_placed(side));
+    place(other.end, ~0ull);
+    EXPECT_FALSE(DiffController::side_is_placed(other));
+    EXPECT_FALSE(DiffController::sides_have_same_positions(side, other));
+
+    Association x, y;
+    x.flags = y.flags = 1;
+    EXPECT_TRUE(DiffController::same_codes_and_flags(x, y));
+    y.flags = 1 | 4; // bit 2 is not compared
+    EXPECT_TRUE(DiffController::same_codes_and_flags(x, y));
+    y.secondary_code = 3;
+    EXPECT_FALSE(DiffController::same_codes_and_flags(x, y));
+    y.secondary_code = x.secondary_code;
+    y.flags = 2;
+    EXPECT_FALSE(DiffController::same_codes_and_flags(x, y));
+
+    Link l1, l2;
+    place(l1.first_side, 3);
+    place(l1.second_side, 4);
+    place(l2.first_side, 3);
+    place(l2.second_side, 4);
+    EXPECT_TRUE(DiffController::items_have_same_positions(l1, l2));
+    EXPECT_TRUE(DiffController::item_is_placed(l1));
+    place(l2.second_side, ~0ull);
+    EXPECT_FALSE(DiffController::items_have_same_positions(l1, l2));
+    EXPECT_FALSE(DiffController::item_is_placed(l2));
+}
