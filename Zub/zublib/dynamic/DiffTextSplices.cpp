@@ -125,7 +125,7 @@ void DiffController::splice_pair_excerpt(int file, const SSplice& r, Seq::ESplic
     const Breakpoints& breakpoints = built_in.breakpoints;
 
     // The breakpoints inside the edit: from the first at or after its start,
-    // while not after the replacement.
+    // while neither ordered before the replacement nor beyond its removed text.
     uint32_t lo = 0, hi = breakpoints.nb_elem();
     while (lo < hi)
     {
@@ -137,9 +137,14 @@ void DiffController::splice_pair_excerpt(int file, const SSplice& r, Seq::ESplic
     }
     const uint32_t first_breakpoint = lo;
     uint32_t end_breakpoint = first_breakpoint;
-    while (end_breakpoint < breakpoints.nb_elem() &&
-           !is_after_replacement(r, on_side(breakpoints[end_breakpoint], side)))
+    const long long removed_end = r.replacement.start + r.replacement.old_length;
+    while (end_breakpoint < breakpoints.nb_elem())
+    {
+        const SegmentedCoord& c = on_side(breakpoints[end_breakpoint], side);
+        if (is_before_replacement(r, c) || (long long)position(c) > removed_end)
+            break;
         ++end_breakpoint;
+    }
 
     const SRange2<ull> old_range = get_pair_range(a, files_pair);
     SRange2<ull> range = old_range;
