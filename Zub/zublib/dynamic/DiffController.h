@@ -35,6 +35,7 @@
 #include "Zub/zublib/dynamic/PositionArrayReplacement.h"
 #include "Zub/zublib/dynamic/PositionedTextItems.h"
 #include "Zub/zublib/dynamic/SCouple.h"
+#include "Zub/zublib/sequence/AssociationListOverChangeList.h"
 #include "Zub/zublib/sequence/Associator.h"
 #include "Zub/zublib/sequence/ESpliceLocation.h"
 #include "Zub/zublib/sequence/ResultSpace.h"
@@ -514,6 +515,67 @@ public:
     // indices the first produced (all unsigned 32-bit).
     static Seq::IChangeList::SReplacement compose_edits(const Seq::IChangeList::SReplacement& p,
                                                         const Seq::IChangeList::SReplacement& n);
+
+    // ---- Walks over associations mapped through pairs (DiffControllerFiles.cpp) --------
+
+    // One step of a walk over the associations of a file: the range
+    // [start, end) of the file that the step covers, in association, before
+    // next (or up to its own side's end when next is null).
+    struct SAssociationWalk
+    {
+        DiffController* controller = nullptr;
+        int file = -1;
+        int files_pair = -1;
+        int pair_files[2] = {-1, -1};
+        SAnnotatedTextAssociation* association = nullptr;
+        SAnnotatedTextAssociation* next = nullptr;
+        unsigned long long start = 0;
+        unsigned long long end = 0;
+    };
+    // A range of a pair's two files (starts, then ends) and the unchanged
+    // stretches of the pair that cover it; it keeps the change list they are
+    // read from, which writers then copy before changing.
+    struct SMappedRange
+    {
+        Zub::SRange2<unsigned long long> range;
+        ChangeListPtr changes;
+        std::shared_ptr<Seq::AssociationListOverChangeList> unchanged;
+        ZubSmartPtr<IAssociationListConstT<unsigned long long>> associations;
+    };
+    struct SMappedRanges
+    {
+        CombStorage<SMappedRange> ranges;
+        Zub::SRange2<unsigned long long> bounding;
+    };
+    // Chooses the mapped ranges a walk collects: x and y both set keep it,
+    // both clear keep it up to the caller's limit, mixed answers pass it over.
+    class IMappedRangeSelector
+    {
+    public:
+        virtual ~IMappedRangeSelector() = default;
+        virtual void select(int files_pair, const SMappedRange& range, bool& x, bool& y) = 0;
+    };
+    // Moves a walk to its next step.
+    class IWalkAdvance
+    {
+    public:
+        virtual ~IWalkAdvance() = default;
+        virtual void advance(SAssociationWalk& walk) = 0;
+    };
+
+    static void init_association_walk(SAssociationWalk& walk, DiffController* controller,
+                                      int file, int files_pair, const int pair_files[2],
+                                      SAnnotatedTextAssociation* association,
+                                      SAnnotatedTextAssociation* next, unsigned long long start);
+    static bool walks_are_at_same_step(const SAssociationWalk& a, const SAssociationWalk& b);
+    SMappedRange map_range_through_pair(const SAssociationWalk& walk);
+    // Steps walk until it is at the step of end, collecting the selected
+    // mapped ranges into collection; bounding grows over those not empty on
+    // both sides.
+    void collect_mapped_ranges(SAssociationWalk& walk, const SAssociationWalk& end,
+                               IMappedRangeSelector& selector, uint32_t limit,
+                               Zub::SRange2<unsigned long long>& bounding, IWalkAdvance& advance,
+                               SMappedRanges& collection);
 
     // ---- Check and dump (PositionedItemsCheck.cpp) -------------------------------------
 

@@ -4,6 +4,8 @@
 #include "Zub/zublib/dynamic/DiffController.h"
 
 #include "Zub/zublib/core/ZubError.h"
+#include "Zub/zublib/sequence/AssociationListConstOverObjArray.h"
+#include "Zub/zublib/sequence/NullChangeList.h"
 
 #include <algorithm>
 
@@ -274,6 +276,118 @@ SPoint2<ull> DiffController::get_breakpoint_positions(const SAnnotatedTextAssoci
     const SegmentedCoord* second = nullptr;
     get_breakpoint_coordinates(a, files_pair, k, first, second);
     return SPoint2<ull>(position(*first), position(*second));
+}
+
+// ---- Walks -----------------------------------------------------------------------------
+
+void DiffController::init_association_walk(SAssociationWalk& walk, DiffController* controller,
+                                           int file, int files_pair, const int pair_files[2],
+                                           SAnnotatedTextAssociation* association,
+                                           SAnnotatedTextAssociation* next, ull start)
+{
+    walk.controller = controller;
+    walk.file = file;
+    walk.files_pair = files_pair;
+    walk.pair_files[0] = pair_files[0];
+    walk.pair_files[1] = pair_files[1];
+    walk.association = association;
+    walk.next = next;
+    walk.start = start;
+    const SAnnotatedTextAssociationSide* side =
+        next ? next->side(file) : association ? association->side(file) : nullptr;
+    if (!side)
+        throw ZubError(1003, "in DiffController::init_association_walk, no side in the file");
+    walk.end = position(next ? side->start : side->end);
+}
+
+bool DiffController::walks_are_at_same_step(const SAssociationWalk& a, const SAssociationWalk& b)
+{
+    return a.association == b.association && a.next == b.next && a.start == b.start &&
+           a.end == b.end;
+}
+
+DiffController::SMappedRange DiffController::map_range_through_pair(const SAssociationWalk& walk)
+{
+    SMappedRange mapped;
+    SAnnotatedTextAssociation& a = *walk.association;
+    const SFilesPair& pair = files_pairs[uint32_t(walk.files_pair)];
+    if (!a.has_applicable_side_in_pair(pair.first_file, pair.second_file))
+        return mapped;
+    const unsigned source = walk.file == pair.first_file ? 0 : 1;
+    const unsigned target = 1 - source;
+    mapped.range.start[source] = walk.start;
+    mapped.range.end[source] = walk.end;
+
+    const SRange2<ull> pair_range = get_pair_range(a, walk.files_pair);
+    const ChangeListPtr& changes = get_pair_changes(a, walk.files_pair);
+    mapped.changes = changes;
+    const Seq::IChangeListConst* list =
+        changes ? static_cast<const Seq::IChangeListConst*>(changes.pointer())
+                : &Seq::NullChangeList::instance();
+    mapped.unchanged = std::make_shared<Seq::AssociationListOverChangeList>(
+        list, pair_range.start, pair_range.end);
+    SRange2<ull> covered;
+    mapped.associations = mapped.unchanged->get_associations(
+        source == 0, SRange1<ull>(walk.start, walk.end), covered,
+        mapped.unchanged->get_new_mapping_context());
+    const SRange2<ull> bounds = bounding_range(*mapped.associations);
+    const bool none = mapped.associations->nb_elem() == 0;
+    mapped.range.start[target] = covered.start[source] == walk.start ? covered.start[target]
+                                 : none                              ? covered.start[target]
+                                                                     : bounds.start[target];
+    mapped.range.end[target] = covered.end[source] == walk.end ? covered.end[target]
+                               : none                          ? covered.end[target]
+                                                               : bounds.end[target];
+    return mapped;
+}
+
+void DiffController::collect_mapped_ranges(SAssociationWalk& walk, const SAssociationWalk& end,
+                                           IMappedRangeSelector& selector, uint32_t limit,
+                                           SRange2<ull>& bounding, IWalkAdvance& advance,
+                                           SMappedRanges& collection)
+{
+    auto is_void = [](const SRange2<ull>& r) {
+        return r.range(0).is_empty() && r.range(1).is_empty();
+    };
+    auto enlarge = [](SRange2<ull>& into, const SRange2<ull>& r) {
+        for (int s = 0; s < 2; ++s)
+        {
+            into.start[s] = std::min(into.start[s], r.start[s]);
+            into.end[s] = std::max(into.end[s], r.end[s]);
+        }
+    };
+    uint32_t kept_unselected = 0;
+    while (!walks_are_at_same_step(walk, end))
+    {
+        SMappedRange m = map_range_through_pair(walk);
+        bool x = false, y = false;
+        selector.select(walk.files_pair, m, x, y);
+        bool keep = x && y;
+        if (!x && !y && kept_unselected < limit)
+        {
+            ++kept_unselected;
+            keep = true;
+        }
+        if (keep)
+        {
+            if (collection.ranges.nb_elem() == 0)
+                collection.bounding = m.range;
+            else
+                enlarge(collection.bounding, m.range);
+            if (!is_void(m.range))
+            {
+                if (is_void(bounding))
+                    bounding = m.range;
+                else
+                    enlarge(bounding, m.range);
+            }
+            SMappedRange* slot = collection.ranges.new_top();
+            if (!slot)
+                throw ZubError(1024);
+            *slot = std::move(m);
+        }
+        advance.advance(walk);
+    }
 }
 
 // ---- Predicates ------------------------------------------------------------------------

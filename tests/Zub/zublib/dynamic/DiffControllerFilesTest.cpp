@@ -422,3 +422,119 @@ TEST(DiffControllerFiles, BreakpointsAndPredicates)
     EXPECT_FALSE(DiffController::items_have_same_positions(l1, l2));
     EXPECT_FALSE(DiffController::item_is_placed(l2));
 }
+
+TEST(DiffControllerFiles, RangesMappedThroughAPair)
+{
+    TestController controller(3);
+    const int p = controller.add_pair_record(0, 1, false);
+    Association* a = controller.create_association(1);
+    add_side(controller, *a, 0, 0, 100);
+    add_side(controller, *a, 1, 0, 105);
+    controller.set_up_excerpts(*a, p, -1);
+    auto& changes = a->built_in_excerpts[0]->changes;
+    changes = new TChangeList();
+    changes->append(SChange(10, 10, 20, 25));
+    changes->set_origin({0, 0}, true);
+
+    const int files[2] = {0, 1};
+    struct Case
+    {
+        int file;
+        unsigned long long a, b;
+        Range2 want;
+        uint32_t associations;
+    } const cases[] = {
+        {0, 30, 40, Range2(30, 35, 40, 45), 1},
+        {0, 12, 15, Range2(12, 10, 15, 25), 0}, // inside the change
+        {1, 35, 45, Range2(30, 35, 40, 45), 1},
+    };
+    for (const Case& c : cases)
+    {
+        DiffController::SAssociationWalk walk;
+        DiffController::init_association_walk(walk, &controller, c.file, p, files, a, nullptr,
+                                              c.a);
+        walk.end = c.b;
+        const auto m = controller.map_range_through_pair(walk);
+        EXPECT_TRUE(c.want == m.range) << c.a;
+        ASSERT_TRUE(m.associations);
+        EXPECT_EQ(c.associations, m.associations->nb_elem()) << c.a;
+    }
+
+    // The walk ends at the association's side end, or at the next one's start.
+    DiffController::SAssociationWalk walk;
+    DiffController::init_association_walk(walk, &controller, 0, p, files, a, nullptr, 0);
+    EXPECT_EQ(100u, walk.end);
+    Association* next = controller.create_association(2);
+    add_side(controller, *next, 0, 120, 130);
+    DiffController::init_association_walk(walk, &controller, 0, p, files, a, next, 0);
+    EXPECT_EQ(120u, walk.end);
+
+    // No applicable side in the pair: all zeros, no associations.
+    Association* other = controller.create_association(3);
+    add_side(controller, *other, 2, 0, 10);
+    add_side(controller, *other, 0, 0, 10, nullptr, Side::inapplicable_bit);
+    DiffController::init_association_walk(walk, &controller, 0, p, files, other, nullptr, 0);
+    const auto m = controller.map_range_through_pair(walk);
+    EXPECT_TRUE(Range2() == m.range);
+    EXPECT_FALSE(m.associations);
+}
+
+TEST(DiffControllerFiles, MappedRangesCollected)
+{
+    TestController controller(2);
+    const int p = controller.add_pair_record(0, 1, false);
+    Association* a = controller.create_association(1);
+    add_side(controller, *a, 0, 0, 100);
+    add_side(controller, *a, 1, 0, 100);
+    controller.set_up_excerpts(*a, p, -1);
+    a->built_in_excerpts[0]->changes = new TChangeList();
+
+    // Steps of ten items from 0 (the step at 40 empty); answers by step.
+    struct Selector : DiffController::IMappedRangeSelector
+    {
+        void select(int, const DiffController::SMappedRange& m, bool& x, bool& y) override
+        {
+            const auto k = m.range.start[0] / 10;
+            x = k == 0 || k == 3 || k == 4 || k == 5; // (true, true) for 0, 4
+            y = k == 0 || k == 2 || k == 4;           // (false, false) for 1, 6, 7
+        }
+    } selector;
+    struct Advance : DiffController::IWalkAdvance
+    {
+        void advance(DiffController::SAssociationWalk& w) override
+        {
+            w.start += 10;
+            w.end = w.start == 40 ? 40 : w.start + 10;
+        }
+    } advance;
+    const int files[2] = {0, 1};
+    DiffController::SAssociationWalk walk, end;
+    DiffController::init_association_walk(walk, &controller, 0, p, files, a, nullptr, 0);
+    walk.end = 10;
+    end = walk;
+    end.start = 80;
+    end.end = 90;
+    Range2 bounding; // empty on both sides
+    DiffController::SMappedRanges collection;
+    controller.collect_mapped_ranges(walk, end, selector, 2, bounding, advance, collection);
+    ASSERT_EQ(4u, collection.ranges.nb_elem());
+    const unsigned long long starts[] = {0, 10, 40, 60};
+    for (uint32_t i = 0; i < 4; ++i)
+        EXPECT_EQ(starts[i], collection.ranges[i].range.start[0]) << i;
+    EXPECT_TRUE(Range2(0, 0, 70, 70) == collection.bounding);
+    EXPECT_TRUE(Range2(0, 0, 70, 70) == bounding);
+    EXPECT_TRUE(DiffController::walks_are_at_same_step(walk, end));
+
+    // The caller's range ignores ranges empty on both sides.
+    bounding = Range2(45, 45, 45, 45);
+    DiffController::SMappedRanges only_empty;
+    DiffController::init_association_walk(walk, &controller, 0, p, files, a, nullptr, 40);
+    walk.end = 40;
+    end = walk;
+    end.start = 50;
+    end.end = 60;
+    controller.collect_mapped_ranges(walk, end, selector, 0, bounding, advance, only_empty);
+    ASSERT_EQ(1u, only_empty.ranges.nb_elem());
+    EXPECT_TRUE(Range2(40, 40, 40, 40) == only_empty.bounding);
+    EXPECT_TRUE(Range2(45, 45, 45, 45) == bounding);
+}
