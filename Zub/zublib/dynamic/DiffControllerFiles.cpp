@@ -184,15 +184,14 @@ void DiffController::check_result_against_edits(SAnnotatedTextAssociation& a, in
             // The range follows the edit and takes in the merged change.
             SRange2<ull> range = result.range;
             const ull p = splice.position, e = removed_end, ins = ull(action.inserted);
-            auto follow = [&](ull v, bool is_end) {
-                if (v >= e)
-                    return v + ins - splice.removed;
-                if (v > p)
-                    return is_end ? p + ins : p;
-                return v;
-            };
-            range.start[side] = follow(range.start[side], false);
-            range.end[side] = follow(range.end[side], true);
+            // By the rule the merge applies to the merged change's ends.
+            const ull start = range.start[side], end = range.end[side];
+            if (p < start)
+                range.start[side] = start >= e ? start + ins - splice.removed : p;
+            range.end[side] = end >= e        ? end + ins - splice.removed
+                              : direction == 1 ? (end >= p ? p : end)
+                              : end > p        ? p + ins
+                                               : end;
             for (unsigned s = 0; s < 2; ++s)
             {
                 range.start[s] = std::min(range.start[s], merged.start[s]);

@@ -538,3 +538,119 @@ TEST(DiffControllerFiles, MappedRangesCollected)
     EXPECT_TRUE(Range2(40, 40, 40, 40) == only_empty.bounding);
     EXPECT_TRUE(Range2(45, 45, 45, 45) == bounding);
 }
+
+namespace
+{
+// Positional comparison of a[a0, a1) with b[b0, b1): runs of differing items,
+// the length difference joining the last run.
+std::vector<SChange> positional(const std::string& a, const std::string& b, Range2 r)
+{
+    std::vector<SChange> out;
+    const unsigned long long n = r.end[0] - r.start[0], m = r.end[1] - r.start[1];
+    const unsigned long long common = std::min(n, m);
+    unsigned long long i = 0;
+    while (i < common)
+    {
+        if (a[r.start[0] + i] == b[r.start[1] + i])
+        {
+            ++i;
+            continue;
+        }
+        unsigned long long j = i;
+        while (j < common && a[r.start[0] + j] != b[r.start[1] + j])
+            ++j;
+        out.push_back(SChange(r.start[0] + i, r.start[1] + i, r.start[0] + j, r.start[1] + j));
+        i = j;
+    }
+    if (n != m)
+    {
+        if (!out.empty() && out.back().end[0] == r.start[0] + common)
+            out.pop_back(), i = out.empty() ? 0 : i;
+        unsigned long long from = common;
+        while (from > 0 && a[r.start[0] + from - 1] != b[r.start[1] + from - 1])
+            --from;
+        out.push_back(SChange(r.start[0] + from, r.start[1] + from, r.end[0], r.end[1]));
+    }
+    return out;
+}
+} // namespace
+
+TEST(DiffControllerFiles, CarriedResultsAgreeWithTheEditedTexts)
+{
+    using Result = Zub::Differentiation::Seq::ResultSpace::SAssociationChanges;
+    std::mt19937_64 rng(1570);
+    int kept = 0;
+    for (int sequence = 0; sequence < 10000; ++sequence)
+    {
+        TestController controller(2);
+        const int p = controller.add_pair_record(0, 1, false);
+        std::string texts[2];
+        for (auto& t : texts)
+            for (int k = 0, n = 20 + int(rng() % 20); k < n; ++k)
+                t.push_back("ab"[rng() % 2]);
+        Association* a = controller.create_association(1);
+        loose_side(*a, 0, 0, texts[0].size());
+        loose_side(*a, 1, 0, texts[1].size());
+        controller.set_up_excerpts(*a, p, -1);
+
+        Result result;
+        const unsigned long long s0 = rng() % 10, s1 = rng() % 10;
+        result.range = Range2(s0, s1, s0 + 4 + rng() % 8, s1 + 4 + rng() % 8);
+        set_changes(result.changes, positional(texts[0], texts[1], result.range));
+        for (auto& info : {&controller.files[0], &controller.files[1]})
+            info->busy_comparisons = 1;
+        for (int k = 0, n = 1 + int(rng() % 3); k < n; ++k)
+        {
+            const int f = int(rng() % 2);
+            std::string& t = texts[f];
+            const long long s = (long long)(rng() % (t.size() + 1));
+            const long long r = (long long)(rng() % std::min<size_t>(t.size() - size_t(s) + 1, 9));
+            std::string inserted;
+            for (int i = 0, m = int(rng() % 9); i < m; ++i)
+                inserted.push_back("ab"[rng() % 2]);
+            t.replace(size_t(s), size_t(r), inserted);
+            DiffController::record_action(controller.files[uint32_t(f)],
+                                          Action{s, r, (long long)inserted.size()});
+        }
+        std::ostringstream dump;
+        dump << "range " << result.range.start[0] << "," << result.range.start[1] << "-"
+             << result.range.end[0] << "," << result.range.end[1] << " changes";
+        for (uint32_t i = 0; i < result.changes.nb_elem(); ++i)
+            dump << " (" << result.changes[i].start[0] << "," << result.changes[i].start[1] << ","
+                 << result.changes[i].end[0] << "," << result.changes[i].end[1] << ")";
+        for (int f = 0; f < 2; ++f)
+            for (uint32_t i = 0; i < controller.files[uint32_t(f)].recorded_actions.nb_elem(); ++i)
+            {
+                const auto& x = controller.files[uint32_t(f)].recorded_actions[i];
+                dump << " f" << f << "(" << x.start << "," << x.removed << "," << x.inserted << ")";
+            }
+        bool valid = false;
+        controller.check_result_against_edits(*a, p, result, valid);
+        if (!valid)
+            continue;
+        ++kept;
+        dump << " -> " << result.range.start[0] << "," << result.range.start[1] << "-"
+             << result.range.end[0] << "," << result.range.end[1] << " changes";
+        for (uint32_t i = 0; i < result.changes.nb_elem(); ++i)
+            dump << " (" << result.changes[i].start[0] << "," << result.changes[i].start[1] << ","
+                 << result.changes[i].end[0] << "," << result.changes[i].end[1] << ")";
+        // Outside the changes, the carried result pairs equal stretches.
+        unsigned long long at[2] = {result.range.start[0], result.range.start[1]};
+        ASSERT_LE(result.range.end[0], texts[0].size()) << sequence;
+        ASSERT_LE(result.range.end[1], texts[1].size()) << sequence;
+        auto check_gap = [&](unsigned long long e0, unsigned long long e1) {
+            ASSERT_EQ(e0 - at[0], e1 - at[1]) << sequence << " " << dump.str();
+            EXPECT_EQ(texts[0].substr(at[0], e0 - at[0]), texts[1].substr(at[1], e1 - at[1]))
+                << sequence;
+        };
+        for (uint32_t i = 0; i < result.changes.nb_elem(); ++i)
+        {
+            const SChange& c = result.changes[i];
+            check_gap(c.start[0], c.start[1]);
+            at[0] = c.end[0];
+            at[1] = c.end[1];
+        }
+        check_gap(result.range.end[0], result.range.end[1]);
+    }
+    EXPECT_GT(kept, 1000);
+}
