@@ -412,6 +412,9 @@ public:
                                       bool must_compare);
     static void set_single_change(SDiffRangeStatuses& statuses, ChangeListPtr& changes,
                                   const Seq::SChange& change);
+    // The list, made private to this holder: created when missing, copied
+    // when another holder shares it (a running comparison keeps the old one).
+    static Seq::TChangeList& own_changes(ChangeListPtr& changes);
     // The change list re-based on origin (created when missing, copied
     // first when shared and moved).
     static ChangeListPtr& get_changes_at_origin(ChangeListPtr& changes,

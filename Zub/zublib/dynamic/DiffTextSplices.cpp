@@ -30,20 +30,33 @@ int coordinate_order(const DiffController::SegmentedCoord& a,
     return SPositionedTextItem::BreakpointsCoordComparator()(&a, &b);
 }
 
-// The list, made private to this holder (created when missing, copied when
-// a running comparison shares it).
-TChangeList& own_changes(DiffController::ChangeListPtr& changes)
-{
-    if (!changes)
-        changes = new TChangeList();
-    else if (changes->get_ref_count(0) != 1)
-        changes = new TChangeList(*changes);
-    return *changes;
-}
-
 IChangeList::STextSplice text_splice(const Zub::PositionArray::SReplacement<long long>& r)
 {
     return IChangeList::STextSplice{ull(r.start), ull(r.old_length), r.new_length};
+}
+
+// Appends the event of an edit of a's excerpt of files_pair caused by an
+// edit of file.
+void append_event(CombStorage<DiffController::SNewDifferencesEvent>& events,
+                  DiffController::SAnnotatedTextAssociation& a, int files_pair,
+                  const Replacement& edit, const SRange2<ull>& range, int file,
+                  const Zub::PositionArray::SReplacement<long long>& replacement)
+{
+    DiffController::SNewDifferencesEvent* event = events.new_top();
+    if (!event)
+        throw ZubError(1024);
+    *event = DiffController::SNewDifferencesEvent();
+    event->association = &a;
+    event->files_pair = uint32_t(files_pair) & 0xFFFF;
+    event->first = edit.first;
+    event->removed = edit.removed;
+    event->inserted = edit.inserted;
+    event->range = range;
+    event->edited_file = file;
+    event->replacement_start = replacement.start;
+    event->replacement_removed = replacement.old_length;
+    event->replacement_inserted = replacement.new_length;
+    event->edited = true;
 }
 
 const DiffController::SegmentedCoord& on_side(DiffController::SegmentedCoord* breakpoint, int side)
@@ -207,21 +220,7 @@ void DiffController::splice_pair_excerpt(int file, const SSplice& r, Seq::ESplic
     }
     if (edit.removed == 0 && edit.inserted == 0)
         return;
-    SNewDifferencesEvent* event = events.new_top();
-    if (!event)
-        throw ZubError(1024);
-    *event = SNewDifferencesEvent();
-    event->association = &a;
-    event->files_pair = uint32_t(files_pair) & 0xFFFF;
-    event->first = edit.first;
-    event->removed = edit.removed;
-    event->inserted = edit.inserted;
-    event->range = range;
-    event->edited_file = file;
-    event->replacement_start = r.replacement.start;
-    event->replacement_removed = r.replacement.old_length;
-    event->replacement_inserted = r.replacement.new_length;
-    event->edited = true;
+    append_event(events, a, files_pair, edit, range, file, r.replacement);
 }
 
 void DiffController::merge_side_changes(SAnnotatedTextAssociation& a, int file,
@@ -256,18 +255,8 @@ void DiffController::merge_side_changes(SAnnotatedTextAssociation& a, int file,
         resynchronize_excerpt(excerpt.statuses, excerpt.changes, excerpt.breakpoints,
                               range.start, range, edit.first, edit.removed, edit.inserted, true);
 
-        SNewDifferencesEvent* event = events.new_top();
-        if (!event)
-            throw ZubError(1024);
-        *event = SNewDifferencesEvent();
-        event->association = &a;
-        event->files_pair = uint32_t(p) & 0xFFFF;
-        event->first = edit.first;
-        event->removed = edit.removed;
-        event->inserted = edit.inserted;
-        event->range = range;
-        event->edited_file = file;
-        event->edited = true;
+        append_event(events, a, p, edit, range, file,
+                     Zub::PositionArray::SReplacement<long long>{});
     }
 }
 

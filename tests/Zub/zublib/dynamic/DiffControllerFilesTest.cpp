@@ -29,14 +29,6 @@ public:
     using TestController::TestController;
 };
 
-Side* loose_side(Association& a, int file, unsigned long long start, unsigned long long end)
-{
-    a.sides[size_t(file)] = std::make_unique<Side>();
-    Side* s = a.sides[size_t(file)].get();
-    place(s->start, start);
-    place(s->end, end);
-    return s;
-}
 
 std::vector<SChange> changes_of(const CombStorage<SChange>& changes)
 {
