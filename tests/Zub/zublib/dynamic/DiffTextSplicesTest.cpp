@@ -4,6 +4,7 @@
 #include "tests/Zub/zublib/dynamic/DiffControllerFixture.h"
 
 #include <gtest/gtest.h>
+#include <random>
 
 using namespace dynobj_test;
 using Zub::Differentiation::Seq::ESpliceLocation;
@@ -308,5 +309,76 @@ TEST(DiffTextSplices, SideChangesMerged)
             EXPECT_TRUE(merged.needs_details());
             EXPECT_NE(0u, excerpt.statuses[0].flags & Status::must_compare_bit);
         }
+    }
+}
+
+TEST(DiffTextSplices, SplicedExcerptsAgreeWithTheEditedTexts)
+{
+    std::mt19937_64 rng(1571);
+    for (int sequence = 0; sequence < 10000; ++sequence)
+    {
+        SpliceController controller(2);
+        const int p = controller.add_pair_record(0, 1, false);
+        std::string texts[2];
+        for (auto& t : texts)
+            for (int k = 0, n = int(rng() % 30); k < n; ++k)
+                t.push_back("ab"[rng() % 2]);
+        Association* a = controller.create_association(1);
+        Side* sides[2] = {loose_side(*a, 0, 0, texts[0].size()),
+                          loose_side(*a, 1, 0, texts[1].size())};
+        controller.set_up_excerpts(*a, p, -1);
+        // A positional comparison of the two texts.
+        std::vector<SChange> found;
+        const size_t common = std::min(texts[0].size(), texts[1].size());
+        for (size_t i = 0; i < common; ++i)
+            if (texts[0][i] != texts[1][i])
+            {
+                if (!found.empty() && found.back().end[0] == i)
+                    found.back().end[0] = found.back().end[1] = i + 1;
+                else
+                    found.push_back(SChange(i, i, i + 1, i + 1));
+            }
+        if (texts[0].size() != texts[1].size())
+        {
+            if (!found.empty() && found.back().end[0] == common)
+                found.pop_back();
+            size_t from = common;
+            while (from > 0 && texts[0][from - 1] != texts[1][from - 1])
+                --from;
+            found.push_back(SChange(from, from, texts[0].size(), texts[1].size()));
+        }
+        auto& excerpt = *a->built_in_excerpts[0];
+        excerpt.changes = list_of(found);
+        for (int k = 0, n = 1 + int(rng() % 4); k < n; ++k)
+        {
+            const int f = int(rng() % 2);
+            std::string& t = texts[f];
+            const long long s = (long long)(rng() % (t.size() + 1));
+            const long long r = (long long)(rng() % (t.size() - size_t(s) + 1) % 6);
+            std::string inserted;
+            for (int i = 0, m = int(rng() % 5); i < m; ++i)
+                inserted.push_back("ab"[rng() % 2]);
+            t.replace(size_t(s), size_t(r), inserted);
+            Events events;
+            const Splice splice{Replacement{s, r, (long long)inserted.size()}, nullptr, false};
+            controller.splice_pair_excerpt(f, splice, Zub::Differentiation::Seq::splice_inside, *a,
+                                           p, {0, t.size()}, events);
+            place(sides[f]->end, t.size());
+        }
+        // Outside the changes, the excerpt pairs equal stretches.
+        const auto changes = changes_of(excerpt.changes);
+        unsigned long long at[2] = {0, 0};
+        auto check_gap = [&](unsigned long long e0, unsigned long long e1) {
+            ASSERT_EQ(e0 - at[0], e1 - at[1]) << sequence;
+            EXPECT_EQ(texts[0].substr(at[0], e0 - at[0]), texts[1].substr(at[1], e1 - at[1]))
+                << sequence;
+        };
+        for (const SChange& c : changes)
+        {
+            check_gap(c.start[0], c.start[1]);
+            at[0] = c.end[0];
+            at[1] = c.end[1];
+        }
+        check_gap(texts[0].size(), texts[1].size());
     }
 }
