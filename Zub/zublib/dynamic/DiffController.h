@@ -10,7 +10,10 @@
 // This header holds the class, its nested records (annotated objects,
 // excerpts, files pair, comparison scope, event) and the receiver interfaces;
 // DiffControllerModel.cpp the receivers, dispatch, lookup and couples order,
-// DiffExcerpts.cpp the excerpts and statuses, PositionedItemsCheck.cpp the
+// DiffExcerpts.cpp the excerpts and statuses, DiffControllerFiles.cpp the
+// per-file state kept for comparisons in flight, the carrying of results
+// through edits, pair clearing, walks and predicates, DiffTextSplices.cpp
+// what an edit of one file does to the excerpts, PositionedItemsCheck.cpp the
 // check and dump of one file's positioned items.
 //
 // Units: positions are unsigned 64-bit item indices; change indices unsigned
