@@ -10,7 +10,10 @@
 // This header holds the class, its nested records (annotated objects,
 // excerpts, files pair, comparison scope, event) and the receiver interfaces;
 // DiffControllerModel.cpp the receivers, dispatch, lookup and couples order,
-// DiffExcerpts.cpp the excerpts and statuses, PositionedItemsCheck.cpp the
+// DiffExcerpts.cpp the excerpts and statuses, DiffControllerFiles.cpp the
+// per-file state kept for comparisons in flight, the carrying of results
+// through edits, pair clearing, walks and predicates, DiffTextSplices.cpp
+// what an edit of one file does to the excerpts, PositionedItemsCheck.cpp the
 // check and dump of one file's positioned items.
 //
 // Units: positions are unsigned 64-bit item indices; change indices unsigned
@@ -32,12 +35,17 @@
 #include "Zub/zublib/core/ZubRunnable.h"
 #include "Zub/zublib/core/ZubSmartPtr.h"
 #include "Zub/zublib/core/ZubWatched.h"
+#include "Zub/zublib/dynamic/PositionArrayReplacement.h"
 #include "Zub/zublib/dynamic/PositionedTextItems.h"
 #include "Zub/zublib/dynamic/SCouple.h"
+#include "Zub/zublib/sequence/AssociationListOverChangeList.h"
 #include "Zub/zublib/sequence/Associator.h"
+#include "Zub/zublib/sequence/ESpliceLocation.h"
+#include "Zub/zublib/sequence/ResultSpace.h"
 #include "Zub/zublib/sequence/SingleChangeList.h"
 #include "Zub/zublib/sequence/SRange2.h"
 #include "Zub/zublib/sequence/TChangeList.h"
+#include "Zub/zublib/text/ZubTextEnumeratorExcerpt.h"
 
 #include <cstdint>
 #include <memory>
@@ -216,11 +224,45 @@ public:
 
     // ---- Files, pairs, scope, events ---------------------------------------------------
 
-    // One file of the comparison: its positioned items, ordered by the
-    // sided hierarchical order of that file.
+    // One text replacement recorded for the comparisons in flight (signed
+    // 64-bit start, removed and inserted lengths).
+    struct SAction
+    {
+        long long start = 0;
+        long long removed = 0;
+        long long inserted = 0;
+
+        bool operator==(const SAction&) const = default;
+    };
+
+    // The offset of a file's end sentinel, past every real position.
+    static constexpr unsigned long long end_sentinel_offset = 4611686018427387903ull;
+
+    // One file of the comparison: its text, its positioned items (ordered by
+    // the sided hierarchical order of that file) and what the comparisons in
+    // flight need to carry their results onto the current text: the
+    // replacements applied since the first of them started, and one
+    // replacement of the older text equivalent to all of them.
     struct SFileInformation
     {
+        SFileInformation();
+        SFileInformation(const SFileInformation&) = delete;
+        SFileInformation& operator=(const SFileInformation&) = delete;
+        ~SFileInformation();
+
+        ZubSmartPtr<ZubTextEnumerator> text;
+        // Chooses how the text-replacement handlers move the file's coordinates.
+        bool tracking = false;
+        ZubSmartPtr<ZubRefCounted> tagged_reference;
+        SegmentedCoord end_sentinel;
         Segmentation segmentation;
+        CombStorage<SAction> recorded_actions;
+        SAction combined_action;
+        bool second_flag = false;
+        ZubSmartPtr<ZubTextEnumeratorExcerpt> text_excerpt;
+        std::vector<std::unique_ptr<wxObject>> nodes;
+        // Launched comparisons whose files pair contains this file.
+        int busy_comparisons = 0;
     };
 
     // A pair of files followed by the controller. Owns its links and its
@@ -299,7 +341,14 @@ public:
         virtual ~ObjectsEvents() = default;
         virtual void de_association_side_altered(SAnnotatedTextAssociation*, int) {}
         virtual void de_object_added_or_removed(SIdentifiedTextItem*, bool) {}
-        virtual void de_spliced_text(int, long long, long long, long long) {}
+        // The text of file was edited by replacement inside, around or
+        // before association's side there, whose range is now side_range.
+        virtual void de_spliced_text(int /*file*/, SAnnotatedTextAssociation* /*association*/,
+                                     const Zub::PositionArray::SReplacement<long long>& /*replacement*/,
+                                     Seq::ESpliceLocation /*location*/,
+                                     const Zub::SRange1<unsigned long long>& /*side_range*/)
+        {
+        }
     };
 
     struct SToDiff
@@ -366,6 +415,9 @@ public:
                                       bool must_compare);
     static void set_single_change(SDiffRangeStatuses& statuses, ChangeListPtr& changes,
                                   const Seq::SChange& change);
+    // The list, made private to this holder: created when missing, copied
+    // when another holder shares it (a running comparison keeps the old one).
+    static Seq::TChangeList& own_changes(ChangeListPtr& changes);
     // The change list re-based on origin (created when missing, copied
     // first when shared and moved).
     static ChangeListPtr& get_changes_at_origin(ChangeListPtr& changes,
@@ -412,6 +464,125 @@ public:
     void resize_excerpts();
     SAnnotatedTextAssociation* create_association(unsigned long long identifier);
 
+    // ---- Files, pairs and edits during comparisons (DiffControllerFiles.cpp) -----------
+
+    // Sets the default coordinate traits of the file's segmentation and
+    // registers its end sentinel there.
+    static void set_up_file(SFileInformation& info, int file);
+    void register_coordinate(int file, SegmentedCoord& c, const Segmentation::iterator* hint);
+    ZubSmartPtr<ZubTextEnumerator> get_file_text(int file) const;
+    void set_file_tracking(int file, bool tracking);
+    // One excerpt over the whole text, made at the first request and kept
+    // until the file goes idle; none without text.
+    ZubSmartPtr<ZubTextEnumeratorExcerpt> get_text_excerpt(int file);
+    // Marks the scope's range status busy (bit 4) or not and counts the
+    // comparison in, or out of, both files of its pair.
+    void set_busy(const SComparisonScope& scope, bool busy);
+    // Without comparisons in flight: drops the text excerpt and the
+    // recorded replacements.
+    static void release_idle_file(SFileInformation& info);
+    // While comparisons are in flight, appends the replacement and folds it
+    // into the combined one.
+    static void record_action(SFileInformation& info, const SAction& action);
+    // Judges a result computed before the recorded edits of its pair's files
+    // and carries a valid one onto the current text (its range and changes
+    // rewritten). An invalid result is to be dropped: its range is then
+    // marked for comparison and the demands over it reactivated.
+    void check_result_against_edits(SAnnotatedTextAssociation& a, int files_pair,
+                                    Seq::ResultSpace::SAssociationChanges& result, bool& valid);
+    unsigned long long next_identifier() { return ++identifier_counter; }
+    // Back to a free record: links and demands destroyed (their coordinates
+    // unregistered), files and markers -1, no receivers.
+    static void clear_files_pair(SFilesPair& pair);
+
+    // The coordinates, in the pair's two files, of breakpoint k of a's
+    // excerpt of the pair: the sides' starts for -1, their ends for the
+    // breakpoint count. 1003 when a has no side in one of them.
+    void get_breakpoint_coordinates(const SAnnotatedTextAssociation& a, int files_pair, int k,
+                                    const SegmentedCoord*& first,
+                                    const SegmentedCoord*& second) const;
+    Zub::SPoint2<unsigned long long> get_breakpoint_positions(const SAnnotatedTextAssociation& a,
+                                                              int files_pair, int k) const;
+
+    static bool same_codes_and_flags(const STextAssociation& a, const STextAssociation& b);
+    static bool sides_have_same_positions(const STextAssociationSide& a,
+                                          const STextAssociationSide& b);
+    static bool sides_are_equal(const STextAssociationSide& a, const STextAssociationSide& b);
+    static bool range_is_at_side_limits(const Zub::SRange1<unsigned long long>& range,
+                                        const STextAssociationSide& side);
+    static bool range_strictly_contains_side(const Zub::SRange1<unsigned long long>& range,
+                                             const STextAssociationSide& side);
+    static bool items_have_same_positions(const SSynchronizationLink& a,
+                                          const SSynchronizationLink& b);
+    static bool side_is_placed(const STextAssociationSide& side);
+    static bool item_is_placed(const SSynchronizationLink& link);
+
+    // Composes two edits of one change list, the second expressed in the
+    // indices the first produced (all unsigned 32-bit).
+    static Seq::IChangeList::SReplacement compose_edits(const Seq::IChangeList::SReplacement& p,
+                                                        const Seq::IChangeList::SReplacement& n);
+
+    // ---- Walks over associations mapped through pairs (DiffControllerFiles.cpp) --------
+
+    // One step of a walk over the associations of a file: the range
+    // [start, end) of the file that the step covers, in association, before
+    // next (or up to its own side's end when next is null).
+    struct SAssociationWalk
+    {
+        DiffController* controller = nullptr;
+        int file = -1;
+        int files_pair = -1;
+        int pair_files[2] = {-1, -1};
+        SAnnotatedTextAssociation* association = nullptr;
+        SAnnotatedTextAssociation* next = nullptr;
+        unsigned long long start = 0;
+        unsigned long long end = 0;
+    };
+    // A range of a pair's two files (starts, then ends) and the unchanged
+    // stretches of the pair that cover it; it keeps the change list they are
+    // read from, which writers then copy before changing.
+    struct SMappedRange
+    {
+        Zub::SRange2<unsigned long long> range;
+        ChangeListPtr changes;
+        std::shared_ptr<Seq::AssociationListOverChangeList> unchanged;
+        ZubSmartPtr<IAssociationListConstT<unsigned long long>> associations;
+    };
+    struct SMappedRanges
+    {
+        CombStorage<SMappedRange> ranges;
+        Zub::SRange2<unsigned long long> bounding;
+    };
+    // Chooses the mapped ranges a walk collects: x and y both set keep it,
+    // both clear keep it up to the caller's limit, mixed answers pass it over.
+    class IMappedRangeSelector
+    {
+    public:
+        virtual ~IMappedRangeSelector() = default;
+        virtual void select(int files_pair, const SMappedRange& range, bool& x, bool& y) = 0;
+    };
+    // Moves a walk to its next step.
+    class IWalkAdvance
+    {
+    public:
+        virtual ~IWalkAdvance() = default;
+        virtual void advance(SAssociationWalk& walk) = 0;
+    };
+
+    static void init_association_walk(SAssociationWalk& walk, DiffController* controller,
+                                      int file, int files_pair, const int pair_files[2],
+                                      SAnnotatedTextAssociation* association,
+                                      SAnnotatedTextAssociation* next, unsigned long long start);
+    static bool walks_are_at_same_step(const SAssociationWalk& a, const SAssociationWalk& b);
+    SMappedRange map_range_through_pair(const SAssociationWalk& walk);
+    // Steps walk until it is at the step of end, collecting the selected
+    // mapped ranges into collection; bounding grows over those not empty on
+    // both sides.
+    void collect_mapped_ranges(SAssociationWalk& walk, const SAssociationWalk& end,
+                               IMappedRangeSelector& selector, uint32_t limit,
+                               Zub::SRange2<unsigned long long>& bounding, IWalkAdvance& advance,
+                               SMappedRanges& collection);
+
     // ---- Check and dump (PositionedItemsCheck.cpp) -------------------------------------
 
     // Verifies that file's items are in increasing position; with output,
@@ -420,6 +591,38 @@ public:
                                        const DiffController& controller, ZubDescStr* output);
 
 protected:
+    // One text edit of a file as the splice code sees it: the replacement,
+    // the first registered coordinate of the file at or after its start
+    // (none when there is none) and whether the lengths are equal, so that
+    // positions need no mapping.
+    struct SSplice
+    {
+        Zub::PositionArray::SReplacement<long long> replacement;
+        const SegmentedCoord* anchor = nullptr;
+        bool applied = false;
+    };
+
+    // ---- Text splices (DiffTextSplices.cpp) --------------------------------------------
+
+    static bool is_after_replacement(const SSplice& r, const SegmentedCoord& c);
+    static bool is_before_replacement(const SSplice& r, const SegmentedCoord& c);
+    // The position of c once r is applied; inside (optional) tells whether
+    // c lies inside the replaced text or at or after the anchor.
+    static long long map_through_replacement(const SSplice& r, const SegmentedCoord& c,
+                                             bool* inside = nullptr);
+    // Splices the edit of file into every excerpt of a's side there.
+    void splice_association(int file, const SSplice& r, SAnnotatedTextAssociation& a,
+                            CombStorage<SNewDifferencesEvent>& events);
+    void splice_pair_excerpt(int file, const SSplice& r, Seq::ESpliceLocation location,
+                             SAnnotatedTextAssociation& a, int files_pair,
+                             const Zub::SRange1<unsigned long long>& new_range,
+                             CombStorage<SNewDifferencesEvent>& events);
+    // For the compared pairs of a's re-set side in file: the changes the
+    // side replacement touches merged into one that needs details.
+    void merge_side_changes(SAnnotatedTextAssociation& a, int file,
+                            const Zub::PositionArray::SReplacement<long long>& replacement,
+                            CombStorage<SNewDifferencesEvent>& events, bool flag);
+
     // Seams until files and pairs are managed: a new file (its index), a new
     // pair record registered under its couple (its index).
     int add_file_record();

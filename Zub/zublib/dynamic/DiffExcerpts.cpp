@@ -26,17 +26,6 @@ namespace
     throw ZubError(1024);
 }
 
-// The list, made private to this holder: created when missing, copied when
-// another holder shares it (a running comparison keeps the old one).
-TChangeList& own_changes(DiffController::ChangeListPtr& changes)
-{
-    if (!changes)
-        changes = new TChangeList();
-    else if (changes->get_ref_count(0) != 1)
-        changes = new TChangeList(*changes);
-    return *changes;
-}
-
 // The changes needing details among [start, end) of the list (end clamped to
 // its count); (0, 0) when none.
 SRange1<unsigned long> needing_details(const DiffController::ChangeListPtr& changes,
@@ -75,6 +64,15 @@ void fill_statuses(DiffController::SDiffRangeStatuses& statuses, uint32_t nb_bre
             throw_no_memory();
 }
 } // namespace
+
+TChangeList& DiffController::own_changes(ChangeListPtr& changes)
+{
+    if (!changes)
+        changes = new TChangeList();
+    else if (changes->get_ref_count(0) != 1)
+        changes = new TChangeList(*changes);
+    return *changes;
+}
 
 // ---- One excerpt -----------------------------------------------------------------------
 

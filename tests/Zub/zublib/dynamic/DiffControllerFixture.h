@@ -73,6 +73,18 @@ inline void place(SegmentedCoord& c, unsigned long long position)
     c.set_position(v);
 }
 
+// An unregistered side of a in file over [start, end).
+inline Side* loose_side(Association& a, int file, unsigned long long start, unsigned long long end,
+                        uint32_t flags = 0)
+{
+    a.sides[size_t(file)] = std::make_unique<Side>();
+    Side* s = a.sides[size_t(file)].get();
+    s->flags = flags;
+    place(s->start, start);
+    place(s->end, end);
+    return s;
+}
+
 // A side of a in file over [start, end), inside container (or top level),
 // registered in the file's segmentation.
 inline Side* add_side(TestController& controller, Association& a, int file,

@@ -21,16 +21,6 @@ namespace
 using Statuses = DiffController::SDiffRangeStatuses;
 using ChangeListPtr = DiffController::ChangeListPtr;
 
-Side* loose_side(Association& a, int file, unsigned long long start, unsigned long long end,
-                 uint32_t flags = 0)
-{
-    a.sides[size_t(file)] = std::make_unique<Side>();
-    Side* s = a.sides[size_t(file)].get();
-    s->flags = flags;
-    place(s->start, start);
-    place(s->end, end);
-    return s;
-}
 
 std::vector<Status> statuses_of(const Statuses& statuses)
 {
