@@ -11,6 +11,8 @@
 #include "tests/support/TestProcess.h"
 
 #include <cstdlib>
+#include <fstream>
+#include <map>
 
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -33,6 +35,12 @@ std::string error_text(const SFolderItemDiffStatus& status)
 class FolderComparisons : public AppDocumentsFixture
 {
 protected:
+    // The compared folders' parent: the fixture's, or the one a tracing parent gave.
+    std::string root() const
+    {
+        const char* given = std::getenv("VINDLE_TRACED_FOLDERS");
+        return given ? given : dir.path;
+    }
     // Criteria that leave every file pair to the content comparison.
     static void content_only(SZPVindleFolderComparisonOptions& c)
     {
@@ -46,10 +54,10 @@ protected:
         DocumentPtr document(dynamic_cast<Document*>(made));
         EXPECT_TRUE(document);
         ZPVindleDocument::SOptions options(gui);
-        options.get_source_w(0).url = url(path("L"));
-        options.get_source_w(1).url = url(path("R"));
+        options.get_source_w(0).url = url(root() + "/L");
+        options.get_source_w(1).url = url(root() + "/R");
         if (gui == gui_type_diff3)
-            options.get_source_w(2).url = url(path("A"));
+            options.get_source_w(2).url = url(root() + "/A");
         SZPVindleAllDocumentsOptions set;
         ZPVDFoldersDiffOptions* folders = fnGetFoldersDiffOptions(set);
         content_only(folders->comparison);
@@ -150,6 +158,90 @@ TEST_F(FolderComparisons, ContentOfFilePairsByBytesThenByDocument)
     }
 }
 
+// Run under strace by the test below: compares L/big with R/big.
+TEST_F(FolderComparisons, DISABLED_TracedPair)
+{
+    ASSERT_NE(nullptr, std::getenv("VINDLE_TRACED_FOLDERS"));
+    DocumentPtr document = open();
+    const ObjectPtr object = item(*document, "big");
+    ASSERT_TRUE(object);
+    refresh(*document, object);
+    settle(*document);
+    EXPECT_EQ(0, object->get_item_status()->error_code);
+    EXPECT_NE(0u, object->get_item_status()->identities.flags & SFolderItemComparisonState::flag_content);
+}
+
+// strace: identical 64 MiB files are opened once each and read to their end once, with no
+// document; files differing in their first byte are read one block each by the byte task
+// before a document reads them.
+TEST_F(FolderComparisons, BytesReadOnceAndStopAtFirstDifference)
+{
+    constexpr std::size_t size = 64u << 20;
+    const std::string block(size, 'q');
+    for (const bool differ : {false, true})
+    {
+        std::filesystem::remove_all(path("L"));
+        std::filesystem::remove_all(path("R"));
+        make("L/big", block);
+        std::string other = block;
+        if (differ)
+            other[0] = 'r';
+        make("R/big", other);
+        EXPECT_EQ(differ ? 1 : 0, cmp("L/big", "R/big"));
+        const std::string log = path("trace.log");
+        char self[4096] = {};
+        ASSERT_GT(::readlink("/proc/self/exe", self, sizeof self - 1), 0);
+        const std::string command =
+            "VINDLE_TRACED_FOLDERS=" + shell_quoted(dir.path) + " strace -f -qq -e trace=openat,read -o " +
+            shell_quoted(log) + " " + shell_quoted(self) +
+            " --gtest_also_run_disabled_tests --gtest_filter=FolderComparisons.DISABLED_TracedPair"
+            " >/dev/null 2>&1";
+        ASSERT_EQ(0, std::system(command.c_str())) << command;
+        // Per file: the descriptors of its opens, in order, and the bytes read through each.
+        std::map<std::string, std::vector<std::string>> opens;
+        std::map<std::string, std::string> owner;
+        std::map<std::string, std::uint64_t> bytes;
+        std::ifstream in(log);
+        for (std::string line; std::getline(in, line);)
+        {
+            const std::string pid = line.substr(0, line.find(' '));
+            for (const char* name : {"/L/big\"", "/R/big\""})
+                if (line.find("openat(") != std::string::npos && line.find(name) != std::string::npos)
+                {
+                    const std::size_t eq = line.rfind("= ");
+                    const std::string fd = line.substr(eq + 2);
+                    if (fd[0] == '-')
+                        continue;
+                    const std::string key = name;
+                    opens[key].push_back(fd);
+                    owner[fd] = key + "#" + std::to_string(opens[key].size());
+                }
+            const std::size_t read_at = line.find("read(");
+            if (read_at == std::string::npos)
+                continue;
+            const std::string fd = line.substr(read_at + 5, line.find(',', read_at) - read_at - 5);
+            const auto who = owner.find(fd);
+            const std::size_t eq = line.rfind("= ");
+            if (who != owner.end() && eq != std::string::npos && line[eq + 2] != '-' && line[eq + 2] != '?')
+                bytes[who->second] += std::stoull(line.substr(eq + 2));
+        }
+        for (const char* name : {"/L/big\"", "/R/big\""})
+        {
+            const std::string key = name;
+            if (!differ)
+            {
+                EXPECT_EQ(1u, opens[key].size()) << key;
+                EXPECT_EQ(size, bytes[key + "#1"]) << key;
+            }
+            else
+            {
+                ASSERT_GE(opens[key].size(), 2u) << key;
+                EXPECT_EQ(ZPVDItemComparisonTask::block_size, bytes[key + "#1"]) << key;
+            }
+        }
+    }
+}
+
 // A FIFO or a link to a device at an item's path fails the item with 1112 naming the type
 // and the role, without blocking a worker; closing the document afterwards returns.
 TEST_F(FolderComparisons, SpecialFilesFailWithoutBlocking)
@@ -244,6 +336,70 @@ TEST_F(FolderComparisons, QueueSuspensionAndWaits)
     const ZubError waited = scheduler.wait_for_item_task(b, &broken, task, false, true);
     EXPECT_TRUE(waited.code() == 1004 || waited.code() == 0) << waited.code();
     ASSERT_EQ(0, scheduler.wait_until_idle(&quiet).code());
+}
+
+// Document tasks count against five, byte tasks against twice the comparison threads;
+// suspending cancels what runs, puts the items back at the head and records nothing.
+TEST_F(FolderComparisons, LimitsAndSuspensionOfRunningTasks)
+{
+    app->config->app_options.comparison_threads = 2;
+    std::vector<std::string> names;
+    for (int i = 0; i < 7; ++i)
+    {
+        names.push_back("f" + std::to_string(i));
+        make("L/" + names.back(), "same\n");
+        make("R/" + names.back(), "same\n");
+    }
+    DocumentPtr document = open(gui_type_diff2, false);
+    Scheduler& scheduler = document->background_scheduler();
+    std::vector<ObjectPtr> objects;
+    for (const std::string& name : names)
+        objects.push_back(item(*document, name));
+    const Document::RoleMap automatic = {5, 5, 5, 5};
+    auto count_kind = [&](bool bytes) {
+        int n = 0;
+        for (const Scheduler::SScheduledTask& entry : scheduler.scheduled())
+            n += entry.task->bytes_only == bytes;
+        return n;
+    };
+    auto recorded = [&] {
+        int n = 0;
+        for (const ObjectPtr& object : objects)
+            n += (object->get_item_status()->identities.flags & SFolderItemComparisonState::flag_content) != 0;
+        return n;
+    };
+
+    // Seven items marked for documents: five run, two wait; suspension takes them all back.
+    for (const ObjectPtr& object : objects)
+    {
+        refresh(*document, object);
+        scheduler.schedule_comparison(object, false, automatic, true);
+    }
+    scheduler.set_running(&quiet, true);
+    EXPECT_EQ(5, count_kind(false));
+    EXPECT_EQ(2u, scheduler.pending().size());
+    EXPECT_TRUE(scheduler.is_full());
+    scheduler.suspend(&quiet);
+    EXPECT_TRUE(scheduler.scheduled().empty());
+    EXPECT_EQ(7u, scheduler.pending().size());
+    // Each at the head, oldest first: the newest leads.
+    EXPECT_EQ(objects[4].pointer(), scheduler.pending().front().object.pointer());
+    EXPECT_EQ(objects[6].pointer(), scheduler.pending().back().object.pointer());
+    EXPECT_EQ(0, recorded());
+
+    // Byte tasks: at most four beside the documents' five.
+    scheduler.forget_pending(false, &quiet);
+    for (const ObjectPtr& object : objects)
+        scheduler.schedule_comparison(object, false, automatic);
+    scheduler.set_running(&quiet, true);
+    EXPECT_EQ(4, count_kind(true));
+    EXPECT_EQ(0, count_kind(false));
+    EXPECT_EQ(3u, scheduler.pending().size());
+    EXPECT_EQ(7, scheduler.get_pending_comparisons_count());
+    ASSERT_EQ(0, scheduler.wait_until_idle(&quiet).code());
+    EXPECT_EQ(7, recorded());
+    for (const ObjectPtr& object : objects)
+        EXPECT_TRUE(identical(*object->get_item_status()));
 }
 
 // Collapsing a folder makes its children lazy and withdraws their comparisons; expanding
