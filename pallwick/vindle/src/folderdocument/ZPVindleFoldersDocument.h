@@ -379,6 +379,11 @@ public:
     // Displayed again: their comparisons are requested anew when they were withdrawn.
     void folder_expanded(const ItemIterator& folder);
 
+    // A comparison's summary into the item's content block (`sides`: per comparison role the
+    // folder role), the situation recomputed; then, for an item needing a three-way merge
+    // (and, `automatic`, unresolved), the merge outcome from statistic 100002.
+    void store_comparison_summary(SFolderItemDiffStatus& status, const ZubDataSet& summary,
+                                  const std::int32_t (&sides)[4], bool automatic);
     ZPVDFolderComparisonsScheduler& background_scheduler() { return *m_scheduler; }
     // Where queuing requests go; null: nowhere.
     ZPVDFolderComparisonsScheduler* current_scheduler = nullptr;
@@ -402,6 +407,7 @@ public:
 
 private:
     bool is_role_fed(std::int32_t role) const;
+    void set_children_lazy(const ItemIterator& folder, bool lazy);
     // Adds `delta` to the item's pending count and, while a count leaves or reaches 0, asks a
     // display refresh of that item and goes on with its parent.
     void propagate_pending_count(ItemPosition item, int delta);

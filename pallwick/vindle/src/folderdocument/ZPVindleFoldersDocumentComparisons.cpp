@@ -64,6 +64,27 @@ bool ZPVindleFoldersDocument::fill_default_role_map(RoleMap& map) const
 
 // ---- Tasks and results ----------------------------------------------------------------------
 
+void ZPVindleFoldersDocument::store_comparison_summary(SFolderItemDiffStatus& status,
+                                                       const ZubDataSet& summary,
+                                                       const std::int32_t (&sides)[4],
+                                                       bool automatic)
+{
+    SFolderItemComparisonState copy = status.identities;
+    SFolderItemDiffStatus::identities_from_statistics(copy.content_block, summary, false, sides,
+                                                      copy.present);
+    copy.flags |= SFolderItemComparisonState::flag_content;
+    status.set_identities(*this, copy, &summary);
+    const SItemResolutionEvaluation evaluation = status.get_prescribed_action(*this, false);
+    std::uint64_t conflicts = 0;
+    if (evaluation.need_three_way_merge && (!automatic || evaluation.is_unresolved()) &&
+        summary.get_value(fstat_conflicting, conflicts))
+    {
+        copy.flags |= SFolderItemComparisonState::flag_merge_outcome;
+        copy.merge_outcome = conflicts != 0;
+        status.set_identities(*this, copy, &summary);
+    }
+}
+
 void ZPVindleFoldersDocument::create_item_comparison_task(
     const ZubSmartPtr<ZPFolderDiffTreeObject>& object, ZubSmartPtr<ZPVDItemComparisonTask>& task,
     int level, const RoleMap& role_map, const CZUBList<SMergeDocumentActivity>& activities,
@@ -159,25 +180,7 @@ void ZPVindleFoldersDocument::record_item_comparison_result(
     }
     else
     {
-        SFolderItemComparisonState copy = status->identities;
-        std::int32_t sides[4];
-        fnInitSidesStatus(sides);
-        for (int role = 0; role < kRoleCount; ++role)
-            if (task.folder_roles[role] != folder_no_role)
-                sides[role] = task.folder_roles[role];
-        SFolderItemDiffStatus::identities_from_statistics(copy.content_block, summary, false, sides,
-                                                          copy.present);
-        copy.flags |= SFolderItemComparisonState::flag_content;
-        status->set_identities(*this, copy, &summary);
-        const SItemResolutionEvaluation evaluation = status->get_prescribed_action(*this, false);
-        std::uint64_t conflicts = 0;
-        if (evaluation.need_three_way_merge && evaluation.is_unresolved() &&
-            summary.get_value(fstat_conflicting, conflicts))
-        {
-            copy.flags |= SFolderItemComparisonState::flag_merge_outcome;
-            copy.merge_outcome = conflicts != 0;
-            status->set_identities(*this, copy, &summary);
-        }
+        store_comparison_summary(*status, summary, task.folder_roles, true);
     }
     if (object->get_ref_count(0) > 1)
         object->notify_async();
@@ -374,23 +377,12 @@ ZubError ZPVindleFoldersDocument::open_item_document(ZPFolderDiffTreeObject& obj
                 if (const ZubError failed = document->get_comparison_summary(summary, ui);
                     failed.code() >= 1000)
                     throw failed;
-                SFolderItemComparisonState copy = status->identities;
                 std::int32_t sides[4];
                 fnInitSidesStatus(sides);
                 for (int role = 0; role < kRoleCount; ++role)
                     if (map[role] >= 0 && map[role] < 4)
                         sides[map[role]] = role;
-                SFolderItemDiffStatus::identities_from_statistics(copy.content_block, summary,
-                                                                  false, sides, copy.present);
-                copy.flags |= SFolderItemComparisonState::flag_content;
-                std::uint64_t conflicts = 0;
-                if (status->get_prescribed_action(*this, false).need_three_way_merge &&
-                    summary.get_value(fstat_conflicting, conflicts))
-                {
-                    copy.flags |= SFolderItemComparisonState::flag_merge_outcome;
-                    copy.merge_outcome = conflicts != 0;
-                }
-                status->set_identities(*this, copy, &summary);
+                store_comparison_summary(*status, summary, sides, false);
                 if (object.writings_in_progress == 0)
                     object.notify_async();
             }
@@ -426,31 +418,31 @@ void ZPVindleFoldersDocument::reset_subtree(const ItemPosition& position, bool k
 
 void ZPVindleFoldersDocument::folder_collapsed(const ItemIterator& folder)
 {
-    ZPFolderDiffTreeObject* object = folder.IsEnd() ? nullptr : fnAsFolderDiffTreeObject(folder->object.pointer());
-    if (!object)
-        return;
-    const ItemPosition position = get_item_status(*object, false);
-    m_management.hold_updates(false);
-    for (ItemPosition child = m_items.tree().FirstSonIterator(position); !child.IsEnd(); ++child)
-    {
-        child->lazy_content_comparison = true;
-        if (ZPFolderDiffTreeObject* item = item_object(*child); item && current_scheduler)
-            current_scheduler->withdraw_item_comparison(ZubSmartPtr<ZPFolderDiffTreeObject>(item));
-    }
-    m_management.hold_updates(true);
+    set_children_lazy(folder, true);
 }
 
 void ZPVindleFoldersDocument::folder_expanded(const ItemIterator& folder)
 {
-    ZPFolderDiffTreeObject* object = folder.IsEnd() ? nullptr : fnAsFolderDiffTreeObject(folder->object.pointer());
+    set_children_lazy(folder, false);
+}
+
+void ZPVindleFoldersDocument::set_children_lazy(const ItemIterator& folder, bool lazy)
+{
+    ZPFolderDiffTreeObject* object =
+        folder.IsEnd() ? nullptr : fnAsFolderDiffTreeObject(folder->object.pointer());
     if (!object)
         return;
     const ItemPosition position = get_item_status(*object, false);
     m_management.hold_updates(false);
     for (ItemPosition child = m_items.tree().FirstSonIterator(position); !child.IsEnd(); ++child)
     {
-        child->lazy_content_comparison = false;
-        if (ZPFolderDiffTreeObject* item = item_object(*child); item && child->comparison_withdrawn)
+        child->lazy_content_comparison = lazy;
+        ZPFolderDiffTreeObject* item = item_object(*child);
+        if (!item)
+            continue;
+        if (lazy && current_scheduler)
+            current_scheduler->withdraw_item_comparison(ZubSmartPtr<ZPFolderDiffTreeObject>(item));
+        else if (!lazy && child->comparison_withdrawn)
             request_item_comparison(*item);
     }
     m_management.hold_updates(true);
