@@ -159,9 +159,10 @@ TEST_F(FolderComparisons, ContentOfFilePairsByBytesThenByDocument)
 }
 
 // Run under strace by the test below: compares L/big with R/big.
-TEST_F(FolderComparisons, DISABLED_TracedPair)
+TEST_F(FolderComparisons, TracedPair)
 {
-    ASSERT_NE(nullptr, std::getenv("VINDLE_TRACED_FOLDERS"));
+    if (!std::getenv("VINDLE_TRACED_FOLDERS"))
+        GTEST_SKIP() << "run by BytesReadOnceAndStopAtFirstDifference";
     DocumentPtr document = open();
     const ObjectPtr object = item(*document, "big");
     ASSERT_TRUE(object);
@@ -194,7 +195,7 @@ TEST_F(FolderComparisons, BytesReadOnceAndStopAtFirstDifference)
         const std::string command =
             "VINDLE_TRACED_FOLDERS=" + shell_quoted(dir.path) + " strace -f -qq -e trace=openat,read -o " +
             shell_quoted(log) + " " + shell_quoted(self) +
-            " --gtest_also_run_disabled_tests --gtest_filter=FolderComparisons.DISABLED_TracedPair"
+            " --gtest_filter=FolderComparisons.TracedPair"
             " >/dev/null 2>&1";
         ASSERT_EQ(0, std::system(command.c_str())) << command;
         // Per file: the descriptors of its opens, in order, and the bytes read through each.
@@ -239,6 +240,59 @@ TEST_F(FolderComparisons, BytesReadOnceAndStopAtFirstDifference)
                 EXPECT_EQ(ZPVDItemComparisonTask::block_size, bytes[key + "#1"]) << key;
             }
         }
+    }
+}
+
+// Three byte-identical files settle a three-way item by a byte task; level 0 ignores every
+// request; a complete item is not refreshed again without force; a masked item is never
+// queued.
+TEST_F(FolderComparisons, ThreeWayLevelZeroRefreshAndMasks)
+{
+    for (const char* side : {"L", "R", "A"})
+    {
+        make(std::string(side) + "/same", "three\n");
+        make(std::string(side) + "/skip.o", "x\n");
+    }
+    DocumentPtr document = open(gui_type_diff3, false);
+    Scheduler& scheduler = document->background_scheduler();
+    const ObjectPtr same = item(*document, "same");
+    ASSERT_TRUE(same);
+    refresh(*document, same);
+    ASSERT_TRUE(scheduler.is_pending(same.pointer()));
+    scheduler.set_running(&quiet, true);
+    ASSERT_EQ(1u, scheduler.scheduled().size());
+    EXPECT_TRUE(scheduler.scheduled().front().task->bytes_only) << "no document";
+    ASSERT_EQ(0, scheduler.wait_until_idle(&quiet).code());
+    const SFolderItemDiffStatus& status = *same->get_item_status();
+    EXPECT_TRUE(identical(status, 0, 1));
+    EXPECT_TRUE(identical(status, 0, 2));
+    EXPECT_TRUE(identical(status, 1, 2));
+
+    // Complete: a refresh without force leaves it as it is.
+    const std::uint32_t flags = status.identities.flags;
+    document->refresh_item(*same, false, false, true, &quiet, nullptr);
+    EXPECT_EQ(flags, same->get_item_status()->identities.flags);
+    EXPECT_FALSE(scheduler.is_pending(same.pointer()));
+
+    // Level 0 ignores requests.
+    Scheduler deaf;
+    CZUBList<SMergeDocumentActivity> none;
+    deaf.initialise(document.pointer(), nullptr, 0, none, nullptr, nullptr, 5);
+    const Document::RoleMap automatic = {5, 5, 5, 5};
+    deaf.schedule_comparison(same, true, automatic);
+    EXPECT_EQ(0, deaf.get_pending_comparisons_count());
+
+    // Masked by the name filters: never queued.
+    SZPVindleAllDocumentsOptions set;
+    ZPVDFoldersDiffOptions* folders = fnGetFoldersDiffOptions(set);
+    content_only(folders->comparison);
+    folders->comparison.filters_options.names_exclude = text8("*.o");
+    document->set_diff_options_from_application(&set, true, true, &quiet);
+    const ObjectPtr skipped = item(*document, "skip.o");
+    if (skipped)
+    {
+        document->request_item_comparison(*skipped);
+        EXPECT_FALSE(scheduler.is_pending_or_running(skipped.pointer()));
     }
 }
 
