@@ -10,6 +10,7 @@
 #include "pallwick/vindle/src/folderdocument/ZPVindleFoldersDocument.h"
 #include "tests/support/TestProcess.h"
 
+#include <cctype>
 #include <cstdlib>
 #include <fstream>
 #include <map>
@@ -193,38 +194,75 @@ TEST_F(FolderComparisons, BytesReadOnceAndStopAtFirstDifference)
         char self[4096] = {};
         ASSERT_GT(::readlink("/proc/self/exe", self, sizeof self - 1), 0);
         const std::string command =
-            "VINDLE_TRACED_FOLDERS=" + shell_quoted(dir.path) + " strace -f -qq -e trace=openat,read -o " +
+            "VINDLE_TRACED_FOLDERS=" + shell_quoted(dir.path) + " strace -f -qq -e trace=openat,read,close -o " +
             shell_quoted(log) + " " + shell_quoted(self) +
             " --gtest_filter=FolderComparisons.TracedPair"
             " >/dev/null 2>&1";
         ASSERT_EQ(0, std::system(command.c_str())) << command;
         // Per file: the descriptors of its opens, in order, and the bytes read through each.
+        // Calls another thread interrupts come as "<unfinished ...>" and "<... resumed>".
         std::map<std::string, std::vector<std::string>> opens;
-        std::map<std::string, std::string> owner;
+        std::map<std::string, std::string> owner, open_pending, read_pending;
         std::map<std::string, std::uint64_t> bytes;
+        auto result_of = [](const std::string& line) {
+            const std::size_t eq = line.rfind("= ");
+            return eq == std::string::npos ? std::string("-") : line.substr(eq + 2);
+        };
+        auto opened = [&](const std::string& key, const std::string& fd) {
+            if (fd.empty() || fd[0] == '-' || fd[0] == '?')
+                return;
+            opens[key].push_back(fd);
+            owner[fd] = key + "#" + std::to_string(opens[key].size());
+        };
+        auto counted = [&](const std::string& fd, const std::string& result) {
+            const auto who = owner.find(fd);
+            if (who != owner.end() && !result.empty() && std::isdigit((unsigned char)result[0]))
+                bytes[who->second] += std::stoull(result);
+        };
         std::ifstream in(log);
         for (std::string line; std::getline(in, line);)
         {
             const std::string pid = line.substr(0, line.find(' '));
-            for (const char* name : {"/L/big\"", "/R/big\""})
-                if (line.find("openat(") != std::string::npos && line.find(name) != std::string::npos)
-                {
-                    const std::size_t eq = line.rfind("= ");
-                    const std::string fd = line.substr(eq + 2);
-                    if (fd[0] == '-')
-                        continue;
-                    const std::string key = name;
-                    opens[key].push_back(fd);
-                    owner[fd] = key + "#" + std::to_string(opens[key].size());
-                }
+            const bool unfinished = line.find("<unfinished ...>") != std::string::npos;
+            if (line.find("<... openat resumed>") != std::string::npos)
+            {
+                if (open_pending.count(pid))
+                    opened(open_pending[pid], result_of(line));
+                open_pending.erase(pid);
+                continue;
+            }
+            if (line.find("<... read resumed>") != std::string::npos)
+            {
+                if (read_pending.count(pid))
+                    counted(read_pending[pid], result_of(line));
+                read_pending.erase(pid);
+                continue;
+            }
+            if (const std::size_t at = line.find("close("); at != std::string::npos)
+            {
+                owner.erase(line.substr(at + 6, line.find(')', at) - at - 6));
+                continue;
+            }
+            if (line.find("openat(") != std::string::npos)
+            {
+                for (const char* name : {"/L/big\"", "/R/big\""})
+                    if (line.find(name) != std::string::npos)
+                    {
+                        if (unfinished)
+                            open_pending[pid] = name;
+                        else
+                            opened(name, result_of(line));
+                    }
+                continue;
+            }
             const std::size_t read_at = line.find("read(");
-            if (read_at == std::string::npos)
+            if (read_at == std::string::npos || line.find("pread") != std::string::npos)
                 continue;
             const std::string fd = line.substr(read_at + 5, line.find(',', read_at) - read_at - 5);
-            const auto who = owner.find(fd);
-            const std::size_t eq = line.rfind("= ");
-            if (who != owner.end() && eq != std::string::npos && line[eq + 2] != '-' && line[eq + 2] != '?')
-                bytes[who->second] += std::stoull(line.substr(eq + 2));
+            if (unfinished)
+                read_pending[pid] = fd;
+            else
+                counted(fd, result_of(line));
         }
         for (const char* name : {"/L/big\"", "/R/big\""})
         {
