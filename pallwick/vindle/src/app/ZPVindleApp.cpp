@@ -588,6 +588,18 @@ void ZPVindleApp::CleanUp()
     IZPDCFileSystemPlugin::uninstall_all();
     m_shell.base_clean_up();
     m_thread_pool->cancel();
+    if (m_comparison_pool)
+        m_comparison_pool->cancel();
+}
+
+ZubThreadPool& ZPVindleApp::get_comparison_pool()
+{
+    if (!m_comparison_pool)
+    {
+        m_comparison_pool = new ZubThreadPool(0, config->get_effective_comparison_threads());
+        m_comparison_pool->set_priority(10);
+    }
+    return *m_comparison_pool;
 }
 
 bool ZPVindleApp::fatal_exception_happened()

@@ -319,6 +319,9 @@ public:
     void add_runnable(const ZubSmartPtr<ZubRunnable>& runnable) override;
     ZubRunnableList& get_runnables() { return *m_runnables; }
     ZubThreadPool& get_thread_pool() { return *m_thread_pool; }
+    // The pool of the folder comparisons' item tasks: as many workers as the effective
+    // comparison threads, made on first use. Main thread.
+    ZubThreadPool& get_comparison_pool();
 
     // ---- Scripting (ZPVindleAppScripting.cpp) -------------------------------------------
     // The main environment's script object "Application" (defined in the .cpp).
@@ -684,6 +687,7 @@ private:
     ZPVindleAppShell& m_shell;
     ZubSmartPtr<ZubRunnableList> m_runnables;
     ZubSmartPtr<ZubThreadPool> m_thread_pool;
+    ZubSmartPtr<ZubThreadPool> m_comparison_pool;
     std::atomic<bool> m_wake_posted{false};
     // Guards the registry of open documents (recursive).
     ZubCriticalSection m_documents_lock;

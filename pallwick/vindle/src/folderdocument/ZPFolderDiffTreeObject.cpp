@@ -153,6 +153,33 @@ void ZPFolderDiffTreeObject::reset()
         notify_async();
 }
 
+void ZPFolderDiffTreeObject::reset(std::uint64_t serial, bool keep_user_action,
+                                   bool keep_result_action, bool allow_on_ignored)
+{
+    SFolderItemDiffStatus* status = get_item_status();
+    if (!status)
+        throw ZubError(1003, "ZPFolderDiffTreeObject::reset");
+    if (!status->is_rules_offer_applicable(serial, keep_user_action, keep_result_action,
+                                           allow_on_ignored, false))
+        return;
+    ZPVindleFoldersDocument* document = get_document();
+    status->identities = SFolderItemComparisonState();
+    status->resolution_action = SZPVindleRulesSet::SRule();
+    status->result_action = SZPVindleRulesSet::SRule();
+    status->reset_error_state();
+    status->rules = SZPVindleRulesSet();
+    status->ignored_by_user = false;
+    status->serial = serial;
+    if (!document)
+        return;
+    status->invalidate_differences_summary(*document);
+    status->displayed = document->is_item_displayed(*this, nullptr);
+    if (status->displayed != status->displayed_when_counted)
+        document->add_pending_work(*status, true, false);
+    notify_async();
+    document->request_item_comparison(*this);
+}
+
 IZPVDFolderItemObject* ZPFolderDiffTreeObject::get_parent_item_object() const
 {
     ZPDiffTreeObject* parent = parent_request ? parent_request->parent_object() : nullptr;

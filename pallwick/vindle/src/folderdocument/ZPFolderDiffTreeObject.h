@@ -58,6 +58,14 @@ public:
     // The record's result action back to none and its serial to 0; 1003
     // "ZPFolderDiffTreeObject::reset" without record.
     void reset();
+    // When the record accepts a rules offer of `serial` with these switches: its identities,
+    // actions, error, rules and ignored flag cleared and the serial taken; then the display
+    // verdict again, the watchers told (class 2) and the comparison requested. 1003
+    // "ZPFolderDiffTreeObject::reset" without record.
+    void reset(std::uint64_t serial, bool keep_user_action, bool keep_result_action,
+               bool allow_on_ignored);
+    // Posts a property change (class 2) to the watchers through the runnable handler.
+    void notify_async();
 
     // The linked record; null when none.
     SFolderItemDiffStatus* get_item_status() const
@@ -79,7 +87,6 @@ public:
 
 private:
     void derive_path(const ZPFspTreeObject& object, int role);
-    void notify_async();
 
     CZUBFileName m_path;
     ZubSmartPtr<ZPFolderDiffContext> m_context;

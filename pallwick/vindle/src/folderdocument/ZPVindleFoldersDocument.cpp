@@ -2,6 +2,7 @@
 // feeding rules, the run step, the overrides of the comparison-document base and the
 // records' view of the document. URLs, sources and look-ups: ZPVindleFoldersDocumentItems.cpp.
 #include "pallwick/vindle/src/folderdocument/ZPVindleFoldersDocument.h"
+#include "pallwick/vindle/src/folderdocument/ZPVDFolderComparisonsScheduler.h"
 
 #include "Zub/zublib/core/ZubError.h"
 #include "Zub/zublin/platform/ZubSystem.h"
@@ -16,16 +17,6 @@ wxIMPLEMENT_DYNAMIC_CLASS(ZPVindleFoldersDocument, ZPVindleDocument);
 
 namespace
 {
-IZPVDFolderDocumentServices& default_services()
-{
-    // The interface's destructor is protected: its users never own one.
-    struct SDefaults : IZPVDFolderDocumentServices
-    {
-    };
-    static SDefaults services;
-    return services;
-}
-
 ZubDescStr item_name(const ZPTreeObjectPtr& object)
 {
     ZubDescStr name;
@@ -50,7 +41,8 @@ int by_name(const ZPTreePresenter::SPContext&, const ZPTreeObjectPtr& a, const Z
 
 ZPVindleFoldersDocument::ZPVindleFoldersDocument()
     : m_full_options(new SFullDocOptions()),
-      m_services(&default_services()),
+      m_scheduler(new ZPVDFolderComparisonsScheduler(5)),
+      m_services(m_scheduler.get()),
       m_pending_index(PendingWorkList::iterator(), 50000, 1),
       m_processing(m_pending.end())
 {
@@ -66,6 +58,13 @@ ZPVindleFoldersDocument::~ZPVindleFoldersDocument()
 {
     // Releases made while the members go must not bring the count to zero again.
     add_ref();
+    // Running comparisons end (cancelled, unrecorded) before anything they name goes.
+    {
+        NQNoUserInterface quiet;
+        m_scheduler->suspend(&quiet);
+        m_scheduler->forget_pending(false, &quiet);
+    }
+    current_scheduler = nullptr;
     // The records go first: objects that outlive the document find no record to remove.
     m_items.clear();
     kill_watchable();
@@ -75,7 +74,7 @@ ZPVindleFoldersDocument::~ZPVindleFoldersDocument()
 
 void ZPVindleFoldersDocument::set_services(IZPVDFolderDocumentServices* services)
 {
-    m_services = services ? services : &default_services();
+    m_services = services ? services : m_scheduler.get();
 }
 
 // ---- Set-up and loading ---------------------------------------------------------------------
@@ -94,6 +93,19 @@ ZubError ZPVindleFoldersDocument::setup_document(ZPVindleApp* application, const
     if (caches)
         for (std::int32_t role = 0; role < kRoleCount && std::uint32_t(role) < caches->nb_elem(); ++role)
             m_source_caches[role].assign((*caches)[role]);
+
+    // The background comparisons: summaries of items, tasks on the application's comparison
+    // pool (byte tasks bounded by twice its workers).
+    current_scheduler = m_scheduler.get();
+    CZUBList<SMergeDocumentActivity> activities;
+    activities.AddTail(SMergeDocumentActivity(SMergeDocumentActivity::kind_merge, merge_format_none, true));
+    ZubRunnableHandler* handler = nullptr;
+    if (application)
+    {
+        handler = &application->get_comparison_pool();
+        m_scheduler->set_byte_task_limit(2 * application->config->get_effective_comparison_threads());
+    }
+    m_scheduler->initialise(this, handler, 2, activities, nullptr, nullptr, 5);
 
     m_context = new ZPFolderDiffContext(this, m_full_options->alldocs_options.pointer());
     bool changed = false;

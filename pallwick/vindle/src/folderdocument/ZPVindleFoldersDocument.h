@@ -23,9 +23,12 @@
 
 #include <cstdint>
 #include <list>
+#include <memory>
 
 class ZubRunnableHandler;
 struct SZPVindleDisplayOptions;
+class ZPVDFolderComparisonsScheduler;
+class ZPVDItemComparisonTask;
 
 // What the folder document leaves to the subsystems that complete it (the background
 // comparisons). The defaults do nothing.
@@ -331,6 +334,60 @@ public:
     void prepare_views_again() {}
     ZubRunnableHandler* get_runnable_handler() const;
 
+    // ---- Item comparisons (ZPVindleFoldersDocumentComparisons.cpp) ------------------------
+
+    // The task of an item, or none: level 2 only for an eligible item whose summary is not
+    // computed; an automatic role map is filled; no sources, no task. A byte task when only
+    // the comparison is asked, the document is not needed, and every mapped side is a local
+    // file.
+    void create_item_comparison_task(const ZubSmartPtr<ZPFolderDiffTreeObject>& object,
+                                     ZubSmartPtr<ZPVDItemComparisonTask>& task, int level,
+                                     const RoleMap& role_map,
+                                     const CZUBList<SMergeDocumentActivity>& activities,
+                                     bool needs_document);
+    // A finished task's outcome on the item: its error of the level's kind, or its content
+    // block from the summary. A byte task that found differences queues the item again at
+    // the head, for a document.
+    void record_item_comparison_result(const ZubSmartPtr<ZPFolderDiffTreeObject>& object,
+                                       ZPVDItemComparisonTask& task, int level);
+    // Re-reads presence and kinds when unknown (then refreshes), else requests a withdrawn
+    // comparison again.
+    void reevaluate_item(ZPFolderDiffTreeObject& object, bool request_comparison);
+    void refresh_item(ZPFolderDiffTreeObject& object, bool force, bool open_at_once,
+                      bool request_comparison, NQUserInterface* ui,
+                      ZubSmartPtr<ZPVindleDocument>* comparison_document);
+    // The metadata request mask of a refresh, from the folder options.
+    std::uint32_t metadata_request_mask() const;
+    // Reads each role's metadata; true when some role's record was stored.
+    bool refresh_item_metadata(ZPFolderDiffTreeObject& object, std::uint32_t mask);
+    void request_item_comparison(ZPFolderDiffTreeObject& object);
+    void compare_item_now(ZPFolderDiffTreeObject& object, bool force, NQUserInterface* ui,
+                          ZubSmartPtr<ZPVindleDocument>* comparison_document);
+    ZubError open_item_document(ZPFolderDiffTreeObject& object, const RoleMap& role_map,
+                                bool map_option, bool compute, bool source_option, int mode,
+                                const ZPVindleDocumentType* type,
+                                ZubSmartPtr<ZPVindleDocument>& document, NQUserInterface* ui);
+    // Fills an automatic map (left 0, right 1, ancestor 2 three-way, result 3 unless
+    // read-only); false when nothing is mapped.
+    bool fill_default_role_map(RoleMap& map) const;
+    // Resets every tree object of the subtree (children only with `descend`) with one new
+    // serial.
+    void reset_subtree(const ItemPosition& position, bool keep_user_action,
+                       bool keep_result_action, bool descend);
+    // The folder's children are no longer displayed: their comparisons wait (lazy).
+    void folder_collapsed(const ItemIterator& folder);
+    // Displayed again: their comparisons are requested anew when they were withdrawn.
+    void folder_expanded(const ItemIterator& folder);
+
+    // A comparison's summary into the item's content block (`sides`: per comparison role the
+    // folder role), the situation recomputed; then, for an item needing a three-way merge
+    // (and, `automatic`, unresolved), the merge outcome from statistic 100002.
+    void store_comparison_summary(SFolderItemDiffStatus& status, const ZubDataSet& summary,
+                                  const std::int32_t (&sides)[4], bool automatic);
+    ZPVDFolderComparisonsScheduler& background_scheduler() { return *m_scheduler; }
+    // Where queuing requests go; null: nowhere.
+    ZPVDFolderComparisonsScheduler* current_scheduler = nullptr;
+
     // ---- Access ---------------------------------------------------------------------------
 
     ZPVDFolderItemTree& item_tree() { return m_items; }
@@ -350,6 +407,7 @@ public:
 
 private:
     bool is_role_fed(std::int32_t role) const;
+    void set_children_lazy(const ItemIterator& folder, bool lazy);
     // Adds `delta` to the item's pending count and, while a count leaves or reaches 0, asks a
     // display refresh of that item and goes on with its parent.
     void propagate_pending_count(ItemPosition item, int delta);
@@ -372,6 +430,7 @@ private:
     ZPGuiObjectManagement::Columns m_result_columns;
     ZubSmartPtr<ZPFolderDiffContext> m_context;
     ZPCommandProcessor m_command_processor;
+    std::unique_ptr<ZPVDFolderComparisonsScheduler> m_scheduler;
     IZPVDFolderDocumentServices* m_services;
     using PendingIndex =
         CZUBDictionary<ZubDescStr, PendingWorkList::iterator, ZPVDFolderItemTree::PathHash>;
