@@ -3,6 +3,9 @@
 // socat sends, while console runs leave no socket behind.
 #include "pallwick/vindle/src/desktop/ZPVindleHandOver.h"
 
+#include "tests/support/TempFile.h"
+#include "tests/support/TestProcess.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -16,22 +19,12 @@
 
 namespace
 {
+using vindle_test::read_file;
+using vindle_test::write_file;
+
 std::string run(const std::string& command)
 {
-    std::string out;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        char buffer[4096];
-        for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-            out.append(buffer, n);
-        pclose(pipe);
-    }
-    return out;
-}
-
-std::string read_file(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return vindle_test::run_command(command);
 }
 
 std::string message(const std::vector<std::string>& paths)

@@ -6,6 +6,9 @@
 
 #include "Zub/zublib/core/ZubError.h"
 
+#include "tests/support/TempFile.h"
+#include "tests/support/TestProcess.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -20,29 +23,14 @@
 
 namespace
 {
+using vindle_test::read_file;
+using vindle_test::write_file;
+
 const char* const kChild = "VINDLE_SHELLEXT_TREE";
 
 std::string run(const std::string& command)
 {
-    std::string out;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        char buffer[4096];
-        for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-            out.append(buffer, n);
-        pclose(pipe);
-    }
-    return out;
-}
-
-std::string read_file(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-void write_file(const std::string& path, const std::string& text)
-{
-    std::ofstream(path, std::ios::binary) << text;
+    return vindle_test::run_command(command);
 }
 
 std::string self_path()
