@@ -2,6 +2,7 @@
 // (the test build's fake main window, under xvfb-run) receiving through its socket what
 // socat sends, while console runs leave no socket behind.
 #include "pallwick/vindle/src/desktop/ZPVindleHandOver.h"
+#include "tests/pallwick/vindle/src/app/ZPVindleAppDocumentsTestSupport.h"
 
 #include "tests/support/TempFile.h"
 #include "tests/support/TestProcess.h"
@@ -122,4 +123,60 @@ TEST(HandOver, RunWithWindowsReceivesWhatSocatSends)
     EXPECT_EQ(run("find '" + folder + "' -mindepth 1"), "");
 
     run("rm -rf '" + root + "'");
+}
+
+namespace
+{
+// A main window that records the URLs it is asked to open.
+class UrlRecordingFrame : public ZubWatchableForwarder<IZPVindleMainFrame>
+{
+public:
+    ~UrlRecordingFrame() override { kill_watchable(); }
+    wxWindow* get_window() override { return nullptr; }
+    ZPMainFrame* get_frame_interface() override { return nullptr; }
+    void show_logs_warning() override {}
+    IZPVindleDocumentFrame* get_current_document_frame() override { return nullptr; }
+    bool is_empty_start() override { return false; }
+    void open_startup_documents(const CZUBList<ZubSmartPtr<ZPVindleDocument>>&, ZPVindleDocument*, int) override {}
+    int open_urls(const CZUBList<ZPUrlPtr>& urls) override
+    {
+        opened.push_back(paths_of(urls));
+        return 0;
+    }
+    void open_comparison_wizard(bool) override {}
+    INQLogWindow* get_log_view() override { return nullptr; }
+    void show_as_top_window() override {}
+    bool close(bool) override { return true; }
+
+    static std::string paths_of(const CZUBList<ZPUrlPtr>& urls)
+    {
+        std::string text;
+        for (auto it = urls.Begin(); it != urls.End(); ++it)
+            text += std::string((*it)->get_path().to_wx().utf8_str()) + ";";
+        return text;
+    }
+    std::vector<std::string> opened;
+};
+} // namespace
+
+using HandOverApp = vindle_test::AppDocumentsFixture;
+
+// Before the main window exists the last hand-over waits; afterwards each opens at once. A
+// path no file system takes (the empty one) is dropped, the others still handed over.
+TEST_F(HandOverApp, QueuedUntilTheMainWindowExists)
+{
+    wxArrayString first, second;
+    first.Add("/tmp/one.txt");
+    second.Add("/tmp/a.txt");
+    second.Add("");
+    second.Add("/tmp/b.txt");
+    app->MacOpenFiles(first);
+    app->MacOpenFiles(second);
+    EXPECT_EQ(UrlRecordingFrame::paths_of(app->queued_open_urls), "/tmp/a.txt;/tmp/b.txt;");
+    UrlRecordingFrame frame;
+    app->main_frame_watcher.set_watched_object(&frame);
+    app->MacOpenFiles(first);
+    EXPECT_EQ(frame.opened, std::vector<std::string>{"/tmp/one.txt;"});
+    EXPECT_EQ(UrlRecordingFrame::paths_of(app->queued_open_urls), "/tmp/a.txt;/tmp/b.txt;");
+    app->main_frame_watcher.detach();
 }
