@@ -1,6 +1,7 @@
 // Test-only start of the program with windows: when VINDLE_TEST_FAKE_MAIN_FRAME is set, the
 // main window is a plain frame that reports what start-up asks of it on standard error, then,
-// once the main loop runs, asks the application to quit through "ID_FILE_EXIT". Modal
+// once the main loop runs, asks the application to quit through "ID_FILE_EXIT" (while the
+// file named by VINDLE_TEST_KEEP_OPEN exists, it waits). Modal
 // dialogs are reported with their texts and closed; with VINDLE_TEST_UNTICK set their check
 // boxes are cleared first.
 #include "pallwick/vindle/src/app/ZPVindleApp.h"
@@ -8,6 +9,7 @@
 
 #include <wx/app.h>
 #include <wx/evtloop.h>
+#include <wx/filefn.h>
 #include <wx/frame.h>
 #include <wx/timer.h>
 #include <wx/xrc/xmlres.h>
@@ -47,7 +49,14 @@ public:
         std::fprintf(stderr, "vindle-test-hook: open %d documents, %s selected\n", pending.Count(),
                      selected != nullptr ? "one" : "none");
     }
-    int open_urls(const CZUBList<ZPUrlPtr>&) override { return 1; }
+    int open_urls(const CZUBList<ZPUrlPtr>& urls) override
+    {
+        for (auto it = urls.Begin(); it != urls.End(); ++it)
+            std::fprintf(stderr, "vindle-test-hook: open url %s\n",
+                         (*it)->get_browser_path().to_wx().utf8_string().c_str());
+        report("urls opened");
+        return 1;
+    }
     void open_comparison_wizard(bool) override { report("wizard"); }
     INQLogWindow* get_log_view() override { return nullptr; }
     void show_as_top_window() override
@@ -69,6 +78,9 @@ private:
     {
         wxEventLoopBase* loop = wxEventLoopBase::GetActive();
         if (loop == nullptr || !loop->IsMain())
+            return;
+        // VINDLE_TEST_KEEP_OPEN names a file: the window stays while it exists.
+        if (const char* keep = std::getenv("VINDLE_TEST_KEEP_OPEN"); keep != nullptr && wxFileExists(keep))
             return;
         m_exit_timer.Stop();
         wxCommandEvent exit(wxEVT_MENU, XRCID("ID_FILE_EXIT"));

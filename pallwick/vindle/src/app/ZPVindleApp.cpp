@@ -1,6 +1,7 @@
 // The application object: construction, run modes, configuration access, start-up frame,
 // exit codes and clean-up.
 #include "pallwick/vindle/src/app/ZPVindleApp.h"
+#include "pallwick/vindle/src/desktop/ZPVindleHandOver.h"
 
 #include "Zub/zublib/core/ZubTranslate.h"
 #include "Zub/zublib/core/ZubLocker.h"
@@ -568,6 +569,7 @@ void ZPVindleApp::OnFatalException()
 
 void ZPVindleApp::CleanUp()
 {
+    m_hand_over.reset();
     IZPDCFileSystemPlugin::disable_all_threading();
     find_replace_dialog = nullptr;
     // Only a run with windows has a settings store; any other run keeps the loaded text.

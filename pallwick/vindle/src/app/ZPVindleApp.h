@@ -131,6 +131,8 @@ protected:
 // reached through `get`. Members are used on the main thread except where said.
 // It is the watcher (IZPMergeDocumentEvents) of the registered comparison documents and of
 // the watched document.
+class ZPVindleHandOverReceiver;
+
 class ZPVindleApp : public ZPApp, public ZubRunnableHandler, public IZPMergeDocumentEvents
 {
 public:
@@ -650,6 +652,12 @@ public:
     ZubDescStr macros_to_compile;
     // Files handed over by the system before the main window exists; opened by start-up.
     CZUBList<ZPUrlPtr> queued_open_urls;
+    // Files handed over by the file-manager helpers: opened in the main window, or queued
+    // (the last hand-over wins) until it exists. Ignored in a run started with arguments
+    // until the ready flag is raised (at the end of the run with windows).
+    void MacOpenFiles(const wxArrayString& paths);
+    void set_ready() { m_ready = true; }
+    bool is_ready() const { return m_ready; }
     // The start-up scripts (a URL or a text each); start-up has a script when `script_url`
     // is set or `script_text` is not empty.
     ZPUrlPtr script_url;
@@ -685,6 +693,9 @@ private:
     void write_command_line_document(ZPVindleDocument* document, NQUserInterface* ui);
 
     ZPVindleAppShell& m_shell;
+    bool m_ready = false;
+    // The receiver of hand-overs, in a run with windows only.
+    std::unique_ptr<ZPVindleHandOverReceiver> m_hand_over;
     ZubSmartPtr<ZubRunnableList> m_runnables;
     ZubSmartPtr<ZubThreadPool> m_thread_pool;
     ZubSmartPtr<ZubThreadPool> m_comparison_pool;

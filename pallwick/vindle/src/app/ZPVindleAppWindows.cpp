@@ -8,11 +8,15 @@
 #include "Zub/zublin/platform/ZubFileSystem.h"
 #include "pallwick/common/src/services/NQProgramLocation.h"
 #include "pallwick/vindle/src/config/ZPSafeFileSave.h"
+#include "pallwick/vindle/src/desktop/ZPVindleHandOver.h"
 
 #include <fstream>
 #include <iterator>
 #include <string>
 
+#include <unistd.h>
+
+#include <wx/app.h>
 #include <wx/utils.h>
 
 namespace
@@ -133,6 +137,11 @@ bool ZPVindleApp::run_with_windows(ZPVindleDocument* document, const CZUBList<Do
     load_ui_resources();
     if (!resources_available)
         return false;
+    // Hand-overs arrive through the event loop, so those sent now are read once the main
+    // window exists; a failure only leaves the helpers unheard.
+    m_hand_over = std::make_unique<ZPVindleHandOverReceiver>(
+        [this](const wxArrayString& paths) { MacOpenFiles(paths); }, getuid());
+    (void)m_hand_over->start();
     exit_code = document == nullptr || document->is_read_only() || document->is_mono_file() ? 0 : 1;
     IZPVindleMainFrame* frame = windows.create_main_frame ? windows.create_main_frame(*this, locked_ui)
                                                           : nullptr;
@@ -166,14 +175,32 @@ bool ZPVindleApp::run_with_windows(ZPVindleDocument* document, const CZUBList<Do
     }
     // The script may have closed the main window.
     IZPVindleMainFrame* main = get_main_frame();
-    if (main == nullptr)
+    if (main == nullptr) {
+        set_ready();
         return true;
+    }
     const bool wizard = !has_script && options.default_workspace_content == 2 && main->is_empty_start();
     if (!queued_open_urls.is_empty())
         (void)main->open_urls(queued_open_urls);
     else if (wizard)
         main->open_comparison_wizard(true);
+    set_ready();
     return true;
+}
+
+void ZPVindleApp::MacOpenFiles(const wxArrayString& paths)
+{
+    const wxAppConsole* process = wxAppConsole::GetInstance();
+    if (!m_ready && process != nullptr && process->argc > 1)
+        return;
+    CZUBList<ZPUrlPtr> urls;
+    for (const wxString& path : paths)
+        if (const ZPUrlPtr url = IZPDCFileSystemPlugin::make_url(ZubDescStr(path)))
+            urls.AddTail(url);
+    if (IZPVindleMainFrame* main = get_main_frame())
+        (void)main->open_urls(urls);
+    else
+        queued_open_urls = urls;
 }
 
 // ---- Launcher script ---------------------------------------------------------------------

@@ -2,6 +2,7 @@
 // of the program's command-line processing.
 #include "pallwick/vindle/src/app/ZPVindleOptionProcessing.h"
 #include "pallwick/vindle/src/app/ZPVindleOptionSupport.h"
+#include "pallwick/vindle/src/desktop/ZPVindleShellExtensions.h"
 
 #include "Zub/zublib/core/ZubTranslate.h"
 #include "Zub/zublib/script/SZubJavaScriptEnvironment.h"
@@ -425,6 +426,7 @@ void fnInstallCommandLineProcessing()
         return fnMakeSpecialUrl(is_input ? kSpecialStdin : kSpecialStdout);
     });
     ZPVindleApp::hooks().apply_command_line = &fnApplyCommandLine;
+    fnInstallShellExtensionHooks();
     // Saved comparisons (GUI type 7, workspaces and sessions) open through the document
     // loader; installed here, with the other start-up hooks, not by a static initialiser.
     ZPVindleApp::document_hooks().load_new_document =

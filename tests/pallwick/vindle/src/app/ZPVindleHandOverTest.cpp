@@ -1,0 +1,182 @@
+// Hand-overs from the file-manager helpers: the message rules, and the run with windows
+// (the test build's fake main window, under xvfb-run) receiving through its socket what
+// socat sends, while console runs leave no socket behind.
+#include "pallwick/vindle/src/desktop/ZPVindleHandOver.h"
+#include "tests/pallwick/vindle/src/app/ZPVindleAppDocumentsTestSupport.h"
+
+#include "tests/support/TempFile.h"
+#include "tests/support/TestProcess.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+namespace
+{
+using vindle_test::read_file;
+using vindle_test::write_file;
+
+std::string run(const std::string& command)
+{
+    return vindle_test::run_command(command);
+}
+
+std::string message(const std::vector<std::string>& paths)
+{
+    std::string text("odoc\0", 5);
+    for (const std::string& path : paths)
+        text += path + '\0';
+    return text + '\0';
+}
+} // namespace
+
+TEST(HandOver, MessageRules)
+{
+    const std::string many_paths = message(std::vector<std::string>(4097, "/a"));
+    const std::string big(ZPVindleHandOverReceiver::max_message_bytes, 'x');
+    struct SCase
+    {
+        std::string text;
+        bool valid;
+        std::size_t paths;
+    } cases[] = {
+        {message({"/a b", "/c"}), true, 2},
+        {message({}), true, 0},
+        {message(std::vector<std::string>(4096, "/a")), true, 4096},
+        {many_paths, false, 0},
+        {std::string("odox\0/a\0\0", 9), false, 0},
+        {std::string("odoc\0/a\0", 8), false, 0},
+        {message({"/a"}) + "trailing", false, 0},
+        {message({big}), false, 0},
+    };
+    for (const SCase& c : cases) {
+        std::vector<std::string> paths;
+        EXPECT_EQ(ZPVindleHandOverReceiver::parse_message(c.text, paths), c.valid) << c.text.substr(0, 20);
+        EXPECT_EQ(paths.size(), c.valid ? c.paths : paths.size());
+    }
+    EXPECT_TRUE(ZPVindleHandOverReceiver::peer_allowed(getuid(), getuid()));
+    EXPECT_FALSE(ZPVindleHandOverReceiver::peer_allowed(getuid() + 1, getuid()));
+}
+
+TEST(HandOver, RunWithWindowsReceivesWhatSocatSends)
+{
+    char pattern[] = "/tmp/vindle-handover-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string root = pattern;
+    const std::string runtime = root + "/run";
+    const std::string folder = runtime + "/com.nordtafel.vindle";
+    run("mkdir -p '" + root + "/home' '" + folder + "' && chmod 700 '" + folder + "' && cd '" + root
+        + "' && printf 'x\\n' > a.txt && printf 'y\\n' > b.txt && printf 'z\\n' > c.txt");
+    const std::string env = "HOME='" + root + "/home' XDG_DATA_HOME='" + root + "/data' XDG_CONFIG_HOME='" + root
+                            + "/config' XDG_RUNTIME_DIR='" + runtime + "' VINDLE_TEST_FAKE_MAIN_FRAME=1 "
+                            + "VINDLE_TEST_KEEP_OPEN='" + root + "/keep' ";
+    // Console runs never make the socket, nor install anything.
+    run("touch '" + root + "/marker' && cd '" + root + "' && " + env + VINDLE_PATH
+        " --cli a.txt b.txt >/dev/null 2>&1");
+    EXPECT_EQ(run("find '" + root + "' -mindepth 1 -newer '" + root + "/marker' -not -path '" + root
+                  + "/config*' | sort"),
+              "");
+    EXPECT_EQ(run("find '" + folder + "' -mindepth 1"), "");
+    // A stale socket file without a listener is replaced.
+    run("/usr/bin/python3 -c \"import socket; s=socket.socket(socket.AF_UNIX); s.bind('" + folder + "/odoc')\"");
+    ASSERT_EQ(run("stat -c %F '" + folder + "/odoc'"), "socket\n");
+    run("touch '" + root + "/keep'");
+    run("cd '" + root + "' && " + env + "timeout 120 xvfb-run -a " VINDLE_TEST_HOOKS_PATH " >'" + root
+        + "/out' 2>&1 & echo $! > '" + root + "/pid'");
+    auto wait_for = [&](const std::string& text) {
+        for (int i = 0; i < 1200; ++i) {
+            if (read_file(root + "/out").find(text) != std::string::npos)
+                return true;
+            usleep(50000);
+        }
+        return false;
+    };
+    ASSERT_TRUE(wait_for("main frame shown")) << read_file(root + "/out");
+    EXPECT_EQ(run("stat -c %a '" + folder + "'"), "700\n");
+    // A second instance leaves the first one the receiver.
+    const std::string second = run("cd '" + root + "' && " + env
+                                   + "VINDLE_TEST_KEEP_OPEN= timeout 120 xvfb-run -a " VINDLE_TEST_HOOKS_PATH
+                                     " 2>&1");
+    EXPECT_NE(second.find("main frame shown"), std::string::npos) << second;
+    // Too large a message, and one without the tag, are dropped; the good one arrives.
+    run("head -c 1100000 /dev/zero | socat -u - UNIX-CONNECT:'" + folder + "/odoc'");
+    run("printf 'open\\0/x\\0\\0' | socat -u - UNIX-CONNECT:'" + folder + "/odoc'");
+    run("printf 'odoc\\0%s/a.txt\\0%s/b.txt\\0%s/c.txt\\0\\0' '" + root + "' '" + root + "' '" + root
+        + "' | socat -u - UNIX-CONNECT:'" + folder + "/odoc'");
+    EXPECT_TRUE(wait_for("urls opened")) << read_file(root + "/out");
+    run("rm -f '" + root + "/keep'");
+    EXPECT_TRUE(wait_for("main frame gone")) << read_file(root + "/out");
+    run("sleep 1");
+    const std::string out = read_file(root + "/out");
+    const std::string expected = "vindle-test-hook: open url file://" + root + "/a.txt\nvindle-test-hook: open url file://"
+                                 + root + "/b.txt\nvindle-test-hook: open url file://" + root
+                                 + "/c.txt\nvindle-test-hook: urls opened\n";
+    EXPECT_NE(out.find(expected), std::string::npos) << out;
+    EXPECT_EQ(out.find("open url file:///x"), std::string::npos) << out;
+    EXPECT_EQ(run("find '" + folder + "' -mindepth 1"), "");
+
+    run("rm -rf '" + root + "'");
+}
+
+namespace
+{
+// A main window that records the URLs it is asked to open.
+class UrlRecordingFrame : public ZubWatchableForwarder<IZPVindleMainFrame>
+{
+public:
+    ~UrlRecordingFrame() override { kill_watchable(); }
+    wxWindow* get_window() override { return nullptr; }
+    ZPMainFrame* get_frame_interface() override { return nullptr; }
+    void show_logs_warning() override {}
+    IZPVindleDocumentFrame* get_current_document_frame() override { return nullptr; }
+    bool is_empty_start() override { return false; }
+    void open_startup_documents(const CZUBList<ZubSmartPtr<ZPVindleDocument>>&, ZPVindleDocument*, int) override {}
+    int open_urls(const CZUBList<ZPUrlPtr>& urls) override
+    {
+        opened.push_back(paths_of(urls));
+        return 0;
+    }
+    void open_comparison_wizard(bool) override {}
+    INQLogWindow* get_log_view() override { return nullptr; }
+    void show_as_top_window() override {}
+    bool close(bool) override { return true; }
+
+    static std::string paths_of(const CZUBList<ZPUrlPtr>& urls)
+    {
+        std::string text;
+        for (auto it = urls.Begin(); it != urls.End(); ++it)
+            text += std::string((*it)->get_path().to_wx().utf8_str()) + ";";
+        return text;
+    }
+    std::vector<std::string> opened;
+};
+} // namespace
+
+using HandOverApp = vindle_test::AppDocumentsFixture;
+
+// Before the main window exists the last hand-over waits; afterwards each opens at once. A
+// path no file system takes (the empty one) is dropped, the others still handed over.
+TEST_F(HandOverApp, QueuedUntilTheMainWindowExists)
+{
+    wxArrayString first, second;
+    first.Add("/tmp/one.txt");
+    second.Add("/tmp/a.txt");
+    second.Add("");
+    second.Add("/tmp/b.txt");
+    app->MacOpenFiles(first);
+    app->MacOpenFiles(second);
+    EXPECT_EQ(UrlRecordingFrame::paths_of(app->queued_open_urls), "/tmp/a.txt;/tmp/b.txt;");
+    UrlRecordingFrame frame;
+    app->main_frame_watcher.set_watched_object(&frame);
+    app->MacOpenFiles(first);
+    EXPECT_EQ(frame.opened, std::vector<std::string>{"/tmp/one.txt;"});
+    EXPECT_EQ(UrlRecordingFrame::paths_of(app->queued_open_urls), "/tmp/a.txt;/tmp/b.txt;");
+    app->main_frame_watcher.detach();
+}
