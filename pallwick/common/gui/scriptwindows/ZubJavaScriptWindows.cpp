@@ -92,31 +92,23 @@ RuntimeError flag_argument(ZubInterpretStack& stack, std::uint32_t i, std::uint3
     return stack.get_heap()->to_boolean(stack, value, flag);
 }
 
-RuntimeError window_show(ZubScriptableObject* self, std::uint32_t argc, ZubInterpretStack& stack,
-                         ZubVariant& result, std::uint32_t, bool)
+// show(flag = true) (selector 0) and close(force = false) (selector 1).
+RuntimeError window_show_or_close(ZubScriptableObject* self, std::uint32_t argc,
+                                  ZubInterpretStack& stack, ZubVariant& result,
+                                  std::uint32_t selector, bool)
 {
     result.set_undefined();
     wxWindow* window = nullptr;
-    bool show = true;
+    const bool showing = selector == 0;
+    bool flag = showing;
     if (const RuntimeError error = live_window(self, stack, window))
         return error;
-    if (const RuntimeError error = flag_argument(stack, 0, argc, true, show))
+    if (const RuntimeError error = flag_argument(stack, 0, argc, showing, flag))
         return error;
-    window->Show(show);
-    return 0;
-}
-
-RuntimeError window_close(ZubScriptableObject* self, std::uint32_t argc, ZubInterpretStack& stack,
-                          ZubVariant& result, std::uint32_t, bool)
-{
-    result.set_undefined();
-    wxWindow* window = nullptr;
-    bool force = false;
-    if (const RuntimeError error = live_window(self, stack, window))
-        return error;
-    if (const RuntimeError error = flag_argument(stack, 0, argc, false, force))
-        return error;
-    window->Close(force);
+    if (showing)
+        window->Show(flag);
+    else
+        window->Close(flag);
     return 0;
 }
 
@@ -228,8 +220,8 @@ constexpr SObjectDesc method(const ZubStaticStrS& name, std::uint32_t arity,
 }
 
 const SObjectDesc window_methods[] = {
-    method(zub_static_str("show"), 1, window_show, 0, wxCLASSINFO(ZubJavaScriptWindow)),
-    method(zub_static_str("close"), 1, window_close, 0, wxCLASSINFO(ZubJavaScriptWindow)),
+    method(zub_static_str("show"), 1, window_show_or_close, 0, wxCLASSINFO(ZubJavaScriptWindow)),
+    method(zub_static_str("close"), 1, window_show_or_close, 1, wxCLASSINFO(ZubJavaScriptWindow)),
     method(zub_static_str("set_size"), 2, window_set_size, 0, wxCLASSINFO(ZubJavaScriptWindow)),
     method(zub_static_str("send_command"), 2, window_command, 0,
            wxCLASSINFO(ZubJavaScriptWindow)),
