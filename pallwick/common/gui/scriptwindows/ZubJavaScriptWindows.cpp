@@ -12,6 +12,8 @@
 #include <wx/app.h>
 #include <wx/control.h>
 #include <wx/dialog.h>
+#include <wx/filename.h>
+#include <wx/log.h>
 #include <wx/toplevel.h>
 #include <wx/treectrl.h>
 #include <wx/window.h>
@@ -211,6 +213,97 @@ RuntimeError dialog_end_modal(ZubScriptableObject* self, std::uint32_t argc,
     return 0;
 }
 
+// The window a find argument names: a text by name (when `by_resource`, its resource
+// identifier), else the 32-bit identifier. `root` null searches every top-level window
+// (a name found by label when no window has it).
+RuntimeError find_argument_window(ZubInterpretStack& stack, const ZubVariant& argument,
+                                  wxWindow* root, bool by_resource, wxWindow*& found)
+{
+    found = nullptr;
+    ZubIGCVariant primitive(&stack);
+    if (const RuntimeError error = stack.get_heap()->to_primitive(
+            stack, argument, primitive.value, ZubScriptableObject::hint_none, false))
+        return error;
+    long id = 0;
+    if (primitive.value.get_type() == zvt_string)
+    {
+        const wxString name = primitive.value.get_string().to_wx();
+        if (!by_resource)
+        {
+            if (root != nullptr)
+                found = root->FindWindow(name);
+            else if ((found = wxWindow::FindWindowByName(name)) == nullptr)
+                found = wxWindow::FindWindowByLabel(name);
+            return 0;
+        }
+        id = wxXmlResource::GetXRCID(name);
+    }
+    else
+    {
+        std::int32_t number = 0;
+        if (const RuntimeError error = stack.get_heap()->to_int32(stack, primitive.value, number))
+            return error;
+        id = number;
+    }
+    found = root != nullptr ? root->FindWindow(id) : wxWindow::FindWindowById(id);
+    return 0;
+}
+
+// find_window (selector 0) and find_xrc_window (selector 1): methods on a window object,
+// or functions of `System.Windows.Window` (any other `this`).
+RuntimeError find_window(ZubScriptableObject* self, std::uint32_t argc, ZubInterpretStack& stack,
+                         ZubVariant& result, std::uint32_t selector, bool)
+{
+    result.set_null();
+    wxWindow* root = nullptr;
+    if (wxDynamicCast(self, ZubJavaScriptWindow) != nullptr)
+    {
+        if (const RuntimeError error = live_window(self, stack, root))
+            return error;
+    }
+    wxWindow* found = nullptr;
+    if (const RuntimeError error =
+            find_argument_window(stack, stack.get_parameter(0, argc), root, selector == 1, found))
+        return error;
+    set_window_value(stack, found, result);
+    return 0;
+}
+
+// XmlResource.load (selector 0) and unload (selector 1).
+RuntimeError resource_file(ZubScriptableObject*, std::uint32_t argc, ZubInterpretStack& stack,
+                           ZubVariant& result, std::uint32_t selector, bool)
+{
+    result.set_undefined();
+    ZubDescStr name;
+    if (const RuntimeError error =
+            ZubInterpreter::value_text(stack, stack.get_parameter(0, argc), name))
+        return error;
+    wxXmlResource* resources = wxXmlResource::Get();
+    const wxString file = name.to_wx();
+    // The toolkit's loader lists the mask's folder and asserts when it is missing.
+    const wxString folder = wxFileName(file).GetPath();
+    // The script gets the failure as an exception; the toolkit's own log would pop up later.
+    wxLogNull quiet;
+    const bool done = selector == 0 ? (folder.empty() || wxFileName::DirExists(folder)) &&
+                                          resources->Load(file)
+                                    : resources->Unload(file);
+    if (done)
+        return 0;
+    return stack.throw_parameterized_error(sec_error, text_of("failed to $0 file $1"),
+                                           text_of(selector == 0 ? "load" : "unload"), name);
+}
+
+RuntimeError resource_get_id(ZubScriptableObject*, std::uint32_t argc, ZubInterpretStack& stack,
+                             ZubVariant& result, std::uint32_t, bool)
+{
+    ZubDescStr name;
+    if (const RuntimeError error =
+            ZubInterpreter::value_text(stack, stack.get_parameter(0, argc), name))
+        return error;
+    result.set_number(wxXmlResource::GetXRCID(name.to_wx()));
+    return 0;
+}
+
 constexpr SObjectDesc method(const ZubStaticStrS& name, std::uint32_t arity,
                              ZubNativeImplementation call, std::uint32_t selector,
                              wxClassInfo* this_class)
@@ -222,6 +315,9 @@ constexpr SObjectDesc method(const ZubStaticStrS& name, std::uint32_t arity,
 const SObjectDesc window_methods[] = {
     method(zub_static_str("show"), 1, window_show_or_close, 0, wxCLASSINFO(ZubJavaScriptWindow)),
     method(zub_static_str("close"), 1, window_show_or_close, 1, wxCLASSINFO(ZubJavaScriptWindow)),
+    method(zub_static_str("find_window"), 1, find_window, 0, wxCLASSINFO(ZubJavaScriptWindow)),
+    method(zub_static_str("find_xrc_window"), 1, find_window, 1,
+           wxCLASSINFO(ZubJavaScriptWindow)),
     method(zub_static_str("set_size"), 2, window_set_size, 0, wxCLASSINFO(ZubJavaScriptWindow)),
     method(zub_static_str("send_command"), 2, window_command, 0,
            wxCLASSINFO(ZubJavaScriptWindow)),
@@ -246,12 +342,24 @@ const SClassDesc window_classes[] = {
      wxCLASSINFO(ZubInterpretObject), nullptr, 0},
 };
 
+const SObjectDesc window_functions[] = {
+    method(zub_static_str("find_window"), 1, find_window, 0, nullptr),
+    method(zub_static_str("find_xrc_window"), 1, find_window, 1, nullptr),
+};
+const SObjectDesc resource_functions[] = {
+    method(zub_static_str("load"), 1, resource_file, 0, nullptr),
+    method(zub_static_str("unload"), 1, resource_file, 1, nullptr),
+    method(zub_static_str("get_id"), 1, resource_get_id, 0, nullptr),
+};
+
 const SObjectDesc window_objects[] = {
     {zub_static_str("Window"), 0, 0, nullptr, nullptr, 0, zub_static_str("System.Windows.Window"),
-     nullptr, nullptr, 0, nullptr, 0, nullptr},
+     nullptr, window_functions, std::uint32_t(std::size(window_functions)), nullptr, 0, nullptr},
     {zub_static_str("TopLevelWindow"), 0, 0, nullptr, nullptr, 0,
      zub_static_str("System.Windows.TopLevelWindow"), nullptr, nullptr, 0, nullptr, 0,
      wxCLASSINFO(ZubJavaScriptTopLevelWindow::Constructor)},
+    {zub_static_str("XmlResource"), 0, 0, nullptr, nullptr, 0, zub_static_str(""), nullptr,
+     resource_functions, std::uint32_t(std::size(resource_functions)), nullptr, 0, nullptr},
 };
 } // namespace
 
@@ -631,15 +739,13 @@ RuntimeError install_windows_module(SZubJavaScriptEnvironment& environment)
     if (const RuntimeError error =
             environment.register_classes(window_classes, std::uint32_t(std::size(window_classes))))
         return error;
-    RuntimeError status = 0;
-    for (const SObjectDesc& object : window_objects)
-    {
-        ZubInterpretNativeFunction* created = nullptr;
-        const RuntimeError error = environment.define_object(object, windows, nullptr, created);
-        if (status == 0)
-            status = error;
-        if (auto* constructor = wxDynamicCast(created, ZubJavaScriptTopLevelWindow::Constructor))
-            constructor->attach(environment);
-    }
+    const RuntimeError status = environment.define_objects(
+        window_objects, std::uint32_t(std::size(window_objects)), windows, nullptr);
+    ZubVariant constructor_value;
+    ZubJavaScriptTopLevelWindow::Constructor* constructor = nullptr;
+    if (windows->get_local_state(SZubSOI::named("TopLevelWindow"), environment.stack,
+                                 constructor_value) == 0 &&
+        constructor_value.as_object(constructor))
+        constructor->attach(environment);
     return status;
 }

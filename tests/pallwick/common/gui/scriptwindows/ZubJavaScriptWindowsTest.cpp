@@ -8,6 +8,7 @@
 #include <wx/eventfilter.h>
 #include <wx/frame.h>
 #include <wx/panel.h>
+#include <wx/xrc/xmlres.h>
 
 #include <string>
 
@@ -228,6 +229,31 @@ TEST_F(ScriptWindowsTest, ModuleCannotBeReplaced)
     EXPECT_EQ(run("System.Windows = 1; out(typeof System.Windows);"
                   "out(delete System.Windows); out(typeof System.Windows.Window.prototype.show);"),
               "object\nfalse\nfunction");
+}
+
+TEST_F(ScriptWindowsTest, FindingWindowsAndResourceNames)
+{
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "finder frame");
+    const int id = wxXmlResource::GetXRCID("ID_FOUND_PANEL");
+    auto* panel = new wxPanel(frame, id, wxDefaultPosition, wxDefaultSize, 0, "found_panel");
+    expose("f", frame);
+    EXPECT_EQ(run("var W = System.Windows.Window, X = System.Windows.XmlResource;"
+                  "out(X.get_id('ID_FOUND_PANEL') === X.get_id('ID_FOUND_PANEL'));"
+                  "var a = f.find_xrc_window('ID_FOUND_PANEL');"
+                  "out(a === f.find_window(X.get_id('ID_FOUND_PANEL')));"
+                  "out(a === f.find_window('found_panel')); out(a === W.find_window('found_panel'));"
+                  "out(a === W.find_xrc_window('ID_FOUND_PANEL'));"
+                  "out(W.find_window('finder frame') === f); out(f.find_window('absent'));"),
+              "true\ntrue\ntrue\ntrue\ntrue\ntrue\nnull");
+    EXPECT_EQ(registry->get_window_object(panel)->get_window(), panel);
+    // A missing folder too fails cleanly (the toolkit's loader would assert listing it).
+    for (const char* file : {"/nonexistent/x.xrc", "/tmp/absent-scriptwindows-file.xrc"})
+        EXPECT_EQ(run(std::string("System.Windows.XmlResource.load('") + file + "');"),
+                  std::string("throws: failed to load file ") + file);
+    EXPECT_EQ(run("System.Windows.XmlResource.unload('/nonexistent/x.xrc');"),
+              "throws: failed to unload file /nonexistent/x.xrc");
+    frame->Destroy();
+    flush_events();
 }
 
 TEST_F(ScriptWindowsTest, ModalDialogReturnsTheEndCode)
