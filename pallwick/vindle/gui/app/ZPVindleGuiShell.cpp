@@ -1,6 +1,7 @@
 // The GUI run host.
 #include "pallwick/vindle/gui/app/ZPVindleGuiShell.h"
 
+#include "pallwick/common/gui/scriptwindows/ZubJavaScriptWindows.h"
 #include "pallwick/common/gui/services/NQProgressWindowView.h"
 #include "pallwick/common/images/ZPPictureCodecs.h"
 #include "pallwick/vindle/gui/app/ZPVindleUiResources.h"
@@ -34,6 +35,8 @@ ZPVindleGuiShell::ZPVindleGuiShell()
     wxUpdateUIEvent::SetMode(wxUPDATE_UI_PROCESS_SPECIFIED);
     wxUpdateUIEvent::SetUpdateInterval(-1);
     fnInstallUiResourceHooks();
+    ZPVindleApp::scripting_hooks().install_windows = [](SZubJavaScriptEnvironment& environment)
+    { (void)install_windows_module(environment); };
 }
 
 ZPVindleGuiShell::~ZPVindleGuiShell()
@@ -49,6 +52,14 @@ bool ZPVindleGuiShell::OnInit()
         on_init_probe();
     fnSetupApplicationPaths(*this);
     return core().OnInit();
+}
+
+int ZPVindleGuiShell::FilterEvent(wxEvent& event)
+{
+    if (ZubJavaScriptWindowingObjectsRegistry* registry =
+            ZubJavaScriptWindowingObjectsRegistry::current())
+        registry->filter_event(event);
+    return ZPVindleShell<wxApp>::FilterEvent(event);
 }
 
 int ZPVindleGuiShell::OnExit()

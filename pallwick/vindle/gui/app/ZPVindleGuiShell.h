@@ -20,6 +20,8 @@ public:
     static void set_on_init_probe(OnInitProbe probe);
 
     bool OnInit() override;
+    // Every event reaches the script windows' registry first, then the core.
+    int FilterEvent(wxEvent& event) override;
     // Takes the help provider out and deletes it.
     int OnExit() override;
 

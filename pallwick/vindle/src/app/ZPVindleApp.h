@@ -373,6 +373,9 @@ public:
         std::function<RuntimeError(IZPVindleMainFrame*, ZubScriptableObject* description,
                                    ZubInterpretStack&, ZubVariant& result)>
             popup_menu;
+        // Installs the window module into the main thread's environment while it is built
+        // (the GUI host's; empty in the console host, which has no windows).
+        std::function<void(SZubJavaScriptEnvironment&)> install_windows;
     };
     static SScriptingHooks& scripting_hooks();
 

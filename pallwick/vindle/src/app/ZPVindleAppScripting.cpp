@@ -693,6 +693,8 @@ SZubJavaScriptEnvironment* ZPVindleApp::get_scripting_environment()
             define_fixed(global, "Application", plain.value) == 0)
             define_application_properties();
     }
+    else if (const SScriptingHooks& hooks = scripting_hooks(); hooks.install_windows)
+        hooks.install_windows(environment);
     ZubVariant machine_value;
     ZubInterpretObject* machine_object = nullptr;
     if (global->get_local_state(SZubSOI::named("Machine"), environment.stack, machine_value) == 0 &&

@@ -146,6 +146,8 @@ TEST_F(AppScriptingTest, MainEnvironmentHoldsTheProgramsModulesInOrder)
     EXPECT_EQ("function function function",
               run("[typeof System.Process.launch, typeof System.Synchronization.Waitable.wait,"
                   " typeof System.Synchronization.sleep].join(' ')"));
+    // Without a GUI host nothing of the window module is installed.
+    EXPECT_EQ("undefined undefined", run("[typeof System.Windows, typeof System.Clock].join(' ')"));
 }
 
 TEST_F(AppScriptingTest, WhichSearchesThePathFoldersInOrder)

@@ -1,0 +1,269 @@
+#include "pallwick/common/gui/scriptwindows/ZubJavaScriptWindows.h"
+#include "tests/Zub/zublib/script/ScriptHost.h"
+
+#include <gtest/gtest.h>
+#include <wx/app.h>
+#include <wx/button.h>
+#include <wx/dialog.h>
+#include <wx/eventfilter.h>
+#include <wx/frame.h>
+#include <wx/panel.h>
+#include <wx/xrc/xmlres.h>
+
+#include <string>
+
+namespace
+{
+// The application's event filter, as the GUI host has it: every event to the current registry.
+class ForwardingFilter : public wxEventFilter
+{
+public:
+    int FilterEvent(wxEvent& event) override
+    {
+        if (ZubJavaScriptWindowingObjectsRegistry* registry =
+                ZubJavaScriptWindowingObjectsRegistry::current())
+            registry->filter_event(event);
+        return Event_Skip;
+    }
+};
+
+// A frame that vetoes closing unless forced.
+class StubbornFrame : public wxFrame
+{
+public:
+    StubbornFrame() : wxFrame(nullptr, wxID_ANY, "stubborn")
+    {
+        Bind(wxEVT_CLOSE_WINDOW,
+             [this](wxCloseEvent& event)
+             {
+                 if (event.CanVeto())
+                     event.Veto();
+                 else
+                     Destroy();
+             });
+    }
+};
+
+void flush_events()
+{
+    for (int i = 0; i < 20; ++i)
+    {
+        wxTheApp->ProcessPendingEvents();
+        wxYield();
+    }
+}
+
+class ScriptWindowsTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        wxEvtHandler::AddFilter(&filter);
+        ASSERT_EQ(install_windows_module(host.env), 0);
+        registry = ZubJavaScriptWindowingObjectsRegistry::current();
+        ASSERT_NE(registry, nullptr);
+        ASSERT_EQ(&registry->get_environment(), &host.env);
+    }
+    void TearDown() override { wxEvtHandler::RemoveFilter(&filter); }
+
+    // Makes `name` a global holding the window's object.
+    void expose(const char* name, wxWindow* window)
+    {
+        auto* global = dynamic_cast<ZubInterpretObject*>(host.env.get_global_object());
+        ZubVariant value;
+        value.set_object(registry->get_window_object(window));
+        ASSERT_EQ(ZubInterpretObject::define(global, SZubSOI::named(name), value, false, false,
+                                             false),
+                  0);
+    }
+    // The output of `source`, or "throws: <message>" when it throws.
+    std::string run(const std::string& source)
+    {
+        host.output.clear();
+        const std::string wrapped = "try { " + source + " } catch (e) { out('throws: ' + e.message); }";
+        host.run(wrapped);
+        std::string text = host.output;
+        while (!text.empty() && text.back() == '\n')
+            text.pop_back();
+        return text;
+    }
+
+    ForwardingFilter filter;
+    script_test::ScriptHost host;
+    ZubJavaScriptWindowingObjectsRegistry* registry = nullptr;
+};
+
+TEST_F(ScriptWindowsTest, OneObjectPerWindowOfTheClassOfItsKind)
+{
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "frame");
+    auto* panel = new wxPanel(frame);
+    auto* button = new wxButton(panel, wxID_OK, "OK");
+    auto* dialog = new wxDialog(nullptr, wxID_ANY, "dialog");
+    bool created = false;
+    ZubJavaScriptWindow* first = registry->get_window_object(frame, &created);
+    EXPECT_TRUE(created);
+    EXPECT_EQ(registry->get_window_object(frame, &created), first);
+    EXPECT_FALSE(created);
+    expose("f", frame);
+    expose("p", panel);
+    expose("b", button);
+    expose("d", dialog);
+    const struct
+    {
+        const char* name;
+        const char* prototype;
+    } cases[] = {{"f", "System.Windows.TopLevelWindow"},
+                 {"d", "System.Windows.DialogBox"},
+                 {"b", "System.Windows.Widget"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(registry->get_window_object(c.name[0] == 'f'   ? static_cast<wxWindow*>(frame)
+                                              : c.name[0] == 'd' ? static_cast<wxWindow*>(dialog)
+                                                                 : button)
+                      ->get_class()
+                      .to_wx(),
+                  c.prototype);
+    // A plain window answers the toolkit's class name.
+    EXPECT_EQ(registry->get_window_object(panel)->get_class().to_wx(), "wxPanel");
+    EXPECT_EQ(run("out(typeof d.show_modal); out(typeof f.show_modal); out(typeof b.show);"
+                  "out(p.parent === f); out(f.parent);"),
+              "function\nundefined\nfunction\ntrue\nnull");
+    dialog->Destroy();
+    frame->Destroy();
+    flush_events();
+}
+
+TEST_F(ScriptWindowsTest, DestroyedWindowObjectsStayPlainValues)
+{
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "frame");
+    EXPECT_FALSE(registry->is_watching_destroyed());
+    expose("f", frame);
+    EXPECT_TRUE(registry->is_watching_destroyed());
+    run("f.note = 'kept'; var same = f;");
+    frame->Destroy();
+    flush_events();
+    EXPECT_EQ(registry->count(), 0);
+    EXPECT_FALSE(registry->is_watching_destroyed());
+    for (const char* source : {"out(f.label);", "f.show();", "f.on_show = function () {};",
+                               "f.label = 'x';"})
+        EXPECT_EQ(run(source), "throws: window object already destroyed") << source;
+    EXPECT_EQ(run("out(f.note); out(f === same);"), "kept\ntrue");
+    // A new window turns the watch on again.
+    auto* other = new wxFrame(nullptr, wxID_ANY, "other");
+    registry->get_window_object(other);
+    EXPECT_TRUE(registry->is_watching_destroyed());
+    other->Destroy();
+    flush_events();
+    EXPECT_FALSE(registry->is_watching_destroyed());
+}
+
+TEST_F(ScriptWindowsTest, PropertiesAndMethods)
+{
+    auto* frame = new StubbornFrame;
+    auto* button = new wxButton(frame, 4711, "press");
+    frame->SetSize(300, 150);
+    int clicks = 0;
+    int menus = 0;
+    frame->Bind(wxEVT_BUTTON, [&](wxCommandEvent& e) { clicks += e.GetId() == 4711; });
+    frame->Bind(wxEVT_MENU, [&](wxCommandEvent&) { ++menus; });
+    expose("f", frame);
+    expose("b", button);
+    EXPECT_EQ(run("f.label = 'renamed'; out(f.label); out(b.id);"), "renamed\n4711");
+    EXPECT_EQ(frame->GetLabel(), "renamed");
+    // Read-only members keep their values.
+    EXPECT_EQ(run("b.id = 5; f.shown = true; f.parent = b; out(b.id); out(f.shown); out(f.parent);"),
+              "4711\nfalse\nnull");
+    EXPECT_EQ(run("f.show(); out(f.shown); f.show(false); out(f.shown);"), "true\nfalse");
+    EXPECT_EQ(run("f.set_size(200, -1);"), "");
+    EXPECT_EQ(frame->GetSize().GetWidth(), 200);
+    EXPECT_EQ(frame->GetSize().GetHeight(), 150);
+    EXPECT_EQ(run("b.send_command(4711, 'BUTTON'); out('sent');"), "sent");
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(run("b.send_command(4711, 'TOOL');"), "");
+    EXPECT_EQ(menus, 1);
+    EXPECT_EQ(run("b.send_command(4711, 'KEY');"), "throws: unsupported event type 'KEY'");
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(menus, 1);
+    run("b.post_command(4711, 'BUTTON');");
+    EXPECT_EQ(clicks, 1);
+    flush_events();
+    EXPECT_EQ(clicks, 2);
+    run("f.close();");
+    flush_events();
+    EXPECT_EQ(run("out(f.label);"), "renamed");
+    run("f.close(true);");
+    flush_events();
+    EXPECT_EQ(run("out(f.label);"), "throws: window object already destroyed");
+}
+
+TEST_F(ScriptWindowsTest, UnknownShownFramesReachTheHookOnce)
+{
+    EXPECT_FALSE(registry->is_watching_shown());
+    run("var seen = []; System.Windows.TopLevelWindow.on_unknown_shown ="
+        " function (w) { seen.push(w.label); };");
+    EXPECT_TRUE(registry->is_watching_shown());
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "unknown");
+    frame->Show();
+    flush_events();
+    frame->Hide();
+    frame->Show();
+    flush_events();
+    EXPECT_EQ(run("out(seen.join(','));"), "unknown");
+    // A throwing hook does not stop the frame from showing.
+    run("System.Windows.TopLevelWindow.on_unknown_shown = function () { throw new Error('no'); };");
+    auto* second = new wxFrame(nullptr, wxID_ANY, "second");
+    second->Show();
+    flush_events();
+    EXPECT_TRUE(second->IsShown());
+    EXPECT_EQ(run("out(delete System.Windows.TopLevelWindow.on_unknown_shown);"
+                  "out(typeof System.Windows.TopLevelWindow.on_unknown_shown);"),
+              "false\nfunction");
+    run("System.Windows.TopLevelWindow.on_unknown_shown = null;");
+    EXPECT_FALSE(registry->is_watching_shown());
+    frame->Destroy();
+    second->Destroy();
+    flush_events();
+}
+
+TEST_F(ScriptWindowsTest, ModuleCannotBeReplaced)
+{
+    EXPECT_EQ(run("System.Windows = 1; out(typeof System.Windows);"
+                  "out(delete System.Windows); out(typeof System.Windows.Window.prototype.show);"),
+              "object\nfalse\nfunction");
+}
+
+TEST_F(ScriptWindowsTest, FindingWindowsAndResourceNames)
+{
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "finder frame");
+    const int id = wxXmlResource::GetXRCID("ID_FOUND_PANEL");
+    auto* panel = new wxPanel(frame, id, wxDefaultPosition, wxDefaultSize, 0, "found_panel");
+    expose("f", frame);
+    EXPECT_EQ(run("var W = System.Windows.Window, X = System.Windows.XmlResource;"
+                  "out(X.get_id('ID_FOUND_PANEL') === X.get_id('ID_FOUND_PANEL'));"
+                  "var a = f.find_xrc_window('ID_FOUND_PANEL');"
+                  "out(a === f.find_window(X.get_id('ID_FOUND_PANEL')));"
+                  "out(a === f.find_window('found_panel')); out(a === W.find_window('found_panel'));"
+                  "out(a === W.find_xrc_window('ID_FOUND_PANEL'));"
+                  "out(W.find_window('finder frame') === f); out(f.find_window('absent'));"),
+              "true\ntrue\ntrue\ntrue\ntrue\ntrue\nnull");
+    EXPECT_EQ(registry->get_window_object(panel)->get_window(), panel);
+    // A missing folder too fails cleanly (the toolkit's loader would assert listing it).
+    for (const char* file : {"/nonexistent/x.xrc", "/tmp/absent-scriptwindows-file.xrc"})
+        EXPECT_EQ(run(std::string("System.Windows.XmlResource.load('") + file + "');"),
+                  std::string("throws: failed to load file ") + file);
+    EXPECT_EQ(run("System.Windows.XmlResource.unload('/nonexistent/x.xrc');"),
+              "throws: failed to unload file /nonexistent/x.xrc");
+    frame->Destroy();
+    flush_events();
+}
+
+TEST_F(ScriptWindowsTest, ModalDialogReturnsTheEndCode)
+{
+    auto* dialog = new wxDialog(nullptr, wxID_ANY, "modal");
+    expose("d", dialog);
+    dialog->CallAfter([this] { run("d.end_modal(42);"); });
+    EXPECT_EQ(run("var code = d.show_modal();"), "");
+    EXPECT_EQ(run("out(code);"), "42");
+    dialog->Destroy();
+    flush_events();
+}
+} // namespace
