@@ -190,9 +190,9 @@ std::string fnFindUserFolder(const char* variable)
     return folder;
 }
 
-void fnParseFileInstallations(const ZubDescStr& specification, CZUBList<SFileInstallation>& installations)
+void fnParseFileInstallations(const ZubDescStr& list, CZUBList<SFileInstallation>& installations)
 {
-    std::string text = bytes(specification);
+    std::string text = bytes(list);
     // Both lookups run (and create their folders) every time.
     const std::pair<const char*, std::string> folders[2] = {
         {"$(MACFINDER_USER_CTXTMENU_DIR)", fnFindUserFolder("$(MACFINDER_USER_CTXTMENU_DIR)")},
@@ -264,11 +264,11 @@ bool fnIsInstalledItemCurrent(const ZubDescStr& source, const ZubDescStr& destin
     return seconds > -2.0 && seconds < 2.0;
 }
 
-bool fnCheckFileInstallations(NQUserInterface* ui, const ZubDescStr& specification, const wxString& name)
+bool fnCheckFileInstallations(NQUserInterface* ui, const ZubDescStr& list, const wxString& name)
 {
     try {
         CZUBList<SFileInstallation> installations;
-        fnParseFileInstallations(specification, installations);
+        fnParseFileInstallations(list, installations);
         for (auto it = installations.Begin(); it != installations.End(); ++it) {
             if (!it->is_folder_installation()) {
                 if (!fnIsInstalledItemCurrent(it->source, it->destination))
@@ -296,12 +296,12 @@ bool fnCheckFileInstallations(NQUserInterface* ui, const ZubDescStr& specificati
     return true;
 }
 
-bool fnInstallFiles(NQUserInterface* ui, bool install, const ZubDescStr& specification, const wxString& name)
+bool fnInstallFiles(NQUserInterface* ui, bool install, const ZubDescStr& list, const wxString& name)
 {
     const wxString failed = translated("Installation of $0 failed because of error $1.");
     CZUBList<SFileInstallation> installations;
     try {
-        fnParseFileInstallations(specification, installations);
+        fnParseFileInstallations(list, installations);
     } catch (const ZubError& error) {
         if (error == 1003)
             throw;

@@ -13,7 +13,7 @@
 
 class NQUserInterface;
 
-// One entry of an installation specification: "destination=source[;attribute...]".
+// One entry of an installation list: "destination=source[;attribute...]".
 struct SFileInstallation
 {
     struct SAttribute
@@ -47,21 +47,21 @@ void fnUpdateShellExtIni(NQUserInterface* ui = nullptr);
 
 // ---- Installer ---------------------------------------------------------------------------
 
-// The specification for this system: both helpers, joined by "|".
+// The installation list for this system: both helpers, joined by "|".
 ZubDescStr fnGetShellExtensionInstallation();
 // The XDG folders standing for the variables, created when missing; empty on failure.
 std::string fnFindUserFolder(const char* variable);
-// Expands the variables and parses `specification` into `installations` (appended).
+// Expands the variables and parses `list` into `installations` (appended).
 // Throws ZubError 1003 on an attribute other than "dir", and 1001 when a variable that
 // occurs resolves to an empty path.
-void fnParseFileInstallations(const ZubDescStr& specification,
+void fnParseFileInstallations(const ZubDescStr& list,
                               CZUBList<SFileInstallation>& installations);
 // Whether `destination` is a current copy of `source` (same kind, same size, files less
 // than 2 s apart). Throws the source's metadata error.
 bool fnIsInstalledItemCurrent(const ZubDescStr& source, const ZubDescStr& destination);
-bool fnCheckFileInstallations(NQUserInterface* ui, const ZubDescStr& specification,
+bool fnCheckFileInstallations(NQUserInterface* ui, const ZubDescStr& list,
                               const wxString& extension_name);
-bool fnInstallFiles(NQUserInterface* ui, bool install, const ZubDescStr& specification,
+bool fnInstallFiles(NQUserInterface* ui, bool install, const ZubDescStr& list,
                     const wxString& extension_name);
 // Whether the extension's state (installed and pointing at this program) equals `wanted`.
 bool fnCheckShellExtensions(NQUserInterface* ui, bool wanted);
