@@ -94,7 +94,84 @@ TEST(ShellExtensions, RunInTemporaryTree)
     EXPECT_EQ(out.find("SKIPPED ]"), std::string::npos) << out;
 }
 
+// The same with the build tree's real file-manager scripts as the shipped helpers: installed
+// into XDG_DATA_HOME, the "Compare with Corvalen" entry runs the front, which starts the
+// program that "shellext.ini" names.
+TEST(ShellExtensions, InstalledActionsInTemporaryTree)
+{
+    if (std::getenv(kChild) != nullptr)
+        GTEST_SKIP();
+    char pattern[] = "/tmp/vindle-shellext-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string root = pattern;
+    const std::string lib = root + "/lib/vindle";
+    run("mkdir -p '" + root + "/bin' '" + lib + "' '" + root + "/home' '" + root + "/work'");
+    run("cp -a '" CORVALEN_SCRIPTS_DIR "' '" + lib + "/'");
+    write_file(lib + "/corvalen-ext-send.desktop", "[Desktop Entry]\nName=Send\n");
+    const std::string copy = root + "/bin/app_tests";
+    run("cp '" + self_path() + "' '" + copy + "'");
+    const std::string env = std::string(kChild) + "='" + root + "' HOME='" + root + "/home' XDG_DATA_HOME='" + root
+                            + "/data' XDG_CONFIG_HOME='" + root + "/elsewhere' ";
+    const std::string out = run(env + "'" + copy + "' --gtest_filter='InstalledActions*' 2>&1; echo rc=$?");
+    run("rm -rf '" + root + "'");
+    EXPECT_NE(out.find("rc=0"), std::string::npos) << out;
+    EXPECT_EQ(out.find("SKIPPED ]"), std::string::npos) << out;
+    EXPECT_NE(out.find("[  PASSED  ] 1 test"), std::string::npos) << out;
+}
+
 using ShellExtIni = SuiteInTree;
+using InstalledActions = SuiteInTree;
+
+TEST_F(InstalledActions, CompareWithCorvalenStartsTheNamedProgram)
+{
+    LoggingInterface ui;
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(fnInstallShellExtensions(&ui, true));
+    (void)testing::internal::GetCapturedStderr();
+    const std::string action = scripts + "/Compare with Corvalen";
+    ASSERT_EQ(access(action.c_str(), X_OK), 0) << action;
+    EXPECT_EQ(read_file(ini), "[vindleshellext]\nleft=\nancestor=\ncorvalen=" + root + "/bin/app_tests\n");
+
+    // The test's stub stands for the program: the "corvalen=" line is rewritten after the
+    // installation so that the entry's start can be seen without starting a real instance.
+    const std::string stub = root + "/bin/program stub";
+    write_file(stub, "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" + root + "/argv'\n");
+    chmod(stub.c_str(), 0755);
+    write_file(ini, "[vindleshellext]\nleft=\nancestor=\ncorvalen=" + stub + "\n");
+
+    const std::string work = root + "/work";
+    write_file(work + "/one", "1\n");
+    write_file(work + "/two", "2\n");
+    int status = -1;
+    vindle_test::run_command("cd '" + work + "' && strace -f -qq -s 4096 -e trace=execve -o '" + root
+                                 + "/trace' '" + action + "' one two >/dev/null 2>&1",
+                             &status);
+    EXPECT_EQ(status, 0);
+    for (int i = 0; i < 200 && access((root + "/argv").c_str(), F_OK) != 0; ++i)
+        usleep(20000);
+    EXPECT_EQ(read_file(root + "/argv"), work + "/two\n" + work + "/one\n--reorder\n");
+
+    // The entry (a shell script) execs the front by its absolute path; the front execs the
+    // named program directly, with no shell in between.
+    std::vector<std::string> execs;
+    {
+        const std::string trace = read_file(root + "/trace");
+        std::size_t at = 0;
+        for (std::size_t end; (end = trace.find('\n', at)) != std::string::npos; at = end + 1) {
+            const std::string line = trace.substr(at, end - at);
+            if (line.find("execve(") != std::string::npos && line.find(" = 0") != std::string::npos)
+                execs.push_back(line);
+        }
+    }
+    ASSERT_GE(execs.size(), 3u);
+    EXPECT_NE(execs[1].find("execve(\"" CORVALEN_EXT_PATH "\", "), std::string::npos)
+        << execs[1];
+    EXPECT_NE(execs[1].find("\"--run\", \"4\", \"--\", \"one\", \"two\"]"), std::string::npos) << execs[1];
+    EXPECT_NE(execs[2].find("execve(\"" + stub + "\", [\"" + stub + "\", \"" + work + "/two\", \"" + work
+                            + "/one\", \"--reorder\"]"),
+              std::string::npos)
+        << execs[2];
+}
 
 TEST_F(ShellExtIni, ReadAndWriteByteForByte)
 {
