@@ -18,6 +18,8 @@
 
 #include <unistd.h>
 
+#include <wx/app.h>
+
 namespace
 {
 using vindle_test::read_file;
@@ -108,6 +110,18 @@ TEST(HandOver, RunWithWindowsReceivesWhatSocatSends)
     // Too large a message, and one without the tag, are dropped; the good one arrives.
     run("head -c 1100000 /dev/zero | socat -u - UNIX-CONNECT:'" + folder + "/odoc'");
     run("printf 'open\\0/x\\0\\0' | socat -u - UNIX-CONNECT:'" + folder + "/odoc'");
+    // A peer of another user: the folder and socket are opened to everyone for the moment, so
+    // that only the receiver's credential check stands between them (possible as root only).
+    if (geteuid() == 0) {
+        run("chmod 711 '" + root + "' '" + runtime + "' '" + folder + "' && chmod 777 '" + folder + "/odoc'");
+        const std::string sent = run("printf 'odoc\\0/tmp/other-user\\0\\0' | setpriv --reuid=65534 --regid=65534 "
+                                     "--clear-groups socat -u - UNIX-CONNECT:'"
+                                     + folder + "/odoc' 2>&1; echo rc=$?");
+        run("chmod 700 '" + root + "' '" + folder + "' && chmod 755 '" + folder + "/odoc'");
+        // The connection itself succeeds (the receiver closes it unread).
+        EXPECT_EQ(sent.find("Permission denied"), std::string::npos) << sent;
+        EXPECT_EQ(sent.find("No such file"), std::string::npos) << sent;
+    }
     run("printf 'odoc\\0%s/a.txt\\0%s/b.txt\\0%s/c.txt\\0\\0' '" + root + "' '" + root + "' '" + root
         + "' | socat -u - UNIX-CONNECT:'" + folder + "/odoc'");
     EXPECT_TRUE(wait_for("urls opened")) << read_file(root + "/out");
@@ -120,6 +134,7 @@ TEST(HandOver, RunWithWindowsReceivesWhatSocatSends)
                                  + "/c.txt\nvindle-test-hook: urls opened\n";
     EXPECT_NE(out.find(expected), std::string::npos) << out;
     EXPECT_EQ(out.find("open url file:///x"), std::string::npos) << out;
+    EXPECT_EQ(out.find("other-user"), std::string::npos) << out;
     EXPECT_EQ(run("find '" + folder + "' -mindepth 1"), "");
 
     run("rm -rf '" + root + "'");
@@ -179,4 +194,26 @@ TEST_F(HandOverApp, QueuedUntilTheMainWindowExists)
     EXPECT_EQ(frame.opened, std::vector<std::string>{"/tmp/one.txt;"});
     EXPECT_EQ(UrlRecordingFrame::paths_of(app->queued_open_urls), "/tmp/a.txt;/tmp/b.txt;");
     app->main_frame_watcher.detach();
+}
+
+// A run started with file arguments opens those itself: a hand-over that arrives before the
+// ready flag is dropped, one after it opens as usual.
+TEST_F(HandOverApp, IgnoredBeforeReadyWhenStartedWithArguments)
+{
+    wxAppConsole* const previous = wxAppConsole::GetInstance();
+    wxAppConsole process;
+    process.argc = 2;
+    wxAppConsole::SetInstance(&process);
+    UrlRecordingFrame frame;
+    app->main_frame_watcher.set_watched_object(&frame);
+    wxArrayString paths;
+    paths.Add("/tmp/early.txt");
+    app->MacOpenFiles(paths);
+    EXPECT_TRUE(frame.opened.empty());
+    EXPECT_TRUE(app->queued_open_urls.is_empty());
+    app->set_ready();
+    app->MacOpenFiles(paths);
+    EXPECT_EQ(frame.opened, std::vector<std::string>{"/tmp/early.txt;"});
+    app->main_frame_watcher.detach();
+    wxAppConsole::SetInstance(previous);
 }
