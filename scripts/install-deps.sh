@@ -23,8 +23,8 @@ packages=(
   bison byacc
   # image peers: ImageMagick and python3-pil (for Debian's own python3)
   imagemagick python3-pil
-  # the sender of hand-overs in the desktop-integration tests
-  socat
+  # hand-over peers of the desktop-integration tests, and the desktop-entry checker
+  socat desktop-file-utils
   # the browser that renders the HTML reports in their tests
   chromium
   # document peers and the corpus writers of the extractor tests

@@ -19,62 +19,13 @@
 
 extern char** environ;
 
-/* `name` made absolute against the current folder, with ".", ".." and repeated "/" removed
- * lexically. */
-static char* absolute_path(const char* name)
-{
-    char* cwd = NULL;
-    if (name[0] != '/') {
-        cwd = getcwd(NULL, 0);
-        if (!cwd)
-            return NULL;
-    }
-    const size_t length = (cwd ? strlen(cwd) + 1 : 0) + strlen(name);
-    char* joined = malloc(length + 1);
-    char* out = malloc(length + 2);
-    if (!joined || !out) {
-        free(cwd);
-        free(joined);
-        free(out);
-        return NULL;
-    }
-    snprintf(joined, length + 1, "%s%s%s", cwd ? cwd : "", cwd ? "/" : "", name);
-    free(cwd);
-
-    size_t used = 0;
-    for (const char* at = joined; *at;) {
-        while (*at == '/')
-            ++at;
-        const char* end = strchrnul(at, '/');
-        const size_t piece = (size_t)(end - at);
-        if (piece == 0 || (piece == 1 && at[0] == '.')) {
-            /* nothing */
-        } else if (piece == 2 && at[0] == '.' && at[1] == '.') {
-            while (used > 0 && out[used - 1] != '/')
-                --used;
-            if (used > 0)
-                --used;
-        } else {
-            out[used++] = '/';
-            memcpy(out + used, at, piece);
-            used += piece;
-        }
-        at = end;
-    }
-    if (used == 0)
-        out[used++] = '/';
-    out[used] = '\0';
-    free(joined);
-    return out;
-}
-
 /* The selection as the module takes it: each name prepended in turn, so the list holds them
  * in reverse order. */
 static FileNameList* selection_list(int count, char** names)
 {
     FileNameList* list = NULL;
     for (int i = 0; i < count; ++i) {
-        char* path = absolute_path(names[i]);
+        char* path = fnMakeAbsolutePath(names[i]);
         if (!path) {
             fprintf(stderr, "could not make %s absolute: %s\n", names[i], strerror(errno));
             continue;

@@ -7,6 +7,7 @@
 #define VINDLE_SHELL_EXT_H
 
 #include <stdbool.h>
+#include <stddef.h>
 
 #ifdef __cplusplus
 extern "C" {
@@ -46,6 +47,27 @@ char* fnJoinStrings(const char* const* values, int count, const char* separator)
 char* fnShortenFileName(const char* path, int max);
 /* Spaces preceded by a backslash; a null or empty text gives "\"\"". */
 char* fnEscapeForCommandLine(const char* text);
+
+/* ---- Paths and hand-overs ---- */
+
+/* `name` made absolute against the current folder, with ".", ".." and repeated "/" removed
+ * lexically (links kept, as the file manager shows them); null when the current folder is
+ * unknown or memory runs out. */
+char* fnMakeAbsolutePath(const char* name);
+
+/* The limits the running program applies to a hand-over message. */
+enum
+{
+    kHandOverMaxPaths = 4096,
+    kHandOverMaxBytes = 1 << 20
+};
+/* "odoc", NUL, each path followed by NUL, then one more NUL; `*length` its size. Null with
+ * errno E2BIG beyond the limits above (more paths, or more bytes in all). */
+char* fnBuildHandOverMessage(const char* const* paths, int count, size_t* length);
+/* Where the running program listens: "$XDG_RUNTIME_DIR/com.nordtafel.vindle", or
+ * "com.nordtafel.vindle-<uid>" in TMPDIR (else "/tmp") when the variable is unset or not
+ * absolute. Its socket is "odoc" in it. */
+char* fnGetHandOverSocketFolder(void);
 
 /* ---- Remembered items ---- */
 

@@ -2,6 +2,7 @@
 // (the test build's fake main window, under xvfb-run) receiving through its socket what
 // socat sends, while console runs leave no socket behind.
 #include "pallwick/vindle/src/desktop/ZPVindleHandOver.h"
+#include "finder/shellext/VindleShellExt.h"
 #include "tests/pallwick/vindle/src/app/ZPVindleAppDocumentsTestSupport.h"
 
 #include "tests/support/TempFile.h"
@@ -216,4 +217,89 @@ TEST_F(HandOverApp, IgnoredBeforeReadyWhenStartedWithArguments)
     EXPECT_EQ(frame.opened, std::vector<std::string>{"/tmp/early.txt;"});
     app->main_frame_watcher.detach();
     wxAppConsole::SetInstance(previous);
+}
+
+// The sender's message builder and the receiver's parser agree, and the limits match.
+TEST(HandOver, SenderMessageReadByTheReceiver)
+{
+    const std::vector<std::vector<std::string>> lists = {
+        {}, {"/a"}, {"/t/b c.txt", "/t/\xc3\xa9.txt", "/line\nfeed", "file:///x"},
+        std::vector<std::string>(ZPVindleHandOverReceiver::max_paths, "/p")};
+    for (const auto& list : lists) {
+        std::vector<const char*> pointers;
+        for (const std::string& path : list)
+            pointers.push_back(path.c_str());
+        std::size_t length = 0;
+        char* message = fnBuildHandOverMessage(pointers.data(), int(pointers.size()), &length);
+        ASSERT_NE(message, nullptr);
+        std::vector<std::string> paths;
+        EXPECT_TRUE(ZPVindleHandOverReceiver::parse_message(std::string(message, length), paths));
+        EXPECT_EQ(paths, list);
+        std::free(message);
+    }
+    std::vector<const char*> too_many(ZPVindleHandOverReceiver::max_paths + 1, "/p");
+    std::size_t length = 0;
+    EXPECT_EQ(fnBuildHandOverMessage(too_many.data(), int(too_many.size()), &length), nullptr);
+    const std::string long_path(ZPVindleHandOverReceiver::max_message_bytes - 7, 'x');
+    const char* near_limit[] = {long_path.c_str()};
+    char* largest = fnBuildHandOverMessage(near_limit, 1, &length);
+    ASSERT_NE(largest, nullptr);
+    EXPECT_EQ(length, ZPVindleHandOverReceiver::max_message_bytes);
+    std::vector<std::string> paths;
+    EXPECT_TRUE(ZPVindleHandOverReceiver::parse_message(std::string(largest, length), paths));
+    std::free(largest);
+    const std::string longer(ZPVindleHandOverReceiver::max_message_bytes - 6, 'x');
+    const char* over_limit[] = {longer.c_str()};
+    EXPECT_EQ(fnBuildHandOverMessage(over_limit, 1, &length), nullptr);
+    EXPECT_EQ(fnGetHandOverSocketFolder() == nullptr, false);
+}
+
+// The desktop entry's command line with no program running: the sender starts the program,
+// and the two files reach its main window through the hand-over. The sender runs from a copy
+// in a temporary tree whose bin/vindle is the test build of the program.
+TEST(HandOver, DesktopEntryStartsTheProgramAndHandsTheFilesOver)
+{
+    char pattern[] = "/tmp/vindle-handover-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string root = pattern;
+    const std::string runtime = root + "/run";
+    const std::string sender = root + "/lib/vindle/corvalen-ext-send";
+    run("mkdir -p '" + root + "/home' '" + root + "/bin' '" + root + "/lib/vindle' '" + runtime + "' && chmod 700 '"
+        + runtime + "' && cd '" + root + "' && printf 'x\\n' > 'a one.txt' && printf 'y\\n' > b.txt && cp '"
+        CORVALEN_EXT_SEND_PATH "' '" + sender + "' && ln -s '" VINDLE_TEST_HOOKS_PATH "' '" + root + "/bin/vindle'");
+    // The entry's Exec line, naming the tree's copy of the sender.
+    std::string exec;
+    {
+        const std::string entry = read_file(CORVALEN_SEND_DESKTOP);
+        const std::size_t at = entry.find("\nExec=");
+        ASSERT_NE(at, std::string::npos);
+        exec = entry.substr(at + 6, entry.find('\n', at + 1) - at - 6);
+    }
+    ASSERT_EQ(exec.rfind(CORVALEN_EXT_SEND_PATH " %F", 0), 0u) << exec;
+    const std::string command = "'" + sender + "' '" + root + "/a one.txt' '" + root + "/b.txt'";
+    const std::string env = "HOME='" + root + "/home' XDG_DATA_HOME='" + root + "/data' XDG_CONFIG_HOME='" + root
+                            + "/config' XDG_RUNTIME_DIR='" + runtime + "' VINDLE_TEST_FAKE_MAIN_FRAME=1 "
+                            + "VINDLE_TEST_KEEP_OPEN='" + root + "/keep' ";
+    run("touch '" + root + "/keep'");
+    // The display lives as long as the started program keeps the keep file's wait going.
+    run("cd '" + root + "' && " + env + "timeout 120 xvfb-run -a sh -c \"" + command + " >>'" + root
+        + "/out' 2>&1; while [ -e '" + root + "/keep' ]; do sleep 0.1; done; sleep 2\" >/dev/null 2>&1 &");
+    auto wait_for = [&](const std::string& text) {
+        for (int i = 0; i < 1200; ++i) {
+            if (read_file(root + "/out").find(text) != std::string::npos)
+                return true;
+            usleep(50000);
+        }
+        return false;
+    };
+    EXPECT_TRUE(wait_for("urls opened")) << read_file(root + "/out");
+    run("rm -f '" + root + "/keep'");
+    EXPECT_TRUE(wait_for("main frame gone")) << read_file(root + "/out");
+    const std::string out = read_file(root + "/out");
+    EXPECT_NE(out.find("vindle-test-hook: open url file://" + root + "/a one.txt\nvindle-test-hook: open url file://"
+                       + root + "/b.txt\nvindle-test-hook: urls opened\n"),
+              std::string::npos)
+        << out;
+    EXPECT_EQ(out.find("AESendMessage"), std::string::npos) << out;
+    run("sleep 2; rm -rf '" + root + "'");
 }
