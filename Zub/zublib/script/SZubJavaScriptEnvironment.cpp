@@ -50,6 +50,9 @@ SZubJavaScriptEnvironment::SZubJavaScriptEnvironment(ZubInterpretHeap* heap_) : 
 
 SZubJavaScriptEnvironment::~SZubJavaScriptEnvironment()
 {
+    for (const std::function<void()>& handler : end_handlers)
+        handler();
+    end_handlers.clear();
     scope_chain.clear();
     heap->register_root(&scope_chain, false);
     registry.value = ZubVariant();

@@ -12,6 +12,8 @@
 #include "Zub/zublib/script/ZubVariant.h"
 
 #include <cstdint>
+#include <functional>
+#include <vector>
 
 class ZubDescriptiveError;
 class ZubInterpretNativeFunction;
@@ -104,6 +106,11 @@ struct SZubJavaScriptEnvironment : public IZubScriptEnvironmentLink
         return ui_provider ? ui_provider(ui_data) : nullptr;
     }
 
+    // Runs `handler` first thing when the environment ends, in the order of registration,
+    // while its heap, stack and globals still stand: modules let go of what they keep outside
+    // the heap (native windows, timers) and of the heap roots they registered.
+    void add_end_handler(std::function<void()> handler) { end_handlers.push_back(std::move(handler)); }
+
     // ---- Built-ins ---------------------------------------------------------------------
     // The built-in classes, then, only when they all installed, the global object into
     // `global_object`. The status is not reported: callers check `get_global_object`.
@@ -194,6 +201,7 @@ struct SZubJavaScriptEnvironment : public IZubScriptEnvironmentLink
     ZubVariant fallback;
     // Indexed by class number - 216.
     ZubNativeImplementation class_constructors[16] = {};
+    std::vector<std::function<void()>> end_handlers;
 };
 
 // The per-thread pair, in one block: the heap first, so that it outlives the environment.

@@ -11,11 +11,18 @@
 
 #include <wx/app.h>
 #include <wx/control.h>
+#include <wx/dcmemory.h>
+#include <wx/dcscreen.h>
 #include <wx/dialog.h>
 #include <wx/filename.h>
+#include <wx/frame.h>
+#include <wx/image.h>
 #include <wx/log.h>
+#include <wx/panel.h>
+#include <wx/toolbar.h>
 #include <wx/toplevel.h>
 #include <wx/treectrl.h>
+#include <wx/weakref.h>
 #include <wx/window.h>
 #include <wx/xrc/xmlres.h>
 
@@ -24,6 +31,7 @@ wxIMPLEMENT_DYNAMIC_CLASS(ZubJavaScriptTopLevelWindow, ZubJavaScriptWindow);
 wxIMPLEMENT_DYNAMIC_CLASS(ZubJavaScriptDialogBox, ZubJavaScriptTopLevelWindow);
 wxIMPLEMENT_DYNAMIC_CLASS(ZubJavaScriptWidget, ZubJavaScriptWindow);
 wxIMPLEMENT_DYNAMIC_CLASS(ZubJavaScriptTopLevelWindow::Constructor, ZubInterpretNativeFunction);
+wxIMPLEMENT_DYNAMIC_CLASS(ZubJavaScriptClock, ZubInterpretObject);
 
 using ZubInterpreter::SClassDesc;
 using ZubInterpreter::SModuleDesc;
@@ -304,6 +312,182 @@ RuntimeError resource_get_id(ZubScriptableObject*, std::uint32_t argc, ZubInterp
     return 0;
 }
 
+// The native window of a window-object argument; null for anything else, a detached window
+// object included.
+wxWindow* window_argument(const ZubVariant& value)
+{
+    ZubJavaScriptWindow* object = nullptr;
+    return value.as_object(object) && object != nullptr ? object->get_window() : nullptr;
+}
+
+bool is_absent(const ZubVariant& value)
+{
+    return value.get_type() == zvt_none || value.get_type() == zvt_undefined;
+}
+
+// The resource types of `load_from_xrc`, by name.
+enum EResourceToLoadFromXRC
+{
+    resource_frame,
+    resource_dialog,
+    resource_panel,
+    resource_toolbar
+};
+const char* const resource_type_names[] = {"FRAME", "DIALOG", "PANEL", "TOOLBAR"};
+
+bool parse_resource_type(const ZubDescStr& text, int& value)
+{
+    const wxString name = text.to_wx();
+    for (int i = 0; i < int(std::size(resource_type_names)); ++i)
+        if (name == resource_type_names[i])
+        {
+            value = i;
+            return true;
+        }
+    return false;
+}
+
+// Window.load_from_xrc(name, type, parent, in_place): the new window's object (owned: it is
+// destroyed with its script object), or undefined after loading into `in_place`.
+RuntimeError window_load_from_xrc(ZubScriptableObject*, std::uint32_t argc,
+                                  ZubInterpretStack& stack, ZubVariant& result, std::uint32_t,
+                                  bool)
+{
+    result.set_undefined();
+    ZubDescStr name;
+    if (const RuntimeError error =
+            ZubInterpreter::value_text(stack, stack.get_parameter(0, argc), name))
+        return error;
+    int type = resource_frame;
+    if (const RuntimeError error = ZubInterpreter::set_enum_by_name(
+            stack, type, stack.get_parameter(1, argc), &parse_resource_type))
+        return error;
+    const ZubVariant& parent_value = stack.get_parameter(2, argc);
+    const ZubVariant& in_place_value = stack.get_parameter(3, argc);
+    wxWindow* parent = window_argument(parent_value);
+    const bool parent_optional = type == resource_frame || type == resource_dialog;
+    if (parent == nullptr && !(parent_optional && is_absent(parent_value)))
+        return stack.throw_parameterized_error(
+            sec_type_error, text_of("parameter $0 should be a Window derived object"), text_of("2"));
+    wxWindow* in_place = window_argument(in_place_value);
+    if (in_place == nullptr && !is_absent(in_place_value))
+        return stack.throw_parameterized_error(
+            sec_type_error, text_of("parameter $0 should be a Window derived object"), text_of("3"));
+    if (in_place != nullptr)
+    {
+        if (type == resource_toolbar)
+            return stack.throw_error(sec_error, text_of("no in_place argument possible for toolbars"));
+        const bool matching = type == resource_frame    ? wxDynamicCast(in_place, wxFrame) != nullptr
+                              : type == resource_dialog ? wxDynamicCast(in_place, wxDialog) != nullptr
+                                                        : wxDynamicCast(in_place, wxPanel) != nullptr;
+        if (!matching)
+            return stack.throw_error(
+                sec_type_error, text_of("invalid argument 3: in_place must be of type matching resource_type"));
+    }
+    wxXmlResource* resources = wxXmlResource::Get();
+    const wxString resource = name.to_wx();
+    // Loading in place creates the window: one already created would be parented twice (a
+    // toolkit assertion, then a corrupt window tree), so it cannot take the resource.
+    if (in_place != nullptr && in_place->GetHandle() != nullptr)
+        return stack.throw_parameterized_error(sec_error, text_of("could not load $0 resource named $1"),
+                                               text_of(resource_type_names[type]), name);
+    // A failed load is the script's exception, not a toolkit log entry.
+    wxLogNull quiet;
+    bool loaded = false;
+    wxWindow* made = nullptr;
+    switch (type)
+    {
+    case resource_frame:
+        if (in_place != nullptr)
+            loaded = resources->LoadFrame(static_cast<wxFrame*>(in_place), parent, resource);
+        else
+            made = resources->LoadFrame(parent, resource);
+        break;
+    case resource_dialog:
+        if (in_place != nullptr)
+            loaded = resources->LoadDialog(static_cast<wxDialog*>(in_place), parent, resource);
+        else
+            made = resources->LoadDialog(parent, resource);
+        break;
+    case resource_panel:
+        if (in_place != nullptr)
+            loaded = resources->LoadPanel(static_cast<wxPanel*>(in_place), parent, resource);
+        else
+            made = resources->LoadPanel(parent, resource);
+        break;
+    default:
+        made = resources->LoadToolBar(parent, resource);
+        break;
+    }
+    if (in_place != nullptr && loaded)
+        return 0;
+    if (made == nullptr)
+        return stack.throw_parameterized_error(sec_error, text_of("could not load $0 resource named $1"),
+                                               text_of(resource_type_names[type]), name);
+    ZubJavaScriptWindowingObjectsRegistry* registry = ZubJavaScriptWindowingObjectsRegistry::current();
+    ZubJavaScriptWindow* object = registry != nullptr ? registry->get_window_object(made) : nullptr;
+    if (object == nullptr)
+    {
+        made->Destroy();
+        result.set_null();
+        return 0;
+    }
+    object->set_owned(true);
+    result.set_object(object);
+    return 0;
+}
+
+// save_screenshot(file, options): the window's rectangle cut from a capture of the screen,
+// saved with the image handler of the file's extension.
+RuntimeError window_save_screenshot(ZubScriptableObject* self, std::uint32_t argc,
+                                    ZubInterpretStack& stack, ZubVariant& result, std::uint32_t,
+                                    bool)
+{
+    result.set_undefined();
+    wxWindow* window = nullptr;
+    if (const RuntimeError error = live_window(self, stack, window))
+        return error;
+    ZubDescStr file;
+    if (const RuntimeError error =
+            ZubInterpreter::value_text(stack, stack.get_parameter(0, argc), file))
+        return error;
+    const ZubVariant& options = stack.get_parameter(1, argc);
+    if (!is_absent(options))
+    {
+        ZubScriptableObject* object = nullptr;
+        if (!options.as_object(object) || object == nullptr)
+            return stack.throw_error(sec_type_error,
+                                     text_of("parameter should be an Object or be omitted"));
+        // "from_screen" is read and accepted; the capture is always taken from the screen.
+        ZubIGCVariant from_screen(&stack);
+        if (const RuntimeError error = object->get_state(SZubSOI::named("from_screen"), stack,
+                                                         from_screen.value))
+            return error;
+        bool ignored = false;
+        if (!is_absent(from_screen.value))
+            if (const RuntimeError error =
+                    stack.get_heap()->to_boolean(stack, from_screen.value, ignored))
+                return error;
+    }
+    const wxString name = file.to_wx();
+    wxImageHandler* handler = wxImage::FindHandler(wxFileName(name).GetExt().Lower(), wxBITMAP_TYPE_ANY);
+    const wxSize size = window->GetSize();
+    const wxPoint position = window->GetScreenPosition();
+    if (handler == nullptr)
+        return stack.throw_parameterized_error(sec_error, text_of("No handler found for image name $0"),
+                                               file);
+    wxBitmap bitmap(std::max(size.x, 1), std::max(size.y, 1));
+    {
+        wxScreenDC screen;
+        wxMemoryDC memory(bitmap);
+        memory.Blit(0, 0, size.x, size.y, &screen, position.x, position.y);
+    }
+    wxLogNull quiet;
+    if (!bitmap.ConvertToImage().SaveFile(name, handler->GetType()))
+        return stack.throw_parameterized_error(sec_error, text_of("Could not save image to $0"), file);
+    return 0;
+}
+
 constexpr SObjectDesc method(const ZubStaticStrS& name, std::uint32_t arity,
                              ZubNativeImplementation call, std::uint32_t selector,
                              wxClassInfo* this_class)
@@ -323,6 +507,8 @@ const SObjectDesc window_methods[] = {
            wxCLASSINFO(ZubJavaScriptWindow)),
     method(zub_static_str("post_command"), 2, window_command, 1,
            wxCLASSINFO(ZubJavaScriptWindow)),
+    method(zub_static_str("save_screenshot"), 2, window_save_screenshot, 0,
+           wxCLASSINFO(ZubJavaScriptWindow)),
 };
 const SObjectDesc dialog_methods[] = {
     method(zub_static_str("show_modal"), 0, dialog_show_modal, 0,
@@ -340,9 +526,14 @@ const SClassDesc window_classes[] = {
      wxCLASSINFO(ZubInterpretObject), dialog_methods, std::uint32_t(std::size(dialog_methods))},
     {zub_static_str("System.Windows.Widget"), zub_static_str("System.Windows.Window"),
      wxCLASSINFO(ZubInterpretObject), nullptr, 0},
+    {zub_static_str("System.Windows.Widget.Items"), zub_static_str("Object"),
+     wxCLASSINFO(ZubInterpretObject), nullptr, 0},
+    {zub_static_str("System.Clock"), zub_static_str(""), wxCLASSINFO(ZubInterpretObject), nullptr,
+     0},
 };
 
 const SObjectDesc window_functions[] = {
+    method(zub_static_str("load_from_xrc"), 4, window_load_from_xrc, 0, nullptr),
     method(zub_static_str("find_window"), 1, find_window, 0, nullptr),
     method(zub_static_str("find_xrc_window"), 1, find_window, 1, nullptr),
 };
@@ -373,7 +564,30 @@ ZubJavaScriptWindow::~ZubJavaScriptWindow()
             ZubJavaScriptWindowingObjectsRegistry::current())
         registry->forget_window(m_window);
     if (m_owned)
-        m_window->Destroy();
+        destroy_deferred(m_window);
+}
+
+void ZubJavaScriptWindow::destroy_deferred(wxWindow* native)
+{
+    // Never deleted in the middle of an event: top-level windows defer their destruction
+    // themselves, others are destroyed on the next turn of the loop if they still exist then.
+    if (native->IsTopLevel() || wxTheApp == nullptr)
+        native->Destroy();
+    else
+    {
+        wxWeakRef<wxWindow> window(native);
+        wxTheApp->CallAfter(
+            [window]
+            {
+                if (window)
+                    window->Destroy();
+            });
+    }
+}
+
+ZubDescStr ZubJavaScriptClock::get_class() const
+{
+    return text_of("System.Clock");
 }
 
 RuntimeError ZubJavaScriptWindow::raise_destroyed(ZubInterpretStack& stack)
@@ -481,14 +695,15 @@ ZubJavaScriptWindowingObjectsRegistry::~ZubJavaScriptWindowingObjectsRegistry()
         s_current = nullptr;
     watch_destroyed_windows(false);
     watch_shown_windows(false);
-    // Detached objects become ordinary values.
+    // Detached objects become ordinary values; windows that scripts own go with them.
     m_objects.for_each(
         [](ZubScriptableObject* object)
         {
             if (auto* window = wxDynamicCast(object, ZubJavaScriptWindow))
             {
-                if (!window->is_owned())
-                    window->set_window(nullptr);
+                if (window->is_owned() && window->get_window() != nullptr)
+                    ZubJavaScriptWindow::destroy_deferred(window->get_window());
+                window->set_window(nullptr);
             }
         });
     m_environment.heap->register_root(&m_objects, false);
@@ -652,8 +867,18 @@ ZubJavaScriptTopLevelWindow::Constructor::~Constructor()
 
 void ZubJavaScriptTopLevelWindow::Constructor::attach(SZubJavaScriptEnvironment& environment)
 {
-    if (m_registry == nullptr)
-        m_registry = new ZubJavaScriptWindowingObjectsRegistry(environment);
+    if (m_registry != nullptr)
+        return;
+    m_registry = new ZubJavaScriptWindowingObjectsRegistry(environment);
+    // The registry is a heap root and touches the environment's stack: it must go before
+    // the environment does, not when the heap finally collects this object.
+    environment.add_end_handler([this] { end(); });
+}
+
+void ZubJavaScriptTopLevelWindow::Constructor::end()
+{
+    delete m_registry;
+    m_registry = nullptr;
 }
 
 bool ZubJavaScriptTopLevelWindow::Constructor::can_put(const SZubSOI& id,
@@ -747,5 +972,16 @@ RuntimeError install_windows_module(SZubJavaScriptEnvironment& environment)
                                  constructor_value) == 0 &&
         constructor_value.as_object(constructor))
         constructor->attach(environment);
-    return status;
+    if (status != 0)
+        return status;
+    auto* clock = new ZubJavaScriptClock;
+    clock->create(environment.heap, true);
+    ZubIGCVariant clock_value(&environment.stack);
+    clock_value.value.set_object(clock);
+    ZubVariant prototype = environment.get_global(text_of("System.Clock"));
+    ZubScriptableObject* prototype_object = nullptr;
+    if (prototype.as_object(prototype_object))
+        (void)clock->set_prototype(environment.stack, prototype);
+    return ZubInterpretObject::define(system, SZubSOI::named("Clock"), clock_value.value, true,
+                                      true, true);
 }

@@ -1,8 +1,8 @@
 // The windowing module of scripts: `System.Windows` with the script classes that stand for
 // native windows ("System.Windows.Window", "System.Windows.TopLevelWindow",
-// "System.Windows.DialogBox", "System.Windows.Widget"), the registry that keeps exactly one
-// script object per native window, and the `on_unknown_shown` hook for top-level windows
-// scripts never asked for.
+// "System.Windows.DialogBox", "System.Windows.Widget", and "System.Windows.Widget.Items" for
+// item lists), the registry that keeps exactly one script object per native window, the
+// `on_unknown_shown` hook for top-level windows scripts never asked for, and `System.Clock`.
 //
 // Threads: main thread only (the toolkit's event loop); objects live on the heap of the
 // environment the module was installed into.
@@ -43,6 +43,9 @@ public:
     // Owned windows are destroyed with their script object.
     void set_owned(bool owned) { m_owned = owned; }
     bool is_owned() const { return m_owned; }
+
+    // Destroys a native window the toolkit's deferred way (never inside an event).
+    static void destroy_deferred(wxWindow* window);
 
     // 2017 with Error "window object already destroyed" pending.
     static RuntimeError raise_destroyed(ZubInterpretStack& stack);
@@ -85,6 +88,15 @@ public:
 class ZubJavaScriptWidget : public ZubJavaScriptWindow
 {
     wxDECLARE_DYNAMIC_CLASS(ZubJavaScriptWidget);
+
+public:
+    ZubDescStr get_class() const override;
+};
+
+// `System.Clock`, one per environment: the object scripts start timers on.
+class ZubJavaScriptClock : public ZubInterpretObject
+{
+    wxDECLARE_DYNAMIC_CLASS(ZubJavaScriptClock);
 
 public:
     ZubDescStr get_class() const override;
@@ -166,8 +178,10 @@ public:
     Constructor() = default;
     ~Constructor() override;
 
-    // Makes the environment's registry (once).
+    // Makes the environment's registry (once); it ends with the environment.
     void attach(SZubJavaScriptEnvironment& environment);
+    // The environment ends: the registry goes (owned windows destroyed, the others left).
+    void end();
     ZubJavaScriptWindowingObjectsRegistry* get_registry() const { return m_registry; }
 
     bool can_put(const SZubSOI& id, ZubInterpretStack& stack) override;
@@ -185,6 +199,6 @@ private:
     ZubJavaScriptWindowingObjectsRegistry* m_registry = nullptr;
 };
 
-// Puts `System.Windows` into the environment (read-only, not deletable); the first failing
-// step's code, 0 when installed. `System` must exist.
+// Puts `System.Windows` and `System.Clock` into the environment (read-only, not deletable);
+// the first failing step's code, 0 when installed. `System` must exist.
 RuntimeError install_windows_module(SZubJavaScriptEnvironment& environment);

@@ -7,8 +7,13 @@
 #include <wx/dialog.h>
 #include <wx/eventfilter.h>
 #include <wx/frame.h>
+#include <wx/image.h>
 #include <wx/panel.h>
+#include <wx/toolbar.h>
 #include <wx/xrc/xmlres.h>
+
+#include "tests/support/TempFile.h"
+#include "tests/support/TestProcess.h"
 
 #include <string>
 
@@ -229,6 +234,128 @@ TEST_F(ScriptWindowsTest, ModuleCannotBeReplaced)
     EXPECT_EQ(run("System.Windows = 1; out(typeof System.Windows);"
                   "out(delete System.Windows); out(typeof System.Windows.Window.prototype.show);"),
               "object\nfalse\nfunction");
+    EXPECT_EQ(run("var c = System.Clock; System.Clock = 1; out(System.Clock === c);"
+                  "out(delete System.Clock); out(System.Clock === c); out(typeof c);"),
+              "true\nfalse\ntrue\nobject");
+}
+
+// The resource file of these tests, loaded through the script module.
+std::string load_test_resources()
+{
+    return "System.Windows.XmlResource.load('" VINDLE_SOURCE_DIR "/tests/data/scriptwindows/windows.xrc');"
+           "var W = System.Windows.Window;";
+}
+
+const wxWindowList::compatibility_iterator* no_iterator = nullptr;
+
+bool top_level_titled(const wxString& title)
+{
+    (void)no_iterator;
+    for (wxWindow* window : wxTopLevelWindows)
+        if (window->GetLabel() == title && !wxPendingDelete.Member(window))
+            return true;
+    return false;
+}
+
+TEST_F(ScriptWindowsTest, LoadingFromResources)
+{
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "holder");
+    auto* panel = new wxPanel(frame, wxID_ANY);
+    auto* tools = new wxToolBar(frame, wxID_ANY);
+    auto* host_panel = new wxPanel; // not created yet: the resource creates it in place
+    expose("f", frame);
+    expose("p", panel);
+    expose("t", tools);
+    expose("hp", host_panel);
+    wxXmlResource::Get()->InitAllHandlers();
+    ASSERT_EQ(run(load_test_resources()), "");
+    const struct
+    {
+        const char* call;
+        const char* outcome;
+    } failures[] = {
+        {"W.load_from_xrc('ScriptTestPanel', 'PANEL')", "TypeError parameter 2 should be a Window derived object"},
+        {"W.load_from_xrc('ScriptTestPanel', 'PANEL', 7)", "TypeError parameter 2 should be a Window derived object"},
+        {"W.load_from_xrc('nope', 'DIALOG')", "Error could not load DIALOG resource named nope"},
+        {"W.load_from_xrc('ScriptTestFrame', 'FRAME', undefined, p)",
+         "TypeError invalid argument 3: in_place must be of type matching resource_type"},
+        {"W.load_from_xrc('ScriptTestFrame', 'FRAME', undefined, 'p')",
+         "TypeError parameter 3 should be a Window derived object"},
+        {"W.load_from_xrc('ScriptTestToolBar', 'TOOLBAR', f, t)", "Error no in_place argument possible for toolbars"},
+        // A window already created cannot be created again from the resource.
+        {"W.load_from_xrc('ScriptTestPanel', 'PANEL', f, p)", "Error could not load PANEL resource named ScriptTestPanel"},
+        {"W.load_from_xrc('ScriptTestFrame', 'WINDOW')", "Error invalid value 'WINDOW'"},
+    };
+    for (const auto& c : failures)
+        EXPECT_EQ(run(std::string("try { ") + c.call + "; out('loaded'); } catch (e) { out(e.name + ' ' + e.message); }"),
+                  c.outcome)
+            << c.call;
+    // A dialog without parent, a panel and a tool bar under the frame, a panel in place.
+    EXPECT_EQ(run("var d = W.load_from_xrc('ScriptTestDialog', 'DIALOG'); out(Object.prototype.toString.call(d));"
+                  "out(d.label); out(d.find_window('dialog_button').label); out(d.parent);"
+                  "var q = W.load_from_xrc('ScriptTestPanel', 'PANEL', f); out(q.parent === f);"
+                  "out(q.find_window('panel_button').label);"
+                  "out(W.load_from_xrc('ScriptTestToolBar', 'TOOLBAR', f).parent === f);"
+                  "out(W.load_from_xrc('ScriptTestPanel', 'PANEL', f, hp)); out(hp.find_window('panel_button').label);"
+                  "out(hp.parent === f);"),
+              "[object System.Windows.DialogBox]\nresource dialog\nPush\nnull\ntrue\nInside\ntrue\nundefined\nInside\ntrue");
+    EXPECT_TRUE(registry->get_window_object(frame)->is_owned() == false);
+
+    // A frame loaded by a script is destroyed when its environment ends, one found by the
+    // script is not.
+    auto* kept = new wxFrame(nullptr, wxID_ANY, "kept frame");
+    {
+        script_test::ScriptHost other;
+        ASSERT_EQ(install_windows_module(other.env), 0);
+        other.output.clear();
+        other.run(load_test_resources() + "var loaded = W.load_from_xrc('ScriptTestFrame', 'FRAME'); loaded.show();"
+                  "var found = W.find_window('kept frame'); out(found.label); out(loaded.label);");
+        EXPECT_EQ(other.output, "kept frame\nresource frame\n");
+        flush_events();
+        EXPECT_TRUE(top_level_titled("resource frame"));
+    }
+    flush_events();
+    EXPECT_FALSE(top_level_titled("resource frame"));
+    EXPECT_TRUE(top_level_titled("kept frame"));
+    kept->Destroy();
+    frame->Destroy();
+    flush_events();
+}
+
+TEST_F(ScriptWindowsTest, ScreenshotsOfAnUnobscuredWindow)
+{
+    wxInitAllImageHandlers();
+    vindle_test::TempDir scratch;
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "shot frame", wxPoint(40, 30), wxSize(120, 80));
+    auto* panel = new wxPanel(frame);
+    panel->SetBackgroundColour(wxColour(200, 30, 40));
+    frame->Show();
+    for (int i = 0; i < 20; ++i)
+    {
+        flush_events();
+        wxMilliSleep(20);
+    }
+    expose("f", frame);
+    const std::string shot = scratch.path + "/shot.png";
+    EXPECT_EQ(run("f.save_screenshot('x.unknownext');"), "throws: No handler found for image name x.unknownext");
+    EXPECT_EQ(run("try { f.save_screenshot('x.png', 5); } catch (e) { out(e.name + ' ' + e.message); }"),
+              "TypeError parameter should be an Object or be omitted");
+    EXPECT_EQ(run("f.save_screenshot('" + shot + "', { from_screen: false }); out('saved');"), "saved");
+    const wxSize size = frame->GetSize();
+    EXPECT_EQ(vindle_test::run("/usr/bin/identify -format '%w %h' '" + shot + "'"),
+              std::to_string(size.x) + " " + std::to_string(size.y));
+    // Flat colour throughout: against a reference of the panel's colour.
+    const std::string reference = scratch.path + "/reference.png";
+    vindle_test::run("/usr/bin/convert -size " + std::to_string(size.x) + "x" + std::to_string(size.y)
+                     + " 'xc:rgb(200,30,40)' '" + reference + "'");
+    int status = -1;
+    const std::string differing =
+        vindle_test::run_command("/usr/bin/compare -metric AE '" + shot + "' '" + reference + "' null: 2>&1", &status);
+    EXPECT_EQ(differing, "0") << status;
+    EXPECT_EQ(run("f.save_screenshot('" + scratch.path + "/missing/dir/x.png');"),
+              "throws: Could not save image to " + scratch.path + "/missing/dir/x.png");
+    frame->Destroy();
+    flush_events();
 }
 
 TEST_F(ScriptWindowsTest, FindingWindowsAndResourceNames)
