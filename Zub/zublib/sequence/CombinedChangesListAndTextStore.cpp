@@ -94,8 +94,8 @@ void CombinedChangesListAndTextStore::append_change(int32_t list, int32_t index,
     if (list == -1)
     {
         const unsigned long long p = m_replacements->get_length();
-        const unsigned long long added = m_replacements->splice(
-            Zub::TextEditor::Range{p, 0}, change.replacement);
+        const unsigned long long added =
+            m_replacements->splice(Zub::TextEditor::Range{p, 0}, change.replacement);
         append_text(-1, SRange1<unsigned long long>(p, p + added));
         const long appended = m_own_changes.append(change.change);
         if (appended < 0)
@@ -109,7 +109,8 @@ void CombinedChangesListAndTextStore::append_change(int32_t list, int32_t index,
             uint32_t(index) >= m_lists[size_t(list)]->nb_elem())
             throw ZubError(1003, "in CombinedChangesListAndTextStore::append_change, unknown "
                                  "change list or change index");
-        append_text(list, SRange1<unsigned long long>(change.change.start[1], change.change.end[1]));
+        append_text(list,
+                    SRange1<unsigned long long>(change.change.start[1], change.change.end[1]));
         offset = (long long)(change.change.start[1] - (*m_lists[size_t(list)])[index].start[1]);
     }
     const uint32_t n = m_change_selections.nb_elem();
@@ -163,8 +164,8 @@ void CombinedChangesListAndTextStore::get_block_containing_position(std::uint64_
     }
     const STextSelection& s = m_text_selections[k];
     const unsigned long long e0 = k ? m_text_selections[k - 1].end : 0;
-    get_block_containing_position_in_range(position - e0, block, offset, s.source_start,
-                                           s.end - e0, *text);
+    get_block_containing_position_in_range(position - e0, block, offset, s.source_start, s.end - e0,
+                                           *text);
 }
 
 CombinedChangesListAndTextStore::ChangeSelectionList::ChangeSelectionList(
@@ -185,10 +186,12 @@ SChange CombinedChangesListAndTextStore::ChangeSelectionList::operator[](unsigne
     if (index >= m_store->m_change_count)
         throw ZubError(1003, "in ChangeSelectionList::operator[], index out of range");
     int32_t hint_index = -1, hint_selection = -1;
-    guarded([&] {
-        hint_index = m_hint_index;
-        hint_selection = m_hint_selection;
-    });
+    guarded(
+        [&]
+        {
+            hint_index = m_hint_index;
+            hint_selection = m_hint_selection;
+        });
     const auto order = ends_after<SChangesSelection, unsigned long>;
     unsigned long k = 0;
     if (hint_selection < 0 || index < (unsigned long)hint_index)
@@ -198,7 +201,8 @@ SChange CombinedChangesListAndTextStore::ChangeSelectionList::operator[](unsigne
     }
     else if (selections[uint32_t(hint_selection)].end > index)
         k = uint32_t(hint_selection);
-    else if (uint32_t(hint_selection) + 1 < n && selections[uint32_t(hint_selection) + 1].end > index)
+    else if (uint32_t(hint_selection) + 1 < n &&
+             selections[uint32_t(hint_selection) + 1].end > index)
         k = uint32_t(hint_selection) + 1;
     else
     {
@@ -210,10 +214,12 @@ SChange CombinedChangesListAndTextStore::ChangeSelectionList::operator[](unsigne
     SChange change = m_store->source_list(s.list)[s.first_index + (index - e0)];
     change.start[1] += (unsigned long long)s.offset;
     change.end[1] += (unsigned long long)s.offset;
-    guarded([&] {
-        m_hint_index = int32_t(index);
-        m_hint_selection = int32_t(k);
-    });
+    guarded(
+        [&]
+        {
+            m_hint_index = int32_t(index);
+            m_hint_selection = int32_t(k);
+        });
     return change;
 }
 

@@ -137,10 +137,7 @@ public:
 
     // For inspection.
     const CombStorageS<STextSelection>& text_selections() const { return m_text_selections; }
-    const CombStorageS<SChangesSelection>& change_selections() const
-    {
-        return m_change_selections;
-    }
+    const CombStorageS<SChangesSelection>& change_selections() const { return m_change_selections; }
     const TChangeList& own_changes() const { return m_own_changes; }
     Zub::GapBufferTextEditor& replacement_text() { return *m_replacements; }
     // Binary searches over the text selections made so far (one per block request).

@@ -24,24 +24,6 @@ TextImpoverishmentSeqInput::TextImpoverishmentSeqInput() : m_store(new Store()) 
 
 TextImpoverishmentSeqInput::~TextImpoverishmentSeqInput() = default;
 
-void TextImpoverishmentSeqInput::add_ref(int)
-{
-    m_ref_count.fetch_add(1, std::memory_order_relaxed);
-}
-
-bool TextImpoverishmentSeqInput::release(int)
-{
-    if (m_ref_count.fetch_sub(1, std::memory_order_acq_rel) - 1 != 0)
-        return false;
-    delete this;
-    return true;
-}
-
-int TextImpoverishmentSeqInput::get_ref_count(int) const
-{
-    return m_ref_count.load(std::memory_order_acquire);
-}
-
 ZubSmartPtr<ZubTextEnumerator> TextImpoverishmentSeqInput::get_enumerator()
 {
     return ZubSmartPtr<ZubTextEnumerator>(m_store.pointer());

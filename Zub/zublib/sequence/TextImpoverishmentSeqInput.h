@@ -14,19 +14,20 @@
 // task, then read from any thread (get_changes may be called concurrently).
 #pragma once
 
+#include "Zub/zublib/core/AlgorithmSpecificInfo.h"
 #include "Zub/zublib/core/ZubCriticalSection.h"
 #include "Zub/zublib/sequence/CombinedChangesListAndTextStore.h"
 #include "Zub/zublib/sequence/SeqInput.h"
 #include "Zub/zublib/sequence/TextImpoverisher.h"
 
-#include <atomic>
 #include <memory>
 #include <vector>
 
 namespace Zub::Differentiation::Seq
 {
 
-class TextImpoverishmentSeqInput : public TextSeqInput, public ICoordinateSpace
+class TextImpoverishmentSeqInput : public AlgorithmSpecificInfoRefCount<TextSeqInput>,
+                                   public ICoordinateSpace
 {
     wxDECLARE_DYNAMIC_CLASS(TextImpoverishmentSeqInput);
 
@@ -38,10 +39,13 @@ public:
     TextImpoverishmentSeqInput(const TextImpoverishmentSeqInput&) = delete;
     TextImpoverishmentSeqInput& operator=(const TextImpoverishmentSeqInput&) = delete;
 
-    // One count, seen through both bases.
-    void add_ref(int n) override;
-    bool release(int n) override;
-    int get_ref_count(int n) const override;
+    // The input's count, seen through the coordinate space too.
+    void add_ref(int n) override { AlgorithmSpecificInfoRefCount::add_ref(n); }
+    bool release(int n) override { return AlgorithmSpecificInfoRefCount::release(n); }
+    int get_ref_count(int n) const override
+    {
+        return AlgorithmSpecificInfoRefCount::get_ref_count(n);
+    }
 
     // ---- TextSeqInput ----
     ZubSmartPtr<ZubTextEnumerator> get_enumerator() override;
@@ -56,7 +60,8 @@ public:
     // The lower input's preparation first (its failure returned at once); the first call
     // then builds the store, later ones only accept a range within the first (1003
     // otherwise). 1007 when the input has no text, base space or tree.
-    ZubError prepare(const SRange1<unsigned long long>& range, ZubRunnableBreaker* breaker) override;
+    ZubError prepare(const SRange1<unsigned long long>& range,
+                     ZubRunnableBreaker* breaker) override;
 
     // The filtering tree and the inputs it is offered, copied.
     void set_provided_inputs(const std::vector<STextImpoverishment>& nodes,
@@ -82,7 +87,6 @@ protected:
     ~TextImpoverishmentSeqInput() override;
 
 private:
-    std::atomic<int32_t> m_ref_count{0};
     std::vector<STextImpoverishment> m_nodes;
     std::vector<STextProvidedInput> m_provided;
     TextImpoverisher m_impoverisher;

@@ -93,9 +93,8 @@ TEST(CombinedChangesListAndTextStoreTest, ReadsExcerptsOneSelectionPerBlock)
     // Bad appends are refused and leave the store as it was.
     EXPECT_EQ(vindle_test::error_code_of([&] { t.store->append_text(0, R1(8, 11)); }), 1003);
     EXPECT_EQ(vindle_test::error_code_of([&] { t.store->append_text(2, R1(0, 1)); }), 1003);
-    EXPECT_EQ(vindle_test::error_code_of([&] {
-                  t.store->append_change(0, 12, with(SChange(0, 0, 1, 1)));
-              }),
+    EXPECT_EQ(vindle_test::error_code_of(
+                  [&] { t.store->append_change(0, 12, with(SChange(0, 0, 1, 1))); }),
               1003);
     EXPECT_EQ(t.store->get_length(), 12u);
 }
@@ -112,6 +111,8 @@ TEST(CombinedChangesListAndTextStoreTest, AppendsChangesFromTheOwnListAndFromSou
     EXPECT_EQ(store.change_selections()[0].list, -1);
     EXPECT_EQ(store.change_selections()[0].first_index, 0u); // the own list's index
     EXPECT_EQ(text_of(store), "abXY");
+    ASSERT_EQ(store.text_selections().nb_elem(), 2u);
+    EXPECT_EQ(store.text_selections()[1].source, -1);
 
     // No text for an empty replacement, but a change; the own selection goes on.
     store.append_change(-1, 3, with(SChange(4, 4, 5, 4)));
@@ -150,7 +151,8 @@ ZubSmartPtr<Store> mixed_store(TwoSources& s, ull n, std::vector<SChange>& expec
 {
     for (ull i = 0; i < n; ++i)
     {
-        SChange c = i % 3 == 2 ? SChange(10 * i, 5 * i + 100, 10 * i + 1, 5 * i + 100, 6) : s.list[i];
+        SChange c =
+            i % 3 == 2 ? SChange(10 * i, 5 * i + 100, 10 * i + 1, 5 * i + 100, 6) : s.list[i];
         if (i % 3 != 2)
         {
             c.start[1] += 100;
@@ -196,15 +198,17 @@ TEST(CombinedChangesListAndTextStoreTest, EightThreadsShareALockedList)
     std::vector<int> wrong(8, 0);
     std::vector<std::thread> threads;
     for (int t = 0; t < 8; ++t)
-        threads.emplace_back([&, t] {
-            std::mt19937 rng{uint32_t(t)};
-            for (int k = 0; k < 4000; ++k)
+        threads.emplace_back(
+            [&, t]
             {
-                const uint32_t i = rng() % list.nb_elem();
-                if (!(list[i] == expected[i]))
-                    ++wrong[size_t(t)];
-            }
-        });
+                std::mt19937 rng{uint32_t(t)};
+                for (int k = 0; k < 4000; ++k)
+                {
+                    const uint32_t i = rng() % list.nb_elem();
+                    if (!(list[i] == expected[i]))
+                        ++wrong[size_t(t)];
+                }
+            });
     for (std::thread& thread : threads)
         thread.join();
     EXPECT_EQ(wrong, std::vector<int>(8, 0));

@@ -43,7 +43,7 @@ ZubSmartPtr<ZubTextEnumerator> text_of_bytes(const std::string& bytes)
 
 // An input on `text` and `base` with the controller's one default node.
 ZubSmartPtr<Impoverished> impoverished(const ZubSmartPtr<ZubTextEnumerator>& text,
-                                const ZubSmartPtr<ICoordinateSpace>& base)
+                                       const ZubSmartPtr<ICoordinateSpace>& base)
 {
     ZubSmartPtr<Impoverished> input(new Impoverished());
     input->set_source(text, base);
@@ -131,7 +131,8 @@ TEST(TextImpoverishmentSeqInputTest, RemovesTheBaseChangesRegions)
     const ZubSmartPtr<Impoverished> input =
         impoverished(text_of_bytes(alphabet), base_removing({{10, 20}, {30, 35}}, 50));
     ASSERT_EQ(input->prepare(R1(0, 50), nullptr), 0);
-    const std::string reduced = alphabet.substr(0, 10) + alphabet.substr(20, 10) + alphabet.substr(35);
+    const std::string reduced =
+        alphabet.substr(0, 10) + alphabet.substr(20, 10) + alphabet.substr(35);
     EXPECT_EQ(input->store().get_length(), 35u);
     EXPECT_EQ(read_by_blocks(input->store()), reduced);
     EXPECT_EQ(read_by_iterator(input->store()), reduced);
@@ -187,7 +188,8 @@ TEST(TextImpoverishmentSeqInputTest, PreparesOnceAndOnlyAcceptsRangesWithinTheFi
     EXPECT_EQ(bare->prepare(R1(0, 1), nullptr), 1007);
 
     // Base changes out of order or past the text are refused, the store left empty.
-    const ZubSmartPtr<Impoverished> crossed = impoverished(text, base_removing({{40, 60}, {50, 70}}, 150));
+    const ZubSmartPtr<Impoverished> crossed =
+        impoverished(text, base_removing({{40, 60}, {50, 70}}, 150));
     EXPECT_EQ(crossed->prepare(R1(0, 150), nullptr), 1003);
     EXPECT_EQ(crossed->store().get_length(), 0u);
     const ZubSmartPtr<Impoverished> beyond = impoverished(text, base_removing({{140, 160}}, 160));
@@ -201,9 +203,10 @@ TEST(TextImpoverishmentSeqInputTest, AnswersAsInputAndCoordinateSpace)
     const std::string utf16 =
         vindle_test::run_command("iconv -f UTF-8 -t UTF-16LE " + source.path, &status);
     ASSERT_EQ(status, 0);
-    const ZubSmartPtr<ZubTextEnumerator> text(new ZubDescStrTextEnumerator(
-        vindle_test::raw(utf16, ZubEnc::utf16_le)));
-    const ZubSmartPtr<Impoverished> input = impoverished(text, base_removing({{2, 4}}, utf16.size() / 2));
+    const ZubSmartPtr<ZubTextEnumerator> text(
+        new ZubDescStrTextEnumerator(vindle_test::raw(utf16, ZubEnc::utf16_le)));
+    const ZubSmartPtr<Impoverished> input =
+        impoverished(text, base_removing({{2, 4}}, utf16.size() / 2));
     EXPECT_EQ(input->get_item_size(), 2u);
     ASSERT_EQ(input->prepare(R1(0, 10), nullptr), 0);
     EXPECT_EQ(input->get_enumerator()->get_encoding(), ZubEnc::utf16_le);
@@ -211,7 +214,8 @@ TEST(TextImpoverishmentSeqInputTest, AnswersAsInputAndCoordinateSpace)
 
     EXPECT_EQ(input->get_kind(), 1);
     EXPECT_EQ(input->get_enumerator().pointer(), &input->store());
-    EXPECT_EQ(input->get_coordinate_space().pointer(), static_cast<ICoordinateSpace*>(input.pointer()));
+    EXPECT_EQ(input->get_coordinate_space().pointer(),
+              static_cast<ICoordinateSpace*>(input.pointer()));
     const ZubSmartPtr<TextSeqInput> similar = input->create_similar();
     ASSERT_TRUE(similar);
     EXPECT_EQ(similar->get_kind(), 1);
@@ -282,7 +286,8 @@ TEST(TextImpoverishmentSeqInputTest, PositionalMatcherOverSideStacksMatchesTheTe
                                            ZubSmartPtr<Input>(tops[1].pointer()),
                                            R2(0, 0, a.size(), b.size()));
         vindle_test::PositionalRun direct(a, b);
-        const ZubSmartPtr<PositionalMatchDiffAlgorithm> algorithm(new PositionalMatchDiffAlgorithm());
+        const ZubSmartPtr<PositionalMatchDiffAlgorithm> algorithm(
+            new PositionalMatchDiffAlgorithm());
         ASSERT_EQ(stacked.run(*algorithm), 0);
         ASSERT_EQ(direct.run(*algorithm), 0);
         std::vector<R2> through, plain;
@@ -323,18 +328,18 @@ TEST(TextImpoverishmentSeqInputTest, ReducedTextsEqualPythonSlicing)
         sources.push_back(source);
         regions.push_back(removed);
     }
-    const std::vector<std::string> expected = vindle_test::run_python(
-        "import sys\n"
-        "for line in open(sys.argv[1]).read().split('\\n')[:-1]:\n"
-        "    text, spans = line.split('|')\n"
-        "    out, p = [], 0\n"
-        "    for span in filter(None, spans.split(',')):\n"
-        "        s, e = map(int, span.split('-'))\n"
-        "        out.append(text[p:s])\n"
-        "        p = e\n"
-        "    out.append(text[p:])\n"
-        "    print(''.join(out))\n",
-        cases.str());
+    const std::vector<std::string> expected =
+        vindle_test::run_python("import sys\n"
+                                "for line in open(sys.argv[1]).read().split('\\n')[:-1]:\n"
+                                "    text, spans = line.split('|')\n"
+                                "    out, p = [], 0\n"
+                                "    for span in filter(None, spans.split(',')):\n"
+                                "        s, e = map(int, span.split('-'))\n"
+                                "        out.append(text[p:s])\n"
+                                "        p = e\n"
+                                "    out.append(text[p:])\n"
+                                "    print(''.join(out))\n",
+                                cases.str());
     ASSERT_EQ(expected.size(), sources.size());
     size_t at_end = 0;
     for (size_t c = 0; c < sources.size(); ++c)
@@ -395,7 +400,8 @@ TEST(TextImpoverishmentSeqInputTest, HundredMegabytesReadWithOneSearchPerBlockMa
             uint32_t offset = 0;
             store.get_block_containing_position(p, block, offset);
             ASSERT_GT(block.get_length(), offset);
-            shared += block.get_data() >= first && block.get_data() + block.get_byte_length() <= first + length;
+            shared += block.get_data() >= first &&
+                      block.get_data() + block.get_byte_length() <= first + length;
             out.write(reinterpret_cast<const char*>(block.get_data()) + offset,
                       std::streamsize(block.get_length() - offset));
             p += block.get_length() - offset;
