@@ -12,6 +12,7 @@
 #include "Zub/zublib/text/ZubTextEnumeratorIterationContext.h"
 #include "Zub/zublib/text/ZubTextEnumeratorIterator.h"
 #include "tests/Zub/zublib/sequence/SeqInputTestSupport.h"
+#include "tests/support/ChunkedTextEnumerator.h"
 #include "tests/support/PositionalComparison.h"
 #include "tests/support/PythonPeer.h"
 #include "tests/support/TempFile.h"
@@ -344,8 +345,13 @@ TEST(TextImpoverishmentSeqInputTest, ReducedTextsEqualPythonSlicing)
     size_t at_end = 0;
     for (size_t c = 0; c < sources.size(); ++c)
     {
+        // Whole-text sources, and sources in small blocks that start inside excerpts.
+        const ZubSmartPtr<ZubTextEnumerator> text =
+            c % 2 ? text_of_bytes(sources[c])
+                  : ZubSmartPtr<ZubTextEnumerator>(new vindle_test::ChunkedTextEnumerator(
+                        vindle_test::utf8(sources[c]), 1 + c % 9));
         const ZubSmartPtr<Impoverished> input =
-            impoverished(text_of_bytes(sources[c]), base_removing(regions[c], sources[c].size()));
+            impoverished(text, base_removing(regions[c], sources[c].size()));
         ASSERT_EQ(input->prepare(R1(0, sources[c].size()), nullptr), 0);
         ASSERT_EQ(read_by_blocks(input->store()), expected[c]) << c;
         ASSERT_EQ(read_by_iterator(input->store()), expected[c]) << c;
