@@ -10,6 +10,7 @@
 #include "Zub/zublib/sequence/ResultSpace.h"
 #include "Zub/zublib/sequence/ShiftedCoordinateSpace.h"
 #include "tests/Zub/zublib/sequence/ResultSpaceTestSupport.h"
+#include "tests/Zub/zublib/sequence/SeqInputTestSupport.h"
 #include "tests/Zub/zublib/sequence/SequenceTestLists.h"
 
 #include <gtest/gtest.h>
@@ -22,32 +23,10 @@ namespace
 
 using namespace Zub::Differentiation::Seq;
 using vindle_test::change;
+using vindle_test::ListSpace;
 using vindle_test::Task;
 using ull = unsigned long long;
 using Range = Zub::SRange2<ull>;
-
-// A space whose local changes are given (side 0 base, side 1 own coordinates).
-class ListSpace final : public Zub::AlgorithmSpecificInfoRefCount<ICoordinateSpace>
-{
-public:
-    ListSpace(std::vector<SChange> changes, const Range& applicability)
-        : m_changes(std::move(changes)), m_array(m_changes.data(), uint32_t(m_changes.size())),
-          m_list(&m_array), m_applicability(applicability)
-    {
-    }
-    Range get_applicability_range() const override { return m_applicability; }
-    const IChangeListConst* get_local_changes() override { return &m_list; }
-    bool must_free_local_changes() const override { return false; }
-    const IChangeListConst* get_changes() override { return &m_list; }
-    bool is_identity() const override { return m_changes.empty(); }
-    bool might_operate_replacements(bool&) const override { return false; }
-
-private:
-    std::vector<SChange> m_changes;
-    ZubConstIArrayDesc<SChange> m_array;
-    ChangeListConstOverArray<IArrayRef<SChange>> m_list;
-    Range m_applicability;
-};
 
 ZubSmartPtr<ICoordinateSpace> identity()
 {

@@ -7,6 +7,7 @@
 #include "Zub/zublib/sequence/NullChangeList.h"
 #include "Zub/zublib/sequence/ShiftedCoordinateSpace.h"
 #include "tests/Zub/zublib/text/TextEnumeratorTestSupport.h"
+#include "tests/Zub/zublib/sequence/SeqInputTestSupport.h"
 #include "tests/support/PositionalComparison.h"
 #include "tests/support/TempFile.h"
 #include "tests/support/TestProcess.h"
@@ -20,37 +21,7 @@ namespace
 
 using namespace Zub::Differentiation::Seq;
 using ull = unsigned long long;
-
-// A lower input whose preparation answers a chosen code.
-class LowerInput final : public Zub::AlgorithmSpecificInfoRefCount<TextSeqInput>
-{
-public:
-    LowerInput(ZubSmartPtr<ZubTextEnumerator> text, int code)
-        : m_text(std::move(text)), m_space(new ShiftedCoordinateSpace(5, 10)), m_code(code)
-    {
-    }
-    ZubSmartPtr<ZubTextEnumerator> get_enumerator() override { return m_text; }
-    uint32_t get_item_size() override { return 1; }
-    ZubSmartPtr<ICoordinateSpace> get_coordinate_space() override { return m_space; }
-    void set_source(const ZubSmartPtr<ZubTextEnumerator>&,
-                    const ZubSmartPtr<ICoordinateSpace>&) override
-    {
-    }
-    void set_source_input(const ZubSmartPtr<TextSeqInput>&) override {}
-    int get_kind() override { return 1; }
-    ZubSmartPtr<TextSeqInput> create_similar() override { return {}; }
-    ZubError prepare(const Zub::SRange1<ull>&, ZubRunnableBreaker*) override
-    {
-        ++prepared;
-        return ZubError(m_code);
-    }
-    int prepared = 0;
-
-private:
-    ZubSmartPtr<ZubTextEnumerator> m_text;
-    ZubSmartPtr<ICoordinateSpace> m_space;
-    int m_code;
-};
+using vindle_test::LowerInput;
 
 TEST(TextFilteredInputTest, ShowsTheLowerTextUnchanged)
 {
