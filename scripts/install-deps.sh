@@ -25,6 +25,8 @@ packages=(
   imagemagick python3-pil
   # hand-over peers of the desktop-integration tests, and the desktop-entry checker
   socat desktop-file-utils
+  # window peers of the script windows' tests
+  x11-utils xdotool
   # the browser that renders the HTML reports in their tests
   chromium
   # document peers and the corpus writers of the extractor tests

@@ -322,6 +322,33 @@ TEST_F(ScriptWindowsTest, LoadingFromResources)
     flush_events();
 }
 
+// What the X server says of a frame the script sized, hid and showed.
+TEST_F(ScriptWindowsTest, SizesAndMappingAsTheServerSeesThem)
+{
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "server frame", wxPoint(20, 20), wxSize(150, 90));
+    expose("f", frame);
+    auto settle = [] {
+        for (int i = 0; i < 10; ++i)
+        {
+            flush_events();
+            wxMilliSleep(20);
+        }
+    };
+    auto server = [](const char* field) {
+        return vindle_test::run("xwininfo -name 'server frame' | sed -n 's/^ *" + std::string(field) + ": *//p'");
+    };
+    EXPECT_EQ(run("f.show(); f.set_size(200, -1); out(f.shown);"), "true");
+    settle();
+    EXPECT_EQ(server("Width"), "200");
+    EXPECT_EQ(server("Height"), "90");
+    EXPECT_EQ(server("Map State"), "IsViewable");
+    EXPECT_EQ(run("f.show(false); out(f.shown);"), "false");
+    settle();
+    EXPECT_EQ(server("Map State"), "IsUnMapped");
+    frame->Destroy();
+    flush_events();
+}
+
 TEST_F(ScriptWindowsTest, ScreenshotsOfAnUnobscuredWindow)
 {
     wxInitAllImageHandlers();
