@@ -47,6 +47,13 @@ public:
     virtual bool yield() { return true; }
     // The breaker that waits (Thread.sleep) go through; null when none.
     virtual ZubRunnableBreaker* get_breaker() { return nullptr; }
+    // A failure of script code that nobody called directly (timers, event handlers): its
+    // error code and full text, to be logged at the code's level. Base: nothing.
+    virtual void log_script_error(int code, const ZubDescStr& text)
+    {
+        (void)code;
+        (void)text;
+    }
 };
 
 // Gives the user interface to use from the provider's data, or null for none.

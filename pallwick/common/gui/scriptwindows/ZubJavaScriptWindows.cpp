@@ -5,6 +5,7 @@
 #include "Zub/zublib/script/SZubSOITable.h"
 #include "Zub/zublib/script/ZubInterpretHeap.h"
 #include "Zub/zublib/script/ZubInterpreterModule.h"
+#include "Zub/zublib/script/ZubJavaScriptClock.h"
 #include "Zub/zublib/script/ZubJavaScriptFunction.h"
 #include "Zub/zublib/script/ZubNativeBinding.h"
 #include "pallwick/common/src/services/NQUserInterface.h"
@@ -31,7 +32,6 @@ wxIMPLEMENT_DYNAMIC_CLASS(ZubJavaScriptTopLevelWindow, ZubJavaScriptWindow);
 wxIMPLEMENT_DYNAMIC_CLASS(ZubJavaScriptDialogBox, ZubJavaScriptTopLevelWindow);
 wxIMPLEMENT_DYNAMIC_CLASS(ZubJavaScriptWidget, ZubJavaScriptWindow);
 wxIMPLEMENT_DYNAMIC_CLASS(ZubJavaScriptTopLevelWindow::Constructor, ZubInterpretNativeFunction);
-wxIMPLEMENT_DYNAMIC_CLASS(ZubJavaScriptClock, ZubInterpretObject);
 
 using ZubInterpreter::SClassDesc;
 using ZubInterpreter::SModuleDesc;
@@ -528,8 +528,6 @@ const SClassDesc window_classes[] = {
      wxCLASSINFO(ZubInterpretObject), nullptr, 0},
     {zub_static_str("System.Windows.Widget.Items"), zub_static_str("Object"),
      wxCLASSINFO(ZubInterpretObject), nullptr, 0},
-    {zub_static_str("System.Clock"), zub_static_str(""), wxCLASSINFO(ZubInterpretObject), nullptr,
-     0},
 };
 
 const SObjectDesc window_functions[] = {
@@ -585,10 +583,6 @@ void ZubJavaScriptWindow::destroy_deferred(wxWindow* native)
     }
 }
 
-ZubDescStr ZubJavaScriptClock::get_class() const
-{
-    return text_of("System.Clock");
-}
 
 RuntimeError ZubJavaScriptWindow::raise_destroyed(ZubInterpretStack& stack)
 {
@@ -964,6 +958,8 @@ RuntimeError install_windows_module(SZubJavaScriptEnvironment& environment)
     if (const RuntimeError error =
             environment.register_classes(window_classes, std::uint32_t(std::size(window_classes))))
         return error;
+    if (const RuntimeError error = environment.register_classes(&ZubJavaScriptClock::class_description(), 1))
+        return error;
     const RuntimeError status = environment.define_objects(
         window_objects, std::uint32_t(std::size(window_objects)), windows, nullptr);
     ZubVariant constructor_value;
@@ -975,7 +971,8 @@ RuntimeError install_windows_module(SZubJavaScriptEnvironment& environment)
     if (status != 0)
         return status;
     auto* clock = new ZubJavaScriptClock;
-    clock->create(environment.heap, true);
+    environment.heap->add_object(clock);
+    clock->attach(environment);
     ZubIGCVariant clock_value(&environment.stack);
     clock_value.value.set_object(clock);
     ZubVariant prototype = environment.get_global(text_of("System.Clock"));

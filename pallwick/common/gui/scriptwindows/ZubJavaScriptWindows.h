@@ -93,15 +93,6 @@ public:
     ZubDescStr get_class() const override;
 };
 
-// `System.Clock`, one per environment: the object scripts start timers on.
-class ZubJavaScriptClock : public ZubInterpretObject
-{
-    wxDECLARE_DYNAMIC_CLASS(ZubJavaScriptClock);
-
-public:
-    ZubDescStr get_class() const override;
-};
-
 // One per environment, inside its `System.Windows.TopLevelWindow` object. The registry of
 // the main thread's environment is the current one, which the application's event filter
 // feeds (`filter_event`).

@@ -102,6 +102,11 @@ NQUserInterface::~NQUserInterface()
 
 // ---- Virtual operations ------------------------------------------------------------------
 
+void NQUserInterface::log_script_error(int code, const ZubDescStr& text)
+{
+    log_with_date(fnLogLevelFromError(code), text.to_wx(), wxString(), wxDateTime::Now());
+}
+
 bool NQUserInterface::yield()
 {
     return true;

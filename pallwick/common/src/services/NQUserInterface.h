@@ -123,6 +123,9 @@ public:
     // in seconds (-1 for an invalid date). `level`: 1 error, 2 warning, 5 information.
     virtual void log_with_date(int level, const wxString& message, const wxString& origin,
                                const wxDateTime& date);
+    // Script code that nobody called directly failed: `log_with_date` at the code's level
+    // (`fnLogLevelFromError`), empty origin, now.
+    void log_script_error(int code, const ZubDescStr& text) override;
     // Shares another interface's log: `flush_logs`, then log := `log`.
     virtual void set_log(ZubSmartPtr<NQUILog> log);
     // The interface's log, made on first need.
