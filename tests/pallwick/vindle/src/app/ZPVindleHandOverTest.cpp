@@ -38,6 +38,25 @@ std::string message(const std::vector<std::string>& paths)
         text += path + '\0';
     return text + '\0';
 }
+// The test build's run with windows in a temporary tree: its folders there, the fake main
+// frame, kept open while root/keep exists.
+std::string program_environment(const std::string& root, const std::string& runtime)
+{
+    return "HOME='" + root + "/home' XDG_DATA_HOME='" + root + "/data' XDG_CONFIG_HOME='" + root
+           + "/config' XDG_RUNTIME_DIR='" + runtime + "' VINDLE_TEST_FAKE_MAIN_FRAME=1 VINDLE_TEST_KEEP_OPEN='" + root
+           + "/keep' ";
+}
+
+// Waits up to a minute for `text` in the file.
+bool output_shows(const std::string& file, const std::string& text)
+{
+    for (int i = 0; i < 1200; ++i) {
+        if (read_file(file).find(text) != std::string::npos)
+            return true;
+        usleep(50000);
+    }
+    return false;
+}
 } // namespace
 
 TEST(HandOver, MessageRules)
@@ -77,9 +96,7 @@ TEST(HandOver, RunWithWindowsReceivesWhatSocatSends)
     const std::string folder = runtime + "/com.nordtafel.vindle";
     run("mkdir -p '" + root + "/home' '" + folder + "' && chmod 700 '" + folder + "' && cd '" + root
         + "' && printf 'x\\n' > a.txt && printf 'y\\n' > b.txt && printf 'z\\n' > c.txt");
-    const std::string env = "HOME='" + root + "/home' XDG_DATA_HOME='" + root + "/data' XDG_CONFIG_HOME='" + root
-                            + "/config' XDG_RUNTIME_DIR='" + runtime + "' VINDLE_TEST_FAKE_MAIN_FRAME=1 "
-                            + "VINDLE_TEST_KEEP_OPEN='" + root + "/keep' ";
+    const std::string env = program_environment(root, runtime);
     // Console runs never make the socket, nor install anything.
     run("touch '" + root + "/marker' && cd '" + root + "' && " + env + VINDLE_PATH
         " --cli a.txt b.txt >/dev/null 2>&1");
@@ -93,14 +110,7 @@ TEST(HandOver, RunWithWindowsReceivesWhatSocatSends)
     run("touch '" + root + "/keep'");
     run("cd '" + root + "' && " + env + "timeout 120 xvfb-run -a " VINDLE_TEST_HOOKS_PATH " >'" + root
         + "/out' 2>&1 & echo $! > '" + root + "/pid'");
-    auto wait_for = [&](const std::string& text) {
-        for (int i = 0; i < 1200; ++i) {
-            if (read_file(root + "/out").find(text) != std::string::npos)
-                return true;
-            usleep(50000);
-        }
-        return false;
-    };
+    auto wait_for = [&](const std::string& text) { return output_shows(root + "/out", text); };
     ASSERT_TRUE(wait_for("main frame shown")) << read_file(root + "/out");
     EXPECT_EQ(run("stat -c %a '" + folder + "'"), "700\n");
     // A second instance leaves the first one the receiver.
@@ -277,21 +287,12 @@ TEST(HandOver, DesktopEntryStartsTheProgramAndHandsTheFilesOver)
     }
     ASSERT_EQ(exec.rfind(CORVALEN_EXT_SEND_PATH " %F", 0), 0u) << exec;
     const std::string command = "'" + sender + "' '" + root + "/a one.txt' '" + root + "/b.txt'";
-    const std::string env = "HOME='" + root + "/home' XDG_DATA_HOME='" + root + "/data' XDG_CONFIG_HOME='" + root
-                            + "/config' XDG_RUNTIME_DIR='" + runtime + "' VINDLE_TEST_FAKE_MAIN_FRAME=1 "
-                            + "VINDLE_TEST_KEEP_OPEN='" + root + "/keep' ";
+    const std::string env = program_environment(root, runtime);
     run("touch '" + root + "/keep'");
     // The display lives as long as the started program keeps the keep file's wait going.
     run("cd '" + root + "' && " + env + "timeout 120 xvfb-run -a sh -c \"" + command + " >>'" + root
         + "/out' 2>&1; while [ -e '" + root + "/keep' ]; do sleep 0.1; done; sleep 2\" >/dev/null 2>&1 &");
-    auto wait_for = [&](const std::string& text) {
-        for (int i = 0; i < 1200; ++i) {
-            if (read_file(root + "/out").find(text) != std::string::npos)
-                return true;
-            usleep(50000);
-        }
-        return false;
-    };
+    auto wait_for = [&](const std::string& text) { return output_shows(root + "/out", text); };
     EXPECT_TRUE(wait_for("urls opened")) << read_file(root + "/out");
     run("rm -f '" + root + "/keep'");
     EXPECT_TRUE(wait_for("main frame gone")) << read_file(root + "/out");

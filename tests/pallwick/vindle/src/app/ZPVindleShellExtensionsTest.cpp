@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -69,54 +70,57 @@ struct SuiteInTree : ::testing::Test
 };
 } // namespace
 
-// The driver: builds the temporary tree with stub helpers and runs the cases there.
+// The drivers: each builds a temporary tree, lets `fill` put the helpers into its lib/vindle,
+// and runs the cases matching `filter` in a copy of this program in its bin/.
+void run_cases_in_tree(const std::function<void(const std::string& lib)>& fill, const std::string& filter)
+{
+    char pattern[] = "/tmp/vindle-shellext-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string root = pattern;
+    const std::string lib = root + "/lib/vindle";
+    run("mkdir -p '" + root + "/bin' '" + lib + "' '" + root + "/home'");
+    fill(lib);
+    const std::string copy = root + "/bin/app_tests";
+    run("cp '" + self_path() + "' '" + copy + "'");
+    const std::string env = std::string(kChild) + "='" + root + "' HOME='" + root + "/home' XDG_DATA_HOME='" + root
+                            + "/data' XDG_CONFIG_HOME='" + root + "/elsewhere' ";
+    const std::string out = run(env + "'" + copy + "' --gtest_filter='" + filter + "' 2>&1; echo rc=$?");
+    run("rm -rf '" + root + "'");
+    EXPECT_NE(out.find("rc=0"), std::string::npos) << out;
+    EXPECT_EQ(out.find("SKIPPED ]"), std::string::npos) << out;
+    EXPECT_EQ(out.find("[  PASSED  ] 0 tests"), std::string::npos) << out;
+}
+
+// Stub helpers.
 TEST(ShellExtensions, RunInTemporaryTree)
 {
     if (std::getenv(kChild) != nullptr)
         GTEST_SKIP();
-    char pattern[] = "/tmp/vindle-shellext-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    const std::string root = pattern;
-    const std::string lib = root + "/lib/vindle";
-    run("mkdir -p '" + root + "/bin' '" + lib + "/corvalen-filemanager-scripts/sub' '" + root + "/home'");
-    write_file(lib + "/corvalen-filemanager-scripts/Compare", "#!/bin/sh\nexit 0\n");
-    chmod((lib + "/corvalen-filemanager-scripts/Compare").c_str(), 0755);
-    write_file(lib + "/corvalen-filemanager-scripts/sub/Merge", "#!/bin/sh\n");
-    write_file(lib + "/corvalen-ext-send.desktop", "[Desktop Entry]\nName=Send\n");
-    run("touch -d '2020-01-02 03:04:05' '" + lib + "/corvalen-ext-send.desktop'");
-    const std::string copy = root + "/bin/app_tests";
-    run("cp '" + self_path() + "' '" + copy + "'");
-    const std::string env = std::string(kChild) + "='" + root + "' HOME='" + root + "/home' XDG_DATA_HOME='" + root
-                            + "/data' XDG_CONFIG_HOME='" + root + "/elsewhere' ";
-    const std::string out = run(env + "'" + copy + "' --gtest_filter='ShellExtIni*:SuiteInTree*' 2>&1; echo rc=$?");
-    run("rm -rf '" + root + "'");
-    EXPECT_NE(out.find("rc=0"), std::string::npos) << out;
-    EXPECT_EQ(out.find("SKIPPED ]"), std::string::npos) << out;
+    run_cases_in_tree(
+        [](const std::string& lib) {
+            run("mkdir -p '" + lib + "/corvalen-filemanager-scripts/sub'");
+            write_file(lib + "/corvalen-filemanager-scripts/Compare", "#!/bin/sh\nexit 0\n");
+            chmod((lib + "/corvalen-filemanager-scripts/Compare").c_str(), 0755);
+            write_file(lib + "/corvalen-filemanager-scripts/sub/Merge", "#!/bin/sh\n");
+            write_file(lib + "/corvalen-ext-send.desktop", "[Desktop Entry]\nName=Send\n");
+            run("touch -d '2020-01-02 03:04:05' '" + lib + "/corvalen-ext-send.desktop'");
+        },
+        "ShellExtIni*:SuiteInTree*");
 }
 
-// The same with the build tree's real file-manager scripts as the shipped helpers: installed
-// into XDG_DATA_HOME, the "Compare with Corvalen" entry runs the front, which starts the
-// program that "shellext.ini" names.
+// The build tree's real file-manager scripts as the shipped helpers: installed into
+// XDG_DATA_HOME, the "Compare with Corvalen" entry runs the front, which starts the program
+// that "shellext.ini" names.
 TEST(ShellExtensions, InstalledActionsInTemporaryTree)
 {
     if (std::getenv(kChild) != nullptr)
         GTEST_SKIP();
-    char pattern[] = "/tmp/vindle-shellext-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    const std::string root = pattern;
-    const std::string lib = root + "/lib/vindle";
-    run("mkdir -p '" + root + "/bin' '" + lib + "' '" + root + "/home' '" + root + "/work'");
-    run("cp -a '" CORVALEN_SCRIPTS_DIR "' '" + lib + "/'");
-    write_file(lib + "/corvalen-ext-send.desktop", "[Desktop Entry]\nName=Send\n");
-    const std::string copy = root + "/bin/app_tests";
-    run("cp '" + self_path() + "' '" + copy + "'");
-    const std::string env = std::string(kChild) + "='" + root + "' HOME='" + root + "/home' XDG_DATA_HOME='" + root
-                            + "/data' XDG_CONFIG_HOME='" + root + "/elsewhere' ";
-    const std::string out = run(env + "'" + copy + "' --gtest_filter='InstalledActions*' 2>&1; echo rc=$?");
-    run("rm -rf '" + root + "'");
-    EXPECT_NE(out.find("rc=0"), std::string::npos) << out;
-    EXPECT_EQ(out.find("SKIPPED ]"), std::string::npos) << out;
-    EXPECT_NE(out.find("[  PASSED  ] 1 test"), std::string::npos) << out;
+    run_cases_in_tree(
+        [](const std::string& lib) {
+            run("cp -a '" CORVALEN_SCRIPTS_DIR "' '" + lib + "/'");
+            write_file(lib + "/corvalen-ext-send.desktop", "[Desktop Entry]\nName=Send\n");
+        },
+        "InstalledActions*");
 }
 
 using ShellExtIni = SuiteInTree;
@@ -140,6 +144,7 @@ TEST_F(InstalledActions, CompareWithCorvalenStartsTheNamedProgram)
     write_file(ini, "[vindleshellext]\nleft=\nancestor=\ncorvalen=" + stub + "\n");
 
     const std::string work = root + "/work";
+    run("mkdir -p '" + work + "'");
     write_file(work + "/one", "1\n");
     write_file(work + "/two", "2\n");
     int status = -1;
