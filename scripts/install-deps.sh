@@ -23,6 +23,8 @@ packages=(
   bison byacc
   # image peers: ImageMagick and python3-pil (for Debian's own python3)
   imagemagick python3-pil
+  # the Blowfish peer of stored passwords (for Debian's own python3)
+  python3-cryptography
   # the sender of hand-overs in the desktop-integration tests
   socat
   # the browser that renders the HTML reports in their tests
