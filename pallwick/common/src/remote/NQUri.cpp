@@ -197,9 +197,9 @@ struct SComponents
     const wxString* texts[7];
 };
 
-SComponents components_of(const wxString& scheme, const wxString& user_info,
-                          const wxString& server, const wxString& port, const wxString& path,
-                          const wxString& query, const wxString& fragment)
+SComponents components_of(const wxString& scheme, const wxString& user_info, const wxString& server,
+                          const wxString& port, const wxString& path, const wxString& query,
+                          const wxString& fragment)
 {
     return {{&scheme, &user_info, &server, &port, &path, &query, &fragment}};
 }
@@ -224,8 +224,8 @@ bool NQUri::is_equal(const NQUri& other, std::uint32_t mask) const
     const SComponents mine =
         components_of(m_scheme, m_userinfo, m_server, m_port, m_path, m_query, m_fragment);
     const SComponents theirs =
-        components_of(other.m_scheme, other.m_userinfo, other.m_server, other.m_port,
-                      other.m_path, other.m_query, other.m_fragment);
+        components_of(other.m_scheme, other.m_userinfo, other.m_server, other.m_port, other.m_path,
+                      other.m_query, other.m_fragment);
     for (int i = 0; i < 7; ++i)
         if ((mask & (1u << i)) && *mine.texts[i] != *theirs.texts[i])
             return false;

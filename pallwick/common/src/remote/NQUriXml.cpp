@@ -151,8 +151,8 @@ ZubError fnUnprotectPassword(const ZubDescStr& stored, ZubDescStr& password)
     if (code.code() >= 1000)
         return code;
     ZubDesc record;
-    code = ZubBlowfish::decrypt(schedule, std::span<const std::uint8_t>(bytes.data(), count),
-                                record);
+    code =
+        ZubBlowfish::decrypt(schedule, std::span<const std::uint8_t>(bytes.data(), count), record);
     ZubBlowfish::done(schedule);
     if (code.code() >= 1000)
         return code;

@@ -20,15 +20,6 @@ std::atomic<SRemoteSiteDefinition::PassiveModeSource>& passive_mode_source()
     static std::atomic<SRemoteSiteDefinition::PassiveModeSource> source{&passive_by_default};
     return source;
 }
-
-bool parse_kind(const ZubDescStr& text, int& value)
-{
-    EZPCUrlAuthenticationKind kind = ezpcurl_auth_anonymous;
-    if (!fnZPCUrlAuthenticationKind_from_name(text, kind))
-        return false;
-    value = kind;
-    return true;
-}
 } // namespace
 
 void SRemoteSiteDefinition::set_passive_mode_source(PassiveModeSource source)
@@ -97,8 +88,9 @@ int SRemoteSiteDefinition::save_to_xml(XmlSerializer& s, const ZubDescStr& name,
         {
             const bool off = false;
             const ZubDescStr empty;
-            const auto flag = [&](const char* key, bool value)
-            { return [&s, e, key, value, mode] { return s.WriteBool(e, utf8(key), value, mode); }; };
+            const auto flag = [&](const char* key, bool value) {
+                return [&s, e, key, value, mode] { return s.WriteBool(e, utf8(key), value, mode); };
+            };
             return chain(
                 [&] { return NQUri::save_to_xml(s, utf8("uri"), e, mode); },
                 [&] { return s.WriteInt(e, utf8("protocol"), protocol, mode); },
@@ -119,21 +111,18 @@ int SRemoteSiteDefinition::save_to_xml(XmlSerializer& s, const ZubDescStr& name,
                     return s.WriteBool(e, utf8("ssh_verify_server_pubkey_md5"),
                                        ssh_verify_server_pubkey_md5, mode, &off);
                 },
-                [&]
-                {
+                [&] {
                     return s.WriteString(e, utf8("ssh_server_pubkey_md5"), ssh_server_pubkey_md5,
                                          mode, &empty);
                 },
-                [&]
-                {
+                [&] {
                     return s.WriteString(e, utf8("private_key_file_path"), private_key_file_path,
                                          mode, &empty);
                 });
         });
 }
 
-int SRemoteSiteDefinition::load_from_xml(XmlSerializer& s, const ZubDescStr& name,
-                                         Element parent)
+int SRemoteSiteDefinition::load_from_xml(XmlSerializer& s, const ZubDescStr& name, Element parent)
 {
     return ZPXmlItem::load_record(
         s, parent, name,
@@ -144,50 +133,51 @@ int SRemoteSiteDefinition::load_from_xml(XmlSerializer& s, const ZubDescStr& nam
             const bool yes = true;
             const bool no = false;
             const ZubDescStr empty;
-            const auto flag = [&](const char* key, bool& field, const bool& absent)
-            { return [&s, e, key, &field, &absent] { return s.ReadBool(e, utf8(key), field, &absent); }; };
-            return chain(
-                [&] { return NQUri::load_from_xml(s, utf8("uri"), e); },
-                [&]
-                {
-                    const int code = s.ReadInt(e, utf8("protocol"), protocol_value);
-                    if (code < 1000)
-                        protocol = EZPCUrlScheme(protocol_value);
-                    return code;
-                },
-                [&] { return s.ReadInt(e, utf8("security"), security); },
-                [&] { return s.ReadBool(e, utf8("passive_mode"), passive_mode); },
-                [&] { return s.ReadInt(e, utf8("max_connections"), max_connections); },
-                [&]
-                {
-                    int code = s.ReadEnum(e, utf8("authentication_kind"), kind, nullptr, parse_kind);
-                    if (code == 1116)
-                    {
-                        // The older form: a boolean that is then mandatory.
-                        ZubError::clear_thread_description();
-                        bool anonymous = false;
-                        code = s.ReadBool(e, utf8("anonymous_connection"), anonymous);
-                        if (code < 1000)
-                            kind = anonymous ? ezpcurl_auth_anonymous : ezpcurl_auth_password;
-                    }
-                    if (code < 1000)
-                        authentication_kind = EZPCUrlAuthenticationKind(kind);
-                    return code;
-                },
-                flag("try_recursive", try_recursive, yes), flag("no_proxy", no_proxy, no),
-                flag("ssl_verify_host", ssl_verify_host, yes),
-                flag("ssl_verify_peer", ssl_verify_peer, yes),
-                flag("explicit_auth", explicit_auth, no),
-                flag("ssh_verify_server_pubkey_md5", ssh_verify_server_pubkey_md5, no),
-                [&]
-                {
-                    return s.ReadString(e, utf8("ssh_server_pubkey_md5"), ssh_server_pubkey_md5,
-                                        &empty);
-                },
-                [&]
-                {
-                    return s.ReadString(e, utf8("private_key_file_path"), private_key_file_path,
-                                        &empty);
-                });
+            const auto flag = [&](const char* key, bool& field, const bool& absent) {
+                return [&s, e, key, &field, &absent]
+                { return s.ReadBool(e, utf8(key), field, &absent); };
+            };
+            return chain([&] { return NQUri::load_from_xml(s, utf8("uri"), e); },
+                         [&]
+                         {
+                             const int code = s.ReadInt(e, utf8("protocol"), protocol_value);
+                             if (code < 1000)
+                                 protocol = EZPCUrlScheme(protocol_value);
+                             return code;
+                         },
+                         [&] { return s.ReadInt(e, utf8("security"), security); },
+                         [&] { return s.ReadBool(e, utf8("passive_mode"), passive_mode); },
+                         [&] { return s.ReadInt(e, utf8("max_connections"), max_connections); },
+                         [&]
+                         {
+                             int code = s.ReadEnum(e, utf8("authentication_kind"), kind, nullptr,
+                                                   fnZPCUrlAuthenticationKind_parse);
+                             if (code == 1116)
+                             {
+                                 // The older form: a boolean that is then mandatory.
+                                 ZubError::clear_thread_description();
+                                 bool anonymous = false;
+                                 code = s.ReadBool(e, utf8("anonymous_connection"), anonymous);
+                                 if (code < 1000)
+                                     kind =
+                                         anonymous ? ezpcurl_auth_anonymous : ezpcurl_auth_password;
+                             }
+                             if (code < 1000)
+                                 authentication_kind = EZPCUrlAuthenticationKind(kind);
+                             return code;
+                         },
+                         flag("try_recursive", try_recursive, yes), flag("no_proxy", no_proxy, no),
+                         flag("ssl_verify_host", ssl_verify_host, yes),
+                         flag("ssl_verify_peer", ssl_verify_peer, yes),
+                         flag("explicit_auth", explicit_auth, no),
+                         flag("ssh_verify_server_pubkey_md5", ssh_verify_server_pubkey_md5, no),
+                         [&] {
+                             return s.ReadString(e, utf8("ssh_server_pubkey_md5"),
+                                                 ssh_server_pubkey_md5, &empty);
+                         },
+                         [&] {
+                             return s.ReadString(e, utf8("private_key_file_path"),
+                                                 private_key_file_path, &empty);
+                         });
         });
 }

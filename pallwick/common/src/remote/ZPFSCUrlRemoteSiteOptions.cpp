@@ -21,8 +21,8 @@ ZPFSCUrlRemoteSiteOptions::ZPFSCUrlRemoteSiteOptions(const ZPFSCUrlRemoteSiteOpt
     *this = other;
 }
 
-ZPFSCUrlRemoteSiteOptions& ZPFSCUrlRemoteSiteOptions::operator=(
-    const ZPFSCUrlRemoteSiteOptions& other)
+ZPFSCUrlRemoteSiteOptions&
+ZPFSCUrlRemoteSiteOptions::operator=(const ZPFSCUrlRemoteSiteOptions& other)
 {
     operator=(static_cast<const IZPConfigurationObject&>(other));
     return *this;
@@ -94,8 +94,8 @@ bool ZPFSCUrlRemoteSiteOptions::firewall_settings_differ(const ZPFSCUrlRemoteSit
            !(held.ftp_firewall == other.ftp_firewall);
 }
 
-int ZPFSCUrlRemoteSiteOptions::save_to_xml(XmlSerializer& s, const ZubDescStr& name,
-                                           Element parent, int mode) const
+int ZPFSCUrlRemoteSiteOptions::save_to_xml(XmlSerializer& s, const ZubDescStr& name, Element parent,
+                                           int mode) const
 {
     return ZPXmlItem::save_record(
         s, parent, name,
@@ -103,22 +103,26 @@ int ZPFSCUrlRemoteSiteOptions::save_to_xml(XmlSerializer& s, const ZubDescStr& n
         {
             const ZubDescStr empty;
             const auto text = [&](const char* key, const ZubDescStr& value, const ZubDescStr* def)
-            { return [&s, e, key, &value, def, mode] { return s.WriteString(e, utf8(key), value, mode, def); }; };
+            {
+                return [&s, e, key, &value, def, mode]
+                { return s.WriteString(e, utf8(key), value, mode, def); };
+            };
             const auto number = [&](const char* key, std::int32_t value)
             { return [&s, e, key, value, mode] { return s.WriteInt(e, utf8(key), value, mode); }; };
-            const auto flag = [&](const char* key, bool value)
-            { return [&s, e, key, value, mode] { return s.WriteBool(e, utf8(key), value, mode); }; };
-            return chain(text("anonymous_email", anonymous_email, nullptr),
-                         number("automatic_reconnection_after", automatic_reconnection_after),
-                         number("max_reconnection_count", max_reconnection_count),
-                         flag("log_actions", log_actions), flag("log_cmds", log_cmds),
-                         flag("ftp_passive", ftp_passive), flag("http_tunnel", http_tunnel),
-                         flag("use_proxy", use_proxy),
-                         flag("use_no_proxy_mask", use_no_proxy_mask),
-                         text("no_proxy_mask", no_proxy_mask, nullptr),
-                         [&] { return http_proxy.save_to_xml(s, utf8("http_proxy"), e, mode); },
-                         text("ssh_private_key_path", ssh_private_key_path, &empty),
-                         text("ssh_known_hosts_path", ssh_known_hosts_path, &empty));
+            const auto flag = [&](const char* key, bool value) {
+                return [&s, e, key, value, mode] { return s.WriteBool(e, utf8(key), value, mode); };
+            };
+            return chain(
+                text("anonymous_email", anonymous_email, nullptr),
+                number("automatic_reconnection_after", automatic_reconnection_after),
+                number("max_reconnection_count", max_reconnection_count),
+                flag("log_actions", log_actions), flag("log_cmds", log_cmds),
+                flag("ftp_passive", ftp_passive), flag("http_tunnel", http_tunnel),
+                flag("use_proxy", use_proxy), flag("use_no_proxy_mask", use_no_proxy_mask),
+                text("no_proxy_mask", no_proxy_mask, nullptr),
+                [&] { return http_proxy.save_to_xml(s, utf8("http_proxy"), e, mode); },
+                text("ssh_private_key_path", ssh_private_key_path, &empty),
+                text("ssh_known_hosts_path", ssh_known_hosts_path, &empty));
         });
 }
 
@@ -130,8 +134,9 @@ int ZPFSCUrlRemoteSiteOptions::load_from_xml(XmlSerializer& s, const ZubDescStr&
         [&](Element e)
         {
             const ZubDescStr empty;
-            const auto text = [&](const char* key, ZubDescStr& field, const ZubDescStr* def)
-            { return [&s, e, key, &field, def] { return s.ReadString(e, utf8(key), field, def); }; };
+            const auto text = [&](const char* key, ZubDescStr& field, const ZubDescStr* def) {
+                return [&s, e, key, &field, def] { return s.ReadString(e, utf8(key), field, def); };
+            };
             const auto number = [&](const char* key, std::int32_t& field)
             { return [&s, e, key, &field] { return s.ReadInt(e, utf8(key), field); }; };
             const auto flag = [&](const char* key, bool& field)

@@ -48,15 +48,6 @@ std::string utf8_bytes(const ZubDescStr& text)
 
 const char* const kind_names[] = {"anonymous", "password", "private-key", "agent"};
 
-bool parse_kind(const ZubDescStr& text, int& value)
-{
-    EZPCUrlAuthenticationKind kind = ezpcurl_auth_anonymous;
-    if (!fnZPCUrlAuthenticationKind_from_name(text, kind))
-        return false;
-    value = kind;
-    return true;
-}
-
 ZubDescStr format_kind(int value)
 {
     return fnZPCUrlAuthenticationKind_to_name(value);
@@ -67,7 +58,8 @@ static_assert(sizeof(EZPCUrlAuthenticationKind) == sizeof(int));
 RuntimeError set_kind(ZubInterpretStack& stack, void* field, const ZubVariant& value, void*,
                       const ZubDescStr&)
 {
-    return ZubInterpreter::set_enum_by_name(stack, *static_cast<int*>(field), value, parse_kind);
+    return ZubInterpreter::set_enum_by_name(stack, *static_cast<int*>(field), value,
+                                            fnZPCUrlAuthenticationKind_parse);
 }
 
 RuntimeError get_kind(ZubInterpretStack& stack, const void* field, ZubVariant& value,
@@ -136,6 +128,15 @@ bool fnZPCUrlAuthenticationKind_from_name(const ZubDescStr& name, EZPCUrlAuthent
             return true;
         }
     return false;
+}
+
+bool fnZPCUrlAuthenticationKind_parse(const ZubDescStr& name, int& value)
+{
+    EZPCUrlAuthenticationKind kind = ezpcurl_auth_anonymous;
+    if (!fnZPCUrlAuthenticationKind_from_name(name, kind))
+        return false;
+    value = kind;
+    return true;
 }
 
 ZubDescStr fnZPCUrlAuthenticationKind_to_name(std::int32_t kind)

@@ -63,6 +63,8 @@ enum EZPCUrlAuthenticationKind : std::int32_t
 // "anonymous", "password", "private-key" or "agent" to its kind (exact); false, `kind` left,
 // for another text.
 bool fnZPCUrlAuthenticationKind_from_name(const ZubDescStr& name, EZPCUrlAuthenticationKind& kind);
+// The same as an enumeration parser of the XML reader and the script binding.
+bool fnZPCUrlAuthenticationKind_parse(const ZubDescStr& name, int& value);
 // The kind's name (US-ASCII); a value outside 0 to 3 gives "anonymous".
 ZubDescStr fnZPCUrlAuthenticationKind_to_name(std::int32_t kind);
 

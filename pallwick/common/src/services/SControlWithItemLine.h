@@ -9,8 +9,8 @@ struct SControlWithItemLine
 {
     // Orders two lines: negative when the first goes first, 0 when they are equal, positive
     // otherwise. `data` is the caller's, passed through unchanged.
-    using Comparator = int (*)(const SControlWithItemLine& first, const SControlWithItemLine& second,
-                               void* data);
+    using Comparator = int (*)(const SControlWithItemLine& first,
+                               const SControlWithItemLine& second, void* data);
 
     wxString text;
     // Stored with the item as it is: a small integer code cast to a pointer, or a pointer

@@ -105,9 +105,9 @@ TEST(NQUriPassword, SizesAndRoundTrips)
         EXPECT_EQ(ZubEnc::utf8, back.get_encoding());
     }
     // A password in another encoding is stored as UTF-8.
-    ASSERT_EQ(0, fnProtectPassword(ZubDescStr("caf\xe9", ZUB_STR_END, ZubEnc::windows_1252),
-                                   stored)
-                     .code());
+    ASSERT_EQ(
+        0,
+        fnProtectPassword(ZubDescStr("caf\xe9", ZUB_STR_END, ZubEnc::windows_1252), stored).code());
     ZubDescStr back;
     ASSERT_EQ(0, fnUnprotectPassword(stored, back).code());
     EXPECT_EQ("café", str(back));
@@ -186,8 +186,8 @@ TEST(NQUriPassword, PythonCryptographyReadsAndWritesTheRecord)
 {
     // The key reaches python through a private scratch file, never a command line.
     TempFile key(ZubBlowfish::get_password_key());
-    const std::vector<std::string> passwords = {"", "a", "1234567", "12345678", "123456789",
-                                                std::string(100, 'p'), "pässwörd", "日本"};
+    const std::vector<std::string> passwords = {
+        "", "a", "1234567", "12345678", "123456789", std::string(100, 'p'), "pässwörd", "日本"};
     std::string texts;
     for (const std::string& password : passwords)
     {

@@ -23,9 +23,8 @@ TEST(NQUriPasswordThreads, EightThreadsAtOnce)
                         "thread" + std::to_string(t) + "-" + std::string(std::size_t(i % 23), 'x');
                     ZubDescStr stored;
                     ZubDescStr back;
-                    if (fnProtectPassword(ZubDescStr(password.data(), password.size(),
-                                                     ZubEnc::utf8),
-                                          stored)
+                    if (fnProtectPassword(
+                            ZubDescStr(password.data(), password.size(), ZubEnc::utf8), stored)
                                 .code() != 0 ||
                         fnUnprotectPassword(stored, back).code() != 0 ||
                         std::string(reinterpret_cast<const char*>(back.get_data()),

@@ -1,6 +1,7 @@
 // The URI value: setters and presence flags, masked hash and equality, the text forms,
 // percent-encoding against python3's urllib, decoding, and the XML form checked by xmllint.
 #include "pallwick/common/src/remote/NQUri.h"
+
 #include "tests/pallwick/common/src/config/ConfigTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -18,10 +19,9 @@ std::string xml_of(const NQUri& uri, int mode)
 
 int load(NQUri& uri, const std::string& text)
 {
-    return loaded_record(
-        [](XmlSerializer& s, XmlSerializer::Element p, const ZubDescStr& n, NQUri& u)
-        { return u.load_from_xml(s, n, p); },
-        uri, text);
+    return loaded_record([](XmlSerializer& s, XmlSerializer::Element p, const ZubDescStr& n,
+                            NQUri& u) { return u.load_from_xml(s, n, p); },
+                         uri, text);
 }
 
 // Hexadecimal digits lower-cased, as the two encoders differ only there.
@@ -124,8 +124,9 @@ TEST(NQUri, EscapeMatchesPythonQuote)
     // With spaces and non-ASCII bytes encoded, the two flags of slashes against quote's two
     // safe sets ("\" is never safe for quote, so texts with it only go through the
     // slash-encoding case).
-    const std::vector<std::string> texts = {"plain", "a b", "ü/ö", "x?y#z%",    "[]{}|^`\"<>",
-                                            "tab\there", "日本/語", "slash\\back", "+=;!*'()"};
+    const std::vector<std::string> texts = {"plain",   "a b",         "ü/ö",
+                                            "x?y#z%",  "[]{}|^`\"<>", "tab\there",
+                                            "日本/語", "slash\\back", "+=;!*'()"};
     std::string input;
     for (const std::string& text : texts)
         input += text + '\n';
@@ -162,9 +163,9 @@ TEST(NQUri, UnescapeCases)
     {
         const char* in;
         const char* out;
-    } cases[] = {{"%41%42", "AB"},    {"%4", "%4"},       {"%zz", "%zz"},   {"a%", "a%"},
-                 {"%e9", "é"},        {"%c3%a9", "é"},    {"%C3%A9", "é"},  {"%41%4g", "A%4g"},
-                 {"%ff%fe", "ÿþ"},    {"", ""},           {"%2f%5C", "/\\"}};
+    } cases[] = {{"%41%42", "AB"}, {"%4", "%4"},    {"%zz", "%zz"},   {"a%", "a%"},
+                 {"%e9", "é"},     {"%c3%a9", "é"}, {"%C3%A9", "é"},  {"%41%4g", "A%4g"},
+                 {"%ff%fe", "ÿþ"}, {"", ""},        {"%2f%5C", "/\\"}};
     for (const auto& c : cases)
     {
         const ZubDescStr decoded = NQUri::unescape(u8(c.in));
@@ -175,8 +176,7 @@ TEST(NQUri, UnescapeCases)
 
 TEST(NQUri, XmlFormOrderAndReading)
 {
-    NQUri uri(u8("ftp"), u8("bob"), u8("pw"), u8("h.example"), 2121, u8("/d"), u8("a=1"),
-              u8("f"));
+    NQUri uri(u8("ftp"), u8("bob"), u8("pw"), u8("h.example"), 2121, u8("/d"), u8("a=1"), u8("f"));
     EXPECT_EQ("r scheme=ftp username=bob password=* server=h.example port=2121 path=/d "
               "query=a=1 fragment=f",
               [&]
@@ -229,8 +229,9 @@ TEST(NQUri, XmlFormOrderAndReading)
     const int unsigned_code = probe.ReadUInt(root, u8("port"), unused);
     ASSERT_GE(unsigned_code, 1000);
     NQUri partial;
-    EXPECT_EQ(unsigned_code, load(partial, "<r scheme=\"ftp\" username=\"u\" server=\"s\" port=\"x\" "
-                                  "path=\"/p\"/>"));
+    EXPECT_EQ(unsigned_code,
+              load(partial, "<r scheme=\"ftp\" username=\"u\" server=\"s\" port=\"x\" "
+                            "path=\"/p\"/>"));
     EXPECT_EQ("ftp", str(partial.scheme()));
     EXPECT_EQ("u", str(partial.user()));
     EXPECT_EQ("s", str(partial.server()));

@@ -2,6 +2,7 @@
 // authentication kinds by name (also from a script), addressing from a URI, and the XML form
 // with its older and optional attributes.
 #include "pallwick/common/src/remote/SRemoteSiteDefinition.h"
+
 #include "tests/pallwick/common/src/config/ConfigScriptHost.h"
 
 #include <gtest/gtest.h>
@@ -12,18 +13,17 @@ namespace
 {
 std::string saved(const SRemoteSiteDefinition& site, int mode)
 {
-    return saved_record(
-        [](XmlSerializer& s, XmlSerializer::Element p, const ZubDescStr& n,
-           const SRemoteSiteDefinition& d, int m) { return d.save_to_xml(s, n, p, m); },
-        site, mode);
+    return saved_record([](XmlSerializer& s, XmlSerializer::Element p, const ZubDescStr& n,
+                           const SRemoteSiteDefinition& d, int m)
+                        { return d.save_to_xml(s, n, p, m); },
+                        site, mode);
 }
 
 int load(SRemoteSiteDefinition& site, const std::string& text)
 {
-    return loaded_record(
-        [](XmlSerializer& s, XmlSerializer::Element p, const ZubDescStr& n,
-           SRemoteSiteDefinition& d) { return d.load_from_xml(s, n, p); },
-        site, text);
+    return loaded_record([](XmlSerializer& s, XmlSerializer::Element p, const ZubDescStr& n,
+                            SRemoteSiteDefinition& d) { return d.load_from_xml(s, n, p); },
+                         site, text);
 }
 
 // A site element with the mandatory parts and `rest` as further attributes.

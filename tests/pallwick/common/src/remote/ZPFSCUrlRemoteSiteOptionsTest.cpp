@@ -210,11 +210,11 @@ TEST(ZPFSCUrlRemoteSiteOptions, ChooseProxy)
         const SRemoteSiteDefinition& site;
         const char* proxy;
     } cases[] = {
-        {false, true, http, "http hp"},  {false, true, alike, "http hp"},
-        {false, false, http, "none"},    {false, false, alike, "none"},
-        {true, true, ftp, "http hp"},    {true, false, ftp, "none"},
-        {false, true, ftp, "ftp fw"},    {false, false, ftp, "ftp fw"},
-        {true, true, sftp, "http hp"},   {false, true, sftp, "none"},
+        {false, true, http, "http hp"}, {false, true, alike, "http hp"},
+        {false, false, http, "none"},   {false, false, alike, "none"},
+        {true, true, ftp, "http hp"},   {true, false, ftp, "none"},
+        {false, true, ftp, "ftp fw"},   {false, false, ftp, "ftp fw"},
+        {true, true, sftp, "http hp"},  {false, true, sftp, "none"},
     };
     for (const auto& c : cases)
     {
@@ -222,8 +222,8 @@ TEST(ZPFSCUrlRemoteSiteOptions, ChooseProxy)
         options.http_proxy.set_server(c.http_server ? u8("hp") : u8(""));
         options.http_proxy.set_scheme(u8(""));
         options.ftp_firewall.set_scheme(u8(""));
-        EXPECT_EQ(c.proxy, chosen(options, c.site)) << str(c.site.text(false)) << " tunnel "
-                                                    << c.tunnel << " server " << c.http_server;
+        EXPECT_EQ(c.proxy, chosen(options, c.site))
+            << str(c.site.text(false)) << " tunnel " << c.tunnel << " server " << c.http_server;
     }
 
     // The no-proxy masks, compiled at first use and rebuilt after a firewall copy.
