@@ -1,6 +1,8 @@
 // The scheme table and the authentication kinds.
 #include "pallwick/common/src/remote/ZPFSCUrlSchemes.h"
 
+#include "Zub/zublib/xml/XMLite.h"
+
 #include <cstring>
 #include <string>
 
@@ -29,21 +31,6 @@ ZubError no_such_scheme()
 {
     ZubError::clear_thread_description();
     return ZubError(1064);
-}
-
-// The text's UTF-8 bytes (texts that do not convert compare as empty).
-std::string utf8_bytes(const ZubDescStr& text)
-{
-    try
-    {
-        const ZubDescStr converted = text.converted(ZubEnc::utf8, false);
-        return std::string(reinterpret_cast<const char*>(converted.get_data()),
-                           converted.get_byte_length());
-    }
-    catch (const ZubError&)
-    {
-        return std::string();
-    }
 }
 
 const char* const kind_names[] = {"anonymous", "password", "private-key", "agent"};
@@ -95,10 +82,10 @@ ZubError fnGetSchemeDescription(EZPCUrlScheme protocol, std::int32_t security,
 
 ZubError fnGetSchemeDescriptionByScheme(const ZubDescStr& scheme, SSchemeDescription& out)
 {
-    const std::string wanted = utf8_bytes(scheme);
+    const std::string wanted = XMLite::utf8_string(scheme);
     const SSchemeDescription* rows = scheme_rows();
     for (std::uint32_t i = 0; i < scheme_row_count; ++i)
-        if (utf8_bytes(rows[i].scheme) == wanted)
+        if (XMLite::utf8_string(rows[i].scheme) == wanted)
         {
             out = rows[i];
             return ZubError(0);
@@ -120,7 +107,7 @@ void fnGetSchemesChoiceLines(CZUBList<SControlWithItemLine>& lines)
 
 bool fnZPCUrlAuthenticationKind_from_name(const ZubDescStr& name, EZPCUrlAuthenticationKind& kind)
 {
-    const std::string text = utf8_bytes(name);
+    const std::string text = XMLite::utf8_string(name);
     for (int i = 0; i < 4; ++i)
         if (text == kind_names[i])
         {

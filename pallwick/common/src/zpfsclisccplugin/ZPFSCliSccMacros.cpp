@@ -14,15 +14,7 @@ using Utf8 = ZubDescStrE<65001>;
 
 ZubDescStr utf8_text(const std::string& bytes)
 {
-    return ZubDescStr(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(),
-                      ZubEnc::utf8);
-}
-
-std::string bytes_of(const ZubDescStr& text)
-{
-    const ZubDescStr converted = text.converted(ZubEnc::utf8, false);
-    return std::string(reinterpret_cast<const char*>(converted.get_data()),
-                       converted.get_byte_length());
+    return XMLite::utf8_bytes(bytes.data(), bytes.size());
 }
 
 bool is_separator(char c)
@@ -67,7 +59,7 @@ ZubError f_strftime(std::string& value, const std::string& argument)
     const ZubDescStr text = date.format(format, false, false, &format_code);
     if (format_code >= 1000)
         return ZubError(format_code);
-    value = bytes_of(text);
+    value = XMLite::utf8_string(text);
     return ZubError(0);
 }
 
@@ -100,19 +92,19 @@ ZubError f_notrailsep(std::string& value, const std::string&)
 
 ZubError f_urldecode(std::string& value, const std::string&)
 {
-    value = bytes_of(NQUri::unescape(utf8_text(value)));
+    value = XMLite::utf8_string(NQUri::unescape(utf8_text(value)));
     return ZubError(0);
 }
 
 ZubError f_urlencode(std::string& value, const std::string&)
 {
-    value = bytes_of(NQUri::escape(utf8_text(value), true, true, true));
+    value = XMLite::utf8_string(NQUri::escape(utf8_text(value), true, true, true));
     return ZubError(0);
 }
 
 ZubError f_urlencodepath(std::string& value, const std::string&)
 {
-    value = bytes_of(NQUri::escape(utf8_text(value), true, true, false));
+    value = XMLite::utf8_string(NQUri::escape(utf8_text(value), true, true, false));
     return ZubError(0);
 }
 
@@ -270,7 +262,7 @@ ZubError expand_body(const ZPCliSccMacroVariables& variables, const std::string&
             start = comma + 1;
         }
     }
-    std::string value = bytes_of(fnGetCliSccMacroVariable(variables, utf8_text(name)));
+    std::string value = XMLite::utf8_string(fnGetCliSccMacroVariable(variables, utf8_text(name)));
     for (const Function function : chain)
         if (const ZubError code = function(value, argument); code.code() >= 1000)
             return code;
@@ -285,7 +277,7 @@ ZubError fnExpandCliSccMacros(const ZPCliSccMacroVariables& variables,
     std::string source;
     try
     {
-        source = bytes_of(template_text);
+        source = XMLite::utf8_string(template_text);
     }
     catch (const ZubError& error)
     {

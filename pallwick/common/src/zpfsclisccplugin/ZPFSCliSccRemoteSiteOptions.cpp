@@ -22,22 +22,7 @@ ZubDescStr ascii(const char* text)
 
 ZubDescStr utf8_text(const std::string& bytes)
 {
-    return ZubDescStr(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(),
-                      ZubEnc::utf8);
-}
-
-std::string bytes_of(const ZubDescStr& text)
-{
-    try
-    {
-        const ZubDescStr converted = text.converted(ZubEnc::utf8, false);
-        return std::string(reinterpret_cast<const char*>(converted.get_data()),
-                           converted.get_byte_length());
-    }
-    catch (const ZubError&)
-    {
-        return std::string();
-    }
+    return XMLite::utf8_bytes(bytes.data(), bytes.size());
 }
 
 // A percent-decoded part of a path.
@@ -154,7 +139,7 @@ ZubDescStr ZPFSCliSccRemoteSiteOptions::get_version_parameters() const
         out += ';';
         out += field_names[selector.field];
         out += '=';
-        out += bytes_of(NQUri::escape(selector.value, false, false, true));
+        out += XMLite::utf8_string(NQUri::escape(selector.value, false, false, true));
     }
     return utf8_text(out);
 }
@@ -167,7 +152,7 @@ void ZPFSCliSccRemoteSiteOptions::parse_version_parameters(const ZubDescStr& pat
     revision = ZubDescStr();
     database = ZubDescStr();
     version_date = ZubDate();
-    const std::string path = bytes_of(path_text);
+    const std::string path = XMLite::utf8_string(path_text);
 
     const std::size_t separator = path.find_last_of("/\\");
     const std::string last = separator == std::string::npos ? path : path.substr(separator + 1);
@@ -207,7 +192,7 @@ void ZPFSCliSccRemoteSiteOptions::parse_version_parameters(const ZubDescStr& pat
     const std::size_t after = found + marker.size();
     if (after != path.size() && path[after] != '/')
         return;
-    std::string text = bytes_of(decoded(path.substr(0, found)));
+    std::string text = XMLite::utf8_string(decoded(path.substr(0, found)));
     const bool leading = !text.empty() && text.front() == '/';
     if (database_without_leading_separator && leading)
         text.erase(0, 1);
@@ -243,7 +228,7 @@ ZubDescStr ZPFSCliSccRemoteSiteOptions::get_field_name(std::int32_t index)
 
 std::int32_t ZPFSCliSccRemoteSiteOptions::get_field_index(const ZubDescStr& name)
 {
-    const std::string text = bytes_of(name);
+    const std::string text = XMLite::utf8_string(name);
     for (std::int32_t i = 0; i < field_count; ++i)
         if (text == field_names[i])
             return i;

@@ -17,22 +17,6 @@ std::string xml_of(const NQUri& uri, int mode)
     return str(xml.GetXML());
 }
 
-int load(NQUri& uri, const std::string& text)
-{
-    return loaded_record([](XmlSerializer& s, XmlSerializer::Element p, const ZubDescStr& n,
-                            NQUri& u) { return u.load_from_xml(s, n, p); },
-                         uri, text);
-}
-
-// Hexadecimal digits lower-cased, as the two encoders differ only there.
-std::string lower_hex(std::string text)
-{
-    for (std::size_t i = 0; i + 2 < text.size(); ++i)
-        if (text[i] == '%')
-            for (std::size_t j = i + 1; j <= i + 2; ++j)
-                text[j] = char(std::tolower(static_cast<unsigned char>(text[j])));
-    return text;
-}
 } // namespace
 
 TEST(NQUri, SettersKeepPresenceFlags)
@@ -202,7 +186,7 @@ TEST(NQUri, XmlFormOrderAndReading)
 
     NQUri back;
     back.save_password = false;
-    ASSERT_EQ(0, load(back, xml_of(uri, 0)));
+    ASSERT_EQ(0, loaded_object(back, xml_of(uri, 0)));
     EXPECT_TRUE(back.is_equal(uri, 127));
     EXPECT_EQ("pw", str(back.password()));
     EXPECT_TRUE(back.save_password);
@@ -212,7 +196,7 @@ TEST(NQUri, XmlFormOrderAndReading)
     const std::string without = xml_of(uri, 0);
     EXPECT_EQ(std::string::npos, without.find("password"));
     NQUri reread;
-    ASSERT_EQ(0, load(reread, without));
+    ASSERT_EQ(0, loaded_object(reread, without));
     EXPECT_EQ("bob", str(reread.user()));
     EXPECT_FALSE(reread.has_password());
 
@@ -230,7 +214,7 @@ TEST(NQUri, XmlFormOrderAndReading)
     ASSERT_GE(unsigned_code, 1000);
     NQUri partial;
     EXPECT_EQ(unsigned_code,
-              load(partial, "<r scheme=\"ftp\" username=\"u\" server=\"s\" port=\"x\" "
+              loaded_object(partial, "<r scheme=\"ftp\" username=\"u\" server=\"s\" port=\"x\" "
                             "path=\"/p\"/>"));
     EXPECT_EQ("ftp", str(partial.scheme()));
     EXPECT_EQ("u", str(partial.user()));
@@ -239,7 +223,7 @@ TEST(NQUri, XmlFormOrderAndReading)
 
     // Absent attributes leave components; the element itself is mandatory.
     NQUri kept(u8("ftp://h/p"));
-    ASSERT_EQ(0, load(kept, "<r server=\"other\"/>"));
+    ASSERT_EQ(0, loaded_object(kept, "<r server=\"other\"/>"));
     EXPECT_EQ("ftp://other/p", str(kept.text(false)));
     XmlSerializer empty;
     ASSERT_EQ(0, empty.Parse(u8("<x/>")));
@@ -247,7 +231,7 @@ TEST(NQUri, XmlFormOrderAndReading)
 
     // A password that cannot be unprotected stops the reading.
     NQUri bad;
-    EXPECT_EQ(1001, load(bad, "<r scheme=\"ftp\" username=\"u\" password=\"QUJD\" server=\"s\"/>"));
+    EXPECT_EQ(1001, loaded_object(bad, "<r scheme=\"ftp\" username=\"u\" password=\"QUJD\" server=\"s\"/>"));
     EXPECT_EQ("ftp", str(bad.scheme()));
     EXPECT_FALSE(bad.HasServer());
 }

@@ -11,21 +11,6 @@ using namespace vindle_test;
 
 namespace
 {
-std::string saved(const SRemoteSiteDefinition& site, int mode)
-{
-    return saved_record([](XmlSerializer& s, XmlSerializer::Element p, const ZubDescStr& n,
-                           const SRemoteSiteDefinition& d, int m)
-                        { return d.save_to_xml(s, n, p, m); },
-                        site, mode);
-}
-
-int load(SRemoteSiteDefinition& site, const std::string& text)
-{
-    return loaded_record([](XmlSerializer& s, XmlSerializer::Element p, const ZubDescStr& n,
-                            SRemoteSiteDefinition& d) { return d.load_from_xml(s, n, p); },
-                         site, text);
-}
-
 // A site element with the mandatory parts and `rest` as further attributes.
 std::string site_xml(const std::string& rest)
 {
@@ -201,7 +186,7 @@ TEST(SRemoteSiteDefinition, XmlForm)
     SRemoteSiteDefinition site(NQUri(u8("sftp://ann:pw@h:2200/")));
     site.private_key_passphrase = u8("never stored");
     site.ssh_verify_server_pubkey_md5 = false;
-    std::string dump = saved(site, 0);
+    std::string dump = saved_object(site, 0);
     const std::size_t at = dump.find("password=") + 9;
     dump.replace(at, dump.find(' ', at) - at, "*");
     EXPECT_EQ("r protocol=3 security=0 passive_mode=yes max_connections=2 "
@@ -217,7 +202,7 @@ TEST(SRemoteSiteDefinition, XmlForm)
               "ssl_verify_peer=yes explicit_auth=no ssh_verify_server_pubkey_md5=no "
               "ssh_server_pubkey_md5= private_key_file_path=\n"
               "  uri scheme=sftp username=ann server=h port=2200",
-              saved(site, 1));
+              saved_object(site, 1));
 
     site.ssh_verify_server_pubkey_md5 = true;
     site.ssh_server_pubkey_md5 = u8("0123456789abcdef0123456789abcdef");
@@ -227,7 +212,7 @@ TEST(SRemoteSiteDefinition, XmlForm)
     XmlSerializer xml;
     ASSERT_EQ(0, site.save_to_xml(xml, u8("r"), nullptr, 0));
     SRemoteSiteDefinition back;
-    ASSERT_EQ(0, load(back, str(xml.GetXML())));
+    ASSERT_EQ(0, loaded_object(back, str(xml.GetXML())));
     EXPECT_TRUE(back.is_equal(site, 127));
     EXPECT_EQ("pw", str(back.password()));
     EXPECT_EQ(ezpcurl_sftp, back.protocol);
@@ -242,7 +227,7 @@ TEST(SRemoteSiteDefinition, XmlForm)
 TEST(SRemoteSiteDefinition, XmlReadingRules)
 {
     SRemoteSiteDefinition site;
-    ASSERT_EQ(0, load(site, site_xml("anonymous_connection=\"yes\"")));
+    ASSERT_EQ(0, loaded_object(site, site_xml("anonymous_connection=\"yes\"")));
     EXPECT_EQ(ezpcurl_auth_anonymous, site.authentication_kind);
     // Absent optional attributes take their reading defaults (the check off).
     EXPECT_TRUE(site.try_recursive);
@@ -256,25 +241,25 @@ TEST(SRemoteSiteDefinition, XmlReadingRules)
     EXPECT_EQ("sftp://h", str(site.text(false)));
 
     site.reset();
-    ASSERT_EQ(0, load(site, site_xml("anonymous_connection=\"no\"")));
+    ASSERT_EQ(0, loaded_object(site, site_xml("anonymous_connection=\"no\"")));
     EXPECT_EQ(ezpcurl_auth_password, site.authentication_kind);
 
     site.reset();
-    EXPECT_EQ(1116, load(site, site_xml("")));
+    EXPECT_EQ(1116, loaded_object(site, site_xml("")));
     site.reset();
-    EXPECT_EQ(1090, load(site, site_xml("authentication_kind=\"key\"")));
+    EXPECT_EQ(1090, loaded_object(site, site_xml("authentication_kind=\"key\"")));
     EXPECT_EQ("'key' is not a valid value for 'authentication_kind'",
               str(ZubError::get_thread_description().message));
     site.reset();
-    EXPECT_EQ(1090, load(site, site_xml("authentication_kind=\"agent\" no_proxy=\"maybe\"")));
+    EXPECT_EQ(1090, loaded_object(site, site_xml("authentication_kind=\"agent\" no_proxy=\"maybe\"")));
     EXPECT_EQ(ezpcurl_auth_agent, site.authentication_kind);
 
     // The address and the first four attributes are mandatory.
     site.reset();
-    EXPECT_EQ(1116, load(site, "<r protocol=\"0\" security=\"0\" passive_mode=\"yes\" "
+    EXPECT_EQ(1116, loaded_object(site, "<r protocol=\"0\" security=\"0\" passive_mode=\"yes\" "
                                "max_connections=\"2\" authentication_kind=\"password\"/>"));
     site.reset();
-    EXPECT_EQ(1116, load(site, "<r protocol=\"2\" security=\"1\" passive_mode=\"yes\" "
+    EXPECT_EQ(1116, loaded_object(site, "<r protocol=\"2\" security=\"1\" passive_mode=\"yes\" "
                                "authentication_kind=\"password\"><uri server=\"s\"/></r>"));
     EXPECT_EQ(ezpcurl_http, site.protocol);
     EXPECT_EQ(1, site.security);

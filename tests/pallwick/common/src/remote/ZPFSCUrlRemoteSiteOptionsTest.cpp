@@ -14,20 +14,6 @@ namespace
 {
 using Options = ZPFSCUrlRemoteSiteOptions;
 
-std::string saved(const Options& options, int mode)
-{
-    return saved_record([](XmlSerializer& s, XmlSerializer::Element p, const ZubDescStr& n,
-                           const Options& o, int m) { return o.save_to_xml(s, n, p, m); },
-                        options, mode);
-}
-
-int load(Options& options, const std::string& text)
-{
-    return loaded_record([](XmlSerializer& s, XmlSerializer::Element p, const ZubDescStr& n,
-                            Options& o) { return o.load_from_xml(s, n, p); },
-                         options, text);
-}
-
 SRemoteSiteDefinition site(const char* uri)
 {
     return SRemoteSiteDefinition(NQUri(u8(uri)));
@@ -104,7 +90,7 @@ TEST(ZPFSCUrlRemoteSiteOptions, XmlForm)
     options.http_proxy = NQUri(u8("http://pu:ppw@proxy:3128"));
     options.ftp_firewall = NQUri(u8("ftp://fw:21"));
     options.ssh_known_hosts_path = u8("/home/u/.ssh/known_hosts");
-    std::string dump = saved(options, 0);
+    std::string dump = saved_object(options, 0);
     const std::size_t at = dump.find("password=") + 9;
     ASSERT_NE(std::string::npos, at - 9);
     EXPECT_EQ(std::string::npos, dump.find("ppw"));
@@ -115,14 +101,14 @@ TEST(ZPFSCUrlRemoteSiteOptions, XmlForm)
               "ssh_known_hosts_path=/home/u/.ssh/known_hosts\n"
               "  http_proxy scheme=http username=pu password=* server=proxy port=3128",
               dump);
-    EXPECT_NE(std::string::npos, saved(options, 1).find("ssh_private_key_path= "));
-    EXPECT_EQ(std::string::npos, saved(options, 1).find("password"));
+    EXPECT_NE(std::string::npos, saved_object(options, 1).find("ssh_private_key_path= "));
+    EXPECT_EQ(std::string::npos, saved_object(options, 1).find("password"));
 
     XmlSerializer xml;
     ASSERT_EQ(0, options.save_to_xml(xml, u8("r"), nullptr, 0));
     EXPECT_TRUE(xml.HoldsSecret());
     Options back;
-    ASSERT_EQ(0, load(back, str(xml.GetXML())));
+    ASSERT_EQ(0, loaded_object(back, str(xml.GetXML())));
     EXPECT_FALSE(back == options);
     EXPECT_EQ("ppw", str(back.http_proxy.password()));
     EXPECT_EQ(0u, back.ftp_firewall.present());
@@ -135,7 +121,7 @@ TEST(ZPFSCUrlRemoteSiteOptions, XmlReadingStopsAtTheFirstAbsentKey)
     Options options;
     options.log_cmds = true;
     options.http_tunnel = false;
-    EXPECT_EQ(1116, load(options, "<r anonymous_email=\"a@b\" automatic_reconnection_after=\"3\" "
+    EXPECT_EQ(1116, loaded_object(options, "<r anonymous_email=\"a@b\" automatic_reconnection_after=\"3\" "
                                   "max_reconnection_count=\"4\" log_cmds=\"no\" "
                                   "http_tunnel=\"yes\"/>"));
     EXPECT_EQ("a@b", str(options.anonymous_email));
@@ -149,12 +135,12 @@ TEST(ZPFSCUrlRemoteSiteOptions, XmlReadingStopsAtTheFirstAbsentKey)
                              "ftp_passive=\"no\" http_tunnel=\"no\" use_proxy=\"no\" "
                              "use_no_proxy_mask=\"no\" no_proxy_mask=\"\"";
     Options fresh;
-    EXPECT_EQ(1116, load(fresh, "<r " + full + "/>"));
+    EXPECT_EQ(1116, loaded_object(fresh, "<r " + full + "/>"));
     EXPECT_FALSE(fresh.ftp_passive);
-    ASSERT_EQ(0, load(fresh, "<r " + full + "><http_proxy/></r>"));
+    ASSERT_EQ(0, loaded_object(fresh, "<r " + full + "><http_proxy/></r>"));
     EXPECT_TRUE(fresh.ssh_known_hosts_path.is_empty());
-    EXPECT_EQ(1090, load(fresh, "<r anonymous_email=\"\" automatic_reconnection_after=\"x\"/>"));
-    EXPECT_EQ(1090, load(fresh, "<r anonymous_email=\"\" automatic_reconnection_after=\"1\" "
+    EXPECT_EQ(1090, loaded_object(fresh, "<r anonymous_email=\"\" automatic_reconnection_after=\"x\"/>"));
+    EXPECT_EQ(1090, loaded_object(fresh, "<r anonymous_email=\"\" automatic_reconnection_after=\"1\" "
                                 "max_reconnection_count=\"2\" log_actions=\"true\"/>"));
 }
 

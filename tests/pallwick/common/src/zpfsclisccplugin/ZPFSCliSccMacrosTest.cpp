@@ -7,7 +7,6 @@
 #include "tests/pallwick/common/src/config/ConfigTestSupport.h"
 #include "tests/support/ScopedVariable.h"
 
-#include <ctime>
 #include <gtest/gtest.h>
 #include <sstream>
 #include <wx/cmdline.h>
@@ -45,17 +44,6 @@ struct Macros
     }
 };
 
-// Switches the C library's zone for a scope.
-struct Zone
-{
-    ScopedVariable variable;
-    explicit Zone(const char* zone) : variable("TZ", zone) { tzset(); }
-    ~Zone()
-    {
-        ::setenv("TZ", "UTC", 1);
-        tzset();
-    }
-};
 } // namespace
 
 TEST(CliSccMacros, ExpansionCases)
@@ -187,13 +175,8 @@ for line in open(sys.argv[1], encoding='utf-8').read().split('\n')[:-1]:
         std::string encoded, path;
         std::getline(lines, encoded);
         std::getline(lines, path);
-        for (std::string* text : {&encoded, &path})
-            for (std::size_t i = 0; i + 2 < text->size(); ++i)
-                if ((*text)[i] == '%')
-                    for (std::size_t j = i + 1; j <= i + 2; ++j)
-                        (*text)[j] = char(std::tolower(static_cast<unsigned char>((*text)[j])));
-        EXPECT_EQ(encoded, m.apply("urlencode", value)) << value;
-        EXPECT_EQ(path, m.apply("urlencodepath", value)) << value;
+        EXPECT_EQ(lower_hex(encoded), m.apply("urlencode", value)) << value;
+        EXPECT_EQ(lower_hex(path), m.apply("urlencodepath", value)) << value;
         EXPECT_EQ(value, m.apply("urldecode", encoded)) << value;
     }
 }
@@ -210,7 +193,7 @@ TEST(CliSccMacros, StrftimeMatchesGnuDate)
                  {"2001-12-31 22:30:00.000 -0130", 1009843200}};
     for (const char* zone : {"UTC", "Europe/Paris"})
     {
-        Zone scope(zone);
+        ScopedTimeZone scope(zone);
         Macros m;
         for (const auto& date : dates)
             for (const char* format : formats)

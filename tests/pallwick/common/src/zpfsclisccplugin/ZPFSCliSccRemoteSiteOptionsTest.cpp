@@ -6,7 +6,6 @@
 #include "tests/pallwick/common/src/config/ConfigTestSupport.h"
 #include "tests/support/ScopedVariable.h"
 
-#include <ctime>
 #include <gtest/gtest.h>
 
 using namespace vindle_test;
@@ -14,20 +13,6 @@ using namespace vindle_test;
 namespace
 {
 using Options = ZPFSCliSccRemoteSiteOptions;
-
-std::string saved(const Options& options, int mode)
-{
-    return saved_record([](XmlSerializer& s, XmlSerializer::Element p, const ZubDescStr& n,
-                           const Options& o, int m) { return o.save_to_xml(s, n, p, m); },
-                        options, mode);
-}
-
-int load(Options& options, const std::string& text)
-{
-    return loaded_record([](XmlSerializer& s, XmlSerializer::Element p, const ZubDescStr& n,
-                            Options& o) { return o.load_from_xml(s, n, p); },
-                         options, text);
-}
 
 // The date GNU date reads from the text, in the given zone, as local "%Y-%m-%d,%H:%M:%S".
 ZubDate local_date(const char* zone, const std::string& text)
@@ -37,16 +22,6 @@ ZubDate local_date(const char* zone, const std::string& text)
     return ZubDate::from_time_t(std::stoll(seconds), false);
 }
 
-struct Zone
-{
-    ScopedVariable variable;
-    explicit Zone(const char* zone) : variable("TZ", zone) { tzset(); }
-    ~Zone()
-    {
-        ::setenv("TZ", "UTC", 1);
-        tzset();
-    }
-};
 } // namespace
 
 TEST(CliSccSiteOptions, ResetState)
@@ -98,7 +73,7 @@ TEST(CliSccSiteOptions, XmlForm)
     options.revision = u8("42");
     options.label = u8("REL 1");
     options.cached_indicator = 1;
-    std::string dump = saved(options, 0);
+    std::string dump = saved_object(options, 0);
     const std::size_t at = dump.find("password=") + 9;
     dump.replace(at, dump.find(' ', at) - at, "*");
     EXPECT_EQ("r tool_id=subversion max_connections=2 try_recursive=yes restrict_recursive=no "
@@ -110,7 +85,7 @@ TEST(CliSccSiteOptions, XmlForm)
     XmlSerializer xml;
     ASSERT_EQ(0, options.save_to_xml(xml, u8("r"), nullptr, 0));
     Options back;
-    ASSERT_EQ(0, load(back, str(xml.GetXML())));
+    ASSERT_EQ(0, loaded_object(back, str(xml.GetXML())));
     EXPECT_TRUE(back == options);
     EXPECT_TRUE(back.version_date.is_null());
     EXPECT_EQ(200, back.cached_indicator);
@@ -119,7 +94,7 @@ TEST(CliSccSiteOptions, XmlForm)
     options.version_date = ZubDate(41700.25);
     XmlSerializer dated;
     ASSERT_EQ(0, options.save_to_xml(dated, u8("r"), nullptr, 0));
-    ASSERT_EQ(0, load(back, str(dated.GetXML())));
+    ASSERT_EQ(0, loaded_object(back, str(dated.GetXML())));
     EXPECT_EQ(41700.25, back.version_date.to_double());
 
     // Optional members read as off and empty; any other absent one ends the read.
@@ -129,12 +104,12 @@ TEST(CliSccSiteOptions, XmlForm)
     Options minimal;
     minimal.restrict_recursive = true;
     minimal.revision = u8("old");
-    ASSERT_EQ(0, load(minimal, "<r " + required + "><uri/></r>"));
+    ASSERT_EQ(0, loaded_object(minimal, "<r " + required + "><uri/></r>"));
     EXPECT_FALSE(minimal.restrict_recursive);
     EXPECT_TRUE(minimal.revision.is_empty() && minimal.recursive_only_for.is_empty());
     EXPECT_EQ(3, minimal.max_connections);
     EXPECT_TRUE(minimal.encrypt);
-    EXPECT_EQ(1116, load(minimal, "<r " + required + "/>"));
+    EXPECT_EQ(1116, loaded_object(minimal, "<r " + required + "/>"));
     for (const char* key : {"tool_id", "max_connections", "try_recursive", "encrypt", "compress",
                             "database", "label", "branch", "version_date"})
     {
@@ -142,9 +117,9 @@ TEST(CliSccSiteOptions, XmlForm)
         const std::size_t from = text.find(key);
         text.erase(from, text.find('"', text.find('"', from) + 1) + 1 - from);
         Options o;
-        EXPECT_EQ(1116, load(o, "<r " + text + "><uri/></r>")) << key;
+        EXPECT_EQ(1116, loaded_object(o, "<r " + text + "><uri/></r>")) << key;
     }
-    EXPECT_EQ(1090, load(minimal, "<r tool_id=\"t\" max_connections=\"x\"><uri/></r>"));
+    EXPECT_EQ(1090, loaded_object(minimal, "<r tool_id=\"t\" max_connections=\"x\"><uri/></r>"));
 }
 
 TEST(CliSccSiteOptions, Equality)
@@ -185,7 +160,7 @@ TEST(CliSccSiteOptions, VersionParameters)
 
     for (const char* zone : {"UTC", "Europe/Paris"})
     {
-        Zone scope(zone);
+        ScopedTimeZone scope(zone);
         Options dated;
         dated.version_date = local_date(zone, "2014-03-01 10:20:30");
         EXPECT_EQ(";date=2014-03-01,10:20:30", str(dated.get_version_parameters())) << zone;
