@@ -189,31 +189,19 @@ ZubDescStr NQUri::text_without_credentials(bool decoded) const
     return copy.text(decoded);
 }
 
-namespace
+std::array<const wxString*, 7> NQUri::components() const
 {
-// The components in the order of their bits (1, 2, 4, ... 64).
-struct SComponents
-{
-    const wxString* texts[7];
-};
-
-SComponents components_of(const wxString& scheme, const wxString& user_info, const wxString& server,
-                          const wxString& port, const wxString& path, const wxString& query,
-                          const wxString& fragment)
-{
-    return {{&scheme, &user_info, &server, &port, &path, &query, &fragment}};
+    return {&m_scheme, &m_userinfo, &m_server, &m_port, &m_path, &m_query, &m_fragment};
 }
-} // namespace
 
 std::uint32_t NQUri::hash(std::uint32_t mask) const
 {
     const std::uint32_t selected = mask & present();
-    const SComponents components =
-        components_of(m_scheme, m_userinfo, m_server, m_port, m_path, m_query, m_fragment);
+    const auto texts = components();
     std::uint32_t result = selected;
-    for (int i = 0; i < 7; ++i)
+    for (std::size_t i = 0; i < texts.size(); ++i)
         if (selected & (1u << i))
-            result ^= text_of(*components.texts[i]).hash();
+            result ^= text_of(*texts[i]).hash();
     return result;
 }
 
@@ -221,13 +209,10 @@ bool NQUri::is_equal(const NQUri& other, std::uint32_t mask) const
 {
     if ((present() ^ other.present()) & mask)
         return false;
-    const SComponents mine =
-        components_of(m_scheme, m_userinfo, m_server, m_port, m_path, m_query, m_fragment);
-    const SComponents theirs =
-        components_of(other.m_scheme, other.m_userinfo, other.m_server, other.m_port, other.m_path,
-                      other.m_query, other.m_fragment);
-    for (int i = 0; i < 7; ++i)
-        if ((mask & (1u << i)) && *mine.texts[i] != *theirs.texts[i])
+    const auto mine = components();
+    const auto theirs = other.components();
+    for (std::size_t i = 0; i < mine.size(); ++i)
+        if ((mask & (1u << i)) && *mine[i] != *theirs[i])
             return false;
     return true;
 }

@@ -8,6 +8,7 @@
 #include "Zub/zublib/core/ZubError.h"
 #include "Zub/zublib/xml/XmlSerializer.h"
 
+#include <array>
 #include <cstdint>
 #include <wx/uri.h>
 
@@ -116,6 +117,8 @@ public:
 
 private:
     void set_component(wxString& component, std::uint32_t bit, const ZubDescStr& text);
+    // The components in the order of their bits (1, 2, 4, ... 64).
+    std::array<const wxString*, 7> components() const;
 };
 
 // The stored form of a password: the record (UTF-8 byte length as 32-bit little-endian, a
