@@ -27,6 +27,8 @@ packages=(
   socat desktop-file-utils
   # window peers of the script windows' tests
   x11-utils xdotool
+  # the Blowfish peer of stored passwords (for Debian's own python3)
+  python3-cryptography
   # the browser that renders the HTML reports in their tests
   chromium
   # document peers and the corpus writers of the extractor tests

@@ -1,7 +1,9 @@
-// An environment variable set for the life of an object, then restored.
+// An environment variable set for the life of an object, then restored; and the C
+// library's time zone switched for a scope.
 #pragma once
 
 #include <cstdlib>
+#include <ctime>
 #include <string>
 
 namespace vindle_test
@@ -29,5 +31,20 @@ private:
     const char* m_name;
     std::string m_old;
     bool m_had = false;
+};
+
+// TZ set to `zone` and reread; the test processes' UTC afterwards.
+class ScopedTimeZone
+{
+public:
+    explicit ScopedTimeZone(const char* zone) : m_variable("TZ", zone) { tzset(); }
+    ~ScopedTimeZone()
+    {
+        ::setenv("TZ", "UTC", 1);
+        tzset();
+    }
+
+private:
+    ScopedVariable m_variable;
 };
 } // namespace vindle_test

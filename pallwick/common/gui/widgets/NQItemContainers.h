@@ -3,25 +3,10 @@
 #pragma once
 
 #include "Zub/zublib/core/CZUBList.h"
-
-#include <wx/string.h>
+#include "pallwick/common/src/services/SControlWithItemLine.h"
 
 class wxItemContainer;
 class wxWindow;
-
-// One line to show in an item container. Copyable.
-struct SControlWithItemLine
-{
-    // Orders two lines: negative when the first goes first, 0 when they are equal, positive
-    // otherwise. `data` is the caller's, passed through unchanged.
-    using Comparator = int (*)(const SControlWithItemLine& first, const SControlWithItemLine& second,
-                               void* data);
-
-    wxString text;
-    // Stored with the item as it is: a small integer code cast to a pointer, or a pointer
-    // the caller owns.
-    void* client_data = nullptr;
-};
 
 // The item-container interface of `window` when it is a wxComboBox, wxChoice or wxListBox
 // (tested in that order); null for any other window and for null.

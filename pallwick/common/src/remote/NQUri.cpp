@@ -1,4 +1,4 @@
-// The URI value's setters, readers and percent-decoding.
+// The URI value's components, text forms, hash and equality, and percent-encoding.
 #include "pallwick/common/src/remote/NQUri.h"
 
 #include "Zub/zublib/text/ZubStringTools.h"
@@ -19,11 +19,30 @@ std::string utf8_bytes(const ZubDescStr& text)
     return std::string(reinterpret_cast<const char*>(converted.get_data()),
                        converted.get_byte_length());
 }
+
+// A component percent-decoded, for the decoded text form.
+wxString decoded_component(const wxString& component)
+{
+    return NQUri::unescape(text_of(component)).to_wx();
+}
 } // namespace
 
 NQUri::NQUri(const ZubDescStr& text)
 {
     Create(text.to_wx());
+}
+
+NQUri::NQUri(const ZubDescStr& scheme, const ZubDescStr& user, const ZubDescStr& password,
+             const ZubDescStr& server, std::uint32_t port, const ZubDescStr& path,
+             const ZubDescStr& query, const ZubDescStr& fragment)
+{
+    set_scheme(scheme);
+    set_user_info(user, password);
+    set_server(server);
+    set_port(port);
+    set_path(path);
+    set_query(query);
+    set_fragment(fragment);
 }
 
 void NQUri::set_component(wxString& component, std::uint32_t bit, const ZubDescStr& text)
@@ -77,6 +96,33 @@ void NQUri::set_port(std::uint32_t port)
     m_fields |= has_port;
 }
 
+void NQUri::clear_user_info()
+{
+    if (HasUserInfo())
+        set_user_info(ZubDescStr(), ZubDescStr());
+}
+
+void NQUri::clear_password()
+{
+    if (HasUserInfo())
+        set_user_info(user(), ZubDescStr());
+}
+
+bool NQUri::has_password() const
+{
+    if (!HasUserInfo())
+        return false;
+    const int colon = m_userinfo.Find(':');
+    return colon != wxNOT_FOUND && std::size_t(colon) + 1 < m_userinfo.length();
+}
+
+void NQUri::clear_path_query_fragment()
+{
+    set_path(ZubDescStr());
+    set_query(ZubDescStr());
+    set_fragment(ZubDescStr());
+}
+
 ZubDescStr NQUri::scheme() const
 {
     return text_of(m_scheme);
@@ -107,6 +153,11 @@ ZubDescStr NQUri::fragment() const
     return text_of(m_fragment);
 }
 
+ZubDescStr NQUri::user_info() const
+{
+    return text_of(m_userinfo);
+}
+
 ZubDescStr NQUri::user() const
 {
     const int colon = m_userinfo.Find(':');
@@ -117,6 +168,59 @@ ZubDescStr NQUri::password() const
 {
     const int colon = m_userinfo.Find(':');
     return text_of(colon == wxNOT_FOUND ? wxString() : m_userinfo.Mid(std::size_t(colon) + 1));
+}
+
+ZubDescStr NQUri::text(bool decoded) const
+{
+    return text_of(DoBuildURI(decoded ? &decoded_component : &wxURI::Nothing));
+}
+
+ZubDescStr NQUri::text_without_password(bool decoded) const
+{
+    NQUri copy(*this);
+    copy.clear_password();
+    return copy.text(decoded);
+}
+
+ZubDescStr NQUri::text_without_credentials(bool decoded) const
+{
+    NQUri copy(*this);
+    copy.clear_user_info();
+    return copy.text(decoded);
+}
+
+std::array<const wxString*, 7> NQUri::components() const
+{
+    return {&m_scheme, &m_userinfo, &m_server, &m_port, &m_path, &m_query, &m_fragment};
+}
+
+std::uint32_t NQUri::hash(std::uint32_t mask) const
+{
+    const std::uint32_t selected = mask & present();
+    const auto texts = components();
+    std::uint32_t result = selected;
+    for (std::size_t i = 0; i < texts.size(); ++i)
+        if (selected & (1u << i))
+            result ^= text_of(*texts[i]).hash();
+    return result;
+}
+
+bool NQUri::is_equal(const NQUri& other, std::uint32_t mask) const
+{
+    if ((present() ^ other.present()) & mask)
+        return false;
+    const auto mine = components();
+    const auto theirs = other.components();
+    for (std::size_t i = 0; i < mine.size(); ++i)
+        if ((mask & (1u << i)) && *mine[i] != *theirs[i])
+            return false;
+    return true;
+}
+
+ZubDescStr NQUri::escape(const ZubDescStr& text, bool escape_spaces, bool escape_non_ascii,
+                         bool escape_slashes)
+{
+    return url_escape(text, escape_spaces, escape_non_ascii, escape_slashes);
 }
 
 ZubDescStr NQUri::unescape(const ZubDescStr& text)

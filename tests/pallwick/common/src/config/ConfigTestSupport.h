@@ -6,6 +6,7 @@
 #include "tests/support/TempFile.h"
 #include "tests/support/TestProcess.h"
 
+#include <cctype>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sstream>
@@ -75,5 +76,31 @@ int loaded_record(Load load, Record& record, const std::string& text)
     XmlSerializer xml;
     EXPECT_EQ(0, xml.Parse(u8(text)));
     return load(xml, nullptr, u8("r"), record);
+}
+// The same for a record that saves and loads itself: save_to_xml (serializer, name, parent,
+// mode) and load_from_xml (serializer, name, parent).
+template <class Record>
+std::string saved_object(const Record& record, int mode)
+{
+    return saved_record([](XmlSerializer& s, XmlSerializer::Element p, const ZubDescStr& n,
+                           const Record& r, int m) { return r.save_to_xml(s, n, p, m); },
+                        record, mode);
+}
+template <class Record>
+int loaded_object(Record& record, const std::string& text)
+{
+    return loaded_record([](XmlSerializer& s, XmlSerializer::Element p, const ZubDescStr& n,
+                            Record& r) { return r.load_from_xml(s, n, p); },
+                         record, text);
+}
+
+// The hexadecimal digits of every "%xx" escape lower-cased (peers that write upper case).
+inline std::string lower_hex(std::string text)
+{
+    for (std::size_t i = 0; i + 2 < text.size(); ++i)
+        if (text[i] == '%')
+            for (std::size_t j = i + 1; j <= i + 2; ++j)
+                text[j] = char(std::tolower(static_cast<unsigned char>(text[j])));
+    return text;
 }
 } // namespace vindle_test
