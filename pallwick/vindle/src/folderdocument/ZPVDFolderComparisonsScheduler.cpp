@@ -152,18 +152,23 @@ void ZPVDFolderComparisonsScheduler::start_pending_tasks()
 ZPVDFolderComparisonsScheduler::ScheduledPosition
 ZPVDFolderComparisonsScheduler::add_scheduled(const ObjectPtr& object, const TaskPtr& task)
 {
-    if (log)
-        task->get_user_interface()->set_log(log);
-    task->item = object.pointer();
     m_scheduled.emplace_back(this);
     const ScheduledPosition position = std::prev(m_scheduled.end());
     position->object = object;
+    launch(position, task);
+    return position;
+}
+
+void ZPVDFolderComparisonsScheduler::launch(ScheduledPosition position, const TaskPtr& task)
+{
+    if (log)
+        task->get_user_interface()->set_log(log);
+    task->item = position->object.pointer();
     position->task = task;
     position->watcher.set_watched_object(task.pointer());
     ++(task->bytes_only ? m_byte_tasks : m_document_tasks);
     if (m_handler)
         m_handler->add_runnable(ZubSmartPtr<ZubRunnable>(task.pointer()));
-    return position;
 }
 
 void ZPVDFolderComparisonsScheduler::erase_scheduled(ScheduledPosition position)
@@ -188,13 +193,26 @@ void ZPVDFolderComparisonsScheduler::vrw_running_conditions_changed(ZubWatcher<Z
     if (!position->cancelled && task->bytes_only && task->get_outcome().code() < 1000 &&
         !task->is_identical())
     {
-        // The bytes differ: a document decides (under its rules they may still be equal),
-        // next and at the head.
+        // The bytes differ: a document decides (under its rules they may still be equal).
+        // An awaited entry gets its document task at once, in place, so that the waiter
+        // receives the document's outcome; any other item is queued next, at the head.
         const ObjectPtr object = position->object;
-        if (!position->awaited)
-            erase_scheduled(position);
         RoleMap automatic;
         fnInitSidesStatus(automatic);
+        if (position->awaited && m_document)
+        {
+            TaskPtr made;
+            m_document->create_item_comparison_task(object, made, m_level, automatic,
+                                                    m_activities, true);
+            if (made)
+            {
+                --m_byte_tasks;
+                launch(position, made);
+                return;
+            }
+        }
+        if (!position->awaited)
+            erase_scheduled(position);
         schedule_comparison(object, true, automatic, true);
         start_pending_tasks();
         return;

@@ -116,6 +116,8 @@ public:
 private:
     // Enters a made task in `scheduled` and hands it out.
     ScheduledPosition add_scheduled(const ObjectPtr& object, const TaskPtr& task);
+    // Makes the entry watch the task, counts it and hands it out.
+    void launch(ScheduledPosition position, const TaskPtr& task);
     void erase_scheduled(ScheduledPosition position);
     void remove_pending(ZPFolderDiffTreeObject* object);
     // Lets the application deliver the tasks' ends.
