@@ -14,6 +14,7 @@
 #include "pallwick/vindle/src/folderdocument/ZPVindleFoldersDocument.h"
 #include "pallwick/vindle/src/folderdocument/ZPVindleFoldersDocumentType.h"
 #include "pallwick/vindle/src/textdocument/ZPVindleTextDocumentType.h"
+#include "tests/pallwick/vindle/src/app/AppTestShell.h"
 
 #include <benchmark/benchmark.h>
 #include <wx/init.h>
@@ -32,16 +33,6 @@ namespace
 {
 constexpr int folders = 100;
 constexpr int files_per_folder = 100;
-
-class BenchShell : public ZPVindleAppShell
-{
-public:
-    bool base_on_init() override { return true; }
-    int base_on_run() override { return 0; }
-    void base_clean_up() override {}
-    void wake_up_idle() override {}
-    bool is_toolkit_gui() const override { return false; }
-};
 
 std::string relative_name(int folder, int file)
 {
@@ -101,7 +92,7 @@ void content_comparisons(benchmark::State& state, const char* set)
     // The worker threads are wxWidgets' (base only, no GUI).
     static wxInitializer initialised;
     const std::string base = trees().root + "/" + set;
-    BenchShell shell;
+    vindle_test::AppTestShell shell;
     auto app = std::make_unique<ZPVindleApp>(shell, true, std::make_unique<ZPVindleInertProgressView>());
     IZPDCFileSystemPlugin::uninstall_all();
     IZPDCFileSystemPlugin::register_plugin(&fnCreateLocalFileSystemPlugin, &fnDestroyLocalFileSystemPlugin);

@@ -118,6 +118,15 @@ protected:
     {
         file(name, content);
     }
+    // One pair of files in a suspended comparison of the folders; returns the pair's item.
+    ObjectPtr one_pair(DocumentPtr& document, const std::string& name, const std::string& left,
+                       const std::string& right, std::int32_t gui = gui_type_diff2)
+    {
+        make("L/" + name, left);
+        make("R/" + name, right);
+        document = open(gui, false);
+        return item(*document, name);
+    }
 
     NQNoUserInterface quiet;
 };
@@ -660,10 +669,8 @@ TEST_F(FolderComparisons, LineEndsOnlyDecidedByTextOptions)
 // A task that ends without error but without its document fails the item with 1112.
 TEST_F(FolderComparisons, TaskWithoutDocumentFailsTheItem)
 {
-    make("L/f.txt", "1\n");
-    make("R/f.txt", "2\n");
-    DocumentPtr document = open(gui_type_diff2, false);
-    const ObjectPtr object = item(*document, "f.txt");
+    DocumentPtr document;
+    const ObjectPtr object = one_pair(document, "f.txt", "1\n", "2\n");
     ASSERT_TRUE(object);
     refresh(*document, object);
     ZPVDItemComparisonTask task(app.get());
@@ -689,13 +696,11 @@ void count_output_hook(ZPVindleFoldersDocument&, ZPVindleDocument& opened, SFold
 // writable comparison.
 TEST_F(FolderComparisons, CompareItemNowStoresAndClearsItsFailure)
 {
-    make("L/g.txt", "1\n");
-    make("R/g.txt", "2\n");
-    DocumentPtr document = open(gui_type_diff2, false);
+    DocumentPtr document;
+    const ObjectPtr object = one_pair(document, "g.txt", "1\n", "2\n");
+    ASSERT_TRUE(object);
     hooked = 0;
     document->item_output_hook = &count_output_hook;
-    const ObjectPtr object = item(*document, "g.txt");
-    ASSERT_TRUE(object);
     refresh(*document, object);
     std::filesystem::remove(path("R/g.txt"));
     document->compare_item_now(*object, true, &quiet, nullptr);
@@ -726,10 +731,8 @@ TEST_F(FolderComparisons, CompareItemNowStoresAndClearsItsFailure)
 // one deleted record.
 TEST_F(FolderComparisons, MetadataRefreshStoresChangesOnly)
 {
-    make("L/m", "1\n");
-    make("R/m", "1\n");
-    DocumentPtr document = open(gui_type_diff2, false);
-    const ObjectPtr object = item(*document, "m");
+    DocumentPtr document;
+    const ObjectPtr object = one_pair(document, "m", "1\n", "1\n");
     ASSERT_TRUE(object);
     const std::uint32_t mask = 0x1CB;
     document->refresh_item_metadata(*object, mask);
