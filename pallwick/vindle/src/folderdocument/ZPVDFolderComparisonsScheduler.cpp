@@ -3,6 +3,8 @@
 #include "pallwick/vindle/src/folderdocument/ZPVDFolderComparisonsScheduler.h"
 
 #include "Zub/zublib/core/ZubRunnableBreaker.h"
+#include "Zub/zublib/core/ZubRunnableList.h"
+#include "Zub/zublib/core/ZubSemaphoreRunnableEndSignalerT.h"
 #include "pallwick/common/src/services/NQNoUserInterface.h"
 #include "pallwick/vindle/src/app/ZPVindleApp.h"
 
@@ -235,6 +237,58 @@ void ZPVDFolderComparisonsScheduler::deliver_ends() const
         app->process_asynchronous_tasks();
 }
 
+void ZPVDFolderComparisonsScheduler::sleep_until_posted(int ms) const
+{
+    ZPVindleApp* app = m_document ? m_document->get_application() : nullptr;
+    if (!app)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+        return;
+    }
+    using Wake = ZubSemaphoreRunnableEndSignalerT<ZubRunnable*>;
+    ZubRunnableList& posted = app->get_runnables();
+    const ZubSmartPtr<Wake> wake(new Wake(0, 1));
+    ZubSmartPtr<ZubRunnable> head;
+    bool exhausted = false;
+    // Posted since the last delivery: run at once, as the delivery would.
+    if (posted.query_runnable(head, exhausted, wake))
+    {
+        bool again = false;
+        if (head && !head->is_task_finished())
+            head->run(false, again, nullptr);
+        return;
+    }
+    wake->semaphore().lock(ms);
+    posted.cancel_query_runnable(wake.pointer());
+}
+
+bool ZPVDFolderComparisonsScheduler::wait_for(ZubRunnableBreaker* breaker, bool (*done)(void*),
+                                              void* data) const
+{
+    struct STest
+    {
+        const ZPVDFolderComparisonsScheduler* self;
+        bool (*done)(void*);
+        void* data;
+    } test{this, done, data};
+    // Slices of 20 ms between the breaker's own polls; inside one, every post wakes the test.
+    auto slice = [](void* raw) {
+        const auto* t = static_cast<STest*>(raw);
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(20);
+        for (;;)
+        {
+            t->self->deliver_ends();
+            if (t->done(t->data))
+                return true;
+            if (std::chrono::steady_clock::now() >= end)
+                return false;
+            t->self->sleep_until_posted(1);
+        }
+    };
+    NQNoUserInterface quiet;
+    return (breaker ? breaker : &quiet)->vrb_wait_until(slice, &test, -1);
+}
+
 void ZPVDFolderComparisonsScheduler::suspend(ZubRunnableBreaker* breaker)
 {
     if (m_suspended)
@@ -263,7 +317,7 @@ void ZPVDFolderComparisonsScheduler::suspend(ZubRunnableBreaker* breaker)
         deliver_ends();
         if (m_scheduled.empty())
             break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        sleep_until_posted(1);
     }
 }
 
@@ -332,15 +386,10 @@ void ZPVDFolderComparisonsScheduler::forget_pending_comparisons()
 
 ZubError ZPVDFolderComparisonsScheduler::wait_until_idle(ZubRunnableBreaker* breaker)
 {
-    NQNoUserInterface quiet;
-    ZubRunnableBreaker* used = breaker ? breaker : &quiet;
-    const bool idle = used->vrb_wait_until(
-        [](void* data) {
-            auto* self = static_cast<ZPVDFolderComparisonsScheduler*>(data);
-            self->deliver_ends();
-            return self->m_scheduled.empty();
-        },
-        this, -1);
+    const bool idle = wait_for(
+        breaker,
+        [](void* data) { return static_cast<ZPVDFolderComparisonsScheduler*>(data)->m_scheduled.empty(); },
+        this);
     return idle ? ZubError() : ZubError(1004);
 }
 
@@ -375,20 +424,9 @@ ZubError ZPVDFolderComparisonsScheduler::wait_for_item_task(const ObjectPtr& obj
     if (!is_task_finished(*position))
     {
         position->awaited = true;
-        struct SWait
-        {
-            ZPVDFolderComparisonsScheduler* self;
-            SScheduledTask* entry;
-        } wait{this, &*position};
-        NQNoUserInterface quiet;
-        ZubRunnableBreaker* used = breaker ? breaker : &quiet;
-        const bool done = used->vrb_wait_until(
-            [](void* data) {
-                auto* w = static_cast<SWait*>(data);
-                w->self->deliver_ends();
-                return is_task_finished(*w->entry);
-            },
-            &wait, -1);
+        const bool done = wait_for(
+            breaker, [](void* data) { return is_task_finished(*static_cast<SScheduledTask*>(data)); },
+            &*position);
         if (!done)
         {
             position->awaited = false;

@@ -122,6 +122,11 @@ private:
     void remove_pending(ZPFolderDiffTreeObject* object);
     // Lets the application deliver the tasks' ends.
     void deliver_ends() const;
+    // Sleeps until something is posted to the application's runnables, `ms` at most.
+    void sleep_until_posted(int ms) const;
+    // Through the breaker until `done`, which is tested after the ends are delivered and
+    // again as soon as something is posted; false when the breaker ends the wait.
+    bool wait_for(ZubRunnableBreaker* breaker, bool (*done)(void* data), void* data) const;
 
     int m_level = 0;
     CZUBList<SMergeDocumentActivity> m_activities;
