@@ -3,6 +3,8 @@
 #include "pallwick/vindle/src/folderdocument/ZPVDFolderComparisonsScheduler.h"
 
 #include "Zub/zublib/core/ZubRunnableBreaker.h"
+#include "Zub/zublib/core/ZubRunnableList.h"
+#include "Zub/zublib/core/ZubSemaphoreRunnableEndSignalerT.h"
 #include "pallwick/common/src/services/NQNoUserInterface.h"
 #include "pallwick/vindle/src/app/ZPVindleApp.h"
 
@@ -152,18 +154,23 @@ void ZPVDFolderComparisonsScheduler::start_pending_tasks()
 ZPVDFolderComparisonsScheduler::ScheduledPosition
 ZPVDFolderComparisonsScheduler::add_scheduled(const ObjectPtr& object, const TaskPtr& task)
 {
-    if (log)
-        task->get_user_interface()->set_log(log);
-    task->item = object.pointer();
     m_scheduled.emplace_back(this);
     const ScheduledPosition position = std::prev(m_scheduled.end());
     position->object = object;
+    launch(position, task);
+    return position;
+}
+
+void ZPVDFolderComparisonsScheduler::launch(ScheduledPosition position, const TaskPtr& task)
+{
+    if (log)
+        task->get_user_interface()->set_log(log);
+    task->item = position->object.pointer();
     position->task = task;
     position->watcher.set_watched_object(task.pointer());
     ++(task->bytes_only ? m_byte_tasks : m_document_tasks);
     if (m_handler)
         m_handler->add_runnable(ZubSmartPtr<ZubRunnable>(task.pointer()));
-    return position;
 }
 
 void ZPVDFolderComparisonsScheduler::erase_scheduled(ScheduledPosition position)
@@ -188,13 +195,26 @@ void ZPVDFolderComparisonsScheduler::vrw_running_conditions_changed(ZubWatcher<Z
     if (!position->cancelled && task->bytes_only && task->get_outcome().code() < 1000 &&
         !task->is_identical())
     {
-        // The bytes differ: a document decides (under its rules they may still be equal),
-        // next and at the head.
+        // The bytes differ: a document decides (under its rules they may still be equal).
+        // An awaited entry gets its document task at once, in place, so that the waiter
+        // receives the document's outcome; any other item is queued next, at the head.
         const ObjectPtr object = position->object;
-        if (!position->awaited)
-            erase_scheduled(position);
         RoleMap automatic;
         fnInitSidesStatus(automatic);
+        if (position->awaited && m_document)
+        {
+            TaskPtr made;
+            m_document->create_item_comparison_task(object, made, m_level, automatic,
+                                                    m_activities, true);
+            if (made)
+            {
+                --m_byte_tasks;
+                launch(position, made);
+                return;
+            }
+        }
+        if (!position->awaited)
+            erase_scheduled(position);
         schedule_comparison(object, true, automatic, true);
         start_pending_tasks();
         return;
@@ -215,6 +235,58 @@ void ZPVDFolderComparisonsScheduler::deliver_ends() const
 {
     if (ZPVindleApp* app = m_document ? m_document->get_application() : nullptr)
         app->process_asynchronous_tasks();
+}
+
+void ZPVDFolderComparisonsScheduler::sleep_until_posted(int ms) const
+{
+    ZPVindleApp* app = m_document ? m_document->get_application() : nullptr;
+    if (!app)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+        return;
+    }
+    using Wake = ZubSemaphoreRunnableEndSignalerT<ZubRunnable*>;
+    ZubRunnableList& posted = app->get_runnables();
+    const ZubSmartPtr<Wake> wake(new Wake(0, 1));
+    ZubSmartPtr<ZubRunnable> head;
+    bool exhausted = false;
+    // Posted since the last delivery: run at once, as the delivery would.
+    if (posted.query_runnable(head, exhausted, wake))
+    {
+        bool again = false;
+        if (head && !head->is_task_finished())
+            head->run(false, again, nullptr);
+        return;
+    }
+    wake->semaphore().lock(ms);
+    posted.cancel_query_runnable(wake.pointer());
+}
+
+bool ZPVDFolderComparisonsScheduler::wait_for(ZubRunnableBreaker* breaker, bool (*done)(void*),
+                                              void* data) const
+{
+    struct STest
+    {
+        const ZPVDFolderComparisonsScheduler* self;
+        bool (*done)(void*);
+        void* data;
+    } test{this, done, data};
+    // Slices of 20 ms between the breaker's own polls; inside one, every post wakes the test.
+    auto slice = [](void* raw) {
+        const auto* t = static_cast<STest*>(raw);
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(20);
+        for (;;)
+        {
+            t->self->deliver_ends();
+            if (t->done(t->data))
+                return true;
+            if (std::chrono::steady_clock::now() >= end)
+                return false;
+            t->self->sleep_until_posted(1);
+        }
+    };
+    NQNoUserInterface quiet;
+    return (breaker ? breaker : &quiet)->vrb_wait_until(slice, &test, -1);
 }
 
 void ZPVDFolderComparisonsScheduler::suspend(ZubRunnableBreaker* breaker)
@@ -245,7 +317,7 @@ void ZPVDFolderComparisonsScheduler::suspend(ZubRunnableBreaker* breaker)
         deliver_ends();
         if (m_scheduled.empty())
             break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        sleep_until_posted(1);
     }
 }
 
@@ -314,15 +386,10 @@ void ZPVDFolderComparisonsScheduler::forget_pending_comparisons()
 
 ZubError ZPVDFolderComparisonsScheduler::wait_until_idle(ZubRunnableBreaker* breaker)
 {
-    NQNoUserInterface quiet;
-    ZubRunnableBreaker* used = breaker ? breaker : &quiet;
-    const bool idle = used->vrb_wait_until(
-        [](void* data) {
-            auto* self = static_cast<ZPVDFolderComparisonsScheduler*>(data);
-            self->deliver_ends();
-            return self->m_scheduled.empty();
-        },
-        this, -1);
+    const bool idle = wait_for(
+        breaker,
+        [](void* data) { return static_cast<ZPVDFolderComparisonsScheduler*>(data)->m_scheduled.empty(); },
+        this);
     return idle ? ZubError() : ZubError(1004);
 }
 
@@ -357,20 +424,9 @@ ZubError ZPVDFolderComparisonsScheduler::wait_for_item_task(const ObjectPtr& obj
     if (!is_task_finished(*position))
     {
         position->awaited = true;
-        struct SWait
-        {
-            ZPVDFolderComparisonsScheduler* self;
-            SScheduledTask* entry;
-        } wait{this, &*position};
-        NQNoUserInterface quiet;
-        ZubRunnableBreaker* used = breaker ? breaker : &quiet;
-        const bool done = used->vrb_wait_until(
-            [](void* data) {
-                auto* w = static_cast<SWait*>(data);
-                w->self->deliver_ends();
-                return is_task_finished(*w->entry);
-            },
-            &wait, -1);
+        const bool done = wait_for(
+            breaker, [](void* data) { return is_task_finished(*static_cast<SScheduledTask*>(data)); },
+            &*position);
         if (!done)
         {
             position->awaited = false;

@@ -116,10 +116,17 @@ public:
 private:
     // Enters a made task in `scheduled` and hands it out.
     ScheduledPosition add_scheduled(const ObjectPtr& object, const TaskPtr& task);
+    // Makes the entry watch the task, counts it and hands it out.
+    void launch(ScheduledPosition position, const TaskPtr& task);
     void erase_scheduled(ScheduledPosition position);
     void remove_pending(ZPFolderDiffTreeObject* object);
     // Lets the application deliver the tasks' ends.
     void deliver_ends() const;
+    // Sleeps until something is posted to the application's runnables, `ms` at most.
+    void sleep_until_posted(int ms) const;
+    // Through the breaker until `done`, which is tested after the ends are delivered and
+    // again as soon as something is posted; false when the breaker ends the wait.
+    bool wait_for(ZubRunnableBreaker* breaker, bool (*done)(void* data), void* data) const;
 
     int m_level = 0;
     CZUBList<SMergeDocumentActivity> m_activities;

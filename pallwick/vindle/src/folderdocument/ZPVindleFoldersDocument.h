@@ -387,6 +387,12 @@ public:
     ZPVDFolderComparisonsScheduler& background_scheduler() { return *m_scheduler; }
     // Where queuing requests go; null: nowhere.
     ZPVDFolderComparisonsScheduler* current_scheduler = nullptr;
+    // Gives an item document opened to compute, in a writable comparison and for a displayed
+    // item, output options that send its saved result to the item's output place (set by the
+    // writing side; none: the document keeps its own).
+    using ItemOutputHook = void (*)(ZPVindleFoldersDocument& folders, ZPVindleDocument& document,
+                                    SFolderItemDiffStatus& item, NQUserInterface* ui);
+    ItemOutputHook item_output_hook = nullptr;
 
     // ---- Access ---------------------------------------------------------------------------
 

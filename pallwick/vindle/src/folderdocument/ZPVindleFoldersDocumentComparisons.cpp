@@ -44,6 +44,27 @@ bool object_in_error(const ZPFolderDiffTreeObject& object)
     return false;
 }
 
+// Documents leave a couple's zero counts out and set only its "unchanged" member (readers
+// take a missing member as 0), while an absent difference count leaves the pair unknown: a
+// couple said unchanged gets its "changed" count of 0 written out.
+ZubDataSet with_unchanged_couples_counted(const ZubDataSet& summary)
+{
+    ZubDataSet counted = summary;
+    for (std::uint32_t couple = 0; couple < 3; ++couple)
+    {
+        const std::uint32_t base = couple * fstat_couple_stride;
+        std::uint64_t unchanged = 0, ignored = 0;
+        if (!summary.get_value(base + fstat_couple_unchanged, unchanged) || unchanged == 0)
+            continue;
+        bool counts = false;
+        for (const std::uint32_t member : {1u, 2u, 4u, 5u})
+            counts = counts || summary.get_value(base + member, ignored);
+        if (!counts)
+            counted.set_value(base + fstat_couple_changed, 0);
+    }
+    return counted;
+}
+
 bool shows_compared_items(const ZPVDFoldersDiffOptions& options)
 {
     const SZPVindleFoldersFiltersOptions& filters = options.comparison.filters_options;
@@ -70,8 +91,9 @@ void ZPVindleFoldersDocument::store_comparison_summary(SFolderItemDiffStatus& st
                                                        bool automatic)
 {
     SFolderItemComparisonState copy = status.identities;
-    SFolderItemDiffStatus::identities_from_statistics(copy.content_block, summary, false, sides,
-                                                      copy.present);
+    SFolderItemDiffStatus::identities_from_statistics(copy.content_block,
+                                                      with_unchanged_couples_counted(summary),
+                                                      false, sides, copy.present);
     copy.flags |= SFolderItemComparisonState::flag_content;
     status.set_identities(*this, copy, &summary);
     const SItemResolutionEvaluation evaluation = status.get_prescribed_action(*this, false);
@@ -267,12 +289,18 @@ bool ZPVindleFoldersDocument::refresh_item_metadata(ZPFolderDiffTreeObject& obje
     {
         Meta& stored = status->metadata[role];
         ZubSmartPtr<IZPDCFileSystemItem> item;
+        // A local bind has just read the item from disk: asking again would only repeat the
+        // status call.
+        bool read_again = true;
         if (object.get_fsp_role_item(role) || (has_side(role) && get_role_base_url(role)))
         {
             try
             {
                 if (const ZPUrlPtr url = get_item_url(role, object))
+                {
                     item = IZPDCVFSUrl::bind(*url);
+                    read_again = (url->get_capabilities() & IZPDCFileSystem::cap_local) == 0;
+                }
             }
             catch (const ZubError&)
             {
@@ -280,7 +308,7 @@ bool ZPVindleFoldersDocument::refresh_item_metadata(ZPFolderDiffTreeObject& obje
         }
         if (item)
         {
-            const Meta read = item->get_metadata(mask | Meta::present_deleted, true, &quiet);
+            const Meta read = item->get_metadata(mask | Meta::present_deleted, read_again, &quiet);
             if (!(read.path == stored.path) || !read.same_values(stored) || read.flags != stored.flags)
             {
                 stored = read;
@@ -359,6 +387,7 @@ ZubError ZPVindleFoldersDocument::open_item_document(ZPFolderDiffTreeObject& obj
         return ZubError();
     if (!fill_item_sources(object, options, map, map_option && !source_option, 0))
         return ZubError();
+    bool check_type = false;
     try
     {
         bool found = false;
@@ -370,6 +399,17 @@ ZubError ZPVindleFoldersDocument::open_item_document(ZPFolderDiffTreeObject& obj
         {
             if (const ZubError loaded = document->load(ui); loaded.code() >= 1000)
                 return loaded;
+            // A side of the item that can no longer be read fails the comparison, as in a
+            // background task, instead of being compared as empty.
+            bool listed_everywhere = true;
+            for (int role = 0; role < kRoleCount; ++role)
+                if (map[role] >= 0 && map[role] < 4 && !status->identities.present[role])
+                    listed_everywhere = false;
+            ZubDescriptiveError unread;
+            if (listed_everywhere &&
+                document->get_completeness_error(unread, &ZPVDDocument::completeness_error_any) &&
+                unread.code() >= 1000)
+                return unread.as_error();
             const std::int32_t gui = document->get_gui_type_value();
             if (gui >= 3 && gui <= 6)
             {
@@ -385,7 +425,26 @@ ZubError ZPVindleFoldersDocument::open_item_document(ZPFolderDiffTreeObject& obj
                 store_comparison_summary(*status, summary, sides, false);
                 if (object.writings_in_progress == 0)
                     object.notify_async();
+                if (mode == 2)
+                    check_type = status->get_prescribed_action(*this, false).is_unresolved();
+                else if (mode != 0)
+                    check_type = true;
             }
+            // The item's own output place, for a writable folder comparison.
+            if (item_output_hook && !is_read_only() && status->displayed)
+                item_output_hook(*this, *document, *status, ui);
+        }
+        // Shown to the user: the type proposed for viewing the sources wins over the one that
+        // computed, by opening the item once more for viewing.
+        if ((mode == 1 || check_type) && activity.kind == Activity::kind_merge)
+        {
+            ZPSourcesCache storage;
+            const Activity view(Activity::kind_view, merge_format_none, false);
+            const ZPVindleDocumentType* proposed =
+                document->find_document_type_for_usage(view, ui, storage);
+            if (proposed && proposed != document->get_document_type())
+                return open_item_document(object, role_map, map_option, false, source_option, 1,
+                                          type, document, ui);
         }
     }
     catch (const ZubError& error)

@@ -8,11 +8,13 @@
 #include "pallwick/vindle/src/folderdocument/ZPVDFolderComparisonsScheduler.h"
 #include "pallwick/vindle/src/folderdocument/ZPVDFoldersDiffOptions.h"
 #include "pallwick/vindle/src/folderdocument/ZPVindleFoldersDocument.h"
+#include "pallwick/vindle/src/textdocument/ZPVDTextDiffOptions.h"
 #include "tests/support/TestProcess.h"
 
 #include <cctype>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <map>
 
 #include <sys/stat.h>
@@ -49,7 +51,8 @@ protected:
         c.equal_size_mean_equal_files = c.different_date_mean_different_files = false;
         c.equal_date_mean_equal_files = c.equal_date_and_size_mean_equal_files = false;
     }
-    DocumentPtr open(std::int32_t gui = gui_type_diff2, bool run = true)
+    DocumentPtr open(std::int32_t gui = gui_type_diff2, bool run = true,
+                     const std::function<void(SZPVindleAllDocumentsOptions&)>& adjust = {})
     {
         wxObject* made = wxCreateDynamicObject("ZPVindleFoldersDocument");
         DocumentPtr document(dynamic_cast<Document*>(made));
@@ -63,6 +66,8 @@ protected:
         ZPVDFoldersDiffOptions* folders = fnGetFoldersDiffOptions(set);
         content_only(folders->comparison);
         folders->comparison.compare_contents_if_unsure = run;
+        if (adjust)
+            adjust(set);
         EXPECT_EQ(0, document->setup_document(app.get(), options, nullptr, &set,
                                               SMergeDocumentActivity(), false, &quiet)
                          .code());
@@ -112,6 +117,15 @@ protected:
     void make(const std::string& name, const std::string& content)
     {
         file(name, content);
+    }
+    // One pair of files in a suspended comparison of the folders; returns the pair's item.
+    ObjectPtr one_pair(DocumentPtr& document, const std::string& name, const std::string& left,
+                       const std::string& right, std::int32_t gui = gui_type_diff2)
+    {
+        make("L/" + name, left);
+        make("R/" + name, right);
+        document = open(gui, false);
+        return item(*document, name);
     }
 
     NQNoUserInterface quiet;
@@ -554,18 +568,334 @@ TEST_F(FolderComparisons, RefreshRequestMask)
     }
 }
 
-// A reset gives the subtree one new serial and queues the items again.
-TEST_F(FolderComparisons, ResetSubtreeQueuesAgain)
+// A reset gives the subtree one new serial and queues the items again; an item whose user
+// action the switches protect keeps it, and is not reset.
+TEST_F(FolderComparisons, ResetSubtreeQueuesAgainAndKeepsProtectedActions)
 {
     make("L/d/x", "1\n");
     make("R/d/x", "2\n");
+    make("L/d/y", "1\n");
+    make("R/d/y", "2\n");
     DocumentPtr document = open(gui_type_diff2, false);
-    const ObjectPtr folder = item(*document, "d"), x = item(*document, "d/x");
-    ASSERT_TRUE(folder && x);
+    const ObjectPtr folder = item(*document, "d"), x = item(*document, "d/x"), y = item(*document, "d/y");
+    ASSERT_TRUE(folder && x && y);
+    SFolderItemDiffStatus& chosen = *y->get_item_status();
+    chosen.resolution_action.action = SZPVindleRulesSet::action_copy;
+    chosen.resolution_action.source = 0;
+    const std::uint64_t serial_of_y = chosen.serial;
     const std::uint64_t before = document->document_serial;
     document->reset_subtree(document->get_item_status(*folder, false), false, false, true);
     EXPECT_EQ(before + 1, x->get_item_status()->serial);
     EXPECT_EQ(before + 1, folder->get_item_status()->serial);
     EXPECT_TRUE(document->background_scheduler().is_pending(x.pointer()));
+    EXPECT_EQ(SZPVindleRulesSet::action_copy, y->get_item_status()->resolution_action.action);
+    EXPECT_EQ(serial_of_y, y->get_item_status()->serial);
+
+    // With the switch that lets a reset override user actions, it is cleared.
+    document->reset_subtree(document->get_item_status(*folder, false), true, false, true);
+    EXPECT_EQ(SZPVindleRulesSet::action_none, y->get_item_status()->resolution_action.action);
+    EXPECT_EQ(before + 2, y->get_item_status()->serial);
+}
+
+// A waited-for byte task settles identical files without any document (the application's
+// registry unchanged); when the bytes differ, the wait goes on to the item's document task,
+// whose outcome the caller receives and the item records.
+TEST_F(FolderComparisons, WaitedByteTaskHandsDifferencesToADocument)
+{
+    make("L/same.txt", "alpha\n");
+    make("R/same.txt", "alpha\n");
+    make("L/diff.txt", "alpha\n");
+    make("R/diff.txt", "beta\n");
+    EXPECT_EQ(0, cmp("L/same.txt", "R/same.txt"));
+    EXPECT_EQ(1, cmp("L/diff.txt", "R/diff.txt"));
+    DocumentPtr document = open(gui_type_diff2, false);
+    Scheduler& scheduler = document->background_scheduler();
+    const ObjectPtr same = item(*document, "same.txt"), diff = item(*document, "diff.txt");
+    ASSERT_TRUE(same && diff);
+    refresh(*document, same);
+    refresh(*document, diff);
+    CZUBList<ZPVindleApp::DocumentPtr> registered;
+    app->get_documents(registered);
+    const std::size_t documents_before = registered.Count();
+
+    Scheduler::TaskPtr task;
+    ASSERT_EQ(0, scheduler.wait_for_item_task(same, &quiet, task, true, true).code());
+    ASSERT_TRUE(task);
+    EXPECT_TRUE(task->bytes_only);
+    EXPECT_TRUE(task->is_identical());
+    EXPECT_EQ(0u, task->documents.Count());
+    registered.Empty();
+    app->get_documents(registered);
+    EXPECT_EQ(documents_before, registered.Count());
+    EXPECT_TRUE(identical(*same->get_item_status()));
+    scheduler.withdraw_item_comparison(same);
+
+    ASSERT_EQ(0, scheduler.wait_for_item_task(diff, &quiet, task, false, true).code());
+    ASSERT_TRUE(task);
+    EXPECT_FALSE(task->bytes_only) << "the document task is handed over";
+    EXPECT_EQ(0, task->get_outcome().code());
+    EXPECT_EQ(1u, task->documents.Count());
+    const SFolderItemDiffStatus& status = *diff->get_item_status();
+    EXPECT_EQ(0, status.error_code) << error_text(status);
+    EXPECT_NE(0u, status.identities.flags & SFolderItemComparisonState::flag_content);
+    EXPECT_FALSE(identical(status));
+    EXPECT_TRUE(scheduler.scheduled().empty());
+    EXPECT_FALSE(scheduler.is_pending(diff.pointer()));
+}
+
+// Texts differing only in their line ends are equal through their text document when the text
+// options do not count line ends, and differ when they do.
+TEST_F(FolderComparisons, LineEndsOnlyDecidedByTextOptions)
+{
+    make("L/ends.txt", "one\r\ntwo\r\n");
+    make("R/ends.txt", "one\ntwo\n");
+    EXPECT_EQ(1, cmp("L/ends.txt", "R/ends.txt"));
+    for (const bool match_ends : {false, true})
+    {
+        DocumentPtr document = open();
+        fnGetTextDiffOptions(*document->get_full_document_options()->alldocs_options)
+            ->comparison.line_options.match_line_endings = match_ends;
+        const ObjectPtr object = item(*document, "ends.txt");
+        ASSERT_TRUE(object);
+        refresh(*document, object);
+        settle(*document);
+        const SFolderItemDiffStatus& status = *object->get_item_status();
+        EXPECT_EQ(0, status.error_code) << error_text(status);
+        EXPECT_NE(0u, status.identities.flags & SFolderItemComparisonState::flag_content);
+        EXPECT_EQ(!match_ends, identical(status)) << match_ends;
+    }
+}
+
+// A task that ends without error but without its document fails the item with 1112.
+TEST_F(FolderComparisons, TaskWithoutDocumentFailsTheItem)
+{
+    DocumentPtr document;
+    const ObjectPtr object = one_pair(document, "f.txt", "1\n", "2\n");
+    ASSERT_TRUE(object);
+    refresh(*document, object);
+    ZPVDItemComparisonTask task(app.get());
+    document->record_item_comparison_result(object, task, 2);
+    const SFolderItemDiffStatus& status = *object->get_item_status();
+    EXPECT_EQ(1112, status.error_code);
+    EXPECT_EQ("Failed to compute comparison summary, because the following error occured: "
+              "Could not open document",
+              error_text(status));
+}
+
+int hooked = 0;
+void count_output_hook(ZPVindleFoldersDocument&, ZPVindleDocument& opened, SFolderItemDiffStatus& item,
+                       NQUserInterface*)
+{
+    EXPECT_FALSE(opened.is_folder());
+    EXPECT_TRUE(item.displayed);
+    ++hooked;
+}
+
+// Comparing at once stores a failure (a side gone since the listing) as 1113 and clears it on
+// success; the writing side's output hook is given the document of a displayed item only in a
+// writable comparison.
+TEST_F(FolderComparisons, CompareItemNowStoresAndClearsItsFailure)
+{
+    DocumentPtr document;
+    const ObjectPtr object = one_pair(document, "g.txt", "1\n", "2\n");
+    ASSERT_TRUE(object);
+    hooked = 0;
+    document->item_output_hook = &count_output_hook;
+    refresh(*document, object);
+    std::filesystem::remove(path("R/g.txt"));
+    document->compare_item_now(*object, true, &quiet, nullptr);
+    const SFolderItemDiffStatus& status = *object->get_item_status();
+    EXPECT_EQ(1113, status.error_code);
+    EXPECT_EQ(0, error_text(status).rfind("Failed to compute detailed comparison", 0)) << error_text(status);
+
+    make("R/g.txt", "2\n");
+    ZubSmartPtr<ZPVindleDocument> opened;
+    document->compare_item_now(*object, true, &quiet, &opened);
+    EXPECT_EQ(0, status.error_code) << error_text(status);
+    ASSERT_TRUE(opened);
+    EXPECT_NE(0u, status.identities.flags & SFolderItemComparisonState::flag_content);
+    EXPECT_FALSE(identical(status));
+    EXPECT_EQ(0, hooked) << "read-only";
+
+    DocumentPtr merge = open(gui_type_merge2, false);
+    merge->item_output_hook = &count_output_hook;
+    const ObjectPtr merged = item(*merge, "g.txt");
+    ASSERT_TRUE(merged);
+    refresh(*merge, merged);
+    merge->compare_item_now(*merged, true, &quiet, nullptr);
+    EXPECT_EQ(0, merged->get_item_status()->error_code) << error_text(*merged->get_item_status());
+    EXPECT_EQ(1, hooked);
+}
+
+// The metadata refresh stores a role's record only when it changed, and a vanished role gets
+// one deleted record.
+TEST_F(FolderComparisons, MetadataRefreshStoresChangesOnly)
+{
+    DocumentPtr document;
+    const ObjectPtr object = one_pair(document, "m", "1\n", "1\n");
+    ASSERT_TRUE(object);
+    const std::uint32_t mask = 0x1CB;
+    document->refresh_item_metadata(*object, mask);
+    const SFolderItemDiffStatus& status = *object->get_item_status();
+    EXPECT_FALSE(status.metadata[0].is_deleted());
+    EXPECT_FALSE(status.metadata[1].is_deleted());
+    EXPECT_TRUE(status.metadata[2].is_deleted()) << "no ancestor in a two-way comparison";
+    EXPECT_FALSE(document->refresh_item_metadata(*object, mask)) << "nothing changed";
+
+    make("R/m", "longer\n");
+    EXPECT_TRUE(document->refresh_item_metadata(*object, mask));
+    EXPECT_EQ(7.0, status.metadata[1].size);
+    EXPECT_FALSE(document->refresh_item_metadata(*object, mask));
+
+    std::filesystem::remove(path("R/m"));
+    EXPECT_TRUE(document->refresh_item_metadata(*object, mask));
+    EXPECT_TRUE(status.metadata[1].is_deleted());
+    EXPECT_FALSE(document->refresh_item_metadata(*object, mask)) << "one deleted record";
+}
+} // namespace
+
+namespace
+{
+constexpr int traced_folders = 100;
+constexpr int traced_files = 1000;
+
+std::string traced_name(int folder, int file)
+{
+    char name[32];
+    std::snprintf(name, sizeof name, "d%03d/f%04d", folder, file);
+    return name;
+}
+
+// Size and date rules that decide every file pair: different sizes or dates are different
+// files, equal dates and sizes equal ones.
+void metadata_decides(SZPVindleAllDocumentsOptions& set)
+{
+    SZPVindleFolderComparisonOptions& c = fnGetFoldersDiffOptions(set)->comparison;
+    c.use_size = true;
+    c.equal_date_mean_equal_files = c.equal_date_and_size_mean_equal_files = true;
+    c.different_date_mean_different_files = true;
+}
+
+// Run under strace by the test below: lists both trees and refreshes every item.
+TEST_F(FolderComparisons, TracedTrees)
+{
+    if (!std::getenv("VINDLE_TRACED_FOLDERS"))
+        GTEST_SKIP() << "run by MetadataDecidesWithoutReadingFiles";
+    DocumentPtr document = open(gui_type_diff2, true, metadata_decides);
+    int compared = 0;
+    for (int folder = 0; folder < traced_folders; ++folder)
+        for (int file = 0; file < traced_files; ++file)
+        {
+            const ObjectPtr object = item(*document, traced_name(folder, file));
+            ASSERT_TRUE(object) << traced_name(folder, file);
+            refresh(*document, object);
+            compared += object->get_item_status()->identities.block_in_force() ? 1 : 0;
+        }
+    settle(*document);
+    EXPECT_EQ(traced_folders * traced_files, compared);
+}
+
+// Two trees of 100,000 files whose sizes and dates decide: no regular file under either tree
+// is opened, and every file item gets at most two status calls in each role, listing
+// included (strace).
+TEST_F(FolderComparisons, MetadataDecidesWithoutReadingFiles)
+{
+    const auto when = std::filesystem::file_time_type::clock::now() - std::chrono::hours(1);
+    for (int folder = 0; folder < traced_folders; ++folder)
+        for (const char* side : {"L/", "R/"})
+        {
+            std::filesystem::create_directories(std::filesystem::path(path(side + traced_name(folder, 0))).parent_path());
+            for (int file = 0; file < traced_files; ++file)
+            {
+                const std::string name = path(side + traced_name(folder, file));
+                // One pair in a hundred differs in size, and so by metadata.
+                std::ofstream(name) << (side[0] == 'R' && file % 100 == 7 ? "x" : "");
+                std::filesystem::last_write_time(name, when);
+            }
+        }
+    const std::string log = path("trace.log");
+    char self[4096] = {};
+    ASSERT_GT(::readlink("/proc/self/exe", self, sizeof self - 1), 0);
+    const std::string command = "VINDLE_TRACED_FOLDERS=" + shell_quoted(dir.path) +
+                                " strace -f -qq --seccomp-bpf -e trace=openat,close,%stat,newfstatat -o " +
+                                shell_quoted(log) + " " + shell_quoted(self) +
+                                " --gtest_filter=FolderComparisons.TracedTrees >/dev/null 2>&1";
+    ASSERT_EQ(0, std::system(command.c_str())) << command;
+    // Per path below either tree: opens of files and status calls, the latter also through
+    // a folder's descriptor and a name relative to it.
+    std::map<std::string, int> stats;
+    std::map<std::string, std::string> folder_of, open_pending;
+    int opened_files = 0;
+    const std::string trees[] = {dir.path + "/L/", dir.path + "/R/"};
+    auto below_trees = [&](const std::string& named) {
+        return named.rfind(trees[0], 0) == 0 || named.rfind(trees[1], 0) == 0;
+    };
+    auto quoted = [](const std::string& line) {
+        const std::size_t quote = line.find('"');
+        return quote == std::string::npos ? std::string()
+                                          : line.substr(quote + 1, line.find('"', quote + 1) - quote - 1);
+    };
+    auto result_of = [](const std::string& line) {
+        const std::size_t eq = line.rfind("= ");
+        return eq == std::string::npos ? std::string("-") : line.substr(eq + 2, line.find(' ', eq + 2) - eq - 2);
+    };
+    std::ifstream in(log);
+    std::size_t lines = 0;
+    for (std::string line; std::getline(in, line); ++lines)
+    {
+        const std::string pid = line.substr(0, line.find(' '));
+        const std::string call = line.substr(line.find(' ') + 1);
+        if (call.rfind("<... openat resumed>", 0) == 0)
+        {
+            if (open_pending.count(pid))
+                folder_of[result_of(line)] = open_pending[pid];
+            open_pending.erase(pid);
+            continue;
+        }
+        if (call.rfind("<...", 0) == 0)
+            continue;
+        if (call.rfind("close(", 0) == 0)
+        {
+            folder_of.erase(call.substr(6, call.find(')') - 6));
+            continue;
+        }
+        std::string named = quoted(call);
+        if (call.rfind("openat(", 0) == 0)
+        {
+            if (!below_trees(named))
+                continue;
+            if (call.find("O_DIRECTORY") == std::string::npos)
+                ++opened_files;
+            else if (line.find("<unfinished ...>") != std::string::npos)
+                open_pending[pid] = named;
+            else
+                folder_of[result_of(line)] = named;
+            continue;
+        }
+        // A status call: "(AT_FDCWD, path" or "(fd, name" or "(path".
+        const std::string first = call.substr(call.find('(') + 1, call.find(',') - call.find('(') - 1);
+        if (!first.empty() && std::isdigit((unsigned char)first[0]) && folder_of.count(first))
+        {
+            std::string folder = folder_of[first];
+            if (folder.back() != '/')
+                folder += '/';
+            named = folder + named;
+        }
+        // The files' items; folders are the listing's.
+        if (below_trees(named) && named.find("/f", trees[0].size()) != std::string::npos)
+            ++stats[named];
+    }
+    ASSERT_GT(lines, 0u);
+    int worst = 0;
+    std::string worst_path;
+    for (const auto& [named, count] : stats)
+        if (count > worst)
+        {
+            worst = count;
+            worst_path = named;
+        }
+    EXPECT_EQ(0, opened_files);
+    EXPECT_LE(worst, 2) << worst_path;
+    EXPECT_EQ(std::size_t(2 * traced_folders * traced_files), stats.size()) << "every file's status seen";
 }
 } // namespace
