@@ -106,10 +106,11 @@ void ZPVindleFoldersDocument::setup_columns()
 
 SFolderItemDiffStatus& ZPVindleFoldersDocument::get_item_status_of(ZPFolderDiffTreeObject& item)
 {
-    const SFolderItemDiffStatus* known = item.get_item_status();
-    const bool presence_read =
-        known && (known->identities.flags & SFolderItemComparisonState::flag_presence) != 0;
-    return *get_item_status(item, !presence_read);
+    // Every cell and every comparison of a sort asks: a record in place is taken as it is.
+    if (SFolderItemDiffStatus* known = item.get_item_status();
+        known && (known->identities.flags & SFolderItemComparisonState::flag_presence) != 0)
+        return *known;
+    return *get_item_status(item, true);
 }
 
 ZubDescStr ZPVindleFoldersDocument::column_text(ZPFolderDiffTreeObject& item, std::int32_t role,
@@ -191,7 +192,8 @@ SZPVDFolderCellValue ZPVindleFoldersDocument::side_value(ZPFolderDiffTreeObject&
     {
     case D::column_name:
     {
-        const ZubDescStr name = CZUBFileName(meta.path).GetName(true);
+        // The path keeps its separator positions: no copy of it here.
+        const ZubDescStr name = meta.path.GetName(true);
         return name.is_empty() ? fallback(display) : Value::of_text(name);
     }
     case D::column_size:

@@ -308,7 +308,9 @@ int ZPVindleFoldersDocument::static_visual_tree_item_compare(const SPContext&,
     const SZPVindleFolderDisplayOptions& display = document->folders_options_ro().display;
     if (display.folders_grouping != 0)
     {
-        const bool folder_a = first->is_folder(), folder_b = second->is_folder();
+        // The records mirror the role objects' kinds without asking each object its class.
+        const bool folder_a = document->get_item_status_of(*first).is_folder();
+        const bool folder_b = document->get_item_status_of(*second).is_folder();
         if (folder_a != folder_b)
             return (folder_a == (display.folders_grouping == 1)) ? -1 : 1;
     }

@@ -48,6 +48,30 @@ struct SSpec
     std::function<void(ZPVDFoldersDiffOptions&)> options;
 };
 
+// A merge into the result folder T (merge3 with the ancestor A), T an output.
+SSpec merging(std::int32_t gui, bool output_right = false)
+{
+    SSpec spec;
+    spec.gui = gui;
+    spec.ancestor = gui == gui_type_merge3;
+    spec.result = true;
+    spec.output_right = output_right;
+    spec.output_result = true;
+    return spec;
+}
+
+// The item's statistics in force, settled and working alike.
+void set_statistics(SFolderItemDiffStatus& status,
+                    std::initializer_list<std::pair<std::uint32_t, std::uint64_t>> values)
+{
+    ZubDataSet set;
+    set.set_profile(ZPVindleFoldersDocument::get_all_types_statistics_profile());
+    for (const auto& [id, value] : values)
+        set.set_value(id, value);
+    status.content_statistics = set;
+    status.pending_content_statistics = set;
+}
+
 class FolderCells : public AppDocumentsFixture
 {
 protected:
@@ -387,10 +411,7 @@ TEST_F(FolderCells, ResultTexts)
     std::filesystem::create_directories(path("R/kind"));
     file("L/sub/s.txt", "s\n");
     file("R/sub/s.txt", "s\n");
-    SSpec spec;
-    spec.gui = gui_type_merge2;
-    spec.result = true;
-    spec.output_result = true;
+    SSpec spec = merging(gui_type_merge2);
     DocumentPtr document = open(spec);
     struct SRow
     {
@@ -450,11 +471,7 @@ TEST_F(FolderCells, ThreeWayResultTexts)
     file("A/m.txt", "one\ntwo\nthree\n");
     file("L/m.txt", "ONE\ntwo\nthree\n");
     file("R/m.txt", "one\ntwo\nTHREE\n");
-    SSpec spec;
-    spec.gui = gui_type_merge3;
-    spec.ancestor = true;
-    spec.result = true;
-    spec.output_result = true;
+    SSpec spec = merging(gui_type_merge3);
     DocumentPtr document = open(spec);
     const ObjectPtr m = item(*document, "m.txt");
     ASSERT_TRUE(m);
@@ -474,11 +491,7 @@ TEST_F(FolderCells, RemainingActions)
     file("L/diff.txt", "left\n");
     file("R/diff.txt", "right\n");
     file("R/right.txt", "r\n");
-    SSpec spec;
-    spec.gui = gui_type_merge2;
-    spec.result = true;
-    spec.output_right = true;
-    spec.output_result = true;
+    SSpec spec = merging(gui_type_merge2, true);
     DocumentPtr document = open(spec);
     const ObjectPtr diff = item(*document, "diff.txt"), right = item(*document, "right.txt");
     ASSERT_TRUE(diff && right);
@@ -551,13 +564,7 @@ TEST_F(FolderCells, ChangeCounts)
 
     // The couple of each pane, read from the statistics in force: 9900 before + 1.
     SFolderItemDiffStatus& status = *a->get_item_status();
-    ZubDataSet set;
-    set.set_profile(Document::get_all_types_statistics_profile());
-    set.set_value(0 * 10000 + 9900, 10);
-    set.set_value(1 * 10000 + 9900, 20);
-    set.set_value(2 * 10000 + 1, 30);
-    status.content_statistics = set;
-    status.pending_content_statistics = set;
+    set_statistics(status, {{9900, 10}, {19900, 20}, {2 * 10000 + 1, 30}});
     EXPECT_EQ("30", text(*document, *a, 0, Columns::column_change_count));
     EXPECT_EQ("30", text(*document, *a, 1, Columns::column_change_count));
     // An item not compared yet: "?", and nothing to sort on.
@@ -582,13 +589,7 @@ TEST_F(FolderCells, ThreeWayChangeCountCouples)
     const ObjectPtr a = item(*document, "a.txt");
     ASSERT_TRUE(a);
     SFolderItemDiffStatus& status = *a->get_item_status();
-    ZubDataSet set;
-    set.set_profile(Document::get_all_types_statistics_profile());
-    set.set_value(0 * 10000 + 9900, 10);
-    set.set_value(1 * 10000 + 9900, 20);
-    set.set_value(2 * 10000 + 9900, 30);
-    status.content_statistics = set;
-    status.pending_content_statistics = set;
+    set_statistics(status, {{9900, 10}, {19900, 20}, {2 * 10000 + 9900, 30}});
     EXPECT_EQ("10", text(*document, *a, 0, Columns::column_change_count));
     EXPECT_EQ("30", text(*document, *a, 1, Columns::column_change_count));
     EXPECT_EQ("20", text(*document, *a, 2, Columns::column_change_count));
@@ -750,10 +751,7 @@ TEST_F(FolderCells, ConflictEmphasis)
 {
     file("L/diff.txt", "l\n");
     file("R/diff.txt", "r\n");
-    SSpec spec;
-    spec.gui = gui_type_merge2;
-    spec.result = true;
-    spec.output_result = true;
+    SSpec spec = merging(gui_type_merge2);
     DocumentPtr document = open(spec);
     const Document::ItemIterator node = node_of(*document, "diff.txt");
     SFolderItemDiffStatus& status = *item(*document, "diff.txt")->get_item_status();
@@ -801,11 +799,7 @@ TEST_F(FolderCells, Icons)
     set_mtime(path("R/diff.txt"), when + 100);
     set_mtime(path("L/tie.txt"), when);
     set_mtime(path("R/tie.txt"), when);
-    SSpec spec;
-    spec.gui = gui_type_merge2;
-    spec.result = true;
-    spec.output_right = true;
-    spec.output_result = true;
+    SSpec spec = merging(gui_type_merge2, true);
     DocumentPtr document = open(spec);
     Document::SIconIndexes& icons = document->icon_indexes;
     icons = Document::SIconIndexes{0, 1, 2, 3, 4, 5, 6, 7, 8};
@@ -969,11 +963,7 @@ TEST_F(FolderCells, SiblingOrderByCountsAndResults)
         file(std::string("R/") + name, "r\n");
     }
     file("L/d.txt", "only\n");
-    SSpec spec;
-    spec.gui = gui_type_merge3;
-    spec.ancestor = true;
-    spec.result = true;
-    spec.output_result = true;
+    SSpec spec = merging(gui_type_merge3);
     spec.options = [](ZPVDFoldersDiffOptions& o) {
         o.display.sort_column_id = Columns::column_change_count;
         o.display.multi_role_sort = 2;
@@ -986,13 +976,8 @@ TEST_F(FolderCells, SiblingOrderByCountsAndResults)
     const char* names[] = {"a.txt", "b.txt", "c.txt"};
     for (int i = 0; i < 3; ++i)
     {
-        SFolderItemDiffStatus& status = *item(*document, names[i])->get_item_status();
-        ZubDataSet set;
-        set.set_profile(Document::get_all_types_statistics_profile());
-        for (std::uint32_t couple = 0; couple < 3; ++couple)
-            set.set_value(couple * 10000 + 9900, counts[i][couple]);
-        status.content_statistics = set;
-        status.pending_content_statistics = set;
+        set_statistics(*item(*document, names[i])->get_item_status(),
+                       {{9900, counts[i][0]}, {19900, counts[i][1]}, {29900, counts[i][2]}});
     }
     using Names = std::vector<std::string>;
     const Names by_count = children(*document);
