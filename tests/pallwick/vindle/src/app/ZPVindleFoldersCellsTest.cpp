@@ -840,6 +840,11 @@ TEST_F(FolderCells, Icons)
     EXPECT_EQ(6, icon("diff.txt", 3, 5));
     diff.result_action = Rule(Set::action_copy, 0);
     EXPECT_EQ(7, icon("diff.txt", 3, 5));
+    // Dates compare after the roles' time shifts: the left one shifted past the right.
+    comparison(*document).time_shifts[0] = 200;
+    EXPECT_EQ(4, icon("diff.txt", 0, 3));
+    EXPECT_EQ(5, icon("diff.txt", 1, 3));
+    comparison(*document).time_shifts[0] = 0;
     // The date arrows need the option.
     display(*document).show_oldestnewest = false;
     EXPECT_EQ(-1, icon("diff.txt", 1, 3));
