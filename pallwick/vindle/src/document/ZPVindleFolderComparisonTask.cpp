@@ -13,7 +13,11 @@ void ZPVindleFolderComparisonTask::setup(
     for (std::int32_t role = 0; role < kRoleCount; ++role)
         own.get_source_w(role).assign(options.get_source(role));
     own.container_document = options.container_document;
-    m_options->alldocs_options = options_set;
+    // The task's documents read their options on a worker, and reading an options set may
+    // add the members it lacks: each task works on its own copy, made here on the main
+    // thread.
+    m_options->alldocs_options =
+        options_set ? new SZPVindleAllDocumentsOptions(*options_set) : nullptr;
     m_app = app;
     label = task_label;
     for (int i = 0; i < 4; ++i)

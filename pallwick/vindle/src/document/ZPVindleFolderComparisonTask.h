@@ -14,8 +14,9 @@ public:
     using ZPVindleComparisonTask::ZPVindleComparisonTask;
 
     // Takes the GUI type, document type and the four source descriptions of `options`, its
-    // container document, the options set, the application, label and item key, and a copy
-    // of `list` as the activities (nothing is copied when `list` is the task's own).
+    // container document, a copy of the options set, the application, label and item key,
+    // and a copy of `list` as the activities (nothing is copied when `list` is the task's
+    // own).
     void setup(ZPVindleApp* app, const ZPVindleDocument::SOptions& options,
                const ZubSmartPtr<SZPVindleAllDocumentsOptions>& options_set,
                const std::uint32_t key[4], const CZUBList<SMergeDocumentActivity>& list,

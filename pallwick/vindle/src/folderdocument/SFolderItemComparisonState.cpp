@@ -150,3 +150,11 @@ void fnComputeMetadataIdentities(SFolderItemComparisonState& state, const SMeta 
         settle_result_identities(state.metadata_block, state.present);
     state.flags |= SFolderItemComparisonState::flag_metadata;
 }
+
+void fnSidesEqualityCells(const SSidesEqualityMatrix& block, const bool (&present)[4],
+                          bool (&cells)[16])
+{
+    for (int a = 0; a < 4; ++a)
+        for (int b = 0; b < 4; ++b)
+            cells[a * 4 + b] = a == b ? present[a] : block.equal[a][b] && block.known[a][b];
+}

@@ -61,6 +61,12 @@ struct SFolderItemComparisonState
     const SSidesEqualityMatrix* block_in_force() const;
 };
 
+// The block as fnGet3WayDifferenceType reads it (cell a * 4 + b): each pair equal and
+// decided, the diagonal true for a present role, so that the ancestor is changed only when
+// left and right are equal and differ from it.
+void fnSidesEqualityCells(const SSidesEqualityMatrix& block, const bool (&present)[4],
+                          bool (&cells)[16]);
+
 // The pair test of fnComputeSidesEquality: true when it decided, with the answer in `equal`;
 // false leaves `equal` alone.
 using FSidesPairTest = bool (*)(const IZPDCFileSystemItem::SFileMetaData& a,

@@ -288,8 +288,12 @@ bool SFolderItemDiffStatus::identities_from_statistics(SSidesEqualityMatrix& blo
         else if (assume_equal)
             block.set_pair(a, b, true, true);
     }
-    block.complete = block.known[left][right] && block.known[left][ancestor] &&
-                     block.known[right][ancestor];
+    // Every pair of present roles: a two-way comparison has no ancestor to decide.
+    block.complete = true;
+    for (int a = left; a <= ancestor; ++a)
+        for (int b = a + 1; b <= ancestor; ++b)
+            if (present[a] && present[b] && !block.known[a][b])
+                block.complete = false;
     return block.complete;
 }
 

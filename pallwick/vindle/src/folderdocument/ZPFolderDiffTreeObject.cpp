@@ -9,10 +9,20 @@
 
 wxIMPLEMENT_ABSTRACT_CLASS(ZPFolderDiffTreeObject, ZPDiffTreeObject);
 
+namespace
+{
+// Tree objects are made on the main thread only.
+std::uint64_t next_creation_sequence()
+{
+    static std::uint64_t next = 0;
+    return ++next;
+}
+} // namespace
+
 ZPFolderDiffTreeObject::ZPFolderDiffTreeObject(ZPDiffTreeFeeder* feeder,
                                                ZPIntermediateDiffRequest* request,
                                                ZPVindleFoldersDocument* document)
-    : ZPDiffTreeObject(feeder, request)
+    : ZPDiffTreeObject(feeder, request), creation_sequence(next_creation_sequence())
 {
     if (document)
         m_context = document->get_folder_diff_context();

@@ -84,6 +84,9 @@ public:
     // Writes of the item in progress; while above 0 role changes only invalidate.
     std::uint8_t writings_in_progress = 0;
     std::uint8_t mask_exclusion = mask_unknown;
+    // Taken from a process-wide count at creation: a sibling order that does not change
+    // between runs, unlike addresses.
+    const std::uint64_t creation_sequence;
 
 private:
     void derive_path(const ZPFspTreeObject& object, int role);

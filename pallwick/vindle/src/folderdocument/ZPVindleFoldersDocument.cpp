@@ -15,30 +15,6 @@
 
 wxIMPLEMENT_DYNAMIC_CLASS(ZPVindleFoldersDocument, ZPVindleDocument);
 
-namespace
-{
-ZubDescStr item_name(const ZPTreeObjectPtr& object)
-{
-    ZubDescStr name;
-    ZPGuiObjectManagement::SUsageContext usage;
-    usage.role = kRoleUndefined;
-    if (object)
-        object->get_information(usage, ZPTreeObject::ei_name, name);
-    return name;
-}
-
-// Siblings by name, then by identity (two objects are never equal).
-int by_name(const ZPTreePresenter::SPContext&, const ZPTreeObjectPtr& a, const ZPTreeObjectPtr& b,
-            void*)
-{
-    const int names = item_name(a).compare(item_name(b));
-    if (names != 0)
-        return names < 0 ? -1 : 1;
-    return a.pointer() == b.pointer() ? 0 : (a.pointer() < b.pointer() ? -1 : 1);
-}
-
-} // namespace
-
 ZPVindleFoldersDocument::ZPVindleFoldersDocument()
     : m_full_options(new SFullDocOptions()),
       m_scheduler(new ZPVDFolderComparisonsScheduler(5)),
@@ -190,11 +166,13 @@ ZubError ZPVindleFoldersDocument::load(NQUserInterface* ui)
         STreePresentationRule& shown = *presentation.Root();
         shown.rule_id = 1;
         shown.presenter = this;
-        shown.compare_function = &by_name;
+        shown.compare_function = &static_visual_tree_item_compare;
+        shown.compare_data = this;
         shown.visibility_function = &static_compute_visibility;
         shown.children_complete_function = &static_item_children_completion_changed;
         shown.callback_data = this;
         shown.recursive = true;
+        setup_columns();
         m_management.set_feeding_rules(feeding, m_root_object);
         m_management.set_presentation_rules(presentation);
         if (ZPFolderDiffTreeObject* root = fnAsFolderDiffTreeObject(m_root_object.pointer()))
@@ -438,15 +416,4 @@ bool ZPVindleFoldersDocument::is_output_role(int role) const
 const ZPGuiObjectManagement::Columns& ZPVindleFoldersDocument::get_columns(const SPContext& context)
 {
     return context.usage && context.usage->role == kRoleResult ? m_result_columns : m_columns;
-}
-
-ZubDescStr ZPVindleFoldersDocument::get_column_data(const SPContext& context,
-                                                    const ItemIterator& item, int)
-{
-    ZubDescStr name;
-    ZPGuiObjectManagement::SUsageContext usage;
-    usage.role = context.usage ? context.usage->role : kRoleUndefined;
-    if (item->object)
-        item->object->get_information(usage, ZPTreeObject::ei_name, name);
-    return name;
 }

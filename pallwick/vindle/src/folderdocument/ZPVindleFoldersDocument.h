@@ -19,6 +19,7 @@
 #include "pallwick/vindle/src/document/ZPVindleDocumentExportOptions.h"
 #include "pallwick/vindle/src/folderdocument/ZPFolderDiffContext.h"
 #include "pallwick/vindle/src/folderdocument/ZPFolderDiffTreeObject.h"
+#include "pallwick/vindle/src/folderdocument/SZPVDFolderCellValue.h"
 #include "pallwick/vindle/src/folderdocument/ZPVDFolderItemTree.h"
 
 #include <cstdint>
@@ -27,6 +28,7 @@
 
 class ZubRunnableHandler;
 struct SZPVindleDisplayOptions;
+struct SZPVindleFolderDisplayOptions;
 class ZPVDFolderComparisonsScheduler;
 class ZPVDItemComparisonTask;
 
@@ -181,11 +183,72 @@ public:
 
     // ---- ZPTreePresenter ------------------------------------------------------------------
 
+    // The result set for the result view (role 3), the source set for the others.
     const ZPGuiObjectManagement::Columns& get_columns(const SPContext& context) override;
     bool tp_is_object_for_rule(const SPContext&, const ZPTreeObjectPtr&) override { return true; }
-    // The item's name in the asking view's role.
+    // The cell text of the item in the asking view's role (column_text); empty for a node
+    // that is no folder item.
     ZubDescStr get_column_data(const SPContext& context, const ItemIterator& item,
                                int column_id) override;
+    // Bit 0 bold (file name column only, merge2 and merge3 conflicts), bits 2-4 the
+    // background colour index, bits 5-7 the foreground one (0 the view's own).
+    std::uint8_t get_display_options(const SPContext& context, const ItemIterator& item,
+                                     int column_id) override;
+    // An index of `icon_indexes`, or -1. Throws ZubError 1003 for a row that is no folder
+    // item.
+    int get_icon_index(const SPContext& context, const ItemIterator& item, int column_id) override;
+    // The colour of a colour index (colour_of_index over the document's display record).
+    ZubColour get_background_colour(const SPContext& context, const ItemIterator& item,
+                                    unsigned colour_class) override;
+    // Unset (alpha 0: the view's own text colour) for index 0, else the background colour.
+    ZubColour get_foreground_colour(const SPContext& context, const ItemIterator& item,
+                                    unsigned colour_class) override;
+
+    // ---- Cells (ZPVindleFoldersDocumentCells.cpp, ZPVindleFoldersDocumentPresentation.cpp)
+
+    // Image-list indexes of the item icons, set by whoever fills the views' image list;
+    // -1 shows no icon.
+    struct SIconIndexes
+    {
+        int folder = -1;
+        int folder_failed = -1;
+        int file = -1;
+        int missing = -1;
+        int newest = -1;
+        int oldest = -1;
+        int written = -1;
+        int partially_written = -1;
+        int marker = -1;
+    };
+    SIconIndexes icon_indexes;
+
+    // Builds the source set (kinds 0, 1, 2, 3, 4, 7) and the result set (0 to 6) of
+    // columns; the File date column is 15 units wide with show_date_text, else 5.
+    void setup_columns();
+    // The value of the cell of `item` in `role` (0-3) and column `kind` (0-9, the folder
+    // display options' column kinds, 8 the date label, 9 the path), in display form and/or
+    // sort form. Never fails: errors become texts. Asking the name in display form moves the
+    // item's waiting comparison to the head of the background queue.
+    SZPVDFolderCellValue get_column_value(ZPFolderDiffTreeObject& item, std::int32_t role,
+                                          std::int32_t kind, bool display, bool sort);
+    // The display form rendered as the cell shows it.
+    ZubDescStr column_text(ZPFolderDiffTreeObject& item, std::int32_t role, std::int32_t kind);
+    // The item's record, its presence read first when it never was.
+    SFolderItemDiffStatus& get_item_status_of(ZPFolderDiffTreeObject& item);
+    // The "Result" text of a compared item, with its own action's label in parentheses.
+    ZubDescStr result_text(const SFolderItemDiffStatus& item) const;
+    // The "Remaining actions" text: what writing the item would still do.
+    ZubDescStr remaining_actions_text(const SFolderItemDiffStatus& item) const;
+    // Some output role still has a write action for the item.
+    bool has_write_actions(const SFolderItemDiffStatus& item) const;
+    // Index 1 changed, 2 deleted, 3 inserted, 4 the conflict marker's background, 5 black, 6
+    // ignored, 7 grey, any other the unchanged background; always opaque.
+    static ZubColour colour_of_index(const SZPVindleDisplayOptions& display, unsigned index);
+    // Sibling order of the presentation rule (`document` is the document): folder grouping,
+    // then the sort value (direction by sort_ascending), the names without case, and the
+    // objects' creation order.
+    static int static_visual_tree_item_compare(const SPContext& context, const ZPTreeObjectPtr& a,
+                                               const ZPTreeObjectPtr& b, void* document);
 
     // ---- Items, URLs and sources --------------------------------------------------------
 
@@ -300,8 +363,10 @@ public:
     bool is_item_displayed(ZPFolderDiffTreeObject& object, bool* final_verdict);
     // The roles' sources are single files rather than folders.
     bool compares_single_files() const;
-    // The listing of the object's children ended with a code of 1000 or more.
-    bool has_failed_listing(ZPFolderDiffTreeObject& object) const;
+    // The listing of the object's children (in `role`, 5: any) ended with a code of 1000 or
+    // more.
+    bool has_failed_listing(ZPFolderDiffTreeObject& object,
+                            std::int32_t role = kRoleUndefined) const;
     // Visibility callback of the presentation rule: stores the display verdict in the record
     // (a change enters its contribution as pending work).
     static bool static_compute_visibility(const SPContext& context, const ItemIterator& item,
@@ -413,6 +478,15 @@ public:
 
 private:
     bool is_role_fed(std::int32_t role) const;
+    SZPVDFolderCellValue side_value(ZPFolderDiffTreeObject& item, SFolderItemDiffStatus& status,
+                                    std::int32_t role, std::int32_t kind, bool display);
+    ZubDescStr recognise_mime_type(ZPFolderDiffTreeObject& item, std::int32_t role) const;
+    SZPVDFolderCellValue change_count(const SFolderItemDiffStatus& item, std::int32_t role,
+                                      bool display) const;
+    // The newest or oldest icon of the role's date, or -1.
+    int date_icon(const SFolderItemDiffStatus& item, std::int32_t role) const;
+    SZPVDFolderCellValue sort_value(ZPFolderDiffTreeObject& item,
+                                    const SZPVindleFolderDisplayOptions& display);
     void set_children_lazy(const ItemIterator& folder, bool lazy);
     // Adds `delta` to the item's pending count and, while a count leaves or reaches 0, asks a
     // display refresh of that item and goes on with its parent.
@@ -448,3 +522,12 @@ private:
 
     wxDECLARE_DYNAMIC_CLASS_NO_COPY(ZPVindleFoldersDocument);
 };
+
+// The colour index of an item in `role` (0 normal, 1 changed, 2 missing, 3 added, 6 ignored,
+// 7 not compared) and, when the item is displayed and compared, its resolution state in
+// `conflict_state` (2 conflict, 1 resolved by its own action, 0 otherwise; left as it was
+// otherwise). True when the conflict state was set. Throws ZubError 1003 for an impossible
+// difference type.
+bool fnVindleColorIndexFrom3WayDifference(ZPVindleFoldersDocument& document,
+                                          SFolderItemDiffStatus& item, std::int32_t role,
+                                          int& conflict_state, int& colour_index);

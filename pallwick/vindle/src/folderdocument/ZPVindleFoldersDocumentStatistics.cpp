@@ -32,23 +32,13 @@ void touch(ZubDataSet& set, std::uint32_t id, bool counting, std::uint64_t value
         set.set_value(id, value);
 }
 
-// The block in force as fnGet3WayDifferenceType reads it: each cell equal and decided, the
-// diagonal true for a present role, so that the ancestor is changed only when left and
-// right are equal and differ from it.
-void equality_cells(const SSidesEqualityMatrix& block, const bool (&present)[4], bool (&cells)[16])
-{
-    for (int a = 0; a < 4; ++a)
-        for (int b = 0; b < 4; ++b)
-            cells[a * 4 + b] = a == b ? present[a] : block.equal[a][b] && block.known[a][b];
-}
-
 bool roles_differ(const SFolderItemComparisonState& identities, bool three_way)
 {
     const SSidesEqualityMatrix* block = identities.block_in_force();
     if (!block)
         return true;
     bool cells[16];
-    equality_cells(*block, identities.present, cells);
+    fnSidesEqualityCells(*block, identities.present, cells);
     return fnRolesDiffer(cells, three_way);
 }
 
@@ -173,7 +163,7 @@ void ZPVindleFoldersDocument::accumulate_item_statistics(bool folder,
         if (evaluation.is_unresolved())
             touch(set, fstat_conflicting, folder);
         bool cells[16];
-        equality_cells(*block, identities.present, cells);
+        fnSidesEqualityCells(*block, identities.present, cells);
         if (fnRolesDiffer(cells, three_way))
         {
             bool present[3] = {identities.present[E3WayLeft], identities.present[E3WayRight],
@@ -497,17 +487,21 @@ bool ZPVindleFoldersDocument::compares_single_files() const
     return answered;
 }
 
-bool ZPVindleFoldersDocument::has_failed_listing(ZPFolderDiffTreeObject& object) const
+bool ZPVindleFoldersDocument::has_failed_listing(ZPFolderDiffTreeObject& object,
+                                                 std::int32_t role) const
 {
     auto* key = static_cast<ZPObject*>(static_cast<ZPDiffTreeObject*>(&object));
     const auto found = m_diff_feeder.object_requests.Find(SWatchedKey<ZPObject>(key));
     if (found == m_diff_feeder.object_requests.End())
         return false;
+    // The request answers for one side under that side's context.
+    const ZPObjectPtr side = role >= 0 && role < kRoleCount ? ZPObjectPtr(new ZPDiffRequestContext(role))
+                                                           : ZPObjectPtr();
     for (auto link = found->Begin(); link != found->End(); ++link)
         if (ZPRequest* request = link->get_watched_object())
         {
             ZubDescriptiveError error;
-            if (request->is_completion_reached(&error, nullptr) && error.code() >= 1000)
+            if (request->is_completion_reached(&error, side.pointer()) && error.code() >= 1000)
                 return true;
         }
     return false;

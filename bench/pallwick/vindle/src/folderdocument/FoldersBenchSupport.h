@@ -34,35 +34,46 @@ private:
     ZubWatcherBase m_watch;
 };
 
+// `folder`, unless `made` (a path inside it) exists, written by the python3 `program`, which
+// gets the folder as its argument. The program uses double quotes only: it travels inside
+// single quotes.
+inline std::string generated_folder(const std::string& folder, const std::string& made,
+                                    const std::string& program)
+{
+    struct stat status;
+    if (::stat((folder + "/" + made).c_str(), &status) != 0 &&
+        std::system(("python3 -c '" + program + "' '" + folder + "'").c_str()) != 0)
+        std::abort();
+    return folder;
+}
+
+// The folder benchmarks' scratch folder: $TMPDIR/vindle-peers/<name>.
+inline std::string scratch_folder(const std::string& name)
+{
+    const char* tmp = std::getenv("TMPDIR");
+    return std::string(tmp ? tmp : "/tmp") + "/vindle-peers/" + name;
+}
+
 // The folder holding L and R, made once (python3 writes them; sizes and dates are seeded).
 inline std::string trees_folder()
 {
     const char* set = std::getenv("VINDLE_FOLDER_TREES");
-    const char* tmp = std::getenv("TMPDIR");
-    const std::string folder = set ? set : std::string(tmp ? tmp : "/tmp") + "/vindle-peers/folders";
-    struct stat status;
-    if (::stat((folder + "/R").c_str(), &status) != 0)
-    {
-        // Double quotes only: the program travels inside single quotes.
-        const std::string program =
-            "import os, random, sys\n"
-            "random.seed(7)\n"
-            "for side in [\"L\", \"R\"]:\n"
-            "    for d in range(100):\n"
-            "        for s in range(10):\n"
-            "            folder = os.path.join(sys.argv[1], side, \"d%03d\" % d, \"s%02d\" % s)\n"
-            "            os.makedirs(folder, exist_ok=True)\n"
-            "            for f in range(100):\n"
-            "                path = os.path.join(folder, \"f%03d.dat\" % f)\n"
-            "                with open(path, \"wb\") as out:\n"
-            "                    out.truncate(random.randint(0, 8192))\n"
-            "                t = 1600000000 + random.randint(0, 1000000)\n"
-            "                os.utime(path, (t, t))\n";
-        const std::string command = "python3 -c '" + program + "' '" + folder + "'";
-        if (std::system(command.c_str()) != 0)
-            std::abort();
-    }
-    return folder;
+    const std::string folder = set ? set : scratch_folder("folders");
+    const std::string program =
+        "import os, random, sys\n"
+        "random.seed(7)\n"
+        "for side in [\"L\", \"R\"]:\n"
+        "    for d in range(100):\n"
+        "        for s in range(10):\n"
+        "            folder = os.path.join(sys.argv[1], side, \"d%03d\" % d, \"s%02d\" % s)\n"
+        "            os.makedirs(folder, exist_ok=True)\n"
+        "            for f in range(100):\n"
+        "                path = os.path.join(folder, \"f%03d.dat\" % f)\n"
+        "                with open(path, \"wb\") as out:\n"
+        "                    out.truncate(random.randint(0, 8192))\n"
+        "                t = 1600000000 + random.randint(0, 1000000)\n"
+        "                os.utime(path, (t, t))\n";
+    return generated_folder(folder, "R", program);
 }
 
 // Sets up, loads and lists a diff2 of the two folders; the number of records (the root

@@ -111,6 +111,34 @@ TEST_F(ComparisonTaskTest, ActivitiesOfOneTypeShareTheirDocument)
     EXPECT_TRUE(ui.questions.empty());
 }
 
+// Tasks running side by side read their options on workers, and reading a set may add the
+// members it lacks: every task holds its own copy of the set it was given.
+TEST_F(ComparisonTaskTest, TasksWorkOnTheirOwnOptionsSet)
+{
+    const CZUBList<Activity> list = activities({merging});
+    const auto first = make_task(file("a.txt", "a\n"), file("b.txt", "b\n"), list);
+    const auto second = make_task(file("c.txt", "c\n"), file("d.txt", "d\n"), list);
+    SZPVindleAllDocumentsOptions* given = app->get_default_options_set(0);
+    const SZPVindleAllDocumentsOptions* one = first->get_options()->alldocs_options.pointer();
+    const SZPVindleAllDocumentsOptions* two = second->get_options()->alldocs_options.pointer();
+    ASSERT_TRUE(one && two);
+    EXPECT_NE(given, one);
+    EXPECT_NE(one, two);
+    EXPECT_TRUE(*given == *one);
+    EndWatcher first_end, second_end;
+    ZubWatcher<ZubRunnable> watching(&second_end, second.pointer());
+    app->add_runnable(ZubSmartPtr<ZubRunnable>(second.pointer()));
+    run_on_pool(first, first_end);
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (second_end.events.load() == 0 && std::chrono::steady_clock::now() < limit)
+    {
+        app->process_asynchronous_tasks();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_EQ(0, first->get_outcome().code());
+    EXPECT_EQ(0, second->get_outcome().code());
+}
+
 TEST_F(ComparisonTaskTest, AMissingFirstFileEndsTheRunWithItsCode)
 {
     const auto task = make_task(path("missing.txt"), file("b.txt", "b\n"),

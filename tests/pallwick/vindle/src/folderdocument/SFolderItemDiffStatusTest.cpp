@@ -329,6 +329,15 @@ TEST(FolderItemRecord, IdentitiesFromStatistics)
         EXPECT_TRUE(c.known[1][0] && c.equal[1][0]);
         EXPECT_FALSE(c.known[0][3]); // the result is no source pair
     }
+    {
+        // A two-way comparison maps no ancestor: deciding left/right completes the block.
+        const std::int32_t two_way[4] = {0, 1, 5, 5};
+        SSidesEqualityMatrix b;
+        EXPECT_TRUE(SFolderItemDiffStatus::identities_from_statistics(b, counts, false, two_way, lr_only));
+        EXPECT_TRUE(b.complete && b.known[0][1] && b.equal[0][1]);
+        SSidesEqualityMatrix undecided;
+        EXPECT_FALSE(SFolderItemDiffStatus::identities_from_statistics(undecided, none, false, two_way, lr_only));
+    }
 }
 
 // The summary after new identities: with statistics they become the working copy, a file
