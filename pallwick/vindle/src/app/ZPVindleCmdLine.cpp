@@ -4,6 +4,7 @@
 #include "Zub/zublib/core/ZubTranslate.h"
 
 #include <wx/msgout.h>
+#include <wx/translation.h>
 
 #include <cstdlib>
 #include <iterator>
@@ -180,6 +181,12 @@ struct ParsedLine
 };
 ParsedLine parsed_line;
 
+// A text of the option table (7-bit ASCII), or the empty text for none.
+wxString ascii_text(const char* text)
+{
+    return text != nullptr ? wxString::FromAscii(text) : wxString();
+}
+
 bool has_value(const char* name)
 {
     const char* v = std::getenv(name);
@@ -194,7 +201,36 @@ const wxCmdLineEntryDesc* fnGetCommandLineDescription()
 
 void fnSetupCommandLineParser(wxCmdLineParser& parser)
 {
-    parser.SetDesc(kOptionTable);
+    // As wxCmdLineParser::SetDesc, but the table's ASCII texts are widened directly rather
+    // than through the locale's converter, and translated only where translations exist.
+    const bool translated = wxTranslations::Get() != nullptr;
+    const auto description = [translated](const char* text)
+    {
+        const wxString untranslated = ascii_text(text);
+        return translated ? wxGetTranslation(untranslated) : untranslated;
+    };
+    for (const wxCmdLineEntryDesc* entry = kOptionTable; entry->kind != wxCMD_LINE_NONE; ++entry)
+    {
+        switch (entry->kind)
+        {
+        case wxCMD_LINE_SWITCH:
+            parser.AddSwitch(ascii_text(entry->shortName), ascii_text(entry->longName),
+                             description(entry->description), entry->flags);
+            break;
+        case wxCMD_LINE_OPTION:
+            parser.AddOption(ascii_text(entry->shortName), ascii_text(entry->longName),
+                             description(entry->description), entry->type, entry->flags);
+            break;
+        case wxCMD_LINE_PARAM:
+            parser.AddParam(description(entry->description), entry->type, entry->flags);
+            break;
+        case wxCMD_LINE_USAGE_TEXT:
+            parser.AddUsageText(description(entry->description));
+            break;
+        default:
+            break;
+        }
+    }
     parser.SetSwitchChars("-");
 }
 
