@@ -111,8 +111,8 @@ std::int64_t canonical_index(const ZubDescStr& text)
 ZubInternTable& zub_script_intern_table()
 {
     // Never destroyed: ids held by objects that outlive static destruction keep pointing
-    // into it.
-    static ZubInternTable* const table = new ZubInternTable(ZubEnc::utf8, 10000);
+    // into it. It starts at the size a console run needs and grows with the names.
+    static ZubInternTable* const table = new ZubInternTable(ZubEnc::utf8, 2048);
     return *table;
 }
 
