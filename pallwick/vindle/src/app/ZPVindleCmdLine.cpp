@@ -7,6 +7,7 @@
 #include <wx/translation.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <iterator>
 #include <vector>
 
@@ -181,10 +182,15 @@ struct ParsedLine
 };
 ParsedLine parsed_line;
 
-// A text of the option table (7-bit ASCII), or the empty text for none.
+// A text of the option table, or the empty text for none. The table is 7-bit ASCII, whose
+// bytes are their code points: widened by a plain copy (wxString::FromAscii checks each
+// character on its own, several times the cost).
 wxString ascii_text(const char* text)
 {
-    return text != nullptr ? wxString::FromAscii(text) : wxString();
+    if (text == nullptr)
+        return wxString();
+    const std::wstring wide(text, text + std::strlen(text));
+    return wxString(wide.data(), wide.size());
 }
 
 bool has_value(const char* name)
