@@ -552,8 +552,8 @@ void ZubLCSDiff::discard_unrelevant_objects(const SComputeOptions* options)
         SSideInfo& info = m_sides[side];
         if (!info.undiscarded.allocate(kept) || !info.real_indexes.allocate(kept))
             out_of_memory_discarding();
-        unsigned long* undiscarded = info.undiscarded.data();
-        unsigned long* real_indexes = info.real_indexes.data();
+        uint32_t* undiscarded = info.undiscarded.data();
+        uint32_t* real_indexes = info.real_indexes.data();
         bool* changed = info.changed_lines();
         const CombStorage<unsigned>& equivs = info.equivs;
         uint32_t k = 0;
