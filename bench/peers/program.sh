@@ -62,6 +62,29 @@
 #   100,000-line merge, conflicts everywhere, vs diff3      1.17    42/19 MiB
 #   300 real pairs from this history, -u (3 runs, load 11-13) 5.08    11/3 MiB
 #     (16.9 ms a pair against 3.3 ms: start-up, which these changes leave as it was)
+# Then start-up lost 1.8 M of its 13.5 M instructions and about 130 of its 630 page faults
+# (each fault costs about 3.6 us of system time on this machine): the option table widened
+# without the locale's converter, ASCII script names found in the per-thread cache, the
+# name cache and the intern table made small and grown on demand, the line-class table's
+# blocks fitted to short inputs, and console runs ended with _Exit once cleaned up; the
+# UTF-8 conformance check skips ASCII by words; the search's kept-line arrays are 32-bit.
+# The build before and this one, alternately (5 paired runs, 3 for the 1,000,000-line
+# texts, load average 13-18 on 16 cores); before -> after:
+#   1,000,000 lines, 1 % changed, -u vs diff -u             0.66 -> 0.63   202 -> 188 MiB
+#   same, vs git diff --no-index                            0.46 -> 0.38
+#   100,000 lines, 1 % changed, -u vs diff -u               1.02 -> 0.95   (-c 1.31 -> 0.95,
+#                                                             --normal 1.06 -> 0.85)
+#   100,000 lines, one line repeated, -u vs diff -u         1.87 -> 1.92
+#   1,000,000-line clean merge vs diff3 -m -E               0.67 -> 0.60   256 -> 240 MiB
+#                                                             (peak ratio 1.48 -> 1.38)
+#   same, vs git merge-file -p                              0.47 -> 0.49
+#   100,000-line merge, conflicts everywhere, vs diff3      0.90 -> 0.88
+#   300 real pairs from this history, -u, total vs diff -u  6.01 -> 5.66   (12.9 -> 12.2 ms a
+#                                                             pair against 2.2 ms)
+# What remains of a small pair is mostly fixed: the dynamic loader (4.9 M instructions,
+# wxWidgets base and libstdc++ binding their own symbols), the page faults of loading and
+# of a first heap, the script environment and the macros every start loads, and the
+# configuration read and compared with what a save would write.
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 RUNS=${1:-5}
 shift || true

@@ -33,6 +33,11 @@
 # which no flag of the program reaches; -no-pie saves 16 of 443 page faults and
 # -z pack-relative-relocs nothing measurable (40 runs each, load average 6).
 # -static-libstdc++ would keep the shared libstdc++ loaded and relocated for wxWidgets.
+# Later (callgrind, perf stat): 11.70 M instructions and 495 page faults a run instead of
+# 13.52 M and 630 (the option table, the script names' cache and intern table, the line
+# classes' first block, the exit); this script gave ratio 2.04 against 2.36 for the build
+# before (41 paired runs each, load average 13-17). A page fault costs about 3.6 us of
+# system time here, so faults weigh about as much as 10,000 instructions each.
 #
 # The program runs in a settings folder of its own under $PEERS_DATA, made by a first run, so
 # the timed runs read an existing configuration and (changing nothing) write none.

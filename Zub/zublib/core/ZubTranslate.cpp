@@ -384,7 +384,10 @@ bool english_catalogue_may_exist(const std::vector<std::string>& files)
             if (entry == nullptr)
                 break;
             const std::string name = entry->d_name;
-            if (name.empty() || name[0] == '.' || language_of(wxString::FromUTF8(name)) != "en")
+            // Language "en" starts with those two ASCII bytes, in either case: most names
+            // are passed over without being decoded.
+            if (name.size() < 2 || (name[0] | 0x20) != 'e' || (name[1] | 0x20) != 'n' ||
+                language_of(wxString::FromUTF8(name)) != "en")
                 continue;
             const std::string folder_path = prefix + "/" + name;
             for (const std::string& file : files)

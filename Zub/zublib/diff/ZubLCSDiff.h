@@ -97,8 +97,8 @@ public:
         // Changed flag of each line, one entry before line 0 and one after the last line
         // (both stay false): n + 2 entries, line i at index i + 1.
         FixedStorageS<bool> changed;
-        FixedStorageS<unsigned long> real_indexes; // line number of each kept line
-        FixedStorageS<unsigned long> undiscarded;  // class number of each kept line
+        FixedStorageS<uint32_t> real_indexes; // line number of each kept line
+        FixedStorageS<uint32_t> undiscarded;  // class number of each kept line
 
         void clear();
         // Line i's flag (i from -1 to n); valid while `changed` is allocated.
@@ -364,8 +364,8 @@ private:
     FixedStorageS<int> m_forward_diagonals;
     FixedStorageS<int> m_backward_diagonals;
     // Search state: the kept class numbers and the diagonal arrays shifted by k1 + 1.
-    const unsigned long* m_xv = nullptr;
-    const unsigned long* m_yv = nullptr;
+    const uint32_t* m_xv = nullptr;
+    const uint32_t* m_yv = nullptr;
     int* m_fd = nullptr;
     int* m_bd = nullptr;
 };

@@ -30,6 +30,15 @@ struct SClassEntry
     uint32_t side_line[2] = {no_entry, no_entry};
 };
 
+// The block size of the class entries for `lines` lines in all: 2^6 to 2^12 entries.
+uint8_t entry_block_shift(uint32_t lines)
+{
+    uint8_t shift = 6;
+    while (shift < 12 && (uint32_t(1) << shift) < lines)
+        ++shift;
+    return shift;
+}
+
 [[noreturn]] void out_of_memory_hashing()
 {
     throw ZubError(1024, "in ZubLCSDiff::compute_input_infos");
@@ -282,7 +291,9 @@ void ZubLCSDiff::compute_input_infos(Input& left, Input& right, ZubRunnableBreak
             out_of_memory_hashing();
         std::memset(heads.data(), 0xFF, sizeof(uint32_t) * buckets);
     }
-    CombStorage<SClassEntry> entries(12, 0, 0);
+    // Blocks of up to 4096 entries, fewer for short inputs (a block is zeroed when made).
+    CombStorage<SClassEntry> entries(entry_block_shift(uint32_t(announced[0] + announced[1])), 0,
+                                     0);
     // One side after the other reuse one buffer.
     FixedStorageS<SLineKey> side_keys[2];
     uint32_t counts[2] = {0, 0};
@@ -541,8 +552,8 @@ void ZubLCSDiff::discard_unrelevant_objects(const SComputeOptions* options)
         SSideInfo& info = m_sides[side];
         if (!info.undiscarded.allocate(kept) || !info.real_indexes.allocate(kept))
             out_of_memory_discarding();
-        unsigned long* undiscarded = info.undiscarded.data();
-        unsigned long* real_indexes = info.real_indexes.data();
+        uint32_t* undiscarded = info.undiscarded.data();
+        uint32_t* real_indexes = info.real_indexes.data();
         bool* changed = info.changed_lines();
         const CombStorage<unsigned>& equivs = info.equivs;
         uint32_t k = 0;

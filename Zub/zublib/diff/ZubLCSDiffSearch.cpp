@@ -24,8 +24,8 @@ int32_t ZubLCSDiff::get_too_expensive(uint32_t kept_lines)
 void ZubLCSDiff::compare_matching_sequences(int32_t xoff, int32_t xlim, int32_t yoff,
                                             int32_t ylim, bool minimal)
 {
-    const unsigned long* const xv = m_xv;
-    const unsigned long* const yv = m_yv;
+    const uint32_t* const xv = m_xv;
+    const uint32_t* const yv = m_yv;
     // The second half of each split is handled by the loop, so the recursion depth follows
     // the first halves only.
     for (;;)
@@ -38,7 +38,7 @@ void ZubLCSDiff::compare_matching_sequences(int32_t xoff, int32_t xlim, int32_t 
         if (xoff == xlim)
         {
             bool* changed = m_sides[1].changed_lines();
-            const unsigned long* real = m_sides[1].real_indexes.data();
+            const uint32_t* real = m_sides[1].real_indexes.data();
             for (int32_t y = yoff; y < ylim; ++y)
                 changed[real[y]] = true;
             return;
@@ -46,7 +46,7 @@ void ZubLCSDiff::compare_matching_sequences(int32_t xoff, int32_t xlim, int32_t 
         if (yoff == ylim)
         {
             bool* changed = m_sides[0].changed_lines();
-            const unsigned long* real = m_sides[0].real_indexes.data();
+            const uint32_t* real = m_sides[0].real_indexes.data();
             for (int32_t x = xoff; x < xlim; ++x)
                 changed[real[x]] = true;
             return;
@@ -66,8 +66,8 @@ int32_t ZubLCSDiff::find_middle_snake(int32_t xoff, int32_t xlim, int32_t yoff, 
 {
     int* const fd = m_fd;
     int* const bd = m_bd;
-    const unsigned long* const xv = m_xv;
-    const unsigned long* const yv = m_yv;
+    const uint32_t* const xv = m_xv;
+    const uint32_t* const yv = m_yv;
     const int32_t dmin = xoff - ylim;
     const int32_t dmax = xlim - yoff;
     const int32_t fmid = xoff - yoff;

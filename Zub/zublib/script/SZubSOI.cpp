@@ -15,7 +15,10 @@ constexpr std::int64_t kLargestIndex = 4294967294LL;
 
 // The per-thread cache of interned names (`SZubSOI::assign_name`): pairs of entries chosen
 // by a hash of the bytes, the most recent first; an entry views the table's immortal copy.
+// A thread's cache starts small, so that a short run touches few pages of memory, and takes
+// its full size once its misses outnumber its entries (a script computing many names).
 constexpr std::uint32_t kCachedNames = 16384;
+constexpr std::uint32_t kFirstCachedNames = 1024;
 constexpr std::uint32_t kCachedNameBytes = 64;
 struct SCachedName
 {
@@ -23,18 +26,42 @@ struct SCachedName
     std::uint32_t length;
     std::uint64_t sequence; // 0: empty entry
 };
-// Made on a thread's first computed name (384 KiB); none when memory runs out.
+// Made on a thread's first computed name (24 KiB, then 384 KiB); none when memory runs out.
 thread_local std::unique_ptr<SCachedName[]> t_names;
-thread_local bool t_names_made = false;
+thread_local std::uint32_t t_name_slots = 0;  // entries of t_names, a power of two
+thread_local std::uint32_t t_name_misses = 0; // misses since t_names was made
+thread_local bool t_names_tried = false;
 
 SCachedName* cached_names()
 {
-    if (!t_names_made)
+    const bool grow = t_names && t_name_slots < kCachedNames && t_name_misses > t_name_slots;
+    if (!t_names_tried || grow)
     {
-        t_names_made = true;
-        t_names.reset(new (std::nothrow) SCachedName[kCachedNames]());
+        t_names_tried = true;
+        const std::uint32_t slots = t_names ? kCachedNames : kFirstCachedNames;
+        // The entries dropped with a smaller table are found again in the intern table.
+        if (SCachedName* made = new (std::nothrow) SCachedName[slots]())
+        {
+            t_names.reset(made);
+            t_name_slots = slots;
+        }
+        t_name_misses = 0;
     }
     return t_names.get();
+}
+
+// A text tagged US-ASCII whose bytes are all 7-bit: its UTF-8 form is the same bytes, so it
+// shares the cache with UTF-8 names (native names are mostly such literals).
+bool is_plain_ascii(const ZubDescStr& text)
+{
+    if (text.get_encoding() != ZubEnc::us_ascii)
+        return false;
+    const std::uint8_t* bytes = text.get_data();
+    const std::uint32_t length = text.get_byte_length();
+    for (std::uint32_t i = 0; i < length; ++i)
+        if (bytes[i] >= 0x80)
+            return false;
+    return true;
 }
 
 std::uint32_t name_hash(const std::uint8_t* bytes, std::uint32_t length)
@@ -84,8 +111,8 @@ std::int64_t canonical_index(const ZubDescStr& text)
 ZubInternTable& zub_script_intern_table()
 {
     // Never destroyed: ids held by objects that outlive static destruction keep pointing
-    // into it.
-    static ZubInternTable* const table = new ZubInternTable(ZubEnc::utf8, 10000);
+    // into it. It starts at the size a console run needs and grows with the names.
+    static ZubInternTable* const table = new ZubInternTable(ZubEnc::utf8, 2048);
     return *table;
 }
 
@@ -111,8 +138,8 @@ void SZubSOI::assign_name(const ZubDescStr& text)
     // per-thread cache of interned UTF-8 names, compared by their bytes (which the table
     // keeps until the process ends), spares the table's lock and look-up. Only names
     // already interned are found there, so the interning order is the table's.
-    const bool cached = text.get_encoding() == ZubEnc::utf8 &&
-                        text.get_byte_length() <= kCachedNameBytes;
+    const bool cached = text.get_byte_length() <= kCachedNameBytes &&
+                        (text.get_encoding() == ZubEnc::utf8 || is_plain_ascii(text));
     SCachedName* entry = nullptr;
     SCachedName* names = cached ? cached_names() : nullptr;
     if (names != nullptr)
@@ -120,7 +147,7 @@ void SZubSOI::assign_name(const ZubDescStr& text)
         const std::uint8_t* bytes = text.get_data();
         const std::uint32_t length = text.get_byte_length();
         // Two ways: a name found in the second entry of its pair moves to the first.
-        entry = &names[name_hash(bytes, length) & (kCachedNames - 2)];
+        entry = &names[name_hash(bytes, length) & (t_name_slots - 2)];
         for (SCachedName* way = entry; way != entry + 2; ++way)
         {
             if (way->sequence != 0 && way->length == length &&
@@ -135,6 +162,7 @@ void SZubSOI::assign_name(const ZubDescStr& text)
             }
         }
         entry[1] = entry[0];
+        ++t_name_misses;
     }
     // Interned names are never removed: scripts that compute member names (o["k" + i]) grow
     // the table for the life of the process.

@@ -2,6 +2,7 @@
 #include "Zub/zublib/script/ZubInterpretNativeFunction.h"
 
 #include "Zub/zublib/core/ZubDescriptiveError.h"
+#include "Zub/zublib/script/ZubInterpretHeap.h"
 #include "Zub/zublib/script/ZubInterpreterModule.h"
 #include "Zub/zublib/script/ZubScriptCommonNames.h"
 
@@ -40,7 +41,9 @@ void ZubInterpretNativeFunction::initialize(ZubInterpretStack& stack, wxClassInf
     m_own = own;
     if (IZubScriptEnvironmentLink* environment = stack.get_environment_link())
     {
-        if (ZubScriptableObject* prototype = environment->get_class_prototype(ascii("Function")))
+        // The heap's interned class name: no text to make for each of the many functions.
+        const ZubDescStr& function_class = stack.get_heap()->class_name(bcn_function);
+        if (ZubScriptableObject* prototype = environment->get_class_prototype(function_class))
         {
             ZubVariant value;
             value.set_object(prototype);

@@ -16,6 +16,9 @@ constexpr std::int32_t kSpinCount = 500;
 ZubInternTable::ZubInternTable(EEncoding encoding, int initial_size)
     : m_encoding(encoding), m_dictionary(0, initial_size, 1), m_pool(kPoolBlockSize, true)
 {
+    // Never iterated, so growing changes no order; cells stay where they are, and so do
+    // the texts handed out.
+    m_dictionary.set_growing(true);
 }
 
 const ZubDescStr* ZubInternTable::intern(const ZubDescStr& text, bool pack,

@@ -16,8 +16,8 @@
 class ZubInternTable
 {
 public:
-    // A table for texts in `encoding`, whose dictionary is sized for `initial_size`
-    // texts (one bucket per text: it never grows).
+    // A table for texts in `encoding`, whose dictionary starts with one bucket per text
+    // for `initial_size` texts and doubles its buckets whenever the texts outnumber them.
     ZubInternTable(EEncoding encoding, int initial_size);
     ZubInternTable(const ZubInternTable&) = delete;
     ZubInternTable& operator=(const ZubInternTable&) = delete;

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <new>
 
 namespace
@@ -222,6 +223,14 @@ bool utf32_conforms(const IZubCPIteratorBase& iterator, const std::uint8_t* p,
     return code_point < 0x110000 && !is_surrogate(code_point);
 }
 
+// Whether one of the eight bytes at `p` is 0x80 or above.
+bool any_high_bit(const std::uint8_t* p)
+{
+    std::uint64_t word = 0;
+    std::memcpy(&word, p, sizeof word);
+    return (word & 0x8080808080808080ULL) != 0;
+}
+
 // Byte offset of the first character that breaks the form, or `size` when none does.
 std::uint64_t find_non_conformance(const ZubMbcsTable* table, const std::uint8_t* bytes,
                                    std::uint64_t size)
@@ -233,6 +242,14 @@ std::uint64_t find_non_conformance(const ZubMbcsTable* table, const std::uint8_t
     std::uint64_t position = 0;
     while (position < size)
     {
+        if (encoding == ZubEnc::utf8)
+        {
+            // Runs of ASCII, eight bytes at a time: each byte is a whole character.
+            while (size - position >= 8 && !any_high_bit(bytes + position))
+                position += 8;
+            if (position == size)
+                break;
+        }
         const std::uint8_t* p = bytes + position;
         const std::uint64_t remaining = size - position;
         if (remaining <= 5 && (remaining < unit || remaining <= static_cast<std::uint64_t>(

@@ -28,6 +28,7 @@ constexpr const char* gui_module = "vindle-gui";
 
 int saved_argc = 0;
 char** saved_argv = nullptr;
+bool console_run = false;
 
 // A console run that crashes loads the GUI module only then, for the toolkit's debug report.
 void console_fatal_exception_report(bool preview)
@@ -58,7 +59,9 @@ wxAppConsole* create_application()
     ZPVindleApp::hooks().fatal_exception_report = &console_fatal_exception_report;
     fnInstallCommandLineProcessing();
     wxAppConsole* app = nullptr;
-    if (fnChooseRunHost(saved_argc, saved_argv, fnHasDisplayVariables()) == ERunHost::console)
+    console_run =
+        fnChooseRunHost(saved_argc, saved_argv, fnHasDisplayVariables()) == ERunHost::console;
+    if (console_run)
         app = fnCreateConsoleShell();
     else
         app = create_gui_shell();
@@ -97,5 +100,15 @@ int main(int argc, char** argv)
         std::signal(SIGPIPE, SIG_DFL);
         std::raise(SIGPIPE);
     }
+#ifndef ZUB_LEAK_CHECK_HOOKS
+    // A console run has saved its settings, removed its temporary folder and closed its
+    // files by now: what static destructors and the unloading of the libraries would add
+    // is freeing memory, which the end of the process does at once.
+    if (console_run)
+    {
+        std::fflush(nullptr);
+        std::_Exit(status);
+    }
+#endif
     return status;
 }

@@ -4,8 +4,10 @@
 #include "Zub/zublib/core/ZubTranslate.h"
 
 #include <wx/msgout.h>
+#include <wx/translation.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <iterator>
 #include <vector>
 
@@ -180,6 +182,17 @@ struct ParsedLine
 };
 ParsedLine parsed_line;
 
+// A text of the option table, or the empty text for none. The table is 7-bit ASCII, whose
+// bytes are their code points: widened by a plain copy (wxString::FromAscii checks each
+// character on its own, several times the cost).
+wxString ascii_text(const char* text)
+{
+    if (text == nullptr)
+        return wxString();
+    const std::wstring wide(text, text + std::strlen(text));
+    return wxString(wide.data(), wide.size());
+}
+
 bool has_value(const char* name)
 {
     const char* v = std::getenv(name);
@@ -194,7 +207,36 @@ const wxCmdLineEntryDesc* fnGetCommandLineDescription()
 
 void fnSetupCommandLineParser(wxCmdLineParser& parser)
 {
-    parser.SetDesc(kOptionTable);
+    // As wxCmdLineParser::SetDesc, but the table's ASCII texts are widened directly rather
+    // than through the locale's converter, and translated only where translations exist.
+    const bool translated = wxTranslations::Get() != nullptr;
+    const auto description = [translated](const char* text)
+    {
+        const wxString untranslated = ascii_text(text);
+        return translated ? wxGetTranslation(untranslated) : untranslated;
+    };
+    for (const wxCmdLineEntryDesc* entry = kOptionTable; entry->kind != wxCMD_LINE_NONE; ++entry)
+    {
+        switch (entry->kind)
+        {
+        case wxCMD_LINE_SWITCH:
+            parser.AddSwitch(ascii_text(entry->shortName), ascii_text(entry->longName),
+                             description(entry->description), entry->flags);
+            break;
+        case wxCMD_LINE_OPTION:
+            parser.AddOption(ascii_text(entry->shortName), ascii_text(entry->longName),
+                             description(entry->description), entry->type, entry->flags);
+            break;
+        case wxCMD_LINE_PARAM:
+            parser.AddParam(description(entry->description), entry->type, entry->flags);
+            break;
+        case wxCMD_LINE_USAGE_TEXT:
+            parser.AddUsageText(description(entry->description));
+            break;
+        default:
+            break;
+        }
+    }
     parser.SetSwitchChars("-");
 }
 

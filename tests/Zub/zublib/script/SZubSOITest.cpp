@@ -124,6 +124,30 @@ TEST(MemberIdTest, RepeatedNamesGiveTheTablesIds)
     EXPECT_TRUE(empty_a.is_named());
 }
 
+// A new thread's cache starts small and grows under misses: names met before, during and
+// after the growth, in ASCII and in UTF-8, keep the table's ids.
+TEST(MemberIdTest, NamesKeepTheirIdsWhileAThreadsCacheGrows)
+{
+    std::vector<SZubSOI> first;
+    for (int i = 0; i < 3000; ++i)
+        first.push_back(id_of("growing" + std::to_string(i)));
+    std::thread([&first]
+    {
+        for (int round = 0; round < 3; ++round)
+            for (int i = 0; i < 3000; ++i)
+            {
+                const std::string text = "growing" + std::to_string(i);
+                SZubSOI again;
+                if ((i + round) % 2 == 0)
+                    again.assign_name(ZubDescStr(text.c_str(), ZUB_STR_END, ZubEnc::us_ascii));
+                else
+                    again = id_of(text);
+                ASSERT_EQ(again, first[std::size_t(i)]) << round << " " << i;
+                ASSERT_EQ(utf8_text(again.name), text);
+            }
+    }).join();
+}
+
 TEST(MemberIdTest, OrderPutsIndexesFirstThenNamesInInterningOrder)
 {
     // Texts no other test interns: their order is the order of this first interning.

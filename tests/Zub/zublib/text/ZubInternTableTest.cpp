@@ -58,6 +58,24 @@ TEST(InternTableTest, SequenceNumbersFollowTheFirstInterning)
     EXPECT_EQ(third, 4u);
 }
 
+// A table sized for a few texts grows: texts handed out keep their addresses and numbers.
+TEST(InternTableTest, GrowingKeepsAddressesAndNumbers)
+{
+    ZubInternTable table(ZubEnc::utf8, 10);
+    std::vector<const ZubDescStr*> texts;
+    for (int i = 0; i < 5000; ++i)
+        texts.push_back(table.intern(u8("text" + std::to_string(i))));
+    for (int i = 0; i < 5000; ++i)
+    {
+        std::uint64_t number = 0;
+        ASSERT_EQ(table.intern(u8("text" + std::to_string(i)), true, &number),
+                  texts[std::size_t(i)]);
+        ASSERT_EQ(number, std::uint64_t(i) + 1);
+        ASSERT_EQ(utf8_text(*texts[std::size_t(i)]), "text" + std::to_string(i));
+    }
+    EXPECT_EQ(table.count(), 5000);
+}
+
 TEST(InternTableTest, CopiesOutliveTheCallersText)
 {
     ZubInternTable table(ZubEnc::utf8, 100);

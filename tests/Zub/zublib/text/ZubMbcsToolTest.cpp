@@ -373,6 +373,41 @@ TEST(ZubMbcsTool, CheckConformance)
     }
 }
 
+// ASCII is checked by words: faults and characters at every offset of and around them.
+TEST(ZubMbcsTool, CheckConformanceAcrossAsciiRuns)
+{
+    const auto check = [](const Bytes& in, long failure)
+    {
+        ZubDescriptiveError error;
+        const bool ok =
+            ZubMbcsTool::check_conformance(in.data(), in.data() + in.size(), 65001, &error);
+        EXPECT_EQ(ok, failure < 0);
+        if (failure >= 0)
+        {
+            ASSERT_TRUE(error.description());
+            EXPECT_NE(utf8_text(error.description()->message)
+                          .find("position " + std::to_string(failure) + "."),
+                      std::string::npos);
+        }
+    };
+    for (std::size_t at = 0; at <= 24; ++at)
+    {
+        SCOPED_TRACE(at);
+        Bytes text(26, 0x41);
+        text[at] = 0x80; // lone continuation byte
+        check(text, long(at));
+        text[at] = 0xC3;
+        text[at + 1] = 0xA9; // é
+        check(text, -1);
+        text[at + 1] = 0x28; // bad continuation byte
+        check(text, long(at));
+        Bytes cut(at, 0x00); // NUL is a character
+        cut.push_back(0xE2);
+        cut.push_back(0x82); // cut off at the end
+        check(cut, long(at));
+    }
+}
+
 TEST(ZubMbcsTool, CheckConformanceMessageNamesTheEncoding)
 {
     const Bytes in = bytes("41 E2 82");
