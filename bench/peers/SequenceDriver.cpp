@@ -18,6 +18,9 @@
 //                                  "changed C0 C1" (changed bytes of A and of B) and, with
 //                                  OUT, writes B rebuilt from A's unchanged stretches and
 //                                  B's changed ones
+//   SequenceDriver rolling-hash A B [OUT]
+//                                  the same with the rolling-hash block matcher
+//                                  (minimal_match 16, max_resync_distance 1048576)
 //
 // The change list counts half lines: line l covers [2l, 2l + 2), so the middle of a line,
 // 2l + 1, lies strictly inside its association or its change and maps without the
@@ -31,7 +34,7 @@
 #include "Zub/zublib/text/ZubTextFile.h"
 #include "Zub/zublin/platform/CZUBFile.h"
 #include "tests/support/LCSInputs.h"
-#include "tests/support/PositionalComparison.h"
+#include "tests/support/RollingHashComparison.h"
 
 #include <cstdio>
 #include <cstring>
@@ -118,7 +121,8 @@ bool read_bytes(const char* path, std::string& bytes)
     return bool(in) || in.eof();
 }
 
-int compare_positional(const char* path_a, const char* path_b, const char* rebuilt)
+int compare_bytes(const char* path_a, const char* path_b, const char* rebuilt,
+                  DiffAlgorithm& algorithm)
 {
     // The files are read block by block through their descriptors, as the binary
     // comparison reads them.
@@ -137,8 +141,7 @@ int compare_positional(const char* path_a, const char* path_b, const char* rebui
             ZubSmartPtr<Input>(vindle_test::filtered_input(text_a).pointer()),
             ZubSmartPtr<Input>(vindle_test::filtered_input(text_b).pointer()),
             vindle_test::PositionalRun::Range(0, 0, length_a, length_b));
-        ZubSmartPtr<PositionalMatchDiffAlgorithm> algorithm(new PositionalMatchDiffAlgorithm());
-        if (run.run(*algorithm).code() != 0)
+        if (run.run(algorithm).code() != 0)
             return 3;
         run.collect(changes);
     }
@@ -176,7 +179,14 @@ int main(int argc, char** argv)
     if (argc == 4 && std::strcmp(argv[1], "lines") == 0)
         return compare_lines(argv[2], argv[3]);
     if ((argc == 4 || argc == 5) && std::strcmp(argv[1], "positional") == 0)
-        return compare_positional(argv[2], argv[3], argc == 5 ? argv[4] : nullptr);
-    std::fprintf(stderr, "usage: SequenceDriver write DIR | lines A B | positional A B [OUT]\n");
+    {
+        ZubSmartPtr<PositionalMatchDiffAlgorithm> algorithm(new PositionalMatchDiffAlgorithm());
+        return compare_bytes(argv[2], argv[3], argc == 5 ? argv[4] : nullptr, *algorithm);
+    }
+    if ((argc == 4 || argc == 5) && std::strcmp(argv[1], "rolling-hash") == 0)
+        return compare_bytes(argv[2], argv[3], argc == 5 ? argv[4] : nullptr,
+                             *vindle_test::rolling_hash_algorithm(16, 1048576));
+    std::fprintf(stderr, "usage: SequenceDriver write DIR | lines A B | positional A B [OUT] | "
+                         "rolling-hash A B [OUT]\n");
     return 1;
 }

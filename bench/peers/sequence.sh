@@ -71,3 +71,21 @@ for pair in same-length one-percent disjoint eight; do
       "'$DRIVER' positional '$a' '$b'" "$peer '$a' '$b'; true"
   done
 done
+
+# The rolling-hash block matcher (SequenceDriver rolling-hash: minimal_match 16,
+# max_resync_distance 1048576), checked as the positional matcher is before timing, then
+# against diff -d and diff. Targets: disjoint and eight at most 2 s each; the 1 % pair has
+# none (every window of both sides is recorded, about 112 million).
+for pair in same-length one-percent disjoint eight; do
+  a=$D/$pair.a b=$D/$pair.b
+  "$DRIVER" rolling-hash "$a" "$b" "$D/$pair.rebuilt" >/dev/null
+  cmp "$D/$pair.rebuilt" "$b" || { echo "$pair: rolling-hash rebuilt file differs" >&2; exit 1; }
+  rm -f "$D/$pair.rebuilt"
+done
+for pair in one-percent disjoint eight; do
+  a=$D/$pair.a b=$D/$pair.b
+  for peer in "diff -d" diff; do
+    peer_compare "$pair: rolling-hash vs $peer" "$RUNS" \
+      "'$DRIVER' rolling-hash '$a' '$b'" "$peer '$a' '$b'; true"
+  done
+done

@@ -129,8 +129,7 @@ uint64_t DRHDiff::SSideScanner::configure(const ZubSmartPtr<ZubTextEnumerator>& 
     m_modulus = sampling_modulus(parameters.sampling_bits);
     const uint64_t items = (end - start) / item_size;
     m_capacity = std::max<uint64_t>(1, std::min<uint64_t>(parameters.max_resync_distance, items));
-    m_buckets = DRHDiff::bucket_count(m_capacity);
-    m_bucket_magic = ~uint64_t(0) / m_buckets + 1;
+    set_bucket_count(DRHDiff::bucket_count(m_capacity));
     const uint64_t hash_length = uint64_t(parameters.minimal_match) * item_size;
     m_hasher.set_hash_length(uint32_t(std::min<uint64_t>(hash_length, 0xFFFFFFFFu)));
     m_window_bytes = hash_length <= end - start ? hash_length : 0;
@@ -138,26 +137,28 @@ uint64_t DRHDiff::SSideScanner::configure(const ZubSmartPtr<ZubTextEnumerator>& 
     m_range_end = end;
     m_count = m_oldest = 0;
     m_reader.set_text(text);
-    // Ring, bucket heads and tails, window: no padding inside, 8-byte end.
-    return aligned(m_capacity * sizeof(SPositionedHash) + uint64_t(m_buckets) * 8 +
-                   m_window_bytes);
+    return aligned(m_capacity * sizeof(SPositionedHash) + m_window_bytes);
 }
 
-void DRHDiff::SSideScanner::attach(void* memory)
+void DRHDiff::SSideScanner::set_bucket_count(uint32_t buckets)
 {
-    auto* bytes = static_cast<uint8_t*>(memory);
-    m_ring = reinterpret_cast<SPositionedHash*>(bytes);
-    m_heads = reinterpret_cast<uint32_t*>(bytes + m_capacity * sizeof(SPositionedHash));
-    m_tails = m_heads + m_buckets;
-    m_window = reinterpret_cast<uint8_t*>(m_tails + m_buckets);
+    m_buckets = buckets;
+    m_bucket_magic = ~uint64_t(0) / m_buckets + 1;
+}
+
+void DRHDiff::SSideScanner::attach(void* memory, void* buckets, uint32_t side)
+{
+    m_ring = static_cast<SPositionedHash*>(memory);
+    m_window = reinterpret_cast<uint8_t*>(m_ring + m_capacity);
+    m_bucket_ends = static_cast<SBucketEnds*>(buckets) + side;
     reset();
 }
 
 void DRHDiff::SSideScanner::reset()
 {
     m_count = m_oldest = 0;
-    std::fill(m_heads, m_heads + m_buckets, no_index);
-    std::fill(m_tails, m_tails + m_buckets, no_index);
+    for (uint64_t b = 0; b < m_buckets; ++b)
+        m_bucket_ends[2 * b] = SBucketEnds{no_index, no_index};
 }
 
 uint64_t DRHDiff::SSideScanner::limit_from(uint64_t position) const
@@ -209,10 +210,10 @@ void DRHDiff::SSideScanner::advance(uint64_t position)
     while (m_count && m_ring[m_oldest].position < position)
     {
         const SPositionedHash& dropped = m_ring[m_oldest];
-        const uint32_t bucket = bucket_of(dropped.hash);
-        m_heads[bucket] = dropped.next;
+        SBucketEnds& ends = ends_of(dropped.hash);
+        ends.head = dropped.next;
         if (dropped.next == no_index)
-            m_tails[bucket] = no_index;
+            ends.tail = no_index;
         if (++m_oldest == m_capacity)
             m_oldest = 0;
         --m_count;
@@ -236,12 +237,12 @@ void DRHDiff::SSideScanner::hash_up_to(uint64_t limit)
             if (index >= m_capacity)
                 index -= m_capacity;
             m_ring[index] = {m_next_window, m_hash, no_index};
-            const uint32_t bucket = bucket_of(m_hash);
-            if (m_tails[bucket] == no_index)
-                m_heads[bucket] = uint32_t(index);
+            SBucketEnds& ends = ends_of(m_hash);
+            if (ends.tail == no_index)
+                ends.head = uint32_t(index);
             else
-                m_ring[m_tails[bucket]].next = uint32_t(index);
-            m_tails[bucket] = uint32_t(index);
+                m_ring[ends.tail].next = uint32_t(index);
+            ends.tail = uint32_t(index);
             ++m_count;
         }
         m_next_window += m_item_size;
@@ -415,6 +416,14 @@ struct SRun
             else
                 scanner->reset();
         }
+        // A window is looked up in the other side's bucket and dropped from its own, on
+        // one line, some slides from now.
+        for (int d = 0; d < 2; ++d)
+        {
+            if (scanners[d]->count() > k + 16)
+                scanners[d]->prefetch(scanners[d]->entry(k + 16).hash);
+            scanners[d]->prefetch_next_record();
+        }
         verified.clear();
         progress->set_value(scanners[0]->scan_start() + scanners[1]->scan_start());
         if (++slides == DRHDiff::slides_between_polls)
@@ -537,12 +546,18 @@ ZubError DRHDiff::differentiate(Input* const inputs[2], const SComparisonRange& 
         uint64_t sizes[2];
         for (int s = 0; s < 2; ++s)
             sizes[s] = scanners[s].configure(texts[s], stretch.start[s], stretch.end[s], item_size, p);
-        void* block = allocate_run_memory(size_t(sizes[0] + sizes[1]));
+        const uint32_t buckets = bucket_count(std::max(scanners[0].capacity(), scanners[1].capacity()));
+        const uint64_t bucket_bytes = uint64_t(buckets) * 2 * sizeof(SSideScanner::SBucketEnds);
+        void* block = allocate_run_memory(size_t(bucket_bytes + sizes[0] + sizes[1]));
         if (!block)
             return fail(1024);
         SRunMemory held(this, &DRHDiff::release_run_memory, block);
-        scanners[0].attach(block);
-        scanners[1].attach(static_cast<uint8_t*>(block) + sizes[0]);
+        auto* bytes = static_cast<uint8_t*>(block);
+        for (uint32_t s = 0; s < 2; ++s)
+        {
+            scanners[s].set_bucket_count(buckets);
+            scanners[s].attach(bytes + bucket_bytes + (s ? sizes[0] : 0), block, s);
+        }
 
         Input::Context context0(texts[0].pointer(), 4);
         Input::Context context1(texts[1].pointer(), 4);

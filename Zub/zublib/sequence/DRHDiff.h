@@ -108,15 +108,21 @@ public:
     {
     public:
         // Sizes the scanner for the side's range [start, end) of `text` (item size
-        // `item_size`) and answers the bytes `attach` needs. The ring holds the smaller of
-        // max_resync_distance and the range's items: a ring that never fills before the
-        // range ends behaves as a larger one would, and a short input does not pay for the
-        // whole distance.
+        // `item_size`) and answers the bytes its ring and window need. The ring holds the
+        // smaller of max_resync_distance and the range's items: a ring that never fills
+        // before the range ends behaves as a larger one would, and a short input does not
+        // pay for the whole distance. The bucket count becomes bucket_count(capacity).
         uint64_t configure(const ZubSmartPtr<ZubTextEnumerator>& text, uint64_t start,
                            uint64_t end, uint32_t item_size, const SParameters& parameters);
-        // Places ring, buckets and window in `memory` (8-byte aligned, configure's size).
-        void attach(void* memory);
-
+        // Another bucket count (before attach): the run gives both sides the larger one.
+        // Which windows a chain yields does not depend on it, only how many others share
+        // their buckets.
+        void set_bucket_count(uint32_t buckets);
+        // Places ring and window in `memory` (8-byte aligned, configure's size) and the
+        // bucket ends in `buckets`, an array of bucket_count() pairs of SBucketEnds whose
+        // member `side` (0 or 1) is this scanner's: a window is looked up in the other
+        // side's bucket one slide before it is dropped from its own, both on one line.
+        void attach(void* memory, void* buckets, uint32_t side);
         // Empties the ring and every bucket.
         void reset();
         // Forgets everything and scans from `position` up to the look-ahead limit.
@@ -135,8 +141,12 @@ public:
             return m_ring[index];
         }
         // Head of the chain of the bucket of `hash`, and the entry of a ring index.
-        uint32_t chain_head(uint32_t hash) const { return m_heads[bucket_of(hash)]; }
-        uint32_t chain_tail(uint32_t hash) const { return m_tails[bucket_of(hash)]; }
+        uint32_t chain_head(uint32_t hash) const { return ends_of(hash).head; }
+        uint32_t chain_tail(uint32_t hash) const { return ends_of(hash).tail; }
+        // Asks the cache for the bucket of `hash`: a slide's look-ups are known ahead.
+        void prefetch(uint32_t hash) const { __builtin_prefetch(&ends_of(hash)); }
+        // The same for the window the next advance records: its hash is rolled already.
+        void prefetch_next_record() const { __builtin_prefetch(&ends_of(m_hash)); }
         const SPositionedHash& at(uint32_t index) const { return m_ring[index]; }
 
         uint64_t scan_start() const { return m_scan_start; }
@@ -148,7 +158,15 @@ public:
         // position plus sampling modulus × ring capacity × item size.
         uint64_t limit_from(uint64_t position) const;
 
+        // The head and the tail of one bucket's chain side by side: dropping and
+        // recording touch both.
+        struct SBucketEnds
+        {
+            uint32_t head, tail;
+        };
+
     private:
+        SBucketEnds& ends_of(uint32_t hash) const { return m_bucket_ends[2 * uint64_t(bucket_of(hash))]; }
         uint32_t bucket_of(uint32_t hash) const
         {
             // Lemire's remainder by a fixed 32-bit divisor through one multiplication.
@@ -170,8 +188,7 @@ public:
         SPositionedHash* m_ring = nullptr;
         uint32_t m_count = 0;
         uint32_t m_oldest = 0;
-        uint32_t* m_heads = nullptr;
-        uint32_t* m_tails = nullptr;
+        SBucketEnds* m_bucket_ends = nullptr;
         uint8_t* m_window = nullptr;
         uint32_t m_window_at = 0;
         uint32_t m_hash = 0;

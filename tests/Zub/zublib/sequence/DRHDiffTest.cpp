@@ -211,7 +211,8 @@ struct SScannerFixture
         const uint64_t bytes =
             scanner.configure(vindle_test::byte_text(text), start, end, 1, params);
         memory.resize(bytes / 8 + 1);
-        scanner.attach(memory.data());
+        buckets.resize(2 * size_t(scanner.bucket_count()));
+        scanner.attach(memory.data(), buckets.data(), 1);
     }
 
     // Every bucket's chain holds exactly the live entries of that bucket, oldest first,
@@ -246,6 +247,7 @@ struct SScannerFixture
 
     DRHDiff::SSideScanner scanner;
     std::vector<uint64_t> memory;
+    std::vector<DRHDiff::SSideScanner::SBucketEnds> buckets;
 };
 
 TEST(DRHDiffTest, SizingAndTheSideScannersRingsAndChains)
