@@ -7,7 +7,9 @@
 // allocation seam, and GNU diff and git on a line family.
 #include "Zub/zublib/sequence/DRHDiff.h"
 
+#include "tests/Zub/zublib/sequence/AlgorithmRunSupport.h"
 #include "tests/Zub/zublib/text/TextEnumeratorTestSupport.h"
+#include "tests/support/ErrorCodeOf.h"
 #include "tests/support/PythonPeer.h"
 #include "tests/support/RollingHashComparison.h"
 #include "tests/support/TempFile.h"
@@ -130,28 +132,9 @@ std::string check_zones(const std::string& a, const std::string& b, const std::v
     return {};
 }
 
-class Progress final : public Zub::IProgressW
-{
-public:
-    void set_value(uint64_t value) override { values.push_back(value); }
-    std::vector<uint64_t> values;
-};
-
-class Breaker final : public ZubRunnableBreaker
-{
-public:
-    explicit Breaker(int refuse_at) : m_refuse_at(refuse_at) {}
-    bool vrb_yield() override { return ++asked != m_refuse_at; }
-    int asked = 0;
-
-private:
-    int m_refuse_at;
-};
-
-bool description_is_clear()
-{
-    return ZubError::get_thread_description().message.is_empty();
-}
+using Progress = vindle_test::RecordingProgress;
+using Breaker = vindle_test::RefusingBreaker;
+using vindle_test::description_is_clear;
 
 uint32_t polynomial(const std::string& bytes, size_t at, size_t n)
 {
@@ -355,15 +338,7 @@ TEST(DRHDiffTest, ParametersRegisteredClonedAndCheckedWhenSet)
          {ZubSmartPtr<Zub::AlgorithmSpecificInfo>(new PositionalMatchDiffAlgorithm::SParameters()),
           ZubSmartPtr<Zub::AlgorithmSpecificInfo>()})
     {
-        int code = 0;
-        try
-        {
-            algorithm->set_parameters(other);
-        }
-        catch (const ZubError& e)
-        {
-            code = e.code();
-        }
+        const int code = vindle_test::error_code_of([&] { algorithm->set_parameters(other); });
         EXPECT_EQ(code, 1003);
         EXPECT_EQ(algorithm->parameters().max_resync_distance, 16384u);
         EXPECT_EQ(algorithm->parameters().changes_limit, 9u);
@@ -560,23 +535,6 @@ TEST(DRHDiffTest, ProgressNeverGoesBack)
     EXPECT_EQ(run_progress.values.back(), a.size() + b.size());
 }
 
-// A filtered input whose run measurements may fail with a code.
-class FailingInput final : public TextFilteredInput
-{
-public:
-    ZubError count_equal_forward(Context& mine, Input* other, Context& others, ull start0,
-                                 ull start1, ull& length, Zub::IProgressW* progress,
-                                 ZubRunnableBreaker* breaker, const ull* limits) override
-    {
-        if (++measurements == fail_at)
-            return ZubError(1090, "measurement failed");
-        return TextFilteredInput::count_equal_forward(mine, other, others, start0, start1, length,
-                                                      progress, breaker, limits);
-    }
-    int measurements = 0;
-    int fail_at = -1;
-};
-
 TEST(DRHDiffTest, StoppingAndFailures)
 {
     std::mt19937_64 rng(9);
@@ -622,10 +580,11 @@ TEST(DRHDiffTest, StoppingAndFailures)
     // code; a text that fails to read likewise.
     for (int fail_at : {1, 2})
     {
-        ZubSmartPtr<FailingInput> in0(new FailingInput());
+        ZubSmartPtr<vindle_test::CountingInput> in0(new vindle_test::CountingInput());
         in0->set_source(vindle_test::byte_text(a),
                         ZubSmartPtr<ICoordinateSpace>(new ShiftedCoordinateSpace()));
-        in0->fail_at = fail_at;
+        in0->fail_with = 1090;
+        in0->fail_from = fail_at;
         RollingRun run(ZubSmartPtr<Input>(in0.pointer()),
                        ZubSmartPtr<Input>(vindle_test::filtered_input(vindle_test::byte_text(b)).pointer()),
                        Range(0, 0, a.size(), b.size()));
