@@ -12,7 +12,10 @@
 #include "tests/support/TempFile.h"
 #include "tests/support/TestProcess.h"
 
+#include <cstdlib>
 #include <gtest/gtest.h>
+#include <sstream>
+#include <unistd.h>
 #include <memory>
 #include <string>
 
@@ -156,7 +159,10 @@ TEST(ZPVDBinaryFileTypeSignatureTest, HeaderLengthAndSubPartEquality)
     EXPECT_FALSE(field->is_subpart_equal(*a, 0));
 }
 
-TEST(ZPVDBinaryFileTypeSignatureTest, FileTypeChoiceThroughTheSourceCache)
+// Two enabled binary file types: "0" for "*.bin" with the ELF signature, "1" for "*" without
+// signature. Answers the position of the type the source cache chooses for `path` (-1 for
+// none), and whether its stream stayed open.
+int chosen_file_type(const std::string& path, bool& stream_open)
 {
     ZPVindleDocumentType binaries(vindle_test::document_type_definition(
         "binaries", "Binary comparison", nullptr, wxCLASSINFO(ZPVDBinaryFileTypeOptions), false));
@@ -172,31 +178,101 @@ TEST(ZPVDBinaryFileTypeSignatureTest, FileTypeChoiceThroughTheSourceCache)
         if (i == 0)
         {
             auto* options = dynamic_cast<ZPVDBinaryFileTypeOptions*>(type->options.pointer());
-            ASSERT_NE(options, nullptr);
+            if (!options)
+                return -2;
             options->signature.signature = u8("7F454C46");
             options->signature.mask = u8("FFFFFFFF");
         }
         ids[i].generate();
         shared.file_types_options.set_member(ZubDescStr::from_integer(i, 10), type, ids[i]);
     }
+    SSourceDescription description;
+    description.url = ZPUrlPtr(new IZPFileSystemDCUrl(u8(path.c_str())));
+    SSourceCachedInformation cache;
+    cache.description = &description;
+    ZubGuid found;
+    if (cache.detect_file_type(nullptr, nullptr, shared, nullptr, found).code() != 0)
+        return -3;
+    stream_open = bool(cache.stream);
+    for (int i = 0; i < 2; ++i)
+        if (found == ids[i])
+            return i;
+    return -1;
+}
 
-    // A real ELF program as x.bin, and a text as y.bin.
+// A real ELF program as x.bin, and a text as y.bin.
+struct SChoiceFiles
+{
+    SChoiceFiles()
+    {
+        vindle_test::write_file(elf, vindle_test::read_file("/usr/bin/true"));
+        vindle_test::write_file(text, "just text\n");
+    }
     vindle_test::TempDir dir;
     const std::string elf = dir.path + "/x.bin", text = dir.path + "/y.bin";
-    vindle_test::write_file(elf, vindle_test::read_file("/usr/bin/true"));
-    vindle_test::write_file(text, "just text\n");
-    ASSERT_NE(vindle_test::run_command("file -b " + elf).find("ELF"), std::string::npos);
-    for (const auto& [path, expected] : {std::pair{elf, 0}, std::pair{text, 1}})
+};
+
+TEST(ZPVDBinaryFileTypeSignatureTest, FileTypeChoiceThroughTheSourceCache)
+{
+    SChoiceFiles files;
+    ASSERT_NE(vindle_test::run_command("file -b " + files.elf).find("ELF"), std::string::npos);
+    for (const auto& [path, expected] : {std::pair{files.elf, 0}, std::pair{files.text, 1}})
     {
         SCOPED_TRACE(path);
-        SSourceDescription description;
-        description.url = ZPUrlPtr(new IZPFileSystemDCUrl(u8(path.c_str())));
-        SSourceCachedInformation cache;
-        cache.description = &description;
-        ZubGuid found;
-        ASSERT_EQ(cache.detect_file_type(nullptr, nullptr, shared, nullptr, found).code(), 0);
-        EXPECT_TRUE(found == ids[expected]);
-        EXPECT_TRUE(cache.stream); // opened once, for the type with a signature
+        bool open = false;
+        EXPECT_EQ(chosen_file_type(path, open), expected);
+        EXPECT_TRUE(open); // opened for the type with a signature
+    }
+}
+
+// Run by FileTypeChoiceUnderStrace only: chooses the type of the file the environment names.
+TEST(ZPVDBinaryFileTypeSignatureTest, StraceSubject)
+{
+    const char* path = std::getenv("BINARY_SIGNATURE_STRACE_PATH");
+    if (path == nullptr)
+        GTEST_SKIP() << "run by FileTypeChoiceUnderStrace";
+    bool open = false;
+    EXPECT_GE(chosen_file_type(path, open), 0);
+}
+
+// The source's stream is opened once and the signature test reads no more than the type's
+// header length (5 bytes: end 1 plus 4 pattern bytes).
+TEST(ZPVDBinaryFileTypeSignatureTest, FileTypeChoiceUnderStrace)
+{
+    SChoiceFiles files;
+    for (const std::string& path : {files.elf, files.text})
+    {
+        SCOPED_TRACE(path);
+        const std::string trace = files.dir.path + "/trace";
+        int status = -1;
+        vindle_test::run_command(
+            // LeakSanitizer cannot run under ptrace (sanitizer builds).
+            "ASAN_OPTIONS=detect_leaks=0 BINARY_SIGNATURE_STRACE_PATH=" +
+                vindle_test::shell_quoted(path) +
+                " strace -f -qq -y -e trace=openat,read,pread64 -o " +
+                vindle_test::shell_quoted(trace) + " /proc/" + std::to_string(::getpid()) +
+                "/exe --gtest_filter=ZPVDBinaryFileTypeSignatureTest.StraceSubject >/dev/null 2>&1",
+            &status);
+        ASSERT_EQ(status, 0);
+        int opens = 0, reads = 0;
+        std::istringstream lines(vindle_test::read_file(trace));
+        for (std::string line; std::getline(lines, line);)
+        {
+            if (line.find("openat(") != std::string::npos &&
+                line.find("\"" + path + "\"") != std::string::npos)
+                ++opens;
+            // read(fd<path>, "...", count) = n
+            if ((line.find("read(") != std::string::npos) &&
+                line.find("<" + path + ">") != std::string::npos)
+            {
+                ++reads;
+                const std::size_t equals = line.rfind("= ");
+                ASSERT_NE(equals, std::string::npos) << line;
+                EXPECT_LE(std::stoll(line.substr(equals + 2)), 5) << line;
+            }
+        }
+        EXPECT_EQ(opens, 1);
+        EXPECT_GE(reads, 1);
     }
 }
 
