@@ -151,12 +151,20 @@ void DRHDiff::SSideScanner::attach(void* memory, void* buckets, uint32_t side)
     m_ring = static_cast<SPositionedHash*>(memory);
     m_window = reinterpret_cast<uint8_t*>(m_ring + m_capacity);
     m_bucket_ends = static_cast<SBucketEnds*>(buckets) + side;
-    reset();
+    clear_buckets();
+    m_count = m_oldest = 0;
 }
 
 void DRHDiff::SSideScanner::reset()
 {
+    // An empty ring leaves every chain empty: only recorded windows need clearing.
+    if (m_count)
+        clear_buckets();
     m_count = m_oldest = 0;
+}
+
+void DRHDiff::SSideScanner::clear_buckets()
+{
     for (uint64_t b = 0; b < m_buckets; ++b)
         m_bucket_ends[2 * b] = SBucketEnds{no_index, no_index};
 }

@@ -175,6 +175,7 @@ public:
         }
         void hash_up_to(uint64_t limit);
         void roll(uint8_t incoming);
+        void clear_buckets();
 
         uint32_t m_item_size = 1;
         uint64_t m_modulus = 1;
