@@ -126,21 +126,15 @@ int compare_bytes(const char* path_a, const char* path_b, const char* rebuilt,
 {
     // The files are read block by block through their descriptors, as the binary
     // comparison reads them.
-    CZUBFile file_a(name_of(path_a)), file_b(name_of(path_b));
-    if (file_a.Open(CZUBFile::access_read | CZUBFile::flag_open_existing).code() != 0 ||
-        file_b.Open(CZUBFile::access_read | CZUBFile::flag_open_existing).code() != 0)
-        return 2;
-    const ZubSmartPtr<ZubTextEnumerator> text_a(new ZubIODescTextEnumerator(&file_a, 1u << 20));
-    const ZubSmartPtr<ZubTextEnumerator> text_b(new ZubIODescTextEnumerator(&file_b, 1u << 20));
-    const unsigned long long length_a = text_a->get_length(), length_b = text_b->get_length();
-    if (length_a == ZUB_TEXT_NO_POSITION || length_b == ZUB_TEXT_NO_POSITION)
+    vindle_test::FileText file_a(path_a), file_b(path_b);
+    if (!file_a.text || !file_b.text)
         return 2;
     std::vector<vindle_test::PositionalRun::Range> changes;
     {
         vindle_test::PositionalRun run(
-            ZubSmartPtr<Input>(vindle_test::filtered_input(text_a).pointer()),
-            ZubSmartPtr<Input>(vindle_test::filtered_input(text_b).pointer()),
-            vindle_test::PositionalRun::Range(0, 0, length_a, length_b));
+            ZubSmartPtr<Input>(vindle_test::filtered_input(file_a.text).pointer()),
+            ZubSmartPtr<Input>(vindle_test::filtered_input(file_b.text).pointer()),
+            vindle_test::PositionalRun::Range(0, 0, file_a.length, file_b.length));
         if (run.run(algorithm).code() != 0)
             return 3;
         run.collect(changes);

@@ -72,9 +72,7 @@ struct RollingRun : PositionalRun
 private:
     void install()
     {
-        recording->set_coordinate_spaces(inputs[0]->get_coordinate_space(),
-                                         inputs[1]->get_coordinate_space());
-        match = ZubSmartPtr<Zub::Differentiation::Seq::IndirectMatchSpace>(recording.pointer());
+        set_match_space(ZubSmartPtr<Zub::Differentiation::Seq::IndirectMatchSpace>(recording.pointer()));
     }
 };
 

@@ -144,9 +144,7 @@ std::vector<Range> changes_of(const ZPVDBinaryDiffOptions& options, const std::s
     ZubSmartPtr<IndirectMatchSpace> space;
     const ZubSmartPtr<DiffAlgorithm> algorithm = options.get_differentiation_algorithm(space);
     vindle_test::PositionalRun run(a, b);
-    space->set_coordinate_spaces(run.inputs[0]->get_coordinate_space(),
-                                 run.inputs[1]->get_coordinate_space());
-    run.match = space;
+    run.set_match_space(space);
     EXPECT_EQ(run.run(*algorithm).code(), 0);
     std::vector<Range> changes;
     run.collect(changes);
