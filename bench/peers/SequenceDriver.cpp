@@ -18,6 +18,9 @@
 //                                  "changed C0 C1" (changed bytes of A and of B) and, with
 //                                  OUT, writes B rebuilt from A's unchanged stretches and
 //                                  B's changed ones
+//   SequenceDriver rolling-hash A B [OUT]
+//                                  the same with the rolling-hash block matcher
+//                                  (minimal_match 16, max_resync_distance 1048576)
 //
 // The change list counts half lines: line l covers [2l, 2l + 2), so the middle of a line,
 // 2l + 1, lies strictly inside its association or its change and maps without the
@@ -31,7 +34,7 @@
 #include "Zub/zublib/text/ZubTextFile.h"
 #include "Zub/zublin/platform/CZUBFile.h"
 #include "tests/support/LCSInputs.h"
-#include "tests/support/PositionalComparison.h"
+#include "tests/support/RollingHashComparison.h"
 
 #include <cstdio>
 #include <cstring>
@@ -118,27 +121,21 @@ bool read_bytes(const char* path, std::string& bytes)
     return bool(in) || in.eof();
 }
 
-int compare_positional(const char* path_a, const char* path_b, const char* rebuilt)
+int compare_bytes(const char* path_a, const char* path_b, const char* rebuilt,
+                  DiffAlgorithm& algorithm)
 {
     // The files are read block by block through their descriptors, as the binary
     // comparison reads them.
-    CZUBFile file_a(name_of(path_a)), file_b(name_of(path_b));
-    if (file_a.Open(CZUBFile::access_read | CZUBFile::flag_open_existing).code() != 0 ||
-        file_b.Open(CZUBFile::access_read | CZUBFile::flag_open_existing).code() != 0)
-        return 2;
-    const ZubSmartPtr<ZubTextEnumerator> text_a(new ZubIODescTextEnumerator(&file_a, 1u << 20));
-    const ZubSmartPtr<ZubTextEnumerator> text_b(new ZubIODescTextEnumerator(&file_b, 1u << 20));
-    const unsigned long long length_a = text_a->get_length(), length_b = text_b->get_length();
-    if (length_a == ZUB_TEXT_NO_POSITION || length_b == ZUB_TEXT_NO_POSITION)
+    vindle_test::FileText file_a(path_a), file_b(path_b);
+    if (!file_a.text || !file_b.text)
         return 2;
     std::vector<vindle_test::PositionalRun::Range> changes;
     {
         vindle_test::PositionalRun run(
-            ZubSmartPtr<Input>(vindle_test::filtered_input(text_a).pointer()),
-            ZubSmartPtr<Input>(vindle_test::filtered_input(text_b).pointer()),
-            vindle_test::PositionalRun::Range(0, 0, length_a, length_b));
-        ZubSmartPtr<PositionalMatchDiffAlgorithm> algorithm(new PositionalMatchDiffAlgorithm());
-        if (run.run(*algorithm).code() != 0)
+            ZubSmartPtr<Input>(vindle_test::filtered_input(file_a.text).pointer()),
+            ZubSmartPtr<Input>(vindle_test::filtered_input(file_b.text).pointer()),
+            vindle_test::PositionalRun::Range(0, 0, file_a.length, file_b.length));
+        if (run.run(algorithm).code() != 0)
             return 3;
         run.collect(changes);
     }
@@ -176,7 +173,14 @@ int main(int argc, char** argv)
     if (argc == 4 && std::strcmp(argv[1], "lines") == 0)
         return compare_lines(argv[2], argv[3]);
     if ((argc == 4 || argc == 5) && std::strcmp(argv[1], "positional") == 0)
-        return compare_positional(argv[2], argv[3], argc == 5 ? argv[4] : nullptr);
-    std::fprintf(stderr, "usage: SequenceDriver write DIR | lines A B | positional A B [OUT]\n");
+    {
+        ZubSmartPtr<PositionalMatchDiffAlgorithm> algorithm(new PositionalMatchDiffAlgorithm());
+        return compare_bytes(argv[2], argv[3], argc == 5 ? argv[4] : nullptr, *algorithm);
+    }
+    if ((argc == 4 || argc == 5) && std::strcmp(argv[1], "rolling-hash") == 0)
+        return compare_bytes(argv[2], argv[3], argc == 5 ? argv[4] : nullptr,
+                             *vindle_test::rolling_hash_algorithm(16, 1048576));
+    std::fprintf(stderr, "usage: SequenceDriver write DIR | lines A B | positional A B [OUT] | "
+                         "rolling-hash A B [OUT]\n");
     return 1;
 }

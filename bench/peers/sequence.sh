@@ -71,3 +71,28 @@ for pair in same-length one-percent disjoint eight; do
       "'$DRIVER' positional '$a' '$b'" "$peer '$a' '$b'; true"
   done
 done
+
+# The rolling-hash block matcher (SequenceDriver rolling-hash: minimal_match 16,
+# max_resync_distance 1048576), checked as the positional matcher is before timing, then
+# against diff -d and diff. Targets: disjoint and eight at most 2 s each; the 1 % pair has
+# none (every window of both sides is recorded, about 112 million). Last measured, busy
+# machine (3 paired runs, load average 9-11):
+#   one-percent vs diff -d   4.99   (library 7.65 s, no target)
+#   one-percent vs diff      8.66
+#   disjoint    vs diff -d   0.06   (library 1.77 s; target 2 s met; diff -d 28.9 s)
+#   disjoint    vs diff     17.03   (library 1.93 s)
+#   eight       vs diff -d   0.92   (library 0.40 s; target 2 s met)
+#   eight       vs diff      1.20
+for pair in same-length one-percent disjoint eight; do
+  a=$D/$pair.a b=$D/$pair.b
+  "$DRIVER" rolling-hash "$a" "$b" "$D/$pair.rebuilt" >/dev/null
+  cmp "$D/$pair.rebuilt" "$b" || { echo "$pair: rolling-hash rebuilt file differs" >&2; exit 1; }
+  rm -f "$D/$pair.rebuilt"
+done
+for pair in one-percent disjoint eight; do
+  a=$D/$pair.a b=$D/$pair.b
+  for peer in "diff -d" diff; do
+    peer_compare "$pair: rolling-hash vs $peer" "$RUNS" \
+      "'$DRIVER' rolling-hash '$a' '$b'" "$peer '$a' '$b'; true"
+  done
+done

@@ -12,6 +12,8 @@
 #include "Zub/zublib/sequence/TChangeList.h"
 #include "Zub/zublib/sequence/TextFilteredInput.h"
 #include "Zub/zublib/text/ZubDescStrTextEnumerator.h"
+#include "Zub/zublib/text/ZubIODescTextEnumerator.h"
+#include "Zub/zublin/platform/CZUBFile.h"
 #include "tests/support/LCSInputs.h"
 
 #include <random>
@@ -80,6 +82,15 @@ struct PositionalRun
     {
     }
 
+    // Another match space in place of the run's own (the request is in the same identity
+    // coordinates).
+    void set_match_space(const ZubSmartPtr<Zub::Differentiation::Seq::IndirectMatchSpace>& space)
+    {
+        space->set_coordinate_spaces(inputs[0]->get_coordinate_space(),
+                                     inputs[1]->get_coordinate_space());
+        match = space;
+    }
+
     ZubError run(Zub::Differentiation::Seq::DiffAlgorithm& algorithm,
                  Zub::IProgressW* progress = nullptr, ZubRunnableBreaker* breaker = nullptr)
     {
@@ -112,6 +123,27 @@ struct PositionalRun
     Zub::Differentiation::Seq::SComparisonRange request;
     ZubSmartPtr<Zub::Differentiation::Seq::ResultSpace> space;
     ZubSmartPtr<Zub::Differentiation::Seq::IndirectMatchSpace> match;
+};
+
+// A file read block by block through its descriptor, as the binary comparison reads it;
+// `text` is empty when the file cannot be opened or measured.
+struct FileText
+{
+    explicit FileText(const char* path, std::uint32_t block = 1u << 20)
+        : file(ZubDescStr(reinterpret_cast<const std::uint8_t*>(path),
+                          static_cast<std::uint32_t>(std::char_traits<char>::length(path)),
+                          ZubEnc::utf8))
+    {
+        if (file.Open(CZUBFile::access_read | CZUBFile::flag_open_existing).code() != 0)
+            return;
+        text = ZubSmartPtr<ZubTextEnumerator>(new ZubIODescTextEnumerator(&file, block));
+        length = text->get_length();
+        if (length == ZUB_TEXT_NO_POSITION)
+            text.empty();
+    }
+    CZUBFile file;
+    ZubSmartPtr<ZubTextEnumerator> text;
+    unsigned long long length = 0;
 };
 
 // n distinct lines against a copy where each line is, with probability `fraction`,

@@ -5,7 +5,7 @@
 // texts, and one 620 KB line with scattered byte edits; each with min_matched_units 1 and
 // 4, reporting bytes per second and the change count. Then the cost of the chain alone:
 // 1,000,000 associations fed through SMatchSpaceFeeder into the spaces, nothing read.
-#include "tests/support/PositionalComparison.h"
+#include "bench/Zub/zublib/sequence/SequenceBenchFamilies.h"
 
 #include <benchmark/benchmark.h>
 #include <random>
@@ -17,40 +17,9 @@ namespace
 
 using namespace Zub::Differentiation::Seq;
 
-struct SFamily
-{
-    const char* name;
-    std::string a, b;
-};
-
-const std::vector<SFamily>& families()
-{
-    static const std::vector<SFamily> all = []
-    {
-        using namespace vindle_test;
-        std::vector<SFamily> made;
-        const auto add = [&made](const char* name, const SGeneratedPair& pair)
-        { made.push_back({name, joined(pair.a), joined(pair.b)}); };
-        add("one-percent", edited_family(1, 1000000, 0.01));
-        add("same-length", same_length_family(3, 1000000, 0.01));
-        add("every-line", every_line_changed(2, 100000));
-        add("half", edited_family(5, 100000, 0.5));
-        add("eight-texts", handful_family(4, 100000, 8, 10000));
-        SFamily line{"long-line", long_line_family(6, 100000, 500, 0).first, {}};
-        line.a.resize(620 * 1024, 'x');
-        line.b = line.a;
-        std::mt19937_64 rng(6);
-        for (size_t i = 0; i < line.b.size() / 1000; ++i)
-            line.b[rng() % line.b.size()] ^= 0x20;
-        made.push_back(line);
-        return made;
-    }();
-    return all;
-}
-
 void BM_PositionalMatch(benchmark::State& state)
 {
-    const SFamily& family = families()[size_t(state.range(0))];
+    const vindle_bench::SFamily& family = vindle_bench::sequence_families()[size_t(state.range(0))];
     const uint32_t min_matched = uint32_t(state.range(1));
     ZubSmartPtr<PositionalMatchDiffAlgorithm> algorithm(new PositionalMatchDiffAlgorithm());
     ZubSmartPtr<PositionalMatchDiffAlgorithm::SParameters> params(

@@ -110,7 +110,7 @@ bool SZPVindleFileTypesOptions::matches_source(SSourceCachedInformation& source)
     return !specific || specific->matches_constraints(source);
 }
 
-std::uint32_t SZPVindleFileTypesOptions::get_binary_header_maximal_length() const
+std::uint64_t SZPVindleFileTypesOptions::get_binary_header_maximal_length() const
 {
     return options ? options->get_binary_header_maximal_length() : 0;
 }

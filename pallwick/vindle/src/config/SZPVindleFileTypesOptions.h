@@ -50,7 +50,7 @@ public:
     // source; false without URL, or when the patterns do not compile.
     bool matches_source(SSourceCachedInformation& source) const;
     // The specific options' value; 0 without them.
-    std::uint32_t get_binary_header_maximal_length() const;
+    std::uint64_t get_binary_header_maximal_length() const;
 
     // Throw ZubError 1029 for another class. Copying makes a new specific-options object of
     // the source's class and drops the compiled masks.

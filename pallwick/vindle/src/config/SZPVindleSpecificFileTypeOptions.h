@@ -20,8 +20,9 @@ public:
         (void)source;
         return true;
     }
-    // How many leading bytes of a file the constraints read; 0 by default.
-    virtual std::uint32_t get_binary_header_maximal_length() const { return 0; }
+    // How many leading bytes of a file the constraints read; 0 by default. 64-bit: a
+    // signature may begin at any offset below 2^32.
+    virtual std::uint64_t get_binary_header_maximal_length() const { return 0; }
 
     // Registered, so that the kinds' records name this class as their base.
     wxDECLARE_ABSTRACT_CLASS(SZPVindleSpecificFileTypeOptions);

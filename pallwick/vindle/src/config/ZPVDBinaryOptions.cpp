@@ -1,8 +1,16 @@
 // Binary comparison and binary file-type options: construction, comparison and XML.
 #include "pallwick/vindle/src/config/ZPVDBinaryOptions.h"
 
+#include "Zub/zublib/sequence/DRHDiff.h"
+#include "Zub/zublib/sequence/PositionalMatchDiffAlgorithm.h"
+#include "Zub/zublib/text/ZubHexBytes.h"
+#include "pallwick/vindle/src/config/SZPVindleAllDocumentsOptions.h"
 #include "pallwick/common/src/config/ZPXmlList.h"
 #include "pallwick/common/src/config/ZPXmlValues.h"
+#include "pallwick/vindle/src/document/SSourceCachedInformation.h"
+
+#include <algorithm>
+#include <vector>
 
 wxIMPLEMENT_DYNAMIC_CLASS(ZPVDBinaryDiffOptions, IZPConfigurationObject);
 wxIMPLEMENT_DYNAMIC_CLASS(ZPVDBinaryFileTypeOptions, SZPVindleSpecificFileTypeOptions);
@@ -79,6 +87,53 @@ IZPConfigurationObject& ZPVDBinaryDiffOptions::operator=(const IZPConfigurationO
     return IZPConfigurationObject::operator=(object);
 }
 
+bool ZPVDBinaryDiffOptions::is_subpart_equal(const IZPConfigurationObject& object, int part) const
+{
+    if (!object.IsKindOf(wxCLASSINFO(ZPVDBinaryDiffOptions)))
+        return false;
+    if (part == 0)
+        return *this == object;
+    return part == 1 && comparison == static_cast<const ZPVDBinaryDiffOptions&>(object).comparison;
+}
+
+ZubSmartPtr<Zub::Differentiation::Seq::DiffAlgorithm>
+ZPVDBinaryDiffOptions::get_differentiation_algorithm(
+    ZubSmartPtr<Zub::Differentiation::Seq::IndirectMatchSpace>& space) const
+{
+    using namespace Zub::Differentiation::Seq;
+    space = ZubSmartPtr<IndirectMatchSpace>(new IndirectMatchSpace());
+    if (comparison.resync_after_change)
+    {
+        ZubSmartPtr<DRHDiff> matcher(new DRHDiff());
+        ZubSmartPtr<DRHDiff::SParameters> parameters(new DRHDiff::SParameters());
+        parameters->max_resync_distance = comparison.max_resync_distance;
+        parameters->minimal_match = comparison.minimal_match;
+        matcher->set_parameters(ZubSmartPtr<Zub::AlgorithmSpecificInfo>(parameters.pointer()));
+        return ZubSmartPtr<DiffAlgorithm>(matcher.pointer());
+    }
+    ZubSmartPtr<PositionalMatchDiffAlgorithm> matcher(new PositionalMatchDiffAlgorithm());
+    ZubSmartPtr<PositionalMatchDiffAlgorithm::SParameters> parameters(
+        new PositionalMatchDiffAlgorithm::SParameters());
+    parameters->min_matched_units = comparison.minimal_match;
+    matcher->set_parameters(ZubSmartPtr<Zub::AlgorithmSpecificInfo>(parameters.pointer()));
+    return ZubSmartPtr<DiffAlgorithm>(matcher.pointer());
+}
+
+bool ZPVDBinaryDiffOptions::involves_new_differentiation(const SZPVindleAllDocumentsOptions& before,
+                                                         const SZPVindleAllDocumentsOptions& after)
+{
+    if (SZPVindleAllDocumentsOptions::shared_comparison_options_differ(before, after))
+        return true;
+    const ZPVDBinaryDiffOptions defaults;
+    const auto comparison_of = [&defaults](const SZPVindleAllDocumentsOptions& set)
+    {
+        const auto* options =
+            dynamic_cast<const ZPVDBinaryDiffOptions*>(set.get_document_type_options(utf8("binaries"), false));
+        return options ? &options->comparison : &defaults.comparison;
+    };
+    return !(*comparison_of(before) == *comparison_of(after));
+}
+
 int ZPVDBinaryDiffOptions::save_to_xml(XmlSerializer& serializer, const ZubDescStr& name,
                                        Element parent, int mode) const
 {
@@ -108,6 +163,12 @@ IZPConfigurationObject& ZPVDBinaryFileTypeOptions::SField::operator=(
     length = other.length;
     dynamic = other.dynamic;
     return IZPConfigurationObject::operator=(object);
+}
+
+bool ZPVDBinaryFileTypeOptions::SField::is_subpart_equal(const IZPConfigurationObject& object,
+                                                        int) const
+{
+    return object.IsKindOf(wxCLASSINFO(SField)) && *this == object;
 }
 
 int ZPVDBinaryFileTypeOptions::SField::save_to_xml(XmlSerializer& serializer,
@@ -152,11 +213,124 @@ IZPConfigurationObject& ZPVDBinaryFileTypeOptions::operator=(const IZPConfigurat
     const ZPVDBinaryFileTypeOptions& other = of_class<ZPVDBinaryFileTypeOptions>(object);
     if (&other != this)
     {
-        signature = other.signature;
-        dynamic_fields_script = other.dynamic_fields_script;
         fields = other.fields;
+        signature = other.signature;
+        m_compiled = SCompiledSignature();
+        dynamic_fields_script = other.dynamic_fields_script;
     }
     return IZPConfigurationObject::operator=(object);
+}
+
+bool ZPVDBinaryFileTypeOptions::is_subpart_equal(const IZPConfigurationObject& object, int) const
+{
+    return *this == object;
+}
+
+namespace
+{
+// Two digits per byte, high half first; false for another character or an odd count
+// (fnHexDecodeBytes reads any character as a digit).
+bool decode_hexadecimal(const ZubDescStr& text, std::string& bytes)
+{
+    const std::uint64_t count = text.get_char_count();
+    if (count % 2)
+        return false;
+    std::string digits;
+    digits.reserve(count);
+    for (std::uint64_t i = 0; i < count; ++i)
+    {
+        const std::uint32_t c = text.get_char_at(i);
+        if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f')))
+            return false;
+        digits += char(c);
+    }
+    bytes.resize(count / 2);
+    fnHexDecodeBytes(digits.data(), bytes.data(), bytes.size());
+    return true;
+}
+
+// Whether `pattern` under `mask` occurs at an offset from `first` to `last` of the bytes
+// `stream` holds from offset 0, reading no byte past last + mask length. Blocks slide so
+// that a far `last` does not need the whole header in memory.
+bool find_masked(CZUBIODesc& stream, const std::string& mask, const std::string& pattern,
+                 std::uint64_t first, std::uint64_t last)
+{
+    const std::uint64_t width = mask.size();
+    const std::uint64_t block = 1u << 16;
+    std::vector<std::uint8_t> bytes;
+    std::uint64_t held_from = first; // file offset of bytes[0]
+    if (stream.Seek(std::int64_t(first), CFileSeekFromStart).code() >= 1000)
+        return false;
+    bool ended = false;
+    for (std::uint64_t offset = first; offset <= last; ++offset)
+    {
+        // Enough bytes for this offset, unless the file ends before them.
+        while (!ended && held_from + bytes.size() < offset + width)
+        {
+            if (offset > held_from)
+            {
+                bytes.erase(bytes.begin(), bytes.begin() + std::ptrdiff_t(offset - held_from));
+                held_from = offset;
+            }
+            const std::uint64_t want =
+                std::min<std::uint64_t>(block, last + width - (held_from + bytes.size()));
+            const std::size_t had = bytes.size();
+            bytes.resize(had + want);
+            std::uint64_t read = 0;
+            if (stream.Read(bytes.data() + had, want, &read).code() >= 1000)
+                return false;
+            bytes.resize(had + std::size_t(read));
+            ended = read == 0;
+        }
+        if (held_from + bytes.size() < offset + width)
+            return false;
+        const std::uint8_t* at = bytes.data() + (offset - held_from);
+        bool equal = true;
+        for (std::uint64_t k = 0; k < width && equal; ++k)
+            equal = (std::uint8_t(mask[k]) & (at[k] ^ std::uint8_t(pattern[k]))) == 0;
+        if (equal)
+            return true;
+    }
+    return false;
+}
+} // namespace
+
+bool ZPVDBinaryFileTypeOptions::matches_constraints(SSourceCachedInformation& source) const
+{
+    if (signature.signature.is_empty())
+        return true;
+    if (!m_compiled.ready)
+    {
+        SCompiledSignature compiled;
+        if (!decode_hexadecimal(signature.mask, compiled.mask) ||
+            !decode_hexadecimal(signature.signature, compiled.pattern))
+            throw ZubError(1003, "compile_signature");
+        compiled.ready = true;
+        m_compiled = std::move(compiled);
+    }
+    if (!source.stream || m_compiled.mask.size() > m_compiled.pattern.size() ||
+        signature.end <= signature.start)
+        return false;
+    if (m_compiled.mask.empty())
+        return true;
+    try
+    {
+        return find_masked(*source.stream, m_compiled.mask, m_compiled.pattern, signature.start,
+                           std::uint64_t(signature.end) - 1);
+    }
+    catch (const ZubError&)
+    {
+        // A header that cannot be read is not recognised.
+        ZubError::clear_thread_description();
+        return false;
+    }
+}
+
+std::uint64_t ZPVDBinaryFileTypeOptions::get_binary_header_maximal_length() const
+{
+    if (signature.signature.is_empty())
+        return 0;
+    return std::uint64_t(signature.end) + signature.signature.get_char_count() / 2;
 }
 
 int ZPVDBinaryFileTypeOptions::save_to_xml(XmlSerializer& serializer, const ZubDescStr& name,

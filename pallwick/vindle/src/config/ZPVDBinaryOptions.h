@@ -11,10 +11,15 @@
 
 #include "Zub/zublib/core/CZUBList.h"
 #include "Zub/zublib/core/NQBinaryDataPresentation.h"
+#include "Zub/zublib/sequence/DiffAlgorithm.h"
+#include "Zub/zublib/sequence/IndirectMatchSpace.h"
 #include "pallwick/common/src/config/ZPConfig.h"
 #include "pallwick/vindle/src/config/SZPVindleSpecificFileTypeOptions.h"
 
 #include <cstdint>
+#include <string>
+
+class SZPVindleAllDocumentsOptions;
 
 // The binary comparison options of an options set ("binaries").
 class ZPVDBinaryDiffOptions : public ZPCounted<IZPConfigurationObject>
@@ -67,6 +72,21 @@ public:
     // Throw ZubError 1029 for another class.
     bool operator==(const IZPConfigurationObject& other) const override;
     IZPConfigurationObject& operator=(const IZPConfigurationObject& other) override;
+    // False for another class; part 0: operator==; part 1: the comparison records only;
+    // any other part: false.
+    bool is_subpart_equal(const IZPConfigurationObject& other, int part) const override;
+
+    // What compares two byte sequences under these options, new on every call: the
+    // rolling-hash block matcher at its defaults but for max_resync_distance and
+    // minimal_match when resync_after_change is set, else the positional match with
+    // min_matched_units minimal_match; `space` receives a new, empty indirect match space.
+    ZubSmartPtr<Zub::Differentiation::Seq::DiffAlgorithm>
+    get_differentiation_algorithm(ZubSmartPtr<Zub::Differentiation::Seq::IndirectMatchSpace>& space) const;
+    // Whether a binary comparison made under `before` must be made again under `after`:
+    // false only when their shared documents options (loading filters, file types) and the
+    // comparison records of their binary options (defaults for a set without) are equal.
+    static bool involves_new_differentiation(const SZPVindleAllDocumentsOptions& before,
+                                             const SZPVindleAllDocumentsOptions& after);
 
     int save_to_xml(XmlSerializer& serializer, const ZubDescStr& name, Element parent,
                     int mode) const override;
@@ -117,6 +137,8 @@ public:
 
         bool operator==(const IZPConfigurationObject& other) const override;
         IZPConfigurationObject& operator=(const IZPConfigurationObject& other) override;
+        // Equality whatever the part; false for another class.
+        bool is_subpart_equal(const IZPConfigurationObject& other, int part) const override;
         int save_to_xml(XmlSerializer& serializer, const ZubDescStr& name, Element parent,
                         int mode) const override;
         int load_from_xml(XmlSerializer& serializer, const ZubDescStr& name,
@@ -136,13 +158,38 @@ public:
     // "binaries".
     ZubDescStr get_document_type_name() const override;
 
+    // The signature test over the source's open stream, read from offset 0: true without
+    // signature; else true when the pattern, under the mask, occurs at an offset from
+    // `start` to `end` - 1 (an empty mask: at any of them, an empty file included). Only the
+    // mask's length is compared; a mask longer than the pattern never matches. False
+    // without stream or when reading fails. A pattern or mask that is not hexadecimal
+    // throws ZubError 1003 "compile_signature" and is compiled again at the next test.
+    bool matches_constraints(SSourceCachedInformation& source) const override;
+    // 0 without signature, else `end` plus the pattern's bytes: enough for the last
+    // offset tried.
+    std::uint64_t get_binary_header_maximal_length() const override;
+
+    // Throw ZubError 1029 for another class. Copying empties the compiled signature.
     bool operator==(const IZPConfigurationObject& other) const override;
     IZPConfigurationObject& operator=(const IZPConfigurationObject& other) override;
+    // operator== whatever the part.
+    bool is_subpart_equal(const IZPConfigurationObject& other, int part) const override;
     int save_to_xml(XmlSerializer& serializer, const ZubDescStr& name, Element parent,
                     int mode) const override;
     int load_from_xml(XmlSerializer& serializer, const ZubDescStr& name, Element parent) override;
 
     wxDECLARE_DYNAMIC_CLASS(ZPVDBinaryFileTypeOptions);
+
+private:
+    // The signature decoded on the first test: a cache, never saved, compared or copied;
+    // built on the main thread only.
+    struct SCompiledSignature
+    {
+        bool ready = false;
+        std::string mask;
+        std::string pattern;
+    };
+    mutable SCompiledSignature m_compiled;
 };
 
 int SaveDataPresentationToXML(XmlSerializer& serializer, XmlSerializer::Element parent,

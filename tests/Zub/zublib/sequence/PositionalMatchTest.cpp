@@ -7,6 +7,7 @@
 // peers.
 #include "Zub/zublib/sequence/PositionalMatchDiffAlgorithm.h"
 
+#include "tests/Zub/zublib/sequence/AlgorithmRunSupport.h"
 #include "tests/Zub/zublib/sequence/SequenceTestLists.h"
 #include "tests/Zub/zublib/text/TextEnumeratorTestSupport.h"
 #include "tests/support/PositionalComparison.h"
@@ -52,46 +53,10 @@ std::vector<Range> compare(const std::string& a, const std::string& b, uint32_t 
     return changes;
 }
 
-class Progress final : public Zub::IProgressW
-{
-public:
-    void set_value(uint64_t value) override { values.push_back(value); }
-    std::vector<uint64_t> values;
-};
-
-class Breaker final : public ZubRunnableBreaker
-{
-public:
-    explicit Breaker(int refuse_at = -1) : m_refuse_at(refuse_at) {}
-    bool vrb_yield() override { return ++asked != m_refuse_at; }
-    int asked = 0;
-
-private:
-    int m_refuse_at;
-};
-
-bool description_is_clear()
-{
-    return ZubError::get_thread_description().message.is_empty();
-}
-
-// A filtered input that counts its run measurements and may fail them with a code.
-class CountingInput final : public TextFilteredInput
-{
-public:
-    ZubError count_equal_forward(Context& mine, Input* other, Context& others, ull start0,
-                                 ull start1, ull& length, Zub::IProgressW* progress,
-                                 ZubRunnableBreaker* breaker, const ull* limits) override
-    {
-        ++measurements;
-        if (fail_with)
-            return ZubError(fail_with, "measurement failed");
-        return TextFilteredInput::count_equal_forward(mine, other, others, start0, start1, length,
-                                                      progress, breaker, limits);
-    }
-    int measurements = 0;
-    int fail_with = 0;
-};
+using Progress = vindle_test::RecordingProgress;
+using Breaker = vindle_test::RefusingBreaker;
+using vindle_test::CountingInput;
+using vindle_test::description_is_clear;
 
 struct CountingPair
 {

@@ -25,7 +25,7 @@ class HeaderLengthOptions : public ZPCounted<SZPVindleSpecificFileTypeOptions>
 public:
     std::uint32_t length = 0;
     ZubDescStr get_document_type_name() const override { return ZubDescStr("binaries"); }
-    std::uint32_t get_binary_header_maximal_length() const override { return length; }
+    std::uint64_t get_binary_header_maximal_length() const override { return length; }
     bool operator==(const IZPConfigurationObject& other) const override
     {
         return length == of_class<HeaderLengthOptions>(other).length;

@@ -20,7 +20,7 @@ public:
     bool accept = false;
     ZubDescStr get_document_type_name() const override { return u8("picky"); }
     bool matches_constraints(SSourceCachedInformation&) const override { return accept; }
-    std::uint32_t get_binary_header_maximal_length() const override { return 12; }
+    std::uint64_t get_binary_header_maximal_length() const override { return 12; }
     bool operator==(const IZPConfigurationObject& other) const override
     {
         return accept == of_class<TestPickyOptions>(other).accept;

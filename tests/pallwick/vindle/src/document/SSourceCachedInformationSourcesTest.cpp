@@ -34,7 +34,7 @@ public:
         source.stream->Read(bytes, 5, &read);
         return read == 5 && std::string(bytes, 5) == "MAGIC";
     }
-    std::uint32_t get_binary_header_maximal_length() const override { return 5; }
+    std::uint64_t get_binary_header_maximal_length() const override { return 5; }
     bool operator==(const IZPConfigurationObject& other) const override { return this == &other; }
     IZPConfigurationObject& operator=(const IZPConfigurationObject& other) override
     {

@@ -1,0 +1,636 @@
+// The rolling-hash block matcher: side scanners, the search for the next equal zone, and
+// the run that feeds the zones in increasing order.
+#include "Zub/zublib/sequence/DRHDiff.h"
+
+#include <algorithm>
+#include <new>
+
+namespace Zub::Differentiation::Seq
+{
+
+wxClassInfo DRHDiff::SParameters::ms_classInfo(wxT("DRHDiff::SParameters"),
+                                               &AlgorithmSpecificInfo::ms_classInfo, nullptr,
+                                               int(sizeof(DRHDiff::SParameters)), nullptr);
+wxClassInfo* DRHDiff::SParameters::GetClassInfo() const
+{
+    return &ms_classInfo;
+}
+
+ZubSmartPtr<AlgorithmSpecificInfo, 0> DRHDiff::SParameters::asi_clone() const
+{
+    auto* copy = new SParameters();
+    copy->Ref(*this);
+    copy->sampling_bits = sampling_bits;
+    copy->max_resync_distance = max_resync_distance;
+    copy->minimal_match = minimal_match;
+    copy->changes_limit = changes_limit;
+    copy->reserved = reserved;
+    return ZubSmartPtr<AlgorithmSpecificInfo, 0>(copy);
+}
+
+void DRHDiff::set_parameters(const ZubSmartPtr<AlgorithmSpecificInfo>& parameters)
+{
+    // Checked in every build: another class read as SParameters would give garbage.
+    const AlgorithmSpecificInfo* info = parameters.pointer();
+    if (!info || !info->IsKindOf(&SParameters::ms_classInfo))
+        throw ZubError(1003, "in DRHDiff::set_parameters, the parameters are not "
+                             "DRHDiff::SParameters");
+    const auto* given = static_cast<const SParameters*>(info);
+    if (given == &m_parameters)
+        return;
+    m_parameters.Ref(*given);
+    m_parameters.sampling_bits = given->sampling_bits;
+    m_parameters.max_resync_distance = given->max_resync_distance;
+    m_parameters.minimal_match = given->minimal_match;
+    m_parameters.changes_limit = given->changes_limit;
+    m_parameters.reserved = given->reserved;
+}
+
+void DRHDiff::MonotoneProgress::set_value(uint64_t value)
+{
+    if (value <= m_last)
+        return;
+    m_last = value;
+    if (m_receiver)
+        m_receiver->set_value(value - m_base);
+}
+
+uint64_t DRHDiff::largest_prime_up_to_power(uint32_t bits)
+{
+    if (bits == 0)
+        return 1;
+    for (uint64_t n = uint64_t(1) << std::min(bits, 32u); n >= 2; --n)
+    {
+        bool prime = true;
+        for (uint64_t d = 2; d * d <= n; ++d)
+            if (n % d == 0)
+            {
+                prime = false;
+                break;
+            }
+        if (prime)
+            return n;
+    }
+    return 1;
+}
+
+uint32_t DRHDiff::bucket_count(uint64_t capacity)
+{
+    uint32_t bits = 0;
+    while (bits < 64 && (capacity >> bits) != 0)
+        ++bits;
+    // "Below 2^b": 2^b itself is prime only for b = 1, which gives the one bucket 2 would.
+    return bits <= 1 ? 1u : uint32_t(largest_prime_up_to_power(bits));
+}
+
+// ---- Byte reader -------------------------------------------------------------------------
+
+void DRHDiff::SByteReader::seek(uint64_t position)
+{
+    if (m_at)
+    {
+        // Within the block held: no new read.
+        const uint64_t block_start = m_position - uint64_t(m_at - m_block.get_data());
+        if (position >= block_start && position < m_position + uint64_t(m_stop - m_at))
+        {
+            m_at = m_block.get_data() + (position - block_start);
+            m_position = position;
+            return;
+        }
+    }
+    m_position = position;
+    m_at = m_stop = nullptr;
+}
+
+void DRHDiff::SByteReader::load()
+{
+    m_text->get_block_at_position(m_position, m_block);
+    if (m_block.is_empty())
+        throw ZubError(1005, "the compared text ends before its range");
+    m_at = m_block.get_data();
+    m_stop = m_at + m_block.get_length();
+}
+
+// ---- Side scanner ------------------------------------------------------------------------
+
+namespace
+{
+uint64_t aligned(uint64_t bytes)
+{
+    return (bytes + 7) & ~uint64_t(7);
+}
+} // namespace
+
+uint64_t DRHDiff::SSideScanner::configure(const ZubSmartPtr<ZubTextEnumerator>& text,
+                                          uint64_t start, uint64_t end, uint32_t item_size,
+                                          const SParameters& parameters)
+{
+    m_item_size = item_size;
+    m_modulus = sampling_modulus(parameters.sampling_bits);
+    const uint64_t items = (end - start) / item_size;
+    m_capacity = std::max<uint64_t>(1, std::min<uint64_t>(parameters.max_resync_distance, items));
+    set_bucket_count(DRHDiff::bucket_count(m_capacity));
+    const uint64_t hash_length = uint64_t(parameters.minimal_match) * item_size;
+    m_hasher.set_hash_length(uint32_t(std::min<uint64_t>(hash_length, 0xFFFFFFFFu)));
+    m_window_bytes = hash_length <= end - start ? hash_length : 0;
+    m_scan_start = m_next_window = start;
+    m_range_end = end;
+    m_count = m_oldest = 0;
+    m_reader.set_text(text);
+    return aligned(m_capacity * sizeof(SPositionedHash) + m_window_bytes);
+}
+
+void DRHDiff::SSideScanner::set_bucket_count(uint32_t buckets)
+{
+    m_buckets = buckets;
+    m_bucket_magic = ~uint64_t(0) / m_buckets + 1;
+}
+
+void DRHDiff::SSideScanner::attach(void* memory, void* buckets, uint32_t side)
+{
+    m_ring = static_cast<SPositionedHash*>(memory);
+    m_window = reinterpret_cast<uint8_t*>(m_ring + m_capacity);
+    m_bucket_ends = static_cast<SBucketEnds*>(buckets) + side;
+    clear_buckets();
+    m_count = m_oldest = 0;
+}
+
+void DRHDiff::SSideScanner::reset()
+{
+    // An empty ring leaves every chain empty: only recorded windows need clearing.
+    if (m_count)
+        clear_buckets();
+    m_count = m_oldest = 0;
+}
+
+void DRHDiff::SSideScanner::clear_buckets()
+{
+    for (uint64_t b = 0; b < m_buckets; ++b)
+        m_bucket_ends[2 * b] = SBucketEnds{no_index, no_index};
+}
+
+uint64_t DRHDiff::SSideScanner::limit_from(uint64_t position) const
+{
+    // 64-bit throughout: distance, item size and modulus are each bounded, their product
+    // is not below 2^32.
+    const uint64_t reach = m_modulus * (m_capacity * m_item_size);
+    return m_range_end - position <= reach ? m_range_end : position + reach;
+}
+
+inline void DRHDiff::SSideScanner::roll(uint8_t incoming)
+{
+    const uint8_t outgoing = m_window[m_window_at];
+    m_window[m_window_at] = incoming;
+    if (++m_window_at == m_window_bytes)
+        m_window_at = 0;
+    m_hash = m_hasher.compute_next_hash(m_hash, outgoing, incoming);
+}
+
+void DRHDiff::SSideScanner::restart(uint64_t position)
+{
+    reset();
+    m_scan_start = position;
+    const uint64_t limit = limit_from(position);
+    const uint64_t length = m_window_bytes;
+    if (length == 0 || position > limit || limit - position < length)
+    {
+        m_next_window = position;
+        return;
+    }
+    m_reader.seek(position);
+    m_hash = 0;
+    std::fill(m_window, m_window + length, uint8_t(0));
+    m_window_at = 0;
+    for (uint64_t i = 0; i < length; ++i)
+        roll(m_reader.next());
+    m_next_window = position;
+    hash_up_to(limit);
+}
+
+void DRHDiff::SSideScanner::advance(uint64_t position)
+{
+    if (m_count == 0 || entry(m_count - 1).position < position)
+    {
+        restart(position);
+        return;
+    }
+    // FIFO rings and chains: the oldest window is the head of its bucket's chain.
+    while (m_count && m_ring[m_oldest].position < position)
+    {
+        const SPositionedHash& dropped = m_ring[m_oldest];
+        SBucketEnds& ends = ends_of(dropped.hash);
+        ends.head = dropped.next;
+        if (dropped.next == no_index)
+            ends.tail = no_index;
+        if (++m_oldest == m_capacity)
+            m_oldest = 0;
+        --m_count;
+    }
+    m_scan_start = position;
+    const uint64_t limit = limit_from(position);
+    if (position <= limit && limit - position >= m_window_bytes)
+        hash_up_to(limit);
+}
+
+void DRHDiff::SSideScanner::hash_up_to(uint64_t limit)
+{
+    const uint64_t length = m_window_bytes;
+    if (length == 0)
+        return;
+    while (m_next_window + length <= limit && m_count < m_capacity)
+    {
+        if (m_modulus == 1 || m_hash % m_modulus == 0)
+        {
+            uint64_t index = uint64_t(m_oldest) + m_count;
+            if (index >= m_capacity)
+                index -= m_capacity;
+            m_ring[index] = {m_next_window, m_hash, no_index};
+            SBucketEnds& ends = ends_of(m_hash);
+            if (ends.tail == no_index)
+                ends.head = uint32_t(index);
+            else
+                m_ring[ends.tail].next = uint32_t(index);
+            ends.tail = uint32_t(index);
+            ++m_count;
+        }
+        m_next_window += m_item_size;
+        if (m_next_window + length > m_range_end)
+            break;
+        for (uint32_t i = 0; i < m_item_size; ++i)
+            roll(m_reader.next());
+    }
+}
+
+// ---- The run -----------------------------------------------------------------------------
+
+namespace
+{
+
+constexpr int64_t no_candidate = INT64_MIN;
+
+// Fails the run with `code` and no stale description.
+ZubError fail(int code)
+{
+    ZubError::clear_thread_description();
+    return ZubError(code);
+}
+
+// The equal zones verified during one search. The scan starts stay put while a search
+// walks k, so the run of equal units through a point is the same from any point of it:
+// later windows of a zone already measured are not measured again, which keeps a far
+// candidate met at every k from costing its length each time.
+class SVerifiedZones
+{
+public:
+    void clear() { m_used = m_next = 0; }
+    bool find(uint64_t q0, uint64_t q1, uint64_t& backward, uint64_t& forward) const
+    {
+        for (uint32_t i = 0; i < m_used; ++i)
+        {
+            const SZone& z = m_zones[i];
+            if (q0 - q1 == z.diagonal && q0 >= z.start0 && q0 <= z.end0)
+            {
+                backward = q0 - z.start0;
+                forward = z.end0 - q0;
+                return true;
+            }
+        }
+        return false;
+    }
+    void add(uint64_t q0, uint64_t q1, uint64_t backward, uint64_t forward)
+    {
+        m_zones[m_next] = {q0 - q1, q0 - backward, q0 + forward};
+        m_next = (m_next + 1) % size;
+        m_used = std::min(m_used + 1, size);
+    }
+
+private:
+    static constexpr uint32_t size = 8;
+    struct SZone
+    {
+        uint64_t diagonal, start0, end0;
+    };
+    SZone m_zones[size] = {};
+    uint32_t m_used = 0;
+    uint32_t m_next = 0;
+};
+
+struct SCandidate
+{
+    int64_t score = no_candidate;
+    SRange2<unsigned long long> zone;
+};
+
+// One run's state, all of it local to differentiate.
+struct SRun
+{
+    Input* inputs[2];
+    Input::Context* contexts[2];
+    DRHDiff::SSideScanner* scanners[2];
+    IMatchSpace* match;
+    DRHDiff::MonotoneProgress* progress;
+    ZubRunnableBreaker* breaker;
+    unsigned long long ends[2];
+    uint64_t hash_length;
+    uint32_t slides = 0;
+    SVerifiedZones verified;
+
+    // The run of equal units through (q0, q1) within the scan starts and range ends.
+    ZubError measure(uint64_t q0, uint64_t q1, uint64_t& backward, uint64_t& forward)
+    {
+        if (verified.find(q0, q1, backward, forward))
+            return ZubError(0);
+        const unsigned long long lower[2] = {scanners[0]->scan_start(), scanners[1]->scan_start()};
+        unsigned long long back = 0, ahead = 0;
+        ZubError code = inputs[0]->count_equal_backward(*contexts[0], inputs[1], *contexts[1], q0,
+                                                        q1, back, nullptr, breaker, lower);
+        if (code.code() >= 1000)
+            return code;
+        code = inputs[0]->count_equal_forward(*contexts[0], inputs[1], *contexts[1], q0, q1, ahead,
+                                              progress, breaker, ends);
+        if (code.code() >= 1000)
+            return code;
+        backward = back;
+        forward = ahead;
+        verified.add(q0, q1, backward, forward);
+        return ZubError(0);
+    }
+
+    // Score of a zone of `length` starting at `entry_start` on the entry's side and
+    // `chain_start` on the other: its length less the chain side's distance from the scan
+    // start, weighted by the match space with the points in (entry, chain) order and the
+    // origin in side order.
+    int64_t score(uint64_t entry_start, uint64_t chain_start, uint64_t length) const
+    {
+        const SPoint2<unsigned long long> origin(scanners[0]->scan_start(),
+                                                 scanners[1]->scan_start());
+        const auto start = match->get_weighted_coordinates({entry_start, chain_start}, &origin);
+        const auto end =
+            match->get_weighted_coordinates({entry_start + length, chain_start + length}, &origin);
+        return int64_t(end[0] - start[0] - start[1]);
+    }
+
+    // Looks the k-th oldest window of side d up in the other side's chain.
+    ZubError look_up(int d, uint32_t k, SCandidate& best)
+    {
+        const DRHDiff::SPositionedHash entry = scanners[d]->entry(k);
+        const DRHDiff::SSideScanner& other = *scanners[1 - d];
+        for (uint32_t i = other.chain_head(entry.hash); i != DRHDiff::no_index; i = other.at(i).next)
+        {
+            const DRHDiff::SPositionedHash& chained = other.at(i);
+            if (chained.hash != entry.hash)
+                continue;
+            const uint64_t q0 = d == 0 ? entry.position : chained.position;
+            const uint64_t q1 = d == 0 ? chained.position : entry.position;
+            uint64_t backward = 0, forward = 0;
+            const ZubError code = measure(q0, q1, backward, forward);
+            if (code.code() >= 1000)
+                return code;
+            const uint64_t c = chained.position;
+            const SRange1<unsigned long long> tight = inputs[0]->tighten_range_to_legitimate(
+                *contexts[0], SRange1<unsigned long long>(c - backward, c + forward));
+            backward = c - tight.start;
+            forward = tight.end - c;
+            const uint64_t length = backward + forward;
+            if (length < hash_length)
+                continue;
+            if (c - backward == ~uint64_t(0))
+                break;
+            const uint64_t entry_start = entry.position - backward;
+            const uint64_t chain_start = c - backward;
+            const int64_t s = score(entry_start, chain_start, length);
+            if (s > best.score)
+            {
+                best.score = s;
+                best.zone = d == 0 ? SRange2<unsigned long long>(entry_start, chain_start,
+                                                                 entry_start + length,
+                                                                 chain_start + length)
+                                   : SRange2<unsigned long long>(chain_start, entry_start,
+                                                                 chain_start + length,
+                                                                 entry_start + length);
+            }
+            break;
+        }
+        return ZubError(0);
+    }
+
+    // No candidate at all: both look-aheads move on by one recorded window.
+    ZubError slide(uint32_t k)
+    {
+        for (DRHDiff::SSideScanner* scanner : scanners)
+        {
+            if (scanner->count() > k + 1)
+                scanner->advance(scanner->entry(k + 1).position);
+            else
+                scanner->reset();
+        }
+        // A window is looked up in the other side's bucket and dropped from its own, on
+        // one line, some slides from now.
+        for (int d = 0; d < 2; ++d)
+        {
+            if (scanners[d]->count() > k + 16)
+                scanners[d]->prefetch(scanners[d]->entry(k + 16).hash);
+            scanners[d]->prefetch_next_record();
+        }
+        verified.clear();
+        progress->set_value(scanners[0]->scan_start() + scanners[1]->scan_start());
+        if (++slides == DRHDiff::slides_between_polls)
+        {
+            slides = 0;
+            if (breaker && !breaker->vrb_yield())
+                return fail(1004);
+        }
+        return ZubError(0);
+    }
+
+    // 0 with the next equal zone in `zone` (both scanners moved to its end), 1 when there
+    // is none, or a failure code.
+    ZubError find_next_match(SRange2<unsigned long long>& zone)
+    {
+        SCandidate best[2];
+        verified.clear();
+        uint32_t k = 0;
+        while (k < scanners[0]->count() && k < scanners[1]->count())
+        {
+            for (int d = 0; d < 2; ++d)
+            {
+                const ZubError code = look_up(d, k, best[d]);
+                if (code.code() >= 1000)
+                    return code;
+            }
+            if (best[0].score > 0 || best[1].score > 0)
+                break;
+            if (best[0].score == no_candidate && best[1].score == no_candidate)
+            {
+                const ZubError code = slide(k);
+                if (code.code() >= 1000)
+                    return code;
+                continue;
+            }
+            const int w = best[0].score > best[1].score ? 0 : 1;
+            const SPoint2<unsigned long long> origin(scanners[0]->scan_start(),
+                                                     scanners[1]->scan_start());
+            const auto step = match->get_weighted_coordinates(
+                {origin[0] + k, origin[1] + k}, &origin);
+            if (best[w].score > -int64_t(step[0] + step[1]))
+                break;
+            ++k;
+        }
+        if (best[0].score == no_candidate && best[1].score == no_candidate)
+        {
+            ZubError::clear_thread_description();
+            return ZubError(1);
+        }
+        zone = best[best[0].score > best[1].score ? 0 : 1].zone;
+        scanners[0]->advance(zone.end[0]);
+        scanners[1]->advance(zone.end[1]);
+        return ZubError(0);
+    }
+};
+
+// Owns the run's block on every way out.
+class SRunMemory
+{
+public:
+    using Release = void (DRHDiff::*)(void*);
+    SRunMemory(DRHDiff* owner, Release release, void* block)
+        : m_owner(owner), m_release(release), m_block(block)
+    {
+    }
+    SRunMemory(const SRunMemory&) = delete;
+    SRunMemory& operator=(const SRunMemory&) = delete;
+    ~SRunMemory()
+    {
+        if (m_block)
+            (m_owner->*m_release)(m_block);
+    }
+
+private:
+    DRHDiff* m_owner;
+    Release m_release;
+    void* m_block;
+};
+
+} // namespace
+
+void* DRHDiff::allocate_run_memory(size_t bytes)
+{
+    return ::operator new(bytes, std::nothrow);
+}
+
+void DRHDiff::release_run_memory(void* block)
+{
+    ::operator delete(block);
+}
+
+ZubError DRHDiff::differentiate(Input* const inputs[2], const SComparisonRange& range,
+                                IMatchSpace* match, IResultSpace* result, IProgressW* progress,
+                                ZubRunnableBreaker* breaker, ZubSmartPtr<SAddendum>* addendum)
+{
+    (void)addendum; // no addendum: left as the caller made it
+    const SParameters& p = m_parameters;
+    if (p.minimal_match == 0 || p.max_resync_distance == 0 ||
+        p.max_resync_distance > max_resync_windows || p.sampling_bits < 0 || p.sampling_bits > 31)
+        return fail(1023);
+    const SRange2<unsigned long long>& stretch = range.stretch;
+    if (stretch.end[0] < stretch.start[0] || stretch.end[1] < stretch.start[1])
+        return fail(1003);
+    try
+    {
+        const ZubSmartPtr<ZubTextEnumerator> texts[2] = {inputs[0]->get_enumerator(),
+                                                         inputs[1]->get_enumerator()};
+        if (!texts[0] || !texts[1])
+            return fail(1003);
+        const uint32_t item_size = inputs[0]->get_item_size();
+        if (item_size != inputs[1]->get_item_size())
+            return fail(1003);
+        // Windows and steps count items while positions count code units: only one-byte
+        // items agree, and no other size exists in the system.
+        if (item_size != 1)
+            return fail(1091);
+
+        MonotoneProgress monotone(progress, stretch.start[0] + stretch.start[1]);
+        SSideScanner scanners[2];
+        uint64_t sizes[2];
+        for (int s = 0; s < 2; ++s)
+            sizes[s] = scanners[s].configure(texts[s], stretch.start[s], stretch.end[s], item_size, p);
+        const uint32_t buckets = bucket_count(std::max(scanners[0].capacity(), scanners[1].capacity()));
+        const uint64_t bucket_bytes = uint64_t(buckets) * 2 * sizeof(SSideScanner::SBucketEnds);
+        void* block = allocate_run_memory(size_t(bucket_bytes + sizes[0] + sizes[1]));
+        if (!block)
+            return fail(1024);
+        SRunMemory held(this, &DRHDiff::release_run_memory, block);
+        auto* bytes = static_cast<uint8_t*>(block);
+        for (uint32_t s = 0; s < 2; ++s)
+        {
+            scanners[s].set_bucket_count(buckets);
+            scanners[s].attach(bytes + bucket_bytes + (s ? sizes[0] : 0), block, s);
+        }
+
+        Input::Context context0(texts[0].pointer(), 4);
+        Input::Context context1(texts[1].pointer(), 4);
+        SRun run{{inputs[0], inputs[1]},
+                 {&context0, &context1},
+                 {&scanners[0], &scanners[1]},
+                 match,
+                 &monotone,
+                 breaker,
+                 {stretch.end[0], stretch.end[1]},
+                 uint64_t(p.minimal_match) * item_size,
+                 0,
+                 {}};
+
+        SMatchSpaceFeeder feeder;
+        feeder.forward = true;
+        feeder.match_space = match;
+        feeder.result_space = result;
+        feeder.pending = range;
+        const auto stopped = [&](int answer)
+        { return answer == 0 || uint32_t(answer) >= p.changes_limit; };
+
+        // The common prefix, as long as it is.
+        unsigned long long prefix = 0;
+        ZubError code = inputs[0]->count_equal_forward(context0, inputs[1], context1,
+                                                       stretch.start[0], stretch.start[1], prefix,
+                                                       &monotone, breaker, run.ends);
+        if (code.code() >= 1000)
+            return code;
+        uint64_t current[2] = {stretch.start[0], stretch.start[1]};
+        const SRange1<unsigned long long> tight = inputs[0]->tighten_range_to_legitimate(
+            context0, SRange1<unsigned long long>(stretch.start[0], stretch.start[0] + prefix));
+        if (tight.end - tight.start >= p.minimal_match)
+        {
+            const uint64_t shift = stretch.start[1] - stretch.start[0];
+            if (stopped(feeder.feed(SRange2<unsigned long long>(tight.start, tight.start + shift,
+                                                                tight.end, tight.end + shift))))
+                return fail(1004);
+            current[0] = tight.end;
+            current[1] = tight.end + shift;
+        }
+
+        scanners[0].restart(current[0]);
+        scanners[1].restart(current[1]);
+        while (scanners[0].count() && scanners[1].count())
+        {
+            SRange2<unsigned long long> zone;
+            code = run.find_next_match(zone);
+            if (code.code() >= 1000)
+                return code;
+            if (code.code() == 1)
+                break;
+            if (stopped(feeder.feed(zone)) || (breaker && !breaker->vrb_yield()))
+                return fail(1004);
+        }
+        feeder.finish();
+        monotone.set_value(stretch.end[0] + stretch.end[1]);
+    }
+    catch (const ZubError& error)
+    {
+        // Reading and mapping failures keep the description their raiser set.
+        return error;
+    }
+    ZubError::clear_thread_description();
+    return ZubError(0);
+}
+
+} // namespace Zub::Differentiation::Seq

@@ -1,0 +1,246 @@
+// Zub::Differentiation::Seq::DRHDiff: the resynchronising block matcher of binary
+// comparisons. Each side's windows of `minimal_match` items are hashed with a rolling hash
+// and recorded in a bounded look-ahead ring with chained hash buckets; a window of one side
+// is looked up in the other side's buckets, verified and extended byte by byte in both
+// directions, and the best-scoring equal zone is fed in increasing order. Everything
+// between two fed zones becomes a change, so inserted, removed and replaced blocks
+// resynchronise within `max_resync_distance` windows.
+//
+// Units: positions are unsigned 64-bit code units of the inputs' texts; windows and steps
+// count items of item-size bytes, so only one-byte items are compared (another common size
+// is refused with 1091).
+// Ownership and threads: as every DiffAlgorithm. The object holds only its parameters;
+// each run sizes its rings, buckets and windows in one block allocated at its start and
+// freed on every way out, so several threads may run one object at once.
+#pragma once
+
+#include "Zub/zublib/core/ZubDescStr.h"
+#include "Zub/zublib/sequence/DiffAlgorithm.h"
+#include "Zub/zublib/sequence/OnlineHasher.h"
+
+#include <cstddef>
+#include <cstdint>
+
+namespace Zub::Differentiation::Seq
+{
+
+class DRHDiff : public AlgorithmSpecificInfoRefCount<DiffAlgorithm>
+{
+public:
+    // Registered as "DRHDiff::SParameters" (base "AlgorithmSpecificInfo"), not creatable
+    // by name.
+    class SParameters : public AlgorithmSpecificInfoRefCount<AlgorithmSpecificInfo>
+    {
+        wxDECLARE_ABSTRACT_CLASS(SParameters);
+
+    public:
+        // A new object (count 0 before the pointer's reference) with the same five
+        // values, sharing this one's wxWidgets reference data.
+        ZubSmartPtr<AlgorithmSpecificInfo, 0> asi_clone() const override;
+
+        // A window is recorded only when its hash is a multiple of the sampling modulus,
+        // the largest prime not above 2^sampling_bits (1 for 0: every window). 0 to 31.
+        int32_t sampling_bits = 0;
+        // Windows each side's ring holds; also sizes the buckets and bounds the look-ahead.
+        // 1 to max_resync_windows.
+        uint32_t max_resync_distance = 1048576;
+        // Window length in items, and the shortest common prefix fed. At least 1.
+        uint32_t minimal_match = 1;
+        // The run stops as cancelled once the result space holds this many changes.
+        uint32_t changes_limit = 0xFFFFFFFFu;
+        // Carried and cloned; the matcher does not read it.
+        int32_t reserved = 1;
+    };
+
+    // One recorded window: its hash, the position of its first byte, and the ring index of
+    // the next window recorded in the same bucket (no_index ends the chain).
+    struct SPositionedHash
+    {
+        uint64_t position;
+        uint32_t hash;
+        uint32_t next;
+    };
+
+    // Passes on only values above the last one passed, less `base`, so that the receiver
+    // never sees progress go back whatever order the run's measurements report in.
+    class MonotoneProgress final : public IProgressW
+    {
+    public:
+        MonotoneProgress(IProgressW* receiver, uint64_t base) : m_receiver(receiver), m_base(base) {}
+        void set_value(uint64_t value) override;
+
+    private:
+        IProgressW* m_receiver;
+        uint64_t m_last = 0;
+        uint64_t m_base;
+    };
+
+    // Reads one input's text forward, a block at a time, one byte per call.
+    class SByteReader
+    {
+    public:
+        void set_text(const ZubSmartPtr<ZubTextEnumerator>& text) { m_text = text; }
+        // The next byte read is the one at `position`.
+        void seek(uint64_t position);
+        uint8_t next()
+        {
+            if (m_at == m_stop)
+                load();
+            ++m_position;
+            return *m_at++;
+        }
+
+    private:
+        // Throws ZubError 1005 when the text ends early; reading errors pass through.
+        void load();
+
+        ZubSmartPtr<ZubTextEnumerator> m_text;
+        ZubDescStr m_block;
+        const uint8_t* m_at = nullptr;
+        const uint8_t* m_stop = nullptr;
+        uint64_t m_position = 0; // of *m_at
+    };
+
+    // One side's look-ahead during a run: the ring of recorded windows (first in, first
+    // out), the bucket chains over it, the rolling hash of the window after the last
+    // recorded one, and the reader that feeds it.
+    class SSideScanner
+    {
+    public:
+        // Sizes the scanner for the side's range [start, end) of `text` (item size
+        // `item_size`) and answers the bytes its ring and window need. The ring holds the
+        // smaller of max_resync_distance and the range's items: a ring that never fills
+        // before the range ends behaves as a larger one would, and a short input does not
+        // pay for the whole distance. The bucket count becomes bucket_count(capacity).
+        uint64_t configure(const ZubSmartPtr<ZubTextEnumerator>& text, uint64_t start,
+                           uint64_t end, uint32_t item_size, const SParameters& parameters);
+        // Another bucket count (before attach): the run gives both sides the larger one.
+        // Which windows a chain yields does not depend on it, only how many others share
+        // their buckets.
+        void set_bucket_count(uint32_t buckets);
+        // Places ring and window in `memory` (8-byte aligned, configure's size) and the
+        // bucket ends in `buckets`, an array of bucket_count() pairs of SBucketEnds whose
+        // member `side` (0 or 1) is this scanner's: a window is looked up in the other
+        // side's bucket one slide before it is dropped from its own, both on one line.
+        void attach(void* memory, void* buckets, uint32_t side);
+        // Empties the ring and every bucket.
+        void reset();
+        // Forgets everything and scans from `position` up to the look-ahead limit.
+        void restart(uint64_t position);
+        // Forgets the windows before `position` and scans on up to the new limit; restarts
+        // when no recorded window starts at or after it.
+        void advance(uint64_t position);
+
+        uint32_t count() const { return m_count; }
+        // The k-th oldest recorded window (k below count).
+        const SPositionedHash& entry(uint32_t k) const
+        {
+            uint64_t index = uint64_t(m_oldest) + k;
+            if (index >= m_capacity)
+                index -= m_capacity;
+            return m_ring[index];
+        }
+        // Head of the chain of the bucket of `hash`, and the entry of a ring index.
+        uint32_t chain_head(uint32_t hash) const { return ends_of(hash).head; }
+        uint32_t chain_tail(uint32_t hash) const { return ends_of(hash).tail; }
+        // Asks the cache for the bucket of `hash`: a slide's look-ups are known ahead.
+        void prefetch(uint32_t hash) const { __builtin_prefetch(&ends_of(hash)); }
+        // The same for the window the next advance records: its hash is rolled already.
+        void prefetch_next_record() const { __builtin_prefetch(&ends_of(m_hash)); }
+        const SPositionedHash& at(uint32_t index) const { return m_ring[index]; }
+
+        uint64_t scan_start() const { return m_scan_start; }
+        uint64_t range_end() const { return m_range_end; }
+        uint64_t capacity() const { return m_capacity; }
+        uint32_t bucket_count() const { return m_buckets; }
+        uint32_t hash_length() const { return m_hasher.get_hash_length(); }
+        // The end of the look-ahead from `position`: the range end, or sooner the
+        // position plus sampling modulus × ring capacity × item size.
+        uint64_t limit_from(uint64_t position) const;
+
+        // The head and the tail of one bucket's chain side by side: dropping and
+        // recording touch both.
+        struct SBucketEnds
+        {
+            uint32_t head, tail;
+        };
+
+    private:
+        SBucketEnds& ends_of(uint32_t hash) const { return m_bucket_ends[2 * uint64_t(bucket_of(hash))]; }
+        uint32_t bucket_of(uint32_t hash) const
+        {
+            // Lemire's remainder by a fixed 32-bit divisor through one multiplication.
+            const uint64_t low = m_bucket_magic * hash;
+            return uint32_t((static_cast<unsigned __int128>(low) * m_buckets) >> 64);
+        }
+        void hash_up_to(uint64_t limit);
+        void roll(uint8_t incoming);
+        void clear_buckets();
+
+        uint32_t m_item_size = 1;
+        uint64_t m_modulus = 1;
+        uint64_t m_capacity = 0;
+        uint32_t m_buckets = 1;
+        uint64_t m_bucket_magic = 0;
+        uint64_t m_window_bytes = 0; // 0 when no window fits in the range
+        uint64_t m_scan_start = 0;
+        uint64_t m_range_end = 0;
+        uint64_t m_next_window = 0;
+        SPositionedHash* m_ring = nullptr;
+        uint32_t m_count = 0;
+        uint32_t m_oldest = 0;
+        SBucketEnds* m_bucket_ends = nullptr;
+        uint8_t* m_window = nullptr;
+        uint32_t m_window_at = 0;
+        uint32_t m_hash = 0;
+        Hashing::OnlineHasher<unsigned int> m_hasher;
+        SByteReader m_reader;
+    };
+
+    static constexpr uint32_t no_index = 0xFFFFFFFFu;
+    // Above this distance rings and buckets would pass 512 MiB per side.
+    static constexpr uint32_t max_resync_windows = 1u << 24;
+
+    // The largest prime not above 2^bits (bits 0 to 32), 1 when there is none.
+    static uint64_t largest_prime_up_to_power(uint32_t bits);
+    // Buckets for a ring of `capacity` windows: the largest prime below 2^b, b the
+    // number of significant bits of the capacity.
+    static uint32_t bucket_count(uint64_t capacity);
+    static uint64_t sampling_modulus(int32_t sampling_bits)
+    {
+        return largest_prime_up_to_power(uint32_t(sampling_bits));
+    }
+
+    DRHDiff() = default;
+    DRHDiff(const DRHDiff&) = delete;
+    DRHDiff& operator=(const DRHDiff&) = delete;
+
+    // `parameters` must be an SParameters: any other class (or none) throws ZubError 1003
+    // and leaves the parameters in force.
+    void set_parameters(const ZubSmartPtr<AlgorithmSpecificInfo>& parameters) override;
+    // Returns 0; 1023 for parameters out of their ranges and 1024 when the run's memory
+    // cannot be had, both before anything is read; 1003 for different item sizes, 1091 for
+    // items of more than one byte; 1004 when stopped (breaker, result space, changes
+    // limit); or an input's failure code.
+    ZubError differentiate(Input* const inputs[2], const SComparisonRange& range,
+                           IMatchSpace* match, IResultSpace* result, IProgressW* progress,
+                           ZubRunnableBreaker* breaker, ZubSmartPtr<SAddendum>* addendum) override;
+
+    const SParameters& parameters() const { return m_parameters; }
+
+    // Slides of the look-ahead without any candidate between two polls of the breaker.
+    static constexpr uint32_t slides_between_polls = 1u << 16;
+
+protected:
+    ~DRHDiff() override = default;
+
+    // The one block of a run's rings, buckets and windows; null when memory runs out.
+    // Called once per run, from the running thread.
+    virtual void* allocate_run_memory(size_t bytes);
+    virtual void release_run_memory(void* block);
+
+private:
+    SParameters m_parameters;
+};
+
+} // namespace Zub::Differentiation::Seq
