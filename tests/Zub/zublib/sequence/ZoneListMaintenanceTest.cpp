@@ -534,6 +534,25 @@ TEST(ZoneListComputation, LocateGroupAndRegrouping)
     EXPECT_EQ(locate_group(groups, 2), std::make_pair(~0u, false));
     EXPECT_EQ(locate_group(groups, 9), std::make_pair(1u, true));
     EXPECT_EQ(locate_group(groups, 11), std::make_pair(1u, false));
+
+    // The edit (0, old count, new count) rebuilds every group: stale groups go.
+    ZoneOfInterestList list;
+    fill(list, {0, 0}, {{0, 4, 0, 4}, {3, 6, 5, 6}, {10, 12, 10, 12}, {11, 13, 13, 14}, {20, 21, 20, 21}});
+    for (uint32_t z = 0; z < list.nb_elem(); ++z)
+    {
+        SZoneOfInterestMetadata m;
+        m.set_differences(z != 4);
+        list.set_metadata(z, m);
+    }
+    const LessThanAgglomerator agglomerator(0);
+    agglomerate_after_edit(groups, list, agglomerator, SZoneEdit{0, 7, 5});
+    ZoneOfInterestAgglomerates fresh;
+    SZoneGroupBuilder builder(fresh, agglomerator);
+    builder.agglomerate(list, 0, list.nb_elem());
+    ASSERT_EQ(fresh.nb_groups(), 2u);
+    ASSERT_EQ(groups.nb_groups(), 2u);
+    for (unsigned long e = 0; e < 4; ++e)
+        EXPECT_EQ(groups.pair(e), fresh.pair(e));
 }
 
 // Random list of associations between two files: translations apart by gaps,
