@@ -3,8 +3,8 @@
 // 10^5 zones the local work that follows differences and edits: one zone
 // marked, recomputed and regrouped; 10^3 runs apart computed in one call;
 // text splices at random places with their regrouping.
-#include "Zub/zublib/sequence/AssociationListConstOverObjArray.h"
 #include "Zub/zublib/sequence/ZoneListMaintenance.h"
+#include "tests/Zub/zublib/sequence/SequenceTestLists.h"
 
 #include <benchmark/benchmark.h>
 #include <random>
@@ -17,38 +17,31 @@ using namespace Zub::Differentiation::Seq;
 using ULL = unsigned long long;
 using Range2 = Zub::SRange2<ULL>;
 
-class Ranges : public IObjArrayConst<Range2, unsigned long>
-{
-public:
-    std::vector<Range2> ranges;
-    Range2 operator[](unsigned long i) const override { return ranges[i]; }
-    uint32_t nb_elem() const override { return uint32_t(ranges.size()); }
-};
-
 // Associations of 8 items, apart by gaps of 1 to 3 items on each side.
 struct Couple
 {
-    explicit Couple(ULL count)
+    explicit Couple(ULL count) : list(associations(count))
     {
+        if (!limits.allocate(2))
+            throw 0;
+        limits.end.writable_data()[0] = list.items().back().end[0];
+        limits.end.writable_data()[1] = list.items().back().end[1];
+    }
+    static std::vector<Range2> associations(ULL count)
+    {
+        std::vector<Range2> out{Range2(0, 0, 0, 0)};
         ULL a = 0, b = 0;
-        array.ranges.emplace_back(0, 0, 0, 0);
         for (ULL k = 0; k < count; ++k)
         {
             a += 1 + k % 3;
             b += 1 + (k / 3) % 3;
-            array.ranges.emplace_back(a, b, a + 8, b + 8);
+            out.emplace_back(a, b, a + 8, b + 8);
             a += 8;
             b += 8;
         }
-        list.set_array(&array);
-        list.set_applicability_range(Range2(0, 0, a, b));
-        if (!limits.allocate(2))
-            throw 0;
-        limits.end.writable_data()[0] = a;
-        limits.end.writable_data()[1] = b;
+        return out;
     }
-    Ranges array;
-    Zub::AssociationListConstOverObjArray<ULL> list;
+    vindle_test::VectorAssociationList list;
     ZoneRange limits;
 };
 
@@ -101,25 +94,33 @@ struct Prepared
     LessThanAgglomerator agglomerator{3};
 };
 
-// One zone's text marked (as new differences do), recomputed and regrouped.
-void BM_ZoneListOneZoneRecomputed(benchmark::State& state)
+// `count` local steps at random places, timed together.
+template <class Step>
+void random_steps(benchmark::State& state, unsigned seed, Step step)
 {
     Prepared p;
-    std::mt19937 rng(5);
+    std::mt19937 rng(seed);
     const int count = 1000;
     for (auto _ : state)
-    {
         for (int k = 0; k < count; ++k)
         {
-            const ULL at = rng() % p.couple.limits.end[0];
-            mark_pending(p.list, 0, 0, Range2(at, at, at + 1, at + 1));
-            SZoneEdit edit;
-            compute_all(p.list, p.couple, &p.differences, edit);
+            SZoneEdit edit = step(p, rng);
             agglomerate_after_edit(p.groups, p.list, p.agglomerator, edit);
             benchmark::DoNotOptimize(edit);
         }
-    }
     state.SetItemsProcessed(state.iterations() * count);
+}
+
+// One zone's text marked (as new differences do), recomputed and regrouped.
+void BM_ZoneListOneZoneRecomputed(benchmark::State& state)
+{
+    random_steps(state, 5, [](Prepared& p, std::mt19937& rng) {
+        const ULL at = rng() % p.couple.limits.end[0];
+        mark_pending(p.list, 0, 0, Range2(at, at, at + 1, at + 1));
+        SZoneEdit edit;
+        compute_all(p.list, p.couple, &p.differences, edit);
+        return edit;
+    });
 }
 BENCHMARK(BM_ZoneListOneZoneRecomputed)->Unit(benchmark::kMillisecond);
 
@@ -146,33 +147,26 @@ BENCHMARK(BM_ZoneListManyRunsInOneCall)->Unit(benchmark::kMillisecond);
 // what the splice touches and the groups around it are rebuilt.
 void BM_ZoneListSplicesAtRandomPlaces(benchmark::State& state)
 {
-    Prepared p;
-    std::mt19937 rng(9);
-    ZoneRange limits = p.couple.limits;
-    const int count = 1000;
-    for (auto _ : state)
-    {
-        for (int k = 0; k < count; ++k)
-        {
-            ZoneRange next;
-            if (!next.allocate(2))
-                return;
-            next.end.writable_data()[0] = limits.end[0] + 1;
-            next.end.writable_data()[1] = limits.end[1];
-            Zub::PositionArray::SReplacement<long long> typed;
-            typed.start = (long long)(rng() % limits.end[0]);
-            typed.new_length = 1;
-            ZoneRange changed;
-            SZoneEdit edit;
-            SZoneOfInterestMetadata md;
-            md.set_differences(true);
-            splice_zones(p.list, 0, typed, limits, next, splice_inside, md, changed, edit);
-            agglomerate_after_edit(p.groups, p.list, p.agglomerator, edit);
-            limits = next;
-            benchmark::DoNotOptimize(edit);
-        }
-    }
-    state.SetItemsProcessed(state.iterations() * count);
+    ZoneRange limits;
+    random_steps(state, 9, [&limits](Prepared& p, std::mt19937& rng) {
+        if (limits.nb_elem() == 0)
+            limits = p.couple.limits;
+        ZoneRange next;
+        if (!next.allocate(2))
+            throw 0;
+        next.end.writable_data()[0] = limits.end[0] + 1;
+        next.end.writable_data()[1] = limits.end[1];
+        Zub::PositionArray::SReplacement<long long> typed;
+        typed.start = (long long)(rng() % limits.end[0]);
+        typed.new_length = 1;
+        ZoneRange changed;
+        SZoneEdit edit;
+        SZoneOfInterestMetadata md;
+        md.set_differences(true);
+        splice_zones(p.list, 0, typed, limits, next, splice_inside, md, changed, edit);
+        limits = next;
+        return edit;
+    });
 }
 BENCHMARK(BM_ZoneListSplicesAtRandomPlaces)->Unit(benchmark::kMillisecond);
 
