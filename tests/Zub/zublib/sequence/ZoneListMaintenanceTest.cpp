@@ -850,6 +850,9 @@ TEST(ZoneListComputation, FailureLeavesTheListAndPendsTheRunsAgain)
         EXPECT_EQ(e.code(), 1003);
     }
     EXPECT_EQ(edit, SZoneEdit{});
+    // The run computed before the failing one is in the changed range.
+    EXPECT_EQ(values(x.start), (std::vector<ULL>{10, 10}));
+    EXPECT_EQ(values(x.end), (std::vector<ULL>{40, 40}));
     EXPECT_EQ(zones_text(list), zones);
     EXPECT_EQ(boundaries(list), pending);
 }
