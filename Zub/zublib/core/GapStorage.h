@@ -64,7 +64,9 @@ public:
         if (m_gap_start == pos && m_gap_length >= min_len)
             return true;
         uint32_t count = m_storage.nb_elem();
-        if (!m_storage.extends_to(count + min_len))
+        // Only what the gap lacks is new capacity: a gap long enough that
+        // merely moves grows nothing.
+        if (m_gap_length < min_len && !m_storage.extends_to(count + (min_len - m_gap_length)))
             return false;
         uint32_t old_length = m_gap_length;
         uint32_t length = m_gap_length;
@@ -107,6 +109,11 @@ public:
         m_gap_length -= n;
         return true;
     }
+
+    // Makes room in the comb for n more elements than it holds with its gap,
+    // so that the next insertions totalling n grow nothing. False on
+    // exhausted memory.
+    bool reserve(uint32_t n) { return m_storage.extends_to(m_storage.nb_elem() + n); }
 
     // Appends value; its logical index, -1 on exhausted memory.
     long push(const T& value)

@@ -130,6 +130,55 @@ void ZoneOfInterestList::append_zone(const SZoneOfInterest& zone)
     }
 }
 
+bool ZoneOfInterestList::open_metadata(uint32_t pos, uint32_t n)
+{
+    MetadataArray& metadata = content().metadata;
+    const uint32_t capacity = metadata.storage().capacity();
+    if (!metadata.make_room(pos, n))
+        return false;
+    if (metadata.storage().capacity() != capacity)
+        ++m_growths;
+    return true;
+}
+
+bool ZoneOfInterestList::reserve(uint32_t zones)
+{
+    MetadataArray& metadata = content().metadata;
+    const uint32_t capacity = metadata.storage().capacity();
+    if (!metadata.reserve(zones))
+        return false;
+    if (metadata.storage().capacity() != capacity)
+        ++m_growths;
+    return true;
+}
+
+void ZoneOfInterestList::splice_content(uint32_t a, uint32_t b, const ZoneOfInterestList& source)
+{
+    SContent& c = content();
+    const SContent& s = source.content();
+    if (s.points.nb_sides() != c.points.nb_sides())
+        throw ZubError(1003, "splicing in store with different sides count");
+    const uint32_t zones = c.metadata.nb_elem();
+    if (a > b || b > zones)
+        throw ZubError(1003, "in ZoneOfInterestList::splice_content, no such zones");
+    const uint32_t n = s.metadata.nb_elem();
+    // The new records go in behind the old ones before anything else changes.
+    if (!open_metadata(b, n))
+        throw ZubError(1024, "in ZoneOfInterestList::splice_content");
+    try
+    {
+        c.points.splice(SRange1<unsigned long>(2ul * a, 2ul * b), s.points);
+    }
+    catch (...)
+    {
+        c.metadata.remove(b, n);
+        throw;
+    }
+    for (uint32_t k = 0; k < n; ++k)
+        c.metadata[b + k] = SZoneOfInterestMetadata::from_bits(s.metadata[k].bits);
+    c.metadata.remove(a, b - a);
+}
+
 void ZoneOfInterestList::reset(const ZonePositions& bounds)
 {
     const uint32_t files = bounds.nb_elem();

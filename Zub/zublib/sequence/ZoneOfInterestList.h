@@ -129,6 +129,22 @@ public:
                                                       const SRange1<unsigned long long>& range) const;
 
     const ZonePositions& get_bounds() const { return m_bounds; }
+    // The bounds become `bounds` (shared); nothing moves.
+    void set_bounds(const ZonePositions& bounds) { m_bounds = bounds; }
+
+    // Replaces the points and metadata of zones [a, b) by those of every zone
+    // of source (same files count: 1003 "splicing in store with different
+    // sides count" otherwise; 1003 for a range outside the list, 1024 on
+    // exhausted memory; the list is then unchanged). The partition is left
+    // to the caller.
+    void splice_content(uint32_t a, uint32_t b, const ZoneOfInterestList& source);
+    // Grows the metadata storage once to take `zones` more zones, so that a
+    // series of replacements whose net growth stays within it grows nothing.
+    // False on exhausted memory (nothing changed).
+    bool reserve(uint32_t zones);
+    // How many times the metadata storage grew (the zone points live in
+    // blocks that never regrow as a whole).
+    uint64_t storage_growths() const { return m_growths; }
     uint32_t get_state() const { return m_state; }
     // 1007 before reset.
     Points& get_points();
@@ -146,10 +162,13 @@ private:
     };
 
     SContent& content() const;
+    // make_room on the metadata, counting a growth of its storage.
+    bool open_metadata(uint32_t pos, uint32_t n);
 
     std::unique_ptr<SContent> m_content; // null: no file yet, or moved from
     ZonePositions m_bounds;
     uint32_t m_state = 0;
+    uint64_t m_growths = 0;
 };
 
 } // namespace Zub::Differentiation::Seq

@@ -75,15 +75,20 @@ TEST(GapStorageTest, GapGrowsByWholeBlocksAndStaysPut)
     EXPECT_EQ(g.mover().calls, 2);
     EXPECT_EQ(g.gap_start(), 1u);
     EXPECT_EQ(contents(g), (std::vector<int>{1, 2, 3}));
-    // Growth: the comb extends to its count + 20 (36, so 48 in blocks of 16)
-    // and all the spare capacity joins the gap.
+    // Growth: the comb extends by what the gap of 13 lacks (to 16 + 7, so 32
+    // in blocks of 16) and all the spare capacity joins the gap.
     ASSERT_TRUE(g.place_gap_at(2, 20));
-    EXPECT_EQ(g.gap_length(), 45u);
-    EXPECT_EQ(g.storage().nb_elem(), 48u);
+    EXPECT_EQ(g.gap_length(), 29u);
+    EXPECT_EQ(g.storage().nb_elem(), 32u);
     EXPECT_EQ(contents(g), (std::vector<int>{1, 2, 3}));
     int out[3];
     g.get(0, out, 3);
     EXPECT_EQ(std::vector<int>(out, out + 3), (std::vector<int>{1, 2, 3}));
+    // A gap long enough only moves: alternating insertions grow nothing.
+    for (int k = 0; k < 10; ++k)
+        ASSERT_TRUE(g.make_room(k % 2 ? 0 : g.nb_elem(), 1));
+    EXPECT_EQ(g.storage().capacity(), 32u);
+    EXPECT_EQ(g.nb_elem(), 13u);
 }
 
 template <class T, class Mover, class S, class Make>
