@@ -90,6 +90,57 @@ ZubError logging_job(ZubSmartPtr<ZubContinuation>& continuation, D::ItemCursor&,
     return path == log.warn_at ? ZubError(1015) : ZubError();
 }
 
+// Copies a file on a thread of its own, finished when the copy is.
+class ThreadCopy : public ZubWatchableForwarder<ZubCountedRunnable<ZubRunnable>>
+{
+public:
+    ThreadCopy(const std::string& from, const std::string& to)
+        : m_thread([this, from, to] {
+              std::filesystem::copy_file(from, to);
+              m_done = true;
+          })
+    {
+    }
+    ~ThreadCopy() override { m_thread.join(); }
+    void run(bool, bool& again, ZubRunnableBreaker*) override { again = false; }
+    bool is_task_finished() const override { return m_done; }
+
+private:
+    std::atomic<bool> m_done{false};
+    std::thread m_thread;
+};
+
+// Copies each item's left file into `folder`: the first call starts the copy and leaves a
+// continuation waiting for it, the next one ends the item.
+struct SCopyJob
+{
+    D* document = nullptr;
+    std::string folder;
+    std::vector<std::string> calls;
+};
+
+ZubError copying_job(ZubSmartPtr<ZubContinuation>& continuation, D::ItemCursor&,
+                     const ZubSmartPtr<ZPFolderDiffTreeObject>& item, bool&, SNQUserSettings&,
+                     NQUserInterface*, void* user)
+{
+    auto& job = *static_cast<SCopyJob*>(user);
+    const std::string name = str8(item->get_path());
+    if (continuation)
+    {
+        job.calls.push_back("end " + name);
+        continuation->set_step(-1);
+        return ZubError();
+    }
+    job.calls.push_back("start " + name);
+    static int alive = 0;
+    continuation = ZubSmartPtr<ZubContinuation>(new TestContinuation(&alive));
+    continuation->set_step(1);
+    continuation->get_wait_for().AddTail(ZubSmartPtr<ZubRunnable>(
+        new ThreadCopy(str8(job.document->get_item_url(0, *item)->get_path()),
+                       job.folder + "/" + name)));
+    return ZubError();
+}
+
 class ItemJobs : public ItemWalks
 {
 public:
@@ -126,6 +177,35 @@ TEST_F(ItemJobs, LocalSourcesWorkOneItemAtATime)
     EXPECT_EQ(holds, document->object_management().get_hold_count());
     // The caller's iterator did not move.
     EXPECT_TRUE(items->get_current_item().IsEnd());
+}
+
+TEST_F(ItemJobs, LocalSourcesWaitForARealAsynchronousCopyBeforeTheNextItem)
+{
+    python("os.makedirs('L'); os.makedirs('R'); os.makedirs('out')\n"
+           "import random\n"
+           "r = random.Random(5)\n"
+           "for name in ['a.bin', 'b.bin', 'c.bin']:\n"
+           "    data = bytes(r.getrandbits(8) for _ in range(1 << 20))\n"
+           "    open('L/' + name, 'wb').write(data)\n"
+           "    open('R/' + name, 'wb').write(data[:10])\n");
+    SDocumentSpec spec;
+    spec.urls[0] = local("L");
+    spec.urls[1] = local("R");
+    DocumentPtr document = load(spec);
+    SCopyJob job;
+    job.document = document.pointer();
+    job.folder = root + "/out";
+    CursorPtr items = files(*document, {"a.bin", "b.bin", "c.bin"});
+    ItemIterator position;
+    ASSERT_EQ(0, document->run_items_job(&copying_job, *items, position, &walk_ui, nullptr, &job).code());
+    // One slot: an item starts only once the previous copy is over.
+    EXPECT_EQ((std::vector<std::string>{"start a.bin", "end a.bin", "start b.bin", "end b.bin",
+                                        "start c.bin", "end c.bin"}),
+              job.calls);
+    for (const char* name : {"a.bin", "b.bin", "c.bin"})
+        EXPECT_EQ("", run("cmp " + shell_quoted(root + "/L/" + name) + " " +
+                          shell_quoted(root + "/out/" + name)))
+            << name;
 }
 
 struct SRunCase
