@@ -122,38 +122,61 @@ void Document::VisualSelection::add_items(const CZUBList<SObjectListSelectionIte
     }
 }
 
+// ---- SubtreeCursor ----------------------------------------------------------------------------
+
+Document::SubtreeCursor::SubtreeCursor(Document& document, bool forward, bool recursive,
+                                       std::int32_t role, const SVisitLimiter& limiter)
+    : m_document(&document), m_forward(forward), m_recursive(recursive), m_role(role)
+{
+    m_limiter = limiter;
+}
+
+Document::SubtreeCursor::SubtreeCursor(const SubtreeCursor& other)
+    : ItemCursor(other), m_document(other.m_document), m_forward(other.m_forward),
+      m_recursive(other.m_recursive), m_role(other.m_role)
+{
+    if (other.m_inner)
+        m_inner = ZubSmartPtr<DocIterator>(static_cast<DocIterator*>(other.m_inner->clone().pointer()));
+}
+
+void Document::SubtreeCursor::set_visit_limit(const SVisitLimiter& limiter)
+{
+    m_limiter = limiter;
+    if (m_inner)
+        m_inner->set_visit_limit(limiter);
+}
+
+ZubError Document::SubtreeCursor::walk_subtree(const ItemIterator& item, NQUserInterface* ui,
+                                               ItemIterator& position)
+{
+    m_inner = ZubSmartPtr<DocIterator>(new DocIterator(*m_document, m_forward, true, item, item,
+                                                       m_limiter, m_job_end, m_job_end_data,
+                                                       m_role, ItemIterator()));
+    return m_inner->next_item(ui, position);
+}
+
+ZubError Document::SubtreeCursor::continue_subtree(NQUserInterface* ui, ItemIterator& position)
+{
+    position = ItemIterator();
+    if (!m_inner || m_inner->get_current_item().IsEnd())
+        return ZubError();
+    return m_inner->next_item(ui, position);
+}
+
 // ---- SelectionIterator ------------------------------------------------------------------------
 
 Document::SelectionIterator::SelectionIterator(Document& document, bool forward,
                                                const ZubSmartPtr<VisualSelection>& selection,
                                                bool recursive, const SVisitLimiter& limiter,
                                                void* job_end_data, std::int32_t role)
-    : m_document(&document), m_forward(forward), m_recursive(recursive), m_role(role),
-      m_selection(selection)
+    : SubtreeCursor(document, forward, recursive, role, limiter), m_selection(selection)
 {
-    m_limiter = limiter;
     m_job_end_data = job_end_data;
-}
-
-Document::SelectionIterator::SelectionIterator(const SelectionIterator& other)
-    : ItemCursor(other), m_document(other.m_document), m_forward(other.m_forward),
-      m_recursive(other.m_recursive), m_role(other.m_role), m_selection(other.m_selection),
-      m_cursor(other.m_cursor)
-{
-    if (other.m_inner)
-        m_inner = ZubSmartPtr<DocIterator>(static_cast<DocIterator*>(other.m_inner->clone().pointer()));
 }
 
 ZubSmartPtr<ItemCursor> Document::SelectionIterator::clone() const
 {
     return ZubSmartPtr<ItemCursor>(new SelectionIterator(*this));
-}
-
-void Document::SelectionIterator::set_visit_limit(const SVisitLimiter& limiter)
-{
-    m_limiter = limiter;
-    if (m_inner)
-        m_inner->set_visit_limit(limiter);
 }
 
 ZubError Document::SelectionIterator::next_item(NQUserInterface* ui, ItemIterator& position)
@@ -162,11 +185,10 @@ ZubError Document::SelectionIterator::next_item(NQUserInterface* ui, ItemIterato
         return stopped();
     position = ItemIterator();
     const std::int64_t count = m_selection ? std::int64_t(m_selection->entries.size()) : 0;
-    if (m_inner && !m_inner->get_current_item().IsEnd() && m_recursive && m_cursor >= 0 &&
-        m_cursor < count &&
+    if (m_recursive && m_cursor >= 0 && m_cursor < count &&
         (m_selection->entries[std::size_t(m_cursor)].flags & VisualSelection::flag_subtree))
     {
-        const ZubError code = m_inner->next_item(ui, position);
+        const ZubError code = continue_subtree(ui, position);
         if (code.code() >= 1000 || !position.IsEnd())
             return code;
     }
@@ -181,11 +203,7 @@ ZubError Document::SelectionIterator::next_item(NQUserInterface* ui, ItemIterato
         m_inner = ZubSmartPtr<DocIterator>();
         return ZubError();
     }
-    const ItemIterator item = m_selection->entries[std::size_t(m_cursor)].item;
-    m_inner = ZubSmartPtr<DocIterator>(new DocIterator(*m_document, m_forward, true, item, item,
-                                                       m_limiter, nullptr, m_job_end_data,
-                                                       m_role, ItemIterator()));
-    return m_inner->next_item(ui, position);
+    return walk_subtree(m_selection->entries[std::size_t(m_cursor)].item, ui, position);
 }
 
 // ---- MarkerIterator ---------------------------------------------------------------------------
@@ -194,22 +212,12 @@ Document::MarkerIterator::MarkerIterator(Document& document, bool forward, bool 
                                          const ItemIterator& start, const ItemIterator& end,
                                          const SVisitLimiter& limiter, PositionTest job_end,
                                          void* job_end_data, std::int32_t role)
-    : m_document(&document), m_forward(forward), m_recursive(recursive), m_role(role)
+    : SubtreeCursor(document, forward, recursive, role, limiter)
 {
-    m_limiter = limiter;
     if (!recursive && !limiter.function)
         m_limiter = {&visit_recursive_limit_none, nullptr};
     set_job_end(job_end, job_end_data);
     set_scope(start, false, end);
-}
-
-Document::MarkerIterator::MarkerIterator(const MarkerIterator& other)
-    : ItemCursor(other), m_document(other.m_document), m_forward(other.m_forward),
-      m_recursive(other.m_recursive), m_role(other.m_role), m_scope_start(other.m_scope_start),
-      m_scope_end(other.m_scope_end), m_marked(other.m_marked), m_scope_over(other.m_scope_over)
-{
-    if (other.m_inner)
-        m_inner = ZubSmartPtr<DocIterator>(static_cast<DocIterator*>(other.m_inner->clone().pointer()));
 }
 
 ZubSmartPtr<ItemCursor> Document::MarkerIterator::clone() const
@@ -226,24 +234,13 @@ void Document::MarkerIterator::set_scope(const ItemIterator& start, bool, const 
     m_inner = ZubSmartPtr<DocIterator>();
 }
 
-void Document::MarkerIterator::set_visit_limit(const SVisitLimiter& limiter)
-{
-    m_limiter = limiter;
-    if (m_inner)
-        m_inner->set_visit_limit(limiter);
-}
-
 ZubError Document::MarkerIterator::next_item(NQUserInterface* ui, ItemIterator& position)
 {
     if (!yields(ui))
         return stopped();
-    position = ItemIterator();
-    if (m_inner && !m_inner->get_current_item().IsEnd())
-    {
-        const ZubError code = m_inner->next_item(ui, position);
-        if (code.code() >= 1000 || !position.IsEnd())
-            return code;
-    }
+    const ZubError inner = continue_subtree(ui, position);
+    if (inner.code() >= 1000 || !position.IsEnd())
+        return inner;
     m_inner = ZubSmartPtr<DocIterator>();
     while (!m_scope_over)
     {
@@ -266,10 +263,7 @@ ZubError Document::MarkerIterator::next_item(NQUserInterface* ui, ItemIterator& 
         }
         if (!object || !m_document->is_item_displayed(*object, nullptr))
             continue;
-        m_inner = ZubSmartPtr<DocIterator>(new DocIterator(*m_document, m_forward, true, found,
-                                                           found, m_limiter, m_job_end,
-                                                           m_job_end_data, m_role, ItemIterator()));
-        return m_inner->next_item(ui, position);
+        return walk_subtree(found, ui, position);
     }
     // Over: the next call starts again.
     m_marked = m_scope_start;

@@ -88,6 +88,35 @@ private:
     ZPGuiTemplatedObjectManagement::SVisitState m_state;
 };
 
+// What the selection and marker kinds share: a subtree walk rebuilt at every selected or
+// marked item, which answers for the position and takes the limiter.
+class ZPVindleFoldersDocument::SubtreeCursor : public ItemCursor
+{
+public:
+    bool is_top_item() const override { return m_inner && m_inner->is_top_item(); }
+    ItemIterator get_current_item() const override
+    {
+        return m_inner ? m_inner->get_current_item() : ItemIterator();
+    }
+    void set_visit_limit(const SVisitLimiter& limiter) override;
+
+protected:
+    SubtreeCursor(ZPVindleFoldersDocument& document, bool forward, bool recursive,
+                  std::int32_t role, const SVisitLimiter& limiter);
+    // A copy walking on its own (the inner walk cloned).
+    SubtreeCursor(const SubtreeCursor& other);
+    // The inner walk restarts at `item` (its top) and gives `item` first.
+    ZubError walk_subtree(const ItemIterator& item, NQUserInterface* ui, ItemIterator& position);
+    // The inner walk's next item; null when it has none left.
+    ZubError continue_subtree(NQUserInterface* ui, ItemIterator& position);
+
+    ZPVindleFoldersDocument* m_document;
+    bool m_forward;
+    bool m_recursive;
+    std::int32_t m_role;
+    ZubSmartPtr<DocIterator> m_inner;
+};
+
 // The selected rows of a folder view, in display order, each a presented node with the
 // row's flag byte (bit 0: the row stands for its subtree). Holds one update hold of the
 // document's object management from construction to destruction, so its nodes stay valid
@@ -117,7 +146,7 @@ public:
 
 // The selected items in selection order (reversed backward), each followed, when recursive
 // and its row flag is set, by its subtree as far as the limiter allows.
-class ZPVindleFoldersDocument::SelectionIterator : public ItemCursor
+class ZPVindleFoldersDocument::SelectionIterator : public SubtreeCursor
 {
 public:
     SelectionIterator(ZPVindleFoldersDocument& document, bool forward,
@@ -125,32 +154,21 @@ public:
                       const SVisitLimiter& limiter, void* job_end_data, std::int32_t role);
 
     ZubSmartPtr<ItemCursor> clone() const override;
-    bool is_top_item() const override { return m_inner && m_inner->is_top_item(); }
-    ItemIterator get_current_item() const override
-    {
-        return m_inner ? m_inner->get_current_item() : ItemIterator();
-    }
     ZubError next_item(NQUserInterface* ui, ItemIterator& position) override;
-    void set_visit_limit(const SVisitLimiter& limiter) override;
 
 private:
-    SelectionIterator(const SelectionIterator& other);
+    SelectionIterator(const SelectionIterator& other) = default;
 
-    ZPVindleFoldersDocument* m_document;
-    bool m_forward;
-    bool m_recursive;
-    std::int32_t m_role;
     ZubSmartPtr<VisualSelection> m_selection;
     // The entry being walked; -1 before the first call.
     std::int64_t m_cursor = -1;
-    ZubSmartPtr<DocIterator> m_inner;
 };
 
 // The marked items of a scope, each followed by its subtree as far as the limiter allows
 // (a non-recursive iterator built without limiter never goes below a marked item). Marked
 // items are found through `find_next_marked_item`, which fills unexpanded folders holding
 // marks; items without tree object or rejected by the display filter are passed over.
-class ZPVindleFoldersDocument::MarkerIterator : public ItemCursor
+class ZPVindleFoldersDocument::MarkerIterator : public SubtreeCursor
 {
 public:
     MarkerIterator(ZPVindleFoldersDocument& document, bool forward, bool recursive,
@@ -159,30 +177,19 @@ public:
                    std::int32_t role);
 
     ZubSmartPtr<ItemCursor> clone() const override;
-    bool is_top_item() const override { return m_inner && m_inner->is_top_item(); }
-    ItemIterator get_current_item() const override
-    {
-        return m_inner ? m_inner->get_current_item() : ItemIterator();
-    }
     ZubError next_item(NQUserInterface* ui, ItemIterator& position) override;
     // The scope runs from `start` (the root when null; never itself a candidate) to `end`;
     // the flag is not used.
     void set_scope(const ItemIterator& start, bool include_start, const ItemIterator& end) override;
-    void set_visit_limit(const SVisitLimiter& limiter) override;
 
 private:
-    MarkerIterator(const MarkerIterator& other);
+    MarkerIterator(const MarkerIterator& other) = default;
 
-    ZPVindleFoldersDocument* m_document;
-    bool m_forward;
-    bool m_recursive;
-    std::int32_t m_role;
     ItemIterator m_scope_start;
     ItemIterator m_scope_end;
     ItemIterator m_marked;
     // The search met the end of the scope: the walk ends with the current subtree.
     bool m_scope_over = false;
-    ZubSmartPtr<DocIterator> m_inner;
 };
 
 // The items the prototype visits, level by level, each level in the prototype's order.

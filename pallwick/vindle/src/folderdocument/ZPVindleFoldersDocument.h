@@ -395,6 +395,7 @@ public:
     class ItemCursor;
     class DocIterator;
     class VisualSelection;
+    class SubtreeCursor;
     class SelectionIterator;
     class MarkerIterator;
     class BreadthFirstIterator;

@@ -3,7 +3,7 @@
 // the search for the next marked item and the several-items test.
 #include "tests/pallwick/vindle/src/folderdocument/FolderItemWalksTestSupport.h"
 
-#include "pallwick/vindle/src/document/ZPDiffCoordinator.h"
+#include "tests/pallwick/vindle/src/document/ZPVindleDocumentTestSupport.h"
 
 #include <unistd.h>
 
@@ -18,16 +18,9 @@ const Limiter none{&ZPVindleFoldersDocument::visit_recursive_limit_none, nullptr
 const Limiter all{&ZPVindleFoldersDocument::visit_recursive_limit_all, nullptr};
 
 // A coordinator whose current view selects `rows`.
-class SelectingCoordinator : public ZPDiffCoordinator
+class SelectingCoordinator : public doc_test::RecordingCoordinator
 {
 public:
-    void before_load(ZPVDDocument&) override {}
-    void after_load() override {}
-    ZubSmartPtr<ZPVisualState> save_visual_state() override { return {}; }
-    ZPMainFrame* ui_get_frame() const override { return nullptr; }
-    void set_options_from_app(const SZPVindleAllDocumentsOptions*) override {}
-    void restore_visual_state(const ZPVisualState*) override {}
-    void document_notification(std::int32_t, bool) override {}
     void get_current_selection(CZUBList<SObjectListSelectionItem>& out) override
     {
         for (const SObjectListSelectionItem& row : rows)
