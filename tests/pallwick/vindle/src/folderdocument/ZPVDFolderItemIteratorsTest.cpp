@@ -165,6 +165,35 @@ TEST_F(ItemWalks, SelectionWalksTheSelectedItemsAndFlaggedSubtreesWhileHoldingUp
     EXPECT_EQ(holds, management.get_hold_count());
 }
 
+TEST_F(ItemWalks, ASelectedNodeRemovedMeanwhileStaysUntilTheSelectionGoes)
+{
+    DocumentPtr document = load_tree();
+    ASSERT_NO_FATAL_FAILURE(list_all(*document));
+    ZPGuiTemplatedObjectManagement& management = document->object_management();
+    ZubSmartPtr<ZPVindleFoldersDocument::VisualSelection> selection(
+        new ZPVindleFoldersDocument::VisualSelection(*document));
+    selection->entries.push_back({node(*document, "f2"), 0});
+    // The only side of f2 goes: its listing is renewed and the item leaves the tree.
+    run("rm " + shell_quoted(root + "/L/f2"));
+    ASSERT_EQ(0, document->refresh_objects(nullptr, kRoleUndefined, &ui).code());
+    for (int step = 0; step < 10000 && management.get_pending_removals().is_empty(); ++step)
+    {
+        document->run_step(&ui);
+        ui.yield();
+    }
+    ASSERT_FALSE(management.get_pending_removals().is_empty());
+    {
+        ZPVindleFoldersDocument::SelectionIterator items(*document, true, selection, true, none,
+                                                         nullptr, kRoleUndefined);
+        EXPECT_EQ((std::vector<std::string>{"f2"}), walk(items, &walk_ui));
+    }
+    selection = ZubSmartPtr<ZPVindleFoldersDocument::VisualSelection>();
+    EXPECT_TRUE(management.get_pending_removals().is_empty());
+    ItemIterator gone;
+    document->find_item_by_path(u8s("f2"), &ui, kRoleUndefined, gone);
+    EXPECT_TRUE(gone.IsEnd());
+}
+
 TEST_F(ItemWalks, MarkerWalksMarkedItemsFillingUnexpandedFolders)
 {
     DocumentPtr document = load_tree();
