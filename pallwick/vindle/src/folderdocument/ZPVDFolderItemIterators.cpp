@@ -555,47 +555,32 @@ ZubError Document::find_next_marked_item(NQUserInterface* ui, const ItemIterator
 
     ItemIterator node = start.IsEnd() ? management.root() : start;
     ZubError failure;
-    if (!forward && node == management.root())
-    {
-        node = last_descendant(node, failure);
-        if (failure.code() >= 1000)
-            return failure;
-        if (!end.IsEnd() && node == end)
-        {
-            found = end;
-            return last_fill;
-        }
-        if (is_candidate(node))
-        {
-            found = node;
-            return ZubError();
-        }
-    }
+    // Backward from the root the root's last descendant is the first node reached.
+    bool from_root_backward = !forward && node == management.root();
     for (;;)
     {
-        if (forward)
+        if (from_root_backward)
+        {
+            from_root_backward = false;
+            node = last_descendant(node, failure);
+        }
+        else if (forward)
         {
             const bool descend = open(node, failure);
-            if (failure.code() >= 1000)
-                return failure;
-            if (!node.DepthMove(descend))
+            if (failure.code() < 1000 && !node.DepthMove(descend))
                 break;
         }
         else
         {
             ItemIterator previous = node;
             --previous;
-            if (previous.IsEnd())
-                node = node.tree->FatherIterator(node);
-            else
-            {
-                node = last_descendant(previous, failure);
-                if (failure.code() >= 1000)
-                    return failure;
-            }
+            node = previous.IsEnd() ? node.tree->FatherIterator(node)
+                                    : last_descendant(previous, failure);
             if (node.IsEnd())
                 break;
         }
+        if (failure.code() >= 1000)
+            return failure;
         if (!end.IsEnd() && node == end)
         {
             found = end;

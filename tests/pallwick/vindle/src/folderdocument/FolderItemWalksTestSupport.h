@@ -77,12 +77,17 @@ public:
                "          'L/f2', 'R/d3/f31']:\n"
                "    open(f, 'w').write(f)\n");
     }
-    DocumentPtr load_tree(SDocumentSpec spec = SDocumentSpec())
+    // A comparison of the fixture's L and R.
+    DocumentPtr load_pair(SDocumentSpec spec = SDocumentSpec())
     {
-        make_tree();
         spec.urls[0] = local("L");
         spec.urls[1] = local("R");
         return load(spec);
+    }
+    DocumentPtr load_tree(const SDocumentSpec& spec = SDocumentSpec())
+    {
+        make_tree();
+        return load_pair(spec);
     }
 
     // The walk orders of the python3 model over the union of L and R: "pre", "mirror"

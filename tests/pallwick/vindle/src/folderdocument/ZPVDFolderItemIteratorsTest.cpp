@@ -111,9 +111,7 @@ TEST_F(ItemWalks, LimitersDecideWhereTheWalkGoesDown)
 
     // With enter_orphaned_folders the automatic limit enters orphans.
     spec.enter_orphaned_folders = true;
-    spec.urls[0] = local("L");
-    spec.urls[1] = local("R");
-    DocumentPtr entering = load(spec);
+    DocumentPtr entering = load_pair(spec);
     EXPECT_TRUE(D::static_automatic_visit_limit(node(*entering, "d1/d12"), entering.pointer()));
 }
 

@@ -188,10 +188,7 @@ TEST_F(ItemJobs, LocalSourcesWaitForARealAsynchronousCopyBeforeTheNextItem)
            "    data = bytes(r.getrandbits(8) for _ in range(1 << 20))\n"
            "    open('L/' + name, 'wb').write(data)\n"
            "    open('R/' + name, 'wb').write(data[:10])\n");
-    SDocumentSpec spec;
-    spec.urls[0] = local("L");
-    spec.urls[1] = local("R");
-    DocumentPtr document = load(spec);
+    DocumentPtr document = load_pair();
     SCopyJob job;
     job.document = document.pointer();
     job.folder = root + "/out";
