@@ -46,6 +46,8 @@ public:
         // Its raw pointer is the feeders' caller data; may be empty.
         ZPObjectPtr context;
         bool parents_first = true;
+        // Parents first with the children last-to-first: the mirror of the pre-order.
+        bool last_child_first = false;
         // The first step stops on the start node itself.
         bool include_start = false;
         // The mode each explored node is fed in (feed_node).

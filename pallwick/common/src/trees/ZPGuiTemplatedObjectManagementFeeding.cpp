@@ -745,7 +745,12 @@ ZubError ZPGuiTemplatedObjectManagement::SVisitState::step_parents_first(
             position = current;
             return code;
         }
-        if (!current.DepthMove(descend, limit.IsEnd() ? nullptr : &limit))
+        const ItemIterator* boundary = limit.IsEnd() ? nullptr : &limit;
+        const bool moved = last_child_first
+                               ? current.DepthMove(descend, &ItemIterator::operator--,
+                                                   &ItemTree::LastSonIterator, boundary)
+                               : current.DepthMove(descend, boundary);
+        if (!moved)
             break;
         if (!is_result(current))
             continue;

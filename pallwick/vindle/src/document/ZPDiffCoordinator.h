@@ -3,6 +3,7 @@
 // subsystem replaces it under this name.
 #pragma once
 
+#include "Zub/zublib/core/CZUBList.h"
 #include "Zub/zublib/core/ZubSmartPtr.h"
 
 #include <cstdint>
@@ -10,6 +11,7 @@
 class SZPVindleAllDocumentsOptions;
 class ZPMainFrame;
 class ZPVDDocument;
+struct SObjectListSelectionItem;
 
 // The state a coordinator gives back to restore its views after a reload; opaque here.
 // Counted (ZubSmartPtr).
@@ -42,4 +44,7 @@ public:
     // Restores the views from a state taken before a reload (may be null).
     virtual void restore_visual_state(const ZPVisualState* state) = 0;
     virtual void document_notification(std::int32_t what, bool flag) = 0;
+    // Appends the rows selected in the current view, in display order, each a presented node
+    // with whether it stands for its subtree. Base: nothing is selected.
+    virtual void get_current_selection(CZUBList<SObjectListSelectionItem>& out) { (void)out; }
 };

@@ -26,7 +26,9 @@
 #include <list>
 #include <memory>
 
+class ZubContinuation;
 class ZubRunnableHandler;
+struct SNQUserSettings;
 struct SZPVindleDisplayOptions;
 struct SZPVindleFolderDisplayOptions;
 class ZPVDFolderComparisonsScheduler;
@@ -458,6 +460,117 @@ public:
     using ItemOutputHook = void (*)(ZPVindleFoldersDocument& folders, ZPVindleDocument& document,
                                     SFolderItemDiffStatus& item, NQUserInterface* ui);
     ItemOutputHook item_output_hook = nullptr;
+
+    // ---- Item iterators (ZPVDFolderItemIterators.h, ZPVDFolderItemIterators.cpp) ----------
+
+    class ItemCursor;
+    class DocIterator;
+    class VisualSelection;
+    class SubtreeCursor;
+    class SelectionIterator;
+    class MarkerIterator;
+    class BreadthFirstIterator;
+    // A test of a presented position with its user data: visit limiters (true: go down into
+    // the item's children) and job-end tests (true: the job ends at this item).
+    using PositionTest = bool (*)(const ItemIterator& position, void* data);
+    // No function: always go down.
+    struct SVisitLimiter
+    {
+        PositionTest function = nullptr;
+        void* data = nullptr;
+        bool allows(const ItemIterator& position) const
+        {
+            return !function || function(position, data);
+        }
+    };
+    // Scopes of make_item_iterator.
+    enum EItemScope : std::int32_t
+    {
+        scope_document = 0,
+        scope_marked = 1,
+        scope_selection = 2
+    };
+
+    static bool visit_recursive_limit_none(const ItemIterator& position, void* data);
+    static bool visit_recursive_limit_all(const ItemIterator& position, void* data);
+    // The node holds a tree object and is not pending removal; the item is neither filtered
+    // out nor hidden; and some side is a folder or its listing is unfinished or failed.
+    static bool static_default_visit_limit(const ItemIterator& position, void* document);
+    // The default, but never into an item whose resulting action is the deletion.
+    static bool static_merge_visit_limit(const ItemIterator& position, void* document);
+    // The default, and then (unless single files are compared or "enter_orphaned_folders" is
+    // set) not into a folder that exactly one of left, right and ancestor holds.
+    static bool static_automatic_visit_limit(const ItemIterator& position, void* document);
+    static bool job_always_end(const ItemIterator& position, void* data);
+    SVisitLimiter get_default_visit_limiter() { return {&static_default_visit_limit, this}; }
+    // Forward, with the default limiter, every role: the whole tree from its root, the
+    // marked items, or the first coordinator's selection (none without coordinator); none
+    // for any other scope.
+    static ZubSmartPtr<ItemCursor> make_item_iterator(ZPVindleFoldersDocument& document,
+                                                      std::int32_t scope);
+    // Walks a clone of `items`, not going down, for up to three items; `several` tells
+    // whether a second item came. The code of the last call made (the first of 1000 or more
+    // ends the calls).
+    static ZubError has_several_items(const ItemCursor& items, NQUserInterface* ui, bool& several);
+    // The next marked node after `start` (the root when null; never itself a candidate) in
+    // pre-order (backward: its reverse), filling unexpanded nodes whose item records hold a
+    // mark. Meeting `end` gives `end`; running out gives a null node and the code of the last
+    // fill; a failing fill (1000 or more) is returned with `found` unchanged.
+    ZubError find_next_marked_item(NQUserInterface* ui, const ItemIterator& start,
+                                   const ItemIterator& end, bool forward, ItemIterator& found);
+    // The folder diff tree object of a position; empty for a null node, no object or an
+    // object of another class.
+    static ZubSmartPtr<ZPFolderDiffTreeObject> get_tree_object(const ItemIterator& position);
+
+    // ---- Item jobs (ZPVDFolderItemJobs.h, ZPVDFolderItemJobs.cpp) ------------------------
+
+    struct SAsynchronousJob;
+    class SAsynchronousJobs;
+    // One item's job: called on the main thread with the slot's continuation, the walk
+    // positioned at the item, the item (empty for another kind of object), a stop flag the
+    // runner clears before each call, the run's answers, the user interface and the job's
+    // context. A continuation left unfinished (step not -1) makes the item wait in its slot.
+    // 1015 counts as success; another code of 1000 or more ends the run.
+    using ItemJob = ZubError (*)(ZubSmartPtr<ZubContinuation>& continuation, ItemCursor& items,
+                                 const ZubSmartPtr<ZPFolderDiffTreeObject>& item, bool& stop,
+                                 SNQUserSettings& settings, NQUserInterface* ui, void* user);
+    // The job slots of a run: the largest number of parallel connections of the sources'
+    // file systems, plus one.
+    std::uint32_t item_job_slots_count() const;
+    // Runs `job` over the items of a copy of `items` (the walk only, without job), items
+    // waiting in slots while the walk goes on. `position` receives the walk's current item;
+    // without job it is the first item whose job-end test accepts it. `settings` may be null
+    // (fresh answers for the run). The first failure ends the run; waiting items are
+    // abandoned.
+    ZubError run_items_job(ItemJob job, const ItemCursor& items, ItemIterator& position,
+                           NQUserInterface* ui, SNQUserSettings* settings, void* user);
+    // The same inside a progress zone titled `title`; a failure other than 1004 is shown
+    // once, after the zone was left.
+    ZubError run_items_job_with_progress(ItemJob job, const ZubDescStr& title,
+                                         const ItemCursor& items, ItemIterator& position,
+                                         NQUserInterface* ui, SNQUserSettings* settings,
+                                         void* user);
+    // Whether the resolution of `items` may change: false and false for no item, true and
+    // true for one; for several, questions 36 (some resolved) and 37 (some written) when
+    // asked for and concerned.
+    ZubError check_items_resolved_and_written(NQUserInterface* ui, const ItemCursor& items,
+                                              bool ask_resolved, bool ask_written,
+                                              bool& change_resolved, bool& change_written);
+    // Deletes each item of `items` (not going down: the caller's iterator keeps the limit
+    // none) in `role`; "simulate" (45) answered yes deletes nothing.
+    ZubError delete_items(ItemCursor& items, std::int32_t role, NQUserInterface* ui,
+                          const SNQUserSettings* settings, bool with_progress);
+    // The item job of delete_items: removes the item's file-system object in the job's role.
+    static ZubError static_delete_document(ZubSmartPtr<ZubContinuation>& continuation,
+                                           ItemCursor& items,
+                                           const ZubSmartPtr<ZPFolderDiffTreeObject>& item,
+                                           bool& stop, SNQUserSettings& settings,
+                                           NQUserInterface* ui, void* context);
+    // The item job of check_items_resolved_and_written: accumulates the states.
+    static ZubError static_check_item_resolved_and_written(
+        ZubSmartPtr<ZubContinuation>& continuation, ItemCursor& items,
+        const ZubSmartPtr<ZPFolderDiffTreeObject>& item, bool& stop, SNQUserSettings& settings,
+        NQUserInterface* ui, void* context);
 
     // ---- Access ---------------------------------------------------------------------------
 

@@ -76,11 +76,11 @@ inline std::string trees_folder()
     return generated_folder(folder, "R", program);
 }
 
-// Sets up, loads and lists a diff2 of the two folders; the number of records (the root
-// left out).
-inline int compare_and_list(const std::string& left, const std::string& right)
+// A diff2 of the two folders, set up, loaded and fully listed through `ui`.
+inline ZubSmartPtr<ZPVindleFoldersDocument> listed_document(const std::string& left,
+                                                           const std::string& right,
+                                                           NQUserInterface& ui)
 {
-    NQNoUserInterface ui;
     wxObject* made = wxCreateDynamicObject("ZPVindleFoldersDocument");
     ZubSmartPtr<ZPVindleFoldersDocument> document(dynamic_cast<ZPVindleFoldersDocument*>(made));
     if (!document)
@@ -97,6 +97,14 @@ inline int compare_and_list(const std::string& left, const std::string& right)
     if (management.feed_node(management.root(), 2, &ui, error, nullptr).code() >= 1000 ||
         management.apply_to_subtree(management.root(), 2, &ui, error, nullptr).code() >= 1000)
         std::abort();
-    return document->item_tree().path_index().Count();
+    return document;
+}
+
+// Sets up, loads and lists a diff2 of the two folders; the number of records (the root
+// left out).
+inline int compare_and_list(const std::string& left, const std::string& right)
+{
+    NQNoUserInterface ui;
+    return listed_document(left, right, ui)->item_tree().path_index().Count();
 }
 } // namespace folders_bench

@@ -100,6 +100,8 @@ public:
     int listing_failure = 0;
     // Listing records also say whether each entry is a folder, as local listings do.
     bool list_kinds = false;
+    // Transfers that may run at once.
+    int parallel_connections = 0;
 
     // Test set-up.
     void add_folder(const std::string& path) { nodes[path].folder = true; }
@@ -180,6 +182,7 @@ public:
     using IZPDCFileSystem::create_folder;
     ZubSmartPtr<IZPDCFileSystemPlugin> plugin() override;
     std::uint32_t get_capabilities() const override { return 0x2A83; }
+    int get_parallel_connections_count() const override { return parallel_connections; }
     int get_changeable_access_rights(const IZPDCVFSUrl&, std::uint32_t& rights) const override
     {
         rights = kFileAttrReadWrite;

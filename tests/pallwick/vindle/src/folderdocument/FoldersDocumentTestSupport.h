@@ -46,6 +46,7 @@ struct SDocumentSpec
     ZPUrlPtr urls[4];
     bool sensitive = true;
     std::string include, exclude;
+    bool enter_orphaned_folders = false;
 };
 
 class FoldersDocument : public ::testing::Test
@@ -78,6 +79,7 @@ public:
         folders->comparison.case_sensitive_names = spec.sensitive;
         folders->comparison.filters_options.names_include = u8s(spec.include);
         folders->comparison.filters_options.names_exclude = u8s(spec.exclude);
+        folders->display.enter_orphaned_folders = spec.enter_orphaned_folders;
     }
 
     // Created by class name and set up; not loaded.
