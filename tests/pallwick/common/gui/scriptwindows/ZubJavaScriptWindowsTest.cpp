@@ -1,11 +1,7 @@
-#include "pallwick/common/gui/scriptwindows/ZubJavaScriptWindows.h"
-#include "tests/Zub/zublib/script/ScriptHost.h"
+#include "tests/pallwick/common/gui/scriptwindows/ScriptWindowsTestSupport.h"
 
-#include <gtest/gtest.h>
-#include <wx/app.h>
 #include <wx/button.h>
 #include <wx/dialog.h>
-#include <wx/eventfilter.h>
 #include <wx/frame.h>
 #include <wx/image.h>
 #include <wx/panel.h>
@@ -19,18 +15,8 @@
 
 namespace
 {
-// The application's event filter, as the GUI host has it: every event to the current registry.
-class ForwardingFilter : public wxEventFilter
-{
-public:
-    int FilterEvent(wxEvent& event) override
-    {
-        if (ZubJavaScriptWindowingObjectsRegistry* registry =
-                ZubJavaScriptWindowingObjectsRegistry::current())
-            registry->filter_event(event);
-        return Event_Skip;
-    }
-};
+using script_windows_test::flush_events;
+using script_windows_test::ScriptWindowsTest;
 
 // A frame that vetoes closing unless forced.
 class StubbornFrame : public wxFrame
@@ -47,55 +33,6 @@ public:
                      Destroy();
              });
     }
-};
-
-void flush_events()
-{
-    for (int i = 0; i < 20; ++i)
-    {
-        wxTheApp->ProcessPendingEvents();
-        wxYield();
-    }
-}
-
-class ScriptWindowsTest : public testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        wxEvtHandler::AddFilter(&filter);
-        ASSERT_EQ(install_windows_module(host.env), 0);
-        registry = ZubJavaScriptWindowingObjectsRegistry::current();
-        ASSERT_NE(registry, nullptr);
-        ASSERT_EQ(&registry->get_environment(), &host.env);
-    }
-    void TearDown() override { wxEvtHandler::RemoveFilter(&filter); }
-
-    // Makes `name` a global holding the window's object.
-    void expose(const char* name, wxWindow* window)
-    {
-        auto* global = dynamic_cast<ZubInterpretObject*>(host.env.get_global_object());
-        ZubVariant value;
-        value.set_object(registry->get_window_object(window));
-        ASSERT_EQ(ZubInterpretObject::define(global, SZubSOI::named(name), value, false, false,
-                                             false),
-                  0);
-    }
-    // The output of `source`, or "throws: <message>" when it throws.
-    std::string run(const std::string& source)
-    {
-        host.output.clear();
-        const std::string wrapped = "try { " + source + " } catch (e) { out('throws: ' + e.message); }";
-        host.run(wrapped);
-        std::string text = host.output;
-        while (!text.empty() && text.back() == '\n')
-            text.pop_back();
-        return text;
-    }
-
-    ForwardingFilter filter;
-    script_test::ScriptHost host;
-    ZubJavaScriptWindowingObjectsRegistry* registry = nullptr;
 };
 
 TEST_F(ScriptWindowsTest, OneObjectPerWindowOfTheClassOfItsKind)
