@@ -68,8 +68,9 @@ inline void settle()
 inline void click(wxWindow* window, const wxPoint& point)
 {
     const wxPoint screen = window->ClientToScreen(point);
-    vindle_test::run("xdotool mousemove --sync " + std::to_string(screen.x) + " " +
-                     std::to_string(screen.y) + " click 1");
+    // (--sync would wait forever for a pointer already there.)
+    vindle_test::run("xdotool mousemove " + std::to_string(screen.x) + " " + std::to_string(screen.y) +
+                     " sleep 0.05 click 1");
 }
 
 // Logged entries of level and message.
