@@ -151,6 +151,9 @@ TEST_F(ScriptHandlersTest, TheEventObjectIsWrittenBack)
     EXPECT_EQ(event.GetString(), "from script");
     EXPECT_EQ(event.GetInt(), 7);
     EXPECT_EQ(event.GetId(), button_id) << "the identifier is not copied back";
+    // A command a script sends runs the handler within the script's own call.
+    EXPECT_EQ(run("calls = []; b.send_command(" + std::to_string(button_id) + ", 'BUTTON'); out(calls.join());"),
+              "/0");
 
     // An event kind of no event class: logged, the native event left as it was.
     run("b.on_button_clicked = function (e) { e.string = 'lost'; e.event_type = -7; };");

@@ -156,6 +156,9 @@ TEST_F(ScriptWindowsTest, UnknownShownFramesReachTheHookOnce)
     second->Show();
     flush_events();
     EXPECT_TRUE(second->IsShown());
+    ASSERT_EQ(ui.logs.size(), 1u);
+    EXPECT_EQ(ui.logs[0].level, wxLOG_Error);
+    EXPECT_NE(ui.logs[0].message.find("no"), std::string::npos) << ui.logs[0].message;
     EXPECT_EQ(run("out(delete System.Windows.TopLevelWindow.on_unknown_shown);"
                   "out(typeof System.Windows.TopLevelWindow.on_unknown_shown);"),
               "false\nfunction");
