@@ -1,14 +1,16 @@
 // Widget objects: `get_value` and `set_value` by kind of control, list-control and tree
 // selections, and the item lists of choices, combo boxes and list boxes with their items.
-#include "pallwick/common/gui/scriptwindows/ZubJavaScriptWindows.h"
-
 #include "Zub/zublib/script/SZubSOITable.h"
 #include "Zub/zublib/script/ZubInterpretHeap.h"
 #include "Zub/zublib/script/ZubJavaScriptArray.h"
 #include "Zub/zublib/script/ZubJavaScriptDate.h"
 #include "Zub/zublib/script/ZubNativeBinding.h"
+#include "pallwick/common/gui/scriptwindows/ZubJavaScriptWindows.h"
 #include "pallwick/common/gui/scriptwindows/ZubJavaScriptWindowsSupport.h"
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
 #include <wx/checkbox.h>
 #include <wx/choice.h>
 #include <wx/combobox.h>
@@ -23,10 +25,6 @@
 #include <wx/tglbtn.h>
 #include <wx/treectrl.h>
 #include <wx/wupdlock.h>
-
-#include <algorithm>
-#include <cmath>
-#include <limits>
 
 wxIMPLEMENT_DYNAMIC_CLASS(ZubJavaScriptWidget, ZubJavaScriptWindow);
 wxIMPLEMENT_ABSTRACT_CLASS(ZubJavaScriptWidget::Items, ZubInterpreter::NativeArrayScripter);
@@ -106,13 +104,15 @@ EControlKind control_kind(wxWindow* window)
 wxItemContainer* item_container(wxWindow* window)
 {
     const EControlKind kind = control_kind(window);
-    return kind == kind_combo || kind == kind_choice ? dynamic_cast<wxItemContainer*>(window) : nullptr;
+    return kind == kind_combo || kind == kind_choice ? dynamic_cast<wxItemContainer*>(window)
+                                                     : nullptr;
 }
 
 RuntimeError raise_unhandled(ZubInterpretStack& stack, wxWindow* window)
 {
-    return stack.throw_parameterized_error(sec_type_error, text_of("widget type not yet handled $0"),
-                                           ZubDescStr(wxString(window->GetClassInfo()->GetClassName())));
+    return stack.throw_parameterized_error(
+        sec_type_error, text_of("widget type not yet handled $0"),
+        ZubDescStr(wxString(window->GetClassInfo()->GetClassName())));
 }
 
 // An index in upper-case hexadecimal, "-" before a negative one.
@@ -125,8 +125,8 @@ ZubDescStr hexadecimal(std::int32_t index)
 
 RuntimeError raise_invalid_index(ZubInterpretStack& stack, std::int32_t index)
 {
-    return stack.throw_parameterized_error(sec_range_error, text_of("cannot select item: invalid index '$0'"),
-                                           hexadecimal(index));
+    return stack.throw_parameterized_error(
+        sec_range_error, text_of("cannot select item: invalid index '$0'"), hexadecimal(index));
 }
 
 RuntimeError raise_data_kinds(ZubInterpretStack& stack)
@@ -150,7 +150,8 @@ RuntimeError is_script_array(ZubInterpretStack& stack, const ZubVariant& value, 
         ZubScriptableObject* base = constructor.value.get_reference().base;
         if (base == nullptr)
             return 0;
-        if (const RuntimeError error = ZubScriptableObject::get_member(base, name, stack, constructor.value))
+        if (const RuntimeError error =
+                ZubScriptableObject::get_member(base, name, stack, constructor.value))
             return error;
     }
     ZubScriptableObject* function = nullptr;
@@ -182,7 +183,8 @@ RuntimeError for_each_element(ZubInterpretStack& stack, const ZubVariant& value,
     {
         if (const RuntimeError error = ZubJavaScript::yield_every_4096(stack, index))
             return error;
-        if (const RuntimeError error = ZubScriptableObject::get_member(object, SZubSOI(index), stack, element.value))
+        if (const RuntimeError error =
+                ZubScriptableObject::get_member(object, SZubSOI(index), stack, element.value))
             return error;
         if (const RuntimeError error = visit(element.value))
             return error;
@@ -190,7 +192,8 @@ RuntimeError for_each_element(ZubInterpretStack& stack, const ZubVariant& value,
     return 0;
 }
 
-RuntimeError optional_separator(ZubInterpretStack& stack, const ZubVariant& value, wxString& separator)
+RuntimeError optional_separator(ZubInterpretStack& stack, const ZubVariant& value,
+                                wxString& separator)
 {
     separator = "/";
     if (is_absent(value))
@@ -212,10 +215,12 @@ RuntimeError selected_list_items(ZubInterpretStack& stack, wxListCtrl& list, Zub
         return error;
     std::uint32_t next = 0;
     ZubVariant index;
-    for (long item = -1; (item = list.GetNextItem(item, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED)) != -1;)
+    for (long item = -1;
+         (item = list.GetNextItem(item, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED)) != -1;)
     {
         index.set_number(double(item));
-        if (const RuntimeError error = ZubScriptableObject::put_member(array, SZubSOI(next++), stack, index))
+        if (const RuntimeError error =
+                ZubScriptableObject::put_member(array, SZubSOI(next++), stack, index))
             return error;
     }
     result = holder.value;
@@ -227,13 +232,14 @@ wxString tree_path(const wxTreeCtrl& tree, wxTreeItemId item, const wxString& se
 {
     const wxTreeItemId root = tree.GetRootItem();
     wxString path;
-    for (bool first = true; item.IsOk() && item != root; item = tree.GetItemParent(item), first = false)
+    for (bool first = true; item.IsOk() && item != root;
+         item = tree.GetItemParent(item), first = false)
         path = first ? tree.GetItemText(item) : tree.GetItemText(item) + separator + path;
     return path;
 }
 
-RuntimeError selected_tree_paths(ZubInterpretStack& stack, const wxTreeCtrl& tree, const wxString& separator,
-                                 ZubVariant& result)
+RuntimeError selected_tree_paths(ZubInterpretStack& stack, const wxTreeCtrl& tree,
+                                 const wxString& separator, ZubVariant& result)
 {
     ZubIGCVariant holder(&stack);
     ZubJavaScriptArray* array = nullptr;
@@ -263,8 +269,8 @@ int single_selection(wxWindow* window)
     return list->GetSelections(selections) > 0 ? selections[0] : wxNOT_FOUND;
 }
 
-RuntimeError widget_get_value(ZubScriptableObject* self, std::uint32_t argc, ZubInterpretStack& stack,
-                              ZubVariant& result, std::uint32_t, bool)
+RuntimeError widget_get_value(ZubScriptableObject* self, std::uint32_t argc,
+                              ZubInterpretStack& stack, ZubVariant& result, std::uint32_t, bool)
 {
     result.set_undefined();
     wxWindow* window = nullptr;
@@ -305,7 +311,8 @@ RuntimeError widget_get_value(ZubScriptableObject* self, std::uint32_t argc, Zub
     case kind_tree:
     {
         wxString separator;
-        if (const RuntimeError error = optional_separator(stack, stack.get_parameter(0, argc), separator))
+        if (const RuntimeError error =
+                optional_separator(stack, stack.get_parameter(0, argc), separator))
             return error;
         return selected_tree_paths(stack, *static_cast<wxTreeCtrl*>(window), separator, result);
     }
@@ -330,12 +337,13 @@ RuntimeError widget_get_value(ZubScriptableObject* self, std::uint32_t argc, Zub
 
 // Selects by index (any non-text; -1 selects none) or by label regardless of case; a combo
 // box whose items have no label equal to the text takes the text itself.
-RuntimeError select_choice(ZubInterpretStack& stack, wxWindow* window, bool combo, const ZubVariant& value)
+RuntimeError select_choice(ZubInterpretStack& stack, wxWindow* window, bool combo,
+                           const ZubVariant& value)
 {
     auto* items = dynamic_cast<wxItemContainer*>(window);
     ZubIGCVariant primitive(&stack);
-    if (const RuntimeError error = stack.get_heap()->to_primitive(stack, value, primitive.value,
-                                                                  ZubScriptableObject::hint_none, false))
+    if (const RuntimeError error = stack.get_heap()->to_primitive(
+            stack, value, primitive.value, ZubScriptableObject::hint_none, false))
         return error;
     if (primitive.value.get_type() == zvt_string)
     {
@@ -364,8 +372,8 @@ RuntimeError select_list_item(ZubInterpretStack& stack, wxListCtrl& list, const 
     {
         item = list.FindItem(-1, value.get_string().to_wx());
         if (item == -1)
-            return stack.throw_parameterized_error(sec_error, text_of("cannot select item: item '$0' not found"),
-                                                   value.get_string());
+            return stack.throw_parameterized_error(
+                sec_error, text_of("cannot select item: item '$0' not found"), value.get_string());
     }
     else
     {
@@ -383,10 +391,12 @@ RuntimeError select_list_item(ZubInterpretStack& stack, wxListCtrl& list, const 
 RuntimeError set_list_selection(ZubInterpretStack& stack, wxListCtrl& list, const ZubVariant& value)
 {
     const wxWindowUpdateLocker frozen(&list);
-    for (long item = -1; (item = list.GetNextItem(item, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED)) != -1;)
+    for (long item = -1;
+         (item = list.GetNextItem(item, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED)) != -1;)
         list.SetItemState(item, 0, wxLIST_STATE_SELECTED);
     return for_each_element(stack, value,
-                            [&](const ZubVariant& element) { return select_list_item(stack, list, element); });
+                            [&](const ZubVariant& element)
+                            { return select_list_item(stack, list, element); });
 }
 
 // Toggles the selection of the item at `path` (steps split at the separator; "" the root).
@@ -403,19 +413,22 @@ RuntimeError toggle_tree_item(ZubInterpretStack& stack, wxTreeCtrl& tree, const 
     {
         // An empty separator cannot split: the rest is one step.
         const std::size_t end = separator.empty() ? wxString::npos : path.find(separator, start);
-        const wxString label = path.substr(start, end == wxString::npos ? wxString::npos : end - start);
+        const wxString label =
+            path.substr(start, end == wxString::npos ? wxString::npos : end - start);
         wxTreeItemId child;
         if (item.IsOk())
         {
             wxTreeItemIdValue cookie;
-            for (child = tree.GetFirstChild(item, cookie); child.IsOk() && tree.GetItemText(child) != label;
+            for (child = tree.GetFirstChild(item, cookie);
+                 child.IsOk() && tree.GetItemText(child) != label;
                  child = tree.GetNextChild(item, cookie))
             {
             }
         }
         if (!child.IsOk())
             return stack.throw_parameterized_error(
-                sec_error, text_of("cannot select item: in '$0', step $1 with label '$2' was not found"),
+                sec_error,
+                text_of("cannot select item: in '$0', step $1 with label '$2' was not found"),
                 path_text, ZubDescStr(wxString::Format("%d", step)), ZubDescStr(label));
         item = child;
         if (end == wxString::npos)
@@ -424,8 +437,9 @@ RuntimeError toggle_tree_item(ZubInterpretStack& stack, wxTreeCtrl& tree, const 
     }
     if (!item.IsOk())
         return stack.throw_parameterized_error(
-            sec_error, text_of("cannot select item: in '$0', step $1 with label '$2' was not found"), path_text,
-            text_of("0"), path_text);
+            sec_error,
+            text_of("cannot select item: in '$0', step $1 with label '$2' was not found"),
+            path_text, text_of("0"), path_text);
     tree.SelectItem(item, !tree.IsSelected(item));
     return 0;
 }
@@ -438,7 +452,8 @@ RuntimeError set_tree_selection(ZubInterpretStack& stack, wxTreeCtrl& tree, cons
         return error;
     const wxWindowUpdateLocker frozen(&tree);
     tree.UnselectAll();
-    return for_each_element(stack, value, [&](const ZubVariant& element)
+    return for_each_element(stack, value,
+                            [&](const ZubVariant& element)
                             { return toggle_tree_item(stack, tree, separator, element); });
 }
 
@@ -465,8 +480,8 @@ RuntimeError set_date(ZubInterpretStack& stack, wxDatePickerCtrl& picker, const 
     return 0;
 }
 
-RuntimeError widget_set_value(ZubScriptableObject* self, std::uint32_t argc, ZubInterpretStack& stack,
-                              ZubVariant& result, std::uint32_t, bool)
+RuntimeError widget_set_value(ZubScriptableObject* self, std::uint32_t argc,
+                              ZubInterpretStack& stack, ZubVariant& result, std::uint32_t, bool)
 {
     result.set_undefined();
     wxWindow* window = nullptr;
@@ -515,7 +530,8 @@ RuntimeError widget_set_value(ZubScriptableObject* self, std::uint32_t argc, Zub
     case kind_list:
         return set_list_selection(stack, *static_cast<wxListCtrl*>(window), value);
     case kind_tree:
-        return set_tree_selection(stack, *static_cast<wxTreeCtrl*>(window), value, stack.get_parameter(1, argc));
+        return set_tree_selection(stack, *static_cast<wxTreeCtrl*>(window), value,
+                                  stack.get_parameter(1, argc));
     case kind_date:
         return set_date(stack, *static_cast<wxDatePickerCtrl*>(window), value);
     case kind_spin:
@@ -544,8 +560,9 @@ RuntimeError widget_set_value(ZubScriptableObject* self, std::uint32_t argc, Zub
 
 ZubJavaScriptWidgetItemsClientData* script_data(wxItemContainer& items, unsigned int index)
 {
-    return items.HasClientObjectData() ? dynamic_cast<ZubJavaScriptWidgetItemsClientData*>(items.GetClientObject(index))
-                                       : nullptr;
+    return items.HasClientObjectData()
+               ? dynamic_cast<ZubJavaScriptWidgetItemsClientData*>(items.GetClientObject(index))
+               : nullptr;
 }
 
 // Gives item `index` the script data `value`. A control that holds untyped data cannot
@@ -560,8 +577,8 @@ RuntimeError set_script_data(ZubInterpretStack& stack, wxItemContainer& items, u
 }
 
 // Inserts an item at `index` (the count appends), with script data unless `data` is absent.
-RuntimeError insert_item(ZubInterpretStack& stack, wxItemContainer& items, unsigned int index, const wxString& label,
-                         const ZubVariant& data)
+RuntimeError insert_item(ZubInterpretStack& stack, wxItemContainer& items, unsigned int index,
+                         const wxString& label, const ZubVariant& data)
 {
     if (!is_absent(data) && items.HasClientUntypedData())
         return raise_data_kinds(stack);
@@ -570,23 +587,27 @@ RuntimeError insert_item(ZubInterpretStack& stack, wxItemContainer& items, unsig
 }
 
 // The live native container of the item list `this`; the destroyed-window error otherwise.
-RuntimeError live_items(ZubScriptableObject* self, ZubInterpretStack& stack, wxItemContainer*& items)
+RuntimeError live_items(ZubScriptableObject* self, ZubInterpretStack& stack,
+                        wxItemContainer*& items)
 {
     auto* list = wxDynamicCast(self, ZubJavaScriptWidget::Items);
     items = list != nullptr ? list->get_container() : nullptr;
     return items != nullptr ? 0 : ZubJavaScriptWindow::raise_destroyed(stack);
 }
 
-RuntimeError text_argument(ZubInterpretStack& stack, std::uint32_t i, std::uint32_t argc, wxString& text)
+RuntimeError text_argument(ZubInterpretStack& stack, std::uint32_t i, std::uint32_t argc,
+                           wxString& text)
 {
     ZubDescStr value;
-    if (const RuntimeError error = ZubInterpreter::value_text(stack, stack.get_parameter(i, argc), value))
+    if (const RuntimeError error =
+            ZubInterpreter::value_text(stack, stack.get_parameter(i, argc), value))
         return error;
     text = value.to_wx();
     return 0;
 }
 
-RuntimeError index_argument(ZubInterpretStack& stack, std::uint32_t i, std::uint32_t argc, std::uint32_t& index)
+RuntimeError index_argument(ZubInterpretStack& stack, std::uint32_t i, std::uint32_t argc,
+                            std::uint32_t& index)
 {
     return stack.get_heap()->to_uint32(stack, stack.get_parameter(i, argc), index);
 }
@@ -625,8 +646,9 @@ RuntimeError items_method(ZubScriptableObject* self, std::uint32_t argc, ZubInte
             return error;
         if (const RuntimeError error = text_argument(stack, 1, argc, label))
             return error;
-        return index > items->GetCount() ? 0
-                                         : insert_item(stack, *items, index, label, stack.get_parameter(2, argc));
+        return index > items->GetCount()
+                   ? 0
+                   : insert_item(stack, *items, index, label, stack.get_parameter(2, argc));
     case items_clear:
         items->Clear();
         return 0;
@@ -644,17 +666,22 @@ const SObjectDesc widget_methods[] = {
     method(zub_static_str("set_value"), 2, widget_set_value, 0, wxCLASSINFO(ZubJavaScriptWidget)),
 };
 const SObjectDesc items_methods[] = {
-    method(zub_static_str("find"), 1, items_method, items_find, wxCLASSINFO(ZubJavaScriptWidget::Items)),
-    method(zub_static_str("append"), 2, items_method, items_append, wxCLASSINFO(ZubJavaScriptWidget::Items)),
-    method(zub_static_str("insert"), 3, items_method, items_insert, wxCLASSINFO(ZubJavaScriptWidget::Items)),
-    method(zub_static_str("clear"), 0, items_method, items_clear, wxCLASSINFO(ZubJavaScriptWidget::Items)),
-    method(zub_static_str("remove"), 1, items_method, items_remove, wxCLASSINFO(ZubJavaScriptWidget::Items)),
+    method(zub_static_str("find"), 1, items_method, items_find,
+           wxCLASSINFO(ZubJavaScriptWidget::Items)),
+    method(zub_static_str("append"), 2, items_method, items_append,
+           wxCLASSINFO(ZubJavaScriptWidget::Items)),
+    method(zub_static_str("insert"), 3, items_method, items_insert,
+           wxCLASSINFO(ZubJavaScriptWidget::Items)),
+    method(zub_static_str("clear"), 0, items_method, items_clear,
+           wxCLASSINFO(ZubJavaScriptWidget::Items)),
+    method(zub_static_str("remove"), 1, items_method, items_remove,
+           wxCLASSINFO(ZubJavaScriptWidget::Items)),
 };
 const SClassDesc widget_classes[] = {
     {zub_static_str("System.Windows.Widget"), zub_static_str("System.Windows.Window"),
      wxCLASSINFO(ZubInterpretObject), widget_methods, std::uint32_t(std::size(widget_methods))},
-    {zub_static_str("System.Windows.Widget.Items"), zub_static_str("Object"), wxCLASSINFO(ZubInterpretObject),
-     items_methods, std::uint32_t(std::size(items_methods))},
+    {zub_static_str("System.Windows.Widget.Items"), zub_static_str("Object"),
+     wxCLASSINFO(ZubInterpretObject), items_methods, std::uint32_t(std::size(items_methods))},
 };
 
 ZubInterpreter::NativeArrayScripter::SSettings items_settings()
@@ -668,7 +695,8 @@ ZubInterpreter::NativeArrayScripter::SSettings items_settings()
 
 bool is_length_or_index(ZubInterpretStack& stack, const SZubSOI& id)
 {
-    return id.is_index() || (stack.get_heap() != nullptr && id == stack.get_heap()->common_id(cmi_length));
+    return id.is_index() ||
+           (stack.get_heap() != nullptr && id == stack.get_heap()->common_id(cmi_length));
 }
 } // namespace
 
@@ -692,7 +720,8 @@ ZubDescStr ZubJavaScriptWidget::get_class() const
     return text_of("System.Windows.Widget");
 }
 
-RuntimeError ZubJavaScriptWidget::set_state(const SZubSOI& id, ZubInterpretStack& stack, const ZubVariant& value)
+RuntimeError ZubJavaScriptWidget::set_state(const SZubSOI& id, ZubInterpretStack& stack,
+                                            const ZubVariant& value)
 {
     if (widget_table.get().find_uid(id) < 0)
         return ZubJavaScriptWindow::set_state(id, stack, value);
@@ -700,15 +729,16 @@ RuntimeError ZubJavaScriptWidget::set_state(const SZubSOI& id, ZubInterpretStack
     return get_window() != nullptr ? 0 : raise_destroyed(stack);
 }
 
-RuntimeError ZubJavaScriptWidget::fill_local_members_map(ZubInterpretStack& stack, CombStorage<SZubSOI>& list,
-                                                         bool all)
+RuntimeError ZubJavaScriptWidget::fill_local_members_map(ZubInterpretStack& stack,
+                                                         CombStorage<SZubSOI>& list, bool all)
 {
     if (const RuntimeError error = widget_table.get().fill_members_map(list, all))
         return error;
     return ZubJavaScriptWindow::fill_local_members_map(stack, list, all);
 }
 
-RuntimeError ZubJavaScriptWidget::get_local_state(const SZubSOI& id, ZubInterpretStack& stack, ZubVariant& value)
+RuntimeError ZubJavaScriptWidget::get_local_state(const SZubSOI& id, ZubInterpretStack& stack,
+                                                  ZubVariant& value)
 {
     if (widget_table.get().find_uid(id) != member_items)
         return ZubJavaScriptWindow::get_local_state(id, stack, value);
@@ -726,15 +756,17 @@ RuntimeError ZubJavaScriptWidget::get_local_state(const SZubSOI& id, ZubInterpre
         m_items = new Items(container);
         if (ZubInterpretHeap* heap = stack.get_heap())
             heap->add_object(m_items);
-        if (auto* environment = dynamic_cast<SZubJavaScriptEnvironment*>(stack.get_environment_link()))
-            (void)m_items->set_prototype(stack, environment->get_global(text_of("System.Windows.Widget.Items")));
+        if (auto* environment =
+                dynamic_cast<SZubJavaScriptEnvironment*>(stack.get_environment_link()))
+            (void)m_items->set_prototype(
+                stack, environment->get_global(text_of("System.Windows.Widget.Items")));
     }
     value.set_object(m_items);
     return 0;
 }
 
-bool ZubJavaScriptWidget::has_local_property(const SZubSOI& id, ZubInterpretStack& stack, bool& enumerable,
-                                             bool& writable)
+bool ZubJavaScriptWidget::has_local_property(const SZubSOI& id, ZubInterpretStack& stack,
+                                             bool& enumerable, bool& writable)
 {
     return widget_table.get().has_local_property(id, enumerable, writable) ||
            ZubJavaScriptWindow::has_local_property(id, stack, enumerable, writable);
@@ -766,7 +798,8 @@ RuntimeError ZubJavaScriptWidget::Items::set_state(const SZubSOI& id, ZubInterpr
     return NativeArrayScripter::set_state(id, stack, value);
 }
 
-RuntimeError ZubJavaScriptWidget::Items::get_local_state(const SZubSOI& id, ZubInterpretStack& stack,
+RuntimeError ZubJavaScriptWidget::Items::get_local_state(const SZubSOI& id,
+                                                         ZubInterpretStack& stack,
                                                          ZubVariant& value)
 {
     if (m_container == nullptr && is_length_or_index(stack, id))
@@ -774,8 +807,8 @@ RuntimeError ZubJavaScriptWidget::Items::get_local_state(const SZubSOI& id, ZubI
     return NativeArrayScripter::get_local_state(id, stack, value);
 }
 
-bool ZubJavaScriptWidget::Items::has_local_property(const SZubSOI& id, ZubInterpretStack& stack, bool& enumerable,
-                                                    bool& writable)
+bool ZubJavaScriptWidget::Items::has_local_property(const SZubSOI& id, ZubInterpretStack& stack,
+                                                    bool& enumerable, bool& writable)
 {
     if (!NativeArrayScripter::has_local_property(id, stack, enumerable, writable))
         return false;
@@ -812,7 +845,8 @@ RuntimeError ZubJavaScriptWidget::Items::set_value_at(ZubInterpretStack& stack, 
                                                       ZubScriptableObject* object)
 {
     auto* source = static_cast<Item*>(object);
-    wxItemContainer* from = source->get_list() != nullptr ? source->get_list()->get_container() : nullptr;
+    wxItemContainer* from =
+        source->get_list() != nullptr ? source->get_list()->get_container() : nullptr;
     if (m_container == nullptr || from == nullptr)
         return raise_destroyed(stack);
     if (source->get_index() >= from->GetCount())
@@ -828,8 +862,9 @@ RuntimeError ZubJavaScriptWidget::Items::set_value_at(ZubInterpretStack& stack, 
     if (m_container->HasClientObjectData())
     {
         const ZubJavaScriptWidgetItemsClientData* data = script_data(*from, source_index);
-        m_container->SetClientObject(index, data != nullptr ? new ZubJavaScriptWidgetItemsClientData(data->get_value())
-                                                            : nullptr);
+        m_container->SetClientObject(
+            index,
+            data != nullptr ? new ZubJavaScriptWidgetItemsClientData(data->get_value()) : nullptr);
     }
     else if (m_container->HasClientUntypedData() && from->HasClientUntypedData())
         m_container->SetClientData(index, from->GetClientData(source_index));
@@ -901,8 +936,8 @@ RuntimeError ZubJavaScriptWidget::Item::set_state(const SZubSOI& id, ZubInterpre
     return 0;
 }
 
-RuntimeError ZubJavaScriptWidget::Item::fill_local_members_map(ZubInterpretStack&, CombStorage<SZubSOI>& list,
-                                                               bool all)
+RuntimeError ZubJavaScriptWidget::Item::fill_local_members_map(ZubInterpretStack&,
+                                                               CombStorage<SZubSOI>& list, bool all)
 {
     return item_table.get().fill_members_map(list, all);
 }
@@ -935,8 +970,8 @@ RuntimeError ZubJavaScriptWidget::Item::get_local_state(const SZubSOI& id, ZubIn
     return 0;
 }
 
-bool ZubJavaScriptWidget::Item::has_local_property(const SZubSOI& id, ZubInterpretStack&, bool& enumerable,
-                                                   bool& writable)
+bool ZubJavaScriptWidget::Item::has_local_property(const SZubSOI& id, ZubInterpretStack&,
+                                                   bool& enumerable, bool& writable)
 {
     return item_table.get().has_local_property(id, enumerable, writable);
 }

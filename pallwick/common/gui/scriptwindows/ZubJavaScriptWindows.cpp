@@ -1,7 +1,5 @@
 #include "pallwick/common/gui/scriptwindows/ZubJavaScriptWindows.h"
 
-#include "pallwick/common/gui/scriptwindows/ZubJavaScriptWindowsSupport.h"
-
 #include "Zub/zublib/core/ZubDescriptiveError.h"
 #include "Zub/zublib/core/ZubErrorDescriptionSaver.h"
 #include "Zub/zublib/script/SZubSOITable.h"
@@ -10,6 +8,7 @@
 #include "Zub/zublib/script/ZubJavaScriptClock.h"
 #include "Zub/zublib/script/ZubJavaScriptFunction.h"
 #include "Zub/zublib/script/ZubNativeBinding.h"
+#include "pallwick/common/gui/scriptwindows/ZubJavaScriptWindowsSupport.h"
 #include "pallwick/common/src/services/NQUserInterface.h"
 
 #include <wx/app.h>
@@ -54,7 +53,8 @@ bool is_callable(const ZubVariant& value)
 
 void set_window_value(wxWindow* window, ZubVariant& result)
 {
-    ZubJavaScriptWindowingObjectsRegistry* registry = ZubJavaScriptWindowingObjectsRegistry::current();
+    ZubJavaScriptWindowingObjectsRegistry* registry =
+        ZubJavaScriptWindowingObjectsRegistry::current();
     ZubJavaScriptWindow* object =
         window != nullptr && registry != nullptr ? registry->get_window_object(window) : nullptr;
     if (object != nullptr)
@@ -74,7 +74,8 @@ const SZubSOITable::SEntry window_entries[] = {
     {zub_static_str("shown"), ZubJavaScriptWindow::member_shown, false, false},
     {zub_static_str("parent"), ZubJavaScriptWindow::member_parent, false, false},
     {zub_static_str("on_show"), ZubJavaScriptWindow::member_on_show, false, true},
-    {zub_static_str("on_button_clicked"), ZubJavaScriptWindow::member_on_button_clicked, false, true},
+    {zub_static_str("on_button_clicked"), ZubJavaScriptWindow::member_on_button_clicked, false,
+     true},
     {zub_static_str("on_menu_selected"), ZubJavaScriptWindow::member_on_menu_selected, false, true},
     {zub_static_str("on_tool_clicked"), ZubJavaScriptWindow::member_on_menu_selected, false, true},
 };

@@ -2,9 +2,8 @@
 // `this`, and the description of a native method.
 #pragma once
 
-#include "pallwick/common/gui/scriptwindows/ZubJavaScriptWindows.h"
-
 #include "Zub/zublib/script/ZubInterpreterModule.h"
+#include "pallwick/common/gui/scriptwindows/ZubJavaScriptWindows.h"
 
 #include <wx/window.h>
 

@@ -16,8 +16,9 @@ RuntimeError define_field(ZubInterpretObject* object, const char* name, const Zu
     return ZubInterpretObject::define(object, SZubSOI::named(name), value, true, true, false);
 }
 
-RuntimeError make_event_object(ZubInterpretStack& stack, ZubJavaScriptWindowingObjectsRegistry& registry,
-                               wxEvent& event, ZubVariant& result)
+RuntimeError make_event_object(ZubInterpretStack& stack,
+                               ZubJavaScriptWindowingObjectsRegistry& registry, wxEvent& event,
+                               ZubVariant& result)
 {
     if (const RuntimeError error = stack.get_heap()->create_object(result))
         return error;
@@ -26,7 +27,8 @@ RuntimeError make_event_object(ZubInterpretStack& stack, ZubJavaScriptWindowingO
     ZubVariant field;
     field.set_number(event.GetEventType());
     RuntimeError status = define_field(object, "event_type", field);
-    if (auto* source = wxDynamicCast(event.GetEventObject(), wxWindow); source != nullptr && status == 0)
+    if (auto* source = wxDynamicCast(event.GetEventObject(), wxWindow);
+        source != nullptr && status == 0)
         if (ZubJavaScriptWindow* window = registry.get_window_object(source))
         {
             field.set_object(window);
@@ -62,8 +64,8 @@ RuntimeError write_back(ZubInterpretStack& stack, const ZubVariant& value, wxEve
     if (const RuntimeError error = ZubScriptableObject::get_member_as_int32(
             object, SZubSOI::named("event_type"), stack, type, false))
         return error;
-    if (const RuntimeError error =
-            ZubScriptableObject::get_member_as_int32(object, SZubSOI::named("id"), stack, id, false))
+    if (const RuntimeError error = ZubScriptableObject::get_member_as_int32(
+            object, SZubSOI::named("id"), stack, id, false))
         return error;
     if (type == wxEVT_BUTTON || type == wxEVT_MENU)
     {

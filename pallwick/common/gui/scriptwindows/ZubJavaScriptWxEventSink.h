@@ -9,10 +9,9 @@
 
 #include "Zub/zublib/script/ZubVariant.h"
 
-#include <wx/event.h>
-
 #include <cstdint>
 #include <set>
+#include <wx/event.h>
 
 class ZubInterpretHeap;
 class ZubJavaScriptWindow;

@@ -9,15 +9,14 @@
 #include "tests/pallwick/common/src/services/NQUserInterfaceFakes.h"
 #include "tests/support/TestProcess.h"
 
+#include <functional>
 #include <gtest/gtest.h>
+#include <string>
+#include <vector>
 #include <wx/app.h>
 #include <wx/eventfilter.h>
 #include <wx/utils.h>
 #include <wx/window.h>
-
-#include <functional>
-#include <string>
-#include <vector>
 
 namespace script_windows_test
 {
@@ -69,15 +68,16 @@ inline void click(wxWindow* window, const wxPoint& point)
 {
     const wxPoint screen = window->ClientToScreen(point);
     // (--sync would wait forever for a pointer already there.)
-    vindle_test::run("xdotool mousemove " + std::to_string(screen.x) + " " + std::to_string(screen.y) +
-                     " sleep 0.05 click 1");
+    vindle_test::run("xdotool mousemove " + std::to_string(screen.x) + " " +
+                     std::to_string(screen.y) + " sleep 0.05 click 1");
 }
 
 // Logged entries of level and message.
 class RecordingInterface : public vindle_test::FakeUserInterface
 {
 public:
-    void log_with_date(int level, const wxString& message, const wxString&, const wxDateTime&) override
+    void log_with_date(int level, const wxString& message, const wxString&,
+                       const wxDateTime&) override
     {
         logs.push_back({level, message.utf8_string()});
     }
@@ -118,15 +118,16 @@ protected:
         auto* global = dynamic_cast<ZubInterpretObject*>(host.env.get_global_object());
         ZubVariant value;
         value.set_object(registry->get_window_object(window));
-        ASSERT_EQ(ZubInterpretObject::define(global, SZubSOI::named(name), value, false, false,
-                                             false),
-                  0);
+        ASSERT_EQ(
+            ZubInterpretObject::define(global, SZubSOI::named(name), value, false, false, false),
+            0);
     }
     // The output of `source`, or "throws: <message>" when it throws.
     std::string run(const std::string& source)
     {
         host.output.clear();
-        const std::string wrapped = "try { " + source + " } catch (e) { out('throws: ' + e.message); }";
+        const std::string wrapped =
+            "try { " + source + " } catch (e) { out('throws: ' + e.message); }";
         host.run(wrapped);
         std::string text = host.output;
         while (!text.empty() && text.back() == '\n')
@@ -142,12 +143,13 @@ protected:
     std::vector<std::string> assertions;
 
 private:
-    static void record_assertion(const wxString& file, int line, const wxString&, const wxString& condition,
-                                 const wxString& message)
+    static void record_assertion(const wxString& file, int line, const wxString&,
+                                 const wxString& condition, const wxString& message)
     {
         if (s_assertions != nullptr)
-            s_assertions->push_back((file + ":" + wxString::Format("%d ", line) + condition + " " + message)
-                                        .utf8_string());
+            s_assertions->push_back(
+                (file + ":" + wxString::Format("%d ", line) + condition + " " + message)
+                    .utf8_string());
     }
     static inline std::vector<std::string>* s_assertions = nullptr;
     wxAssertHandler_t m_saved_handler = nullptr;

@@ -83,7 +83,8 @@ protected:
 TEST_F(ScriptHandlersTest, ButtonClicksRunTheCurrentHandlerOnce)
 {
     EXPECT_EQ(run("out(b.on_button_clicked); out(f.on_show);"), "undefined\nundefined");
-    run("var h = function (e) { calls.push(this === b ? e.id + ':' + (e.event_object === b) : 'wrong this'); };"
+    run("var h = function (e) { calls.push(this === b ? e.id + ':' + (e.event_object === b) : "
+        "'wrong this'); };"
         "b.on_button_clicked = h; b.on_button_clicked = h; out(b.on_button_clicked === h);");
     ASSERT_TRUE(click_button([&] { return call_count() >= 1; }));
     settle();
@@ -123,10 +124,13 @@ TEST_F(ScriptHandlersTest, MenuItemsAndToolsShareOneEntry)
 
 TEST_F(ScriptHandlersTest, FailingHandlersAreLoggedAndCalledAgain)
 {
-    run("b.on_button_clicked = function () { calls.push('x'); throw new Error('handler broke'); };");
+    run("b.on_button_clicked = function () { calls.push('x'); throw new Error('handler broke'); "
+        "};");
     for (int i = 1; i <= 2; ++i)
     {
-        ASSERT_TRUE(click_button([&] { return call_count() >= i && ui.logs.size() >= std::size_t(i); })) << i;
+        ASSERT_TRUE(
+            click_button([&] { return call_count() >= i && ui.logs.size() >= std::size_t(i); }))
+            << i;
     }
     settle();
     ASSERT_EQ(ui.logs.size(), 2u);
@@ -152,7 +156,8 @@ TEST_F(ScriptHandlersTest, TheEventObjectIsWrittenBack)
     EXPECT_EQ(event.GetInt(), 7);
     EXPECT_EQ(event.GetId(), button_id) << "the identifier is not copied back";
     // A command a script sends runs the handler within the script's own call.
-    EXPECT_EQ(run("calls = []; b.send_command(" + std::to_string(button_id) + ", 'BUTTON'); out(calls.join());"),
+    EXPECT_EQ(run("calls = []; b.send_command(" + std::to_string(button_id) +
+                  ", 'BUTTON'); out(calls.join());"),
               "/0");
 
     // An event kind of no event class: logged, the native event left as it was.
@@ -162,7 +167,8 @@ TEST_F(ScriptHandlersTest, TheEventObjectIsWrittenBack)
     button->ProcessWindowEvent(second);
     EXPECT_EQ(second.GetString(), "kept");
     ASSERT_EQ(ui.logs.size(), 1u);
-    EXPECT_NE(ui.logs[0].message.find("event type not yet supported"), std::string::npos) << ui.logs[0].message;
+    EXPECT_NE(ui.logs[0].message.find("event type not yet supported"), std::string::npos)
+        << ui.logs[0].message;
 
     // Shows reach on_show from the toolkit; `show` is written back into show events.
     run("calls = []; f.on_show = function (e) { calls.push(e.show); e.show = !e.show; };");
@@ -183,7 +189,8 @@ TEST_F(ScriptHandlersTest, HandlersOfADestroyedWindow)
     run("o.on_button_clicked = function () {};");
     other->Destroy();
     flush_events();
-    for (const char* source : {"out(o.on_button_clicked);", "o.on_button_clicked = null;", "out(o.on_tool_clicked);"})
+    for (const char* source :
+         {"out(o.on_button_clicked);", "o.on_button_clicked = null;", "out(o.on_tool_clicked);"})
         EXPECT_EQ(run(source), "throws: window object already destroyed") << source;
 }
 } // namespace

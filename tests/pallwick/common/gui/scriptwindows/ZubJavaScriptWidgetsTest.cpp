@@ -1,6 +1,7 @@
 // Widget values by kind of control, list-control and tree selections, and item lists.
 #include "tests/pallwick/common/gui/scriptwindows/ScriptWindowsTestSupport.h"
 
+#include <functional>
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/choice.h>
@@ -16,8 +17,6 @@
 #include <wx/textctrl.h>
 #include <wx/tglbtn.h>
 #include <wx/treectrl.h>
-
-#include <functional>
 
 namespace
 {
@@ -73,24 +72,36 @@ TEST_F(ScriptWidgetsTest, ValuesOfSimpleKinds)
         const char* script;
         const char* output;
     } cases[] = {
-        {[](wxWindow* p) { return new wxCheckBox(p, wxID_ANY, "3", wxDefaultPosition, wxDefaultSize, wxCHK_3STATE); },
-         "w.set_value(true); out(w.get_value()); w.set_value(); out(w.get_value()); w.set_value(0); out(w.get_value());",
+        {[](wxWindow* p) {
+             return new wxCheckBox(p, wxID_ANY, "3", wxDefaultPosition, wxDefaultSize,
+                                   wxCHK_3STATE);
+         },
+         "w.set_value(true); out(w.get_value()); w.set_value(); out(w.get_value()); "
+         "w.set_value(0); out(w.get_value());",
          "true\nundefined\nfalse"},
         {[](wxWindow* p) { return new wxCheckBox(p, wxID_ANY, "2"); },
-         "w.set_value(1); out(w.get_value()); w.set_value(undefined); out(w.get_value());", "true\nfalse"},
+         "w.set_value(1); out(w.get_value()); w.set_value(undefined); out(w.get_value());",
+         "true\nfalse"},
         {[](wxWindow* p) { return new wxTextCtrl(p, wxID_ANY, "old"); },
-         "out(w.get_value()); w.set_value(12); out(typeof w.get_value() + ' ' + w.get_value());", "old\nstring 12"},
+         "out(w.get_value()); w.set_value(12); out(typeof w.get_value() + ' ' + w.get_value());",
+         "old\nstring 12"},
         {[](wxWindow* p) { return new wxToggleButton(p, wxID_ANY, "t"); },
-         "w.set_value('x'); out(w.get_value()); w.set_value(''); out(w.get_value());", "true\nfalse"},
-        {[](wxWindow* p) { return new wxRadioButton(p, wxID_ANY, "r", wxDefaultPosition, wxDefaultSize, wxRB_SINGLE); },
+         "w.set_value('x'); out(w.get_value()); w.set_value(''); out(w.get_value());",
+         "true\nfalse"},
+        {[](wxWindow* p) {
+             return new wxRadioButton(p, wxID_ANY, "r", wxDefaultPosition, wxDefaultSize,
+                                      wxRB_SINGLE);
+         },
          "w.set_value(true); out(w.get_value());", "true"},
-        {[](wxWindow* p) { return new wxSpinCtrl(p, wxID_ANY, "", wxDefaultPosition, wxDefaultSize, 0, 0, 50); },
+        {[](wxWindow* p)
+         { return new wxSpinCtrl(p, wxID_ANY, "", wxDefaultPosition, wxDefaultSize, 0, 0, 50); },
          "w.set_value('7'); out(w.get_value()); w.set_value(99); out(w.get_value());", "7\n50"},
         {[](wxWindow* p) { return new wxSlider(p, wxID_ANY, 0, 0, 10); },
          "w.set_value(4.9); out(w.get_value());", "4"},
         // Gauges clamp into their range as spin controls and sliders do.
         {[](wxWindow* p) { return new wxGauge(p, wxID_ANY, 20); },
-         "w.set_value(5); out(w.get_value()); w.set_value(30); out(w.get_value()); w.set_value(-3); out(w.get_value());",
+         "w.set_value(5); out(w.get_value()); w.set_value(30); out(w.get_value()); "
+         "w.set_value(-3); out(w.get_value());",
          "5\n20\n0"},
         {[](wxWindow* p) { return new wxDatePickerCtrl(p, wxID_ANY); },
          "var d = new Date(2024, 1, 29); w.set_value(d); var r = w.get_value();"
@@ -100,7 +111,8 @@ TEST_F(ScriptWidgetsTest, ValuesOfSimpleKinds)
         {[](wxWindow* p) { return new wxButton(p, wxID_ANY, "b"); },
          "try { w.get_value(); } catch (e) { out(e.name + ' ' + e.message); }"
          "try { w.set_value(1); } catch (e) { out(e.name + ' ' + e.message); }",
-         "TypeError widget type not yet handled wxButton\nTypeError widget type not yet handled wxButton"},
+         "TypeError widget type not yet handled wxButton\nTypeError widget type not yet handled "
+         "wxButton"},
     };
     for (const auto& c : cases)
     {
@@ -141,18 +153,21 @@ TEST_F(ScriptWidgetsTest, ComboBoxesChoicesAndListBoxes)
     EXPECT_EQ(run("c.set_value('Beta'); out(c.get_value());"), "Beta");
     EXPECT_EQ(combo->GetSelection(), 1);
 
-    EXPECT_EQ(run("out(ch.get_value()); out(l.get_value()); ch.set_value('BETA'); l.set_value(0);"
-                  "out(ch.get_value()); out(l.get_value()); ch.set_value('zzz'); out(ch.get_value());"
-                  "l.set_value(-1); out(l.get_value());"),
-              "-1\n-1\n1\n0\n1\n-1");
+    EXPECT_EQ(
+        run("out(ch.get_value()); out(l.get_value()); ch.set_value('BETA'); l.set_value(0);"
+            "out(ch.get_value()); out(l.get_value()); ch.set_value('zzz'); out(ch.get_value());"
+            "l.set_value(-1); out(l.get_value());"),
+        "-1\n-1\n1\n0\n1\n-1");
     EXPECT_EQ(choice->GetSelection(), 1);
-    EXPECT_EQ(run("try { ch.set_value(2); } catch (e) { out(e.name + ' ' + e.message); } out(ch.get_value());"),
+    EXPECT_EQ(run("try { ch.set_value(2); } catch (e) { out(e.name + ' ' + e.message); } "
+                  "out(ch.get_value());"),
               "RangeError cannot select item: invalid index '2'\n1");
 }
 
 TEST_F(ScriptWidgetsTest, ListControlSelection)
 {
-    auto* list = new Counted<wxListCtrl>(frame, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxLC_REPORT);
+    auto* list =
+        new Counted<wxListCtrl>(frame, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxLC_REPORT);
     list->AppendColumn("label");
     for (const char* label : {"a", "b", "c"})
         list->InsertItem(list->GetItemCount(), label);
@@ -176,7 +191,8 @@ TEST_F(ScriptWidgetsTest, ListControlSelection)
     {
         const int freezes = list->freezes;
         const int thaws = list->thaws;
-        EXPECT_EQ(run(std::string("try { w.set_value(") + c.value + "); out(w.get_value().join(',')); }"
+        EXPECT_EQ(run(std::string("try { w.set_value(") + c.value +
+                      "); out(w.get_value().join(',')); }"
                       " catch (e) { out(e.name + ' ' + e.message); }"),
                   c.output)
             << c.value;
@@ -185,7 +201,8 @@ TEST_F(ScriptWidgetsTest, ListControlSelection)
         EXPECT_FALSE(list->IsFrozen());
     }
     // A failure keeps the elements selected before it.
-    EXPECT_EQ(run("try { w.set_value([1, 'zz']); } catch (e) {} out(w.get_value().join(','));"), "1");
+    EXPECT_EQ(run("try { w.set_value([1, 'zz']); } catch (e) {} out(w.get_value().join(','));"),
+              "1");
     EXPECT_EQ(list->GetSelectedItemCount(), 1);
 }
 
@@ -208,13 +225,16 @@ TEST_F(ScriptWidgetsTest, TreeSelectionByPath)
         {"w.set_value('a:b', ':')", "a/b"},
         {"w.set_value(['a/b', 'a/b'])", ""},
         {"w.set_value('')", ""},
-        {"w.set_value('a/c')", "Error cannot select item: in 'a/c', step 1 with label 'c' was not found"},
-        {"w.set_value('A')", "Error cannot select item: in 'A', step 0 with label 'A' was not found"},
+        {"w.set_value('a/c')",
+         "Error cannot select item: in 'a/c', step 1 with label 'c' was not found"},
+        {"w.set_value('A')",
+         "Error cannot select item: in 'A', step 0 with label 'A' was not found"},
     };
     for (const auto& c : cases)
     {
         const int freezes = tree->freezes;
-        EXPECT_EQ(run(std::string("try { ") + c.call + "; out(w.get_value().join(',')); }"
+        EXPECT_EQ(run(std::string("try { ") + c.call +
+                      "; out(w.get_value().join(',')); }"
                       " catch (e) { out(e.name + ' ' + e.message); }"),
                   c.output)
             << c.call;
@@ -239,10 +259,12 @@ TEST_F(ScriptWidgetsTest, ItemListsAndTheirItems)
     expose("l", list);
     expose("p", plain);
     expose("t", text);
-    EXPECT_EQ(run("out(ch.items === ch.items); out(t.items); out(ch.items.length); out(ch.items.find('ALPHA'));"
+    EXPECT_EQ(run("out(ch.items === ch.items); out(t.items); out(ch.items.length); "
+                  "out(ch.items.find('ALPHA'));"
                   "out(ch.items.find('x')); out(Object.prototype.toString.call(ch.items));"
                   "out(Object.prototype.toString.call(ch.items[0]));"),
-              "true\nnull\n3\n0\n-1\n[object System.Windows.Widget.Items]\n[object System.Windows.Widget.Item]");
+              "true\nnull\n3\n0\n-1\n[object System.Windows.Widget.Items]\n[object "
+              "System.Windows.Widget.Item]");
     // The list stays the widget's across collections that find no script reference to it.
     auto* widget = wxDynamicCast(registry->get_window_object(choice), ZubJavaScriptWidget);
     ZubJavaScriptWidget::Items* items = widget->get_items();
@@ -250,15 +272,18 @@ TEST_F(ScriptWidgetsTest, ItemListsAndTheirItems)
     EXPECT_EQ(run("ch.items.append('Delta'); out(ch.items.length);"), "4");
     EXPECT_EQ(widget->get_items(), items);
 
-    EXPECT_EQ(run("var i = ch.items; i.insert(4, 'End'); i.insert(9, 'Never'); i.insert(0, 'Start');"
-                  "i.remove(99); out(i.length + ' ' + i[0].label + ' ' + i[5].label);"
-                  "var kept = i[1]; i.remove(0); out(kept.label);"
-                  "i[0].label = 'First'; out(i[0].label); i.length = 2; out(i.length);"
-                  "i.length = 4; out(i.length + ' [' + i[3].label + ']'); out(kept.label);"),
-              "6 Start End\nBeta\nFirst\n2\n4 []\nBeta");
+    EXPECT_EQ(
+        run("var i = ch.items; i.insert(4, 'End'); i.insert(9, 'Never'); i.insert(0, 'Start');"
+            "i.remove(99); out(i.length + ' ' + i[0].label + ' ' + i[5].label);"
+            "var kept = i[1]; i.remove(0); out(kept.label);"
+            "i[0].label = 'First'; out(i[0].label); i.length = 2; out(i.length);"
+            "i.length = 4; out(i.length + ' [' + i[3].label + ']'); out(kept.label);"),
+        "6 Start End\nBeta\nFirst\n2\n4 []\nBeta");
     EXPECT_EQ(choice->GetCount(), 4u);
     EXPECT_EQ(choice->GetString(0), "First");
-    EXPECT_EQ(run("ch.items.length = 0; out(ch.items.length); ch.items.clear(); out(ch.items.length);"), "0\n0");
+    EXPECT_EQ(
+        run("ch.items.length = 0; out(ch.items.length); ch.items.clear(); out(ch.items.length);"),
+        "0\n0");
 
     // Script data: the same value read back, kept across collections.
     EXPECT_EQ(run("l.items.append('one', { n: 1 }); l.items.append('two'); l.items[1].data = [2];"
@@ -266,13 +291,15 @@ TEST_F(ScriptWidgetsTest, ItemListsAndTheirItems)
                   "out(l.items[0].other); l.items[0].other = 5; out(l.items[0].other);"),
               "true\n2\nundefined\nundefined");
     host.env.heap->collect_garbage();
-    EXPECT_EQ(run("out(l.items[0].data.n + ' ' + l.items[1].data[0]); out(typeof l.items[2]);"), "1 2\nundefined");
+    EXPECT_EQ(run("out(l.items[0].data.n + ' ' + l.items[1].data[0]); out(typeof l.items[2]);"),
+              "1 2\nundefined");
     // Copies between lists: the data kinds must agree.
     EXPECT_EQ(run("p.items[0] = l.items[0];"), "throws: items data types are not in accordance");
-    EXPECT_EQ(run("ch.items.append('x', 'data'); ch.items[0] = l.items[1]; out(ch.items[0].label + ' ' +"
-                  " ch.items[0].data[0]); ch.items[0].data[0] = 3; out(l.items[1].data[0]);"
-                  "ch.items[3] = l.items[0]; out(ch.items.length + ' ' + ch.items[3].label);"),
-              "two 2\n3\n4 one");
+    EXPECT_EQ(
+        run("ch.items.append('x', 'data'); ch.items[0] = l.items[1]; out(ch.items[0].label + ' ' +"
+            " ch.items[0].data[0]); ch.items[0].data[0] = 3; out(l.items[1].data[0]);"
+            "ch.items[3] = l.items[0]; out(ch.items.length + ' ' + ch.items[3].label);"),
+        "two 2\n3\n4 one");
     EXPECT_EQ(run("try { ch.items[0] = 5; } catch (e) { out(e.name); }"), "TypeError");
     // Native untyped data cannot take script data (the toolkit would delete it as an object).
     int native_data = 0;
@@ -286,8 +313,8 @@ TEST_F(ScriptWidgetsTest, ItemListsAndTheirItems)
     run("var gone = l.items, item = gone[0];");
     list->Destroy();
     flush_events();
-    for (const char* source : {"out(gone.length);", "gone.append('z');", "out(item.label);", "item.data = 1;",
-                               "out(l.items);"})
+    for (const char* source : {"out(gone.length);", "gone.append('z');", "out(item.label);",
+                               "item.data = 1;", "out(l.items);"})
         EXPECT_EQ(run(source), "throws: window object already destroyed") << source;
 }
 } // namespace

@@ -1,5 +1,8 @@
 #include "tests/pallwick/common/gui/scriptwindows/ScriptWindowsTestSupport.h"
+#include "tests/support/TempFile.h"
+#include "tests/support/TestProcess.h"
 
+#include <string>
 #include <wx/button.h>
 #include <wx/dialog.h>
 #include <wx/frame.h>
@@ -7,11 +10,6 @@
 #include <wx/panel.h>
 #include <wx/toolbar.h>
 #include <wx/xrc/xmlres.h>
-
-#include "tests/support/TempFile.h"
-#include "tests/support/TestProcess.h"
-
-#include <string>
 
 namespace
 {
