@@ -8,6 +8,7 @@
 #include "Zub/zublib/script/ZubJavaScriptClock.h"
 #include "Zub/zublib/script/ZubJavaScriptFunction.h"
 #include "Zub/zublib/script/ZubNativeBinding.h"
+#include "pallwick/common/gui/scriptwindows/ZubJavaScriptWindowsSupport.h"
 #include "pallwick/common/src/services/NQUserInterface.h"
 
 #include <wx/app.h>
@@ -30,27 +31,53 @@
 wxIMPLEMENT_DYNAMIC_CLASS(ZubJavaScriptWindow, ZubInterpretObject);
 wxIMPLEMENT_DYNAMIC_CLASS(ZubJavaScriptTopLevelWindow, ZubJavaScriptWindow);
 wxIMPLEMENT_DYNAMIC_CLASS(ZubJavaScriptDialogBox, ZubJavaScriptTopLevelWindow);
-wxIMPLEMENT_DYNAMIC_CLASS(ZubJavaScriptWidget, ZubJavaScriptWindow);
 wxIMPLEMENT_DYNAMIC_CLASS(ZubJavaScriptTopLevelWindow::Constructor, ZubInterpretNativeFunction);
 
 using ZubInterpreter::SClassDesc;
 using ZubInterpreter::SModuleDesc;
 using ZubInterpreter::SObjectDesc;
+using ZubScriptWindows::is_absent;
+using ZubScriptWindows::live_window;
+using ZubScriptWindows::method;
+using ZubScriptWindows::set_window_value;
+using ZubScriptWindows::text_of;
+
+namespace ZubScriptWindows
+{
+bool is_callable(const ZubVariant& value)
+{
+    ZubJavaScriptFunction* script = nullptr;
+    ZubInterpretNativeFunction* native = nullptr;
+    return value.as_object(script) || value.as_object(native);
+}
+
+void set_window_value(wxWindow* window, ZubVariant& result)
+{
+    ZubJavaScriptWindowingObjectsRegistry* registry =
+        ZubJavaScriptWindowingObjectsRegistry::current();
+    ZubJavaScriptWindow* object =
+        window != nullptr && registry != nullptr ? registry->get_window_object(window) : nullptr;
+    if (object != nullptr)
+        result.set_object(object);
+    else
+        result.set_null();
+}
+} // namespace ZubScriptWindows
 
 namespace
 {
 ZubJavaScriptWindowingObjectsRegistry* s_current = nullptr;
-
-ZubDescStr text_of(const char* literal)
-{
-    return ZubDescStr(wxString::FromUTF8(literal));
-}
 
 const SZubSOITable::SEntry window_entries[] = {
     {zub_static_str("label"), ZubJavaScriptWindow::member_label, false, true},
     {zub_static_str("id"), ZubJavaScriptWindow::member_id, false, false},
     {zub_static_str("shown"), ZubJavaScriptWindow::member_shown, false, false},
     {zub_static_str("parent"), ZubJavaScriptWindow::member_parent, false, false},
+    {zub_static_str("on_show"), ZubJavaScriptWindow::member_on_show, false, true},
+    {zub_static_str("on_button_clicked"), ZubJavaScriptWindow::member_on_button_clicked, false,
+     true},
+    {zub_static_str("on_menu_selected"), ZubJavaScriptWindow::member_on_menu_selected, false, true},
+    {zub_static_str("on_tool_clicked"), ZubJavaScriptWindow::member_on_menu_selected, false, true},
 };
 SZubSOIClassTable window_table(window_entries, std::uint32_t(std::size(window_entries)),
                                "ZubJavaScriptWindow");
@@ -63,32 +90,19 @@ SZubSOIClassTable constructor_table(constructor_entries,
                                     std::uint32_t(std::size(constructor_entries)),
                                     "ZubJavaScriptTopLevelWindow::Constructor");
 
-bool is_function(const ZubVariant& value)
+// The event kind of a handler member's number (below -1).
+wxEventType handler_event_kind(std::int32_t uid)
 {
-    ZubJavaScriptFunction* script = nullptr;
-    ZubInterpretNativeFunction* native = nullptr;
-    return value.as_object(script) || value.as_object(native);
-}
-
-void set_window_value(ZubInterpretStack& stack, wxWindow* window, ZubVariant& result)
-{
-    ZubJavaScriptWindowingObjectsRegistry* registry = ZubJavaScriptWindowingObjectsRegistry::current();
-    (void)stack;
-    ZubJavaScriptWindow* object =
-        window != nullptr && registry != nullptr ? registry->get_window_object(window) : nullptr;
-    if (object != nullptr)
-        result.set_object(object);
-    else
-        result.set_null();
-}
-
-// The live native window of `this`; 2017 with the destroyed-window error pending otherwise.
-template <class W = wxWindow>
-RuntimeError live_window(ZubScriptableObject* self, ZubInterpretStack& stack, W*& window)
-{
-    auto* object = wxDynamicCast(self, ZubJavaScriptWindow);
-    window = object != nullptr ? wxDynamicCast(object->get_window(), W) : nullptr;
-    return window != nullptr ? 0 : ZubJavaScriptWindow::raise_destroyed(stack);
+    switch (uid)
+    {
+    case ZubJavaScriptWindow::member_on_show:
+        return wxEVT_SHOW;
+    case ZubJavaScriptWindow::member_on_button_clicked:
+        return wxEVT_BUTTON;
+    default:
+        // The toolkit reports tools as menu commands.
+        return wxEVT_MENU;
+    }
 }
 
 // The flag argument: `fallback` when absent or undefined.
@@ -273,7 +287,7 @@ RuntimeError find_window(ZubScriptableObject* self, std::uint32_t argc, ZubInter
     if (const RuntimeError error =
             find_argument_window(stack, stack.get_parameter(0, argc), root, selector == 1, found))
         return error;
-    set_window_value(stack, found, result);
+    set_window_value(found, result);
     return 0;
 }
 
@@ -318,11 +332,6 @@ wxWindow* window_argument(const ZubVariant& value)
 {
     ZubJavaScriptWindow* object = nullptr;
     return value.as_object(object) && object != nullptr ? object->get_window() : nullptr;
-}
-
-bool is_absent(const ZubVariant& value)
-{
-    return value.get_type() == zvt_none || value.get_type() == zvt_undefined;
 }
 
 // The resource types of `load_from_xrc`, by name.
@@ -488,14 +497,6 @@ RuntimeError window_save_screenshot(ZubScriptableObject* self, std::uint32_t arg
     return 0;
 }
 
-constexpr SObjectDesc method(const ZubStaticStrS& name, std::uint32_t arity,
-                             ZubNativeImplementation call, std::uint32_t selector,
-                             wxClassInfo* this_class)
-{
-    return {name,       selector, 0, call,    nullptr, arity,  zub_static_str(""),
-            this_class, nullptr,  0, nullptr, 0,       nullptr};
-}
-
 const SObjectDesc window_methods[] = {
     method(zub_static_str("show"), 1, window_show_or_close, 0, wxCLASSINFO(ZubJavaScriptWindow)),
     method(zub_static_str("close"), 1, window_show_or_close, 1, wxCLASSINFO(ZubJavaScriptWindow)),
@@ -524,10 +525,6 @@ const SClassDesc window_classes[] = {
      wxCLASSINFO(ZubInterpretObject), nullptr, 0},
     {zub_static_str("System.Windows.DialogBox"), zub_static_str("System.Windows.TopLevelWindow"),
      wxCLASSINFO(ZubInterpretObject), dialog_methods, std::uint32_t(std::size(dialog_methods))},
-    {zub_static_str("System.Windows.Widget"), zub_static_str("System.Windows.Window"),
-     wxCLASSINFO(ZubInterpretObject), nullptr, 0},
-    {zub_static_str("System.Windows.Widget.Items"), zub_static_str("Object"),
-     wxCLASSINFO(ZubInterpretObject), nullptr, 0},
 };
 
 const SObjectDesc window_functions[] = {
@@ -554,6 +551,12 @@ const SObjectDesc window_objects[] = {
 
 // ---- Window objects --------------------------------------------------------------------
 
+void ZubJavaScriptWindow::set_window(wxWindow* window)
+{
+    m_window = window;
+    m_sink.set_target(window);
+}
+
 ZubJavaScriptWindow::~ZubJavaScriptWindow()
 {
     if (m_window == nullptr)
@@ -561,6 +564,8 @@ ZubJavaScriptWindow::~ZubJavaScriptWindow()
     if (ZubJavaScriptWindowingObjectsRegistry* registry =
             ZubJavaScriptWindowingObjectsRegistry::current())
         registry->forget_window(m_window);
+    // Unbound while the window surely stands (without an application Destroy deletes it).
+    m_sink.set_target(nullptr);
     if (m_owned)
         destroy_deferred(m_window);
 }
@@ -606,11 +611,6 @@ ZubDescStr ZubJavaScriptDialogBox::get_class() const
     return text_of("System.Windows.DialogBox");
 }
 
-ZubDescStr ZubJavaScriptWidget::get_class() const
-{
-    return text_of("System.Windows.Widget");
-}
-
 RuntimeError ZubJavaScriptWindow::set_state(const SZubSOI& id, ZubInterpretStack& stack,
                                             const ZubVariant& value)
 {
@@ -623,6 +623,12 @@ RuntimeError ZubJavaScriptWindow::set_state(const SZubSOI& id, ZubInterpretStack
         if (const RuntimeError error = ZubInterpreter::value_text(stack, value, text))
             return error;
         m_window->SetLabel(text.to_wx());
+        return 0;
+    }
+    if (uid < -1)
+    {
+        const int id = m_window->GetId();
+        m_sink.set_handler(handler_event_kind(uid), id, id, value);
         return 0;
     }
     if (uid >= 0)
@@ -642,10 +648,18 @@ RuntimeError ZubJavaScriptWindow::get_local_state(const SZubSOI& id, ZubInterpre
                                                   ZubVariant& value)
 {
     const std::int32_t uid = window_table.get().find_uid(id);
-    if (uid < 0)
+    if (uid == -1)
         return ZubInterpretObject::get_local_state(id, stack, value);
     if (m_window == nullptr)
         return raise_destroyed(stack);
+    if (uid < -1)
+    {
+        const ZubVariant* handler = m_sink.find_handler(handler_event_kind(uid), m_window->GetId());
+        if (handler == nullptr)
+            return sst_no_value;
+        value = *handler;
+        return 0;
+    }
     switch (uid)
     {
     case member_label:
@@ -658,7 +672,7 @@ RuntimeError ZubJavaScriptWindow::get_local_state(const SZubSOI& id, ZubInterpre
         value.set_boolean(m_window->IsShown());
         break;
     default:
-        set_window_value(stack, m_window->GetParent(), value);
+        set_window_value(m_window->GetParent(), value);
         break;
     }
     return 0;
@@ -669,6 +683,12 @@ bool ZubJavaScriptWindow::has_local_property(const SZubSOI& id, ZubInterpretStac
 {
     return window_table.get().has_local_property(id, enumerable, writable) ||
            ZubInterpretObject::has_local_property(id, stack, enumerable, writable);
+}
+
+void ZubJavaScriptWindow::gc_mark_used(ZubInterpretHeap& heap) const
+{
+    m_sink.gc_mark_used(heap);
+    ZubInterpretObject::gc_mark_used(heap);
 }
 
 // ---- Registry --------------------------------------------------------------------------
@@ -736,6 +756,7 @@ ZubJavaScriptWindowingObjectsRegistry::make_object(ZubInterpreter::ObjectRegistr
     }
     else
         object = new ZubJavaScriptWindow;
+    object->get_sink().set_registry(&self);
     object->set_window(window);
     object->create(self.m_environment.heap, true);
     ZubVariant prototype = self.m_environment.get_global(text_of(class_name));
@@ -793,7 +814,7 @@ void ZubJavaScriptWindowingObjectsRegistry::on_window_shown(wxShowEvent& event)
 {
     auto* window = wxDynamicCast(event.GetEventObject(), wxWindow);
     if (!event.IsShown() || window == nullptr || !window->IsTopLevel() ||
-        !is_function(m_on_unknown_shown.value))
+        !ZubScriptWindows::is_callable(m_on_unknown_shown.value))
         return;
     ZubErrorDescriptionSaver saver;
     bool created = false;
@@ -812,12 +833,15 @@ void ZubJavaScriptWindowingObjectsRegistry::on_window_shown(wxShowEvent& event)
     const RuntimeError status =
         function->execute(nullptr, stack, result.value, false, argument.value, ZubVariant(),
                           ZubVariant());
-    if (status == 0)
-        return;
-    const ZubDescriptiveError error(stack.take_error(status));
-    if (auto* ui = dynamic_cast<NQUserInterface*>(m_environment.get_user_interface()))
-        ui->log_with_date(fnLogLevelFromError(error.code()), error.get_full_text().to_wx(),
-                          wxString(), wxDateTime::Now());
+    if (status != 0)
+        log_script_failure(status);
+}
+
+void ZubJavaScriptWindowingObjectsRegistry::log_script_failure(RuntimeError status)
+{
+    const ZubDescriptiveError error(m_environment.stack.take_error(status));
+    if (IZubScriptUserInterface* ui = m_environment.get_user_interface())
+        ui->log_script_error(error.code(), error.get_full_text());
 }
 
 void ZubJavaScriptWindowingObjectsRegistry::watch_destroyed_windows(bool on)
@@ -849,7 +873,7 @@ void ZubJavaScriptWindowingObjectsRegistry::watch_shown_windows(bool on)
 void ZubJavaScriptWindowingObjectsRegistry::set_on_unknown_shown(const ZubVariant& value)
 {
     m_on_unknown_shown.value = value;
-    watch_shown_windows(is_function(value));
+    watch_shown_windows(ZubScriptWindows::is_callable(value));
 }
 
 // ---- System.Windows.TopLevelWindow -------------------------------------------------------
@@ -957,6 +981,10 @@ RuntimeError install_windows_module(SZubJavaScriptEnvironment& environment)
         return error;
     if (const RuntimeError error =
             environment.register_classes(window_classes, std::uint32_t(std::size(window_classes))))
+        return error;
+    std::uint32_t widget_class_count = 0;
+    const SClassDesc* widget_classes = ZubJavaScriptWidget::class_descriptions(widget_class_count);
+    if (const RuntimeError error = environment.register_classes(widget_classes, widget_class_count))
         return error;
     if (const RuntimeError error = environment.register_classes(&ZubJavaScriptClock::class_description(), 1))
         return error;

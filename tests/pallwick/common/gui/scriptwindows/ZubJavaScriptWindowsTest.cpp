@@ -1,36 +1,20 @@
-#include "pallwick/common/gui/scriptwindows/ZubJavaScriptWindows.h"
-#include "tests/Zub/zublib/script/ScriptHost.h"
+#include "tests/pallwick/common/gui/scriptwindows/ScriptWindowsTestSupport.h"
+#include "tests/support/TempFile.h"
+#include "tests/support/TestProcess.h"
 
-#include <gtest/gtest.h>
-#include <wx/app.h>
+#include <string>
 #include <wx/button.h>
 #include <wx/dialog.h>
-#include <wx/eventfilter.h>
 #include <wx/frame.h>
 #include <wx/image.h>
 #include <wx/panel.h>
 #include <wx/toolbar.h>
 #include <wx/xrc/xmlres.h>
 
-#include "tests/support/TempFile.h"
-#include "tests/support/TestProcess.h"
-
-#include <string>
-
 namespace
 {
-// The application's event filter, as the GUI host has it: every event to the current registry.
-class ForwardingFilter : public wxEventFilter
-{
-public:
-    int FilterEvent(wxEvent& event) override
-    {
-        if (ZubJavaScriptWindowingObjectsRegistry* registry =
-                ZubJavaScriptWindowingObjectsRegistry::current())
-            registry->filter_event(event);
-        return Event_Skip;
-    }
-};
+using script_windows_test::flush_events;
+using script_windows_test::ScriptWindowsTest;
 
 // A frame that vetoes closing unless forced.
 class StubbornFrame : public wxFrame
@@ -47,55 +31,6 @@ public:
                      Destroy();
              });
     }
-};
-
-void flush_events()
-{
-    for (int i = 0; i < 20; ++i)
-    {
-        wxTheApp->ProcessPendingEvents();
-        wxYield();
-    }
-}
-
-class ScriptWindowsTest : public testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        wxEvtHandler::AddFilter(&filter);
-        ASSERT_EQ(install_windows_module(host.env), 0);
-        registry = ZubJavaScriptWindowingObjectsRegistry::current();
-        ASSERT_NE(registry, nullptr);
-        ASSERT_EQ(&registry->get_environment(), &host.env);
-    }
-    void TearDown() override { wxEvtHandler::RemoveFilter(&filter); }
-
-    // Makes `name` a global holding the window's object.
-    void expose(const char* name, wxWindow* window)
-    {
-        auto* global = dynamic_cast<ZubInterpretObject*>(host.env.get_global_object());
-        ZubVariant value;
-        value.set_object(registry->get_window_object(window));
-        ASSERT_EQ(ZubInterpretObject::define(global, SZubSOI::named(name), value, false, false,
-                                             false),
-                  0);
-    }
-    // The output of `source`, or "throws: <message>" when it throws.
-    std::string run(const std::string& source)
-    {
-        host.output.clear();
-        const std::string wrapped = "try { " + source + " } catch (e) { out('throws: ' + e.message); }";
-        host.run(wrapped);
-        std::string text = host.output;
-        while (!text.empty() && text.back() == '\n')
-            text.pop_back();
-        return text;
-    }
-
-    ForwardingFilter filter;
-    script_test::ScriptHost host;
-    ZubJavaScriptWindowingObjectsRegistry* registry = nullptr;
 };
 
 TEST_F(ScriptWindowsTest, OneObjectPerWindowOfTheClassOfItsKind)
@@ -219,6 +154,9 @@ TEST_F(ScriptWindowsTest, UnknownShownFramesReachTheHookOnce)
     second->Show();
     flush_events();
     EXPECT_TRUE(second->IsShown());
+    ASSERT_EQ(ui.logs.size(), 1u);
+    EXPECT_EQ(ui.logs[0].level, wxLOG_Error);
+    EXPECT_NE(ui.logs[0].message.find("no"), std::string::npos) << ui.logs[0].message;
     EXPECT_EQ(run("out(delete System.Windows.TopLevelWindow.on_unknown_shown);"
                   "out(typeof System.Windows.TopLevelWindow.on_unknown_shown);"),
               "false\nfunction");
