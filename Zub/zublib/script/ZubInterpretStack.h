@@ -172,6 +172,10 @@ public:
     // Appends to `text` the report of the running frames, outer to inner (see the .cpp);
     // nothing while a dump is already being made (argument conversions may run scripts).
     void dump_frames(ZubDescStr& text);
+    // Appends what a frames dump shows of an argument: a text cut to 80 characters (quoted
+    // at `depth` 0), an Array as its first 16 elements (one at depth 2 as "..."), any
+    // other value's text cut to 80 characters; "..." marks what is left out.
+    void describe_argument(const ZubVariant& value, ZubDescStr& text, int depth);
     bool is_dumping() const { return m_dumping; }
     // The report of a failed run: 0 for code 0; otherwise a ZubError of `code` whose
     // description is "In JavaScript: " with the code's message, a line feed and the text of
