@@ -69,7 +69,7 @@ public:
     // Appends a copy; 1024 (nothing pushed) when the storage cannot grow.
     RuntimeError push(const ZubVariant& value)
     {
-        ZubVariant* slot = m_values.new_top();
+        ZubVariant* slot = new_value_slot();
         if (!slot)
             return 1024;
         *slot = value;
@@ -78,7 +78,7 @@ public:
     // Appends the value and leaves `value` with kind none, also when the push fails.
     RuntimeError push_moved(ZubVariant& value)
     {
-        ZubVariant* slot = m_values.new_top();
+        ZubVariant* slot = new_value_slot();
         if (!slot)
         {
             value.set_none();
@@ -324,6 +324,16 @@ public:
     void gc_mark_used(ZubInterpretHeap& heap) const override;
 
 private:
+    // The slot above the top, now part of the stack; null when the storage cannot grow.
+    // Within the capacity no call is made (pushes are the loop's most frequent step).
+    ZubVariant* new_value_slot()
+    {
+        const std::uint32_t count = m_values.nb_elem();
+        return count < m_values.capacity() ? &m_values[count] : grow_value_slot();
+    }
+    // `new_value_slot` when the storage must grow.
+    ZubVariant* grow_value_slot();
+
     CombStorage<ZubVariant> m_values;
     ZubVariant m_undefined;
     ZubVariant m_pending;
