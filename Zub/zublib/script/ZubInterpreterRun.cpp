@@ -374,7 +374,6 @@ RuntimeError run_loop(SZubInterpretRun& run, bool& finished)
         }
         else
         {
-        dispatch:
             ZubInterpretText* script = state->script;
             const std::uint32_t* code = script->code_words();
             if (code == nullptr)
@@ -382,6 +381,9 @@ RuntimeError run_loop(SZubInterpretRun& run, bool& finished)
                 run.fail(1024);
                 break;
             }
+            // Instructions of the same frame come back here: its script and code stay (a
+            // script's code changes only while it is compiled; eval compiles a new one).
+        dispatch:
             const std::uint32_t word = code[pc];
             const std::uint32_t opcode = ZubInterpretText::opcode_of(word);
             std::uint32_t next = pc + 1 + ZubInterpretText::operand_count_of(word);
