@@ -729,7 +729,7 @@ RuntimeError run_loop(SZubInterpretRun& run, bool& finished)
                 // The usual case: the next instruction of the same blocks follows, read at
                 // once unless the user interface's turn has come.
                 if (run.status == 0 && run.completion.completion == completion_normal &&
-                    next != state->end && stack.blocks_hold(*state, next))
+                    next < state->end && stack.blocks_hold(*state, next))
                 {
                     if (--run.until_yield != 0)
                     {
