@@ -9,19 +9,20 @@
 #   - a global regular expression with exec over a 1.2 MB text.
 # Usage: bench/peers/script.sh [RUNS]   (default 7; never run by CI)
 #
-# Last measured on the team machine (7 paired runs, load average 11.7 from other builds):
-#   arithmetic   1.11   (target 1.5; was 5.4)
-#   fib          2.40   (target 1.5; was 14.9; 3.10 before the one-walk callee, at load 1)
-#   strings      1.16   (target 1.5; was 3.2)
-#   properties   1.58   (target 1.5; was 7.3; 1.58 before the computed-name cache, at load 1)
-#   regexp       0.68   (target 1.5; was 1.4)
-# A second run at load average 4: 1.05, 3.14, 1.27, 1.85, 0.68 (wall-time ratios move by
-# a fifth between runs here; the instruction counts below are the steadier measure).
-# Instructions (callgrind), before -> after the name cache, the integer remainder and the
-# one-walk callee: fib 769 M -> 737 M, properties 1.634 G -> 1.539 G.
+# Last measured on the team machine (paired runs, load average 10 to 17 from other builds;
+# wall-time ratios move by a fifth between runs here):
+#   arithmetic   0.81   (target 1.5; was 5.4)
+#   fib          1.72 to 2.09   (target 1.5; was 14.9; 2.29 before the changes below)
+#   strings      0.87   (target 1.5; was 3.2)
+#   properties   1.34 to 1.61   (target 1.5; was 7.3; 1.62 before the changes below)
+#   regexp       0.62   (target 1.5; was 1.4)
+# Instructions (callgrind, the steadier measure), before -> after the in-frame dispatch of the
+# loop, inline pushes, variant moves by bytes and direct Array element reads: fib(20)
+# 113.3 M -> 98.1 M, properties 1.539 G -> 1.227 G; duk runs fib.js in 240 M (ours 632 M)
+# and properties.js in 1.029 G (ours 1.227 G).
 # Array elements in order live in a vector, calls reuse their frame record's activation
 # object, computed names hit a per-thread cache and a callee is found in one walk. What
-# remains for fib (about 5000 instructions a call): the call copies its scope chain, binds
+# remains for fib (about 4200 instructions a call, duk's 1600): the call copies its scope chain, binds
 # each parameter by name in the activation's member tree, pushes and pops a frame record
 # with its holders, and each name is still looked up in the member trees of the chain
 # (slots for the locals of functions that cannot add names dynamically are the next step);

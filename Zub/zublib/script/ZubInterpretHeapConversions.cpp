@@ -4,6 +4,7 @@
 #include "Zub/zublib/script/ZubInterpretObject.h"
 #include "Zub/zublib/script/ZubJavaScriptWrappers.h"
 #include "Zub/zublib/script/ZubInterpretStack.h"
+#include "Zub/zublib/script/ZubJavaScriptArray.h"
 #include "Zub/zublib/script/ZubNumberText.h"
 #include "Zub/zublib/script/ZubStringLiteral.h"
 
@@ -11,6 +12,7 @@
 #include <cstring>
 #include <limits>
 #include <new>
+#include <typeinfo>
 
 namespace
 {
@@ -316,10 +318,16 @@ RuntimeError ZubInterpretHeap::dereference(ZubInterpretStack& stack, ZubVariant&
 {
     if (value.get_type() != zvt_reference)
         return 0;
-    // A plain object's own member is read without running anything that could collect.
-    if (ZubInterpretObject* plain = ZubInterpretObject::as_plain(value.get_reference().base))
+    // A plain object's own member, and an Array's own element, are read without running
+    // anything that could collect (an Array's other members may be computed: `length`).
+    const ZubVariant::SReference& reference_read = value.get_reference();
+    ZubInterpretObject* plain = ZubInterpretObject::as_plain(reference_read.base);
+    if (plain == nullptr && reference_read.id.is_index() && reference_read.base != nullptr &&
+        &typeid(*reference_read.base) == &typeid(ZubJavaScriptArray))
+        plain = static_cast<ZubJavaScriptArray*>(reference_read.base);
+    if (plain != nullptr)
     {
-        const SZubSOI& id = value.get_reference().id;
+        const SZubSOI& id = reference_read.id;
         const ZubInterpretObject::SVariable* member = plain->find_member(id);
         if (member != nullptr && member->value.get_type() != zvt_reference &&
             id != m_names.ids[cmi_proto])

@@ -25,9 +25,14 @@ void ZubInterpretStack::set_heap(ZubInterpretHeap* heap)
         m_heap->register_root(this, true);
 }
 
+ZubVariant* ZubInterpretStack::grow_value_slot()
+{
+    return m_values.new_top();
+}
+
 RuntimeError ZubInterpretStack::push_string(const ZubDescStr& text)
 {
-    ZubVariant* slot = m_values.new_top();
+    ZubVariant* slot = new_value_slot();
     if (!slot)
         return 1024;
     slot->set_string(text);
@@ -36,7 +41,7 @@ RuntimeError ZubInterpretStack::push_string(const ZubDescStr& text)
 
 RuntimeError ZubInterpretStack::push_number(double number)
 {
-    ZubVariant* slot = m_values.new_top();
+    ZubVariant* slot = new_value_slot();
     if (!slot)
         return 1024;
     slot->set_number(number);

@@ -69,7 +69,7 @@ public:
     // Appends a copy; 1024 (nothing pushed) when the storage cannot grow.
     RuntimeError push(const ZubVariant& value)
     {
-        ZubVariant* slot = m_values.new_top();
+        ZubVariant* slot = new_value_slot();
         if (!slot)
             return 1024;
         *slot = value;
@@ -78,7 +78,7 @@ public:
     // Appends the value and leaves `value` with kind none, also when the push fails.
     RuntimeError push_moved(ZubVariant& value)
     {
-        ZubVariant* slot = m_values.new_top();
+        ZubVariant* slot = new_value_slot();
         if (!slot)
         {
             value.set_none();
@@ -172,6 +172,10 @@ public:
     // Appends to `text` the report of the running frames, outer to inner (see the .cpp);
     // nothing while a dump is already being made (argument conversions may run scripts).
     void dump_frames(ZubDescStr& text);
+    // Appends what a frames dump shows of an argument: a text cut to 80 characters (quoted
+    // at `depth` 0), an Array as its first 16 elements (one at depth 2 as "..."), any
+    // other value's text cut to 80 characters; "..." marks what is left out.
+    void describe_argument(const ZubVariant& value, ZubDescStr& text, int depth);
     bool is_dumping() const { return m_dumping; }
     // The report of a failed run: 0 for code 0; otherwise a ZubError of `code` whose
     // description is "In JavaScript: " with the code's message, a line feed and the text of
@@ -320,6 +324,16 @@ public:
     void gc_mark_used(ZubInterpretHeap& heap) const override;
 
 private:
+    // The slot above the top, now part of the stack; null when the storage cannot grow.
+    // Within the capacity no call is made (pushes are the loop's most frequent step).
+    ZubVariant* new_value_slot()
+    {
+        const std::uint32_t count = m_values.nb_elem();
+        return count < m_values.capacity() ? &m_values[count] : grow_value_slot();
+    }
+    // `new_value_slot` when the storage must grow.
+    ZubVariant* grow_value_slot();
+
     CombStorage<ZubVariant> m_values;
     ZubVariant m_undefined;
     ZubVariant m_pending;

@@ -13,7 +13,101 @@ void append(ZubDescStr& text, const char* ascii)
 {
     append_ascii(text, ascii, std::strlen(ascii));
 }
+
+// What a frames dump shows of one argument: at most this many characters of a text and
+// this many elements of an Array, so that a report costs little whatever it reports.
+constexpr std::uint64_t dump_text_characters = 80;
+constexpr std::uint32_t dump_array_elements = 16;
+
+// Units of the first `dump_text_characters` characters of `text` (its length when shorter).
+std::uint64_t cut_length(const ZubDescStr& text)
+{
+    const std::uint64_t units = text.get_length();
+    if (units <= dump_text_characters)
+        return units;
+    ZubDescStr::Iterator at(text);
+    for (std::uint64_t c = 0; c < dump_text_characters && at.get_unit_position() < units; ++c)
+        ++at;
+    return at.get_unit_position();
+}
+
+bool is_array(ZubScriptableObject* object)
+{
+    static const ZubDescStr name("Array", ZUB_STR_END, ZubEnc::us_ascii);
+    return object->get_class() == name;
+}
 } // namespace
+
+void ZubInterpretStack::describe_argument(const ZubVariant& value, ZubDescStr& text, int depth)
+{
+    ZubScriptableObject* object = nullptr;
+    if (value.as_object(object) && object != nullptr && is_array(object))
+    {
+        // The first elements as `join` shows them, never all of them; nested Arrays one
+        // level deep.
+        std::uint32_t length = 0;
+        if (get_length_property(*this, object, length) != 0)
+        {
+            append(text, "(unknown value)");
+            return;
+        }
+        const std::uint32_t shown = length < dump_array_elements ? length : dump_array_elements;
+        for (std::uint32_t i = 0; i < shown; ++i)
+        {
+            if (i != 0)
+                append(text, ",");
+            if (depth > 1)
+            {
+                append(text, "...");
+                return;
+            }
+            ZubIGCVariant element(this);
+            if (ZubScriptableObject::get_member(object, SZubSOI(i), *this, element.value) != 0)
+                append(text, "(unknown value)");
+            else if (element.value.get_type() != zvt_undefined &&
+                     element.value.get_type() != zvt_null)
+                describe_argument(element.value, text, depth + 1);
+        }
+        if (shown < length)
+            append(text, ",...");
+        return;
+    }
+    // A text is cut before it is quoted (only at the top: elements show as `join` shows
+    // them); any other value is converted, possibly by script code that moves the stack
+    // (hence the copy), and its text cut. An object shows its text as it is.
+    ZubVariant shown = value;
+    bool cut = false;
+    if (value.get_type() == zvt_string)
+    {
+        const std::uint64_t units = cut_length(value.get_string());
+        if (units < value.get_string().get_length())
+        {
+            ZubDescStr head;
+            head.assign_left(value.get_string(), units);
+            shown.set_string(head);
+            cut = true;
+        }
+    }
+    ZubDescStr converted;
+    if (m_heap == nullptr ||
+        m_heap->to_string(*this, shown, converted, depth == 0 && value.get_type() == zvt_string) != 0)
+    {
+        append(text, "(unknown value)");
+        return;
+    }
+    const std::uint64_t units = cut ? converted.get_length() : cut_length(converted);
+    if (units == converted.get_length())
+        text += converted;
+    else
+    {
+        ZubDescStr head;
+        head.assign_left(converted, units);
+        text += head;
+        cut = true;
+    }
+    if (cut)
+        append(text, "...");
+}
 
 RuntimeError ZubInterpretStack::throw_parameterized_error(int error_class, const ZubDescStr& format,
                                                           const ZubDescStr& p0,
@@ -75,15 +169,8 @@ void ZubInterpretStack::dump_frames(ZubDescStr& text)
         {
             if (a != first)
                 append(text, ",");
-            ZubDescStr argument;
-            // A copy: the conversion may run script code that moves the stack. Only string
-            // values are quoted; an object shows its text as it is ([object Object]).
             const ZubVariant value = m_values[a];
-            const bool quote = value.get_type() == zvt_string;
-            if (m_heap && m_heap->to_string(*this, value, argument, quote) == 0)
-                text += argument;
-            else
-                append(text, "(unknown value)");
+            describe_argument(value, text, 0);
         }
         if (frame.native)
         {

@@ -381,6 +381,9 @@ RuntimeError run_loop(SZubInterpretRun& run, bool& finished)
                 run.fail(1024);
                 break;
             }
+            // Instructions of the same frame come back here: its script and code stay (a
+            // script's code changes only while it is compiled; eval compiles a new one).
+        dispatch:
             const std::uint32_t word = code[pc];
             const std::uint32_t opcode = ZubInterpretText::opcode_of(word);
             std::uint32_t next = pc + 1 + ZubInterpretText::operand_count_of(word);
@@ -717,15 +720,24 @@ RuntimeError run_loop(SZubInterpretRun& run, bool& finished)
             case ZubInterpretText::op_line: state->line = operands[0]; break;
             default: error = status_bad_opcode; break;
             }
-            run.fail(error);
+            if (error != 0)
+                run.fail(error);
             // A call or eval that entered a new state stored the caller's position itself.
             if (run.state == state)
             {
                 state->position = next;
-                // The usual case: the next instruction of the same blocks follows.
+                // The usual case: the next instruction of the same blocks follows, read at
+                // once unless the user interface's turn has come.
                 if (run.status == 0 && run.completion.completion == completion_normal &&
-                    next != state->end && stack.blocks_hold(*state, next))
+                    next < state->end && stack.blocks_hold(*state, next))
+                {
+                    if (--run.until_yield != 0)
+                    {
+                        pc = next;
+                        goto dispatch;
+                    }
                     goto paced;
+                }
             }
             if (run.status == sst_exception_pending)
                 run.completion.completion = completion_throw;
@@ -733,11 +745,11 @@ RuntimeError run_loop(SZubInterpretRun& run, bool& finished)
         }
         if (ended || run.status != 0)
             break;
-    paced:
         // The user interface is asked every `yield_period` instructions, so that a run costs
         // it no more than a counted branch per instruction.
         if (--run.until_yield != 0)
             continue;
+    paced:
         run.until_yield = yield_period;
         if (run.user_interface && !run.user_interface->yield())
         {

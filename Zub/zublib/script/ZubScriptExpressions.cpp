@@ -242,10 +242,11 @@ bool Parser::after_operand()
     }
     finish_below(precedence, precedence == 1);
     // Left to right: the left operand's value is taken before the right operand runs; an
-    // assignment keeps its target's reference, a compound one reads it first as well.
+    // assignment keeps its target's reference, a compound one reads it first as well. `&&`
+    // and `||` test and give that one value, so a member is read once.
     if (token >= t_first_compound && token <= t_last_compound)
         emit(ZubInterpretText::op_duplicate, 0);
-    if (token != t_comma && token != t_assign && token != t_and && token != t_or)
+    if (token != t_comma && token != t_assign)
         emit(ZubInterpretText::op_read_value);
     SParsingState& state = top();
     state.kind = s_binary;

@@ -12,6 +12,7 @@
 #include "Zub/zublib/script/ZubScriptParserMachine.h"
 #include "Zub/zublib/script/ZubStringLiteral.h"
 #include "Zub/zublib/text/ZubDescStrTextEnumerator.h"
+#include "Zub/zublib/text/ZubMbcsTool.h"
 
 #include <new>
 
@@ -47,6 +48,42 @@ const SStatementKeyword s_statement_keywords[15] = {
 
 // The binary operator of each compound assignment "-=" to "^=".
 const std::uint32_t s_compound_operator[11] = {45, 48, 42, 44, 43, 63, 65, 57, 58, 60, 50};
+
+// Whether `source` holds a sequence its encoding does not decode (an invalid UTF-8 byte, a
+// lone UTF-16 surrogate unit...); `error` then receives the line and column (code units
+// from the line start) of that sequence. The lexer would read such a sequence as a
+// character of its own, so it is refused before lexing.
+bool find_undecodable(const ZubDescStr& source, SParseError& error)
+{
+    const std::uint8_t* bytes = source.get_data();
+    const std::uint64_t size = source.get_byte_length();
+    if (size == 0)
+        return false;
+    const std::uint64_t stop =
+        ZubMbcsTool::conforming_length(bytes, bytes + size, source.get_encoding());
+    if (stop == size)
+        return false;
+    std::int32_t line = 1;
+    std::uint64_t line_start = 0;
+    ZubDescStr::Iterator at(source);
+    std::uint32_t previous = 0;
+    while (at.get_byte_position() < stop)
+    {
+        const std::uint32_t code_point = *at;
+        ++at;
+        const bool crlf = code_point == '\n' && previous == '\r';
+        if ((code_point == '\n' && !crlf) || code_point == '\r' || code_point == 0x2028 ||
+            code_point == 0x2029)
+            ++line;
+        if (code_point == '\n' || code_point == '\r' || code_point == 0x2028 ||
+            code_point == 0x2029)
+            line_start = at.get_unit_position();
+        previous = code_point;
+    }
+    error.line = line;
+    error.column = std::int32_t(stop / source.get_unit_size() - line_start);
+    return true;
+}
 
 bool has_label_element(int kind)
 {
@@ -136,7 +173,11 @@ void Parser::finish(const SParsingState& state)
         break;
     case s_binary:
         if (state.value == t_and || state.value == t_or)
+        {
+            // The right operand's value too: the outcome is a value, never a reference.
+            emit(ZubInterpretText::op_read_value);
             bind(state.aux1);
+        }
         else if (state.value >= t_first_compound && state.value <= t_last_compound)
         {
             // Below the right operand lie the target's reference and the value it had.
@@ -1193,6 +1234,13 @@ bool compile_text(const std::uint32_t* features, const ZubDescStr& source,
     int code = 0;
     try
     {
+        if (find_undecodable(source, error))
+        {
+            error.code = e_bad_token;
+            error.found = get_token_name(0);
+            error.expected = get_token_name(0);
+            return false;
+        }
         ZubDescStr text = source;
         if (remove_format_controls && !text.remove_chars_if(is_format_control_char, nullptr))
             code = e_no_memory;

@@ -1,6 +1,8 @@
 // ZubVariant: kinds, payload operations, copying and moving.
 #include "Zub/zublib/script/ZubVariant.h"
 
+#include <cstring>
+
 void ZubVariant::construct_payload()
 {
     if (m_type == zvt_string)
@@ -52,15 +54,15 @@ void ZubVariant::take_owning(ZubVariant& other) noexcept
 {
     if (&other == this)
         return;
-    switch_type(EZubVariantType(other.m_type));
-    if (m_type == zvt_string)
-        m_string = std::move(other.m_string);
-    else if (m_type == zvt_reference)
-    {
-        m_reference.base = other.m_reference.base;
-        m_reference.id = std::move(other.m_reference.id);
-    }
-    else
-        copy_payload(*this, other);
-    other.switch_type(zvt_none);
+    if (m_type >= zvt_string)
+        destroy_payload();
+    // A text and a reference hold no pointer into themselves (a shared block or borrowed
+    // bytes): the payload moves by its bytes, and the source forgets it undestroyed.
+    constexpr std::size_t payload_size =
+        sizeof(SReference) > sizeof(ZubDescStr) ? sizeof(SReference) : sizeof(ZubDescStr);
+    static_assert(payload_size >= sizeof(double));
+    std::memcpy(static_cast<void*>(&m_number), static_cast<const void*>(&other.m_number),
+                payload_size);
+    m_type = other.m_type;
+    other.m_type = zvt_none;
 }

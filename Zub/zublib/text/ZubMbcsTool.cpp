@@ -280,22 +280,27 @@ std::uint64_t find_non_conformance(const ZubMbcsTable* table, const std::uint8_t
 }
 } // namespace
 
-bool ZubMbcsTool::check_conformance(const std::uint8_t* bytes, const std::uint8_t* end,
-                                    EEncoding encoding, ZubDescriptiveError* error)
+std::uint64_t ZubMbcsTool::conforming_length(const std::uint8_t* bytes, const std::uint8_t* end,
+                                             EEncoding encoding)
 {
-    if (!is_unicode_encoding(encoding))
-        return true;
     const auto size = static_cast<std::uint64_t>(end - bytes);
-    std::uint64_t stop = 0;
+    if (!is_unicode_encoding(encoding))
+        return size;
     try
     {
-        stop = find_non_conformance(get_table(encoding), bytes, size);
+        return find_non_conformance(get_table(encoding), bytes, size);
     }
     catch (const ZubError&)
     {
-        stop = 0; // a table or decoder failure: nothing could be confirmed
+        return 0; // a table or decoder failure: nothing could be confirmed
     }
-    if (stop == size)
+}
+
+bool ZubMbcsTool::check_conformance(const std::uint8_t* bytes, const std::uint8_t* end,
+                                    EEncoding encoding, ZubDescriptiveError* error)
+{
+    const std::uint64_t stop = conforming_length(bytes, end, encoding);
+    if (stop == static_cast<std::uint64_t>(end - bytes))
         return true;
     if (error)
     {

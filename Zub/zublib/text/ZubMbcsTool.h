@@ -214,6 +214,12 @@ public:
     // pending description.
     static bool check_conformance(const std::uint8_t* bytes, const std::uint8_t* end,
                                   EEncoding encoding, ZubDescriptiveError* error = nullptr);
+    // Bytes of [bytes, end) before the first character that breaks the form
+    // `check_conformance` checks: end - bytes when the whole text conforms (always for
+    // encodings other than the Unicode ones, and when a decoder fails: nothing is then
+    // confirmed, 0). Never throws.
+    static std::uint64_t conforming_length(const std::uint8_t* bytes, const std::uint8_t* end,
+                                           EEncoding encoding);
 
     // ---- Names and descriptions (defined with the encoding-name table) -------------
 

@@ -261,6 +261,66 @@ TEST(ZubInterpreter, NativeStatusEndsTheRunAtOnce)
     EXPECT_EQ(host.env.stack.get_count(), 0u);
 }
 
+// A native object whose member "tick" counts its reads: 1, 2, 3...
+class TickingObject : public ZubInterpretObject
+{
+public:
+    using ZubInterpretObject::ZubInterpretObject;
+    RuntimeError get_local_state(const SZubSOI& id, ZubInterpretStack& stack,
+                                 ZubVariant& value) override
+    {
+        if (id != SZubSOI::named("tick"))
+            return ZubInterpretObject::get_local_state(id, stack, value);
+        value.set_number(double(++reads));
+        return 0;
+    }
+    int reads = 0;
+};
+
+TEST(ZubInterpreter, LogicalOperatorsReadTheirOperandsOnce)
+{
+    const Case cases[] = {
+        {"out(ticking.tick || 0);", "1\n"},
+        {"out(ticking.tick && ticking.tick);", "2\n"},
+        {"var v = 0 || ticking.tick; out(v);", "1\n"},
+        {"out((ticking.tick && 7) + ticking.tick);", "9\n"},
+        {"if (ticking.tick || ticking.tick) out(ticking.tick);", "2\n"},
+    };
+    for (const Case& c : cases)
+    {
+        ScriptHost host;
+        ZubIGCVariant held(&host.env.stack);
+        held.value.set_object(new TickingObject(host.env.stack.get_heap()));
+        ASSERT_EQ(ZubScriptableObject::put_member(host.env.get_global_object(),
+                                                  SZubSOI::named("ticking"), host.env.stack,
+                                                  held.value),
+                  0);
+        const SZubInterpretResult result = host.run(c.source);
+        EXPECT_EQ(result.status, 0) << c.source << "\n" << utf8(result.exception_text);
+        EXPECT_EQ(host.output, c.output) << c.source;
+    }
+}
+
+TEST(ZubInterpreter, FramesDumpShowsArgumentsCut)
+{
+    // Texts show 80 characters, Arrays 16 elements (an Array two levels down as "..."),
+    // "..." marking the rest; small values show whole, as `join` and quoting give them.
+    ScriptHost host;
+    const SZubInterpretResult result = host.run(
+        "var a = []; for (var i = 0; i < 20; i++) a.push(i);"
+        "var t = ''; for (var j = 0; j < 100; j++) t += String.fromCharCode(0xE9);"
+        "String.prototype.valueOf.call(5, a, t, [t, [1, [2, [3]]]], 'it\\'s', [null, 'a'])");
+    EXPECT_EQ(result.status, 2017);
+    std::string accents;
+    for (int k = 0; k < 80; ++k)
+        accents += "\xC3\xA9";
+    EXPECT_NE(utf8(result.exception_text)
+                  .find("native function String.valueOf(0,1,2,3,4,5,6,7,8,9,10,11,12,13,14,"
+                        "15,...,'" + accents + "'...," + accents + "...,1,...,'it\\'s',,a)"),
+              std::string::npos)
+        << utf8(result.exception_text);
+}
+
 TEST(ZubInterpreter, BadOpcodeInsideTryEndsTheRun)
 {
     ScriptHost host;

@@ -407,10 +407,12 @@ TEST(ZubScriptParser, Expressions)
               (Lines{"PushName 'o'", "Resolve", "PushName 'f'", "Operator 24", "Duplicate 0",
                      "ReadValue", "PushName 'a'", "Resolve", "ReadValue", "Operator 28 1 1",
                      "Pop 1"}));
+    // `&&` and `||` test and give values: each operand is read once, where it stands.
     EXPECT_EQ(body_code("a || b && c"),
-              (Lines{"PushName 'a'", "Resolve", "Duplicate 0", "JumpIfTrue @12", "Pop 0",
-                     "PushName 'b'", "Resolve", "Duplicate 0", "JumpIfFalse @12", "Pop 0",
-                     "PushName 'c'", "Resolve", "Pop 1"}));
+              (Lines{"PushName 'a'", "Resolve", "ReadValue", "Duplicate 0", "JumpIfTrue @16",
+                     "Pop 0", "PushName 'b'", "Resolve", "ReadValue", "Duplicate 0",
+                     "JumpIfFalse @15", "Pop 0", "PushName 'c'", "Resolve", "ReadValue",
+                     "ReadValue", "Pop 1"}));
     EXPECT_EQ(body_code("new a.b(c).d"),
               (Lines{"PushName 'a'", "Resolve", "PushName 'b'", "Operator 24", "ReadValue",
                      "PushName 'c'", "Resolve", "ReadValue", "Operator 71 1", "PushName 'd'",
@@ -511,6 +513,47 @@ TEST(ZubScriptParser, SourceTexts)
     const std::uint32_t target = lines->script.get_code(p + 1);
     EXPECT_EQ(Text::opcode_of(lines->script.get_code(target)), std::uint32_t(Text::op_line));
     EXPECT_EQ(lines->script.get_code(target + 1), 2u);
+}
+
+TEST(ZubScriptParser, UndecodableSourceIsALexicalError)
+{
+    // Bytes that are no UTF-8 character, wherever they stand, make the source fail with
+    // 2025 at their line and column (units from the line start), never read as a character.
+    struct UndecodableCase
+    {
+        const char* source;
+        int line;
+        int column;
+    };
+    const UndecodableCase cases[] = {
+        {"x = 'a\xFF';", 1, 6},              // not a lead byte
+        {"x = 1; // \x80", 1, 10},           // a lone continuation, in a comment
+        {"/* \xC0\xAF */ x", 1, 3},         // over-long form of '/'
+        {"x = 1;\ny = '\xED\xA0\x80'", 2, 5}, // a surrogate in UTF-8
+        {"a;\r\nb;\rc = \xF4\x90\x80\x80", 3, 4}, // above U+10FFFF
+        {"a;\xE2\x80\xA8 \xE2\x82", 2, 1}, // cut at the end, after U+2028
+        {"var \xC3\xA9t\xC3\xA9 = '\xE9'", 1, 13},
+    };
+    for (const UndecodableCase& e : cases)
+    {
+        auto c = compile(e.source);
+        EXPECT_FALSE(c->ok) << e.source;
+        EXPECT_EQ(c->error.code, 2025) << e.source;
+        EXPECT_EQ(c->error.line, e.line) << e.source;
+        EXPECT_EQ(c->error.column, e.column) << e.source;
+    }
+    // A lone surrogate unit of UTF-16 is refused as well; the same text well formed compiles.
+    const std::string units("x\0=\0'\0\x01\xD8'\0", 10);
+    Compiled lone;
+    const std::uint32_t features = ~0u;
+    EXPECT_FALSE(compile_text(&features, ZubDescStr(units.data(), units.size(), ZubEnc::utf16_le),
+                              lone.script, lone.error));
+    EXPECT_EQ(lone.error.code, 2025);
+    EXPECT_EQ(lone.error.column, 3);
+    Compiled pair;
+    const std::string paired("x\0=\0'\0\x01\xD8\x37\xDC'\0", 12);
+    EXPECT_TRUE(compile_text(&features, ZubDescStr(paired.data(), paired.size(), ZubEnc::utf16_le),
+                             pair.script, pair.error));
 }
 
 TEST(ZubScriptParser, FeatureFlags)
