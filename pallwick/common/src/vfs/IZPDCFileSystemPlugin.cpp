@@ -7,6 +7,8 @@
 
 #include <wx/module.h>
 
+#include <atomic>
+
 wxIMPLEMENT_ABSTRACT_CLASS(IZPDCFileSystemPlugin, IZPDCUnknown);
 
 namespace
@@ -14,6 +16,7 @@ namespace
 // Entries are owned by the list; created by the first registration, deleted by uninstall_all.
 CZUBList<IZPDCFileSystemPlugin::SPluginInstance*>* registry = nullptr;
 ZPVindleApp* application = nullptr;
+std::atomic<ZPApp*> application_services{nullptr};
 std::atomic<ZubCriticalSection*> global_lock{nullptr};
 } // namespace
 
@@ -94,9 +97,15 @@ CZUBList<IZPDCFileSystemPlugin::SPluginInstance*> IZPDCFileSystemPlugin::get_reg
     return registry ? *registry : CZUBList<SPluginInstance*>();
 }
 
-void IZPDCFileSystemPlugin::set_application(ZPVindleApp* app)
+void IZPDCFileSystemPlugin::set_application(ZPVindleApp* app, ZPApp* services)
 {
     application = app;
+    application_services.store(services, std::memory_order_release);
+}
+
+ZPApp* IZPDCFileSystemPlugin::get_application_services()
+{
+    return application_services.load(std::memory_order_acquire);
 }
 
 ZPUrlPtr IZPDCFileSystemPlugin::make_url(const ZubDescStr& text, const IZPDCVFSUrl::SFlags& flags,

@@ -20,6 +20,7 @@
 
 class NQUserInterface;
 class ZPConfig;
+class ZPApp;
 class ZPVindleApp;
 class ZubCriticalSection;
 class ZubScriptableObject;
@@ -98,8 +99,10 @@ public:
     static SPluginInstance& register_plugin(Factory factory, Destroy destroy);
     // The entries in registration order (empty before the first registration).
     static CZUBList<SPluginInstance*> get_registry();
-    // The application handed to factories (set by the application; null by default).
-    static void set_application(ZPVindleApp* app);
+    // The application handed to factories, and the same application's services as the
+    // framework sees them (both set by the application; null by default). Any thread reads.
+    static void set_application(ZPVindleApp* app, ZPApp* services);
+    static ZPApp* get_application_services();
 
     // The URL of a text: the plug-ins in registration order, then the default handler
     // (without the options object). Null with nothing registered, and for an empty text

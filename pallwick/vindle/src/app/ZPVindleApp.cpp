@@ -113,7 +113,7 @@ ZPVindleApp::ZPVindleApp(ZPVindleAppShell& shell, bool is_headless,
             running_app->process_asynchronous_tasks();
     };
     NQProgressUserInterface::set_application_hooks(progress_hooks);
-    IZPDCFileSystemPlugin::set_application(this);
+    IZPDCFileSystemPlugin::set_application(this, this);
     // Metadata changes of listed items reach the trees through the main-thread runnables.
     ZPFspTreeObject::set_runnable_handler(this);
     register_plugins();
@@ -131,6 +131,8 @@ ZPVindleApp::~ZPVindleApp()
         ZPFspTreeObject::set_runnable_handler(nullptr);
     if (running_app == this)
         running_app = nullptr;
+    if (IZPDCFileSystemPlugin::get_application_services() == this)
+        IZPDCFileSystemPlugin::set_application(nullptr, nullptr);
 }
 
 ZPVindleApp* ZPVindleApp::get()

@@ -131,6 +131,11 @@ wxString ZPVindleApp::get_ui_resources_location() const
     return fnGetResourcesDir() + "/ui.zip#zip:";
 }
 
+wxString ZPVindleApp::get_resources_dir() const
+{
+    return fnGetResourcesDir();
+}
+
 void ZPVindleApp::set_ui_language(const ZubDescStr& code)
 {
     // Catalogues are looked up as "<resources>/<lang>/<domain>.mo" (or with LC_MESSAGES).

@@ -726,6 +726,18 @@ TEST_F(ZPVindleAppTest, PluginOrderPoolPriorityAndCleanUpOrder)
     EXPECT_EQ(0, app->get_thread_pool().worker_count()); // cancelled last
 }
 
+TEST_F(ZPVindleAppTest, FrameworkReachesTheResourcesFolderThroughTheApplication)
+{
+    vindle_test::TempDir resources;
+    fnSetResourcesDirOverride(wxString::FromUTF8(resources.path));
+    ZPApp* services = IZPDCFileSystemPlugin::get_application_services();
+    ASSERT_EQ(static_cast<ZPApp*>(app.get()), services);
+    EXPECT_EQ(resources.path, std::string(services->get_resources_dir().utf8_str()));
+    fnSetResourcesDirOverride(wxString());
+    app.reset();
+    EXPECT_EQ(nullptr, IZPDCFileSystemPlugin::get_application_services());
+}
+
 TEST_F(ZPVindleAppTest, FatalSignalInCommandLineRunStopsIdleAndReportsWithoutPreview)
 {
     // The flag is process-wide and never cleared: the run happens in a child, whose
