@@ -198,3 +198,32 @@ TEST_F(StartupScriptsRunTest, StdoutEncodingReachesTheConsole)
               vindle_test::run_command("od -c " + shell_quoted(dir.path + "/out.bin")));
 }
 } // namespace
+
+// A command-line script opens a comparison through the Document module and reads its line
+// differences, which GNU diff's normal output agrees with: one change command per change,
+// giving each side's lines (1-based; an empty side names the line before it).
+TEST_F(StartupScriptsRunTest, ScriptedComparisonMatchesDiff)
+{
+    write_file(dir.path + "/a.txt", "one\ntwo\nthree\nfour\nfive\nsix\n");
+    write_file(dir.path + "/b.txt", "one\n2\nthree\nfour\nsix\nseven\n");
+    const std::string commands = vindle_test::run_command(
+        "cd " + shell_quoted(dir.path) + " && diff a.txt b.txt | grep '^[0-9]'");
+    ASSERT_EQ("2c2\n5d4\n6a6\n", commands);
+    const std::string text =
+        "var p = Document.Parameters(); p.gui_type = 'diff2';"
+        "p.left.url = 'a.txt'; p.right.url = 'b.txt';"
+        "var d = Document(p), ld = d.differences('left-right'), out = '';"
+        "function side(r) { return r.length ? (r.start + 1) + '' : r.start + ''; }"
+        "for (var i = 0; i < ld.length; ++i) {"
+        "  var s = ld[i].lines('source'), t = ld[i].lines('target');"
+        "  out += side(s) + (s.length && t.length ? 'c' : s.length ? 'd' : 'a') + side(t) + ','; }"
+        "exit(out == '" + [&]
+        {
+            std::string joined = commands;
+            for (char& c : joined)
+                if (c == '\n')
+                    c = ',';
+            return joined;
+        }() + "' ? 3 : 1)";
+    EXPECT_EQ(3, vindle("--cli --script-text " + shell_quoted(text)));
+}
