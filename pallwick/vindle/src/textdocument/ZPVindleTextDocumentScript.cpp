@@ -14,6 +14,9 @@
 #include "Zub/zublib/script/ZubNativeBinding.h"
 #include "pallwick/vindle/src/document/ZPVindleDocumentEvents.h"
 #include "pallwick/vindle/src/document/ZPVindleDocumentScript.h"
+#include "pallwick/common/src/zpcommandprocessor/ZPCommandProcessor.h"
+#include "pallwick/vindle/src/textdocument/IZPTextViewer.h"
+#include "pallwick/vindle/src/textdocument/ZPVindleTextConflictState.h"
 #include "pallwick/vindle/src/textdocument/ZPVindleTextDocument.h"
 
 #include <algorithm>
@@ -399,6 +402,159 @@ std::uint32_t LineDifferences::get_element_key(ZubScriptableObject* item)
     return static_cast<LineDifference*>(item)->index();
 }
 
+// ---- Conflicts ------------------------------------------------------------------------------
+
+const SZubSOITable::SEntry conflict_entries[] = {
+    {zub_static_str("solution"), 3, false, true},
+    {zub_static_str("result_text"), 4, false, true},
+    {zub_static_str("conflicting"), 5, false, false},
+};
+SZubSOIClassTable conflict_table(conflict_entries, 3, "TextDocument.Conflict");
+
+// One conflict of the engine. Its resolution members come from the coordinator's groups:
+// without coordinator they are absent. Every member refuses writes (1002).
+class Conflict : public CollectionItem
+{
+public:
+    Conflict(ZubScriptableObject* prototype, ZPVindleTextDocument* document, std::uint32_t index)
+        : m_accessor(document), m_index(index)
+    {
+        m_prototype = prototype;
+    }
+    ZubDescStr get_class() const override { return ascii("TextDocument.Conflict"); }
+    bool has_local_property(const SZubSOI& id, ZubInterpretStack&, bool& enumerable,
+                            bool& writable) override
+    {
+        const ZPVindleTextDocument* document = m_accessor.document();
+        return document && document->get_text_coordinator() &&
+               conflict_table.get().has_local_property(id, enumerable, writable);
+    }
+    RuntimeError fill_local_members_map(ZubInterpretStack&, CombStorage<SZubSOI>& list,
+                                        bool all) override
+    {
+        const ZPVindleTextDocument* document = m_accessor.document();
+        return document && document->get_text_coordinator()
+                   ? conflict_table.get().fill_members_map(list, all)
+                   : 0;
+    }
+    RuntimeError get_local_state(const SZubSOI& id, ZubInterpretStack& stack, ZubVariant&) override
+    {
+        if (conflict_table.get().find_uid(id) < 0)
+            return sst_no_value;
+        if (!record())
+            return raise_comparison_gone(stack);
+        // The groups belong to the windows' coordinator, which headless runs lack.
+        return sst_no_value;
+    }
+    RuntimeError set_state(const SZubSOI& id, ZubInterpretStack& stack, const ZubVariant& value) override
+    {
+        if (conflict_table.get().find_uid(id) < 0)
+            return CollectionItem::set_state(id, stack, value);
+        return Script::raise_code(stack, 1002);
+    }
+
+    // differences (pair): the conflict's line-difference indexes in that pair.
+    RuntimeError differences(ZubInterpretStack& stack, std::uint32_t argc, ZubVariant& result)
+    {
+        const ZubLCSDiff::SConflict* conflict = record();
+        if (!conflict)
+            return raise_comparison_gone(stack);
+        E3WayDifferentiationCouple couple = E3WayLeftRight;
+        if (const RuntimeError error = couple_argument(stack, stack.get_parameter(0, argc), couple))
+            return error;
+        const bool two_way = m_accessor.context()->kind == 2;
+        if (two_way != (couple == E3WayLeftRight))
+            return stack.throw_parameterized_error(
+                sec_error, ascii("invalid couple '$0' for this type of comparison"),
+                fnE3WayDifferentiationCouple_to_name(couple));
+        const int pair = couple == E3WayAncestorRight ? 1 : 0;
+        Script::make_value(stack,
+                           new LinearRange(stack, conflict->first_change[pair],
+                                           conflict->end_change[pair] - conflict->first_change[pair]),
+                           result);
+        return 0;
+    }
+    // lines (role): the conflict's lines on that side (the result: its output lines).
+    RuntimeError lines(ZubInterpretStack& stack, std::uint32_t argc, ZubVariant& result)
+    {
+        const ZubLCSDiff::SConflict* conflict = record();
+        if (!conflict)
+            return raise_comparison_gone(stack);
+        ZubDescStr text;
+        if (const RuntimeError error = ZubInterpreter::value_text(stack, stack.get_parameter(0, argc), text))
+            return error;
+        E3WayDifferentiationRole role = E3WayDifferentiationRole(kRoleUndefined);
+        if (!fnE3WayDifferentiationRole_from_name(text, role) || role > kRoleResult)
+            return ZubInterpreter::raise_invalid_value(stack, text);
+        if (!m_accessor.document()->has_side(role))
+            return stack.throw_parameterized_error(
+                sec_error, ascii("role $0 unexpected for this document"), text);
+        long long start = conflict->output_start;
+        long long count = conflict->output_count;
+        if (role != kRoleResult)
+        {
+            // Engine sides: ancestor, left, right; left, right in a two-way comparison.
+            const bool two_way = m_accessor.context()->kind == 2;
+            const int side = two_way ? role : role == 2 ? 0 : role + 1;
+            start = conflict->start[side];
+            count = conflict->end[side] - conflict->start[side];
+        }
+        Script::make_value(stack, new LinearRange(stack, start, count), result);
+        return 0;
+    }
+    // get_solution_text (state): the conflict's text resolved that way.
+    RuntimeError solution_text(ZubInterpretStack& stack, std::uint32_t argc, ZubVariant& result)
+    {
+        if (!record())
+            return raise_comparison_gone(stack);
+        ZubDescStr text;
+        if (const RuntimeError error = ZubInterpreter::value_text(stack, stack.get_parameter(0, argc), text))
+            return error;
+        ETextConflictState state = ETextConflictState(0);
+        if (!fnETextConflictState_from_name(text, state))
+            return ZubInterpreter::raise_invalid_value(stack, text);
+        const ZubDescStr merged = m_accessor.document()->get_merged_text_with_markers(
+            Script::user_interface(stack), std::int32_t(m_index), state);
+        return ZubInterpreter::set_utf8_string(merged, result);
+    }
+    std::uint32_t index() const { return m_index; }
+
+private:
+    const ZubLCSDiff::SConflict* record() const
+    {
+        ZubTextDiffMerge::SLCSMergeContext* context = m_accessor.context();
+        if (!context || m_index >= context->conflicts.nb_elem())
+            return nullptr;
+        return &context->conflicts[m_index];
+    }
+
+    MergeContextAccessor m_accessor;
+    std::uint32_t m_index;
+};
+
+class Conflicts : public Collection
+{
+public:
+    Conflicts(ZubInterpretStack& stack, ZPVindleTextDocument* document)
+        : Collection(stack, "TextDocument.Conflicts", "TextDocument.Conflict", document)
+    {
+    }
+    std::uint32_t get_count() override
+    {
+        ZubTextDiffMerge::SLCSMergeContext* context = m_accessor.context();
+        return context ? context->conflicts.nb_elem() : 0;
+    }
+    ZubScriptableObject* make_element_scripter(std::uint32_t index) override
+    {
+        return index < get_count() ? new Conflict(m_item_prototype, m_accessor.document(), index)
+                                   : nullptr;
+    }
+    std::uint32_t get_element_key(ZubScriptableObject* item) override
+    {
+        return static_cast<Conflict*>(item)->index();
+    }
+};
+
 // ---- Contents and selections ----------------------------------------------------------------
 
 // "TextDocument.Content" of one role: reads the editor's text for the editing role when
@@ -644,15 +800,59 @@ RuntimeError content_method(ZubScriptableObject* this_object, std::uint32_t argc
 
 // ---- The document's methods and the TextDocument object ------------------------------------
 
+// transaction (function): the function's edits form one step of the history, whatever the
+// function's outcome; a native failure rolls the processor's transaction back first.
+RuntimeError transaction(ZPVindleTextDocument& document, std::uint32_t argc,
+                         ZubInterpretStack& stack, ZubVariant& result)
+{
+    // Without an editor for the editing role there is nothing to group.
+    IZPTextViewer* editor = document.get_text_coordinator() ? document.get_editing_viewer() : nullptr;
+    if (!editor)
+        return Script::raise_code(stack, 1091);
+    if (argc != 1)
+        return stack.raise_error(sec_error, ascii("only 1 parameter expected"));
+    ZubScriptableObject* function = nullptr;
+    if (!stack.get_parameter(0, argc).as_object(function) || !function)
+        return stack.raise_error(sec_type_error, ascii("expected a function as parameter 0"));
+    ZPCommandProcessor* processor = document.get_command_processor();
+    processor->RestartTransaction();
+    processor->StartTransaction();
+    editor->freeze();
+    editor->begin_undo_group();
+    ZubVariant argument;
+    argument.set_object(&document);
+    RuntimeError outcome = 0;
+    try
+    {
+        outcome = function->execute(nullptr, stack, result, false, argument, ZubVariant(),
+                                    ZubVariant());
+    }
+    catch (...)
+    {
+        processor->RollbackTransaction();
+        editor->end_undo_group();
+        editor->thaw();
+        throw;
+    }
+    editor->end_undo_group();
+    editor->thaw();
+    processor->CommitTransaction();
+    return outcome;
+}
+
 enum EMethod : std::uint32_t
 {
+    method_transaction = 0,
     method_differences = 1,
     method_line_lines,
     method_characters,
     method_selection,
     method_refused,
     method_empty,
-    method_is_empty
+    method_is_empty,
+    method_conflict_differences,
+    method_conflict_lines,
+    method_solution_text
 };
 
 RuntimeError text_method(ZubScriptableObject* this_object, std::uint32_t argc,
@@ -662,6 +862,10 @@ RuntimeError text_method(ZubScriptableObject* this_object, std::uint32_t argc,
     result.set_undefined();
     switch (selector)
     {
+    case method_transaction:
+        if (auto* document = dynamic_cast<ZPVindleTextDocument*>(this_object))
+            return transaction(*document, argc, stack, result);
+        return stack.raise_error(sec_type_error, ascii("expected a TextDocument"));
     case method_differences:
     {
         auto* document = dynamic_cast<ZPVindleTextDocument*>(this_object);
@@ -702,6 +906,26 @@ RuntimeError text_method(ZubScriptableObject* this_object, std::uint32_t argc,
                                         stack.get_parameter(1, argc));
         return 0;
     }
+    case method_conflict_differences:
+    case method_conflict_lines:
+    case method_solution_text:
+    {
+        auto* conflict = dynamic_cast<Conflict*>(this_object);
+        if (!conflict)
+            return stack.raise_error(sec_type_error, ascii("expected a TextDocument.Conflict"));
+        try
+        {
+            if (selector == method_conflict_differences)
+                return conflict->differences(stack, argc, result);
+            if (selector == method_conflict_lines)
+                return conflict->lines(stack, argc, result);
+            return conflict->solution_text(stack, argc, result);
+        }
+        catch (const ZubError& error)
+        {
+            return stack.throw_error_from(ZubDescriptiveError(error));
+        }
+    }
     case method_empty:
     case method_is_empty:
     {
@@ -727,6 +951,7 @@ constexpr SObjectDesc function(const ZubStaticStrS& name, ZubNativeImplementatio
 }
 
 const SObjectDesc document_methods[] = {
+    function(zub_static_str("transaction"), text_method, method_transaction, 1),
     function(zub_static_str("differences"), text_method, method_differences, 1),
 };
 const SObjectDesc content_methods[] = {
@@ -741,6 +966,11 @@ const SObjectDesc line_difference_methods[] = {
 };
 const SObjectDesc inline_difference_methods[] = {
     function(zub_static_str("characters"), text_method, method_characters, 1),
+};
+const SObjectDesc conflict_methods[] = {
+    function(zub_static_str("differences"), text_method, method_conflict_differences, 1),
+    function(zub_static_str("lines"), text_method, method_conflict_lines, 1),
+    function(zub_static_str("get_solution_text"), text_method, method_solution_text, 1),
 };
 const SObjectDesc selection_methods[] = {
     function(zub_static_str("empty"), text_method, method_empty, 0),
@@ -774,7 +1004,8 @@ const SClassDesc classes[] = {
     text_class(zub_static_str("TextDocument.Coordinator"), zub_static_str("Coordinator")),
     text_class(zub_static_str("TextDocument.Selection"), zub_static_str("Document.Selection"),
                selection_methods, std::uint32_t(std::size(selection_methods))),
-    text_class(zub_static_str("TextDocument.Conflict"), zub_static_str("Object")),
+    text_class(zub_static_str("TextDocument.Conflict"), zub_static_str("Object"), conflict_methods,
+               std::uint32_t(std::size(conflict_methods))),
     text_class(zub_static_str("TextDocument.Conflicts"), zub_static_str("Object")),
     text_class(zub_static_str("TextDocument.LineDifference"), zub_static_str("Object"),
                line_difference_methods, std::uint32_t(std::size(line_difference_methods))),
@@ -855,9 +1086,10 @@ RuntimeError ZPVindleTextDocument::get_local_state(const SZubSOI& id, ZubInterpr
 {
     if (text_document_table.get().find_uid(id) != member_conflicts)
         return ZPVindleFileBasedDocument::get_local_state(id, stack, value);
-    // Conflicts are reached through the coordinator's groups, which headless runs lack: the
-    // collection is absent there.
-    return sst_no_value;
+    if (!script_conflicts)
+        script_conflicts = new Conflicts(stack, this);
+    Script::make_value(stack, script_conflicts, value);
+    return 0;
 }
 
 void ZPVindleTextDocument::gc_mark_used(ZubInterpretHeap& heap) const

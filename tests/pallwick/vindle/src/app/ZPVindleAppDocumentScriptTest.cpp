@@ -125,6 +125,8 @@ TEST_F(AppScriptingDocumentTest, CollectionsAndContents)
          "c.line_from_position(5)",
          "14 4 1"},
         {"d.content.left.set_text(undefined, 'x')", "failed Error: The functionality is not supported"},
+        // Without coordinator there is no editor to group edits in.
+        {"d.transaction(function () {})", "failed Error:  | Error class: The functionality is not supported"},
         {"var s = TextDocument.Selection(d.content.left); s.range.start + ' ' + s.range.length",
          "0 14"},
         {"var s = TextDocument.Selection(d.content.left); s.empty(); s.is_empty()", "true"},
@@ -160,6 +162,43 @@ TEST_F(AppScriptingDocumentTest, LineDifferences)
     EXPECT_EQ("failed TypeError: TextDocument does not exist anymore", run("var v = x.ignored"));
     EXPECT_EQ("1 false", run("var fresh = d.differences('left-right');"
                              "fresh.length + ' ' + (fresh === ld)"));
+}
+
+TEST_F(AppScriptingDocumentTest, Conflicts)
+{
+    const std::string o = file("o.txt", "a\nb\nc\n");
+    const std::string l = file("l.txt", "a\nL\nc\n");
+    const std::string r = file("r.txt", "a\nR\nc\n");
+    ASSERT_EQ("1", run("var p = Document.Parameters(); p.gui_type = 'diff3'; p.ancestor.url = '" +
+                       o + "'; p.left.url = '" + l + "'; p.right.url = '" + r +
+                       "'; var d = Document(p), c = d.conflicts[0]; d.conflicts.length"));
+    const struct
+    {
+        const char* script;
+        const char* expected;
+    } cases[] = {
+        {"var x = c.differences('ancestor-left'); x.start + ' ' + x.length", "0 1"},
+        {"var x = c.differences('ancestor-right'); x.start + ' ' + x.length", "0 1"},
+        {"c.differences('left-right')",
+         "failed Error: invalid couple 'left-right' for this type of comparison"},
+        {"var x = c.lines('left'); x.start + ' ' + x.length", "1 1"},
+        {"var x = c.lines('ancestor'); x.start + ' ' + x.length", "1 1"},
+        {"c.get_solution_text('line-left')", "L\n"},
+        {"c.get_solution_text('line-left-then-right')", "L\nR\n"},
+        {"c.get_solution_text('bogus')", "failed Error: invalid value 'bogus'"},
+        // Resolutions are the coordinator's: without one they are absent.
+        {"('solution' in c) + ' ' + c.solution", "false undefined"},
+        {"c.solution = 'line-left'", "failed Error:  | Error class: Function not implemented"},
+        {"d.conflicts === d.conflicts", "true"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.expected, run(c.script)) << c.script;
+
+    open_texts("a\nb\n", "a\nB\n");
+    EXPECT_EQ("failed Error: role ancestor unexpected for this document",
+              run("d.conflicts.length > 0 ? d.conflicts[0].lines('ancestor') : 'none'"));
+    EXPECT_EQ("failed Error: invalid couple 'ancestor-left' for this type of comparison",
+              run("d.conflicts.length > 0 ? d.conflicts[0].differences('ancestor-left') : 'none'"));
 }
 
 TEST_F(AppScriptingDocumentTest, KeptObjectsAfterTheDocumentDied)
