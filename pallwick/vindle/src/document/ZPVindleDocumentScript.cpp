@@ -150,7 +150,7 @@ Full* new_parameters()
 
 // A collection of a document's per-role objects: the role members, read through `read`.
 // After the document's death every read raises "document does not exist any more".
-class RoleCollection : public ZubPrototypedScriptableObject
+class RoleCollection : public ZPVindleTableMembers<role_table>
 {
 public:
     using Reader = ZubScriptableObject* (*)(ZPVindleDocument& document, std::int32_t role);
@@ -162,16 +162,6 @@ public:
     }
 
     ZubDescStr get_class() const override { return ascii("Object"); }
-    bool has_local_property(const SZubSOI& id, ZubInterpretStack&, bool& enumerable,
-                            bool& writable) override
-    {
-        return role_table.get().find_entry(id) != nullptr && (enumerable = true, writable = false, true);
-    }
-    RuntimeError fill_local_members_map(ZubInterpretStack&, CombStorage<SZubSOI>& list,
-                                        bool all) override
-    {
-        return role_table.get().fill_members_map(list, all);
-    }
     RuntimeError get_local_state(const SZubSOI& id, ZubInterpretStack& stack,
                                  ZubVariant& value) override
     {

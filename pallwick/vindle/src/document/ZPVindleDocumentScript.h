@@ -7,6 +7,7 @@
 #pragma once
 
 #include "Zub/zublib/core/ZubWatcher.h"
+#include "Zub/zublib/script/SZubSOITable.h"
 #include "Zub/zublib/script/ZubScriptableObject.h"
 
 #include <cstdint>
@@ -37,6 +38,24 @@ void make_value(ZubInterpretStack& stack, ZubScriptableObject* object, ZubVarian
 void take_class_prototype(ZubPrototypedScriptableObject& object, ZubInterpretStack& stack,
                           const char* class_name);
 } // namespace ZPVindleDocumentScript
+
+// The member queries of a script class whose own members are those of `table`.
+template <SZubSOIClassTable& table, class Base = ZubPrototypedScriptableObject>
+class ZPVindleTableMembers : public Base
+{
+public:
+    using Base::Base;
+    bool has_local_property(const SZubSOI& id, ZubInterpretStack&, bool& enumerable,
+                            bool& writable) override
+    {
+        return table.get().has_local_property(id, enumerable, writable);
+    }
+    RuntimeError fill_local_members_map(ZubInterpretStack&, CombStorage<SZubSOI>& list,
+                                        bool all) override
+    {
+        return table.get().fill_members_map(list, all);
+    }
+};
 
 // The per-role information object of a document (reached as a role member of its
 // "information" collection): "file_type" the file-type options of the role's file type

@@ -210,7 +210,7 @@ private:
     std::int32_t m_record;
 };
 
-class InlineDifference : public CollectionItem
+class InlineDifference : public ZPVindleTableMembers<inline_difference_table, CollectionItem>
 {
 public:
     InlineDifference(ZubScriptableObject* prototype, std::uint32_t index,
@@ -220,16 +220,6 @@ public:
         m_prototype = prototype;
     }
     ZubDescStr get_class() const override { return ascii("TextDocument.InlineDifference"); }
-    bool has_local_property(const SZubSOI& id, ZubInterpretStack&, bool& enumerable,
-                            bool& writable) override
-    {
-        return inline_difference_table.get().has_local_property(id, enumerable, writable);
-    }
-    RuntimeError fill_local_members_map(ZubInterpretStack&, CombStorage<SZubSOI>& list,
-                                        bool all) override
-    {
-        return inline_difference_table.get().fill_members_map(list, all);
-    }
     RuntimeError get_local_state(const SZubSOI& id, ZubInterpretStack&, ZubVariant& value) override
     {
         if (inline_difference_table.get().find_uid(id) != member_ignored)
@@ -293,7 +283,7 @@ private:
     std::int32_t m_couple;
 };
 
-class LineDifference : public CollectionItem
+class LineDifference : public ZPVindleTableMembers<line_difference_table, CollectionItem>
 {
 public:
     LineDifference(ZubScriptableObject* prototype, ZPVindleTextDocument* document,
@@ -303,16 +293,6 @@ public:
         m_prototype = prototype;
     }
     ZubDescStr get_class() const override { return ascii("TextDocument.LineDifference"); }
-    bool has_local_property(const SZubSOI& id, ZubInterpretStack&, bool& enumerable,
-                            bool& writable) override
-    {
-        return line_difference_table.get().has_local_property(id, enumerable, writable);
-    }
-    RuntimeError fill_local_members_map(ZubInterpretStack&, CombStorage<SZubSOI>& list,
-                                        bool all) override
-    {
-        return line_difference_table.get().fill_members_map(list, all);
-    }
     RuntimeError get_local_state(const SZubSOI& id, ZubInterpretStack& stack,
                                  ZubVariant& value) override
     {
@@ -335,7 +315,7 @@ public:
     }
     void gc_mark_used(ZubInterpretHeap& heap) const override
     {
-        CollectionItem::gc_mark_used(heap);
+        ZPVindleTableMembers::gc_mark_used(heap);
         if (m_inline_differences)
             heap.mark_used(m_inline_differences);
     }
@@ -614,7 +594,7 @@ const SZubSOITable::SEntry selection_entries[] = {
 SZubSOIClassTable selection_table(selection_entries, 1, "TextDocument.Selection");
 
 // "TextDocument.Selection": a content and the range it selects (the LinearRange itself).
-class Selection : public ZubPrototypedScriptableObject
+class Selection : public ZPVindleTableMembers<selection_table>
 {
     wxDECLARE_ABSTRACT_CLASS(Selection);
 
@@ -625,16 +605,6 @@ public:
         Script::take_class_prototype(*this, stack, "TextDocument.Selection");
     }
     ZubDescStr get_class() const override { return ascii("TextDocument.Selection"); }
-    bool has_local_property(const SZubSOI& id, ZubInterpretStack&, bool& enumerable,
-                            bool& writable) override
-    {
-        return selection_table.get().has_local_property(id, enumerable, writable);
-    }
-    RuntimeError fill_local_members_map(ZubInterpretStack&, CombStorage<SZubSOI>& list,
-                                        bool all) override
-    {
-        return selection_table.get().fill_members_map(list, all);
-    }
     RuntimeError get_local_state(const SZubSOI& id, ZubInterpretStack&, ZubVariant& value) override
     {
         if (selection_table.get().find_uid(id) != member_range)
@@ -646,7 +616,7 @@ public:
                            const ZubVariant& value) override
     {
         if (selection_table.get().find_uid(id) != member_range)
-            return ZubPrototypedScriptableObject::set_state(id, stack, value);
+            return ZPVindleTableMembers::set_state(id, stack, value);
         LinearRange* range = nullptr;
         if (!value.as_object(range) || !range)
             return stack.raise_error(sec_type_error,
@@ -656,7 +626,7 @@ public:
     }
     void gc_mark_used(ZubInterpretHeap& heap) const override
     {
-        ZubPrototypedScriptableObject::gc_mark_used(heap);
+        ZPVindleTableMembers::gc_mark_used(heap);
         heap.mark_used(m_range);
         heap.mark_used(m_content);
     }
