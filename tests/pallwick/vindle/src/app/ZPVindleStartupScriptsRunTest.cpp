@@ -227,3 +227,26 @@ TEST_F(StartupScriptsRunTest, ScriptedComparisonMatchesDiff)
         }() + "' ? 3 : 1)";
     EXPECT_EQ(3, vindle("--cli --script-text " + shell_quoted(text)));
 }
+
+// A script imports a unified patch into a merge and saves the result, which is what GNU patch
+// makes of the same file.
+TEST_F(StartupScriptsRunTest, ScriptedPatchImportMatchesPatch)
+{
+    write_file(dir.path + "/a.txt", "one\ntwo\nthree\nfour\nfive\nsix\nseven\n");
+    write_file(dir.path + "/b.txt", "one\nTWO\nthree\nfour\nfive\nseven\neight\n");
+    vindle_test::run_command("cd " + shell_quoted(dir.path) +
+                             " && diff -u a.txt b.txt > x.patch;"
+                             " patch -s -o expected.txt a.txt x.patch");
+    const std::string expected = read_file(dir.path + "/expected.txt");
+    ASSERT_EQ(read_file(dir.path + "/b.txt"), expected);
+    const std::string text =
+        "var p = Document.Parameters(); p.gui_type = 'merge2';"
+        "p.left.url = 'a.txt'; p.right.url = 'a.txt'; p.result.url = 'out.txt';"
+        "var d = Document(p), s = OptionsSet(), o = s['export'].unixpatch_import;"
+        "o['from.location'].url = 'x.patch'; o.source = 'left'; o.target = 'result';"
+        "o.preview = false; d.do_import('unixpatch', false, undefined, s);"
+        "d.do_export('result', false); exit(3)";
+    EXPECT_EQ(3, vindle("--cli --script-text " + shell_quoted(text)));
+    EXPECT_EQ(expected, read_file(dir.path + "/out.txt"));
+    EXPECT_EQ("one\ntwo\nthree\nfour\nfive\nsix\nseven\n", read_file(dir.path + "/a.txt"));
+}
