@@ -21,6 +21,7 @@
 #include "pallwick/vindle/src/app/ZPVindleApp.h"
 #include "pallwick/vindle/src/config/SZPVindleSharedDocumentsOptions.h"
 #include "pallwick/vindle/src/config/ZPVindleConfigurationScript.h"
+#include "pallwick/vindle/src/document/ZPVindleDocumentScript.h"
 #include "pallwick/vindle/src/document/ZPVindleDocumentType.h"
 
 #include <csignal>
@@ -683,6 +684,7 @@ SZubJavaScriptEnvironment* ZPVindleApp::get_scripting_environment()
     (void)ZPConfigurationScript::install(environment);
     (void)ZPVindleConfigurationScript::install(environment);
     (void)fnRegisterVfsScriptModule(environment);
+    ZPVindleDocumentType::set_document_script_module(&ZPVindleDocumentScript::module_description());
     (void)ZPVindleDocumentType::register_scripting(*this);
     (void)environment.define_objects(global_functions, std::size(global_functions), global,
                                      nullptr);

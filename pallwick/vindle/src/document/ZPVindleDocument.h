@@ -170,10 +170,34 @@ public:
     };
 
     // What the document holds of its options: the SOptions and the options set in force.
-    struct SFullDocOptions : public ZubRefCounted
+    // Scripts see it as "Document.Parameters" (ZPVindleDocumentScript.cpp): the four role
+    // descriptions, "document_type", "gui_type" and "settings". Counted; main thread.
+    struct SFullDocOptions : public ZPCounted<IZPConfigurationObject>
     {
         SOptions options;
         ZubSmartPtr<SZPVindleAllDocumentsOptions> alldocs_options;
+
+        SFullDocOptions();
+        // Copies `given` and shares `set`.
+        SFullDocOptions(const SOptions& given, const ZubSmartPtr<SZPVindleAllDocumentsOptions>& set);
+        SFullDocOptions(const SFullDocOptions& other);
+        ~SFullDocOptions() override;
+
+        ZubDescStr get_class() const override;
+        // "options" (the SOptions, no source caches) then "settings" (the options set); the
+        // load stops at the first failure.
+        int save_to_xml(XmlSerializer& serializer, const ZubDescStr& name, Element parent,
+                        int mode) const override;
+        int load_from_xml(XmlSerializer& serializer, const ZubDescStr& name,
+                          Element parent) override;
+        // Equal SOptions and equal options sets; assignment copies both (1029 for another
+        // class).
+        bool operator==(const IZPConfigurationObject& other) const override;
+        IZPConfigurationObject& operator=(const IZPConfigurationObject& other) override;
+        const ZubInterpreter::SNativeTypeDesc* get_native_type_description() const override;
+        void* get_native_type_ptr() const override { return const_cast<SFullDocOptions*>(this); }
+
+        wxDECLARE_DYNAMIC_CLASS(SFullDocOptions);
     };
 
     // ---- Construction -------------------------------------------------------------------
@@ -525,6 +549,24 @@ public:
     virtual ZubScriptableObject* get_new_info_scripter(std::int32_t role);
     // Marks every non-null script object of the document, then the script base.
     void gc_mark_used(ZubInterpretHeap& heap) const override;
+    // The members "content", "parameters" and "information" before the ordinary ones
+    // (ZPVindleDocumentScript.cpp): "content" ignores writes, "parameters" takes only a
+    // Document.Parameters and reopens the document with it; none of the three is deleted.
+    bool has_local_property(const SZubSOI& id, ZubInterpretStack& stack, bool& enumerable,
+                            bool& writable) override;
+    RuntimeError fill_local_members_map(ZubInterpretStack& stack, CombStorage<SZubSOI>& list,
+                                        bool all) override;
+    RuntimeError get_local_state(const SZubSOI& id, ZubInterpretStack& stack,
+                                 ZubVariant& value) override;
+    RuntimeError set_state(const SZubSOI& id, ZubInterpretStack& stack,
+                           const ZubVariant& value) override;
+    bool delete_member(const SZubSOI& id, ZubInterpretHeap& heap) override;
+    // On a heap the document is counted once and takes the prototype of its class; a
+    // release by the heap drops that count (the count alone owns the document).
+    void heap_action(EHeapAction action, ZubInterpretHeap& heap) override;
+    // Forgets every cached script object (the heap frees those it no longer reaches once
+    // the document left it). Kinds with caches of their own extend it.
+    virtual void forget_script_objects();
 
     // The content and information collection scripters (made by the script layer).
     ZubScriptableObject* content_collection_scripter = nullptr;
@@ -593,6 +635,8 @@ protected:
 private:
     std::atomic<std::int32_t> m_ref_count{0};
     ZubWatched m_watched;
+    // The script heap holds one count while the document is on it.
+    bool m_script_counted = false;
 
     wxDECLARE_ABSTRACT_CLASS(ZPVindleDocument);
 };

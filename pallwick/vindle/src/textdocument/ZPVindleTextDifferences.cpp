@@ -45,6 +45,9 @@ ZubError ZPVindleTextDocument::compute_differences(NQUserInterface* ui, bool rel
                         "called ZPVindleTextDocument::compute_differences for non diff/merge "
                         "document !!!");
     notify_watchers(ZubWatcherEvent(event_new_comparison));
+    for (ZubScriptableObject*& collection : script_differences)
+        collection = nullptr;
+    script_conflicts = nullptr;
 
     const SZPVindleAllDocumentsOptions* set = get_document_alldocs_options_ro();
     const ZPVDTextDiffOptions* options = set ? fnGetTextDiffOptionsRo(*set) : nullptr;

@@ -29,6 +29,10 @@ class ZubTextEnumerator;
 class ZubTextFilter;
 class ZubTextStreamIter;
 class wxWindow;
+namespace ZubInterpreter
+{
+struct SModuleDesc;
+}
 
 // The date and path a patch header shows for one side.
 struct SPatchSideHeader
@@ -291,6 +295,28 @@ public:
 
     // "TextDocument".
     ZubDescStr get_class() const override;
+
+    // ---- Script objects (ZPVindleTextDocumentScript.cpp) -----------------------------------
+
+    // The "TextDocument" module of the text document type.
+    static const ZubInterpreter::SModuleDesc& script_module();
+    // "TextDocument.Content" of the role, watching the document; the role's information
+    // object with "syntax_colouring_language".
+    ZubScriptableObject* get_new_content_scripter(std::int32_t role) override;
+    ZubScriptableObject* get_new_info_scripter(std::int32_t role) override;
+    // The member "conflicts" besides the document's.
+    bool has_local_property(const SZubSOI& id, ZubInterpretStack& stack, bool& enumerable,
+                            bool& writable) override;
+    RuntimeError get_local_state(const SZubSOI& id, ZubInterpretStack& stack,
+                                 ZubVariant& value) override;
+    // Marks the cached collections, then the base's objects.
+    void gc_mark_used(ZubInterpretHeap& heap) const override;
+    void forget_script_objects() override;
+    // The line-difference collections of couples 0 to 2 and the conflicts collection: made
+    // on first request, dropped at every new comparison (event 2010) so that later requests
+    // get live ones.
+    ZubScriptableObject* script_differences[3] = {nullptr, nullptr, nullptr};
+    ZubScriptableObject* script_conflicts = nullptr;
     // Between the viewing (show, diff2, diff3) and the editing twin of the GUI type; the
     // sides are read again and the view state kept. 0 when nothing changes.
     ZubError set_read_only_mode(bool read_only, NQUserInterface* ui) override;

@@ -98,6 +98,7 @@ Type::SDefinition definition()
     d.commands = text_commands;
     d.command_count = std::int32_t(std::size(text_commands));
     d.recognizer_factory = &new_recognizer;
+    d.script_module = &ZPVindleTextDocument::script_module();
     d.recognizer_order = 1000;
     return d;
 }

@@ -198,3 +198,55 @@ TEST_F(StartupScriptsRunTest, StdoutEncodingReachesTheConsole)
               vindle_test::run_command("od -c " + shell_quoted(dir.path + "/out.bin")));
 }
 } // namespace
+
+// A command-line script opens a comparison through the Document module and reads its line
+// differences, which GNU diff's normal output agrees with: one change command per change,
+// giving each side's lines (1-based; an empty side names the line before it).
+TEST_F(StartupScriptsRunTest, ScriptedComparisonMatchesDiff)
+{
+    write_file(dir.path + "/a.txt", "one\ntwo\nthree\nfour\nfive\nsix\n");
+    write_file(dir.path + "/b.txt", "one\n2\nthree\nfour\nsix\nseven\n");
+    const std::string commands = vindle_test::run_command(
+        "cd " + shell_quoted(dir.path) + " && diff a.txt b.txt | grep '^[0-9]'");
+    ASSERT_EQ("2c2\n5d4\n6a6\n", commands);
+    const std::string text =
+        "var p = Document.Parameters(); p.gui_type = 'diff2';"
+        "p.left.url = 'a.txt'; p.right.url = 'b.txt';"
+        "var d = Document(p), ld = d.differences('left-right'), out = '';"
+        "function side(r) { return r.length ? (r.start + 1) + '' : r.start + ''; }"
+        "for (var i = 0; i < ld.length; ++i) {"
+        "  var s = ld[i].lines('source'), t = ld[i].lines('target');"
+        "  out += side(s) + (s.length && t.length ? 'c' : s.length ? 'd' : 'a') + side(t) + ','; }"
+        "exit(out == '" + [&]
+        {
+            std::string joined = commands;
+            for (char& c : joined)
+                if (c == '\n')
+                    c = ',';
+            return joined;
+        }() + "' ? 3 : 1)";
+    EXPECT_EQ(3, vindle("--cli --script-text " + shell_quoted(text)));
+}
+
+// A script imports a unified patch into a merge and saves the result, which is what GNU patch
+// makes of the same file.
+TEST_F(StartupScriptsRunTest, ScriptedPatchImportMatchesPatch)
+{
+    write_file(dir.path + "/a.txt", "one\ntwo\nthree\nfour\nfive\nsix\nseven\n");
+    write_file(dir.path + "/b.txt", "one\nTWO\nthree\nfour\nfive\nseven\neight\n");
+    vindle_test::run_command("cd " + shell_quoted(dir.path) +
+                             " && diff -u a.txt b.txt > x.patch;"
+                             " patch -s -o expected.txt a.txt x.patch");
+    const std::string expected = read_file(dir.path + "/expected.txt");
+    ASSERT_EQ(read_file(dir.path + "/b.txt"), expected);
+    const std::string text =
+        "var p = Document.Parameters(); p.gui_type = 'merge2';"
+        "p.left.url = 'a.txt'; p.right.url = 'a.txt'; p.result.url = 'out.txt';"
+        "var d = Document(p), s = OptionsSet(), o = s['export'].unixpatch_import;"
+        "o['from.location'].url = 'x.patch'; o.source = 'left'; o.target = 'result';"
+        "o.preview = false; d.do_import('unixpatch', false, undefined, s);"
+        "d.do_export('result', false); exit(3)";
+    EXPECT_EQ(3, vindle("--cli --script-text " + shell_quoted(text)));
+    EXPECT_EQ(expected, read_file(dir.path + "/out.txt"));
+    EXPECT_EQ("one\ntwo\nthree\nfour\nfive\nsix\nseven\n", read_file(dir.path + "/a.txt"));
+}

@@ -1,0 +1,217 @@
+// The Document and TextDocument script modules in the application's environment: parameters,
+// opening comparisons, the role collections, contents, selections and line differences, and
+// what kept objects do after a new comparison or the document's death.
+#include "Zub/zublib/script/SZubJavaScriptEnvironment.h"
+#include "Zub/zublib/script/ZubInterpreter.h"
+#include "tests/pallwick/vindle/src/app/ZPVindleAppDocumentsTestSupport.h"
+
+#include <string>
+
+using namespace vindle_test;
+
+namespace
+{
+class AppScriptingDocumentTest : public AppDocumentsFixture
+{
+protected:
+    void SetUp() override
+    {
+        AppDocumentsFixture::SetUp();
+        ZPVindleApp::scripting_hooks() = ZPVindleApp::SScriptingHooks();
+        app->setup_scripting();
+        env = app->get_scripting_environment();
+        ASSERT_NE(nullptr, env);
+    }
+    void TearDown() override
+    {
+        ZPVindleApp::scripting_hooks() = ZPVindleApp::SScriptingHooks();
+        AppDocumentsFixture::TearDown();
+    }
+
+    // The completion value of `source` as text, or "failed <status>: <exception text>".
+    std::string run(const std::string& source)
+    {
+        ZubVariant completion;
+        const ZubDescStr text(source.data(), source.size(), ZubEnc::utf8);
+        SZubInterpretResult result = env->evaluate_text(
+            nullptr, text, env->scope_chain, env->global_object, &completion, true, nullptr);
+        if (result.status != 0)
+        {
+            // The exception's class and message, and for a failure code its message.
+            std::string shown = utf8_text(result.exception_text);
+            shown = shown.substr(0, shown.find("\nScript stack frames"));
+            for (std::size_t at = shown.find('\n'); at != std::string::npos; at = shown.find('\n'))
+                shown.replace(at, 1, " | ");
+            return "failed " + shown;
+        }
+        ZubDescStr shown;
+        if (env->heap->dereference(env->stack, completion) != 0 ||
+            env->heap->to_string(env->stack, completion, shown) != 0)
+            return "unconvertible";
+        return utf8_text(shown);
+    }
+
+    // Defines `d`, a diff2 comparison of two files.
+    void open_texts(const std::string& left, const std::string& right)
+    {
+        const std::string a = file("a.txt", left);
+        const std::string b = file("b.txt", right);
+        ASSERT_EQ("object", run("var p = Document.Parameters(); p.gui_type = 'diff2';"
+                                "p.left.url = '" + a + "'; p.right.url = '" + b + "';"
+                                "var d = Document(p); typeof d"));
+    }
+
+    SZubJavaScriptEnvironment* env = nullptr;
+};
+
+TEST_F(AppScriptingDocumentTest, ParametersAndTheirChecks)
+{
+    EXPECT_EQ("object", run("var p = Document.Parameters(), q = new Document.Parameters(); typeof p.settings"));
+    EXPECT_EQ("script", run("p.settings.preferred_name"));
+    // The GUID shows in the saved form only.
+    EXPECT_EQ("true", run("var guid = /unique_id=\"(\\w+)\"/;"
+                          "String(p).match(guid)[1] != String(q).match(guid)[1]"));
+    EXPECT_EQ("true", run("String(p).indexOf('<shared_options_isolation file_types_options=\"yes\" "
+                          "filters=\"yes\" />') > 0"));
+    const struct
+    {
+        const char* script;
+        const char* expected;
+    } cases[] = {
+        {"p.gui_type = 'merge3'; p.gui_type", "merge3"},
+        {"p.gui_type = ''; p.gui_type", "none"},
+        {"p.gui_type = 'banana'", "failed Error: invalid GUI type 'banana'"},
+        {"p.document_type = 'Texts'", "failed Error: unknown document type 'Texts'"},
+        {"p.document_type = 'texts'; p.document_type", "texts"},
+        {"p.left.title = 'mine'; p.left.title", "mine"},
+        {"Document(5)", "failed TypeError: expected Document.Parameters object"},
+        {"Document(p, 'export')", "failed Error: invalid activity string 'export'"},
+        {"TextDocument()", "failed Error:  | Error class: Function not implemented"},
+        {"new TextDocument()", "failed Error:  | Error class: Function not implemented"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.expected, run(std::string("var p = Document.Parameters();") + c.script))
+            << c.script;
+}
+
+TEST_F(AppScriptingDocumentTest, CollectionsAndContents)
+{
+    open_texts("one\ntwo\nthree\n", "one\n2\nthree\n");
+    const struct
+    {
+        const char* script;
+        const char* expected;
+    } cases[] = {
+        {"d.content.left === d.content.left", "true"},
+        {"var c = d.content; d.content = 4; d.content === c", "true"},
+        {"d.content.middle", "undefined"},
+        {"'middle' in d.content", "false"},
+        {"typeof d.information.left.file_type", "object"},
+        {"d.information.left.syntax_colouring_language", ""},
+        {"d.parameters.gui_type", "diff2"},
+        {"d.parameters = 3", "failed TypeError: expected Document.Parameters"},
+        {"var c = d.content.left; (c.toString() == c.get_text()) + ' ' + "
+         "(c.get_text() == c.get_text(undefined))",
+         "true true"},
+        {"d.content.left.toString()", "one\ntwo\nthree\n"},
+        {"var s = TextDocument.Selection(d.content.left, new LinearRange(4, -4)); "
+         "d.content.left.get_text(s)",
+         "one\n"},
+        {"var s = TextDocument.Selection(d.content.right, new LinearRange(6, 100)); "
+         "d.content.right.get_text(s)",
+         "three\n"},
+        {"d.content.left.get_text(3)", "failed TypeError: expected a TextDocument.Selection as parameter 0"},
+        {"var c = d.content.left; c.position_from_line(3) + ' ' + c.position_from_line(1) + ' ' + "
+         "c.line_from_position(5)",
+         "14 4 1"},
+        {"d.content.left.set_text(undefined, 'x')", "failed Error: The functionality is not supported"},
+        // Without coordinator there is no editor to group edits in.
+        {"d.transaction(function () {})", "failed Error:  | Error class: The functionality is not supported"},
+        {"var s = TextDocument.Selection(d.content.left); s.range.start + ' ' + s.range.length",
+         "0 14"},
+        {"var s = TextDocument.Selection(d.content.left); s.empty(); s.is_empty()", "true"},
+        {"var s = TextDocument.Selection(d.content.left); s.range = 3",
+         "failed TypeError: range can only be set with a LinearRange"},
+        {"TextDocument.Selection(5)", "failed TypeError: parameter 0 should be a TextDocument.Content"},
+    };
+    for (const auto& c : cases)
+    {
+        const std::string got = run(c.script);
+        EXPECT_EQ(c.expected, got) << c.script;
+    }
+}
+
+TEST_F(AppScriptingDocumentTest, LineDifferences)
+{
+    open_texts("one\ntwo\nthree\nfour\n", "one\ntwo\nthree\nfour\n");
+    EXPECT_EQ("0", run("d.differences('left-right').length"));
+    open_texts("one\ntwo\nthree\nfour\n", "one\nTWO\nthree\nfour\n");
+    EXPECT_EQ("1", run("var ld = d.differences('left-right'); ld.length"));
+    EXPECT_EQ("1 1 1 1", run("var x = ld[0], s = x.lines('source'), t = x.lines('target');"
+                             "s.start + ' ' + s.length + ' ' + t.start + ' ' + t.length"));
+    EXPECT_EQ("failed Error: expected 'source' or 'target' for parameter 0, got 'both'",
+              run("x.lines('both')"));
+    EXPECT_EQ("false true", run("x.ignored + ' ' + (x.inline_differences === x.inline_differences)"));
+    EXPECT_EQ("true", run("x.inline_differences.length > 0"));
+    EXPECT_EQ("object", run("typeof d.differences('ancestor-left')"));
+    EXPECT_EQ("failed Error: invalid value 'middle'", run("d.differences('middle')"));
+
+    // A new comparison detaches what was taken before; a new request is live.
+    EXPECT_EQ("0", run("d.reload(false); gc(); ld.length"));
+    EXPECT_EQ("failed TypeError: TextDocument does not exist anymore", run("x.lines('source')"));
+    EXPECT_EQ("failed TypeError: TextDocument does not exist anymore", run("var v = x.ignored"));
+    EXPECT_EQ("1 false", run("var fresh = d.differences('left-right');"
+                             "fresh.length + ' ' + (fresh === ld)"));
+}
+
+TEST_F(AppScriptingDocumentTest, Conflicts)
+{
+    const std::string o = file("o.txt", "a\nb\nc\n");
+    const std::string l = file("l.txt", "a\nL\nc\n");
+    const std::string r = file("r.txt", "a\nR\nc\n");
+    ASSERT_EQ("1", run("var p = Document.Parameters(); p.gui_type = 'diff3'; p.ancestor.url = '" +
+                       o + "'; p.left.url = '" + l + "'; p.right.url = '" + r +
+                       "'; var d = Document(p), c = d.conflicts[0]; d.conflicts.length"));
+    const struct
+    {
+        const char* script;
+        const char* expected;
+    } cases[] = {
+        {"var x = c.differences('ancestor-left'); x.start + ' ' + x.length", "0 1"},
+        {"var x = c.differences('ancestor-right'); x.start + ' ' + x.length", "0 1"},
+        {"c.differences('left-right')",
+         "failed Error: invalid couple 'left-right' for this type of comparison"},
+        {"var x = c.lines('left'); x.start + ' ' + x.length", "1 1"},
+        {"var x = c.lines('ancestor'); x.start + ' ' + x.length", "1 1"},
+        {"c.get_solution_text('line-left')", "L\n"},
+        {"c.get_solution_text('line-left-then-right')", "L\nR\n"},
+        {"c.get_solution_text('bogus')", "failed Error: invalid value 'bogus'"},
+        // Resolutions are the coordinator's: without one they are absent.
+        {"('solution' in c) + ' ' + c.solution", "false undefined"},
+        {"c.solution = 'line-left'", "failed Error:  | Error class: Function not implemented"},
+        {"d.conflicts === d.conflicts", "true"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.expected, run(c.script)) << c.script;
+
+    open_texts("a\nb\n", "a\nB\n");
+    EXPECT_EQ("failed Error: role ancestor unexpected for this document",
+              run("d.conflicts.length > 0 ? d.conflicts[0].lines('ancestor') : 'none'"));
+    EXPECT_EQ("failed Error: invalid couple 'ancestor-left' for this type of comparison",
+              run("d.conflicts.length > 0 ? d.conflicts[0].differences('ancestor-left') : 'none'"));
+}
+
+TEST_F(AppScriptingDocumentTest, KeptObjectsAfterTheDocumentDied)
+{
+    open_texts("a\n", "b\n");
+    ASSERT_EQ("a\n", run("var content = d.content, left = d.content.left,"
+                         "info = d.information, ld = d.differences('left-right');"
+                         "left.toString()"));
+    app->get_document_registry().clear();
+    EXPECT_EQ("undefined", run("d = undefined; gc(); undefined"));
+    EXPECT_EQ("failed Error: document does not exist any more", run("var v = content.left"));
+    EXPECT_EQ("failed Error: document does not exist any more", run("var v = info.left"));
+    EXPECT_EQ("failed Error: no more document", run("left.toString()"));
+    EXPECT_EQ("0", run("ld.length"));
+}
+} // namespace
