@@ -28,6 +28,7 @@
 #include "Zub/zublib/core/CombStorage.h"
 #include "Zub/zublib/core/CombStorageS.h"
 #include "Zub/zublib/core/GapStorage.h"
+#include "Zub/zublib/core/IOnDemandStreamRestartStates.h"
 #include "Zub/zublib/core/SortedGapStorage.h"
 #include "Zub/zublib/core/ZubCriticalSection.h"
 #include "Zub/zublib/core/ZubDescStr.h"
@@ -71,6 +72,15 @@ class DiffController : public ZubCountedRunnable<ZubWatchableForwarder<ZubRunnab
 public:
     class SAnnotatedTextAssociation;
     class DiffEvents;
+    // Preparation of the compared texts (DiffPreparationTasks.h).
+    struct SReparsePoint;
+    struct SAssociationParsingInformation;
+    class AssociationReparsePointsHandler;
+    struct SIdentifierHash;
+    struct SPreparedTextEntry;
+    struct SFileTextPreparationInformation;
+    class SPreparationTask;
+    class PreparationTasksProvider;
     using SCoord = SPositionedTextItem::SCoord;
     using SegmentedCoord = SPositionedTextItem::SegmentedCoord;
     using Segmentation = SPositionedTextItem::Segmentation;
@@ -623,15 +633,29 @@ protected:
                             const Zub::PositionArray::SReplacement<long long>& replacement,
                             CombStorage<SNewDifferencesEvent>& events, bool flag);
 
+    // ---- Preparations and reparse points (DiffPreparationTasks.cpp) -------------------
+
+    // max(L / divisor, floor), L the file's text length (0 without text); a divisor of 0
+    // counts as 1.
+    unsigned long long get_min_sync_distance(int file) const;
+    // The reparse points handler of an association (identifier halves high, low) in file,
+    // made on first request and shared while anyone holds it or its cell lives.
+    ZubSmartPtr<IOnDemandStreamRestartStates>
+    get_reparse_points_handler(int file, SFileTextPreparationInformation& information,
+                               uint32_t identifier_high, uint32_t identifier_low) const;
+
     // Seams until files and pairs are managed: a new file (its index), a new
     // pair record registered under its couple (its index).
     int add_file_record();
     int add_pair_record(int first_file, int second_file, bool dependent);
 
+    // Preparation work for the pool, one information record per file (created with the
+    // controller, kept for its whole life).
+    ZubSmartPtr<PreparationTasksProvider> preparation_provider;
     CZUBList<SToDiff> comparisons_to_report;
     int option_int = 0;
-    unsigned long long reparse_distance_divisor = 0;
-    unsigned long long reparse_distance_floor = 0;
+    unsigned long long reparse_distance_divisor = 10;
+    unsigned long long reparse_distance_floor = 16384;
     uint8_t option_byte = 0;
     unsigned long long identifier_counter = 0;
     unsigned long long root_association_identifier = 0;
