@@ -11,7 +11,14 @@ namespace Zub::Differentiation::DynamicText
 
 // ---- Reparse points ---------------------------------------------------------------------
 
-DiffController::SAssociationParsingInformation::~SAssociationParsingInformation() = default;
+DiffController::SAssociationParsingInformation::~SAssociationParsingInformation()
+{
+    ZubLocker locker(&lock);
+    locker.lock(-1, 0);
+    if (handler)
+        handler->detach();
+    handler.empty();
+}
 
 uint64_t DiffController::AssociationReparsePointsHandler::min_next_sync_point_position(
     uint32_t, uint64_t position) const
@@ -60,6 +67,11 @@ void DiffController::AssociationReparsePointsHandler::query_sync_point(
     uint32_t file_index, uint64_t position, uint64_t& sync_position,
     StreamRestartableAlgorithm::SRestartState& state, const StreamRestartableAlgorithm::LastResult*)
 {
+    sync_position = 0;
+    state.clear();
+    const SAssociationParsingInformation* parsing = get_parsing();
+    if (!parsing)
+        return;
     bool found = false;
     auto it = parsing->reparse_points.find_equal_or_next(position, found);
     while (!it.is_end() && it->file_index != file_index && it->kind != 0)

@@ -71,7 +71,8 @@ struct DiffController::SAssociationParsingInformation
 };
 
 // The restart-points provider of one association's side in one file: asks for a sync point
-// every `min_distance` positions and knows none (no point is ever stored). Two counts: the
+// every `min_distance` positions and knows none (no point is ever stored). Its cell is
+// destroyed on the controller's thread once the file's comparisons stopped. Two counts: the
 // strong one (index 0; all strong holders together hold one weak reference) and the weak
 // one (index 1; its last release deletes the handler). `parsing` and `min_distance` do not
 // change after creation; any thread may read them.
@@ -79,7 +80,7 @@ class DiffController::AssociationReparsePointsHandler final : public IOnDemandSt
 {
 public:
     AssociationReparsePointsHandler(SAssociationParsingInformation* parsing, uint64_t min_distance)
-        : parsing(parsing), min_distance(min_distance)
+        : min_distance(min_distance), m_parsing(parsing)
     {
     }
 
@@ -101,24 +102,23 @@ public:
     // (the cell's weak reference keeps the object). Only under the cell's lock.
     static ZubSmartPtr<IOnDemandStreamRestartStates>
     revive(const ZubSmartPtr<AssociationReparsePointsHandler, 1>& weak);
+    // The cell, or null once the cell is gone (a handler may outlive it in an input that
+    // still holds it; it then knows no point).
+    SAssociationParsingInformation* get_parsing() const
+    {
+        return m_parsing.load(std::memory_order_acquire);
+    }
+    // Called by the dying cell, under its lock.
+    void detach() { m_parsing.store(nullptr, std::memory_order_release); }
 
-    SAssociationParsingInformation* const parsing;
     const uint64_t min_distance;
 
 private:
     ~AssociationReparsePointsHandler() override = default;
 
+    std::atomic<SAssociationParsingInformation*> m_parsing;
     std::atomic<int32_t> m_strong{0};
     std::atomic<int32_t> m_weak{0};
-};
-
-// Hash of 64-bit identifiers: the high half XOR the low half.
-struct DiffController::SIdentifierHash
-{
-    uint32_t operator()(unsigned long long key) const
-    {
-        return uint32_t(key >> 32) ^ uint32_t(key);
-    }
 };
 
 // One side of a comparison: the text it compares and how it is wrapped. Move-only.
@@ -151,8 +151,8 @@ struct DiffController::SPreparedTextEntry
 // the dictionary (its cells stay where they are) and the list, leaving the source empty.
 struct DiffController::SFileTextPreparationInformation
 {
-    using Associations =
-        CZUBDictionary<unsigned long long, SAssociationParsingInformation, SIdentifierHash>;
+    // Keyed by association identifier, hashed as its high half XOR its low half.
+    using Associations = CZUBDictionary<unsigned long long, SAssociationParsingInformation>;
 
     SFileTextPreparationInformation() = default;
     SFileTextPreparationInformation(SFileTextPreparationInformation&& other) noexcept = default;

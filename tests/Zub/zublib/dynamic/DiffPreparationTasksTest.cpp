@@ -114,7 +114,7 @@ TEST(ReparsePointsTest, HandlerAnswersAndIsSharedPerAssociationAndFile)
     Zub::StreamRestartableAlgorithm::SRestartState state;
     state.word1 = 3;
     first->found_sync_point(1, 500, state);
-    EXPECT_EQ(handler->parsing->reparse_points.Begin().is_end(), true);
+    EXPECT_TRUE(handler->get_parsing()->reparse_points.Begin().is_end());
     uint64_t at = 77;
     first->query_sync_point(1, 500, at, state, nullptr);
     EXPECT_EQ(at, 0u);
@@ -140,6 +140,11 @@ TEST(ReparsePointsTest, HandlerAnswersAndIsSharedPerAssociationAndFile)
     ZubSmartPtr<IOnDemandStreamRestartStates> fresh =
         controller.get_reparse_points_handler(1, file1, 0x12345678u, 9u);
     EXPECT_NE(fresh.pointer(), revived.pointer());
+    // The handler held past its cell answers without it.
+    EXPECT_EQ(handler->get_parsing(), nullptr);
+    at = 5;
+    revived->query_sync_point(1, 0, at, state, nullptr);
+    EXPECT_EQ(at, 0u);
 }
 
 TEST(PreparationTasksProviderTest, GrowingKeepsEachFilesCellsInPlace)
@@ -149,7 +154,7 @@ TEST(PreparationTasksProviderTest, GrowingKeepsEachFilesCellsInPlace)
     provider->set_files_count(2);
     ZubSmartPtr<IOnDemandStreamRestartStates> handler =
         controller.get_reparse_points_handler(1, provider->files[1], 0, 4);
-    auto* cell = static_cast<Handler*>(handler.pointer())->parsing;
+    auto* cell = static_cast<Handler*>(handler.pointer())->get_parsing();
 
     provider->set_files_count(5);
     ASSERT_EQ(provider->get_files_count(), 5u);
