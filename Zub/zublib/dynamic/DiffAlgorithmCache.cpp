@@ -1,6 +1,9 @@
-// The diff controller's algorithm cache, the comparison tables made from it, and the
-// invalidation of cached algorithms and of the results they gave.
+// The diff controller's algorithm cache, the comparison tables made from it, the
+// invalidation of cached algorithms and of the results they gave, and the error list the
+// comparisons report to.
 #include "Zub/zublib/dynamic/DiffController.h"
+
+#include "Zub/zublib/core/ZubLocker.h"
 
 namespace Zub::Differentiation::DynamicText
 {
@@ -95,6 +98,16 @@ void DiffController::set_algorithms_controller(AlgorithmsController* controller)
 {
     algorithms_controller = controller;
     invalidate_all();
+}
+
+void DiffController::add_error(int code, const ZubDescStr& description)
+{
+    SError error;
+    error.code = code;
+    error.description = description;
+    ZubLocker locker(&errors_lock);
+    locker.lock(-1, 0);
+    errors.AddTail(error);
 }
 
 } // namespace Zub::Differentiation::DynamicText

@@ -675,6 +675,9 @@ protected:
     void invalidate_all();
     // Borrowed; every cached algorithm and result is dropped.
     void set_algorithms_controller(AlgorithmsController* controller);
+    // Appends (code, description) to the error list under its lock; any thread (the
+    // comparison tasks report their failures through it).
+    void add_error(int code, const ZubDescStr& description);
 
     // Seams until files and pairs are managed: a new file (its index), a new
     // pair record registered under its couple (its index).

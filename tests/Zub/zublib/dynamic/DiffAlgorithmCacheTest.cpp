@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <map>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -64,7 +65,9 @@ class CacheController : public TestController
 {
 public:
     using TestController::TestController;
+    using DiffController::add_error;
     using DiffController::algorithms_cache;
+    using DiffController::errors;
     using DiffController::apply_invalidation_set;
     using DiffController::create_association;
     using DiffController::fill_algorithms;
@@ -190,6 +193,27 @@ TEST(DiffAlgorithmCacheTest, InvalidationSetsDropCodesAndTheResultsThatDependOnT
     EXPECT_EQ(controller.algorithms_cache.Count(), 0);
     EXPECT_EQ(controller.reactivated.size(), 3u);
     EXPECT_TRUE(algorithms.filtering_asked.empty());
+}
+
+// Tasks on several threads report at once; every report is kept whole.
+TEST(DiffAlgorithmCacheTest, ErrorsFromSeveralThreadsAreAllListed)
+{
+    CacheController controller(0);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&controller, t] {
+            for (int i = 0; i < 100; ++i)
+                controller.add_error(1003 + t, ZubDescStr("failed"));
+        });
+    for (auto& thread : threads)
+        thread.join();
+    std::map<int, int> counts;
+    for (auto i = controller.errors.Begin(); i != controller.errors.End(); ++i)
+    {
+        ++counts[i->code];
+        EXPECT_EQ(i->description.get_length(), 6u);
+    }
+    EXPECT_EQ(counts, (std::map<int, int>{{1003, 100}, {1004, 100}, {1005, 100}, {1006, 100}}));
 }
 
 } // namespace
