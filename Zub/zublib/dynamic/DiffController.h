@@ -27,7 +27,9 @@
 #include "Zub/zublib/core/CZUBList.h"
 #include "Zub/zublib/core/CombStorage.h"
 #include "Zub/zublib/core/CombStorageS.h"
+#include "Zub/zublib/core/FixedStorage.h"
 #include "Zub/zublib/core/GapStorage.h"
+#include "Zub/zublib/core/IOnDemandStreamRestartStates.h"
 #include "Zub/zublib/core/SortedGapStorage.h"
 #include "Zub/zublib/core/ZubCriticalSection.h"
 #include "Zub/zublib/core/ZubDescStr.h"
@@ -35,6 +37,7 @@
 #include "Zub/zublib/core/ZubRunnable.h"
 #include "Zub/zublib/core/ZubSmartPtr.h"
 #include "Zub/zublib/core/ZubWatched.h"
+#include "Zub/zublib/dynamic/AlgorithmsController.h"
 #include "Zub/zublib/dynamic/PositionArrayReplacement.h"
 #include "Zub/zublib/dynamic/PositionedTextItems.h"
 #include "Zub/zublib/dynamic/SCouple.h"
@@ -71,6 +74,14 @@ class DiffController : public ZubCountedRunnable<ZubWatchableForwarder<ZubRunnab
 public:
     class SAnnotatedTextAssociation;
     class DiffEvents;
+    // Preparation of the compared texts (DiffPreparationTasks.h).
+    struct SReparsePoint;
+    struct SAssociationParsingInformation;
+    class AssociationReparsePointsHandler;
+    struct SPreparedTextEntry;
+    struct SFileTextPreparationInformation;
+    class SPreparationTask;
+    class PreparationTasksProvider;
     using SCoord = SPositionedTextItem::SCoord;
     using SegmentedCoord = SPositionedTextItem::SegmentedCoord;
     using Segmentation = SPositionedTextItem::Segmentation;
@@ -364,6 +375,18 @@ public:
         ZubDescStr description;
     };
 
+    // One algorithm with what it needs: the model match space every task copies and the
+    // input kind its sides must have (may be empty).
+    struct SIdentifiedDiffAlgorithm
+    {
+        uint32_t code = ~0u;
+        ZubSmartPtr<Seq::DiffAlgorithm> algorithm;
+        ZubSmartPtr<Seq::TextSeqInput> input_encapsulation;
+        ZubSmartPtr<Seq::IndirectMatchSpace> match_space;
+    };
+    // A comparison's algorithms: its main code first, then its detailing sub-algorithms.
+    using AlgorithmsTable = FixedStorage<SIdentifiedDiffAlgorithm>;
+
     DiffController();
     ~DiffController() override;
 
@@ -623,15 +646,54 @@ protected:
                             const Zub::PositionArray::SReplacement<long long>& replacement,
                             CombStorage<SNewDifferencesEvent>& events, bool flag);
 
+    // ---- Preparations and reparse points (DiffPreparationTasks.cpp) -------------------
+
+    // max(L / divisor, floor), L the file's text length (0 without text); a divisor of 0
+    // counts as 1.
+    unsigned long long get_min_sync_distance(int file) const;
+    // The reparse points handler of an association (identifier halves high, low) in file,
+    // made on first request and shared while anyone holds it or its cell lives.
+    ZubSmartPtr<IOnDemandStreamRestartStates>
+    get_reparse_points_handler(int file, SFileTextPreparationInformation& information,
+                               uint32_t identifier_high, uint32_t identifier_low) const;
+
+    // ---- Algorithm cache (DiffAlgorithmCache.cpp) ---------------------------------------
+
+    // The cache record of code, asking the algorithms controller once per code; 1003 when it
+    // answers an empty algorithm or match space (nothing is kept, so the next lookup asks
+    // again).
+    const SIdentifiedDiffAlgorithm& get_algorithm(uint32_t code);
+    // table = the record of main, then (with_sub) those of its detailing sub-algorithms in
+    // the controller's order; the storage is regrown only when too small.
+    void fill_algorithms(uint32_t main, bool with_sub, AlgorithmsTable& table);
+    // The entry of code, searched from entry 0; 1003 "using un-cached algorithms code N".
+    static const SIdentifiedDiffAlgorithm& find_algorithm(const AlgorithmsTable& table,
+                                                          uint32_t code);
+    // Drops the cached algorithms of the set and invalidates the results that depend on
+    // them.
+    void apply_invalidation_set(const AlgorithmsInvalidationSet& set);
+    void invalidate_all();
+    // Borrowed; every cached algorithm and result is dropped.
+    void set_algorithms_controller(AlgorithmsController* controller);
+    // Appends (code, description) to the error list under its lock; any thread (the
+    // comparison tasks report their failures through it).
+    void add_error(int code, const ZubDescStr& description);
+
     // Seams until files and pairs are managed: a new file (its index), a new
     // pair record registered under its couple (its index).
     int add_file_record();
     int add_pair_record(int first_file, int second_file, bool dependent);
 
+    // Preparation work for the pool, one information record per file (created with the
+    // controller, kept for its whole life).
+    ZubSmartPtr<PreparationTasksProvider> preparation_provider;
+    AlgorithmsController* algorithms_controller = nullptr;
+    CZUBDictionary<uint32_t, SIdentifiedDiffAlgorithm> algorithms_cache{SIdentifiedDiffAlgorithm(),
+                                                                        80, 4};
     CZUBList<SToDiff> comparisons_to_report;
     int option_int = 0;
-    unsigned long long reparse_distance_divisor = 0;
-    unsigned long long reparse_distance_floor = 0;
+    unsigned long long reparse_distance_divisor = 10;
+    unsigned long long reparse_distance_floor = 16384;
     uint8_t option_byte = 0;
     unsigned long long identifier_counter = 0;
     unsigned long long root_association_identifier = 0;

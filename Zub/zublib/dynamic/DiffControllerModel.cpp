@@ -2,6 +2,7 @@
 // record, receivers and the dispatch of new-differences batches, lookup by
 // identifier and the couples order of the associator.
 #include "Zub/zublib/dynamic/DiffController.h"
+#include "Zub/zublib/dynamic/DiffPreparationTasks.h"
 
 #include "Zub/zublib/core/ZubError.h"
 
@@ -143,7 +144,7 @@ DiffController::SFilesPair::~SFilesPair()
 
 // ---- The controller --------------------------------------------------------------------
 
-DiffController::DiffController() = default;
+DiffController::DiffController() : preparation_provider(new PreparationTasksProvider(this)) {}
 
 DiffController::~DiffController()
 {
@@ -168,6 +169,7 @@ int DiffController::add_file_record()
     info->segmentation.set_traits(SPositionedTextItem::CoordTraits(int(index)));
     for (auto i = associations.Begin(); i != associations.End(); ++i)
         i->sides.resize(index + 1);
+    preparation_provider->set_files_count(index + 1);
     return int(index);
 }
 

@@ -375,10 +375,7 @@ void DiffController::update_association(SAnnotatedTextAssociation& a, bool force
                                         const std::vector<int>& pairs,
                                         CombStorage<SNewDifferencesEvent>& events)
 {
-    const auto code_word = [](const STextAssociation& x) {
-        return uint32_t(x.encapsulation_code) | (uint32_t(x.secondary_code) << 16);
-    };
-    const bool code_changed = code_word(a) != code_word(model);
+    const bool code_changed = a.get_code_word() != model.get_code_word();
     const bool ignored_changed = ((a.flags ^ model.flags) & 2u) != 0;
     if (!force && !code_changed && ((a.flags ^ model.flags) & 3u) == 0)
         return;

@@ -236,6 +236,11 @@ public:
     bool is_applicable() const override;
     Zub::SRange1<unsigned long long> get_range(int file, const SCoord& c) const override;
     bool is_automatic() const override { return (flags & 4u) != 0; }
+    // The algorithm code word: encapsulation code low, secondary code high.
+    uint32_t get_code_word() const
+    {
+        return uint32_t(encapsulation_code) | (uint32_t(secondary_code) << 16);
+    }
 
     uint16_t encapsulation_code = 0;
     uint16_t secondary_code = 0xFFFF;
