@@ -96,6 +96,42 @@ void typing(benchmark::State& state, const std::string& name, bool random)
     counters(state, base, kEdits);
 }
 
+// One-unit typing at random places in a list of 1,000,000 short changes (a change every
+// 10 units on side 0): each edit lands far from the previous one, so the pending shift's
+// threshold travels across the list between edits. state.range(0) edits.
+void typing_far_apart(benchmark::State& state)
+{
+    constexpr unsigned long kChanges = 1000000;
+    static const TChangeList base = [] {
+        TChangeList list;
+        for (ULL i = 0; i < kChanges; ++i)
+            list.append(SChange(10 * i, 11 * i, 10 * i + 3, 11 * i + 4));
+        return list;
+    }();
+    std::mt19937_64 rng(11);
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        TChangeList list(base);
+        SChange bounds(0, 0, 10 * kChanges, 11 * kChanges);
+        state.ResumeTiming();
+        for (int64_t e = 0; e < state.range(0); ++e)
+        {
+            IChangeList::STextSplice sp{rng() % (bounds.end[0] + 1), 0, 1};
+            IChangeList::SReplacement rep;
+            unsigned long k1 = 0, k2 = 0;
+            SChange merged;
+            list.merge_for_text_splice(0, sp, Zub::SRange1<unsigned long>(0, list.nb_elem()), 0,
+                                       bounds, rep, k1, k2, merged);
+            list.shift_for_text_splice(0, sp, k1, k2);
+            ++bounds.end[0];
+        }
+        benchmark::DoNotOptimize(list.nb_elem());
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * state.range(0));
+    state.counters["changes"] = double(kChanges);
+}
+
 // The 100 changes from the middle one on, spliced back with their flags changed (so that
 // none is skipped as equal), between the gap before the first and the gap after the last.
 void splice_middle(benchmark::State& state, const std::string& name)
@@ -220,6 +256,11 @@ const int registered = [] {
                                      [name](benchmark::State& s) { mapped_walk(s, name); })
             ->Unit(benchmark::kMillisecond);
     }
+    benchmark::RegisterBenchmark("BM_ChangeList_TypingFarApart", typing_far_apart)
+        ->Arg(1000)
+        ->Arg(100000)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(1);
     return 0;
 }();
 
