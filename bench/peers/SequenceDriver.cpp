@@ -102,10 +102,12 @@ int compare_lines(const char* path_a, const char* path_b)
     const AssociationListOverChangeList::Point end(2 * static_cast<unsigned long long>(lines_a),
                                                    2 * static_cast<unsigned long long>(lines_b));
     AssociationListOverChangeList view(&changes, {0, 0}, end);
+    const auto context = view.get_new_mapping_context(); // the walk goes forward
     unsigned long long kept = 0;
     for (std::int32_t l = 0; l < lines_a; ++l)
     {
-        const auto r = view.get_mapped_position(true, 2 * static_cast<unsigned long long>(l) + 1, {});
+        const auto r =
+            view.get_mapped_position(true, 2 * static_cast<unsigned long long>(l) + 1, context);
         kept += r.start == r.end; // a point: the line has a partner
     }
     std::printf("deleted %llu inserted %llu\n", static_cast<unsigned long long>(lines_a) - kept,

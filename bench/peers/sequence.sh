@@ -22,8 +22,12 @@
 #   disjoint    vs diff      1.56
 #   eight       vs diff -d   0.73   (library 0.66 s; target 2 s met)
 #   eight       vs diff      1.00
-# On the 1 % pair about half the library's time is the line engine reading and hashing
-# 1,000,000 lines, a third the 1,000,000 mappings through the association list.
+# The mappings now walk the lines through one mapping context (a few point reads per line
+# instead of a search): one-percent, 3 paired runs, load average 11-15, before 2.29-2.41 s,
+# after 1.03-1.31 s, diff 1.02-1.08 s: about 1.2 x diff (was about 2.2 x in the same runs;
+# target 0.5 not met). What is left is mostly the line engine reading and hashing the
+# 1,000,000 lines through ZubLCSTextInput's line cursor (about half the time in perf); the
+# mappings are about a tenth.
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 RUNS=${1:-5}
 DRIVER=$PEERS_BIN/SequenceDriver

@@ -15,13 +15,34 @@ namespace Zub
 namespace
 {
 constexpr const char* outside_message = "search points outside of the association's list range";
-}
+
+// The mapping context of association lists: per source side, the point index
+// where the last lookup fell strictly between two points (0: none). The next
+// lookup tries it and the few after it before searching, which makes a walk in
+// increasing positions cost a few reads per step. A hint is only a guess,
+// checked against the list as it is now.
+class SearchHint : public AlgorithmSpecificInfoRefCount<AlgorithmSpecificInfo>
+{
+public:
+    ZubSmartPtr<AlgorithmSpecificInfo, 0> asi_clone() const override
+    {
+        auto* copy = new SearchHint();
+        copy->after[0] = after[0];
+        copy->after[1] = after[1];
+        return ZubSmartPtr<AlgorithmSpecificInfo, 0>(copy);
+    }
+    unsigned long after[2] = {0, 0};
+};
+
+// Points the hint tries before a search.
+constexpr unsigned kHintSteps = 4;
+} // namespace
 
 template <class T>
 typename IAssociationListConstT<T>::Context
 IAssociationListConstT<T>::get_new_mapping_context() const
 {
-    return Context();
+    return Context(new SearchHint());
 }
 
 template <class T>
@@ -50,13 +71,34 @@ SRange2<T> IAssociationListConstT<T>::find_matching_range(T position, unsigned s
                                                           SRange1<unsigned long>* point_indices,
                                                           const Context& context) const
 {
-    (void)context;
     PointSideArrayOverRangeArrayConst<T, unsigned long, SRange2<T>> a(*this, side);
     PointSideArrayOverRangeArrayConst<T, unsigned long, SRange2<T>> b(*this, 1 - side);
     const unsigned long n2 = a.nb_elem();
     unsigned long d = 0;
+    SearchHint* hint = context ? dynamic_cast<SearchHint*>(context.pointer()) : nullptr;
+    bool hinted = false;
+    if (hint)
+    {
+        // From a point below position, the first point above it, as long as
+        // none equals it (equal points are left to the search).
+        unsigned long k = hint->after[side & 1];
+        if (k > 0 && k < n2 && a[k - 1] < position)
+        {
+            for (unsigned step = 0; step < kHintSteps && k < n2 && !hinted; ++step, ++k)
+            {
+                const T v = a[k];
+                if (position == v)
+                    break;
+                hinted = position < v;
+                d = k;
+            }
+        }
+    }
     ZubComparator<T> order;
-    if (binary_search(d, position, a, order, n2, 0))
+    const bool equal = !hinted && binary_search(d, position, a, order, n2, 0);
+    if (hint)
+        hint->after[side & 1] = equal ? 0 : d;
+    if (equal)
     {
         unsigned long first = d;
         unsigned long last = d;

@@ -42,7 +42,8 @@ public:
     virtual int get_ref_count(int n) const = 0;
     virtual ~IAssociationListConstT() = default;
 
-    // Empty pointer.
+    // A search hint: lookups near the previous one through the same context
+    // read a few points instead of searching.
     Context get_new_mapping_context() const override;
     // Point form of find_matching_range on the source side.
     SRange2<T> get_mapped_position(bool direction, T position,

@@ -30,6 +30,8 @@ class Blocks
 {
 public:
     static constexpr unsigned long kMaxBlock = 1024;
+    // Largest stride get_entry and set_entry take.
+    static constexpr uint32_t kMaxStride = 8;
 
     explicit Blocks(uint32_t stride = 1)
         : m_stride(stride ? stride : 1), m_offsets(m_stride, T(0))
@@ -51,6 +53,24 @@ public:
     {
         const Found f = find(i, s);
         m_blocks[f.block][f.entry * m_stride + s] = static_cast<T>(value - f.offset);
+    }
+    // Every value of entry i (below nb_entries) into out[0 .. stride), in one
+    // descent.
+    void get_entry(unsigned long i, T* out) const
+    {
+        const Found f = find_all(i, out);
+        const T* v = &m_blocks[f.block][f.entry * m_stride];
+        for (uint32_t s = 0; s < m_stride; ++s)
+            out[s] = static_cast<T>(out[s] + v[s]);
+    }
+    // Entry i reads values[0 .. stride) afterwards.
+    void set_entry(unsigned long i, const T* values)
+    {
+        T offsets[kMaxStride];
+        const Found f = find_all(i, offsets);
+        T* v = &m_blocks[f.block][f.entry * m_stride];
+        for (uint32_t s = 0; s < m_stride; ++s)
+            v[s] = static_cast<T>(values[s] - offsets[s]);
     }
     // Adds x to value s of every entry in [a, e).
     void add(uint32_t s, unsigned long a, unsigned long e, T x)
@@ -174,6 +194,34 @@ public:
     };
     Cursor cursor(uint32_t s) const { return Cursor(this, s); }
 
+    // Every value of an entry (as get_entry) through a cursor that remembers the
+    // last block it read, like Cursor. reset() after any change to the store.
+    class EntryCursor
+    {
+    public:
+        explicit EntryCursor(const Blocks* blocks) : m_blocks(blocks) {}
+        void reset() const { m_start = 1, m_end = 0; }
+        void get(unsigned long i, T* out) const
+        {
+            if (i < m_start || i >= m_end)
+            {
+                const Found f = m_blocks->find_all(i, m_offsets);
+                m_data = m_blocks->m_blocks[f.block].data();
+                m_start = i - f.entry;
+                m_end = m_start + m_blocks->block_size(f.block);
+            }
+            const T* v = m_data + (i - m_start) * m_blocks->m_stride;
+            for (uint32_t s = 0; s < m_blocks->m_stride; ++s)
+                out[s] = static_cast<T>(v[s] + m_offsets[s]);
+        }
+
+    private:
+        const Blocks* m_blocks;
+        mutable const T* m_data = nullptr;
+        mutable unsigned long m_start = 1, m_end = 0;
+        mutable T m_offsets[kMaxStride]{};
+    };
+
     Slot slot(uint32_t s) { return {this, s}; }
     ConstSlot slot(uint32_t s) const { return {this, s}; }
 
@@ -218,6 +266,24 @@ private:
             }
         }
         return {pos, rest, sum};
+    }
+    // find for every side at once: the offsets go to offsets[0 .. stride).
+    Found find_all(unsigned long i, T* offsets) const
+    {
+        unsigned long pos = 0, rest = i;
+        for (uint32_t s = 0; s < m_stride; ++s)
+            offsets[s] = m_offsets[s];
+        for (unsigned long step = m_top_step; step; step >>= 1)
+        {
+            if (pos + step <= nb_blocks() && m_sizes[pos + step] <= rest)
+            {
+                pos += step;
+                rest -= m_sizes[pos];
+                for (uint32_t s = 0; s < m_stride; ++s)
+                    offsets[s] = static_cast<T>(offsets[s] + m_offsets[pos * m_stride + s]);
+            }
+        }
+        return {pos, rest, T(0)};
     }
     Location last_end() const { return {nb_blocks() - 1, block_size(nb_blocks() - 1)}; }
 

@@ -7,9 +7,18 @@ namespace Zub::Differentiation::Seq
 
 namespace
 {
-unsigned long long& coordinate(SChange& c, unsigned long p, unsigned s)
+using Values = PositionArray::Blocks<unsigned long long>;
+static_assert(Values::kMaxStride >= 5);
+
+// Slot of point p's coordinate on side s in a change's entry.
+uint32_t slot_of(unsigned long p, unsigned s)
 {
-    return (p & 1) ? c.end[s] : c.start[s];
+    return uint32_t((p & 1) * 2 + s);
+}
+
+SChange change_of(const unsigned long long* v)
+{
+    return SChange(v[0], v[1], v[2], v[3], uint32_t(v[4]));
 }
 } // namespace
 
@@ -27,27 +36,85 @@ TChangeList& TChangeList::operator=(const TChangeList& other)
 
 void TChangeList::copy_from(const TChangeList& other)
 {
-    m_changes.remove(0, m_changes.nb_elem());
-    const uint32_t n = other.m_changes.nb_elem();
-    if (!m_changes.make_room(0, n))
-        throw ZubError(1024);
-    for (uint32_t i = 0; i < n; ++i)
-        m_changes[i] = other.m_changes[i];
+    m_reader.reset();
+    m_changes.remove(0, m_changes.nb_entries());
+    const unsigned long n = other.m_changes.nb_entries();
+    open(0, n);
+    unsigned long long v[Values::kMaxStride];
+    for (unsigned long i = 0; i < n; ++i)
+    {
+        other.m_changes.get_entry(i, v);
+        m_changes.set_entry(i, v);
+    }
     m_pending[0] = other.m_pending[0];
     m_pending[1] = other.m_pending[1];
     m_origin = other.m_origin;
 }
 
+void TChangeList::open(unsigned long index, unsigned long n)
+{
+    m_reader.reset();
+    if (!m_changes.make_room(index, n))
+        throw ZubError(1024);
+}
+
+void TChangeList::read_stored(unsigned long index, unsigned long long* values) const
+{
+    m_reader.get(index, values);
+}
+
+uint32_t TChangeList::flags_at(unsigned long index) const
+{
+    unsigned long long v[Values::kMaxStride];
+    read_stored(index, v);
+    return uint32_t(v[kFlagsSlot]);
+}
+
 unsigned long long TChangeList::stored_point(unsigned long p, unsigned s) const
 {
-    const SChange& c = m_changes[p / 2];
-    return (p & 1) ? c.end[s] : c.start[s];
+    unsigned long long v[Values::kMaxStride];
+    read_stored(p / 2, v);
+    return v[slot_of(p, s)];
 }
 
 void TChangeList::set_stored_point(unsigned long p, unsigned s, unsigned long long value)
 {
     ++m_stored_point_writes;
-    coordinate(m_changes[p / 2], p, s) = value;
+    m_reader.reset();
+    m_changes.set(p / 2, slot_of(p, s), value);
+}
+
+void TChangeList::set_stored(unsigned long index, const SChange& change)
+{
+    const unsigned long long v[] = {change.start[0], change.start[1], change.end[0],
+                                    change.end[1], change.flags};
+    m_stored_point_writes += 4;
+    m_reader.reset();
+    m_changes.set_entry(index, v);
+}
+
+void TChangeList::add_to_points(unsigned s, unsigned long a, unsigned long e,
+                                unsigned long long x)
+{
+    if (a >= e)
+        return;
+    m_stored_point_writes += e - a;
+    m_reader.reset();
+    if (a & 1) // an end before whole changes
+    {
+        m_changes.add(slot_of(a, s), a / 2, a / 2 + 1, x);
+        ++a;
+    }
+    if (e & 1) // a start after them
+    {
+        m_changes.add(slot_of(e - 1, s), e / 2, e / 2 + 1, x);
+        --e;
+    }
+    if (a < e)
+    {
+        m_changes.add(slot_of(0, s), a / 2, e / 2, x);
+        m_changes.add(slot_of(1, s), a / 2, e / 2, x);
+    }
 }
 
 unsigned long long TChangeList::external_point(unsigned long p, unsigned s) const
@@ -68,34 +135,39 @@ void TChangeList::set_external_point(unsigned long p, unsigned s, unsigned long 
 
 SChange TChangeList::operator[](unsigned long index) const
 {
-    SChange c = m_changes[index];
+    unsigned long long v[Values::kMaxStride];
+    read_stored(index, v);
+    SChange c = change_of(v);
     for (unsigned s = 0; s < 2; ++s)
     {
-        c.start[s] = external_point(2 * index, s);
-        c.end[s] = external_point(2 * index + 1, s);
+        const SPending& pd = m_pending[s];
+        c.start[s] += pd.offset + (2 * index >= pd.threshold ? pd.shift : 0);
+        c.end[s] += pd.offset + (2 * index + 1 >= pd.threshold ? pd.shift : 0);
     }
     return c;
 }
 
 void TChangeList::set_at(unsigned long index, const SChange& change)
 {
-    m_changes[index].flags = change.flags;
+    SChange c = change;
     for (unsigned s = 0; s < 2; ++s)
     {
-        set_external_point(2 * index, s, change.start[s]);
-        set_external_point(2 * index + 1, s, change.end[s]);
+        const SPending& pd = m_pending[s];
+        c.start[s] -= pd.offset + (2 * index >= pd.threshold ? pd.shift : 0);
+        c.end[s] -= pd.offset + (2 * index + 1 >= pd.threshold ? pd.shift : 0);
     }
+    set_stored(index, c);
 }
 
 void TChangeList::assign_changes(CombStorage<SChange>& changes)
 {
     reset_shifts();
-    m_changes.remove(0, m_changes.nb_elem());
+    m_reader.reset();
+    m_changes.remove(0, m_changes.nb_entries());
     const uint32_t n = changes.nb_elem();
-    if (!m_changes.make_room(0, n))
-        throw ZubError(1024);
+    open(0, n);
     for (uint32_t i = 0; i < n; ++i)
-        m_changes[i] = changes[i];
+        set_stored(i, changes[i]);
     changes.empty();
 }
 
@@ -114,37 +186,28 @@ void TChangeList::move_threshold(unsigned s, unsigned long k)
         pd.threshold = uint32_t(k);
         return;
     }
-    while (pd.threshold < k)
-    {
-        set_stored_point(pd.threshold, s, stored_point(pd.threshold, s) + pd.shift);
-        ++pd.threshold;
-    }
-    while (pd.threshold > k)
-    {
-        --pd.threshold;
-        set_stored_point(pd.threshold, s, stored_point(pd.threshold, s) - pd.shift);
-    }
+    if (pd.threshold < k)
+        add_to_points(s, pd.threshold, k, pd.shift);
+    else
+        add_to_points(s, k, pd.threshold, 0ull - pd.shift);
+    pd.threshold = uint32_t(k);
 }
 
 void TChangeList::flush_pending_shifts()
 {
-    const unsigned long n = 2ul * m_changes.nb_elem();
+    const unsigned long n = 2ul * m_changes.nb_entries();
     for (unsigned s = 0; s < 2; ++s)
     {
         move_threshold(s, n);
-        if (m_pending[s].offset != 0)
-        {
-            for (unsigned long p = 0; p < n; ++p)
-                set_stored_point(p, s, stored_point(p, s) + m_pending[s].offset);
-            m_pending[s].offset = 0;
-        }
+        add_to_points(s, 0, m_pending[s].offset != 0 ? n : 0, m_pending[s].offset);
+        m_pending[s].offset = 0;
     }
 }
 
 void TChangeList::clear()
 {
-    m_changes.remove(0, m_changes.nb_elem());
-    m_changes.compact();
+    m_reader.reset();
+    m_changes.remove(0, m_changes.nb_entries());
     reset_shifts();
 }
 
@@ -152,7 +215,8 @@ void TChangeList::replace_range(unsigned long first, unsigned long count,
                                 const IObjArrayConst<SChange, unsigned long>* changes,
                                 const SRange1<unsigned long>* sub_range)
 {
-    m_changes.remove(uint32_t(first), uint32_t(count));
+    m_reader.reset();
+    m_changes.remove(first, count);
     for (unsigned s = 0; s < 2; ++s)
     {
         uint32_t& t = m_pending[s].threshold;
@@ -166,8 +230,7 @@ void TChangeList::replace_range(unsigned long first, unsigned long count,
     if (r.end <= r.start)
         return;
     const unsigned long n = r.end - r.start;
-    if (!m_changes.make_room(uint32_t(first), uint32_t(n)))
-        throw ZubError(1024);
+    open(first, n);
     for (unsigned s = 0; s < 2; ++s)
     {
         if (m_pending[s].threshold >= 2 * first)
@@ -180,7 +243,7 @@ void TChangeList::replace_range(unsigned long first, unsigned long count,
 void TChangeList::shift_from_point(unsigned s, unsigned long k, long long d,
                                    unsigned long long position)
 {
-    const unsigned long n = 2ul * m_changes.nb_elem();
+    const unsigned long n = 2ul * m_changes.nb_entries();
     if (d < 0 && k < n)
     {
         const unsigned long long limit = position - (unsigned long long)d;
@@ -217,7 +280,7 @@ void TChangeList::shift_from_point(unsigned s, unsigned long k, long long d,
 void TChangeList::shift_for_text_splice(unsigned side, const STextSplice& splice,
                                         unsigned long first_point, unsigned long second_point)
 {
-    const unsigned long nb = m_changes.nb_elem();
+    const unsigned long nb = m_changes.nb_entries();
     if (nb == 0 || external_point(2 * nb - 1, side) < splice.position)
         return;
     shift_from_point(side, first_point, -(long long)splice.removed, splice.position);
@@ -237,7 +300,12 @@ void TChangeList::set_origin(const SPoint2<unsigned long long>& point, bool keep
 
 long TChangeList::append(const SChange& change)
 {
-    return m_changes.push(change);
+    const unsigned long index = m_changes.nb_entries();
+    m_reader.reset();
+    if (index >= 0x7fffffffu || !m_changes.make_room(index, 1))
+        return -1;
+    set_stored(index, change);
+    return long(index);
 }
 
 bool TChangeList::append_all(const IChangeListConst& source)

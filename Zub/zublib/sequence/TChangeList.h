@@ -2,7 +2,11 @@
 // list. Editing one side's text moves every later change in time proportional to
 // the changes touched, not to the list's length: each side keeps a pending shift
 // that applies to the points from its threshold on, plus an offset for every
-// point, applied lazily; the changes live in a gap buffer.
+// point, applied lazily. The changes live in position blocks with Fenwick
+// offsets (PositionArrayBlocks.h), so moving a threshold any distance, and
+// opening or removing changes anywhere, costs one or two blocks plus a log of
+// the block count: an edit far from the previous one costs no more than a
+// near one.
 //
 // External (true) position of point p on side s: stored + offset[s], plus
 // shift[s] when p >= threshold[s] (modulo 2^64). operator[] returns external
@@ -13,8 +17,8 @@
 // locked, one thread at a time; only the count is atomic.
 #pragma once
 
-#include "Zub/zublib/core/GapStorage.h"
 #include "Zub/zublib/sequence/IChangeList.h"
+#include "Zub/zublib/sequence/PositionArrayBlocks.h"
 #include "Zub/zublib/sequence/SPoint2.h"
 
 #include <atomic>
@@ -33,12 +37,15 @@ public:
     ~TChangeList() override = default;
 
     SChange operator[](unsigned long index) const override;
-    uint32_t nb_elem() const override { return m_changes.nb_elem(); }
-    bool is_empty() const override { return m_changes.nb_elem() == 0; }
-    bool is_ignored(unsigned long index) const override { return m_changes[index].ignored(); }
+    uint32_t nb_elem() const override { return uint32_t(m_changes.nb_entries()); }
+    bool is_empty() const override { return m_changes.nb_entries() == 0; }
+    bool is_ignored(unsigned long index) const override
+    {
+        return (flags_at(index) & SChange::ignored_bit) != 0;
+    }
     bool needs_details(unsigned long index) const override
     {
-        return m_changes[index].needs_details();
+        return (flags_at(index) & SChange::needs_details_bit) != 0;
     }
 
     void assign_changes(CombStorage<SChange>& changes) override;
@@ -60,9 +67,8 @@ public:
     void reset_shifts();
     // Writes every pending shift and offset into the stored positions.
     void flush_pending_shifts();
-    // Closes the gap of the change storage (after flush_pending_shifts, the
-    // stored form is then the plain list).
-    void compact() { m_changes.compact(); }
+    // Kept for callers that close storage gaps: the blocks have none.
+    void compact() {}
     // Empties the list and resets the pending records.
     void clear();
     // When an origin is set and keep is false, every change moves by
@@ -99,8 +105,22 @@ private:
     void move_threshold(unsigned s, unsigned long k);
     void shift_from_point(unsigned s, unsigned long k, long long d, unsigned long long position);
     void copy_from(const TChangeList& other);
+    uint32_t flags_at(unsigned long index) const;
+    // Stored values of change index, through the read cursor.
+    void read_stored(unsigned long index, unsigned long long* values) const;
+    // Adds x to the stored coordinates of side s of points [a, e).
+    void add_to_points(unsigned s, unsigned long a, unsigned long e, unsigned long long x);
+    // Stores change index as given (stored form).
+    void set_stored(unsigned long index, const SChange& change);
+    // Opens n changes at index; throws 1024 when the memory is exhausted.
+    void open(unsigned long index, unsigned long n);
 
-    GapStorage<SChange> m_changes;
+    // One entry per change: start[0], start[1], end[0], end[1], flags.
+    static constexpr uint32_t kFlagsSlot = 4;
+    PositionArray::Blocks<unsigned long long> m_changes{kFlagsSlot + 1};
+    // Reads mostly stay in one block (searches end there, walks go through it);
+    // every change to m_changes resets it.
+    PositionArray::Blocks<unsigned long long>::EntryCursor m_reader{&m_changes};
     SPending m_pending[2];
     SPoint2<unsigned long long> m_origin{~0ull, ~0ull};
     std::atomic<int32_t> m_ref_count{0};

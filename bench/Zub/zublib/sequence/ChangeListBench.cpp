@@ -4,6 +4,9 @@
 // 100,000 one-unit typing edits (merge, then shift) at one place and at random places, the
 // splice of a 100-change result into the middle, 100,000 forward find_change_at and cut_at
 // calls, and get_mapped_position walking every line of side 0. Each list is computed once.
+// TypingFarApart types 1,000 and 100,000 units at random places in a list of 1,000,000
+// changes; last measured (busy machine, load average about 15): 38 ms and 1.0-1.4 s
+// (the threshold walking entry by entry took 1.75 s for 1,000, about 175 s for 100,000).
 #include "Zub/zublib/sequence/AssociationListOverChangeList.h"
 #include "Zub/zublib/sequence/ChangeListSearches.h"
 #include "Zub/zublib/sequence/TChangeList.h"
@@ -69,6 +72,19 @@ void counters(benchmark::State& state, const SList& list, int per_iteration)
     state.counters["changes"] = double(list.changes.nb_elem());
 }
 
+// One unit typed on side 0 at position, as the live comparison does it: merge, then shift.
+void type_one(TChangeList& list, SChange& bounds, ULL position)
+{
+    IChangeList::STextSplice sp{position, 0, 1};
+    IChangeList::SReplacement rep;
+    unsigned long k1 = 0, k2 = 0;
+    SChange merged;
+    list.merge_for_text_splice(0, sp, Zub::SRange1<unsigned long>(0, list.nb_elem()), 0, bounds,
+                               rep, k1, k2, merged);
+    list.shift_for_text_splice(0, sp, k1, k2);
+    ++bounds.end[0];
+}
+
 void typing(benchmark::State& state, const std::string& name, bool random)
 {
     const SList& base = family_list(name);
@@ -81,19 +97,37 @@ void typing(benchmark::State& state, const std::string& name, bool random)
         ULL at = bounds.end[0] / 2;
         state.ResumeTiming();
         for (int e = 0; e < kEdits; ++e)
-        {
-            IChangeList::STextSplice sp{random ? rng() % (bounds.end[0] + 1) : at++, 0, 1};
-            IChangeList::SReplacement rep;
-            unsigned long k1 = 0, k2 = 0;
-            SChange merged;
-            list.merge_for_text_splice(0, sp, Zub::SRange1<unsigned long>(0, list.nb_elem()), 0,
-                                       bounds, rep, k1, k2, merged);
-            list.shift_for_text_splice(0, sp, k1, k2);
-            ++bounds.end[0];
-        }
+            type_one(list, bounds, random ? rng() % (bounds.end[0] + 1) : at++);
         benchmark::DoNotOptimize(list.nb_elem());
     }
     counters(state, base, kEdits);
+}
+
+// One-unit typing at random places in a list of 1,000,000 short changes (a change every
+// 10 units on side 0): each edit lands far from the previous one, so the pending shift's
+// threshold travels across the list between edits. state.range(0) edits.
+void typing_far_apart(benchmark::State& state)
+{
+    constexpr unsigned long kChanges = 1000000;
+    static const TChangeList base = [] {
+        TChangeList list;
+        for (ULL i = 0; i < kChanges; ++i)
+            list.append(SChange(10 * i, 11 * i, 10 * i + 3, 11 * i + 4));
+        return list;
+    }();
+    std::mt19937_64 rng(11);
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        TChangeList list(base);
+        SChange bounds(0, 0, 10 * kChanges, 11 * kChanges);
+        state.ResumeTiming();
+        for (int64_t e = 0; e < state.range(0); ++e)
+            type_one(list, bounds, rng() % (bounds.end[0] + 1));
+        benchmark::DoNotOptimize(list.nb_elem());
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * state.range(0));
+    state.counters["changes"] = double(kChanges);
 }
 
 // The 100 changes from the middle one on, spliced back with their flags changed (so that
@@ -220,6 +254,11 @@ const int registered = [] {
                                      [name](benchmark::State& s) { mapped_walk(s, name); })
             ->Unit(benchmark::kMillisecond);
     }
+    benchmark::RegisterBenchmark("BM_ChangeList_TypingFarApart", typing_far_apart)
+        ->Arg(1000)
+        ->Arg(100000)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(1);
     return 0;
 }();
 

@@ -8,7 +8,11 @@
 #include "Zub/zublib/sequence/TChangeList.h"
 #include "tests/support/ZubTestText.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
+#include <random>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -76,6 +80,55 @@ TEST(AssociationListOverChangeList, MappedPositionsInBothDirections)
         auto t = thrown_by([&] { f.view.get_mapped_position(true, outside, Context()); });
         EXPECT_EQ(t.code, 1003);
         EXPECT_EQ(t.message, "search points outside of the association's list range");
+    }
+}
+
+// A mapping context only guesses where to look: through one context, lookups in any
+// order (forward, backward, random, both sides alternately, the list edited between
+// them) answer exactly as lookups without one, boundaries and empty sides included.
+TEST(AssociationListOverChangeList, LookupsThroughAContextAnswerAsWithout)
+{
+    Folds f;
+    auto fill = [&f] {
+        f.list.clear();
+        for (const SChange& c : {SChange(10, 10, 20, 13), SChange(40, 33, 50, 33),
+                                 SChange(60, 43, 60, 50),  // empty on side 0
+                                 SChange(61, 50, 70, 50),  // empty on side 1
+                                 SChange(70, 50, 70, 52)}) // empty on side 0, at the last end
+            f.list.append(c);
+    };
+    f.view.set_end_point(SPoint2<unsigned long long>(100, 82));
+    using Walk = std::vector<std::pair<bool, unsigned long long>>;
+    Walk forward;
+    for (bool direction : {true, false})
+        for (unsigned long long p = 0; p <= (direction ? 100u : 82u); ++p)
+            forward.emplace_back(direction, p);
+    Walk backward(forward.rbegin(), forward.rend());
+    std::mt19937 rng(5);
+    Walk shuffled = forward;
+    std::shuffle(shuffled.begin(), shuffled.end(), rng);
+    Walk alternate;
+    for (unsigned long long p = 0; p <= 82; ++p)
+        alternate.insert(alternate.end(), {{true, p}, {false, p}});
+    for (const Walk* walk : {&forward, &backward, &shuffled, &alternate})
+    {
+        fill();
+        const Context context = f.view.get_new_mapping_context();
+        ASSERT_TRUE(context);
+        for (const auto& [direction, p] : *walk)
+            ASSERT_EQ(f.view.get_mapped_position(direction, p, context),
+                      f.view.get_mapped_position(direction, p, Context()))
+                << direction << " " << p;
+        // the list changes under the context: its hint is checked, not trusted
+        f.list.replace_range(0, 1, nullptr);
+        for (const auto& [direction, p] : *walk)
+        {
+            ASSERT_EQ(f.view.get_mapped_position(direction, p, context),
+                      f.view.get_mapped_position(direction, p, Context()))
+                << direction << " " << p;
+        }
+        const auto copy = context->asi_clone();
+        EXPECT_EQ(f.view.get_mapped_position(true, 45, copy), R2(40, 33, 50, 33));
     }
 }
 

@@ -6,7 +6,9 @@
 #include "tests/support/ZubTestText.h"
 
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <random>
+#include <utility>
 #include <vector>
 
 namespace
@@ -30,6 +32,15 @@ void fill(TChangeList& list, const std::vector<SChange>& changes)
     for (const SChange& c : changes)
         ASSERT_GE(list.append(c), 0);
 }
+
+// Changes handed to replace_range.
+struct VectorChanges : IObjArrayConst<SChange, unsigned long>
+{
+    explicit VectorChanges(std::vector<SChange> c) : changes(std::move(c)) {}
+    SChange operator[](unsigned long i) const override { return changes[i]; }
+    uint32_t nb_elem() const override { return uint32_t(changes.size()); }
+    std::vector<SChange> changes;
+};
 
 // Side 0 edits with collapse: points inside the removed stretch land on its
 // position, later points move; side 1 never moves.
@@ -83,6 +94,106 @@ TEST(TChangeList, ShiftForTextSpliceMatchesAModelWhateverThePendingState)
             EXPECT_EQ(list.pending_offset(0), 0);
             ASSERT_EQ(changes_of(list), model);
         }
+    }
+}
+
+// Edits at random places of a list spanning several storage blocks, on both sides, so
+// that each side's threshold jumps across blocks in both directions between edits:
+// shifts, replacements of a few changes (kept in order), set_at, copies and flushes,
+// against a plain array the steps are applied to literally.
+TEST(TChangeList, EditsFarApartMatchAPlainModelOnBothSides)
+{
+    using ULL = unsigned long long;
+    std::mt19937_64 rng(31);
+    TChangeList list;
+    std::vector<SChange> model;
+    ULL pos[2] = {0, 0};
+    for (int i = 0; i < 3000; ++i)
+    {
+        SChange c;
+        for (unsigned s = 0; s < 2; ++s)
+        {
+            pos[s] += rng() % 8;
+            c.start[s] = pos[s];
+            pos[s] += rng() % 5;
+            c.end[s] = pos[s];
+        }
+        c.flags = uint32_t(rng());
+        model.push_back(c);
+    }
+    fill(list, model);
+    auto coordinate = [&](unsigned long k, unsigned s) -> ULL&
+    { return (k & 1) ? model[k / 2].end[s] : model[k / 2].start[s]; };
+    for (int step = 0; step < 3000; ++step)
+    {
+        const unsigned long n = 2 * model.size();
+        const unsigned kind = unsigned(rng() % 8);
+        if (kind < 5 && n > 0) // a text splice on one side
+        {
+            const unsigned s = unsigned(rng() % 2);
+            const ULL p = rng() % (coordinate(n - 1, s) + 10);
+            const ULL r = rng() % 3 == 0 ? 0 : rng() % 15;
+            const long long ins = (long long)(rng() % 12);
+            unsigned long k1 = 0;
+            while (k1 < n && coordinate(k1, s) < p)
+                ++k1;
+            unsigned long k2 = k1;
+            while (k2 < n && coordinate(k2, s) <= p + r)
+                ++k2;
+            const bool moves = coordinate(n - 1, s) >= p;
+            list.shift_for_text_splice(s, IChangeList::STextSplice{p, r, ins}, k1, k2);
+            for (unsigned long k = k1; moves && k < n; ++k)
+            {
+                ULL& v = coordinate(k, s);
+                v = v < p + r ? p : v - r;
+                if (k >= k2)
+                    v += ULL(ins);
+            }
+        }
+        else if (kind == 5) // a few changes replaced by empty ones at the previous end
+        {
+            const unsigned long first = model.empty() ? 0 : rng() % model.size();
+            const unsigned long count = std::min<unsigned long>(rng() % 3, model.size() - first);
+            SChange at(0, 0, 0, 0);
+            if (first)
+            {
+                const auto& e = model[first - 1].end;
+                at = SChange(e[0], e[1], e[0], e[1]);
+            }
+            std::vector<SChange> fresh(rng() % 3, at);
+            for (SChange& c : fresh)
+                c.flags = uint32_t(rng());
+            const VectorChanges by_value(fresh);
+            list.replace_range(first, count, &by_value);
+            model.erase(model.begin() + long(first), model.begin() + long(first + count));
+            model.insert(model.begin() + long(first), fresh.begin(), fresh.end());
+        }
+        else if (kind == 6 && !model.empty()) // a change rewritten in place
+        {
+            const unsigned long i = rng() % model.size();
+            SChange c = model[i];
+            c.flags ^= SChange::needs_details_bit;
+            list.set_at(i, c);
+            model[i] = c;
+        }
+        else if (rng() % 4 == 0)
+        {
+            list.flush_pending_shifts();
+        }
+        else
+        {
+            list = TChangeList(list);
+        }
+        if (step % 10 == 0)
+        {
+            ASSERT_EQ(changes_of(list), model) << "step " << step;
+        }
+    }
+    ASSERT_EQ(changes_of(list), model);
+    for (unsigned long i = 0; i < model.size(); ++i)
+    {
+        ASSERT_EQ(list.is_ignored(i), model[i].ignored());
+        ASSERT_EQ(list.needs_details(i), model[i].needs_details());
     }
 }
 
@@ -168,14 +279,7 @@ TEST(TChangeList, ReplaceRangeKeepsPendingShiftsOfTheOtherChanges)
     TChangeList list;
     fill(list, {SChange(0, 0, 1, 1), SChange(10, 10, 11, 11), SChange(20, 20, 21, 21)});
     list.shift_for_text_splice(0, IChangeList::STextSplice{5, 0, 4}, 2, 2); // pending at point 2
-    const SChange repl[] = {SChange(15, 10, 16, 12), SChange(17, 13, 18, 13)};
-    struct Arr : IObjArrayConst<SChange, unsigned long>
-    {
-        const SChange* p;
-        SChange operator[](unsigned long i) const override { return p[i]; }
-        uint32_t nb_elem() const override { return 2; }
-    } arr;
-    arr.p = repl;
+    const VectorChanges arr({SChange(15, 10, 16, 12), SChange(17, 13, 18, 13)});
     list.replace_range(1, 1, &arr);
     EXPECT_EQ(changes_of(list),
               (std::vector<SChange>{SChange(0, 0, 1, 1), SChange(15, 10, 16, 12),
