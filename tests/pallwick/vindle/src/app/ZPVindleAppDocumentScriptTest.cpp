@@ -11,44 +11,21 @@ using namespace vindle_test;
 
 namespace
 {
-class AppScriptingDocumentTest : public AppDocumentsFixture
+class AppScriptingDocumentTest : public AppScriptingFixture
 {
 protected:
-    void SetUp() override
-    {
-        AppDocumentsFixture::SetUp();
-        ZPVindleApp::scripting_hooks() = ZPVindleApp::SScriptingHooks();
-        app->setup_scripting();
-        env = app->get_scripting_environment();
-        ASSERT_NE(nullptr, env);
-    }
-    void TearDown() override
-    {
-        ZPVindleApp::scripting_hooks() = ZPVindleApp::SScriptingHooks();
-        AppDocumentsFixture::TearDown();
-    }
-
     // The completion value of `source` as text, or "failed <status>: <exception text>".
     std::string run(const std::string& source)
     {
-        ZubVariant completion;
-        const ZubDescStr text(source.data(), source.size(), ZubEnc::utf8);
-        SZubInterpretResult result = env->evaluate_text(
-            nullptr, text, env->scope_chain, env->global_object, &completion, true, nullptr);
-        if (result.status != 0)
-        {
-            // The exception's class and message, and for a failure code its message.
-            std::string shown = utf8_text(result.exception_text);
-            shown = shown.substr(0, shown.find("\nScript stack frames"));
-            for (std::size_t at = shown.find('\n'); at != std::string::npos; at = shown.find('\n'))
-                shown.replace(at, 1, " | ");
-            return "failed " + shown;
-        }
-        ZubDescStr shown;
-        if (env->heap->dereference(env->stack, completion) != 0 ||
-            env->heap->to_string(env->stack, completion, shown) != 0)
-            return "unconvertible";
-        return utf8_text(shown);
+        RuntimeError status = 0;
+        std::string shown = evaluate(source, status);
+        if (status == 0)
+            return shown;
+        // The exception's class and message, and for a failure code its message.
+        shown = shown.substr(0, shown.find("\nScript stack frames"));
+        for (std::size_t at = shown.find('\n'); at != std::string::npos; at = shown.find('\n'))
+            shown.replace(at, 1, " | ");
+        return "failed " + shown;
     }
 
     // Defines `d`, a diff2 comparison of two files.
@@ -61,7 +38,6 @@ protected:
                                 "var d = Document(p); typeof d"));
     }
 
-    SZubJavaScriptEnvironment* env = nullptr;
 };
 
 TEST_F(AppScriptingDocumentTest, ParametersAndTheirChecks)

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "pallwick/vindle/src/app/ZPVindleApp.h"
+#include "Zub/zublib/script/ZubInterpreter.h"
 
 #include "pallwick/common/src/vfs/IZPDCFileSystemPlugin.h"
 #include "pallwick/common/src/vfs/local/FileSystemDataCollector.h"
@@ -138,5 +139,44 @@ protected:
     AppTestShell shell;
     ScriptedUi ui;
     std::unique_ptr<ZPVindleApp> app;
+};
+
+// The application's main scripting environment, set up with empty scripting hooks.
+class AppScriptingFixture : public AppDocumentsFixture
+{
+protected:
+    void SetUp() override
+    {
+        AppDocumentsFixture::SetUp();
+        ZPVindleApp::scripting_hooks() = ZPVindleApp::SScriptingHooks();
+        app->setup_scripting();
+        env = app->get_scripting_environment();
+        ASSERT_NE(nullptr, env);
+    }
+    void TearDown() override
+    {
+        ZPVindleApp::scripting_hooks() = ZPVindleApp::SScriptingHooks();
+        app->main_frame_watcher.detach();
+        AppDocumentsFixture::TearDown();
+    }
+    // Runs `source` at top level: its completion value as text ("unconvertible" when it has
+    // none), or, when the run failed (`status` not 0), the exception's text.
+    std::string evaluate(const std::string& source, RuntimeError& status)
+    {
+        ZubVariant completion;
+        const ZubDescStr text(source.data(), source.size(), ZubEnc::utf8);
+        const SZubInterpretResult result = env->evaluate_text(
+            nullptr, text, env->scope_chain, env->global_object, &completion, true, nullptr);
+        status = result.status;
+        if (status != 0)
+            return utf8_text(result.exception_text);
+        ZubDescStr shown;
+        if (env->heap->dereference(env->stack, completion) != 0 ||
+            env->heap->to_string(env->stack, completion, shown) != 0)
+            return "unconvertible";
+        return utf8_text(shown);
+    }
+
+    SZubJavaScriptEnvironment* env = nullptr;
 };
 } // namespace vindle_test

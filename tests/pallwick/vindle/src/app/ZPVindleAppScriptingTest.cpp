@@ -84,40 +84,16 @@ public:
     std::vector<int> executed;
 };
 
-class AppScriptingTest : public AppDocumentsFixture
+class AppScriptingTest : public AppScriptingFixture
 {
 protected:
-    void SetUp() override
-    {
-        AppDocumentsFixture::SetUp();
-        ZPVindleApp::scripting_hooks() = ZPVindleApp::SScriptingHooks();
-        app->setup_scripting();
-        env = app->get_scripting_environment();
-        ASSERT_NE(nullptr, env);
-    }
-    void TearDown() override
-    {
-        ZPVindleApp::scripting_hooks() = ZPVindleApp::SScriptingHooks();
-        app->main_frame_watcher.detach();
-        AppDocumentsFixture::TearDown();
-    }
-
     // Runs `source` in the main environment: its completion value as text, or, when the
     // run failed, "failed <status>: <exception text>".
     std::string run(const std::string& source)
     {
-        ZubVariant completion;
-        const ZubDescStr text(source.data(), source.size(), ZubEnc::utf8);
-        SZubInterpretResult result = env->evaluate_text(
-            nullptr, text, env->scope_chain, env->global_object, &completion, true, nullptr);
-        if (result.status != 0)
-            return "failed " + std::to_string(result.status) + ": " +
-                   utf8_text(result.exception_text);
-        ZubDescStr shown;
-        if (env->heap->dereference(env->stack, completion) != 0 ||
-            env->heap->to_string(env->stack, completion, shown) != 0)
-            return "unconvertible";
-        return utf8_text(shown);
+        RuntimeError status = 0;
+        const std::string shown = evaluate(source, status);
+        return status != 0 ? "failed " + std::to_string(status) + ": " + shown : shown;
     }
     // The message of what `source` throws, "name: message", or "no error".
     std::string thrown(const std::string& source)
@@ -126,7 +102,6 @@ protected:
                    "; return 'no error'; } catch (e) { return e.name + ': ' + e.message; } })()");
     }
 
-    SZubJavaScriptEnvironment* env = nullptr;
 };
 
 TEST_F(AppScriptingTest, MainEnvironmentHoldsTheProgramsModulesInOrder)
