@@ -31,6 +31,9 @@ public:
     virtual void process_asynchronous_tasks() {}
     // The folder of the user-interface resources; empty in the base.
     virtual wxString get_ui_resources_location() const { return {}; }
+    // The folder of the program's data files (certificate authorities and the like); empty
+    // in the base.
+    virtual wxString get_resources_folder() const { return {}; }
     // The store of file-system plug-in settings; null in the base.
     virtual const ZPConfig* get_plugin_config() const { return nullptr; }
     // Shows a help topic or section; false when no help could be shown.

@@ -14,6 +14,7 @@ namespace
 // Entries are owned by the list; created by the first registration, deleted by uninstall_all.
 CZUBList<IZPDCFileSystemPlugin::SPluginInstance*>* registry = nullptr;
 ZPVindleApp* application = nullptr;
+ZPApp* running_application = nullptr;
 std::atomic<ZubCriticalSection*> global_lock{nullptr};
 } // namespace
 
@@ -94,9 +95,15 @@ CZUBList<IZPDCFileSystemPlugin::SPluginInstance*> IZPDCFileSystemPlugin::get_reg
     return registry ? *registry : CZUBList<SPluginInstance*>();
 }
 
-void IZPDCFileSystemPlugin::set_application(ZPVindleApp* app)
+ZPApp* IZPDCFileSystemPlugin::get_running_application()
+{
+    return running_application;
+}
+
+void IZPDCFileSystemPlugin::set_application(ZPVindleApp* app, ZPApp* running)
 {
     application = app;
+    running_application = running;
 }
 
 ZPUrlPtr IZPDCFileSystemPlugin::make_url(const ZubDescStr& text, const IZPDCVFSUrl::SFlags& flags,

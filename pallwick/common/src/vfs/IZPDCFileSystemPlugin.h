@@ -19,6 +19,7 @@
 #include <mutex>
 
 class NQUserInterface;
+class ZPApp;
 class ZPConfig;
 class ZPVindleApp;
 class ZubCriticalSection;
@@ -98,8 +99,10 @@ public:
     static SPluginInstance& register_plugin(Factory factory, Destroy destroy);
     // The entries in registration order (empty before the first registration).
     static CZUBList<SPluginInstance*> get_registry();
-    // The application handed to factories (set by the application; null by default).
-    static void set_application(ZPVindleApp* app);
+    // The application handed to factories (set by the application; null by default), and
+    // the same application as the framework sees it.
+    static void set_application(ZPVindleApp* app, ZPApp* running = nullptr);
+    static ZPApp* get_running_application();
 
     // The URL of a text: the plug-ins in registration order, then the default handler
     // (without the options object). Null with nothing registered, and for an empty text

@@ -1,6 +1,7 @@
 // The application object: construction, run modes, configuration access, start-up frame,
 // exit codes and clean-up.
 #include "pallwick/vindle/src/app/ZPVindleApp.h"
+#include "pallwick/vindle/src/app/ZPVindleUtilities.h"
 #include "pallwick/vindle/src/desktop/ZPVindleHandOver.h"
 
 #include "Zub/zublib/core/ZubTranslate.h"
@@ -113,7 +114,7 @@ ZPVindleApp::ZPVindleApp(ZPVindleAppShell& shell, bool is_headless,
             running_app->process_asynchronous_tasks();
     };
     NQProgressUserInterface::set_application_hooks(progress_hooks);
-    IZPDCFileSystemPlugin::set_application(this);
+    IZPDCFileSystemPlugin::set_application(this, this);
     // Metadata changes of listed items reach the trees through the main-thread runnables.
     ZPFspTreeObject::set_runnable_handler(this);
     register_plugins();
@@ -131,6 +132,13 @@ ZPVindleApp::~ZPVindleApp()
         ZPFspTreeObject::set_runnable_handler(nullptr);
     if (running_app == this)
         running_app = nullptr;
+    if (IZPDCFileSystemPlugin::get_running_application() == this)
+        IZPDCFileSystemPlugin::set_application(nullptr, nullptr);
+}
+
+wxString ZPVindleApp::get_resources_folder() const
+{
+    return fnGetResourcesDir();
 }
 
 ZPVindleApp* ZPVindleApp::get()

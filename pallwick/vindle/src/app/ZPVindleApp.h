@@ -271,6 +271,8 @@ public:
     // ---- User-interface language --------------------------------------------------------
     // The resources folder + "/ui.zip#zip:".
     wxString get_ui_resources_location() const override;
+    // `fnGetResourcesDir`.
+    wxString get_resources_folder() const override;
     // `languages` emptied, then filled with the installed languages (scanned on first use).
     void get_ui_languages(CZUBList<SUiLanguageItem>& languages);
     // Installs the locale and the three catalogues of `code` (empty or unknown: system's);
