@@ -7,7 +7,8 @@
 #include "pallwick/common/src/remote/ZPFSCUrlFileSystem.h"
 #include "pallwick/common/src/services/NQUserInterface.h"
 
-#include <curl/curl.h>
+#include <curlpp/Exception.hpp>
+#include <curlpp/cURLpp.hpp>
 
 #include <algorithm>
 #include <cctype>
@@ -90,8 +91,16 @@ ZPFSCUrlFileSystemPlugin::SDialogHooks& ZPFSCUrlFileSystemPlugin::dialog_hooks()
 ZPFSCUrlFileSystemPlugin::ZPFSCUrlFileSystemPlugin() : m_options(new ZPFSCUrlRemoteSiteOptions())
 {
     add_ref();
-    // Not thread-safe: runs once, on the thread that makes the plug-ins.
-    curl_global_init(CURL_GLOBAL_ALL);
+    // Not thread-safe: runs once, on the thread that makes the plug-ins. A failure shows
+    // later, in the transfers that need what could not be set up.
+    try
+    {
+        curlpp::initialize(CURL_GLOBAL_ALL);
+        m_curl_initialized = true;
+    }
+    catch (const curlpp::RuntimeError&)
+    {
+    }
 }
 
 ZPFSCUrlFileSystemPlugin::~ZPFSCUrlFileSystemPlugin()
@@ -100,7 +109,8 @@ ZPFSCUrlFileSystemPlugin::~ZPFSCUrlFileSystemPlugin()
     ZPFSCUrlFileSystemPlugin* self = this;
     instance.compare_exchange_strong(self, nullptr);
     SRemoteSiteDefinition::set_passive_mode_source(nullptr);
-    curl_global_cleanup();
+    if (m_curl_initialized)
+        curlpp::terminate();
 }
 
 IZPDCFileSystemPlugin* ZPFSCUrlFileSystemPlugin::get_instance(ZPVindleApp* app)

@@ -140,4 +140,5 @@ private:
     CZUBList<ZubSmartPtr<ZPFSCUrlFileSystem>> m_sites;
     CZUBList<ZubSmartPtr<Job>> m_pending;
     ZubSmartPtr<ZPFSCUrlRemoteSiteOptions> m_options;
+    bool m_curl_initialized = false;
 };

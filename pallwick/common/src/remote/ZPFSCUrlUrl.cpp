@@ -65,16 +65,8 @@ ZubInterpretStack* script_stack()
 // Whether the member is there and neither undefined nor null.
 bool has_member(ZubInterpretStack& stack, ZubScriptableObject& object, const char* name)
 {
-    const SZubSOI id = vfs_script::id(name);
-    if (!object.has_property(id, stack, false, nullptr))
-        return false;
     ZubIGCVariant value(&stack);
-    if (ZubScriptableObject::get_member(&object, id, stack, value.value) != 0)
-    {
-        stack.clear_pending_exception();
-        return false;
-    }
-    return value.value.get_type() != zvt_undefined && value.value.get_type() != zvt_none;
+    return fnGetDefinedScriptMember(stack, object, name, value.value);
 }
 
 void read_bool(ZubInterpretStack& stack, ZubScriptableObject& object, const char* name, bool& field)

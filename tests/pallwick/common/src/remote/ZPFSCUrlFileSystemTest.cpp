@@ -3,15 +3,12 @@
 // that operations hand over (kept pending by the test switch), failure state and refusals.
 // Peers: python3's urllib.parse for paths and queries, `realpath -m -s` for composition.
 #include "pallwick/common/src/config/ZPConfig.h"
-#include "pallwick/common/src/config/ZPConfigurationScript.h"
 #include "pallwick/common/src/remote/ZPFSCUrlFileSystem.h"
-#include "pallwick/common/src/services/NQNoUserInterface.h"
 #include "pallwick/common/src/vfs/IZPDCFileStream.h"
 #include "pallwick/common/src/vfs/ZPSpecialFsPlugin.h"
-#include "pallwick/common/src/vfs/ZPVFSScript.h"
 #include "pallwick/common/src/vfs/local/FileSystemDataCollector.h"
 #include "Zub/zublib/script/ZubInterpretObject.h"
-#include "tests/Zub/zublib/script/ScriptHost.h"
+#include "tests/pallwick/common/src/vfs/ZPVFSScriptHost.h"
 #include "tests/pallwick/common/src/services/NQUserInterfaceFakes.h"
 #include "tests/support/TestProcess.h"
 
@@ -73,29 +70,9 @@ public:
     bool vrb_yield() override { return false; }
 };
 
-thread_local SZubJavaScriptEnvironment* t_environment = nullptr;
-
-// The process's first scripting environment, with "URL" and "VFS".
-struct RemoteScriptHost : script_test::ScriptHost
+VfsScriptHost& host()
 {
-    NQNoUserInterface ui;
-    RuntimeError registration = -1;
-    RemoteScriptHost()
-    {
-        t_environment = &env;
-        IZPSerializableObject::set_scripting_environment_hook([] { return t_environment; });
-        ui.process_events = false;
-        env.ui_provider = &SZubJavaScriptEnvironment::get_ui_from_data;
-        env.ui_data = static_cast<IZubScriptUserInterface*>(&ui);
-        ZPConfigurationScript::install(env);
-        registration = fnRegisterVfsScriptModule(env);
-    }
-};
-
-RemoteScriptHost& host()
-{
-    static RemoteScriptHost* the_host = new RemoteScriptHost();
-    return *the_host;
+    return vfs_script_host();
 }
 
 class RemoteFs : public ::testing::Test
@@ -368,7 +345,7 @@ TEST_F(RemoteFs, XmlFormLoadsOnNewSites)
 
 TEST_F(RemoteFs, ScriptPropertiesReachTheSiteAndComeBackWithoutSecrets)
 {
-    RemoteScriptHost& h = host();
+    VfsScriptHost& h = host();
     ASSERT_EQ(0, h.registration);
     const SZubInterpretResult result = h.run(
         "function kind(t, o) { return new URL(t, o).properties.authentication_kind; }\n"
@@ -388,7 +365,7 @@ TEST_F(RemoteFs, ScriptPropertiesReachTheSiteAndComeBackWithoutSecrets)
 
 TEST_F(RemoteFs, PropertiesComeInTheirOrderAndPathLast)
 {
-    RemoteScriptHost& h = host();
+    VfsScriptHost& h = host();
     ASSERT_EQ(0, h.registration);
     ZubSmartPtr<ZPFSCUrlUrl> url = remote("ftp://bob:pw@h/a/b");
     // Records the order of the writes.
@@ -416,7 +393,7 @@ TEST_F(RemoteFs, PropertiesComeInTheirOrderAndPathLast)
 
 TEST_F(RemoteFs, ModifyUrlKeepsTheSiteOrCarriesItsSettings)
 {
-    RemoteScriptHost& h = host();
+    VfsScriptHost& h = host();
     ASSERT_EQ(0, h.registration);
     ZubVariant value;
     const SZubInterpretResult result =
