@@ -344,10 +344,7 @@ int ZPFSCUrlUrl::save_to_xml(XmlSerializer& serializer, const ZubDescStr& name, 
                              int mode) const
 {
     Element e = nullptr;
-    int code = serializer.CreateElement(parent, name, e);
-    if (code >= 1000)
-        return code;
-    code = save_flags_to_xml(serializer, e, utf8("flags"), mode);
+    int code = create_element_with_flags(serializer, parent, name, mode, e);
     if (code >= 1000)
         return code;
     if (mode == 1 && (code = serializer.SetAttribute(e, utf8("url"), get_editable_path())) >= 1000)
