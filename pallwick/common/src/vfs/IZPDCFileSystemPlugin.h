@@ -19,8 +19,8 @@
 #include <mutex>
 
 class NQUserInterface;
-class ZPConfig;
 class ZPApp;
+class ZPConfig;
 class ZPVindleApp;
 class ZubCriticalSection;
 class ZubScriptableObject;

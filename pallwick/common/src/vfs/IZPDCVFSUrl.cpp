@@ -136,6 +136,17 @@ int IZPDCVFSUrl::is_folder_safe(bool& folder, NQUserInterface* ui, bool check_ag
     return item->is_object_folder_safe(folder, ui, check_again);
 }
 
+int IZPDCVFSUrl::create_element_with_flags(XmlSerializer& serializer, Element parent,
+                                           const ZubDescStr& name, int mode, Element& element) const
+{
+    element = nullptr;
+    const int code = serializer.CreateElement(parent, name, element);
+    if (code >= 1000)
+        return code;
+    return save_flags_to_xml(serializer, element,
+                             ZubDescStr("flags", ZUB_STR_END, ZubEnc::us_ascii), mode);
+}
+
 int IZPDCVFSUrl::save_flags_to_xml(XmlSerializer& serializer, Element parent,
                                    const ZubDescStr& name, int mode) const
 {

@@ -144,6 +144,10 @@ public:
     // "no_mru", "read_only" in that order, default false. The first failure is returned.
     int save_flags_to_xml(XmlSerializer& serializer, Element parent, const ZubDescStr& name,
                           int mode) const;
+    // The URL's element `name` under parent with its "flags" child first (the beginning of
+    // every URL's saved form); the first failure is returned.
+    int create_element_with_flags(XmlSerializer& serializer, Element parent,
+                                  const ZubDescStr& name, int mode, Element& element) const;
     // Clears the flags and the keep-alive URLs, then reads "no_mru" and "read_only" from the
     // child `name` ("auto_delete" is never read: a loaded URL is never temporary). An absent
     // child gives 0 with no flag; the first other failure is returned.

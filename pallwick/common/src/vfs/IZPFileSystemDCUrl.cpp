@@ -203,10 +203,7 @@ int IZPFileSystemDCUrl::save_to_xml(XmlSerializer& serializer, const ZubDescStr&
                                     Element parent, int mode) const
 {
     Element e = nullptr;
-    int code = serializer.CreateElement(parent, name, e);
-    if (code >= 1000)
-        return code;
-    code = save_flags_to_xml(serializer, e, utf8("flags"), mode);
+    int code = create_element_with_flags(serializer, parent, name, mode, e);
     if (code >= 1000)
         return code;
     return serializer.WriteString(e, utf8("url"), m_path, mode);

@@ -124,10 +124,7 @@ int ZPSpecialFsUrl::save_to_xml(XmlSerializer& serializer, const ZubDescStr& nam
                                 int mode) const
 {
     Element e = nullptr;
-    int code = serializer.CreateElement(parent, name, e);
-    if (code >= 1000)
-        return code;
-    code = save_flags_to_xml(serializer, e, ascii("flags"), mode);
+    int code = create_element_with_flags(serializer, parent, name, mode, e);
     if (code >= 1000)
         return code;
     code = serializer.SetAttribute(e, ascii("object"), ascii(fnSpecialFsObjectName(m_object)));

@@ -46,6 +46,10 @@ NQUserInterface* fnGetScriptUserInterface(ZubInterpretStack& stack);
 // shown to scripts). Every write is tried; the first failing write's code is returned.
 RuntimeError fnPutUriComponents(ZubInterpretStack& stack, const NQUri& uri,
                                 ZubScriptableObject& object);
+// Reads the member `name` of `object` into `value`: false when it is absent, undefined or
+// null, or when reading it fails (its exception cleared).
+bool fnGetDefinedScriptMember(ZubInterpretStack& stack, ZubScriptableObject& object,
+                              const char* name, ZubVariant& value);
 // Reads the URI members of `object` into `uri`: each of "scheme", "server", "path",
 // "query", "fragment" present and not undefined through its setter, "port" as an unsigned
 // 32-bit number; "user" and "password" (empty when absent) always through the user-info

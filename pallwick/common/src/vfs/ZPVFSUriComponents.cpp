@@ -32,6 +32,20 @@ RuntimeError fnPutUriComponents(ZubInterpretStack& stack, const NQUri& uri,
     return first;
 }
 
+bool fnGetDefinedScriptMember(ZubInterpretStack& stack, ZubScriptableObject& object,
+                              const char* name, ZubVariant& value)
+{
+    const SZubSOI id = vfs_script::id(name);
+    if (!object.has_property(id, stack, false, nullptr))
+        return false;
+    if (ZubScriptableObject::get_member(&object, id, stack, value) != 0)
+    {
+        stack.clear_pending_exception();
+        return false;
+    }
+    return value.get_type() != zvt_undefined && value.get_type() != zvt_none;
+}
+
 namespace
 {
 // The member as text when it exists and is not undefined; false otherwise or when the
@@ -39,16 +53,8 @@ namespace
 bool member_text(ZubInterpretStack& stack, ZubScriptableObject& object, const char* name,
                  ZubDescStr& text)
 {
-    const SZubSOI id = vfs_script::id(name);
-    if (!object.has_property(id, stack, false, nullptr))
-        return false;
     ZubIGCVariant value(&stack);
-    if (ZubScriptableObject::get_member(&object, id, stack, value.value) != 0)
-    {
-        stack.clear_pending_exception();
-        return false;
-    }
-    if (value.value.get_type() == zvt_undefined || value.value.get_type() == zvt_none)
+    if (!fnGetDefinedScriptMember(stack, object, name, value.value))
         return false;
     if (stack.get_heap()->to_string(stack, value.value, text) != 0)
     {

@@ -1,6 +1,7 @@
 // The application object: construction, run modes, configuration access, start-up frame,
 // exit codes and clean-up.
 #include "pallwick/vindle/src/app/ZPVindleApp.h"
+#include "pallwick/vindle/src/app/ZPVindleUtilities.h"
 #include "pallwick/vindle/src/desktop/ZPVindleHandOver.h"
 
 #include "Zub/zublib/core/ZubTranslate.h"

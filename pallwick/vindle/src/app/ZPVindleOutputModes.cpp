@@ -6,6 +6,7 @@
 
 #include "Zub/zublib/core/ZubTranslate.h"
 #include "Zub/zublib/script/SZubJavaScriptEnvironment.h"
+#include "pallwick/common/src/remote/ZPFSCUrlFileSystemPlugin.h"
 #include "pallwick/common/src/vfs/IZPDCFileSystem.h"
 #include "pallwick/common/src/vfs/ZPSpecialFsPlugin.h"
 #include "pallwick/common/src/vfs/local/FileSystemDataCollector.h"
@@ -420,6 +421,8 @@ void fnInstallCommandLineProcessing()
     ZPVindleApp::SPluginFactories& factories = ZPVindleApp::plugin_factories();
     factories.factory[0] = &fnCreateLocalFileSystemPlugin;
     factories.destroy[0] = &fnDestroyLocalFileSystemPlugin;
+    factories.factory[1] = &ZPFSCUrlFileSystemPlugin::get_instance;
+    factories.destroy[1] = &ZPFSCUrlFileSystemPlugin::destroy_instance;
     factories.factory[3] = &fnSpecialFsPluginFactory;
     factories.destroy[3] = &fnDestroySpecialFsPlugin;
     fnSetStandardStreamUrlHook([](bool is_input) {

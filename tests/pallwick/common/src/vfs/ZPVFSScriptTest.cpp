@@ -13,6 +13,7 @@
 #include "pallwick/common/src/vfs/local/FileSystemDataCollector.h"
 #include "pallwick/common/src/vfs/local/IZPFileSystemDCFileSystemItem.h"
 #include "tests/Zub/zublib/script/ScriptHost.h"
+#include "tests/pallwick/common/src/vfs/ZPVFSScriptHost.h"
 #include "tests/pallwick/common/src/vfs/ZPTestMemoryFileSystem.h"
 #include "tests/support/TempFile.h"
 #include "tests/support/TestProcess.h"
@@ -30,32 +31,9 @@ using Scripter = IZPDCFileSystemItem::MetadataScripter;
 
 namespace
 {
-thread_local SZubJavaScriptEnvironment* t_environment = nullptr;
-
-// The process's first scripting environment with the module: the built-ins, `out`, the
-// configuration classes, a silent user interface and the environment hook. It lives for
-// the whole run, because only the first environment of the process gets "URL" and "VFS".
-struct VfsScriptHost : script_test::ScriptHost
-{
-    NQNoUserInterface ui;
-    RuntimeError registration = -1;
-
-    VfsScriptHost()
-    {
-        t_environment = &env;
-        IZPSerializableObject::set_scripting_environment_hook([] { return t_environment; });
-        ui.process_events = false;
-        env.ui_provider = &SZubJavaScriptEnvironment::get_ui_from_data;
-        env.ui_data = static_cast<IZubScriptUserInterface*>(&ui);
-        ZPConfigurationScript::install(env);
-        registration = fnRegisterVfsScriptModule(env);
-    }
-};
-
 VfsScriptHost& host()
 {
-    static VfsScriptHost* the_host = new VfsScriptHost();
-    return *the_host;
+    return vfs_script_host();
 }
 
 class VfsScript : public ::testing::Test

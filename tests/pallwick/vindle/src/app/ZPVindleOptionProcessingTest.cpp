@@ -4,6 +4,8 @@
 #include "pallwick/vindle/src/app/ZPVindleOptionProcessing.h"
 
 #include "pallwick/common/src/config/ZPXmlValues.h"
+#include "pallwick/common/src/remote/ZPFSCUrlFileSystemPlugin.h"
+#include "pallwick/common/src/remote/ZPFSCUrlUrl.h"
 #include "pallwick/common/src/vfs/IZPDCFileSystem.h"
 #include "pallwick/vindle/src/app/ZPVindleCmdLine.h"
 #include "pallwick/vindle/src/app/ZPVindleInertProgressView.h"
@@ -650,3 +652,19 @@ TEST_F(ZPVindleOptionProcessingTest, LogTargetIsCreatedOrAppended)
     EXPECT_EQ("invalid log URL", pending_text());
 }
 } // namespace
+
+// The command line's plug-ins: the remote-site plug-in is the registry's second entry, so
+// remote arguments become remote URLs, and the registry hands it the running application.
+TEST_F(ZPVindleOptionProcessingTest, RemoteSitesAreTheSecondPlugin)
+{
+    CZUBList<IZPDCFileSystemPlugin::SPluginInstance*> registry = IZPDCFileSystemPlugin::get_registry();
+    ASSERT_EQ(4, registry.Count());
+    auto second = registry.Begin();
+    ++second;
+    EXPECT_EQ(ZPFSCUrlFileSystemPlugin::get_instance(),
+              IZPDCFileSystemPlugin::SPluginInstance::get_plugin(**second));
+    EXPECT_EQ(static_cast<ZPApp*>(app.get()), IZPDCFileSystemPlugin::get_application_services());
+    const ZPUrlPtr url = IZPDCFileSystemPlugin::make_url(
+        ZubDescStr("sftp://h/a", ZUB_STR_END, ZubEnc::utf8));
+    EXPECT_NE(nullptr, dynamic_cast<ZPFSCUrlUrl*>(url.pointer()));
+}

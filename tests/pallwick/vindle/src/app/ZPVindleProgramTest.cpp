@@ -596,3 +596,16 @@ TEST(ZPVindleProgramTest, HelpSettingsRoundTripThroughRunsWithAndWithoutWindows)
     EXPECT_EQ(1, gui.status) << gui.err;
     EXPECT_EQ("hcW=612 [x] &amp; &quot;q&quot; \xc3\xbc\t%\n", saved_attribute(home.path, "help_settings"));
 }
+
+// A remote argument is a remote URL; until transfers are served, its job fails at once
+// (1091) and the run ends with 255 without waiting. The port is the discard port of the
+// loopback interface: nothing is ever sent there.
+TEST(ZPVindleProgramTest, RemoteArgumentsFailAtOnceWithoutTransfers)
+{
+    vindle_test::TempDir files;
+    std::ofstream(files.file("b.txt")) << "one\n";
+    const SRun run = run_program("timeout 60 " VINDLE_PATH,
+                                 "--cli -u ftp://127.0.0.1:9/a.txt " + files.file("b.txt"));
+    EXPECT_EQ(255, run.status) << run.err;
+    EXPECT_NE(std::string::npos, run.err.find("The functionality is not supported")) << run.err;
+}

@@ -1,0 +1,142 @@
+// ZPFSCUrlFileSystem: one remote site as a file system: its definition, its listing cache,
+// its connection limit and failure state; every network operation becomes a job handed to
+// the remote-site plug-in. ZPFSCUrlFileSystemItem: a bound remote URL with its file and
+// folder facets.
+#pragma once
+
+#include "Zub/zublib/core/ZubDescriptiveError.h"
+#include "pallwick/common/src/remote/SRemoteSiteDefinition.h"
+#include "pallwick/common/src/remote/ZPFSCUrlFileSystemPlugin.h"
+#include "pallwick/common/src/remote/ZPFSCUrlUrl.h"
+#include "pallwick/common/src/vfs/ZPFSCache.h"
+
+class ZPFSCUrlFileSystemItem;
+
+// Operations run on the caller's thread: they build jobs and read the cache under its own
+// lock. The transfer state (refused error, limits, features) belongs to the working thread,
+// except that a user's new action forgets the refused error.
+class ZPFSCUrlFileSystem : public IZPDCFileSystem
+{
+public:
+    ZPFSCUrlFileSystem();
+    ~ZPFSCUrlFileSystem() override;
+
+    int append_path(const IZPDCVFSUrl& url, const ZubDescStr& steps, ZPUrlPtr& out) override;
+    ZubSmartPtr<IZPDCFileSystemItem> bind_url(const IZPDCVFSUrl& url) override;
+    ZubSmartPtr<IZPDCFileSystemItem> create_file(const IZPDCVFSUrl& url, int mode, bool flag,
+                                                 NQUserInterface* ui,
+                                                 ZubSmartPtr<IZPDCFileStream>& stream,
+                                                 const IZPDCVFSUrl* attribute_template) override;
+    ZubSmartPtr<IZPDCFileSystemItem> create_folder(const IZPDCVFSUrl& url, int mode,
+                                                   bool create_parents,
+                                                   NQUserInterface* ui) override;
+    void create_folder(const IZPDCVFSUrl& url, int mode, bool create_parents,
+                       NQUserInterface* ui, ZubSmartPtr<ZubRunnable>& runnable) override;
+    int move(const IZPDCVFSUrl& from, const IZPDCVFSUrl& to, bool overwrite, NQUserInterface* ui,
+             ZubSmartPtr<ZubRunnable>& runnable) override;
+    int copy_file(const IZPDCVFSUrl& from, const IZPDCVFSUrl& to, NQUserInterface* ui,
+                  ZubSmartPtr<ZubRunnable>& runnable) override;
+    int get(const IZPDCVFSUrl& from, const CZUBFileName& local, NQUserInterface* ui,
+            ZubSmartPtr<ZubRunnable>& runnable) override;
+    int put(const CZUBFileName& local, const IZPDCVFSUrl& to, NQUserInterface* ui,
+            ZubSmartPtr<ZubRunnable>& runnable) override;
+    void notify_new_user_volunteer_action() override;
+    ZubSmartPtr<IZPDCFileSystemPlugin> plugin() override;
+    // 0x2403 for FTP, FTPS and SFTP; 0x400 for HTTP and HTTPS.
+    std::uint32_t get_capabilities() const override;
+    // Mask 0: nothing can be changed on a remote site.
+    int get_changeable_access_rights(const IZPDCVFSUrl& url, std::uint32_t& rights) const override;
+    // The learned limit, else "max_connections".
+    int get_parallel_connections_count() const override;
+    int watch_item(const ZPUrlPtr& url, const ZubSmartPtr<MetadataEventQueue>& queue,
+                   ERecursivity recursivity, ZubSmartPtr<KeepAlive>& keep_alive,
+                   void* tag) override;
+    void signal_system_event(const IZPDCVFSUrl& url, bool merge,
+                             const IZPDCFileSystemItem::SFileMetaData& metadata, bool create,
+                             bool complete) override;
+
+    // A job of `kind` (move 7 or copy 8) between two URLs of this site; 1091 between sites.
+    int move_or_copy(EJobKind kind, const IZPDCVFSUrl& from, const IZPDCVFSUrl& to,
+                     bool overwrite, NQUserInterface* ui, ZubSmartPtr<ZubRunnable>& runnable);
+    // A download (4) or upload (5) job with a new progress object.
+    int get_or_put(EJobKind kind, const CZUBFileName& local, const IZPDCVFSUrl& url,
+                   NQUserInterface* ui, ZubSmartPtr<ZubRunnable>& runnable);
+    // A listing of `url`: from the cache when one not older than `oldest` is there (no
+    // runnable), else a list_folder job returned as the runnable. 0 or the hand-over code.
+    int list_folder(const ZPUrlPtr& url, const ZubDate& oldest, NQUserInterface* ui,
+                    const ZubSmartPtr<IZPDCFolderContents>& contents, bool recursive,
+                    ZubSmartPtr<ZubRunnable>& runnable);
+
+    // Copies the definition; a protocol other than FTP drops the MLST and MLSD features.
+    void set_site_definition(const SRemoteSiteDefinition& definition);
+    const SRemoteSiteDefinition& site_definition() const { return m_definition; }
+    ZPFSCache& cache() { return m_cache; }
+
+    // A job of `kind` on this site for `url`.
+    ZubSmartPtr<ZPFSCUrlFileSystemPlugin::Job> make_job(EJobKind kind, const IZPDCVFSUrl& url,
+                                                        NQUserInterface* ui);
+    // Drops the running jobs and the idle connections (plug-in clean-up).
+    void release_connections();
+
+    // Transfer state, kept by the working thread.
+    bool keep_transcript = true;
+    bool reconnect_pending = false;
+    int credentials_prompt_count = 0;
+    ZubDescriptiveError last_refused_error;
+    ZubDate reconnect_at;
+    int reconnection_count = 0;
+    int connection_limit = -1;
+    // Two bits per optional FTP feature from the low bits: SITE UTIME, MDTM set, REST
+    // download, resumed upload, MLST, MLSD; 2 is "to be tried".
+    std::uint32_t server_features = 0xaaa;
+    CZUBList<ZubSmartPtr<ZPFSCUrlFileSystemPlugin::Job>> running_jobs;
+
+private:
+    SRemoteSiteDefinition m_definition;
+    ZPFSCache m_cache;
+
+    wxDECLARE_ABSTRACT_CLASS(ZPFSCUrlFileSystem);
+};
+
+// Keeps a copy of what was known when bound; only a refreshing `get_metadata`, the folder
+// test and `change_access_rights` update it. One thread at a time.
+class ZPFSCUrlFileSystemItem : public IZPDCFileSystemItem, public IZPDCFile, public IZPDCFolder
+{
+public:
+    // Throws 1003 for an empty URL. `folderity`: 0 file, 1 folder, 2 not known.
+    ZPFSCUrlFileSystemItem(const ZubSmartPtr<ZPFSCUrlUrl>& url, const SFileMetaData& record,
+                           int folderity);
+
+    SFileMetaData get_metadata(std::uint32_t wanted, bool read_again, NQUserInterface* ui) override;
+    ZPUrlPtr get_url() const override { return ZPUrlPtr(m_url.pointer()); }
+    int is_object_folder() const override;
+    int is_object_folder_safe(bool& folder, NQUserInterface* ui, bool check_again) override;
+    IZPDCFolder* get_folder_interface() const override;
+    IZPDCFile* get_file_interface() const override;
+    int change_access_rights(std::uint32_t mask, std::uint32_t values,
+                             CZUBIODesc::Breaker* breaker) override;
+    int set_dates(NQUserInterface* ui, const ZubDate* access, const ZubDate* modification,
+                  const ZubDate* creation) override;
+    int remove(bool recursive, SNQUserSettings& answers, int question, NQUserInterface* ui) override;
+
+    double size() override;
+    ZubSmartPtr<IZPDCFileStream> open(int mode, NQUserInterface* ui,
+                                      const IZPDCVFSUrl* attribute_template) override;
+
+    // `recursive`: a recursive listing is wanted (taken when the site allows it).
+    ZubSmartPtr<IZPDCFolderContents> get_contents(const ZubDate& oldest, NQUserInterface* ui,
+                                                  ZubSmartPtr<ZubRunnable>& runnable,
+                                                  bool recursive) override;
+    void refresh_contents(const ZubDate& oldest, NQUserInterface* ui,
+                          ZubSmartPtr<ZubRunnable>& runnable, bool recursive) override;
+
+    const SFileMetaData& record() const { return m_metadata; }
+
+private:
+    ZPFSCUrlFileSystem& site() const { return *m_url->site(); }
+
+    ZubSmartPtr<ZPFSCUrlUrl> m_url;
+    SFileMetaData m_metadata;
+
+    wxDECLARE_ABSTRACT_CLASS(ZPFSCUrlFileSystemItem);
+};

@@ -1,0 +1,326 @@
+// The remote-site plug-in: recognition of remote texts, the open-URL entry, the options
+// under "curl", the sites and the hand-over of jobs; libcurl's global set-up.
+#include "pallwick/common/src/remote/ZPFSCUrlFileSystemPlugin.h"
+
+#include "Zub/zublib/core/ZubTranslate.h"
+#include "pallwick/common/src/config/ZPConfig.h"
+#include "pallwick/common/src/remote/ZPFSCUrlFileSystem.h"
+#include "pallwick/common/src/services/NQUserInterface.h"
+
+#include <curlpp/Exception.hpp>
+#include <curlpp/cURLpp.hpp>
+
+#include <algorithm>
+#include <cctype>
+#include <string>
+
+namespace
+{
+std::atomic<ZPFSCUrlFileSystemPlugin*> instance{nullptr};
+std::atomic<bool> keep_jobs_pending{false};
+
+const char* const prefixes[] = {"ftp://", "ftps://", "http://", "https://", "sftp://"};
+
+bool starts_with_ignoring_case(const std::string& text, const char* prefix)
+{
+    const std::size_t n = std::strlen(prefix);
+    if (text.size() < n)
+        return false;
+    for (std::size_t i = 0; i < n; ++i)
+        if (std::tolower((unsigned char)text[i]) != prefix[i])
+            return false;
+    return true;
+}
+
+// Holds a recursive lock for a scope.
+struct Guard
+{
+    explicit Guard(ZubCriticalSection& lock) : held(lock) { (void)held.lock(-1); }
+    ~Guard() { (void)held.unlock(); }
+    Guard(const Guard&) = delete;
+    Guard& operator=(const Guard&) = delete;
+    ZubCriticalSection& held;
+};
+
+bool live_passive_mode()
+{
+    ZPFSCUrlFileSystemPlugin* plugin = ZPFSCUrlFileSystemPlugin::existing_instance();
+    return plugin ? plugin->options().ftp_passive : true;
+}
+} // namespace
+
+// ---- Jobs --------------------------------------------------------------------------------
+
+ZPFSCUrlFileSystemPlugin::Job::Job(EJobKind job_kind, NQUserInterface* ui)
+    : kind(job_kind), user_interface(ui)
+{
+}
+
+ZPFSCUrlFileSystemPlugin::Job::~Job()
+{
+    m_watched.kill_watchable();
+}
+
+void ZPFSCUrlFileSystemPlugin::Job::run(bool threaded, bool& again, ZubRunnableBreaker* breaker)
+{
+    (void)threaded;
+    (void)breaker;
+    again = false;
+}
+
+ZubSmartPtr<Zub::INoLockProgress> ZPFSCUrlFileSystemPlugin::Job::get_progress_object() const
+{
+    return ZubSmartPtr<Zub::INoLockProgress>(progress.pointer());
+}
+
+void ZPFSCUrlFileSystemPlugin::Job::finish(const ZubDescriptiveError& outcome)
+{
+    completion = outcome;
+    set_started();
+    set_task_finished();
+}
+
+// ---- The plug-in -------------------------------------------------------------------------
+
+ZPFSCUrlFileSystemPlugin::SDialogHooks& ZPFSCUrlFileSystemPlugin::dialog_hooks()
+{
+    static SDialogHooks hooks;
+    return hooks;
+}
+
+ZPFSCUrlFileSystemPlugin::ZPFSCUrlFileSystemPlugin() : m_options(new ZPFSCUrlRemoteSiteOptions())
+{
+    add_ref();
+    // Not thread-safe: runs once, on the thread that makes the plug-ins. A failure shows
+    // later, in the transfers that need what could not be set up.
+    try
+    {
+        curlpp::initialize(CURL_GLOBAL_ALL);
+        m_curl_initialized = true;
+    }
+    catch (const curlpp::RuntimeError&)
+    {
+    }
+}
+
+ZPFSCUrlFileSystemPlugin::~ZPFSCUrlFileSystemPlugin()
+{
+    clean_plugin_up();
+    ZPFSCUrlFileSystemPlugin* self = this;
+    instance.compare_exchange_strong(self, nullptr);
+    SRemoteSiteDefinition::set_passive_mode_source(nullptr);
+    if (m_curl_initialized)
+        curlpp::terminate();
+}
+
+IZPDCFileSystemPlugin* ZPFSCUrlFileSystemPlugin::get_instance(ZPVindleApp* app)
+{
+    (void)app; // the framework reaches the application through the registry's `ZPApp`
+    return get_instance();
+}
+
+ZPFSCUrlFileSystemPlugin* ZPFSCUrlFileSystemPlugin::get_instance()
+{
+    ZPFSCUrlFileSystemPlugin* plugin = instance.load(std::memory_order_acquire);
+    if (plugin)
+        return plugin;
+    plugin = new ZPFSCUrlFileSystemPlugin();
+    instance.store(plugin, std::memory_order_release);
+    SRemoteSiteDefinition::set_passive_mode_source(&live_passive_mode);
+    return plugin;
+}
+
+ZPFSCUrlFileSystemPlugin* ZPFSCUrlFileSystemPlugin::existing_instance()
+{
+    return instance.load(std::memory_order_acquire);
+}
+
+void ZPFSCUrlFileSystemPlugin::destroy_instance()
+{
+    ZPFSCUrlFileSystemPlugin* plugin = instance.exchange(nullptr);
+    if (plugin)
+        plugin->release();
+}
+
+ZPApp* ZPFSCUrlFileSystemPlugin::application()
+{
+    return IZPDCFileSystemPlugin::get_application_services();
+}
+
+bool ZPFSCUrlFileSystemPlugin::handles_url(const ZubDescStr& text, const IZPDCVFSUrl::SFlags& flags,
+                                           ZubError& error, ZPUrlPtr* out,
+                                           ZubScriptableObject* options)
+{
+    (void)error;
+    const ZubDescStr utf8 = text.converted(ZubEnc::utf8, false);
+    std::string bytes(reinterpret_cast<const char*>(utf8.get_data()), utf8.get_byte_length());
+    if (bytes.empty() && out)
+        *out = ZPUrlPtr();
+    if (std::none_of(std::begin(prefixes), std::end(prefixes),
+                     [&](const char* prefix) { return starts_with_ignoring_case(bytes, prefix); }))
+        return false;
+    if (flags.bits & IZPDCVFSUrl::auto_delete)
+        return false; // temporary items are never remote
+    if (!out)
+        return true;
+    // A final separator goes, except the root's: everything up to the first "/" after "://".
+    const std::size_t root = bytes.find('/', bytes.find("://") + 3);
+    if (root != std::string::npos && bytes.size() > root + 1 && bytes.back() == '/')
+        bytes.pop_back();
+    *out = new ZPFSCUrlUrl(ZubDescStr(bytes.data(), bytes.size(), ZubEnc::utf8), flags, options);
+    return true;
+}
+
+void ZPFSCUrlFileSystemPlugin::get_open_url_menu_item_info(const SOpenUrlConstraints& constraints,
+                                                           CZUBList<SMenuItemInfo>& items)
+{
+    const char* format = !constraints.files    ? "Select directory ($0)..."
+                         : constraints.folders ? "Select file or directory ($0)..."
+                                               : "Select file ($0)...";
+    SMenuItemInfo item;
+    item.text = zub_translate(format).parameterize(zub_translate("{Filesystem}Web")).to_wx();
+    item.icon_name = wxString::FromUTF8("ftp-16");
+    item.kind = 0;
+    items.AddTail(item);
+}
+
+ZPUrlPtr ZPFSCUrlFileSystemPlugin::open_url_selector(wxWindow* parent, const ZPUrlPtr& current,
+                                                     const ZPUrlPtr& reference, bool folder,
+                                                     bool for_writing, const wxString& wildcard,
+                                                     int* filter_index)
+{
+    (void)reference;
+    (void)folder;
+    (void)for_writing;
+    (void)wildcard;
+    (void)filter_index;
+    const SDialogHooks& hooks = dialog_hooks();
+    if (!hooks.select_url)
+        return ZPUrlPtr();
+    return hooks.select_url(parent, current ? current->clone() : ZPUrlPtr());
+}
+
+void ZPFSCUrlFileSystemPlugin::save_configuration(ZPConfig& config) const
+{
+    ZPFSCUrlRemoteSiteOptions::Ptr stored = ZPFSCUrlRemoteSiteOptions::get_or_create_in_config(config);
+    if (stored && stored.pointer() != m_options.pointer())
+        *stored = *m_options;
+}
+
+void ZPFSCUrlFileSystemPlugin::load_configuration(const ZPConfig& config, NQUserInterface* ui)
+{
+    auto* loaded = dynamic_cast<ZPFSCUrlRemoteSiteOptions*>(
+        config.get_member(get_plugin_config_key(), true).pointer());
+    if (!loaded || *loaded == *m_options)
+        return;
+    ZubSmartPtr<Job> job(new Job(job_apply_options, ui));
+    job->new_options = new ZPFSCUrlRemoteSiteOptions(*loaded);
+    (void)submit_job_and_wait(job, ui);
+}
+
+ZubDescStr ZPFSCUrlFileSystemPlugin::get_plugin_config_key() const
+{
+    return ZubDescStr("curl", ZUB_STR_END, ZubEnc::utf8);
+}
+
+void ZPFSCUrlFileSystemPlugin::clean_plugin_up()
+{
+    disable_any_threading();
+    CZUBList<ZubSmartPtr<Job>> pending;
+    CZUBList<ZubSmartPtr<ZPFSCUrlFileSystem>> sites;
+    {
+        Guard guard(m_lock);
+        pending = m_pending;
+        sites = m_sites;
+        m_pending.Empty();
+        m_sites.Empty();
+    }
+    for (auto it = sites.Begin(); it != sites.End(); ++it)
+    {
+        (*it)->cache().clear();
+        (*it)->release_connections();
+    }
+}
+
+void ZPFSCUrlFileSystemPlugin::disable_any_threading()
+{
+    Guard guard(m_lock);
+    m_threading_disabled = true;
+}
+
+ZubSmartPtr<ZPFSCUrlFileSystem> ZPFSCUrlFileSystemPlugin::create_site()
+{
+    ZubSmartPtr<ZPFSCUrlFileSystem> site(new ZPFSCUrlFileSystem());
+    Guard guard(m_lock);
+    // Sites nobody else refers to go first, so that the list stays as long as the sites in
+    // use; the working thread does the same between its passes.
+    for (auto it = m_sites.Begin(); it != m_sites.End();)
+    {
+        auto* node = it.node();
+        ++it;
+        if (node->value->get_ref_count() == 1 && node->value->running_jobs.is_empty())
+            m_sites.remove_node(node);
+    }
+    if (!m_threading_disabled)
+        m_sites.AddTail(site);
+    return site;
+}
+
+int ZPFSCUrlFileSystemPlugin::start_working_thread()
+{
+    Guard guard(m_lock);
+    return m_threading_disabled ? int(ZubError(1004)) : 0;
+}
+
+int ZPFSCUrlFileSystemPlugin::submit_job(const ZubSmartPtr<Job>& job)
+{
+    if (!job)
+        return ZubError(1023);
+    if (job->user_interface)
+        job->ui_log = job->user_interface->get_log();
+    const int code = start_working_thread();
+    if (code >= 1000)
+        return code;
+    if (!keep_jobs_pending.load())
+    {
+        // No working thread serves the list yet: the job ends at once, so nobody waits.
+        job->finish(ZubDescriptiveError(ZubError(1091)));
+        return 0;
+    }
+    Guard guard(m_lock);
+    m_pending.AddTail(job);
+    return 0;
+}
+
+int ZPFSCUrlFileSystemPlugin::submit_job_and_wait(const ZubSmartPtr<Job>& job, NQUserInterface* ui)
+{
+    const int code = submit_job(job);
+    if (code >= 1000)
+        return code;
+    return IZPDCFileSystem::wait_for_runnable(ZubSmartPtr<ZubRunnable>(job.pointer()), ui, -1);
+}
+
+void ZPFSCUrlFileSystemPlugin::set_keep_jobs_pending(bool on)
+{
+    keep_jobs_pending.store(on);
+}
+
+CZUBList<ZubSmartPtr<ZPFSCUrlFileSystemPlugin::Job>> ZPFSCUrlFileSystemPlugin::pending_jobs()
+{
+    Guard guard(m_lock);
+    return m_pending;
+}
+
+void ZPFSCUrlFileSystemPlugin::clear_pending_jobs()
+{
+    CZUBList<ZubSmartPtr<Job>> pending;
+    Guard guard(m_lock);
+    pending = m_pending;
+    m_pending.Empty();
+}
+
+std::size_t ZPFSCUrlFileSystemPlugin::site_count()
+{
+    Guard guard(m_lock);
+    return std::size_t(m_sites.Count());
+}

@@ -1,0 +1,388 @@
+// Remote URLs: construction from texts and sites, texts, XML, script properties, equality,
+// containment and resolution.
+#include "pallwick/common/src/remote/ZPFSCUrlUrl.h"
+
+#include "Zub/zublib/script/SZubJavaScriptEnvironment.h"
+#include "Zub/zublib/script/ZubInterpretHeap.h"
+#include "Zub/zublib/script/ZubNativeBinding.h"
+#include "pallwick/common/src/config/ZPXmlValues.h"
+#include "pallwick/common/src/remote/ZPFSCUrlFileSystem.h"
+#include "pallwick/common/src/services/ZPApp.h"
+#include "pallwick/common/src/vfs/ZPVFSScript.h"
+#include "pallwick/common/src/vfs/ZPVFSScriptSupport.h"
+
+#include <string>
+
+wxIMPLEMENT_DYNAMIC_CLASS(ZPFSCUrlUrl, IZPDCVFSUrl);
+
+namespace
+{
+using ZPXmlItem::utf8;
+
+std::string bytes_of(const ZubDescStr& text)
+{
+    const ZubDescStr u = text.converted(ZubEnc::utf8, false);
+    return std::string(reinterpret_cast<const char*>(u.get_data()), u.get_byte_length());
+}
+
+ZubDescStr text_of(const std::string& bytes)
+{
+    return ZubDescStr(bytes.data(), bytes.size(), ZubEnc::utf8);
+}
+
+// `text` with each byte of `special` written as "%XX"; everything else unchanged.
+ZubDescStr escape_only(const ZubDescStr& text, const char* special)
+{
+    static const char digits[] = "0123456789ABCDEF";
+    std::string out;
+    for (const char c : bytes_of(text))
+    {
+        if (c != '\0' && std::strchr(special, c) != nullptr)
+        {
+            out += '%';
+            out += digits[(unsigned char)c >> 4];
+            out += digits[(unsigned char)c & 15];
+        }
+        else
+            out += c;
+    }
+    return text_of(out);
+}
+
+// The script stack that reads a properties object: the environment scripts run in (the
+// configuration objects' hook), the application's, else the calling thread's.
+ZubInterpretStack* script_stack()
+{
+    if (SZubJavaScriptEnvironment* environment = IZPSerializableObject::get_scripting_environment())
+        return &environment->stack;
+    if (ZPApp* app = ZPFSCUrlFileSystemPlugin::application())
+        if (SZubJavaScriptEnvironment* environment = app->get_scripting_environment())
+            return &environment->stack;
+    SZubThreadScripting* scripting = SZubJavaScriptEnvironment::get_thread_environment();
+    return scripting ? &scripting->environment.stack : nullptr;
+}
+
+// Whether the member is there and neither undefined nor null.
+bool has_member(ZubInterpretStack& stack, ZubScriptableObject& object, const char* name)
+{
+    ZubIGCVariant value(&stack);
+    return fnGetDefinedScriptMember(stack, object, name, value.value);
+}
+
+void read_bool(ZubInterpretStack& stack, ZubScriptableObject& object, const char* name, bool& field)
+{
+    if (ZubScriptableObject::get_member_as_boolean(&object, vfs_script::id(name), stack, field, true))
+        stack.clear_pending_exception();
+}
+
+void read_text(ZubInterpretStack& stack, ZubScriptableObject& object, const char* name,
+               ZubDescStr& field)
+{
+    if (ZubScriptableObject::get_member_as_string(&object, vfs_script::id(name), stack, field, true))
+        stack.clear_pending_exception();
+}
+
+// The site settings of a properties object, in their order; absent members leave a field.
+void read_site_settings(ZubInterpretStack& stack, ZubScriptableObject& object,
+                        SRemoteSiteDefinition& definition)
+{
+    bool kind_read = false;
+    if (has_member(stack, object, "authentication_kind"))
+    {
+        ZubDescStr name;
+        read_text(stack, object, "authentication_kind", name);
+        EZPCUrlAuthenticationKind kind = definition.authentication_kind;
+        if (fnZPCUrlAuthenticationKind_from_name(name, kind))
+        {
+            definition.authentication_kind = kind;
+            kind_read = true;
+        }
+    }
+    if (!kind_read)
+    {
+        bool anonymous = false;
+        read_bool(stack, object, "anonymous_connection", anonymous);
+        if (!anonymous)
+            definition.authentication_kind = ezpcurl_auth_password;
+        else
+            definition.authentication_kind = definition.protocol == ezpcurl_sftp
+                                                 ? ezpcurl_auth_agent
+                                                 : ezpcurl_auth_anonymous;
+    }
+    read_bool(stack, object, "explicit_auth", definition.explicit_auth);
+    if (ZubScriptableObject::get_member_as_int32(&object, vfs_script::id("max_connections"), stack,
+                                                 definition.max_connections, true))
+        stack.clear_pending_exception();
+    read_bool(stack, object, "no_proxy", definition.no_proxy);
+    read_bool(stack, object, "passive_mode", definition.passive_mode);
+    read_bool(stack, object, "ssl_verify_host", definition.ssl_verify_host);
+    read_bool(stack, object, "ssl_verify_peer", definition.ssl_verify_peer);
+    read_bool(stack, object, "try_recursive", definition.try_recursive);
+    read_bool(stack, object, "ssh_verify_server_pubkey_md5", definition.ssh_verify_server_pubkey_md5);
+    read_text(stack, object, "ssh_server_pubkey_md5", definition.ssh_server_pubkey_md5);
+    read_text(stack, object, "private_key_file_path", definition.private_key_file_path);
+    read_text(stack, object, "private_key_passphrase", definition.private_key_passphrase);
+}
+
+RuntimeError put_value(ZubInterpretStack& stack, ZubScriptableObject& target, const char* name,
+                       const ZubVariant& value)
+{
+    return ZubScriptableObject::put_member(&target, vfs_script::id(name), stack, value);
+}
+
+// The texts a user sees: the path's "%", "#" and "?" escaped, and the user name's
+// delimiters, so that parsing the text again gives the same path and user.
+ZubDescStr user_text(const NQUri& full, bool with_user)
+{
+    NQUri uri(full);
+    uri.set_path(escape_only(full.path(), "%#?"));
+    if (!with_user || !(uri.present() & NQUri::has_user_info))
+        return uri.text_without_credentials(false);
+    const ZubDescStr user = escape_only(full.user(), "%@:/?#");
+    uri.set_user_info(user, ZubDescStr());
+    // The joined user information keeps its ":" before the empty password; it goes.
+    std::string text = bytes_of(uri.text_without_password(false));
+    const std::string held = bytes_of(user) + ":@";
+    const std::size_t at = text.find(held);
+    if (at != std::string::npos)
+        text.erase(at + held.size() - 2, 1);
+    return text_of(text);
+}
+} // namespace
+
+ZPFSCUrlUrl::ZPFSCUrlUrl() = default;
+
+ZPFSCUrlUrl::ZPFSCUrlUrl(const ZubDescStr& text, const SFlags& flags,
+                         ZubScriptableObject* properties)
+    : IZPDCVFSUrl(flags)
+{
+    NQUri uri(text);
+    // The user information of a text is typed percent-encoded; the site holds it plain.
+    if (uri.present() & NQUri::has_user_info)
+        uri.set_user_info(NQUri::unescape(uri.user()), NQUri::unescape(uri.password()));
+    ZubInterpretStack* stack = properties ? script_stack() : nullptr;
+    if (stack)
+        fnGetUriComponents(*stack, *properties, uri);
+    m_site = ZPFSCUrlFileSystemPlugin::get_instance()->create_site();
+    if (uri.present() & NQUri::has_path)
+        m_path = NQUri::unescape(uri.path());
+    if (uri.present() & NQUri::has_query)
+        m_query = uri.query().converted(ZubEnc::utf8, false);
+    m_path = normalize_path(m_path);
+    // A folder named with its final separator is the folder itself (a query may follow it).
+    std::string bytes = bytes_of(m_path);
+    if (bytes.size() > 1 && bytes.back() == '/')
+    {
+        bytes.pop_back();
+        m_path = text_of(bytes);
+    }
+    SRemoteSiteDefinition definition(uri);
+    if (stack)
+        read_site_settings(*stack, *properties, definition);
+    m_site->set_site_definition(definition);
+}
+
+ZPFSCUrlUrl::ZPFSCUrlUrl(const ZubSmartPtr<ZPFSCUrlFileSystem>& site, const ZubDescStr& path,
+                         const ZubDescStr& query, const SFlags& flags)
+    : IZPDCVFSUrl(flags), m_site(site), m_path(normalize_path(path)), m_query(query)
+{
+}
+
+ZPFSCUrlUrl::ZPFSCUrlUrl(const ZPFSCUrlUrl& other)
+    : IZPDCVFSUrl(other), m_site(other.m_site), m_path(other.m_path), m_query(other.m_query)
+{
+}
+
+ZubDescStr ZPFSCUrlUrl::normalize_path(const ZubDescStr& path)
+{
+    std::string bytes = bytes_of(path);
+    if (bytes.empty() || bytes[0] != '/')
+        bytes.insert(bytes.begin(), '/');
+    return text_of(bytes);
+}
+
+NQUri ZPFSCUrlUrl::make_uri() const
+{
+    NQUri uri;
+    if (m_site)
+        uri = m_site->site_definition();
+    uri.set_path(m_path);
+    uri.set_query(m_query);
+    return uri;
+}
+
+ZubDescStr ZPFSCUrlUrl::get_url_text() const
+{
+    return user_text(make_uri(), true);
+}
+
+ZubDescStr ZPFSCUrlUrl::get_editable_path() const
+{
+    return user_text(make_uri(), false);
+}
+
+int ZPFSCUrlUrl::modify_url(const ZPUrlPtr& other, ZPUrlPtr& out) const
+{
+    const auto* remote = dynamic_cast<const ZPFSCUrlUrl*>(other.pointer());
+    if (!remote || !remote->m_site || !m_site)
+        return ZubError(1003, "URL not supported by this file system");
+    const SRemoteSiteDefinition& mine = m_site->site_definition();
+    const SRemoteSiteDefinition& theirs = remote->m_site->site_definition();
+    if (mine.is_equal(theirs, NQUri::site_mask | NQUri::has_user_info))
+    {
+        out = new ZPFSCUrlUrl(m_site, remote->m_path, remote->m_query, SFlags(m_flags));
+        return 0;
+    }
+    SRemoteSiteDefinition definition(mine);
+    definition.set_uri(theirs);
+    remote->m_site->set_site_definition(definition);
+    out = other;
+    return 0;
+}
+
+ZubSmartPtr<IZPDCFileSystem> ZPFSCUrlUrl::get_file_system() const
+{
+    return ZubSmartPtr<IZPDCFileSystem>(m_site.pointer());
+}
+
+void ZPFSCUrlUrl::get_properties(ZubInterpretStack& stack, ZubScriptableObject& target) const
+{
+    if (!m_site)
+        return;
+    const SRemoteSiteDefinition& d = m_site->site_definition();
+    const struct
+    {
+        const char* name;
+        bool value;
+    } flags_before[] = {{"anonymous_connection", d.authentication_kind == ezpcurl_auth_anonymous}},
+      flags_after[] = {{"explicit_auth", d.explicit_auth}};
+    ZubVariant value;
+    for (const auto& flag : flags_before)
+    {
+        value.set_boolean(flag.value);
+        put_value(stack, target, flag.name, value);
+    }
+    if (ZubInterpreter::set_utf8_string(fnZPCUrlAuthenticationKind_to_name(d.authentication_kind),
+                                        value) == 0)
+        put_value(stack, target, "authentication_kind", value);
+    for (const auto& flag : flags_after)
+    {
+        value.set_boolean(flag.value);
+        put_value(stack, target, flag.name, value);
+    }
+    value.set_integer(d.max_connections);
+    put_value(stack, target, "max_connections", value);
+    const struct
+    {
+        const char* name;
+        bool value;
+    } booleans[] = {{"no_proxy", d.no_proxy},
+                    {"passive_mode", d.passive_mode},
+                    {"ssl_verify_host", d.ssl_verify_host},
+                    {"ssl_verify_peer", d.ssl_verify_peer},
+                    {"try_recursive", d.try_recursive},
+                    {"ssh_verify_server_pubkey_md5", d.ssh_verify_server_pubkey_md5}};
+    for (const auto& flag : booleans)
+    {
+        value.set_boolean(flag.value);
+        put_value(stack, target, flag.name, value);
+    }
+    const struct
+    {
+        const char* name;
+        const ZubDescStr& text;
+    } texts[] = {{"ssh_server_pubkey_md5", d.ssh_server_pubkey_md5},
+                 {"private_key_file_path", d.private_key_file_path}};
+    for (const auto& text : texts)
+        if (ZubInterpreter::set_utf8_string(text.text, value) == 0)
+            put_value(stack, target, text.name, value);
+    // The pass phrase never reaches scripts; the password is written empty.
+    fnPutUriComponents(stack, d, target);
+    if (ZubInterpreter::set_utf8_string(m_path, value) == 0)
+        put_value(stack, target, "path", value);
+}
+
+bool ZPFSCUrlUrl::compare_values(const IZPDCVFSUrl& other) const
+{
+    const auto* remote = dynamic_cast<const ZPFSCUrlUrl*>(&other);
+    return remote && remote->m_site.pointer() == m_site.pointer()
+           && bytes_of(remote->m_path) == bytes_of(m_path)
+           && bytes_of(remote->m_query) == bytes_of(m_query);
+}
+
+bool ZPFSCUrlUrl::contains(const IZPDCVFSUrl& other, bool or_equal) const
+{
+    const auto* remote = dynamic_cast<const ZPFSCUrlUrl*>(&other);
+    if (!remote || !m_site || !remote->m_site)
+        return false;
+    if (!m_site->site_definition().is_equal(remote->m_site->site_definition(), NQUri::site_mask))
+        return false;
+    const std::string mine = bytes_of(m_path);
+    const std::string theirs = bytes_of(remote->m_path);
+    std::size_t common = 0;
+    if (mine == "/")
+        common = theirs.rfind('/', 0) == 0 ? 1 : 0;
+    else
+        common = std::size_t(CZUBFileName(text_of(mine)).CommonPart(text_of(theirs), 0));
+    if (common != mine.size())
+        return false;
+    return or_equal || theirs.size() > common;
+}
+
+unsigned ZPFSCUrlUrl::hash() const
+{
+    const unsigned site = m_site ? m_site->site_definition().hash(NQUri::site_mask) : 0;
+    return site ^ text_of(bytes_of(m_path)).hash() ^ text_of(bytes_of(m_query)).hash();
+}
+
+ZPUrlPtr ZPFSCUrlUrl::clone() const
+{
+    return ZPUrlPtr(new ZPFSCUrlUrl(*this));
+}
+
+int ZPFSCUrlUrl::save_to_xml(XmlSerializer& serializer, const ZubDescStr& name, Element parent,
+                             int mode) const
+{
+    Element e = nullptr;
+    int code = create_element_with_flags(serializer, parent, name, mode, e);
+    if (code >= 1000)
+        return code;
+    if (mode == 1 && (code = serializer.SetAttribute(e, utf8("url"), get_editable_path())) >= 1000)
+        return code;
+    if ((code = serializer.SetAttribute(e, utf8("path"), m_path)) >= 1000)
+        return code;
+    const ZubDescStr empty;
+    if ((code = serializer.WriteString(e, utf8("query_string"), m_query, mode, &empty)) >= 1000)
+        return code;
+    SRemoteSiteDefinition definition;
+    if (m_site)
+        definition = m_site->site_definition();
+    code = definition.save_to_xml(serializer, utf8("site_definition"), e, mode);
+    return code >= 1000 ? code : 0;
+}
+
+int ZPFSCUrlUrl::load_from_xml(XmlSerializer& serializer, const ZubDescStr& name, Element parent)
+{
+    Element e = nullptr;
+    int code = serializer.GetElement(parent, name, e);
+    if (code >= 1000)
+        return code;
+    if ((code = load_flags_from_xml(serializer, e, utf8("flags"))) >= 1000)
+        return code;
+    ZubDescStr path;
+    if ((code = serializer.GetAttribute(e, utf8("path"), path)) >= 1000)
+        return code;
+    ZubDescStr query;
+    const ZubDescStr empty;
+    if ((code = serializer.ReadString(e, utf8("query_string"), query, &empty)) >= 1000)
+        return code;
+    SRemoteSiteDefinition definition;
+    definition.reset();
+    if ((code = definition.load_from_xml(serializer, utf8("site_definition"), e)) >= 1000)
+        return code;
+    m_path = normalize_path(path);
+    m_query = query.converted(ZubEnc::utf8, false);
+    m_site = ZPFSCUrlFileSystemPlugin::get_instance()->create_site();
+    m_site->set_site_definition(definition);
+    return 0;
+}
