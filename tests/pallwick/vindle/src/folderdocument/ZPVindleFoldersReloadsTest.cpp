@@ -1,0 +1,235 @@
+// The folder document's idle step and reloads on real folders: the pacing of the pending
+#include "pallwick/vindle/src/document/ZPVindleCommandIds.h"
+#include "pallwick/vindle/src/folderdocument/ZPVDFolderOptionCommands.h"
+#include <algorithm>
+#include <functional>
+// work under a test clock, the reset of item states with and without records, the
+// read-only switch and its question, swapping sides, base-folder checks and the reaction to
+// new options.
+#include "tests/pallwick/vindle/src/folderdocument/FoldersDocumentTestSupport.h"
+#include "pallwick/vindle/src/document/ZPVindleDocumentEvents.h"
+#include "pallwick/vindle/src/document/ZPVindleGuiType.h"
+
+#include <vector>
+
+using namespace folders_test;
+
+namespace
+{
+class Counter : public IZubWatcher
+{
+public:
+    void vw_process_event(ZubWatcherBase*, const ZubWatcherEvent& event) override
+    {
+        events.push_back(event.get_id());
+    }
+    int count(int id) const { return int(std::count(events.begin(), events.end(), id)); }
+    std::vector<int> events;
+    ZubWatcherBase link{this};
+};
+
+class FolderReloads : public FoldersDocument
+{
+public:
+    DocumentPtr open(std::int32_t gui = gui_type_diff2)
+    {
+        python("for r in 'LR': os.makedirs(r + '/d')\n"
+               "for f in ['d/x', 'd/y', 'top']:\n"
+               "    for r in 'LR': open(r + '/' + f, 'w').write(r + f)\n");
+        SDocumentSpec spec;
+        spec.gui = gui;
+        spec.urls[0] = local("L");
+        spec.urls[1] = local("R");
+        DocumentPtr document = load(spec);
+        list_all(*document);
+        document->process_pending_work();
+        return document;
+    }
+    SFolderItemDiffStatus& item(Document& document, const std::string& path)
+    {
+        ZPFolderDiffTreeObject* object = object_at(document, path);
+        EXPECT_NE(nullptr, object) << path;
+        return *object->get_item_status();
+    }
+    // Found by walking the tree: a look-up by path may hand the record its parent's rules.
+    static ZPVDFolderItemTree::Position record(Document& document, const std::string& path)
+    {
+        ZPVDFolderItemTree::Position p = document.item_tree().root();
+        const ZPVDFolderItemTree::Position limit = p;
+        while (p.DepthMove(true, &limit))
+            if (str8(p->path) == path)
+                return p;
+        return ZPVDFolderItemTree::Position();
+    }
+};
+} // namespace
+
+TEST_F(FolderReloads, RunStepPacesThePendingWork)
+{
+    DocumentPtr document = open();
+    std::int64_t now = 0;
+    document->pacing_clock = [&now] { return now; };
+    while (document->run_step(&ui) && document->pending_work().empty())
+        ;
+    document->process_pending_work();
+    SFolderItemDiffStatus& x = item(*document, "d/x");
+    ASSERT_TRUE(document->add_pending_work(x, true, true));
+    // Nothing is processed until more than the first interval passed.
+    for (std::int64_t t : {0, 500, 1000})
+    {
+        now = t;
+        EXPECT_TRUE(document->run_step(&ui)) << t;
+        EXPECT_FALSE(document->pending_work().empty()) << t;
+    }
+    now = 1001;
+    EXPECT_FALSE(document->run_step(&ui));
+    EXPECT_TRUE(document->pending_work().empty());
+    // Later batches come every 200 ms.
+    ASSERT_TRUE(document->add_pending_work(x, true, false));
+    now = 1201;
+    EXPECT_TRUE(document->run_step(&ui));
+    now = 1202;
+    EXPECT_FALSE(document->run_step(&ui));
+    EXPECT_TRUE(document->pending_work().empty());
+    now = 1203;
+    EXPECT_FALSE(document->run_step(&ui)) << "no work and nothing due";
+}
+
+TEST_F(FolderReloads, ResetKeepingRecordsKeepsTheUsersWorkByPath)
+{
+    DocumentPtr document = open();
+    SFolderItemDiffStatus& x = item(*document, "d/x");
+    x.marked = true;
+    x.resolution_action.action = SZPVindleRulesSet::action_copy;
+    x.rules.stored_rule(SZPVindleRulesSet::situation_always).action = SZPVindleRulesSet::action_keep;
+    ASSERT_NE(0u, x.identities.flags);
+
+    document->reset_item_states(true);
+    EXPECT_TRUE(document->pending_work().empty());
+    ZPVDFolderItemTree::Position kept = record(*document, "d/x");
+    ASSERT_FALSE(kept.IsEnd());
+    EXPECT_FALSE(kept->is_linked());
+    EXPECT_EQ("d/x", str8(kept->path));
+    EXPECT_TRUE(kept->marked);
+    EXPECT_EQ(SZPVindleRulesSet::action_copy, kept->resolution_action.action);
+    EXPECT_EQ(SZPVindleRulesSet::action_keep,
+              kept->rules.get_rule(SZPVindleRulesSet::situation_always).action);
+    EXPECT_EQ(SFolderItemComparisonState().flags, kept->identities.flags)
+        << "comparison outcomes are cleared";
+
+    // The reload's listing takes each record over by path.
+    ASSERT_EQ(0, document->load(&ui).code());
+    list_all(*document);
+    SFolderItemDiffStatus& again = item(*document, "d/x");
+    EXPECT_TRUE(again.is_linked());
+    EXPECT_TRUE(again.marked);
+    EXPECT_EQ(SZPVindleRulesSet::action_copy, again.resolution_action.action);
+    EXPECT_EQ(4u, records(*document).size()) << "d, d/x, d/y, top: one record each";
+
+    document->reset_item_states(false);
+    EXPECT_TRUE(records(*document).empty());
+}
+
+TEST_F(FolderReloads, ReadOnlySwitchAsksBeforeLosingWork)
+{
+    DocumentPtr document = open(gui_type_merge2);
+    const std::int32_t gui = document->get_gui_type();
+    EXPECT_EQ(0, document->set_read_only_mode(false, &ui).code()) << "same mode";
+    EXPECT_EQ(gui, document->get_gui_type());
+    item(*document, "top").resolution_action.action = SZPVindleRulesSet::action_copy;
+    item(*document, "d/y").marked = true;
+    // The silent interface answers the default, "no": the work stays.
+    EXPECT_EQ(1004, document->set_read_only_mode(true, &ui).code());
+    EXPECT_EQ(gui, document->get_gui_type());
+    EXPECT_EQ(SZPVindleRulesSet::action_copy, item(*document, "top").resolution_action.action);
+
+    item(*document, "top").resolution_action = SZPVindleRulesSet::SRule();
+    bool resolutions = true, results = true;
+    EXPECT_FALSE(document->has_work_in_progress(document->item_tree().root(), resolutions,
+                                                results, true));
+    EXPECT_EQ(0, document->set_read_only_mode(true, &ui).code());
+    EXPECT_TRUE(document->is_read_only());
+    EXPECT_EQ(std::int32_t(fnChangeGuiTypeMode(gui_type_merge2, true)), document->get_gui_type());
+    list_all(*document);
+    EXPECT_TRUE(item(*document, "d/y").marked) << "marks survive the rebuild";
+}
+
+TEST_F(FolderReloads, SwapKeepsMarksAndIgnoreFlagsButNotResolutions)
+{
+    DocumentPtr document = open();
+    Counter events;
+    events.link.set_watched_object(document.pointer());
+    SFolderItemDiffStatus& x = item(*document, "d/x");
+    x.marked = true;
+    x.resolution_action.action = SZPVindleRulesSet::action_copy;
+    item(*document, "top").ignored_by_user = true;
+    std::vector<SFolderItemReadOnlySavedState> states;
+    document->collect_saved_states(states);
+    ASSERT_EQ(2u, states.size());
+    EXPECT_EQ("d/x", str8(states[0].path));
+    EXPECT_EQ("top", str8(states[1].path));
+
+    const ZPUrlPtr left = document->get_document_options().get_source(0).url;
+    ASSERT_EQ(0, document->swap_role_sources(0, 1, &ui).code());
+    EXPECT_TRUE(left->compare_values(*document->get_document_options().get_source(1).url));
+    EXPECT_EQ(1, events.count(event_doc_reopened));
+    list_all(*document);
+    SFolderItemDiffStatus& swapped = item(*document, "d/x");
+    EXPECT_TRUE(swapped.marked);
+    EXPECT_NE(SZPVindleRulesSet::action_copy, swapped.resolution_action.action);
+    EXPECT_TRUE(item(*document, "top").ignored_by_user);
+    EXPECT_FALSE(item(*document, "d/y").ignored_by_user);
+
+    SSourceDescription same_source = document->get_document_options().get_source(0);
+    EXPECT_EQ(0, document->set_role_source(0, same_source, &ui).code());
+    EXPECT_EQ(1, events.count(event_doc_reopened)) << "same description: nothing reloaded";
+}
+
+TEST_F(FolderReloads, BaseFolderCheck)
+{
+    python("os.makedirs('L')\nopen('file', 'w').write('x')\n");
+    struct Case
+    {
+        std::string path;
+        int code;
+    } cases[] = {{"L", 0}, {"file", 1040}};
+    for (const Case& c : cases)
+    {
+        SDocumentSpec spec;
+        spec.urls[0] = local(c.path);
+        spec.urls[1] = local("L");
+        DocumentPtr document = make(spec);
+        const ZubError code = document->check_base_folder(0, &ui);
+        EXPECT_EQ(c.code, code.code()) << c.path;
+    }
+}
+
+TEST_F(FolderReloads, NewOptionsRestartOnlyWhatTheyConcern)
+{
+    DocumentPtr document = open();
+    Counter events;
+    events.link.set_watched_object(document.pointer());
+    auto apply = [&](const std::function<void(ZPVDFoldersDiffOptions&)>& change) {
+        SZPVindleAllDocumentsOptions set(*document->get_full_document_options()->alldocs_options);
+        change(*fnGetFoldersDiffOptions(set));
+        document->set_diff_options_from_application(&set, true, true, &ui);
+    };
+    SFolderItemDiffStatus& x = item(*document, "d/x");
+    x.resolution_action.action = SZPVindleRulesSet::action_copy;
+    ZubDescStr reason;
+    {
+        SZPVindleAllDocumentsOptions set(*document->get_full_document_options()->alldocs_options);
+        EXPECT_FALSE(document->is_work_lost_by_options(set, reason));
+        fnGetFoldersDiffOptions(set)->comparison.use_size ^= true;
+        EXPECT_TRUE(document->is_work_lost_by_options(set, reason));
+        EXPECT_EQ("resolved/written states", str8(reason));
+    }
+    // A filter alone keeps the serials of the items.
+    const std::uint64_t serial = x.serial;
+    apply([](ZPVDFoldersDiffOptions& o) { o.comparison.filters_options.use_date_filter ^= true; });
+    EXPECT_EQ(serial, item(*document, "d/x").serial);
+    EXPECT_EQ(1, events.count(event_doc_options_changed));
+    // A time shift without a date rule restarts nothing; use_size resets every item.
+    apply([](ZPVDFoldersDiffOptions& o) { o.comparison.time_shifts[0] += 3600; });
+    EXPECT_EQ(serial, item(*document, "d/x").serial);
+}
