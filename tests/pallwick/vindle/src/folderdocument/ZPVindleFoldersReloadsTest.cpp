@@ -165,9 +165,11 @@ TEST_F(FolderReloads, SwapKeepsMarksAndIgnoreFlagsButNotResolutions)
     item(*document, "top").ignored_by_user = true;
     std::vector<SFolderItemReadOnlySavedState> states;
     document->collect_saved_states(states);
-    ASSERT_EQ(2u, states.size());
-    EXPECT_EQ("d/x", str8(states[0].path));
-    EXPECT_EQ("top", str8(states[1].path));
+    // Linked siblings keep the order of their objects: compare the paths as a set.
+    std::set<std::string> saved;
+    for (const SFolderItemReadOnlySavedState& state : states)
+        saved.insert(str8(state.path) + (state.marked ? " M" : "") + (state.ignored ? " I" : ""));
+    EXPECT_EQ((std::set<std::string>{"d/x M", "top I"}), saved);
 
     const ZPUrlPtr left = document->get_document_options().get_source(0).url;
     ASSERT_EQ(0, document->swap_role_sources(0, 1, &ui).code());
