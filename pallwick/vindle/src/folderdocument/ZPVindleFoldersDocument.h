@@ -535,6 +535,10 @@ public:
     // folder, or the role's converter error.
     ZubError check_base_folder(std::int32_t role, NQUserInterface* ui);
     ZubError check_role_source(std::int32_t role, NQUserInterface* ui);
+    // A new result place: the result root is made again from its URL and given to the root
+    // item, listed (rule 2) when the result is an output, and 2006 is sent. The same output
+    // options change nothing unless `force`.
+    ZubError set_result_output(const SOutputOptions& output, bool force, NQUserInterface* ui);
 
 private:
     bool m_first_refresh = true;

@@ -230,6 +230,15 @@ ZubError reload_document(ZPVindleFoldersDocument& document, NQUserInterface* ui)
         document.reload_coordinators();
     return code;
 }
+
+// The close check before a reload: a document that must be saved offers to save first; a
+// refusal (1000 or more) ends the reload before anything changed.
+ZubError close_check(ZPVindleFoldersDocument& document, NQUserInterface* ui)
+{
+    if (!document.must_be_saved())
+        return ZubError();
+    return document.save_on_close(nullptr, ui, false);
+}
 } // namespace
 
 ZubError ZPVindleFoldersDocument::check_role_source(std::int32_t role, NQUserInterface* ui)
@@ -287,7 +296,8 @@ ZubError ZPVindleFoldersDocument::refresh_sources(bool quick, std::int32_t role,
         if (const ZubError code = reload_document(*this, shown); code.code() >= 1000)
             return code;
     }
-    m_management.broadcast_to_objects(shown, ZubDate::now(), nullptr, nullptr);
+    const ZPObjectPtr context(new ZPDiffRequestContext(role == kRoleUndefined ? -1 : role));
+    m_management.broadcast_to_objects(shown, ZubDate::now(), context.pointer(), nullptr);
     if (quick && !failed)
         m_management.re_sort_all();
     return ZubError();
@@ -306,6 +316,8 @@ ZubError ZPVindleFoldersDocument::set_source_encodings(bool reload, std::int32_t
         notify_watchers(ZPVindleDocumentDocOptionsChangedEvent(true, false, false));
         return ZubError();
     }
+    if (const ZubError checked = close_check(*this, ui); checked.code() >= 1000)
+        return checked;
     const SOptions old = get_document_options();
     reset_item_states(true);
     for (std::int32_t r = first; r <= last; ++r)
@@ -317,6 +329,8 @@ ZubError ZPVindleFoldersDocument::set_source_encodings(bool reload, std::int32_t
 ZubError ZPVindleFoldersDocument::swap_role_sources(std::int32_t first, std::int32_t second,
                                                     NQUserInterface* ui)
 {
+    if (const ZubError checked = close_check(*this, ui); checked.code() >= 1000)
+        return checked;
     const SOptions old = get_document_options();
     get_document_options_w().swap_sources(first, second);
     std::vector<SFolderItemReadOnlySavedState> states;
@@ -345,6 +359,8 @@ ZubError ZPVindleFoldersDocument::set_role_source(std::int32_t role, const SSour
 
 ZubError ZPVindleFoldersDocument::set_gui_type(std::int32_t gui_type, NQUserInterface* ui)
 {
+    if (const ZubError checked = close_check(*this, ui); checked.code() >= 1000)
+        return checked;
     const ZubSmartPtr<ZPVisualState> state = save_visual_state();
     const SOptions old = get_document_options();
     get_document_options_w().gui_type = gui_type;
@@ -389,6 +405,35 @@ ZubError ZPVindleFoldersDocument::set_read_only_mode(bool read_only, NQUserInter
     apply_saved_rules(states);
     get_document_options_w().gui_type = fnChangeGuiTypeMode(get_gui_type_value(), read_only);
     return ZubError(reload_with_visual_state(ui, state.pointer()));
+}
+
+ZubError ZPVindleFoldersDocument::set_result_output(const SOutputOptions& output, bool force,
+                                                    NQUserInterface* ui)
+{
+    const SSourceDescription& current = get_document_options().get_source(kRoleResult);
+    if (!force && current.equals(output.result) && current.output == output.output[kRoleResult])
+        return ZubError();
+    get_document_options_w().set_output_options(output);
+    if (SSourceCachedInformation* cache = get_side_source_cache(kRoleResult))
+        cache->reset();
+    if (is_loaded())
+    {
+        m_role_roots[kRoleResult].empty();
+        if (is_role_fed(kRoleResult))
+            m_role_roots[kRoleResult] =
+                ZPFspTreeFeeder::create_root_object(get_role_base_url(kRoleResult), ui);
+        if (auto* root = fnAsFolderDiffTreeObject(m_root_object.pointer()))
+            root->set_side_object(kRoleResult, m_role_roots[kRoleResult]);
+        if (output.result.output && m_role_roots[kRoleResult])
+        {
+            SDiffTreeFeedingRule& rule = m_diff_feeder.find_rule(1);
+            rule.side_rules[kRoleResult] = STreeFeedingRule(2, &m_fsp_feeder, true);
+        }
+        const ZPObjectPtr context(new ZPDiffRequestContext(kRoleResult));
+        m_management.broadcast_to_objects(ui, ZubDate::now(), context.pointer(), nullptr);
+    }
+    notify_document_event(ZPVindleDocumentDocOptionsChangedEvent(true, false, false), false);
+    return ZubError();
 }
 
 // ---- New options ------------------------------------------------------------------------------

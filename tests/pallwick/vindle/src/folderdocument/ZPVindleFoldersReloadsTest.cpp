@@ -7,6 +7,7 @@
 // read-only switch and its question, swapping sides, base-folder checks and the reaction to
 // new options.
 #include "tests/pallwick/vindle/src/folderdocument/FoldersDocumentTestSupport.h"
+#include "pallwick/common/src/trees/ZPFspTreeObject.h"
 #include "pallwick/vindle/src/document/ZPVindleDocumentEvents.h"
 #include "pallwick/vindle/src/document/ZPVindleGuiType.h"
 
@@ -93,6 +94,48 @@ TEST_F(FolderReloads, RunStepPacesThePendingWork)
     EXPECT_TRUE(document->pending_work().empty());
     now = 1203;
     EXPECT_FALSE(document->run_step(&ui)) << "no work and nothing due";
+}
+
+TEST_F(FolderReloads, BaseFolderChangesReachTheRootObjects)
+{
+    DocumentPtr document = open();
+    document->update_watched_urls();
+    ASSERT_TRUE(bool(document->get_watch_queue()));
+    auto* left_root = fnAsFspTreeObject(document->role_root(0).pointer());
+    ASSERT_NE(nullptr, left_root);
+    auto steps = [&] {
+        for (int i = 0; i < 100 && document->run_step(&ui); ++i)
+        {
+        }
+    };
+    auto set_date = [&](const std::string& path, double date) {
+        ZubSmartPtr<IZPDCFileSystemItem> item =
+            fnGetLocalFileSystemCollector().bind_url(*local(path));
+        ASSERT_TRUE(bool(item));
+        const ZubDate when(date);
+        ASSERT_EQ(0, item->set_dates(nullptr, nullptr, &when, nullptr));
+    };
+    // Two changes of the left base through the file system: the later one wins.
+    set_date("L", 45000.25);
+    set_date("L", 45000.5);
+    steps();
+    EXPECT_EQ("1678881600", run("stat -c %Y " + shell_quoted(root + "/L")).substr(0, 10));
+    EXPECT_DOUBLE_EQ(45000.5, left_root->metadata.modification_date.to_double());
+    // A file inside the base, or the right base while its root is being written, changes no root.
+    set_date("L/top", 45001.5);
+    steps();
+    EXPECT_DOUBLE_EQ(45000.5, left_root->metadata.modification_date.to_double());
+    auto* root_object = fnAsFolderDiffTreeObject(document->root_object().pointer());
+    ASSERT_NE(nullptr, root_object);
+    auto* right_root = fnAsFspTreeObject(document->role_root(1).pointer());
+    const double right_before = right_root->metadata.modification_date.to_double();
+    root_object->writings_in_progress = 1;
+    set_date("R", 45002.5);
+    steps();
+    root_object->writings_in_progress = 0;
+    steps();
+    EXPECT_DOUBLE_EQ(right_before, right_root->metadata.modification_date.to_double())
+        << "dropped while written";
 }
 
 TEST_F(FolderReloads, ResetKeepingRecordsKeepsTheUsersWorkByPath)
@@ -227,11 +270,85 @@ TEST_F(FolderReloads, NewOptionsRestartOnlyWhatTheyConcern)
         EXPECT_EQ("resolved/written states", str8(reason));
     }
     // A filter alone keeps the serials of the items.
-    const std::uint64_t serial = x.serial;
-    apply([](ZPVDFoldersDiffOptions& o) { o.comparison.filters_options.use_date_filter ^= true; });
-    EXPECT_EQ(serial, item(*document, "d/x").serial);
+    const std::uint64_t serial = item(*document, "top").serial;
+    apply([](ZPVDFoldersDiffOptions& o) { o.comparison.filters_options.names_exclude = u8s("*.none"); });
+    EXPECT_EQ(serial, item(*document, "top").serial);
     EXPECT_EQ(1, events.count(event_doc_options_changed));
-    // A time shift without a date rule restarts nothing; use_size resets every item.
+    // use_size resets the whole tree with one new serial; the user's resolution is protected.
+    apply([](ZPVDFoldersDiffOptions& o) { o.comparison.use_size ^= true; });
+    const std::uint64_t reset_serial = item(*document, "top").serial;
+    EXPECT_NE(serial, reset_serial);
+    EXPECT_EQ(reset_serial, item(*document, "d/y").serial);
+    EXPECT_EQ(reset_serial, item(*document, "d").serial);
+    EXPECT_EQ(SZPVindleRulesSet::action_copy, item(*document, "d/x").resolution_action.action);
+    // With both date rules off a time shift restarts nothing; it counts while one is set.
+    apply([](ZPVDFoldersDiffOptions& o) { o.comparison.equal_date_mean_equal_files = false; });
+    const std::uint64_t undated = item(*document, "top").serial;
     apply([](ZPVDFoldersDiffOptions& o) { o.comparison.time_shifts[0] += 3600; });
-    EXPECT_EQ(serial, item(*document, "d/x").serial);
+    EXPECT_EQ(undated, item(*document, "top").serial);
+    apply([](ZPVDFoldersDiffOptions& o) { o.comparison.different_date_mean_different_files = true; });
+    const std::uint64_t dated = item(*document, "top").serial;
+    apply([](ZPVDFoldersDiffOptions& o) { o.comparison.time_shifts[1] += 60; });
+    EXPECT_NE(dated, item(*document, "top").serial);
+
+    // A toggle applies a changed copy through the application; an unknown id the same copy.
+    ZPVindleDocument::application_hooks().apply_options_set =
+        [](ZPVindleApp*, const ZubSmartPtr<SZPVindleAllDocumentsOptions>& options,
+           ZPVindleDocument& target, bool) {
+            target.set_diff_options_from_application(options.pointer(), true, true, nullptr);
+            return ZubError();
+        };
+    const bool use_size = document->folders_options_ro().comparison.use_size;
+    const std::uint64_t before_toggle = item(*document, "top").serial;
+    document->toggle_option(ZPVindleCommandIds::get("ID_OPTIONS_CHECK_FILE_SIZES"));
+    EXPECT_NE(use_size, document->folders_options_ro().comparison.use_size);
+    EXPECT_NE(before_toggle, item(*document, "top").serial) << "the comparisons restarted";
+    const std::uint64_t after_toggle = item(*document, "top").serial;
+    document->toggle_option(-1);
+    EXPECT_NE(use_size, document->folders_options_ro().comparison.use_size);
+    EXPECT_EQ(after_toggle, item(*document, "top").serial);
+    ZPVindleDocument::application_hooks().apply_options_set = nullptr;
+}
+
+TEST_F(FolderReloads, NewResultFolderIsListedAsAnOutput)
+{
+    DocumentPtr document = open(gui_type_merge2);
+    python("os.makedirs('T/d')\nopen('T/top', 'w').write('t')\n");
+    Counter events;
+    events.link.set_watched_object(document.pointer());
+    ZPVindleDocument::SOutputOptions output;
+    output.result.assign(document->get_document_options().get_source(kRoleResult));
+    output.result.url = local("T");
+    output.result.output = true;
+    output.output[kRoleResult] = true;
+    ASSERT_EQ(0, document->set_result_output(output, false, &ui).code());
+    EXPECT_EQ(1, events.count(event_doc_options_changed));
+    auto* result_root = fnAsFspTreeObject(document->role_root(kRoleResult).pointer());
+    ASSERT_NE(nullptr, result_root);
+    EXPECT_TRUE(result_root->url->compare_values(*local("T")));
+    EXPECT_EQ(2, document->diff_tree_feeder().find_rule(1).side_rules[kRoleResult].rule_id);
+    list_all(*document);
+    EXPECT_EQ("ffff"[0], records(*document).at("top")[kRoleResult]) << "the result is listed";
+
+    ASSERT_EQ(0, document->set_result_output(output, false, &ui).code());
+    EXPECT_EQ(1, events.count(event_doc_options_changed)) << "the same place changes nothing";
+    ASSERT_EQ(0, document->set_result_output(output, true, &ui).code());
+    EXPECT_EQ(2, events.count(event_doc_options_changed));
+}
+
+TEST_F(FolderReloads, ThreeWayModeKeepsMarksAndTellsTheContext)
+{
+    DocumentPtr document = open();
+    Counter events;
+    events.link.set_watched_object(document.pointer());
+    item(*document, "d/x").marked = true;
+    item(*document, "top").resolution_action.action = SZPVindleRulesSet::action_copy;
+    ASSERT_FALSE(document->get_folder_diff_context()->three_way);
+    ASSERT_EQ(0, document->set_gui_type(gui_type_diff3, &ui).code());
+    EXPECT_EQ(gui_type_diff3, document->get_gui_type());
+    EXPECT_TRUE(document->get_folder_diff_context()->three_way);
+    EXPECT_EQ(1, events.count(event_doc_reopened));
+    list_all(*document);
+    EXPECT_TRUE(item(*document, "d/x").marked);
+    EXPECT_NE(SZPVindleRulesSet::action_copy, item(*document, "top").resolution_action.action);
 }
