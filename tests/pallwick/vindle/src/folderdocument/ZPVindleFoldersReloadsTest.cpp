@@ -17,18 +17,6 @@ using namespace folders_test;
 
 namespace
 {
-class Counter : public IZubWatcher
-{
-public:
-    void vw_process_event(ZubWatcherBase*, const ZubWatcherEvent& event) override
-    {
-        events.push_back(event.get_id());
-    }
-    int count(int id) const { return int(std::count(events.begin(), events.end(), id)); }
-    std::vector<int> events;
-    ZubWatcherBase link{this};
-};
-
 class FolderReloads : public FoldersDocument
 {
 public:
@@ -200,7 +188,7 @@ TEST_F(FolderReloads, ReadOnlySwitchAsksBeforeLosingWork)
 TEST_F(FolderReloads, SwapKeepsMarksAndIgnoreFlagsButNotResolutions)
 {
     DocumentPtr document = open();
-    Counter events;
+    EventCounter events;
     events.link.set_watched_object(document.pointer());
     SFolderItemDiffStatus& x = item(*document, "d/x");
     x.marked = true;
@@ -252,7 +240,7 @@ TEST_F(FolderReloads, BaseFolderCheck)
 TEST_F(FolderReloads, NewOptionsRestartOnlyWhatTheyConcern)
 {
     DocumentPtr document = open();
-    Counter events;
+    EventCounter events;
     events.link.set_watched_object(document.pointer());
     auto apply = [&](const std::function<void(ZPVDFoldersDiffOptions&)>& change) {
         SZPVindleAllDocumentsOptions set(*document->get_full_document_options()->alldocs_options);
@@ -314,7 +302,7 @@ TEST_F(FolderReloads, NewResultFolderIsListedAsAnOutput)
 {
     DocumentPtr document = open(gui_type_merge2);
     python("os.makedirs('T/d')\nopen('T/top', 'w').write('t')\n");
-    Counter events;
+    EventCounter events;
     events.link.set_watched_object(document.pointer());
     ZPVindleDocument::SOutputOptions output;
     output.result.assign(document->get_document_options().get_source(kRoleResult));
@@ -339,7 +327,7 @@ TEST_F(FolderReloads, NewResultFolderIsListedAsAnOutput)
 TEST_F(FolderReloads, ThreeWayModeKeepsMarksAndTellsTheContext)
 {
     DocumentPtr document = open();
-    Counter events;
+    EventCounter events;
     events.link.set_watched_object(document.pointer());
     item(*document, "d/x").marked = true;
     item(*document, "top").resolution_action.action = SZPVindleRulesSet::action_copy;
