@@ -517,7 +517,9 @@ public:
     ZubError set_gui_type(std::int32_t gui_type, NQUserInterface* ui);
     // Read-only or editing twin of the GUI type; work that would be lost is asked for
     // (default "no": 1004, nothing changed).
-    ZubError set_read_only_mode(bool read_only, NQUserInterface* ui) override;
+    // Not the framework's slot: the command line calls that one to make any document
+    // writable before writing, and folder outputs come with the folder jobs.
+    ZubError switch_read_only_mode(bool read_only, NQUserInterface* ui);
     // In tree order, every item that is marked or whose ignored flag differs from its
     // parent's.
     void collect_saved_states(std::vector<SFolderItemReadOnlySavedState>& states);

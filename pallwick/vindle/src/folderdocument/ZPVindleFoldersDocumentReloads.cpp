@@ -377,7 +377,7 @@ ZubError ZPVindleFoldersDocument::set_gui_type(std::int32_t gui_type, NQUserInte
     return ZubError(reload_with_visual_state(ui, state.pointer()));
 }
 
-ZubError ZPVindleFoldersDocument::set_read_only_mode(bool read_only, NQUserInterface* ui)
+ZubError ZPVindleFoldersDocument::switch_read_only_mode(bool read_only, NQUserInterface* ui)
 {
     if (read_only == is_read_only())
         return ZubError();
@@ -387,12 +387,13 @@ ZubError ZPVindleFoldersDocument::set_read_only_mode(bool read_only, NQUserInter
         if (has_work_in_progress(m_items.root(), resolutions, results, true))
         {
             NQNoUserInterface quiet;
+            // No default answer is given: "no" keeps the work when nobody answers.
             ZubTriState answer = ZubTriState(0);
             const ZubError asked = (ui ? static_cast<SNQUserSettings::UserInterface*>(ui) : &quiet)
                                        ->ask_question(zub_translate("There is already some work in "
                                                                     "progress, it will be lost. Do "
                                                                     "you want to continue?"),
-                                                      STriStateQuestionAnswers(), ZubTriState(0),
+                                                      STriStateQuestionAnswers::no_yes, ZubTriState(0),
                                                       nullptr, answer, 0);
             if (asked.code() >= 1000 || answer != ZubTriState(1))
                 return ZubError(1004);
@@ -456,26 +457,28 @@ void ZPVindleFoldersDocument::apply_folders_options_change(const SZPVindleAllDoc
     const bool names_changed =
         fresh->comparison.case_sensitive_names != current.comparison.case_sensitive_names;
 
+    // Before loading there is no item, no comparison and no view: the options are only taken
+    // (restarting the scheduler then would start it before the load decides).
+    const bool loaded = is_loaded();
     NQNoUserInterface quiet;
-    if (names_changed)
+    if (names_changed && loaded)
         reset_item_states(true);
-    if (!criteria_equal)
+    if (!criteria_equal && loaded)
         m_scheduler->forget_pending(true, ui ? ui : &quiet);
     bool changed = false;
     m_context->apply_options(options, false, transfer, changed);
-    if (names_changed)
+    if (names_changed && loaded)
     {
         coordinators_before_load();
         setup_columns();
         reload_coordinators();
     }
-    if (!criteria_equal && is_loaded())
+    if (!criteria_equal && loaded)
         reset_subtree(m_items.root(), false, false, true);
-    if (rules_changed && is_loaded())
+    if (rules_changed && loaded)
         update_descendants_display(m_items.root(), true);
     if (changed)
-        notify_document_event(ZPVindleDocumentDocOptionsChangedEvent(notify != 0, false, false),
-                              false);
+        notify_watchers(ZPVindleDocumentDocOptionsChangedEvent(notify != 0, false, false));
 }
 
 void ZPVindleFoldersDocument::toggle_option(int command_id)

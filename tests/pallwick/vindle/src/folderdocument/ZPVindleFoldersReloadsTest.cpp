@@ -17,6 +17,20 @@ using namespace folders_test;
 
 namespace
 {
+// Answers yes and keeps the questions it was asked.
+class YesInterface : public NQNoUserInterface
+{
+public:
+    ZubError ask_question(const ZubDescStr& text, const STriStateQuestionAnswers&, ZubTriState,
+                          bool*, ZubTriState& answer, std::int32_t) override
+    {
+        questions.push_back(str8(text));
+        answer = 1;
+        return ZubError();
+    }
+    std::vector<std::string> questions;
+};
+
 class FolderReloads : public FoldersDocument
 {
 public:
@@ -165,20 +179,34 @@ TEST_F(FolderReloads, ReadOnlySwitchAsksBeforeLosingWork)
 {
     DocumentPtr document = open(gui_type_merge2);
     const std::int32_t gui = document->get_gui_type();
-    EXPECT_EQ(0, document->set_read_only_mode(false, &ui).code()) << "same mode";
+    EXPECT_EQ(0, document->switch_read_only_mode(false, &ui).code()) << "same mode";
     EXPECT_EQ(gui, document->get_gui_type());
     item(*document, "top").resolution_action.action = SZPVindleRulesSet::action_copy;
     item(*document, "d/y").marked = true;
     // The silent interface answers the default, "no": the work stays.
-    EXPECT_EQ(1004, document->set_read_only_mode(true, &ui).code());
+    EXPECT_EQ(1004, document->switch_read_only_mode(true, &ui).code());
     EXPECT_EQ(gui, document->get_gui_type());
     EXPECT_EQ(SZPVindleRulesSet::action_copy, item(*document, "top").resolution_action.action);
 
-    item(*document, "top").resolution_action = SZPVindleRulesSet::SRule();
-    bool resolutions = true, results = true;
+    bool resolutions = false, results = true;
+    EXPECT_TRUE(document->has_work_in_progress(document->item_tree().root(), resolutions,
+                                               results, true));
+    EXPECT_TRUE(resolutions && !results);
+    // Whoever answers yes loses the work.
+    YesInterface yes;
+    EXPECT_EQ(0, document->switch_read_only_mode(true, &yes).code());
+    EXPECT_EQ((std::vector<std::string>{"There is already some work in progress, it will be "
+                                        "lost. Do you want to continue?"}),
+              yes.questions);
+    EXPECT_TRUE(document->is_read_only());
+    EXPECT_EQ(0, document->switch_read_only_mode(false, &yes).code());
+    list_all(*document);
+    EXPECT_NE(SZPVindleRulesSet::action_copy, item(*document, "top").resolution_action.action);
+    // Without resolutions or results nothing is asked.
     EXPECT_FALSE(document->has_work_in_progress(document->item_tree().root(), resolutions,
                                                 results, true));
-    EXPECT_EQ(0, document->set_read_only_mode(true, &ui).code());
+    EXPECT_EQ(0, document->switch_read_only_mode(true, &yes).code());
+    EXPECT_EQ(1u, yes.questions.size());
     EXPECT_TRUE(document->is_read_only());
     EXPECT_EQ(std::int32_t(fnChangeGuiTypeMode(gui_type_merge2, true)), document->get_gui_type());
     list_all(*document);
