@@ -228,3 +228,22 @@ void ZPVDFolderItemTree::apply_saved_rules(
         p->marked = state.marked;
     }
 }
+
+void ZPVDFolderItemTree::detach_all()
+{
+    Position p = root();
+    const Position limit = p;
+    bool more = true;
+    while (more)
+    {
+        if (ZubWatchable* watched = p->object_link.get_watchable())
+        {
+            if (auto* object = dynamic_cast<IZPVDFolderItemObject*>(watched))
+                object->item_status_watcher().detach();
+            p->object_link.detach();
+        }
+        more = p.DepthMove(true, &limit);
+    }
+    m_tree.SortAgain(root(), true);
+    m_index.Empty();
+}

@@ -81,6 +81,10 @@ public:
     // records, not forced) and sets its mark.
     void apply_saved_rules(const std::vector<SFolderItemReadOnlySavedState>& states,
                            std::uint64_t& document_serial);
+    // Unlinks every record from its tree object (both watches dropped), keeping its path,
+    // marks, rules and actions; siblings sort again by name and the index is emptied. The
+    // next listing takes each record over by path (attach_item_status).
+    void detach_all();
 
     // The node of a record held by this tree, found among its siblings by their order.
     Position position_of(SFolderItemDiffStatus* record) { return m_tree.FromDataSearched(record); }

@@ -103,10 +103,9 @@ bool ZPVindleFoldersDocument::set_diff_options_from_application(
     const bool same = ZPVindleDocument::set_diff_options_from_application(options, flags_a, flags_b, ui);
     m_full_options->alldocs_options = own;
     if (m_context)
-    {
-        bool changed = false;
-        m_context->apply_options(*options, false, true, changed);
-    }
+        // Always a document-to-document transfer: an assignment would also take the set's
+        // export options, which belong to the document.
+        apply_folders_options_change(*options, flags_a, true, ui);
     else if (own)
         own->assign_all(*options);
     return same;
@@ -183,18 +182,6 @@ ZubError ZPVindleFoldersDocument::load(NQUserInterface* ui)
     {
         return error;
     }
-}
-
-bool ZPVindleFoldersDocument::run_step(NQUserInterface* ui)
-{
-    bool more = false;
-    if (m_diff_feeder.process_pending_refreshes(false, more, ui).code() >= 1000 || more)
-        return true;
-    if (m_fsp_feeder.poll_pending_requests())
-        return true;
-    if (m_fsp_feeder.process_next_metadata_event())
-        return true;
-    return !m_fsp_feeder.pending.is_empty();
 }
 
 // ---- Feeding ----------------------------------------------------------------------------------

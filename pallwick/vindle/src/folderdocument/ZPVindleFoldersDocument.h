@@ -19,12 +19,15 @@
 #include "pallwick/vindle/src/document/ZPVindleDocumentExportOptions.h"
 #include "pallwick/vindle/src/folderdocument/ZPFolderDiffContext.h"
 #include "pallwick/vindle/src/folderdocument/ZPFolderDiffTreeObject.h"
+#include "pallwick/vindle/src/folderdocument/SFolderItemReadOnlySavedState.h"
 #include "pallwick/vindle/src/folderdocument/SZPVDFolderCellValue.h"
 #include "pallwick/vindle/src/folderdocument/ZPVDFolderItemTree.h"
 
 #include <cstdint>
+#include <functional>
 #include <list>
 #include <memory>
+#include <vector>
 
 class ZubContinuation;
 class ZubRunnableHandler;
@@ -105,9 +108,12 @@ public:
     // failure is returned.
     ZubError load(NQUserInterface* ui) override;
     bool is_loaded() const override { return bool(m_root_object); }
-    // One step of the feeders: queued role refreshes, then one finished listing or one
-    // metadata event. True while there is more to do.
-    bool run_step(NQUserInterface* ui);
+    // One idle step (ZPVindleFoldersDocumentReloads.cpp): the base folders' metadata events,
+    // the scheduler's next tasks, the diff feeder's queued refreshes (`refresh_all` and
+    // `more` are its polling arguments), then one finished listing or one file-system
+    // metadata event, else the paced processing of the pending work (first after 1000 ms,
+    // then every 200 ms). True while there is more to do.
+    virtual bool run_step(NQUserInterface* ui, bool refresh_all = false);
 
     // ---- Overrides ----------------------------------------------------------------------
 
@@ -588,6 +594,72 @@ public:
     bool visit_all = false;
     bool item_job_running = false;
     std::uint64_t document_serial = 0;
+
+    // ---- Reloads and reactions to new options (ZPVindleFoldersDocumentReloads.cpp) -------
+
+    // Milliseconds of the pacing clock; null: the steady clock.
+    std::function<std::int64_t()> pacing_clock;
+    static constexpr std::int64_t first_refresh_interval = 1000;
+    static constexpr std::int64_t refresh_interval = 200;
+
+    // Applies the base folders' queued metadata events to the roots of their roles (the
+    // later event of a role wins); dropped while the root is missing or being written.
+    void process_base_folder_events();
+    // The start of every reload: comparisons forgotten, pending work dropped, outcomes of
+    // comparisons cleared, the presented tree emptied. `keep_records`: each record stays
+    // by path with the user's marks, rules and actions, unlinked until the next listing;
+    // else the item tree restarts from a new root and the undo history is cleared.
+    void reset_item_states(bool keep_records);
+    // Whether the subtree (children only unless `recursive`) holds an item with a
+    // resolution action or one with a result action.
+    bool has_work_in_progress(const ItemPosition& from, bool& resolutions, bool& results,
+                              bool recursive);
+    // Reloads the sources (role or 5 for all): a quick refresh whose source check passes
+    // only renews the listings' freshness.
+    ZubError refresh_sources(bool quick, std::int32_t role, NQUserInterface* ui);
+    // The saving encoding of a role's source (5: all four), 2006 sent; with `reload` the
+    // loading encoding and a reload keeping records.
+    ZubError set_source_encodings(bool reload, std::int32_t role,
+                                  const SEncodingProperties& properties, NQUserInterface* ui);
+    // Exchanges two roles' sources and reloads; marks and ignore flags survive.
+    ZubError swap_role_sources(std::int32_t first, std::int32_t second, NQUserInterface* ui);
+    // Replaces one role's source; the same description changes nothing (0).
+    ZubError set_role_source(std::int32_t role, const SSourceDescription& source,
+                             NQUserInterface* ui);
+    // A new comparison mode, keeping marks, ignore flags and the windows' visual state.
+    ZubError set_gui_type(std::int32_t gui_type, NQUserInterface* ui);
+    // Read-only or editing twin of the GUI type; work that would be lost is asked for
+    // (default "no": 1004, nothing changed).
+    // Not the framework's slot: the command line calls that one to make any document
+    // writable before writing, and folder outputs come with the folder jobs.
+    ZubError switch_read_only_mode(bool read_only, NQUserInterface* ui);
+    // In tree order, every item that is marked or whose ignored flag differs from its
+    // parent's.
+    void collect_saved_states(std::vector<SFolderItemReadOnlySavedState>& states);
+    void apply_saved_rules(const std::vector<SFolderItemReadOnlySavedState>& states);
+    // What a new options set restarts, re-resolves and rebuilds; 2006 when the context
+    // took a change.
+    void apply_folders_options_change(const SZPVindleAllDocumentsOptions& options,
+                                      std::int32_t notify, bool transfer, NQUserInterface* ui);
+    // Applies a copy of the options set with the toggle's field inverted (an unknown id:
+    // the unchanged copy).
+    void toggle_option(int command_id);
+    // New comparison criteria would discard resolutions or written states.
+    bool is_work_lost_by_options(const SZPVindleAllDocumentsOptions& options, ZubDescStr& reason);
+    // 0, 1023 when the role's file system cannot list folders, 1040 for a path that is no
+    // folder, or the role's converter error.
+    ZubError check_base_folder(std::int32_t role, NQUserInterface* ui);
+    ZubError check_role_source(std::int32_t role, NQUserInterface* ui);
+    // A new result place: the result root is made again from its URL and given to the root
+    // item, listed (rule 2) when the result is an output, and 2006 is sent. The same output
+    // options change nothing unless `force`.
+    ZubError set_result_output(const SOutputOptions& output, bool force, NQUserInterface* ui);
+
+private:
+    bool m_first_refresh = true;
+    std::int64_t m_last_refresh = -1;
+
+public:
 
 private:
     bool is_role_fed(std::int32_t role) const;

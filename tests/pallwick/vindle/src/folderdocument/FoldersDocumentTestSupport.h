@@ -15,11 +15,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <map>
 #include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace folders_test
 {
@@ -47,6 +49,19 @@ struct SDocumentSpec
     bool sensitive = true;
     std::string include, exclude;
     bool enter_orphaned_folders = false;
+};
+
+// Counts the events a watchable sends.
+class EventCounter : public IZubWatcher
+{
+public:
+    void vw_process_event(ZubWatcherBase*, const ZubWatcherEvent& event) override
+    {
+        events.push_back(event.get_id());
+    }
+    int count(int id) const { return int(std::count(events.begin(), events.end(), id)); }
+    std::vector<int> events;
+    ZubWatcherBase link{this};
 };
 
 class FoldersDocument : public ::testing::Test

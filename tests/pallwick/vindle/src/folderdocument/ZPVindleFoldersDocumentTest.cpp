@@ -253,18 +253,6 @@ public:
     std::vector<std::string> calls;
 };
 
-// Counts the events an object sends.
-class EventCounter : public IZubWatcher
-{
-public:
-    void vw_process_event(ZubWatcherBase*, const ZubWatcherEvent& event) override
-    {
-        events.push_back(event.get_id());
-    }
-    std::vector<int> events;
-    ZubWatcherBase link{this};
-};
-
 std::string url_path(const ZPUrlPtr& url)
 {
     return url ? str8(url->get_path()) : "(none)";

@@ -85,19 +85,6 @@ SFolderItemComparisonState compared(const SFolderItemDiffStatus& item, const std
     return state;
 }
 
-// Counts the events a watchable sends.
-class EventCounter : public IZubWatcher
-{
-public:
-    void vw_process_event(ZubWatcherBase*, const ZubWatcherEvent& event) override
-    {
-        events.push_back(event.get_id());
-    }
-    int count(int id) const { return int(std::count(events.begin(), events.end(), id)); }
-    std::vector<int> events;
-    ZubWatcherBase link{this};
-};
-
 class FolderStatistics : public FoldersDocument
 {
 public:
