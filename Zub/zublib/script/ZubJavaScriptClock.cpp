@@ -4,6 +4,7 @@
 #include "Zub/zublib/core/ZubErrorDescriptionSaver.h"
 #include "Zub/zublib/script/SZubJavaScriptEnvironment.h"
 #include "Zub/zublib/script/ZubInterpretHeap.h"
+#include "Zub/zublib/script/ZubInterpretObject.h"
 #include "Zub/zublib/script/ZubInterpretNativeFunction.h"
 #include "Zub/zublib/script/ZubInterpreter.h"
 #include "Zub/zublib/script/ZubJavaScriptFunction.h"
@@ -86,6 +87,25 @@ const ZubInterpreter::SClassDesc& ZubJavaScriptClock::class_description()
         zub_static_str("System.Clock"), zub_static_str(""), wxCLASSINFO(ZubInterpretObject), clock_functions,
         std::uint32_t(std::size(clock_functions))};
     return description;
+}
+
+RuntimeError ZubJavaScriptClock::install(SZubJavaScriptEnvironment& environment, ZubInterpretObject* owner,
+                                         ZubTimeEventSource::Clock now, ZubJavaScriptClock** made)
+{
+    if (const RuntimeError error = environment.register_classes(&class_description(), 1))
+        return error;
+    auto* clock = new ZubJavaScriptClock(std::move(now));
+    environment.heap->add_object(clock);
+    clock->attach(environment);
+    ZubIGCVariant value(&environment.stack);
+    value.value.set_object(clock);
+    const ZubVariant prototype = environment.get_global(ZubDescStr(wxString("System.Clock")));
+    ZubScriptableObject* prototype_object = nullptr;
+    if (prototype.as_object(prototype_object))
+        (void)clock->set_prototype(environment.stack, prototype);
+    if (made != nullptr)
+        *made = clock;
+    return ZubInterpretObject::define(owner, SZubSOI::named("Clock"), value.value, true, true, true);
 }
 
 void ZubJavaScriptClock::attach(SZubJavaScriptEnvironment& environment)

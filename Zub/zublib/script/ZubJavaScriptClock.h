@@ -13,6 +13,7 @@
 #include <vector>
 
 struct SZubJavaScriptEnvironment;
+class ZubInterpretObject;
 
 class ZubJavaScriptClock : public ZubPrototypedScriptableObject, public ZubTimeEventHandler
 {
@@ -41,6 +42,12 @@ public:
 
     // The class "System.Clock" with its four functions (empty parent).
     static const ZubInterpreter::SClassDesc& class_description();
+    // Registers the class, makes a clock on the environment's heap attached to it and
+    // defines it as `owner`'s member "Clock" (not enumerable, not deletable, read-only); the
+    // first failing step's code. `made`, when given, receives the clock.
+    static RuntimeError install(SZubJavaScriptEnvironment& environment, ZubInterpretObject* owner,
+                                ZubTimeEventSource::Clock now = ZubTimeEventSource::Clock(),
+                                ZubJavaScriptClock** made = nullptr);
 
     // Adds a timer of `kind`; the identifier. `code` is callable or a text.
     std::int32_t add_timer(std::int32_t kind, const ZubVariant& code, std::uint32_t delay);

@@ -986,8 +986,6 @@ RuntimeError install_windows_module(SZubJavaScriptEnvironment& environment)
     const SClassDesc* widget_classes = ZubJavaScriptWidget::class_descriptions(widget_class_count);
     if (const RuntimeError error = environment.register_classes(widget_classes, widget_class_count))
         return error;
-    if (const RuntimeError error = environment.register_classes(&ZubJavaScriptClock::class_description(), 1))
-        return error;
     const RuntimeError status = environment.define_objects(
         window_objects, std::uint32_t(std::size(window_objects)), windows, nullptr);
     ZubVariant constructor_value;
@@ -998,15 +996,5 @@ RuntimeError install_windows_module(SZubJavaScriptEnvironment& environment)
         constructor->attach(environment);
     if (status != 0)
         return status;
-    auto* clock = new ZubJavaScriptClock;
-    environment.heap->add_object(clock);
-    clock->attach(environment);
-    ZubIGCVariant clock_value(&environment.stack);
-    clock_value.value.set_object(clock);
-    ZubVariant prototype = environment.get_global(text_of("System.Clock"));
-    ZubScriptableObject* prototype_object = nullptr;
-    if (prototype.as_object(prototype_object))
-        (void)clock->set_prototype(environment.stack, prototype);
-    return ZubInterpretObject::define(system, SZubSOI::named("Clock"), clock_value.value, true,
-                                      true, true);
+    return ZubJavaScriptClock::install(environment, system);
 }

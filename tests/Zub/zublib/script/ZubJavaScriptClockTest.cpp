@@ -70,14 +70,7 @@ protected:
         auto* global = dynamic_cast<ZubInterpretObject*>(env.get_global_object());
         ASSERT_NE(global, nullptr);
         env.register_module(clock_test_module(), global);
-        ASSERT_EQ(env.register_classes(&ZubJavaScriptClock::class_description(), 1), 0);
-        clock = new ZubJavaScriptClock(std::move(now));
-        env.heap->add_object(clock);
-        clock->attach(env);
-        (void)clock->set_prototype(env.stack, env.get_global(ZubDescStr(wxString("System.Clock"))));
-        ZubVariant value;
-        value.set_object(clock);
-        ASSERT_EQ(ZubInterpretObject::define(global, SZubSOI::named("Clock"), value, true, true, true), 0);
+        ASSERT_EQ(ZubJavaScriptClock::install(env, global, std::move(now), &clock), 0);
         env.ui_provider = &SZubJavaScriptEnvironment::get_ui_from_data;
         env.ui_data = static_cast<IZubScriptUserInterface*>(&ui);
     }
@@ -196,14 +189,7 @@ TEST(ClockLoop, RealTimerInAConsoleEventLoop)
     auto* global = dynamic_cast<ZubInterpretObject*>(env.get_global_object());
     ASSERT_NE(global, nullptr);
     env.register_module(clock_test_module(), global);
-    ASSERT_EQ(env.register_classes(&ZubJavaScriptClock::class_description(), 1), 0);
-    auto* clock = new ZubJavaScriptClock;
-    env.heap->add_object(clock);
-    clock->attach(env);
-    (void)clock->set_prototype(env.stack, env.get_global(ZubDescStr(wxString("System.Clock"))));
-    ZubVariant value;
-    value.set_object(clock);
-    ASSERT_EQ(ZubInterpretObject::define(global, SZubSOI::named("Clock"), value, true, true, true), 0);
+    ASSERT_EQ(ZubJavaScriptClock::install(env, global), 0);
     host.run("var fired = false, runs = 0;"
              "Clock.setTimeout(function () { fired = true; }, 10);"
              "var id = Clock.setInterval(function () { if (++runs >= 3 && fired) { Clock.clearInterval(id); quit(); } }, 5);"
