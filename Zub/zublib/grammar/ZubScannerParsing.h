@@ -150,6 +150,14 @@ public:
 
     std::uint32_t active_parsers() const { return std::uint32_t(m_parsers.size()); }
     std::uint32_t history_size() const { return m_history.nb_elem(); }
+    // Tokens read backwards so far by the reverse automaton and the reparse-point walks.
+    std::uint64_t walked_tokens() const { return m_walked; }
+
+    // Steps the reparse-point walks may take, at first and per token remembered: a walk that
+    // would go beyond them is cut short and finds nothing, so that no text makes the walks
+    // quadratic (ordinary walks are a few tokens long).
+    static constexpr std::uint64_t k_walk_allowance = 1u << 16;
+    static constexpr std::uint64_t k_walk_steps_per_token = 64;
 
 private:
     struct SAutomatonRunner
@@ -172,8 +180,10 @@ private:
     bool feed_parser(std::list<SParserWithScopes>::iterator parser, const SPositionedToken& token);
     void report_parser(std::list<SParserWithScopes>::iterator parser);
     void start_parsers(const SPositionedToken& token);
-    void start_from_pivot();
-    void start_from_reparse_point();
+    void start_from_pivot(std::int32_t token);
+    void start_from_reparse_point(std::int32_t token);
+    // The history's oldest `count` tokens go.
+    void forget_oldest(std::uint32_t count);
     // A new parser over the main tables fed history[from, count), oldest first.
     void start_parser(std::uint32_t from);
     void deduce_scopes(SParserWithScopes& target, const GLRParser::Node* top, std::int32_t rule,
@@ -187,6 +197,10 @@ private:
     std::unique_ptr<UserInterfaceRenamer> m_renamer;
     GapStorage<SPositionedToken> m_history;
     bool m_keep_history = false;
+    // The history's oldest token is the text's first.
+    bool m_history_from_text_start = false;
+    std::uint64_t m_walk_credit = k_walk_allowance;
+    std::uint64_t m_walked = 0;
     SAutomatonRunner m_pivot;
     SAutomatonRunner m_start;
     SAutomatonRunner m_reverse;
