@@ -268,7 +268,7 @@ void ParsingState::start_from_pivot(std::int32_t token)
     // last stopped: they end with a match of the pivot expression, and the walk that finds
     // its start never reads further back. They are not needed once the automaton stopped.
     const bool since_stop = m_backtrack >= 0 && m_reverse.tables;
-    if (accepted >= 0)
+    if (accepted >= 0 && m_parsers.size() < k_maximum_parsers)
     {
         std::int64_t count = 0;
         if (m_backtrack < -1)
@@ -315,7 +315,7 @@ void ParsingState::start_from_reparse_point(std::int32_t token)
     if (!m_pivot.take(token, pivot))
         return;
     m_pivot.reset();
-    if (pivot < 0 || std::uint32_t(pivot) >= m_tables.per_pivot_count)
+    if (pivot < 0 || std::uint32_t(pivot) >= m_tables.per_pivot_count || m_parsers.size() >= k_maximum_parsers)
         return;
     // The pivot's parser reads the history backwards while it takes tokens; the walk proves
     // a reparse point when the parser then stands accepted on a single head, which it reaches

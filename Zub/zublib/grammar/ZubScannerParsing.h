@@ -117,6 +117,10 @@ struct SScanOptions
 
 // Parsers run with at most this many heads.
 inline constexpr std::uint32_t k_maximum_heads = 256;
+// At most this many parsers run at once: a pivot found while they all run starts none, as a
+// fork beyond the heads' maximum is dropped, so that pivots looked for while parsers run
+// cannot make the scan quadratic.
+inline constexpr std::uint32_t k_maximum_parsers = 64;
 
 class ParsingState : public ZubContinuation, private LexicalAnalysis::MultiStateParser::Dump
 {
@@ -157,7 +161,7 @@ public:
     // would go beyond them is cut short and finds nothing, so that no text makes the walks
     // quadratic (ordinary walks are a few tokens long).
     static constexpr std::uint64_t k_walk_allowance = 1u << 16;
-    static constexpr std::uint64_t k_walk_steps_per_token = 64;
+    static constexpr std::uint64_t k_walk_steps_per_token = 16;
 
 private:
     struct SAutomatonRunner

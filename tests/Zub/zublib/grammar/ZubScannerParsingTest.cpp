@@ -284,6 +284,25 @@ TEST(ZubScannerParsing, WalksBackStayLinearInTheText)
     }
 }
 
+TEST(ZubScannerParsing, PivotsFoundWhileTheMostParsersRunStartNone)
+{
+    // Each ";" starts a parser that takes the rest of the text.
+    Toy toy([](S::SLogicalDescription& d) {
+        d.scan_mode = 2;
+        d.pivot_expression = ch(6);
+    });
+    toy.tables.always_look_for_pivots = true;
+    std::string text;
+    for (int i = 0; i < 300; ++i)
+        text += "a ; ";
+    const Lines lines = scan_lines(toy.tables, text);
+    EXPECT_EQ(P::k_maximum_parsers, std::count(lines.begin(), lines.end(), "started"));
+    // The first one started at the first ";" and saw the 299 items after it.
+    ASSERT_LT(300u, lines.size());
+    EXPECT_EQ("scope 1 3 4", lines[1]);
+    EXPECT_EQ("finished", lines[300]);
+}
+
 TEST(ZubScannerParsing, RenamerSeesTheElementsBeforeTheLexerObserver)
 {
     struct Elements : L::MultiStateParser::Dump
