@@ -226,6 +226,27 @@ TEST(ZubScannerParsing, ModeBAtTheTextsStartOffersTheWalkerTheEndOfItsInput)
     EXPECT_EQ(Lines{}, scan_lines(b.toy.tables, "{ b ; }"));
 }
 
+// Mode B from a stored description: the toy's description given a pivot automaton on "{" and
+// the generator's tables of "R: t4 t1" (the phrase "k {" read backwards), written and read back.
+TEST(ZubScannerParsing, ModeBFromAStoredDescription)
+{
+    Toy toy([](S::SLogicalDescription&) {});
+    A::TableGenerator::generate_tables(cat(ch(4), accept(R::nk_accept_immediate, 0)), R::k_alphabet_full,
+                                       toy.executable.pivot_automaton);
+    toy.executable.per_pivot.emplace_back();
+    parser_test::build(grammar_test::make_grammar("R: t4 t1"), toy.executable.per_pivot.back(), false, 0);
+    S::SExecutableDescription stored;
+    ASSERT_EQ(0, read(write(toy.executable, true), true, stored));
+    std::vector<Zub::Compiler::LALR::SParserInitialization::SDescriptor> pivots;
+    const P::SParsingTables tables = P::view_of(stored, pivots);
+    ASSERT_TRUE(tables.pivot_automaton);
+    ASSERT_FALSE(tables.start_automaton);
+    EXPECT_EQ((Lines{"started", "scope 1 7 4", "scope 1 3 10", "scope 2 7 4", "finished"}),
+              scan_lines(tables, "q ; k { b ; }"));
+    EXPECT_EQ((Lines{"started", "scope 1 3 4", "scope 1 0 9", "scope 2 3 4", "finished"}),
+              scan_lines(tables, "k { b ; }"));
+}
+
 // Walkers that take every token they are given and never accept: each pivot would read the
 // whole history back.
 TEST(ZubScannerParsing, WalksBackStayLinearInTheText)
