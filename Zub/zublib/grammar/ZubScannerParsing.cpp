@@ -321,7 +321,7 @@ void ParsingState::start_from_reparse_point(std::int32_t token)
     // a reparse point when the parser then stands accepted on a single head, which it reaches
     // while refusing the first token older than the phrase, or, once the walk reached the
     // text's first token, when it is offered the end of its input there.
-    GLRParser walker;
+    GLRParser& walker = m_walker;
     walker.setup(m_tables.per_pivot[pivot], k_maximum_heads);
     GLRParser::DoNothingOnReduction handler{~0ull};
     const auto accepted = [&walker]

@@ -210,6 +210,8 @@ private:
     SAutomatonRunner m_reverse;
     std::int32_t m_backtrack = -1;
     std::list<SParserWithScopes> m_parsers;
+    // The parser of the reparse-point walks, set up again for each.
+    GLRParser m_walker;
     std::uint64_t m_tokens_seen = 0;
     // Empty tokens in a row at one position, beyond which the description is at fault.
     static constexpr std::uint64_t k_stall_allowance = 256;
