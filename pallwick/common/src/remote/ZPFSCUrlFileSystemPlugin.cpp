@@ -1,14 +1,12 @@
 // The remote-site plug-in: recognition of remote texts, the open-URL entry, the options
-// under "curl", the sites and the hand-over of jobs; libcurl's global set-up.
+// under "curl", the sites and the hand-over of jobs; the transfer library's global set-up.
 #include "pallwick/common/src/remote/ZPFSCUrlFileSystemPlugin.h"
 
 #include "Zub/zublib/core/ZubTranslate.h"
 #include "pallwick/common/src/config/ZPConfig.h"
 #include "pallwick/common/src/remote/ZPFSCUrlFileSystem.h"
+#include "pallwick/common/src/remote/ZPFSCUrlTransferLibrary.h"
 #include "pallwick/common/src/services/NQUserInterface.h"
-
-#include <curlpp/Exception.hpp>
-#include <curlpp/cURLpp.hpp>
 
 #include <algorithm>
 #include <cctype>
@@ -91,16 +89,6 @@ ZPFSCUrlFileSystemPlugin::SDialogHooks& ZPFSCUrlFileSystemPlugin::dialog_hooks()
 ZPFSCUrlFileSystemPlugin::ZPFSCUrlFileSystemPlugin() : m_options(new ZPFSCUrlRemoteSiteOptions())
 {
     add_ref();
-    // Not thread-safe: runs once, on the thread that makes the plug-ins. A failure shows
-    // later, in the transfers that need what could not be set up.
-    try
-    {
-        curlpp::initialize(CURL_GLOBAL_ALL);
-        m_curl_initialized = true;
-    }
-    catch (const curlpp::RuntimeError&)
-    {
-    }
 }
 
 ZPFSCUrlFileSystemPlugin::~ZPFSCUrlFileSystemPlugin()
@@ -109,8 +97,8 @@ ZPFSCUrlFileSystemPlugin::~ZPFSCUrlFileSystemPlugin()
     ZPFSCUrlFileSystemPlugin* self = this;
     instance.compare_exchange_strong(self, nullptr);
     SRemoteSiteDefinition::set_passive_mode_source(nullptr);
-    if (m_curl_initialized)
-        curlpp::terminate();
+    if (m_transfer_library)
+        m_transfer_library->terminate();
 }
 
 IZPDCFileSystemPlugin* ZPFSCUrlFileSystemPlugin::get_instance(ZPVindleApp* app)
@@ -269,7 +257,30 @@ ZubSmartPtr<ZPFSCUrlFileSystem> ZPFSCUrlFileSystemPlugin::create_site()
 int ZPFSCUrlFileSystemPlugin::start_working_thread()
 {
     Guard guard(m_lock);
-    return m_threading_disabled ? int(ZubError(1004)) : 0;
+    if (m_threading_disabled)
+        return ZubError(1004);
+    set_transfer_library_up();
+    return 0;
+}
+
+void ZPFSCUrlFileSystemPlugin::set_transfer_library_up()
+{
+    // Once, before the first transfer rather than when the plug-in is made: most runs make
+    // it and never transfer, and loading the library costs more than the rest of their
+    // start. A failure shows in the transfers that need what could not be set up.
+    if (m_transfer_library_tried)
+        return;
+    m_transfer_library_tried = true;
+    std::string error;
+    const SZPTransferLibrary* library = fnTransferLibrary(error);
+    if (library != nullptr && library->initialize())
+        m_transfer_library = library;
+}
+
+bool ZPFSCUrlFileSystemPlugin::transfer_library_ready() const
+{
+    Guard guard(m_lock);
+    return m_transfer_library != nullptr;
 }
 
 int ZPFSCUrlFileSystemPlugin::submit_job(const ZubSmartPtr<Job>& job)

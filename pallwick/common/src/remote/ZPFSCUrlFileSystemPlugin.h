@@ -1,6 +1,7 @@
 // ZPFSCUrlFileSystemPlugin: the remote-site plug-in, which takes "ftp://", "ftps://",
 // "http://", "https://" and "sftp://" texts, owns the sites, the jobs handed over and the
-// options stored under "curl", and sets libcurl up once for the process; its job record
+// options stored under "curl", and sets the transfer library (libcurl) up before its first
+// job; its job record
 // `Job` and the hooks through which the site dialogs plug in.
 #pragma once
 
@@ -20,6 +21,7 @@
 class NQUILog;
 class ZPApp;
 class ZPFSCUrlFileSystem;
+struct SZPTransferLibrary;
 
 // The kinds of remote jobs (10 is not used).
 enum EJobKind : int
@@ -117,8 +119,11 @@ public:
     int submit_job(const ZubSmartPtr<Job>& job);
     // `submit_job`, then the wait with the user interface as breaker (no limit).
     int submit_job_and_wait(const ZubSmartPtr<Job>& job, NQUserInterface* ui);
-    // 0, or 1004 once threading is disabled.
+    // 0, or 1004 once threading is disabled. The first call sets the transfer library up
+    // (`fnTransferLibrary`), which the working thread's transfers need.
     int start_working_thread();
+    // Whether the transfer library is set up.
+    bool transfer_library_ready() const;
 
     const ZPFSCUrlRemoteSiteOptions& options() const { return *m_options; }
     // The running application, when the registry was given one.
@@ -140,5 +145,9 @@ private:
     CZUBList<ZubSmartPtr<ZPFSCUrlFileSystem>> m_sites;
     CZUBList<ZubSmartPtr<Job>> m_pending;
     ZubSmartPtr<ZPFSCUrlRemoteSiteOptions> m_options;
-    bool m_curl_initialized = false;
+    // Set up by the first `start_working_thread`; null until then or when that failed.
+    const SZPTransferLibrary* m_transfer_library = nullptr;
+    bool m_transfer_library_tried = false;
+
+    void set_transfer_library_up();
 };

@@ -1,5 +1,6 @@
 // Output and report modes of the command line, the command-line document, and the wiring
 // of the program's command-line processing.
+#include "pallwick/vindle/src/app/ZPVindleModules.h"
 #include "pallwick/vindle/src/app/ZPVindleOptionProcessing.h"
 #include "pallwick/vindle/src/app/ZPVindleOptionSupport.h"
 #include "pallwick/vindle/src/desktop/ZPVindleShellExtensions.h"
@@ -7,6 +8,7 @@
 #include "Zub/zublib/core/ZubTranslate.h"
 #include "Zub/zublib/script/SZubJavaScriptEnvironment.h"
 #include "pallwick/common/src/remote/ZPFSCUrlFileSystemPlugin.h"
+#include "pallwick/common/src/remote/ZPFSCUrlTransferLibrary.h"
 #include "pallwick/common/src/vfs/IZPDCFileSystem.h"
 #include "pallwick/common/src/vfs/ZPSpecialFsPlugin.h"
 #include "pallwick/common/src/vfs/local/FileSystemDataCollector.h"
@@ -423,6 +425,8 @@ void fnInstallCommandLineProcessing()
     factories.destroy[0] = &fnDestroyLocalFileSystemPlugin;
     factories.factory[1] = &ZPFSCUrlFileSystemPlugin::get_instance;
     factories.destroy[1] = &ZPFSCUrlFileSystemPlugin::destroy_instance;
+    // The transfer library comes with the remote module, which only runs that transfer load.
+    fnSetTransferLibraryProvider(&fnRemoteModuleTransferLibrary);
     factories.factory[3] = &fnSpecialFsPluginFactory;
     factories.destroy[3] = &fnDestroySpecialFsPlugin;
     fnSetStandardStreamUrlHook([](bool is_input) {

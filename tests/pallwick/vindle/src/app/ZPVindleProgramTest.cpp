@@ -273,8 +273,10 @@ TEST(ZPVindleProgramTest, ConsoleRunsLoadNoGuiLibraryAndStartNoProgram)
                                    "libwayland", "libcairo", "libatk", "libepoxy", "libwx_gtk",
                                    "vindle-gui"};
     // Nor the libraries start-up does without: ICU, loaded at the first Unicode
-    // normalisation, and Boost's shared Regex (linked in) with the ICU libraries it needs.
-    const char* deferred_libraries[] = {"libicu", "libboost_regex"};
+    // normalisation, Boost's shared Regex (linked in) with the ICU libraries it needs, and
+    // the transfer library, which the remote module brings to the first remote job.
+    const char* deferred_libraries[] = {"libicu", "libboost_regex", "vindle-remote", "libcurl",
+                                        "libssl", "libgnutls"};
     for (const Row& row : rows) {
         vindle_test::TempDir home;
         const STracedRun traced = run_traced(home.path, row.args);
@@ -603,9 +605,15 @@ TEST(ZPVindleProgramTest, HelpSettingsRoundTripThroughRunsWithAndWithoutWindows)
 TEST(ZPVindleProgramTest, RemoteArgumentsFailAtOnceWithoutTransfers)
 {
     vindle_test::TempDir files;
+    vindle_test::TempDir home;
     std::ofstream(files.file("b.txt")) << "one\n";
-    const SRun run = run_program("timeout 60 " VINDLE_PATH,
-                                 "--cli -u ftp://127.0.0.1:9/a.txt " + files.file("b.txt"));
+    const SRun run = run_program_in(home.path, "timeout 60 " VINDLE_PATH,
+                                    "--cli -u ftp://127.0.0.1:9/a.txt " + files.file("b.txt"),
+                                    "LD_DEBUG=files LD_DEBUG_OUTPUT=" + home.path + "/ld");
     EXPECT_EQ(255, run.status) << run.err;
     EXPECT_NE(std::string::npos, run.err.find("The functionality is not supported")) << run.err;
+    // The job set the transfer library up first: the remote module and libcurl are loaded.
+    const std::string loaded = loader_report(home.path);
+    EXPECT_NE(std::string::npos, loaded.find("vindle-remote.so")) << loaded;
+    EXPECT_NE(std::string::npos, loaded.find("libcurl.so")) << loaded;
 }
