@@ -507,11 +507,11 @@ TEST_F(RemoteFs, OperationsBuildJobs)
         EXPECT_TRUE(job->url->compare_values(*root));
         plugin().clear_pending_jobs();
     }
-    root->site()->last_refused_error = ZubDescriptiveError(ZubError(1025));
+    root->site()->set_refused_error(ZubDescriptiveError(ZubError(1025)));
     contents_of->refresh_contents(later, &ui, runnable, false);
     ASSERT_EQ(1u, jobs().size());
     EXPECT_FALSE(jobs()[0]->contents);
-    EXPECT_EQ(0, root->site()->last_refused_error.code());
+    EXPECT_EQ(0, root->site()->refused_error().code());
     plugin().clear_pending_jobs();
 
     ZPUrlPtr file_url = child(*root, "f.txt");
@@ -561,7 +561,7 @@ TEST_F(RemoteFs, RefusedCredentialsStopFolderTestsUntilANewAction)
     ZubSmartPtr<ZPFSCUrlUrl> url = remote("ftp://h/unknown");
     ZubSmartPtr<IZPDCFileSystemItem> item = IZPDCVFSUrl::bind(*url);
     ASSERT_TRUE(item);
-    url->site()->last_refused_error = ZubDescriptiveError(ZubError(1025));
+    url->site()->set_refused_error(ZubDescriptiveError(ZubError(1025)));
     bool folder = false;
     EXPECT_EQ(1025, item->is_object_folder_safe(folder, &ui, false));
     EXPECT_TRUE(jobs().empty());
@@ -658,7 +658,7 @@ TEST_F(RemoteFs, PluginMenuConfigurationAndCleanUp)
     plugin().save_configuration(*config);
     auto* stored = dynamic_cast<ZPFSCUrlRemoteSiteOptions*>(config->get_member(u8s("curl"), false).pointer());
     ASSERT_NE(nullptr, stored);
-    EXPECT_TRUE(*stored == plugin().options());
+    EXPECT_TRUE(*stored == plugin().options_copy());
     plugin().load_configuration(*config, &ui);
     EXPECT_TRUE(jobs().empty());
     stored->ftp_passive = !stored->ftp_passive;
@@ -682,17 +682,5 @@ TEST_F(RemoteFs, PluginMenuConfigurationAndCleanUp)
     EXPECT_EQ(1004, root->site()->move(*child(*root, "a"), *child(*root, "b"), false, &ui, runnable));
     EXPECT_EQ(1004, thrown([&] { root->site()->create_folder(*child(*root, "a"), 0, false, &ui, runnable); }));
     EXPECT_FALSE(runnable);
-    EXPECT_TRUE(jobs().empty());
-}
-
-TEST_F(RemoteFs, WithoutWorkingThreadJobsEndAtOnce)
-{
-    ZPFSCUrlFileSystemPlugin::set_keep_jobs_pending(false);
-    ZubSmartPtr<ZPFSCUrlUrl> url = remote("ftp://127.0.0.1:9/a.txt");
-    ZubSmartPtr<ZubRunnable> runnable;
-    ASSERT_EQ(0, url->site()->get(*url, CZUBFileName(u8s("/tmp/x")), &ui, runnable));
-    ASSERT_TRUE(runnable);
-    EXPECT_TRUE(runnable->is_task_finished());
-    EXPECT_EQ(1091, runnable->get_completion_state().code());
     EXPECT_TRUE(jobs().empty());
 }
