@@ -33,7 +33,7 @@ from pyftpdlib.handlers import FTPHandler, ThrottledDTPHandler
 from pyftpdlib.servers import FTPServer
 
 port, root, user, password, log_path, events_path = sys.argv[1:7]
-throttle, cut_after, cuts, stall_after, lifetime = (int(v) for v in sys.argv[7:12])
+throttle, cut_after, cuts, stall_after, lifetime, read_pause = (int(v) for v in sys.argv[7:13])
 logging.basicConfig(filename=log_path, level=logging.DEBUG, format="%(asctime)s %(message)s")
 events = open(events_path, "a", buffering=1)
 state = {"active": 0, "cuts": cuts}
@@ -47,6 +47,12 @@ class Data(ThrottledDTPHandler):
         events.write("open %.3f %d\n" % (time.time(), state["active"]))
         self._counted = True
         self._stalled = False
+    def handle_read(self):
+        super().handle_read()
+        if read_pause and self.file_obj is not None and not self.file_obj.closed:
+            self.file_obj.flush()
+            time.sleep(read_pause / 1000.0)
+    handle_read_event = handle_read  # the base binds its own handle_read to the event
     def send(self, data):
         if self._stalled:
             return 0
@@ -259,7 +265,8 @@ std::string PyftpdServer::start()
         if (process.start({"/usr/bin/python3", script, std::to_string(port), root, o.user,
                            o.password, log_path, events_path, std::to_string(o.throttle),
                            std::to_string(o.cut_after), std::to_string(o.cuts),
-                           std::to_string(o.stall_after), std::to_string(o.lifetime)},
+                           std::to_string(o.stall_after), std::to_string(o.lifetime),
+                           std::to_string(o.read_pause_ms)},
                           port, dir.path + "/pyftpd.out"))
             return "";
         return "pyftpdlib did not start: " + read_file(dir.path + "/pyftpd.out");

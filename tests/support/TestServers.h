@@ -55,7 +55,7 @@ struct VsftpdServer
 };
 
 // pyftpdlib with Debian's python3: one user with a password, the data channel optionally
-// throttled, cut or stalled; one line per data channel opened and closed in `events_path`
+// throttled, cut, stalled or slowed on uploads (the pause stops the whole server); one line per data channel opened and closed in `events_path`
 // ("open <seconds> <active channels>", "close <seconds>"), the protocol in `log_path`.
 struct PyftpdServer
 {
@@ -68,6 +68,7 @@ struct PyftpdServer
         int cuts = 0;        // how many downloads are cut (-1 every one)
         long stall_after = 0; // downloads: sending stops (socket open) after these bytes
         int lifetime = 600;  // the server ends after this many seconds
+        int read_pause_ms = 0; // uploads: a pause after each chunk stored, flushed first
     };
     TempDir dir;
     std::string root;

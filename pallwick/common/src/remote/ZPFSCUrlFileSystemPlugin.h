@@ -252,6 +252,8 @@ private:
     // Completes a transfer job: its local file closed, a failed upload's hidden name removed.
     void complete_transfer(Job& job, const ZubDescriptiveError& outcome);
     void release_handle(ZPFSCUrlFileSystem& site, Job& job);
+    // Records what a transfer learnt about the job's item in its site's cache.
+    static void update_cached_item(Job& job, bool deleted, bool folder, double size);
 
     mutable ZubCriticalSection m_lock;
     bool m_threading_disabled = false;

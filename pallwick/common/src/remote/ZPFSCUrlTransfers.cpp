@@ -363,12 +363,17 @@ void ZPFSCUrlFileSystemPlugin::on_transfer_done(curlpp::Multi& multi, curlpp::Ea
     const int reconnections = site.reconnection_count;
     long response_code = 0;
     curl_easy_getinfo(easy->getHandle(), CURLINFO_RESPONSE_CODE, &response_code);
-    for (auto it = site.running_jobs.Begin(); it != site.running_jobs.End(); ++it)
-        if (it->pointer() == job.pointer())
-        {
-            site.running_jobs.remove_node(it.node());
-            break;
-        }
+    {
+        // The site list's clean-up reads the running lists under the lock.
+        ZubLocker locker(&m_lock);
+        (void)locker.lock(-1, 0);
+        for (auto it = site.running_jobs.Begin(); it != site.running_jobs.End(); ++it)
+            if (it->pointer() == job.pointer())
+            {
+                site.running_jobs.remove_node(it.node());
+                break;
+            }
+    }
     multi.remove(easy);
     --running;
     if (curl_code == CURLE_OK)
@@ -377,6 +382,8 @@ void ZPFSCUrlFileSystemPlugin::on_transfer_done(curlpp::Multi& multi, curlpp::Ea
         complete_transfer(*job, zp_curl_failure(curl_code, *job->url));
     if (!site.reconnect_pending && site.reconnection_count == reconnections)
         site.reconnection_count = 0;
+    ZubLocker locker(&m_lock);
+    (void)locker.lock(-1, 0);
     release_handle(site, *job);
 }
 
@@ -392,25 +399,44 @@ void ZPFSCUrlFileSystemPlugin::on_transfer_success(Job& job)
             position = 0;
         // The hidden name is now the target: only the target is news to the cache.
         job.upload_temporary_name = ZubDescStr();
-        Record record;
-        record.path = job.url->get_path().GetName(true);
-        record.flags = Record::present_path | Record::present_deleted | Record::present_folder
-                       | Record::present_size;
-        record.size = double(position);
-        ZPUrlPtr parent;
-        if (IZPDCVFSUrl::get_parent_url(*job.url, parent) < 1000 && parent)
-            job.site->signal_system_event(*parent, true, record, true, false);
-        ZubError::clear_thread_description();
+        update_cached_item(job, false, false, double(position));
         complete_transfer(job, ZubDescriptiveError());
         break;
     }
     case job_download:
         complete_transfer(job, ZubDescriptiveError());
         break;
+    case job_remove_file:
+        if (!job.best_effort)
+            update_cached_item(job, true, false, -1.0);
+        job.finish(ZubDescriptiveError());
+        break;
     default:
         job.finish(ZubDescriptiveError());
         break;
     }
+}
+
+void ZPFSCUrlFileSystemPlugin::update_cached_item(Job& job, bool deleted, bool folder, double size)
+{
+    Record record;
+    record.path = job.url->get_path().GetName(true);
+    record.flags = Record::present_path | Record::present_deleted;
+    record.deleted = deleted;
+    if (!deleted)
+    {
+        record.flags |= Record::present_folder;
+        record.is_folder = folder;
+        if (!folder && size >= 0)
+        {
+            record.flags |= Record::present_size;
+            record.size = size;
+        }
+    }
+    ZPUrlPtr parent;
+    if (IZPDCVFSUrl::get_parent_url(*job.url, parent) < 1000 && parent)
+        job.site->signal_system_event(*parent, true, record, true, folder && job.kind == job_create_folder);
+    ZubError::clear_thread_description();
 }
 
 void ZPFSCUrlFileSystemPlugin::complete_transfer(Job& job, const ZubDescriptiveError& outcome)

@@ -16,6 +16,7 @@
 #include <curlpp/Exception.hpp>
 #include <curlpp/Multi.hpp>
 
+#include <mutex>
 #include <sys/select.h>
 #include <wx/utils.h>
 
@@ -23,10 +24,14 @@ using Job = ZPFSCUrlFileSystemPlugin::Job;
 
 namespace
 {
-std::function<void(Job&)>& serve_hook()
+// The test seam called before each start; set from the test's thread.
+std::mutex serve_hook_lock;
+std::function<void(Job&)> serve_hook;
+
+std::function<void(Job&)> current_serve_hook()
 {
-    static std::function<void(Job&)> hook;
-    return hook;
+    std::lock_guard<std::mutex> held(serve_hook_lock);
+    return serve_hook;
 }
 
 // The main thread wakes and its waiters poll their jobs again.
@@ -237,7 +242,8 @@ bool Job::is_task_finished() const
 
 void ZPFSCUrlFileSystemPlugin::set_serve_hook(std::function<void(Job&)> hook)
 {
-    serve_hook() = std::move(hook);
+    std::lock_guard<std::mutex> held(serve_hook_lock);
+    serve_hook = std::move(hook);
 }
 
 std::int32_t ZPFSCUrlFileSystemPlugin::run_loop(WorkingThread& thread)
@@ -391,8 +397,8 @@ bool ZPFSCUrlFileSystemPlugin::schedule_jobs(curlpp::Multi& multi, int& running)
         int code = 0;
         try
         {
-            if (serve_hook())
-                serve_hook()(*job);
+            if (const std::function<void(Job&)> hook = current_serve_hook())
+                hook(*job);
             code = service_job(multi, *site, job, running);
             if (code >= 1000)
                 complete_transfer(*job, ZubDescriptiveError(ZubError(code)));

@@ -290,13 +290,13 @@ TEST_F(RemoteTransfers, WholeFilesComeBackByteIdenticalFromBothServers)
         ASSERT_TRUE(out);
         ASSERT_LT(out->WriteExactly(bytes.data(), bytes.size()).code(), 1000);
         ASSERT_EQ(0, out->Close().code());
-        EXPECT_EQ(bytes, read_file(server.served + "/stream.bin"));
+        EXPECT_TRUE(bytes == read_file(server.served + "/stream.bin"));
         ZubSmartPtr<IZPDCFileSystemItem> item = IZPDCVFSUrl::bind(*url);
         ASSERT_TRUE(item && item->get_file_interface());
         ZubSmartPtr<IZPDCFileStream> in = item->get_file_interface()->open(kRead | kOpenExisting, &cli, nullptr);
         std::string read(bytes.size(), '\0');
         ASSERT_LT(in->ReadExactly(read.data(), read.size()).code(), 1000);
-        EXPECT_EQ(bytes, read);
+        EXPECT_TRUE(bytes == read);
         (void)in->Close();
     }
 }
@@ -338,7 +338,7 @@ TEST_F(RemoteTransfers, NamesThatNeedEscapingReachTheirOwnFiles)
 TEST_F(RemoteTransfers, UploadsOverAFileGoThroughAHiddenName)
 {
     PyftpdServer pyftpd;
-    pyftpd.options.throttle = 256 * 1024;
+    pyftpd.options.read_pause_ms = 40;
     START_OR_SKIP(pyftpd);
     set_options([](ZPFSCUrlRemoteSiteOptions& o) { o.automatic_reconnection_after = -11; });
     const std::string target = pyftpd.root + "/target.bin";
@@ -348,6 +348,7 @@ TEST_F(RemoteTransfers, UploadsOverAFileGoThroughAHiddenName)
     write_file(sent, random_bytes(1 << 20, 2));
     ZubSmartPtr<ZPFSCUrlUrl> url = on_site(*remote(pyftpd.url()), "/target.bin");
 
+    const auto started = std::chrono::steady_clock::now();
     ZubSmartPtr<ZubRunnable> up = start_put(sent, *url);
     std::string hidden;
     long seen = 0;
@@ -362,12 +363,18 @@ TEST_F(RemoteTransfers, UploadsOverAFileGoThroughAHiddenName)
             const long size = file_size(pyftpd.root + "/" + hidden);
             grew = grew || (seen > 0 && size > seen);
             seen = std::max(seen, size);
-            EXPECT_EQ(old_bytes, read_file(target));
+            // While the hidden name is there, the target has its old bytes.
+            const bool old_target = read_file(target) == old_bytes;
+            if (file_size(pyftpd.root + "/" + hidden) >= 0)
+            {
+                EXPECT_TRUE(old_target);
+            }
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     ASSERT_EQ(0, up->get_completion_state().code());
-    EXPECT_TRUE(grew) << hidden;
+    EXPECT_TRUE(grew) << hidden << " after "
+                      << std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     EXPECT_EQ(".target.bin.", hidden.substr(0, 12));
     EXPECT_TRUE(same_files(sent, target));
     EXPECT_EQ(std::vector<std::string>{"target.bin"}, names_in(pyftpd.root));
@@ -383,7 +390,7 @@ TEST_F(RemoteTransfers, UploadsOverAFileGoThroughAHiddenName)
     }));
     pyftpd.process.kill_now();
     EXPECT_GE(wait(up), 1000);
-    EXPECT_EQ(old_bytes, read_file(target));
+    EXPECT_TRUE(old_bytes == read_file(target));
 }
 
 TEST_F(RemoteTransfers, SchedulingLimitsConnectionsPerSiteAndKeepsUploadsApart)
@@ -510,11 +517,20 @@ TEST_F(RemoteTransfers, RefusedCredentialsAskOnlyWithAWindowAndOnce)
     job = start_get(*url, local.path + "/cancelled", &window_ui);
     EXPECT_EQ(1095, wait(job, &window_ui));
     EXPECT_EQ(2, asked);
-    const std::string log_before = pyftpd.log();
+    const auto sessions = [&] {
+        const std::string log = pyftpd.log();
+        std::size_t count = 0;
+        for (std::size_t at = log.find("session opened"); at != std::string::npos;
+             at = log.find("session opened", at + 1))
+            ++count;
+        return count;
+    };
+    const std::size_t sessions_before = sessions();
     ZubSmartPtr<IZPDCFileSystemItem> item = IZPDCVFSUrl::bind(*on_site(*url, "/elsewhere"));
     bool folder = false;
     EXPECT_EQ(1095, item->is_object_folder_safe(folder, &window_ui, true));
-    EXPECT_EQ(log_before, pyftpd.log());
+    std::this_thread::sleep_for(std::chrono::milliseconds(200)); // a connection would be logged by now
+    EXPECT_EQ(sessions_before, sessions());
     url->site()->notify_new_user_volunteer_action();
     EXPECT_NE(1095, item->is_object_folder_safe(folder, &window_ui, true));
 
@@ -544,7 +560,7 @@ TEST_F(RemoteTransfers, CutDownloadsResumeAndReconnectionsAreSpacedAndBounded)
         START_OR_SKIP(once);
         write_file(once.root + "/f.bin", bytes);
         ASSERT_EQ(0, get(*remote(once.url("/f.bin")), local.path + "/once"));
-        EXPECT_EQ(bytes, read_file(local.path + "/once"));
+        EXPECT_TRUE(bytes == read_file(local.path + "/once"));
         const Channels data = channels_of(once.events());
         ASSERT_EQ(2u, data.opened.size());
         EXPECT_LT(data.opened[1] - data.closed[0], 0.5); // handed over again at once
@@ -612,7 +628,7 @@ TEST_F(RemoteTransfers, CancellingNewOptionsAndTheEndOfThreading)
         o.http_proxy = NQUri(u8s("http://127.0.0.1:9/"));
     });
     EXPECT_EQ(0, wait(job));
-    EXPECT_EQ(bytes, read_file(local.path + "/moved"));
+    EXPECT_TRUE(bytes == read_file(local.path + "/moved"));
     EXPECT_EQ(2u, channels_of(pyftpd.events()).opened.size());
 
     plugin().disable_any_threading();
