@@ -89,7 +89,6 @@ public:
         NQUserInterface* user_interface; // not owned, may be null; never read by the thread
         ZubSmartPtr<NQUILog> ui_log;     // taken at the first hand-over
         ZubSmartPtr<NQUILog> transcript;
-        ZubDescriptiveError completion;
         ZubSmartPtr<ZPFSCUrlFileSystem> site;
         ZPUrlPtr url;        // the URL worked on (the target of a move or copy)
         ZPUrlPtr source_url; // the source of a move or copy
@@ -120,6 +119,11 @@ public:
         curl_slist* commands = nullptr;
 
     private:
+        // The outcome, read and written under the runnable's lock.
+        ZubDescriptiveError stored_completion() const;
+        void store_completion(const ZubDescriptiveError& outcome);
+
+        ZubDescriptiveError m_completion;
         std::atomic<int32_t> m_counts[2] = {0, 0};
         std::atomic<bool> m_waiting{false};
         std::atomic<bool> m_cancelled{false};
@@ -231,6 +235,9 @@ private:
     static bool needs_server(const Job& job, ZPFSCUrlFileSystem& site);
     static void answer_from_cache(Job& job);
     void apply_plugin_options(Job& job, curlpp::Multi& multi, int& running);
+    // Takes every running transfer out of the multi handle and the sites' running lists
+    // (lock held); the jobs keep their local files, so a new run may resume.
+    CZUBList<ZubSmartPtr<Job>> stop_running_transfers(curlpp::Multi& multi);
     // What the loop leaves behind when it ends: running jobs end with 1004.
     void end_running_jobs(curlpp::Multi& multi);
 

@@ -102,15 +102,23 @@ int32_t Job::get_ref_count(int n) const
     return m_counts[n == 0 ? 0 : 1].load(std::memory_order_acquire);
 }
 
+ZubDescriptiveError Job::stored_completion() const
+{
+    ZubLocker locker(&get_lock());
+    (void)locker.lock(-1, 0);
+    return m_completion;
+}
+
+void Job::store_completion(const ZubDescriptiveError& outcome)
+{
+    ZubLocker locker(&get_lock());
+    (void)locker.lock(-1, 0);
+    m_completion = outcome;
+}
+
 ZubError Job::get_completion_state() const
 {
-    ZubDescriptiveError outcome;
-    {
-        ZubLocker locker(&get_lock());
-        (void)locker.lock(-1, 0);
-        outcome = completion;
-    }
-    return outcome.as_error();
+    return stored_completion().as_error();
 }
 
 ZubSmartPtr<Zub::INoLockProgress> Job::get_progress_object() const
@@ -120,11 +128,7 @@ ZubSmartPtr<Zub::INoLockProgress> Job::get_progress_object() const
 
 void Job::finish(const ZubDescriptiveError& outcome)
 {
-    {
-        ZubLocker locker(&get_lock());
-        (void)locker.lock(-1, 0);
-        completion = outcome;
-    }
+    store_completion(outcome);
     m_waiting.store(false, std::memory_order_release);
     set_started();
     set_task_finished();
@@ -133,11 +137,7 @@ void Job::finish(const ZubDescriptiveError& outcome)
 
 void Job::suspend(const ZubDescriptiveError& outcome)
 {
-    {
-        ZubLocker locker(&get_lock());
-        (void)locker.lock(-1, 0);
-        completion = outcome;
-    }
+    store_completion(outcome);
     m_waiting.store(true, std::memory_order_release);
     wake_main_thread();
 }
@@ -148,11 +148,7 @@ void Job::cancel()
         return;
     if (ZPFSCUrlFileSystemPlugin* plugin = ZPFSCUrlFileSystemPlugin::existing_instance())
         plugin->wake();
-    {
-        ZubLocker locker(&get_lock());
-        (void)locker.lock(-1, 0);
-        completion = ZubDescriptiveError(1004, nullptr);
-    }
+    store_completion(ZubDescriptiveError(1004, nullptr));
     set_started();
     set_task_finished();
 }
@@ -167,12 +163,7 @@ bool Job::is_task_finished() const
     Job& self = *const_cast<Job*>(this);
     const ZubSmartPtr<Job> keep(&self);
     ZPFSCUrlFileSystemPlugin* plugin = ZPFSCUrlFileSystemPlugin::existing_instance();
-    ZubDescriptiveError outcome;
-    {
-        ZubLocker locker(&get_lock());
-        (void)locker.lock(-1, 0);
-        outcome = completion;
-    }
+    const ZubDescriptiveError outcome = stored_completion();
     const auto hand_over = [&]
     {
         self.m_waiting.store(false, std::memory_order_release);
@@ -321,27 +312,34 @@ std::int32_t ZPFSCUrlFileSystemPlugin::run_loop(WorkingThread& thread)
     return 0;
 }
 
+CZUBList<ZubSmartPtr<Job>> ZPFSCUrlFileSystemPlugin::stop_running_transfers(curlpp::Multi& multi)
+{
+    CZUBList<ZubSmartPtr<Job>> stopped;
+    for (auto site = m_sites.Begin(); site != m_sites.End(); ++site)
+    {
+        for (auto it = (*site)->running_jobs.Begin(); it != (*site)->running_jobs.End(); ++it)
+        {
+            Job& job = **it;
+            if (job.easy_handle)
+            {
+                multi.remove(job.easy_handle);
+                delete job.easy_handle;
+                job.easy_handle = nullptr;
+            }
+            stopped.AddTail(*it);
+        }
+        (*site)->running_jobs.Empty();
+    }
+    return stopped;
+}
+
 void ZPFSCUrlFileSystemPlugin::end_running_jobs(curlpp::Multi& multi)
 {
     CZUBList<ZubSmartPtr<Job>> ended;
     {
         ZubLocker locker(&m_lock);
         (void)locker.lock(-1, 0);
-        for (auto site = m_sites.Begin(); site != m_sites.End(); ++site)
-        {
-            for (auto it = (*site)->running_jobs.Begin(); it != (*site)->running_jobs.End(); ++it)
-            {
-                Job& job = **it;
-                if (job.easy_handle)
-                {
-                    multi.remove(job.easy_handle);
-                    delete job.easy_handle;
-                    job.easy_handle = nullptr;
-                }
-                ended.AddTail(*it);
-            }
-            (*site)->running_jobs.Empty();
-        }
+        ended = stop_running_transfers(multi);
     }
     for (auto it = ended.Begin(); it != ended.End(); ++it)
         complete_transfer(**it, ZubDescriptiveError(1004, nullptr));
@@ -547,22 +545,11 @@ void ZPFSCUrlFileSystemPlugin::apply_plugin_options(Job& job, curlpp::Multi& mul
     {
         // Connections go out another way now: every running transfer stops and is handed
         // over again by its waiter, resuming where it stopped.
+        const CZUBList<ZubSmartPtr<Job>> stopped = stop_running_transfers(multi);
+        for (auto it = stopped.Begin(); it != stopped.End(); ++it)
+            (*it)->suspend(ZubDescriptiveError(1013, nullptr));
         for (auto site = m_sites.Begin(); site != m_sites.End(); ++site)
-        {
-            for (auto it = (*site)->running_jobs.Begin(); it != (*site)->running_jobs.End(); ++it)
-            {
-                Job& stopped = **it;
-                if (stopped.easy_handle)
-                {
-                    multi.remove(stopped.easy_handle);
-                    delete stopped.easy_handle;
-                    stopped.easy_handle = nullptr;
-                }
-                stopped.suspend(ZubDescriptiveError(1013, nullptr));
-            }
-            (*site)->running_jobs.Empty();
             (*site)->drop_idle_handles();
-        }
         running = 0;
     }
     *m_options = *job.new_options;

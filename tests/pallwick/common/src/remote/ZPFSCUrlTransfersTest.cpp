@@ -12,6 +12,7 @@
 #include "pallwick/common/src/vfs/ZPSpecialFsPlugin.h"
 #include "pallwick/common/src/vfs/local/FileSystemDataCollector.h"
 #include "tests/pallwick/common/src/services/NQUserInterfaceFakes.h"
+#include "tests/pallwick/common/src/remote/RemotePluginsFixture.h"
 #include "tests/support/TestProcess.h"
 #include "tests/support/TestServers.h"
 
@@ -29,15 +30,6 @@ using Record = IZPDCFileSystemItem::SFileMetaData;
 
 namespace
 {
-ZubDescStr u8s(const std::string& text)
-{
-    return ZubDescStr(text.data(), text.size(), ZubEnc::utf8);
-}
-std::string str8(const ZubDescStr& text)
-{
-    const ZubDescStr utf8 = text.converted(ZubEnc::utf8, false);
-    return std::string(reinterpret_cast<const char*>(utf8.get_data()), utf8.get_byte_length());
-}
 std::string random_bytes(std::size_t size, unsigned seed)
 {
     std::mt19937 random(seed);
@@ -108,36 +100,6 @@ Channels channels_of(const std::string& events)
     return out;
 }
 
-// The source-control slot, empty here.
-class EmptySlotPlugin : public IZPDCFileSystemPlugin
-{
-public:
-    bool handles_url(const ZubDescStr&, const IZPDCVFSUrl::SFlags&, ZubError&, ZPUrlPtr*,
-                     ZubScriptableObject*) override
-    {
-        return false;
-    }
-    void get_open_url_menu_item_info(const SOpenUrlConstraints&, CZUBList<SMenuItemInfo>&) override {}
-    ZPUrlPtr open_url_selector(wxWindow*, const ZPUrlPtr&, const ZPUrlPtr&, bool, bool,
-                               const wxString&, int*) override
-    {
-        return ZPUrlPtr();
-    }
-    static IZPDCFileSystemPlugin* create(ZPVindleApp*)
-    {
-        if (!the_instance)
-            (the_instance = new EmptySlotPlugin())->add_ref();
-        return the_instance;
-    }
-    static void destroy()
-    {
-        if (the_instance)
-            the_instance->release();
-        the_instance = nullptr;
-    }
-    static inline EmptySlotPlugin* the_instance = nullptr;
-};
-
 // A user interface with a window: the token reaches the dialog hooks, which never read it.
 class WindowUserInterface : public FakeUserInterface
 {
@@ -153,12 +115,7 @@ class RemoteTransfers : public ::testing::Test
 protected:
     void SetUp() override
     {
-        IZPDCFileSystemPlugin::register_plugin(&fnCreateLocalFileSystemPlugin,
-                                               &fnDestroyLocalFileSystemPlugin);
-        IZPDCFileSystemPlugin::register_plugin(&ZPFSCUrlFileSystemPlugin::get_instance,
-                                               &ZPFSCUrlFileSystemPlugin::destroy_instance);
-        IZPDCFileSystemPlugin::register_plugin(&EmptySlotPlugin::create, &EmptySlotPlugin::destroy);
-        IZPDCFileSystemPlugin::register_plugin(&fnSpecialFsPluginFactory, &fnDestroySpecialFsPlugin);
+        register_remote_test_plugins();
         ZPFSCUrlFileSystemPlugin::set_keep_jobs_pending(false);
         ZPFSCUrlFileSystemPlugin::set_stall_seconds(120);
         ZPFSCUrlFileSystemPlugin::set_serve_hook({});
