@@ -376,10 +376,22 @@ void ZPFSCUrlFileSystemPlugin::on_transfer_done(curlpp::Multi& multi, curlpp::Ea
     }
     multi.remove(easy);
     --running;
-    if (curl_code == CURLE_OK)
-        on_transfer_success(*job);
-    else if (!handle_transfer_failure(job, curl_code, response_code))
-        complete_transfer(*job, zp_curl_failure(curl_code, *job->url));
+    // As at the start: whatever goes wrong while a transfer ends ends that job only.
+    try
+    {
+        if (curl_code == CURLE_OK)
+            on_transfer_success(*job);
+        else if (!handle_transfer_failure(job, curl_code, response_code))
+            complete_transfer(*job, zp_curl_failure(curl_code, *job->url));
+    }
+    catch (const ZubError& error)
+    {
+        job->finish(ZubDescriptiveError(error));
+    }
+    catch (...)
+    {
+        job->finish(ZubDescriptiveError(1001, nullptr));
+    }
     if (!site.reconnect_pending && site.reconnection_count == reconnections)
         site.reconnection_count = 0;
     ZubLocker locker(&m_lock);
