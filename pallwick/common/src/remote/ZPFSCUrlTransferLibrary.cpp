@@ -6,7 +6,25 @@
 namespace
 {
 std::atomic<ZPTransferLibraryProvider> installed{nullptr};
+std::atomic<const SZPTransferLibrary*> active{nullptr};
 } // namespace
+
+void fnSetActiveTransferLibrary(const SZPTransferLibrary* library)
+{
+    active.store(library);
+}
+
+void fnDeleteTransferHandle(curlpp::Easy* handle)
+{
+    if (handle != nullptr)
+        active.load()->delete_handle(handle);
+}
+
+void fnFreeTransferCommands(curl_slist* commands)
+{
+    if (commands != nullptr)
+        active.load()->free_commands(commands);
+}
 
 void fnSetTransferLibraryProvider(ZPTransferLibraryProvider provider)
 {

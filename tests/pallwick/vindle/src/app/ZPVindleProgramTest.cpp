@@ -599,8 +599,8 @@ TEST(ZPVindleProgramTest, HelpSettingsRoundTripThroughRunsWithAndWithoutWindows)
     EXPECT_EQ("hcW=612 [x] &amp; &quot;q&quot; \xc3\xbc\t%\n", saved_attribute(home.path, "help_settings"));
 }
 
-// A remote argument is a remote URL; until transfers are served, its job fails at once
-// (1091) and the run ends with 255 without waiting. The port is the discard port of the
+// A remote argument is a remote URL; until item queries are served, the query a comparison
+// asks its sources first fails at once (1091) and the run ends with 255 without waiting. The port is the discard port of the
 // loopback interface: nothing is ever sent there.
 TEST(ZPVindleProgramTest, RemoteArgumentsFailAtOnceWithoutTransfers)
 {
