@@ -17,6 +17,7 @@
 #include "pallwick/vindle/src/document/ZPVindleDocumentUnixPatchExportOptions.h"
 #include "pallwick/vindle/src/document/ZPVindleGuiType.h"
 #include "pallwick/vindle/src/textdocument/ZPVDTextDiffOptions.h"
+#include "pallwick/vindle/src/folderdocument/ZPVDFoldersDiffOptions.h"
 #include "pallwick/vindle/src/folderdocument/ZPVindleFoldersDocumentType.h"
 #include "pallwick/vindle/src/imagedocument/ZPVindleImageDocumentType.h"
 #include "pallwick/vindle/src/textdocument/ZPVindleTextDocumentType.h"
@@ -399,6 +400,10 @@ void fnInstallCommandLineProcessing()
     hooks.detect_conflict_sources = [](ZPVindleApp& app, const ZPUrlPtr& url, NQUserInterface* ui,
                                        ZPVindleDocument::SOptions& options) {
         return app.detect_conflict_sources(url, ui, options);
+    };
+    hooks.exclude_sub_folders = [](SZPVindleAllDocumentsOptions& set) {
+        if (ZPVDFoldersDiffOptions* folders = fnGetFoldersDiffOptions(set))
+            folders->comparison.filters_options.names_exclude += text_of(";*/");
     };
     hooks.set_patch_options = &set_patch_options;
     hooks.set_stylesheet = &set_stylesheet;

@@ -105,9 +105,9 @@ bool ZPVindleFoldersDocument::set_diff_options_from_application(
     const bool same = ZPVindleDocument::set_diff_options_from_application(options, flags_a, flags_b, ui);
     m_full_options->alldocs_options = own;
     if (m_context)
-        // Always a document-to-document transfer: an assignment would also take the set's
-        // export options, which belong to the document.
-        apply_folders_options_change(*options, flags_a, true, ui);
+        // A transfer keeps the document's own export options; an assignment (the command
+        // line's) takes the set's, with the report's location.
+        apply_folders_options_change(*options, flags_a, flags_b != 0, ui);
     else if (own)
         own->assign_all(*options);
     return same;

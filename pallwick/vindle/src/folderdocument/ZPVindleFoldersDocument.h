@@ -706,6 +706,38 @@ public:
     // A role with a source is loaded; its error is the base folder check's.
     bool get_side_load_error(std::int32_t role, ZubDescriptiveError& error) const override;
 
+    // ---- Report (ZPVindleFoldersDocumentReport.cpp) ---------------------------------------
+
+    // A folder element open while the walk is inside it.
+    struct SXmlFolderStackEntry
+    {
+        XmlSerializer::Element element;
+        ItemIterator position;
+    };
+    // Formats 4 and 5: export_report with the report options; others the base's.
+    int write_frame_content(std::int32_t format, XmlSerializer& serializer,
+                            XmlSerializer::Element root, const STargetDescription& target,
+                            NQUserInterface* ui, ZPVindleDocumentExportOptions* options,
+                            bool suppress_prologue) override;
+    // Some role is an output and every output role has a usable place.
+    bool are_report_outputs_defined() const;
+    // The report under `root`: "object-type" "folder", "title" or "statistics",
+    // "output-defined" unless read-only; "options"; with the details option, every shown
+    // item (listed, filtered and compared first) under "details", folders holding their
+    // children; with the summary option, "statistics". 1003 "should not call to generate
+    // XML/HTML export for a single folder." outside diff2 to merge3; 1091 for a scope other
+    // than the whole document.
+    ZubError export_report(std::int32_t format, XmlSerializer& serializer,
+                           XmlSerializer::Element root, NQUserInterface* ui,
+                           ZPVindleDocumentXmlExportOptions* options);
+    // The document's summary, after a listing pass over `items` when `list_first`.
+    ZubError compute_report_statistics(ZubDataSet& statistics, const ItemCursor& items,
+                                       NQUserInterface* ui, bool list_first);
+    // One "item" element under the folder on top of `stack` (or `details`), after closing the
+    // folders the item is not in and opening its missing ancestors.
+    ZubError write_report_item(XmlSerializer& serializer, XmlSerializer::Element details,
+                               const ItemIterator& node, std::vector<SXmlFolderStackEntry>& stack);
+
     // ---- Access ---------------------------------------------------------------------------
 
     ZPVDFolderItemTree& item_tree() { return m_items; }
@@ -798,6 +830,9 @@ private:
                                       bool display) const;
     // The newest or oldest icon of the role's date, or -1.
     int date_icon(const SFolderItemDiffStatus& item, std::int32_t role) const;
+    // 1 when the role alone holds the most recent modification date (time shifts applied),
+    // -1 when it alone holds the least recent one, else 0 (also with fewer than two dates).
+    int date_rank(const SFolderItemDiffStatus& item, std::int32_t role) const;
     SZPVDFolderCellValue sort_value(ZPFolderDiffTreeObject& item,
                                     const SZPVindleFolderDisplayOptions& display);
     void set_children_lazy(const ItemIterator& folder, bool lazy);
@@ -808,6 +843,9 @@ private:
     // statistics changed.
     bool process_differences_summary(ItemPosition item);
     static bool names_compared_sensitively(const ZPVindleFoldersDocument* document);
+    // The item's element with its attributes and sides; a folder's stays open on `stack`.
+    ZubError write_report_element(XmlSerializer& serializer, XmlSerializer::Element details,
+                                  const ItemIterator& node, std::vector<SXmlFolderStackEntry>& stack);
 
     // Destroyed in reverse order: the role roots last.
     ZPTreeObjectPtr m_role_roots[kRoleCount];
