@@ -72,13 +72,14 @@ ZubError context_lines(wxCmdLineParser& parser, const char* name, int& lines)
     return 0;
 }
 
-// The main format's export options, those already fetched when there are.
+// The main format's export options, those already fetched when there are; made when the
+// working set holds none yet (a title or scope may come before anything else asked for them).
 ZubError main_options(SZPVindleAllDocumentsOptions& set, int main_format,
                       ZubSmartPtr<ZPVindleDocumentExportOptions>& fetched)
 {
     if (fetched)
         return 0;
-    return export_options(set, main_format, false, fetched);
+    return export_options(set, main_format, true, fetched);
 }
 } // namespace
 
