@@ -15,6 +15,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -446,4 +447,79 @@ TEST_F(FolderJobs, FullySolved)
     file("L", "not a folder\n");
     DocumentPtr broken = open();
     EXPECT_FALSE(broken->is_in_fully_solved_state(nullptr, &quiet));
+}
+
+TEST_F(FolderJobs, BuiltinKindsCountContentComparisons)
+{
+    tree();
+    std::map<int, std::int32_t> counts;
+    std::map<int, std::uint64_t> sums;
+    for (const int kind : {2, 3})
+    {
+        DocumentPtr document = open();
+        document->background_scheduler().set_running(&quiet, false);
+        Context context;
+        context.listing_mode = 0;
+        context.work = true;
+        context.statistics.wanted[Document::jstat_content_comparisons] = 1;
+        context.activities.AddTail(
+            SMergeDocumentActivity(SMergeDocumentActivity::kind_merge, merge_format_none, true));
+        Document::SBuiltinJobCtxt builtin{document.pointer(), kind, false, &context};
+        ASSERT_EQ(0, document->run_multi_pass_job(nullptr, *everything(*document), context, &builtin,
+                                                  &quiet, nullptr)
+                         .code())
+            << kind;
+        counts[kind] = context.statistics.counts[Document::jstat_content_comparisons];
+        sums[kind] = context.statistics.sums[Document::jstat_content_comparisons];
+        EXPECT_TRUE(summarised(*document, "diff")) << kind;
+    }
+    // Kind 2 counts, in the working pass, the pairs that metadata could not settle: "same"
+    // (5 + 5 bytes) and "diff" (5 + 6); kind 3 counts every item it waited for.
+    EXPECT_EQ(2, counts[2]);
+    EXPECT_EQ(21u, sums[2]);
+    EXPECT_GT(counts[3], counts[2]);
+}
+
+TEST_F(FolderJobs, WritingListPostsOneChangePerItemWhenTheContextGoes)
+{
+    tree();
+    DocumentPtr document = open();
+    struct SChanges : IZubWatcher
+    {
+        int count = 0;
+        void vw_process_event(ZubWatcherBase*, const ZubWatcherEvent& event) override
+        {
+            count += event.get_id() == ZPObjectPropertyChangedEvent(fopc_object_changed).get_id();
+        }
+    };
+    std::vector<std::unique_ptr<SChanges>> changes;
+    std::vector<std::unique_ptr<ZubWatcherBase>> links;
+    std::vector<ZubSmartPtr<ZPFolderDiffTreeObject>> held;
+    document->background_scheduler().set_running(&quiet, false);
+    for (const char* name : {"same", "diff", "d"})
+    {
+        held.push_back(item(*document, name));
+        ASSERT_TRUE(held.back()) << name;
+        changes.push_back(std::make_unique<SChanges>());
+        links.push_back(std::make_unique<ZubWatcherBase>(changes.back().get()));
+        links.back()->set_watched_object(held.back().pointer());
+    }
+    // What the look-ups posted is delivered first.
+    app->process_asynchronous_tasks();
+    for (const auto& counted : changes)
+        counted->count = 0;
+    {
+        Context writing;
+        for (const auto& object : held)
+        {
+            writing.writing.push_back(std::make_unique<ZPFolderDiffTreeObject::Writing>(object.pointer()));
+            EXPECT_EQ(1, object->writings_in_progress);
+        }
+    }
+    app->process_asynchronous_tasks();
+    for (std::size_t i = 0; i < held.size(); ++i)
+    {
+        EXPECT_EQ(0, held[i]->writings_in_progress);
+        EXPECT_EQ(1, changes[i]->count) << i;
+    }
 }
