@@ -2,6 +2,7 @@
 // `diff -rq` and `rsync -rn --itemize-changes` on generated trees, the exit status of
 // --watch-merge, the XML report read by xmllint and python3-lxml, -R-, and the text report's
 // folder branch against golden files.
+#include "tests/pallwick/vindle/src/app/ProgramRunSupport.h"
 #include "tests/support/TempFile.h"
 #include "tests/support/TestProcess.h"
 
@@ -17,28 +18,7 @@ using namespace vindle_test;
 
 namespace
 {
-struct SRun
-{
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-// `vindle args` in `dir` with a fresh home and no display.
-SRun run_vindle(const std::string& dir, const std::string& args)
-{
-    const std::string out = dir + "/stdout", err = dir + "/stderr";
-    std::filesystem::create_directories(dir + "/home");
-    SRun run;
-    run_command("cd " + shell_quoted(dir) + " && env -u DISPLAY -u WAYLAND_DISPLAY HOME=" + dir +
-                    "/home XDG_CONFIG_HOME=" + dir + "/home/config " VINDLE_PATH " " + args + " >" +
-                    out + " 2>" + err + " </dev/null",
-                &run.status);
-    run.status = WIFEXITED(run.status) ? WEXITSTATUS(run.status) : -1;
-    run.out = read_file(out);
-    run.err = read_file(err);
-    return run;
-}
+using SRun = SProgramRun;
 
 int exit_status(const std::string& command)
 {

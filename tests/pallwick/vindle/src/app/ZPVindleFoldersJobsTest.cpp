@@ -108,6 +108,15 @@ protected:
     {
         return Document::make_item_iterator(document, Document::scope_document);
     }
+    // A job over the whole document: `job`'s function, or the built-in job with `user`.
+    static int run_job(Document& document, Context& context, SJob* job, NQUserInterface* ui,
+                       void* user = nullptr)
+    {
+        return document
+            .run_multi_pass_job(job ? &SJob::run : nullptr, *everything(document), context,
+                                job ? job : user, ui, nullptr)
+            .code();
+    }
     ZubSmartPtr<ZPFolderDiffTreeObject> item(Document& document, const std::string& relative)
     {
         Document::ItemIterator node;
@@ -200,9 +209,7 @@ TEST_F(FolderJobs, EdgeContexts)
         SJob job;
         job.context = &context;
         RecordingInterface ui;
-        EXPECT_EQ(0, document->run_multi_pass_job(&SJob::run, *everything(*document), context, &job,
-                                                  &ui, nullptr)
-                         .code());
+        EXPECT_EQ(0, run_job(*document, context, &job, &ui));
         EXPECT_EQ(0, job.estimating_calls + job.working_calls);
         EXPECT_TRUE(ui.works.empty());
         expect_restored(*document);
@@ -214,9 +221,7 @@ TEST_F(FolderJobs, EdgeContexts)
         context.activities.AddTail(
             SMergeDocumentActivity(SMergeDocumentActivity::kind_merge, merge_format_none, true));
         RecordingInterface ui;
-        EXPECT_EQ(0, document->run_multi_pass_job(nullptr, *everything(*document), context, nullptr,
-                                                  &ui, nullptr)
-                         .code());
+        EXPECT_EQ(0, run_job(*document, context, nullptr, &ui, nullptr));
         EXPECT_TRUE(ui.totals.empty());
         EXPECT_TRUE(summarised(*document, "same"));
         EXPECT_TRUE(summarised(*document, "diff"));
@@ -231,9 +236,7 @@ TEST_F(FolderJobs, EdgeContexts)
         SJob job;
         job.context = &context;
         RecordingInterface ui;
-        EXPECT_EQ(0, document->run_multi_pass_job(&SJob::run, *everything(*document), context, &job,
-                                                  &ui, nullptr)
-                         .code());
+        EXPECT_EQ(0, run_job(*document, context, &job, &ui));
         EXPECT_GT(job.working_calls, 0);
         EXPECT_TRUE(ui.totals.empty());
     }
@@ -298,17 +301,13 @@ TEST_F(FolderJobs, BackgroundSchedulerIsSuspendedByTheOutermostJobOnly)
         if (!nested)
         {
             nested = true;
-            EXPECT_EQ(0, document->run_multi_pass_job(&SJob::run, *everything(*document), inner,
-                                                      &inner_job, &quiet, nullptr)
-                             .code());
+            EXPECT_EQ(0, run_job(*document, inner, &inner_job, &quiet));
             EXPECT_TRUE(document->background_scheduler().is_suspended()) << "the outer job holds it";
             EXPECT_TRUE(document->item_job_running);
         }
         return ZubError();
     };
-    ASSERT_EQ(0, document->run_multi_pass_job(&SJob::run, *everything(*document), outer, &outer_job,
-                                              &quiet, nullptr)
-                     .code());
+    ASSERT_EQ(0, run_job(*document, outer, &outer_job, &quiet));
     EXPECT_TRUE(nested);
     EXPECT_GT(inner_job.estimating_calls, 0);
     expect_restored(*document);
@@ -319,9 +318,7 @@ TEST_F(FolderJobs, BackgroundSchedulerIsSuspendedByTheOutermostJobOnly)
     context.listing_mode = 0;
     SJob job;
     job.context = &context;
-    ASSERT_EQ(0, document->run_multi_pass_job(&SJob::run, *everything(*document), context, &job,
-                                              &quiet, nullptr)
-                     .code());
+    ASSERT_EQ(0, run_job(*document, context, &job, &quiet));
     EXPECT_TRUE(document->background_scheduler().is_suspended());
 }
 
@@ -465,9 +462,7 @@ TEST_F(FolderJobs, BuiltinKindsCountContentComparisons)
         context.activities.AddTail(
             SMergeDocumentActivity(SMergeDocumentActivity::kind_merge, merge_format_none, true));
         Document::SBuiltinJobCtxt builtin{document.pointer(), kind, false, &context};
-        ASSERT_EQ(0, document->run_multi_pass_job(nullptr, *everything(*document), context, &builtin,
-                                                  &quiet, nullptr)
-                         .code())
+        ASSERT_EQ(0, run_job(*document, context, nullptr, &quiet, &builtin))
             << kind;
         counts[kind] = context.statistics.counts[Document::jstat_content_comparisons];
         sums[kind] = context.statistics.sums[Document::jstat_content_comparisons];
