@@ -145,6 +145,10 @@ void ZPVindleFoldersDocument::create_item_comparison_task(
         map[role] = role_map[role];
     if (is_automatic(map))
         fill_default_role_map(map);
+    // A result the item has no file for yet is written later, never read: the comparison
+    // is between the sources that exist.
+    if (map[kRoleResult] != folder_no_role && !status->identities.present[kRoleResult])
+        map[kRoleResult] = folder_no_role;
     SOptions options(get_gui_type_value());
     if (!fill_item_sources(*object, options, map, false, 0))
         return;

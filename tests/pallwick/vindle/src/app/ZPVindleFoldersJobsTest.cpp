@@ -439,6 +439,26 @@ TEST_F(FolderJobs, FullySolved)
         }
         EXPECT_EQ(c.solved, document->is_in_fully_solved_state(nullptr, &quiet)) << c.name;
     }
+    {
+        // Resolved, but written nowhere yet: the result folder still lacks the file.
+        std::filesystem::remove_all(path("T"));
+        std::filesystem::create_directories(path("T"));
+        DocumentPtr document = open(gui_type_merge2, [](SZPVindleAllDocumentsOptions&) {});
+        ZPVindleDocument::SOutputOptions output;
+        output.result.assign(document->get_document_options().get_source(kRoleResult));
+        output.result.url = url(path("T"));
+        output.result.output = true;
+        output.output[kRoleResult] = true;
+        ASSERT_EQ(0, document->set_result_output(output, true, &quiet).code());
+        const ZubSmartPtr<ZPFolderDiffTreeObject> f = item(*document, "f");
+        ASSERT_TRUE(f);
+        f->get_item_status()->rules.stored_rule(SZPVindleRulesSet::situation_always) =
+            SZPVindleRulesSet::SRule(SZPVindleRulesSet::action_mimic, 0);
+        EXPECT_FALSE(document->is_in_fully_solved_state(nullptr, &quiet)) << "a write remains";
+        const SFolderItemDiffStatus& status = *f->get_item_status();
+        EXPECT_TRUE(status.is_summary_computed(*document)) << "compared despite the missing result";
+        EXPECT_GT(1000, status.error_code) << utf8_text(ZubDescriptiveError(status.error_code, status.error_description).get_full_text());
+    }
     // A left base that is no folder fails the completeness check.
     std::filesystem::remove_all(path("L"));
     file("L", "not a folder\n");
