@@ -5,6 +5,7 @@
 #include "tests/pallwick/vindle/src/app/ZPVindleAppDocumentsTestSupport.h"
 
 #include "pallwick/common/src/services/NQNoUserInterface.h"
+#include "pallwick/vindle/src/document/ZPVindleDocumentEvents.h"
 #include "pallwick/vindle/src/folderdocument/ZPVDFolderComparisonsScheduler.h"
 #include "pallwick/vindle/src/folderdocument/ZPVDFolderItemIterators.h"
 #include "pallwick/vindle/src/folderdocument/ZPVDFoldersDiffOptions.h"
@@ -172,10 +173,23 @@ TEST_F(FolderJobs, PassesRunInOrderWithTheirSchedulersAndProgress)
         c.count(Document::jstat_content_comparisons, 10);
         return ZubError();
     };
+    // The listing pass ends by processing the pending work it queued: the watchers hear
+    // of the new statistics.
+    struct SStatistics : IZubWatcher
+    {
+        int count = 0;
+        void vw_process_event(ZubWatcherBase*, const ZubWatcherEvent& event) override
+        {
+            count += event.get_id() == event_stats_changed;
+        }
+    } statistics;
+    ZubWatcherBase link(&statistics);
+    link.set_watched_object(document.pointer());
     RecordingInterface ui;
     ASSERT_EQ(0, document->run_multi_pass_job(&SJob::run, *everything(*document), context, &job, &ui,
                                               nullptr)
                      .code());
+    EXPECT_GE(statistics.count, 1);
     EXPECT_EQ((std::vector<std::string>{"Listing and filtering...", "Estimating work...", "Working..."}),
               ui.works);
     // The listing pass listed every folder first: both passes meet the same items.
