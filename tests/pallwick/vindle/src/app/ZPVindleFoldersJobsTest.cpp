@@ -92,11 +92,8 @@ protected:
         options.get_source_w(1).url = url(path("R"));
         SZPVindleAllDocumentsOptions set;
         ZPVDFoldersDiffOptions* folders = fnGetFoldersDiffOptions(set);
-        SZPVindleFolderComparisonOptions& c = folders->comparison;
-        c.use_crc32 = c.use_md5 = c.use_size = false;
-        c.equal_size_mean_equal_files = c.different_date_mean_different_files = false;
-        c.equal_date_mean_equal_files = c.equal_date_and_size_mean_equal_files = false;
-        c.compare_contents_if_unsure = true;
+        folder_criteria_content_only(folders->comparison);
+        folders->comparison.compare_contents_if_unsure = true;
         if (adjust)
             adjust(set);
         EXPECT_EQ(0, document->setup_document(app.get(), options, nullptr, &set,
