@@ -21,6 +21,8 @@ packages=(
   valgrind
   # parser-generator peers of the grammar compiler
   bison byacc
+  # folder comparison peers: rsync's quick check, and lxml reading the folder reports
+  rsync python3-lxml
   # image peers: ImageMagick and python3-pil (for Debian's own python3)
   imagemagick python3-pil
   # hand-over peers of the desktop-integration tests, and the desktop-entry checker
