@@ -232,7 +232,7 @@ std::vector<std::string> split_command_line(std::string_view line)
 }
 
 bool start(const std::vector<std::string>& argv, const std::vector<std::string>* envp,
-           SChild& child)
+           SChild& child, const std::vector<std::string>* shown_argv)
 {
     child = SChild();
     if (argv.empty())
@@ -255,11 +255,12 @@ bool start(const std::vector<std::string>& argv, const std::vector<std::string>*
         env_pointers.push_back(nullptr);
     }
     std::string failure_prefix = "execvp(";
-    for (std::size_t i = 0; i < argv.size(); ++i)
+    const std::vector<std::string>& shown = shown_argv ? *shown_argv : argv;
+    for (std::size_t i = 0; i < shown.size(); ++i)
     {
         if (i != 0)
             failure_prefix += ", ";
-        failure_prefix += argv[i];
+        failure_prefix += shown[i];
     }
     failure_prefix += ") failed with error ";
 

@@ -43,9 +43,10 @@ struct SChild
 // when the layer itself failed (pipe, fork), the reason logged with wxLogError and nothing
 // left open. A program that cannot be executed is a started child: it writes
 // "execvp(<args joined by ", ">) failed with error <errno>!\n" to its standard error and
-// exits with status 255. Any thread.
+// exits with status 255; that line shows `shown_argv` in place of `argv` when it is given (a
+// vector whose secrets are masked). Any thread.
 bool start(const std::vector<std::string>& argv, const std::vector<std::string>* envp,
-           SChild& child);
+           SChild& child, const std::vector<std::string>* shown_argv = nullptr);
 
 // The exit code in the toolkit's form of a waitpid status: the exit status as a signed 8-bit
 // value (255 reads -1), or minus the signal number.
