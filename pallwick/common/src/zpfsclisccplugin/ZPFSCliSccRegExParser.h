@@ -57,6 +57,10 @@ public:
                                             bool& done);
     // The behaviour of the tool; an empty behaviour when none.
     const SToolBehaviour& get_tool_behaviour(const ZubDescStr& tool_id) const;
+    // Tells the URL's file system (for its parent folder) that the item exists or not, is a
+    // folder or a file, and its size (all bits set: none).
+    static void signal_item_state(const ZPUrlPtr& url, bool deleted, bool folder,
+                                  std::uint64_t size);
     const SToolBehaviour& find_behaviour(const ZubDescStr& tool_id,
                                          const SToolBehaviour& absent) const override;
     const SBehaviours& get_behaviours() const { return m_behaviours; }

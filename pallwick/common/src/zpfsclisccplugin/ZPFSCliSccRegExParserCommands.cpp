@@ -414,11 +414,6 @@ ZubError ZPFSCliSccRegExParser::get_command_lines(SActionInfo& action, ProcessHo
     return ZubError(0);
 }
 
-ZubError ZPFSCliSccRegExParser::parse_output(SActionInfo&, ProcessHolders&)
-{
-    return ZubError(1091, "reading tool output is not supported");
-}
-
 namespace
 {
 // The path construction of the scheme's best tool; null when there is none.
