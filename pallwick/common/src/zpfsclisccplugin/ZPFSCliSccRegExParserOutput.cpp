@@ -4,8 +4,6 @@
 // Names and folder paths come from outside: an entry named "", "." or "..", or holding NUL,
 // is skipped, and a folder path with a "." or ".." step (or NUL) is never entered, the lines
 // placed under it adding nothing, so every listed URL stays under the listed root.
-#include "pallwick/common/src/zpfsclisccplugin/ZPFSCliSccRegExParser.h"
-
 #include "Zub/zublib/core/ZubDescriptiveError.h"
 #include "Zub/zublib/text/ZubEscapeSequences.h"
 #include "Zub/zublib/text/ZubRegularExpression.h"
@@ -17,6 +15,7 @@
 #include "pallwick/common/src/vfs/IZPDCFileSystemItem.h"
 #include "pallwick/common/src/vfs/IZPDCFileSystemPlugin.h"
 #include "pallwick/common/src/vfs/ZPFSCacheListFeederTool.h"
+#include "pallwick/common/src/zpfsclisccplugin/ZPFSCliSccRegExParser.h"
 
 #include <algorithm>
 #include <string>
@@ -59,8 +58,7 @@ std::string group(const std::string& line, const Regex::Ranges& ranges, std::int
 
 bool valid_name(const std::string& name)
 {
-    return !name.empty() && name != "." && name != ".." &&
-           name.find('\0') == std::string::npos;
+    return !name.empty() && name != "." && name != ".." && name.find('\0') == std::string::npos;
 }
 
 // A folder path relative to the listed root without "." or ".." steps (or NUL).
@@ -85,7 +83,8 @@ bool valid_folder(const std::string& path)
 std::size_t characters(const std::string& text)
 {
     return std::size_t(std::count_if(text.begin(), text.end(),
-                                     [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+                                     [](char c)
+                                     { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
 }
 
 std::string last_component(const std::string& path)
@@ -257,8 +256,8 @@ private:
                 {
                     ZubDescStr format = m_command.date_format;
                     if (format.convert_to(ZubEnc::us_ascii, true) >= 1000 ||
-                        ZubDate::parse_format(date, format,
-                                              u8(group(line, ranges, m_command.field_order_date))) >=
+                        ZubDate::parse_format(
+                            date, format, u8(group(line, ranges, m_command.field_order_date))) >=
                             1000)
                         date = ZubDate();
                 }
@@ -278,7 +277,7 @@ private:
         name = decoded_name(name, m_command.decode_names, m_encoding);
 
         bool placed = true;
-        if (m_command.folder_each_line)
+        if (m_command.folder_each_line && valid_name(last_component(name)))
         {
             const std::size_t at = name.find_last_of('/');
             const std::string folder = without_leading(
@@ -295,10 +294,10 @@ private:
 
         if (m_command.folders_by_indentation)
         {
-            const std::size_t count = line.find_first_not_of(m_command.identation_char) ==
-                                              std::string::npos
-                                          ? line.size()
-                                          : line.find_first_not_of(m_command.identation_char);
+            const std::size_t count =
+                line.find_first_not_of(m_command.identation_char) == std::string::npos
+                    ? line.size()
+                    : line.find_first_not_of(m_command.identation_char);
             if (std::int64_t(count) < m_command.min_indentation_level)
                 return ZubError(0);
             const std::int64_t level = std::int64_t(count) - m_command.min_indentation_level;
@@ -417,8 +416,7 @@ ZubError ZPFSCliSccRegExParser::parse_output(SActionInfo& action, ProcessHolders
     static const SCommandBehaviour no_operation;
     const SCommandBehaviour& operation =
         get_tool_behaviour(action.site_options->tool_id)
-            .find_command(get_operation_name(action.command_kind, action.scc_action),
-                          no_operation);
+            .find_command(get_operation_name(action.command_kind, action.scc_action), no_operation);
     if (&operation == &no_operation)
         return ZubError(1001, "unknown command");
 
@@ -444,7 +442,11 @@ ZubError ZPFSCliSccRegExParser::parse_output(SActionInfo& action, ProcessHolders
             if (!it->stdout_encoding.use_utf_if.is_empty())
                 (void)set_command_variables(variables, action, false);
             output.encoding = it->stdout_encoding.resolve(variables.values);
+            // A leading signature decides; otherwise the chosen encoding, never a guess.
             ZubTextStreamReader reader(&output.holder->output_stream, 0, output.encoding, true);
+            reader.detect_signature(output.encoding);
+            reader.set_detect_signature(false);
+            output.encoding = reader.get_encoding();
             ZubDescStr text;
             ZubDescriptiveError failure;
             if (!reader.read_text(text))
@@ -486,13 +488,14 @@ ZubError ZPFSCliSccRegExParser::parse_output(SActionInfo& action, ProcessHolders
                 ZubDescStr name;
                 const ZubDescStr name_template =
                     command.temp_file_name.is_empty() ? u8("$(name)") : command.temp_file_name;
-                if (const ZubError code = fnExpandCliSccMacros(variables.values, name_template, name);
+                if (const ZubError code =
+                        fnExpandCliSccMacros(variables.values, name_template, name);
                     code.is_failure())
                     return code;
                 const std::string bytes = bytes_of(name);
                 if (!valid_name(bytes) || bytes.find('/') != std::string::npos)
-                    return ZubError(
-                        1042, u8("the produced file is not named by one component: $0"), name);
+                    return ZubError(1042, u8("the produced file is not named by one component: $0"),
+                                    name);
                 if (!action.temp_folder_url)
                     return ZubError(1042, u8("the produced file is not named by one component: $0"),
                                     name);
@@ -518,8 +521,8 @@ ZubError ZPFSCliSccRegExParser::parse_output(SActionInfo& action, ProcessHolders
             try
             {
                 if (const ZubSmartPtr<IZPDCFileSystemItem> item = IZPDCVFSUrl::bind(*destination))
-                    if (const int code =
-                            item->change_access_rights(kFileAttrReadWrite, kFileAttrReadWrite, nullptr);
+                    if (const int code = item->change_access_rights(kFileAttrReadWrite,
+                                                                    kFileAttrReadWrite, nullptr);
                         code >= 1000)
                         return ZubError(code);
             }
@@ -532,8 +535,8 @@ ZubError ZPFSCliSccRegExParser::parse_output(SActionInfo& action, ProcessHolders
         {
             bool answer = false;
             if (command.is_dir_success)
-                answer = output.holder &&
-                         output.holder->get_exit_code() == command.success_return_code;
+                answer =
+                    output.holder && output.holder->get_exit_code() == command.success_return_code;
             else
             {
                 Regex expression;
@@ -542,8 +545,8 @@ ZubError ZPFSCliSccRegExParser::parse_output(SActionInfo& action, ProcessHolders
                     return code;
                 answer = expression.search(u8(output.text), nullptr);
             }
-            signal_item_state(action.url, false,
-                              command.is_dir_matches_folder ? answer : !answer, no_size);
+            signal_item_state(action.url, false, command.is_dir_matches_folder ? answer : !answer,
+                              no_size);
         }
         else if (action.command_kind == 1)
         {

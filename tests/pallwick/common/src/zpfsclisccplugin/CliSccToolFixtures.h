@@ -82,7 +82,8 @@ inline std::string fallback(const std::string& command_format, int presence,
 
 // An operation with its commands (each a list of overrides of command_element).
 inline std::string operation(const std::string& key, const std::vector<Attributes>& commands,
-                             bool sequence = false, const std::string& action_fields = "1")
+                             bool sequence = false, const std::string& action_fields = "1",
+                             const std::string& command_inner = "")
 {
     std::string out = "<item key=\"" + key + "\"><value sequence=\"" +
                       std::string(sequence ? "yes" : "no") + "\" available_action_fields=\"" +
@@ -92,7 +93,7 @@ inline std::string operation(const std::string& key, const std::vector<Attribute
         Attributes escaped;
         for (const auto& [name, value] : command)
             escaped.emplace_back(name, value == removed ? value : xml_escaped(value));
-        out += command_element("item", escaped);
+        out += command_element("item", escaped, command_inner);
     }
     return out + "</commands></value></item>";
 }
