@@ -97,6 +97,8 @@ public:
                                   const SBehaviours& file_behaviours);
 
 private:
+    ZubError read_outputs(SActionInfo& action, ProcessHolders& holders);
+
     SDescription m_description;
     SBehaviours m_behaviours;
 };

@@ -411,6 +411,20 @@ void ZPFSCliSccRegExParser::signal_item_state(const ZPUrlPtr& url, bool deleted,
 
 ZubError ZPFSCliSccRegExParser::parse_output(SActionInfo& action, ProcessHolders& holders)
 {
+    // What the text layers throw (a regular expression running out of its allowance on an
+    // odd line, memory) fails the operation instead of leaving the working thread.
+    try
+    {
+        return read_outputs(action, holders);
+    }
+    catch (const ZubError& error)
+    {
+        return error;
+    }
+}
+
+ZubError ZPFSCliSccRegExParser::read_outputs(SActionInfo& action, ProcessHolders& holders)
+{
     if (!action.site_options)
         return ZubError(1001, "unknown command");
     static const SCommandBehaviour no_operation;

@@ -460,6 +460,10 @@ TEST_F(CliSccOutput, ListingsOfRealRepositories)
         shell_quoted(hg) + " && cd " + shell_quoted(hg) +
         " && hg add -q && hg commit -q -u t -m m");
 
+    const std::string cvs = dir.file("cvs");
+    run("cvs -d " + shell_quoted(cvs) + " init && cd " + shell_quoted(work) + " && cvs -Q -d " +
+        shell_quoted(cvs) + " import -m m proj vendor start");
+
     const std::string top_names = "-n.txt a b.txt q\"x.txt sub/ \xc3\xa9.txt";
     const struct
     {
@@ -503,6 +507,12 @@ TEST_F(CliSccOutput, ListingsOfRealRepositories)
          top_names,
          "f.txt",
          false},
+        {"cvs -Q -d " + shell_quoted(cvs) + " rls -l -R proj",
+         {{"folder_change_lines", "^proj(?:/(.*))?:$"}, {"ignore_before_folder_change", "yes"},
+          {"accepted_lines", "^[d-]--- (\\S+ \\S+ \\S+) +(?:\\d[\\d.]* +)?(.*)$"},
+          {"field_order_name", "2"}, {"field_order_date", "1"},
+          {"date_format", "%Y-%m-%d %H:%M:%S %z"}, {"specific_lines", "^d"}},
+         top_names, "f.txt", false},
     };
     for (const auto& c : cases)
     {
