@@ -11,8 +11,10 @@
 
 #include "Zub/zublib/core/ZubDescStr.h"
 
+#include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace ZPLaunch
@@ -26,6 +28,20 @@ inline constexpr int kill_grace_ms = 2000;
 // quotes too, and a trailing backslash is dropped. Quotes may join parts ("a"'b'c is one
 // argument). Works on bytes: the special characters are ASCII, so UTF-8 passes unchanged.
 std::vector<std::string> split_command_line(std::string_view line);
+
+// One word of a split line: its text, whether quotes or backslashes took part in it, and the
+// runs (offset in `text`, length) that an atom rule kept as they stand.
+struct SWord
+{
+    std::string text;
+    bool quoted = false;
+    std::vector<std::pair<std::size_t, std::size_t>> atoms;
+};
+// The length of the run of ordinary characters that starts at a position of the line outside
+// any escape (0: none there); such a run joins the word unchanged, blanks and quotes included.
+using AtomLength = std::function<std::size_t(std::string_view line, std::size_t position)>;
+// The splitting of split_command_line, word by word, with the atoms of `atom_length`.
+std::vector<SWord> split_words(std::string_view line, const AtomLength& atom_length = {});
 
 // A started child: its pid and the parent's ends of its standard streams (non-blocking,
 // close-on-exec; -1 once closed).

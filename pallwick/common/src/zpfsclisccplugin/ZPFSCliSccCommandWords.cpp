@@ -18,10 +18,6 @@ std::string joined(const std::vector<std::string>& list)
     return out;
 }
 
-bool is_blank(char c)
-{
-    return c == ' ' || c == '\t';
-}
 } // namespace
 
 void ZPCliSccCommandVariables::set(const ZubDescStr& name, const ZubDescStr& value)
@@ -38,76 +34,39 @@ void ZPCliSccCommandVariables::set_words(const ZubDescStr& name, std::vector<std
 
 std::vector<ZPCliSccTemplateWord> fnSplitCliSccTemplate(std::string_view line)
 {
-    std::vector<ZPCliSccTemplateWord> words;
-    std::size_t p = 0;
-    const std::size_t end = line.size();
-    for (;;)
+    // The expander's rule: a macro runs from "$(" to the first ")".
+    const auto macro_length = [](std::string_view text, std::size_t at) -> std::size_t
     {
-        while (p != end && is_blank(line[p]))
-            ++p;
-        if (p == end)
-            break;
-
+        if (text[at] != '$' || at + 1 == text.size() || text[at + 1] != '(')
+            return 0;
+        const std::size_t close = text.find(')', at + 2);
+        return close == std::string_view::npos ? text.size() - at : close + 1 - at;
+    };
+    std::vector<ZPCliSccTemplateWord> words;
+    for (const ZPLaunch::SWord& split : ZPLaunch::split_words(line, macro_length))
+    {
         ZPCliSccTemplateWord word;
-        bool escaped = false;
-        bool in_quotes = false;
-        char delimiter = 0;
-        std::size_t macros = 0;
-        std::size_t literals = 0;
-        for (; p != end; ++p)
+        word.quoted = split.quoted;
+        // Literal dollar signs are written "$($)", so that no macro arises from them.
+        const auto literals = [&](std::size_t from, std::size_t to)
         {
-            const char ch = line[p];
-            if (escaped)
-                escaped = false;
-            else
-            {
-                if (ch == '$' && p + 1 != end && line[p + 1] == '(')
-                {
-                    // The expander's rule: a macro runs to the first ")".
-                    const std::size_t close = line.find(')', p + 2);
-                    const std::size_t stop = close == std::string_view::npos ? end : close + 1;
-                    word.text.append(line.substr(p, stop - p));
-                    ++macros;
-                    p = stop - 1;
-                    continue;
-                }
-                if (in_quotes)
-                {
-                    if (ch == delimiter)
-                    {
-                        in_quotes = false;
-                        continue;
-                    }
-                }
-                else
-                {
-                    if (ch == '"' || ch == '\'')
-                    {
-                        in_quotes = true;
-                        word.quoted = true;
-                        delimiter = ch;
-                        continue;
-                    }
-                    if (is_blank(ch))
-                        break;
-                }
-                if (ch == '\\')
-                {
-                    escaped = true;
-                    word.quoted = true;
-                    continue;
-                }
-            }
-            ++literals;
-            if (ch == '$')
-                word.text += "$($)";
-            else
-                word.text += ch;
+            for (; from < to; ++from)
+                word.text += split.text[from] == '$' ? std::string("$($)")
+                                                     : std::string(1, split.text[from]);
+        };
+        std::size_t at = 0;
+        for (const auto& [offset, length] : split.atoms)
+        {
+            literals(at, offset);
+            word.text.append(split.text, offset, length);
+            at = offset + length;
         }
-        if (!word.quoted && macros == 1 && literals == 0 && word.text.size() > 3 &&
-            word.text.back() == ')')
+        literals(at, split.text.size());
+        if (!split.quoted && split.atoms.size() == 1 && split.atoms[0].first == 0 &&
+            split.atoms[0].second == split.text.size() && split.text.size() > 3 &&
+            split.text.back() == ')')
         {
-            const std::string body = word.text.substr(2, word.text.size() - 3);
+            const std::string body = split.text.substr(2, split.text.size() - 3);
             if (body.find(':') == std::string::npos)
                 word.lone_variable = body;
         }
