@@ -508,11 +508,16 @@ TEST_F(CliSccOutput, ListingsOfRealRepositories)
          "f.txt",
          false},
         {"cvs -Q -d " + shell_quoted(cvs) + " rls -l -R proj",
-         {{"folder_change_lines", "^proj(?:/(.*))?:$"}, {"ignore_before_folder_change", "yes"},
+         {{"folder_change_lines", "^proj(?:/(.*))?:$"},
+          {"ignore_before_folder_change", "yes"},
           {"accepted_lines", "^[d-]--- (\\S+ \\S+ \\S+) +(?:\\d[\\d.]* +)?(.*)$"},
-          {"field_order_name", "2"}, {"field_order_date", "1"},
-          {"date_format", "%Y-%m-%d %H:%M:%S %z"}, {"specific_lines", "^d"}},
-         top_names, "f.txt", false},
+          {"field_order_name", "2"},
+          {"field_order_date", "1"},
+          {"date_format", "%Y-%m-%d %H:%M:%S %z"},
+          {"specific_lines", "^d"}},
+         top_names,
+         "f.txt",
+         false},
     };
     for (const auto& c : cases)
     {
@@ -529,4 +534,57 @@ TEST_F(CliSccOutput, ListingsOfRealRepositories)
                       record("/root", "a b.txt").size);
         }
     }
+}
+
+TEST_F(CliSccOutput, FolderTestsOfRealRepositories)
+{
+    const TempDir dir;
+    const std::string work = dir.file("work");
+    fs::create_directories(work + "/sub dir");
+    write_file(work + "/sub dir/f.txt", "f\n");
+    write_file(work + "/a b.txt", "a\n");
+    const std::string git = dir.file("git");
+    run("git init -q " + shell_quoted(git) + " && cp -r " + shell_quoted(work) + "/. " +
+        shell_quoted(git) + " && git -C " + shell_quoted(git) + " add . && git -C " +
+        shell_quoted(git) + " -c user.name=t -c user.email=t@t commit -q -m m");
+    const std::string svn = dir.file("svn");
+    run("svnadmin create " + shell_quoted(svn) + " && svn import -q -m m " + shell_quoted(work) +
+        " " + shell_quoted("file://" + svn));
+    action.command_kind = 11;
+    for (const char* item : {"sub dir", "a b.txt"})
+    {
+        // The tools' own answers, and a checkout's, are the oracle.
+        const bool folder = fs::is_directory(work + "/" + item);
+        const struct
+        {
+            std::string command;
+            const char* pattern;
+        } tools[] = {
+            {"git -C " + shell_quoted(git) + " cat-file -t " +
+                 shell_quoted(std::string("HEAD:") + item),
+             "^tree"},
+            {"svn info --show-item kind " + shell_quoted("file://" + svn + "/" + item), "^dir"},
+        };
+        for (const auto& tool : tools)
+        {
+            set_url(std::string("/root/") + item);
+            memory->events.clear();
+            ASSERT_EQ(0, parse({{{"is_dir_matches", tool.pattern}}}, {run_command(tool.command)},
+                               utf8_stream, "is-dir")
+                             .code());
+            EXPECT_EQ((std::vector<std::string>{std::string("/root|") + item + "|" +
+                                                (folder ? "folder" : "file")}),
+                      memory->events)
+                << tool.command;
+        }
+    }
+}
+
+TEST_F(CliSccOutput, DestinationWithoutPlugin)
+{
+    action.command_kind = 4;
+    action.argument = u8("nowhere://x");
+    IZPDCFileSystemPlugin::uninstall_all();
+    EXPECT_EQ(1002, parse({{{"construction", "cat"}}}, {""}, utf8_stream, "get").code());
+    EXPECT_EQ("no file system plugin defined to handle url nowhere://x", message());
 }
