@@ -7,6 +7,7 @@
 // and holds no entry named "", "." or ".." or holding NUL.
 #include "fuzz/FuzzSupport.h"
 #include "pallwick/common/src/vfs/ZPFSCache.h"
+#include "pallwick/common/src/zpfsclisccplugin/ZPFSCliSccPathSteps.h"
 #include "tests/pallwick/common/src/vfs/ZPTestMemoryFileSystem.h"
 #include "tests/pallwick/common/src/zpfsclisccplugin/CliSccToolFixtures.h"
 
@@ -105,33 +106,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     ZPFSCliSccRemoteSiteOptions site;
     site.tool_id = u8s("t" + std::to_string(rule));
     site.database = u8s("/depot/proj");
-    IZPFSCliScc::SActionInfo action;
-    action.command_kind = 1;
-    action.site_options = &site;
-    action.url = memory->url("/root");
-    action.listing_cache = &cache;
-    IZPFSCliScc::ProcessHolders holders;
-    ZubSmartPtr<IZPFSCliScc::ProcessHolder> holder(new IZPFSCliScc::ProcessHolder());
-    holder->output_stream.write(0, output.data(), output.size());
-    holders.AddTail(holder);
-
-    const int code = setup.family->parser->parse_output(action, holders).code();
+    const int code =
+        parse_listing(*setup.family->parser, site, memory->url("/root"), cache, output).code();
     check(code == 0 || code >= 1000, "0 or a failure");
     const bool rooted = rule == 6;
     for (const std::string& steps : memory->steps)
     {
         if (steps == "..")
             continue;
-        std::size_t start = 0;
-        while (start <= steps.size())
-        {
-            std::size_t end = steps.find('/', start);
-            if (end == std::string::npos)
-                end = steps.size();
-            const std::string step = steps.substr(start, end - start);
-            check(step != "." && step != "..", "no step leaves the listed folder");
-            start = end + 1;
-        }
+        fnForEachCliSccPathStep(steps,
+                                [](std::string_view step)
+                                {
+                                    check(step != "." && step != "..",
+                                          "no step leaves the listed folder");
+                                    return true;
+                                });
         check(steps.find('\0') == std::string::npos, "no step holds NUL");
     }
     for (const ZPUrlPtr& url : memory->urls)
@@ -150,8 +139,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                   "no entry name leaves its folder");
         }
     }
-    holders.Empty();
-    action.url = ZPUrlPtr();
     memory->urls.clear();
     ZubError::clear_thread_description();
     return 0;

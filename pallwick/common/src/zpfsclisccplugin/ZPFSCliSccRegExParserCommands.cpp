@@ -8,6 +8,7 @@
 #include "Zub/zublin/platform/ZubSystem.h"
 #include "pallwick/common/src/services/ZPLaunch.h"
 #include "pallwick/common/src/vfs/IZPDCFileSystemPlugin.h"
+#include "pallwick/common/src/zpfsclisccplugin/ZPFSCliSccPathSteps.h"
 #include "pallwick/common/src/zpfsclisccplugin/ZPFSCliSccRegExParser.h"
 
 #include <sys/stat.h>
@@ -58,27 +59,25 @@ bool resolved_absolute(const std::string& path, std::string& out)
 {
     if (path.empty() || path.front() != '/')
         return false;
-    std::vector<std::string> steps;
-    std::size_t start = 1;
-    while (start <= path.size())
-    {
-        std::size_t end = path.find('/', start);
-        if (end == std::string::npos)
-            end = path.size();
-        const std::string step = path.substr(start, end - start);
-        if (step == "..")
-        {
-            if (steps.empty())
-                return false;
-            steps.pop_back();
-        }
-        else if (!step.empty() && step != ".")
-            steps.push_back(step);
-        start = end + 1;
-    }
+    std::vector<std::string_view> steps;
+    const bool inside = fnForEachCliSccPathStep(std::string_view(path).substr(1),
+                                                [&](std::string_view step)
+                                                {
+                                                    if (step == "..")
+                                                    {
+                                                        if (steps.empty())
+                                                            return false;
+                                                        steps.pop_back();
+                                                    }
+                                                    else if (!step.empty() && step != ".")
+                                                        steps.push_back(step);
+                                                    return true;
+                                                });
+    if (!inside)
+        return false;
     out.clear();
-    for (const std::string& step : steps)
-        out += "/" + step;
+    for (const std::string_view step : steps)
+        (out += '/') += step;
     if (out.empty())
         out = "/";
     return true;

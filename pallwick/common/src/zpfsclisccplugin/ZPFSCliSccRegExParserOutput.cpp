@@ -15,6 +15,7 @@
 #include "pallwick/common/src/vfs/IZPDCFileSystemItem.h"
 #include "pallwick/common/src/vfs/IZPDCFileSystemPlugin.h"
 #include "pallwick/common/src/vfs/ZPFSCacheListFeederTool.h"
+#include "pallwick/common/src/zpfsclisccplugin/ZPFSCliSccPathSteps.h"
 #include "pallwick/common/src/zpfsclisccplugin/ZPFSCliSccRegExParser.h"
 
 #include <algorithm>
@@ -64,20 +65,9 @@ bool valid_name(const std::string& name)
 // A folder path relative to the listed root without "." or ".." steps (or NUL).
 bool valid_folder(const std::string& path)
 {
-    if (path.find('\0') != std::string::npos)
-        return false;
-    std::size_t start = 0;
-    while (start <= path.size())
-    {
-        std::size_t end = path.find('/', start);
-        if (end == std::string::npos)
-            end = path.size();
-        const std::string step = path.substr(start, end - start);
-        if (step == "." || step == "..")
-            return false;
-        start = end + 1;
-    }
-    return true;
+    return path.find('\0') == std::string::npos &&
+           fnForEachCliSccPathStep(path, [](std::string_view step)
+                                   { return step != "." && step != ".."; });
 }
 
 std::size_t characters(const std::string& text)

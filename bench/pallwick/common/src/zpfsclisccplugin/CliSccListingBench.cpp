@@ -7,7 +7,6 @@
 #include "tests/pallwick/common/src/zpfsclisccplugin/CliSccToolFixtures.h"
 
 #include <benchmark/benchmark.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -57,30 +56,26 @@ void BM_ParseGitLsTree(benchmark::State& state)
 {
     const Repository& repo = repository();
     ToolBehaviour tool;
-    tool.operations = operation(
-        "list-dir",
-        {{{"accepted_lines", "^\\d+ \\w+ \\w+\\t(.*)$"}, {"field_order_name", "1"},
-          {"folder_each_line", "yes"}, {"folder_side_effect", "yes"}, {"decode_names", "2"}}},
-        false, "1", "<stdout_encoding system_encoding=\"0\" encoding=\"UTF-8\"/>");
+    tool.operations =
+        operation("list-dir",
+                  {{{"accepted_lines", "^\\d+ \\w+ \\w+\\t(.*)$"},
+                    {"field_order_name", "1"},
+                    {"folder_each_line", "yes"},
+                    {"folder_side_effect", "yes"},
+                    {"decode_names", "2"}}},
+                  false, "1", "<stdout_encoding system_encoding=\"0\" encoding=\"UTF-8\"/>");
     tool.paths = path_construction("svn");
     LoadedFamily family(document(scheme_item("svn", "Subversion", "svn"),
                                  tool_item("svn", "Subversion", "5"), tool.xml()));
     ZubSmartPtr<MemoryFileSystem> memory(new MemoryFileSystem());
     ZPFSCliSccRemoteSiteOptions site;
     site.tool_id = u8s("svn");
+    const ZPUrlPtr root = memory->url("/root");
     for (auto _ : state)
     {
         ZPFSCache cache;
-        IZPFSCliScc::SActionInfo action;
-        action.command_kind = 1;
-        action.site_options = &site;
-        action.url = memory->url("/root");
-        action.listing_cache = &cache;
-        IZPFSCliScc::ProcessHolders holders;
-        ZubSmartPtr<IZPFSCliScc::ProcessHolder> holder(new IZPFSCliScc::ProcessHolder());
-        holder->output_stream.write(0, repo.listing.data(), repo.listing.size());
-        holders.AddTail(holder);
-        benchmark::DoNotOptimize(family.parser->parse_output(action, holders).code());
+        benchmark::DoNotOptimize(
+            parse_listing(*family.parser, site, root, cache, repo.listing).code());
     }
     state.SetItemsProcessed(state.iterations() * 100000);
 }

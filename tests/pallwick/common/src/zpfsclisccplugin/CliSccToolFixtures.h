@@ -3,6 +3,7 @@
 // test file system and a family loaded from a resources folder the test owns.
 #pragma once
 
+#include "pallwick/common/src/vfs/ZPFSCache.h"
 #include "pallwick/common/src/zpfsclisccplugin/ZPFSCliSccRegExParser.h"
 #include "tests/pallwick/common/src/zpfsclisccplugin/CliSccDescriptionFixtures.h"
 #include "tests/support/TempFile.h"
@@ -15,36 +16,6 @@
 
 namespace vindle_test
 {
-// The text as an XML attribute value.
-inline std::string xml_escaped(const std::string& text)
-{
-    std::string out;
-    for (const char c : text)
-    {
-        switch (c)
-        {
-        case '&':
-            out += "&amp;";
-            break;
-        case '<':
-            out += "&lt;";
-            break;
-        case '>':
-            out += "&gt;";
-            break;
-        case '"':
-            out += "&quot;";
-            break;
-        case '\t':
-            out += "&#9;";
-            break;
-        default:
-            out += c;
-        }
-    }
-    return out;
-}
-
 // One flag construction with its fallbacks (each a whole "item" element).
 inline std::string flag_construction(const std::string& element, const std::string& command_format,
                                      int presence, const std::string& tested,
@@ -98,43 +69,6 @@ inline std::string operation(const std::string& key, const std::vector<Attribute
     return out + "</commands></value></item>";
 }
 
-// A path construction for a scheme: its command path, URL part and defaults.
-inline std::string path_construction(const std::string& scheme, const Attributes& command_path = {},
-                                     const Attributes& construction = {},
-                                     const Attributes& defaults = {},
-                                     const std::string& defaults_uri = "")
-{
-    Attributes escaped;
-    for (const auto& [name, value] : command_path)
-        escaped.emplace_back(name, xml_escaped(value));
-    return "<item key=\"" + scheme + "\"><value" +
-           attributes({{"available_fields", "16385"},
-                       {"available_scc_actions", "3"},
-                       {"fs_capabilities", "7"}},
-                      construction) +
-           "><command_path" +
-           attributes({{"build_as_url", "no"},
-                       {"use_user_info", "no"},
-                       {"scheme", ""},
-                       {"encrypted_scheme", ""},
-                       {"path_format", ""}},
-                      escaped) +
-           "/><url use_database=\"yes\" use_database_type=\"yes\" db_without_lead_path_sep=\"no\" "
-           "protected_path_steps=\"2\"/><defaults" +
-           attributes({{"tool_id", "svn"},
-                       {"max_connections", "3"},
-                       {"try_recursive", "yes"},
-                       {"encrypt", "no"},
-                       {"compress", "no"},
-                       {"database", ""},
-                       {"revision", "HEAD"},
-                       {"label", ""},
-                       {"branch", ""},
-                       {"version_date", "FFFFFFFFFFFFFFFF"}},
-                      defaults) +
-           "><uri scheme=\"" + scheme + "\"" + defaults_uri + "/></defaults></value></item>";
-}
-
 // One tool's behaviour.
 struct ToolBehaviour
 {
@@ -180,4 +114,20 @@ struct LoadedFamily
         parser = std::make_unique<ZPFSCliSccRegExParser>();
     }
 };
+
+// Parses one standard output of a listing of `url` on `site` into `cache`.
+inline ZubError parse_listing(ZPFSCliSccRegExParser& parser, ZPFSCliSccRemoteSiteOptions& site,
+                              const ZPUrlPtr& url, ZPFSCache& cache, const std::string& output)
+{
+    IZPFSCliScc::SActionInfo action;
+    action.command_kind = 1;
+    action.site_options = &site;
+    action.url = url;
+    action.listing_cache = &cache;
+    IZPFSCliScc::ProcessHolders holders;
+    ZubSmartPtr<IZPFSCliScc::ProcessHolder> holder(new IZPFSCliScc::ProcessHolder());
+    holder->output_stream.write(0, output.data(), output.size());
+    holders.AddTail(holder);
+    return parser.parse_output(action, holders);
+}
 } // namespace vindle_test

@@ -10,7 +10,7 @@
 #include "pallwick/common/src/zpfsclisccplugin/ZPFSCliSccCommandWords.h"
 #include "pallwick/common/src/zpfsclisccplugin/ZPFSCliSccFamilies.h"
 #include "pallwick/common/src/zpfsclisccplugin/ZPFSCliSccRegExParser.h"
-#include "tests/pallwick/common/src/config/ConfigTestSupport.h"
+#include "tests/pallwick/common/src/services/ProcessTestSupport.h"
 #include "tests/pallwick/common/src/vfs/ZPTestMemoryFileSystem.h"
 #include "tests/pallwick/common/src/zpfsclisccplugin/CliSccToolFixtures.h"
 #include "tests/support/ScopedVariable.h"
@@ -33,20 +33,6 @@ namespace
 {
 using Scc = IZPFSCliScc;
 
-MemoryPlugin* memory_plugin = nullptr;
-IZPDCFileSystemPlugin* make_memory(ZPVindleApp*)
-{
-    memory_plugin = new MemoryPlugin();
-    memory_plugin->add_ref();
-    return memory_plugin;
-}
-void destroy_memory()
-{
-    if (memory_plugin)
-        memory_plugin->release();
-    memory_plugin = nullptr;
-}
-
 std::string message()
 {
     return str(ZubError::get_thread_description().message);
@@ -60,28 +46,12 @@ std::vector<std::string> words_of(const CZUBList<ZubDescStr>& list)
     return out;
 }
 
-std::string stream_bytes(ZubByteStream& stream)
-{
-    std::uint64_t length = 0;
-    stream.get_length(length);
-    std::string bytes(length, '\0');
-    if (length)
-        stream.read(0, bytes.data(), length);
-    return bytes;
-}
-
 // Runs the holder to its end; its standard output split at NUL bytes.
 std::vector<std::string> run_holder(Scc::ProcessHolder& holder)
 {
     EXPECT_EQ(0, holder.start().code()) << message();
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!holder.poll_for_termination() && std::chrono::steady_clock::now() < deadline)
-    {
-        fnDispatchProcessTerminations();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    EXPECT_TRUE(holder.poll_for_termination());
-    const std::string out = stream_bytes(holder.output_stream);
+    EXPECT_TRUE(wait_for(holder));
+    const std::string out = stream_text(holder.output_stream);
     std::vector<std::string> parts;
     for (std::size_t at = 0; at < out.size();)
     {
@@ -133,7 +103,8 @@ class CliSccCommandLines : public ::testing::Test
 public:
     void SetUp() override
     {
-        IZPDCFileSystemPlugin::register_plugin(&make_memory, &destroy_memory);
+        IZPDCFileSystemPlugin::register_plugin(&MemoryRegistration::make,
+                                               &MemoryRegistration::destroy);
         IZPDCFileSystemPlugin::register_plugin(&fnCreateLocalFileSystemPlugin,
                                                &fnDestroyLocalFileSystemPlugin);
         static_cast<NQUri&>(site) = NQUri(u8("svn://bob:pw@h:3690"));
@@ -546,7 +517,7 @@ TEST_F(CliSccCommandLines, DisplayFormNeverHoldsThePassword)
     EXPECT_NE(std::string::npos, failure.find("******")) << failure;
     for (const std::string& text :
          {failure, str(missing.error_text), str(missing.command), str(missing.display_command),
-          stream_bytes(missing.error_stream)})
+          stream_text(missing.error_stream)})
         EXPECT_EQ(std::string::npos, text.find("s3cr3t")) << text;
     for (const std::string& word : words_of(missing.display_arguments))
         EXPECT_EQ(std::string::npos, word.find("s3cr3t")) << word;

@@ -345,11 +345,24 @@ TEST_F(CliSccOutput, FetchedFiles)
     action.url = memory->url("/root/f.txt");
 
     // Standard output as the file: closed and made writable.
-    ToolBehaviour tool;
-    tool.operations = operation("get", {{{"construction", "cat"}}}, false, "1", utf8_stream);
-    tool.paths = path_construction("svn");
-    family = std::make_unique<LoadedFamily>(document(
-        scheme_item("svn", "Subversion", "svn"), tool_item("svn", "Subversion", "5"), tool.xml()));
+    const auto load_get = [this](const Attributes& command)
+    {
+        ToolBehaviour tool;
+        tool.operations = operation("get", {command}, false, "1", utf8_stream);
+        tool.paths = path_construction("svn");
+        family = std::make_unique<LoadedFamily>(document(scheme_item("svn", "Subversion", "svn"),
+                                                         tool_item("svn", "Subversion", "5"),
+                                                         tool.xml()));
+        holders.Empty();
+    };
+    const auto exported = [](const char* name_template) -> Attributes
+    {
+        return {{"construction", "cat"},
+                {"use_stdout", "no"},
+                {"need_temp_dir", "$(temppath).dir"},
+                {"temp_file_name", name_template}};
+    };
+    load_get({{"construction", "cat"}});
     bool sequence = false;
     ASSERT_EQ(0, family->parser->get_command_lines(action, holders, sequence, nullptr, {}).code())
         << message();
@@ -362,15 +375,8 @@ TEST_F(CliSccOutput, FetchedFiles)
     // Exported into the temporary folder: the produced file is moved onto the destination.
     for (const char* name_template : {"", "$(name).out"})
     {
-        holders.Empty();
         fs::remove(target);
-        tool.operations = operation("get", {{{"construction", "cat"},
-                                             {"use_stdout", "no"},
-                                             {"need_temp_dir", "$(temppath).dir"},
-                                             {"temp_file_name", name_template}}});
-        family = std::make_unique<LoadedFamily>(document(scheme_item("svn", "Subversion", "svn"),
-                                                         tool_item("svn", "Subversion", "5"),
-                                                         tool.xml()));
+        load_get(exported(name_template));
         ASSERT_EQ(0,
                   family->parser->get_command_lines(action, holders, sequence, nullptr, {}).code());
         const std::string folder = str(action.temp_folder_url->get_path());
@@ -386,15 +392,8 @@ TEST_F(CliSccOutput, FetchedFiles)
     // Produced names that are not one component move nothing.
     for (const char* name_template : {"..", ".", "$(nosuch)", "a/../x", "../x"})
     {
-        holders.Empty();
         write_file(target, "old");
-        tool.operations = operation("get", {{{"construction", "cat"},
-                                             {"use_stdout", "no"},
-                                             {"need_temp_dir", "$(temppath).dir"},
-                                             {"temp_file_name", name_template}}});
-        family = std::make_unique<LoadedFamily>(document(scheme_item("svn", "Subversion", "svn"),
-                                                         tool_item("svn", "Subversion", "5"),
-                                                         tool.xml()));
+        load_get(exported(name_template));
         ASSERT_EQ(0,
                   family->parser->get_command_lines(action, holders, sequence, nullptr, {}).code());
         EXPECT_EQ(1042, family->parser->parse_output(action, holders).code()) << name_template;
