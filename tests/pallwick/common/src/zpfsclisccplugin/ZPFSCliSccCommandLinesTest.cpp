@@ -12,6 +12,7 @@
 #include "pallwick/common/src/zpfsclisccplugin/ZPFSCliSccRegExParser.h"
 #include "tests/pallwick/common/src/services/ProcessTestSupport.h"
 #include "tests/pallwick/common/src/vfs/ZPTestMemoryFileSystem.h"
+#include "tests/pallwick/common/src/zpfsclisccplugin/CliSccRepositories.h"
 #include "tests/pallwick/common/src/zpfsclisccplugin/CliSccToolFixtures.h"
 #include "tests/support/ScopedVariable.h"
 #include "tests/support/TestProcess.h"
@@ -60,18 +61,6 @@ std::vector<std::string> run_holder(Scc::ProcessHolder& holder)
         at = end == std::string::npos ? out.size() : end + 1;
     }
     return parts;
-}
-
-// The exit status of the program with its arguments, run through the shell with each one
-// quoted.
-int status_of(const std::vector<std::string>& argv)
-{
-    std::string command;
-    for (const std::string& arg : argv)
-        command += shell_quoted(arg) + " ";
-    int status = -1;
-    run_command(command + ">/dev/null 2>&1", &status);
-    return status;
 }
 
 // The default tool "svn": flag "flagr", the operations given, a command path.
@@ -855,14 +844,9 @@ TEST_F(CliSccCommandLines, FetchesFromRealRepositories)
     for (const char* name : names)
         std::ofstream(work + "/trunk/" + name) << content << name << "\n";
     const std::string git = dir.file("git");
-    ASSERT_EQ(0, status_of({"git", "init", "-q", git}));
-    fs::copy(work + "/trunk", git, fs::copy_options::recursive);
-    ASSERT_EQ(0, status_of({"git", "-C", git, "add", "."}));
-    ASSERT_EQ(0, status_of({"git", "-C", git, "-c", "user.name=t", "-c", "user.email=t@t", "commit",
-                            "-q", "-m", "m"}));
+    make_git_repository(work + "/trunk", git);
     const std::string svn = dir.file("svn");
-    ASSERT_EQ(0, status_of({"svnadmin", "create", svn}));
-    ASSERT_EQ(0, status_of({"svn", "import", "-q", "-m", "m", work, "file://" + svn}));
+    make_svn_repository(work, svn);
 
     ToolBehaviour git_tool;
     git_tool.tool_id = "git";

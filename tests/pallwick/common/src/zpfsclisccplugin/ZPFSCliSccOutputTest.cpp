@@ -9,6 +9,7 @@
 #include "pallwick/common/src/zpfsclisccplugin/ZPFSCliSccRegExParser.h"
 #include "tests/pallwick/common/src/config/ConfigTestSupport.h"
 #include "tests/pallwick/common/src/vfs/ZPTestMemoryFileSystem.h"
+#include "tests/pallwick/common/src/zpfsclisccplugin/CliSccRepositories.h"
 #include "tests/pallwick/common/src/zpfsclisccplugin/CliSccToolFixtures.h"
 #include "tests/support/TestProcess.h"
 
@@ -448,12 +449,9 @@ TEST_F(CliSccOutput, ListingsOfRealRepositories)
     }
     const std::string env = "LC_ALL=C.UTF-8 HGPLAIN=1 ";
     const std::string git = dir.file("git");
-    run("git init -q " + shell_quoted(git) + " && cp -r " + shell_quoted(work) + "/. " +
-        shell_quoted(git) + " && git -C " + shell_quoted(git) + " add . && git -C " +
-        shell_quoted(git) + " -c user.name=t -c user.email=t@t commit -q -m m");
+    make_git_repository(work, git);
     const std::string svn = dir.file("svn");
-    run("svnadmin create " + shell_quoted(svn) + " && svn import -q -m m " + shell_quoted(work) +
-        " " + shell_quoted("file://" + svn));
+    make_svn_repository(work, svn);
     const std::string hg = dir.file("hg");
     run(env + "hg init " + shell_quoted(hg) + " && cp -r " + shell_quoted(work) + "/. " +
         shell_quoted(hg) + " && cd " + shell_quoted(hg) +
@@ -543,12 +541,9 @@ TEST_F(CliSccOutput, FolderTestsOfRealRepositories)
     write_file(work + "/sub dir/f.txt", "f\n");
     write_file(work + "/a b.txt", "a\n");
     const std::string git = dir.file("git");
-    run("git init -q " + shell_quoted(git) + " && cp -r " + shell_quoted(work) + "/. " +
-        shell_quoted(git) + " && git -C " + shell_quoted(git) + " add . && git -C " +
-        shell_quoted(git) + " -c user.name=t -c user.email=t@t commit -q -m m");
+    make_git_repository(work, git);
     const std::string svn = dir.file("svn");
-    run("svnadmin create " + shell_quoted(svn) + " && svn import -q -m m " + shell_quoted(work) +
-        " " + shell_quoted("file://" + svn));
+    make_svn_repository(work, svn);
     action.command_kind = 11;
     for (const char* item : {"sub dir", "a b.txt"})
     {
