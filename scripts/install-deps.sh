@@ -16,7 +16,7 @@ packages=(
   libc-bin
   diffutils patch patchutils git libxml2-utils python3 perl tzdata strace file media-types shared-mime-info xxd
   findutils util-linux coreutils nodejs node-acorn duktape xdg-user-dirs xdg-utils zip unzip curl xsltproc
-  xclip subversion flex shellcheck
+  xclip subversion mercurial cvs flex shellcheck
   # data-race checks of the concurrent result space (ThreadSanitizer comes with gcc)
   valgrind
   # parser-generator peers of the grammar compiler
