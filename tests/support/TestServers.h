@@ -8,6 +8,15 @@
 #include <sys/types.h>
 #include <vector>
 
+// A test server started, or the test skipped with the reason it could not start.
+#define START_OR_SKIP(server)                                                                      \
+    do                                                                                             \
+    {                                                                                              \
+        const std::string failure = (server).start();                                             \
+        if (!failure.empty())                                                                      \
+            GTEST_SKIP() << failure;                                                               \
+    } while (0)
+
 namespace vindle_test
 {
 // A port of 127.0.0.1 that was free a moment ago (bound to port 0, then closed).

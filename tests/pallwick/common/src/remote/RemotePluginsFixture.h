@@ -11,14 +11,6 @@
 
 #include <string>
 
-// A test server started, or the test skipped with the reason it could not start.
-#define START_OR_SKIP(server)                                                                      \
-    do                                                                                             \
-    {                                                                                              \
-        const std::string failure = (server).start();                                             \
-        if (!failure.empty())                                                                      \
-            GTEST_SKIP() << failure;                                                               \
-    } while (0)
 
 namespace vindle_test
 {
