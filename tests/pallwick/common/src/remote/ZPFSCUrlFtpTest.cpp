@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 #include <functional>
 #include <map>
+#include <set>
 #include <sstream>
 #include <sys/stat.h>
 #include <utime.h>
@@ -579,4 +580,52 @@ TEST_F(FtpSites, TlsSessionsCheckTheServerCertificate)
     // Without a bundle the system's store applies, which knows no test certificate.
     app.folder = wxString::FromUTF8(none);
     EXPECT_EQ(refused, session(implicit_tls, implicit_tls.url("/", "ftps"), keep).substr(0, refused.size()));
+}
+
+// The same check on the working thread: two running downloads told one port are taken out,
+// queued first and fetched again from their first byte.
+TEST_F(FtpSites, RestartedTransfersStartAgainFromTheBeginning)
+{
+    PyftpdServer pyftpd;
+    START_OR_SKIP(pyftpd);
+    std::string bytes(384 * 1024, '\0');
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = char(i * 7 + i / 251);
+    for (const char* name : {"1", "2", "3"})
+        write_file(pyftpd.root + "/" + name, bytes);
+    ZubSmartPtr<ZPFSCUrlUrl> root = remote(pyftpd.url());
+    SRemoteSiteDefinition definition = root->site()->site_definition();
+    definition.max_connections = 3;
+    root->site()->set_site_definition(definition);
+    TempDir local;
+    std::vector<Job*> started;
+    // Runs on the working thread before each start: the jobs already running are told
+    // a port there, where the debug callback would tell it.
+    ZPFSCUrlFileSystemPlugin::set_serve_hook([&](Job& job) {
+        started.push_back(&job);
+        if (started.size() == 2 || started.size() == 3)
+        {
+            Job& running = *started[started.size() - 2];
+            const std::string line = "Server port 40001 connecting";
+            plugin().inspect_debug_text(running, running.easy_handle, line.data(), line.size());
+        }
+    });
+    std::vector<ZubSmartPtr<ZubRunnable>> jobs;
+    for (const char* name : {"1", "2", "3"})
+    {
+        ZubSmartPtr<ZubRunnable> runnable;
+        ASSERT_EQ(0, root->site()->get(*url_on_site(*root, std::string("/") + name),
+                                       CZUBFileName(u8s(local.path + "/" + name)), &cli, runnable));
+        jobs.push_back(runnable);
+    }
+    for (const auto& job : jobs)
+        EXPECT_EQ(0, wait(job));
+    ZPFSCUrlFileSystemPlugin::set_serve_hook({});
+    for (const char* name : {"1", "2", "3"})
+        EXPECT_TRUE(bytes == read_file(local.path + "/" + name)) << name;
+    // The first two ran twice, put first in the queue (before the third one's start), and
+    // never resumed.
+    ASSERT_EQ(5u, started.size());
+    EXPECT_EQ((std::set<Job*>{started[0], started[1]}), (std::set<Job*>{started[3], started[4]}));
+    EXPECT_EQ(0u, count_of(pyftpd.log(), "REST ")) << pyftpd.log();
 }
