@@ -16,11 +16,13 @@ packages=(
   libc-bin
   diffutils patch patchutils git libxml2-utils python3 perl tzdata strace file media-types shared-mime-info xxd
   findutils util-linux coreutils nodejs node-acorn duktape xdg-user-dirs xdg-utils zip unzip curl xsltproc
-  xclip subversion flex shellcheck
+  xclip subversion mercurial cvs flex shellcheck
   # data-race checks of the concurrent result space (ThreadSanitizer comes with gcc)
   valgrind
   # parser-generator peers of the grammar compiler
   bison byacc
+  # folder comparison peers: rsync's quick check, and lxml reading the folder reports
+  rsync python3-lxml
   # image peers: ImageMagick and python3-pil (for Debian's own python3)
   imagemagick python3-pil
   # hand-over peers of the desktop-integration tests, and the desktop-entry checker

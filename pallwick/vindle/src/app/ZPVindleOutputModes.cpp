@@ -19,6 +19,7 @@
 #include "pallwick/vindle/src/document/ZPVindleDocumentUnixPatchExportOptions.h"
 #include "pallwick/vindle/src/document/ZPVindleGuiType.h"
 #include "pallwick/vindle/src/textdocument/ZPVDTextDiffOptions.h"
+#include "pallwick/vindle/src/folderdocument/ZPVDFoldersDiffOptions.h"
 #include "pallwick/vindle/src/folderdocument/ZPVindleFoldersDocumentType.h"
 #include "pallwick/vindle/src/imagedocument/ZPVindleImageDocumentType.h"
 #include "pallwick/vindle/src/textdocument/ZPVindleTextDocumentType.h"
@@ -73,13 +74,14 @@ ZubError context_lines(wxCmdLineParser& parser, const char* name, int& lines)
     return 0;
 }
 
-// The main format's export options, those already fetched when there are.
+// The main format's export options, those already fetched when there are; made when the
+// working set holds none yet (a title or scope may come before anything else asked for them).
 ZubError main_options(SZPVindleAllDocumentsOptions& set, int main_format,
                       ZubSmartPtr<ZPVindleDocumentExportOptions>& fetched)
 {
     if (fetched)
         return 0;
-    return export_options(set, main_format, false, fetched);
+    return export_options(set, main_format, true, fetched);
 }
 } // namespace
 
@@ -401,6 +403,10 @@ void fnInstallCommandLineProcessing()
     hooks.detect_conflict_sources = [](ZPVindleApp& app, const ZPUrlPtr& url, NQUserInterface* ui,
                                        ZPVindleDocument::SOptions& options) {
         return app.detect_conflict_sources(url, ui, options);
+    };
+    hooks.exclude_sub_folders = [](SZPVindleAllDocumentsOptions& set) {
+        if (ZPVDFoldersDiffOptions* folders = fnGetFoldersDiffOptions(set))
+            folders->comparison.filters_options.names_exclude += text_of(";*/");
     };
     hooks.set_patch_options = &set_patch_options;
     hooks.set_stylesheet = &set_stylesheet;
