@@ -1,26 +1,18 @@
 // Command-line runs of the built program on files of FTP sites: vsftpd (anonymous, plain
 // and implicit TLS) and pyftpdlib (a password login), started here on 127.0.0.1. Patches
 // and merges are checked against GNU diff and diff3 on the same bytes fetched by curl, the
-// XML report by xmllint. Every run gets a fresh HOME, no display and LANG=C.UTF-8.
-#include "tests/support/TempFile.h"
-#include "tests/support/TestProcess.h"
+// XML report by xmllint. Every run gets a fresh HOME and no display.
+#include "tests/pallwick/vindle/src/app/ProgramRunSupport.h"
 #include "tests/support/TestServers.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
-#include <sys/wait.h>
 
 using namespace vindle_test;
 
 namespace
 {
-struct SRun
-{
-    int status = -1;
-    std::string out, err;
-};
-
 // The hunks of a unified patch: everything from its first "@@".
 std::string hunks_of(const std::string& patch)
 {
@@ -43,22 +35,7 @@ protected:
     {
         return text.replace(text.find(from), from.size(), to);
     }
-    SRun run(const std::string& args)
-    {
-        const std::string home = dir.path + "/home";
-        const std::string out = dir.path + "/.stdout", err = dir.path + "/.stderr";
-        int status = -1;
-        run_command("cd " + dir.path + " && env -u WAYLAND_DISPLAY -u DISPLAY LANG=C.UTF-8 HOME=" + home
-                        + " XDG_CONFIG_HOME=" + home + "/config XDG_DATA_HOME=" + home
-                        + "/data XDG_CACHE_HOME=" + home + "/cache " VINDLE_PATH " " + args + " >"
-                        + out + " 2>" + err + " </dev/null",
-                    &status);
-        SRun result;
-        result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        result.out = read_file(out);
-        result.err = read_file(err);
-        return result;
-    }
+    SProgramRun run(const std::string& args) { return run_vindle(dir.path, args); }
     std::string shell_out(const std::string& command) { return run_command("cd " + dir.path + " && " + command); }
 
     TempDir dir;
@@ -101,7 +78,7 @@ TEST_F(ZPVindleCmdLineRemoteTest, RemoteFilesAreComparedAndMerged)
     for (const auto& row : cases)
     {
         SCOPED_TRACE(row.args);
-        const SRun result = run(row.args);
+        const SProgramRun result = run(row.args);
         EXPECT_EQ(row.status, result.status) << result.err;
         if (!row.hunks.empty())
         {
@@ -113,12 +90,12 @@ TEST_F(ZPVindleCmdLineRemoteTest, RemoteFilesAreComparedAndMerged)
         }
     }
 
-    const SRun merged = run("--cli -q --mode merge3 " + vsftpd.url("/base.txt") + " l.txt r.txt -o out.txt");
+    const SProgramRun merged = run("--cli -q --mode merge3 " + vsftpd.url("/base.txt") + " l.txt r.txt -o out.txt");
     EXPECT_EQ(0, merged.status) << merged.err;
     EXPECT_EQ(shell_out("diff3 -m l.txt " + shell_quoted(vsftpd.root + "/base.txt") + " r.txt"),
               read_file(dir.path + "/out.txt"));
 
-    const SRun xml = run("--cli -X xml " + with_password + " b.txt");
+    const SProgramRun xml = run("--cli -X xml " + with_password + " b.txt");
     EXPECT_EQ(0, xml.status) << xml.err;
     write_file(dir.path + "/report.xml", xml.out);
     int status = -1;
@@ -145,7 +122,7 @@ TEST_F(ZPVindleCmdLineRemoteTest, SelfSignedServersAreRefusedWithoutABundle)
                           "rsa_cert_file=" + stem + ".crt\nrsa_private_key_file=" + stem + ".key\n";
     START_OR_SKIP(vsftpd);
     write_file(vsftpd.root + "/a.txt", "one\ntwo\nthree\n");
-    const SRun result = run("--cli -u " + vsftpd.url("/a.txt", "ftps") + " b.txt");
+    const SProgramRun result = run("--cli -u " + vsftpd.url("/a.txt", "ftps") + " b.txt");
     EXPECT_EQ(255, result.status) << result.err;
     EXPECT_NE(std::string::npos, result.err.find("SSL peer certificate or SSH remote key was not OK"))
         << result.err;
