@@ -562,6 +562,18 @@ TEST_F(FtpSites, TlsSessionsCheckTheServerCertificate)
     const std::string worked = "down bytes|up bytes";
     const std::string refused = "1001 SSL peer certificate or SSH remote key was not OK (";
 
+    // The implicit servers present the certificates made for them.
+    const auto fingerprint_of = [](const std::string& certificate) {
+        return run_command("openssl x509 -noout -fingerprint -sha256 -in " + shell_quoted(certificate));
+    };
+    const auto presented_by = [](const VsftpdServer& server) {
+        return run_command("openssl s_client -connect 127.0.0.1:" + std::to_string(server.port)
+                           + " </dev/null 2>/dev/null | openssl x509 -noout -fingerprint -sha256");
+    };
+    EXPECT_EQ(fingerprint_of(good + ".crt"), presented_by(implicit_tls));
+    EXPECT_EQ(fingerprint_of(named + ".crt"), presented_by(localhost_only));
+    EXPECT_NE(fingerprint_of(good + ".crt"), fingerprint_of(other + ".crt"));
+
     app.folder = wxString::FromUTF8(trusting);
     EXPECT_EQ(worked, session(explicit_tls, explicit_tls.url(), explicit_auth));
     EXPECT_EQ(worked, session(implicit_tls, implicit_tls.url("/", "ftps"), keep));
