@@ -128,10 +128,17 @@ bool is_valid_format(std::string_view format)
 std::string offset_text(long offset)
 {
     const long magnitude = offset < 0 ? -offset : offset;
-    char text[32];
-    std::snprintf(text, sizeof text, "%c%02ld%02ld", offset < 0 ? '-' : '+', magnitude / 3600,
-                  magnitude % 3600 / 60);
-    return text;
+    const long hours = magnitude / 3600;
+    const long minutes = magnitude % 3600 / 60;
+    if (hours > 99)
+    {
+        char text[32];
+        std::snprintf(text, sizeof text, "%c%02ld%02ld", offset < 0 ? '-' : '+', hours, minutes);
+        return text;
+    }
+    const char text[5] = {offset < 0 ? '-' : '+', char('0' + hours / 10), char('0' + hours % 10),
+                          char('0' + minutes / 10), char('0' + minutes % 10)};
+    return std::string(text, 5);
 }
 
 // Writes a format made only of the numeric letters "%Y" (years 1000 to 9999), "%m", "%d",
