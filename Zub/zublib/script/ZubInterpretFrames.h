@@ -10,6 +10,7 @@
 #include "Zub/zublib/script/ZubInterpretText.h"
 
 #include <cstdint>
+#include <vector>
 
 class ZubInterpretHeap;
 class ZubInterpretObject;
@@ -71,6 +72,17 @@ struct SZubInterpretES
     ZubInterpretObject* activation = nullptr;
     ZubSmartPtr<ZubInterpretText, 0> activation_script;
     std::int32_t activation_function = -1;
+    // The activation of the script function call running in this frame, whose declared
+    // names its code reads through slots instead of the scope chain while that activation
+    // is the chain's innermost scope (no `with` or `catch` scope above it); null for other
+    // frames. `slot_at` is the script's table of the slot read at each code position.
+    ZubInterpretObject* locals = nullptr;
+    const std::int32_t* slot_at = nullptr;
+    // The values of the declared names' members in `slots_of`, found while its layout was
+    // `slots_layout`; kept from call to call of the same function in this record.
+    std::vector<ZubVariant*> slots;
+    ZubInterpretObject* slots_of = nullptr;
+    std::uint32_t slots_layout = 0;
 };
 
 // A with body, catch block, switch body or for-in loop being run: code [start, start +

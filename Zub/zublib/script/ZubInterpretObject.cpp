@@ -88,8 +88,7 @@ void ZubInterpretObject::absorb_tree_indexes()
             // The index stays in the tree, which may hold the element count.
             return;
         }
-        for (SVariable*& recent : m_found)
-            recent = nullptr;
+        forget_found();
         if (m_greatest == &*first)
             m_greatest = nullptr;
         m_members.remove(first);
@@ -177,8 +176,7 @@ void ZubInterpretObject::clear_members()
 {
     m_elements.clear();
     m_members.empty();
-    for (SVariable*& recent : m_found)
-        recent = nullptr;
+    forget_found();
     m_greatest = nullptr;
     m_tree_indexes = 0;
 }
@@ -283,8 +281,7 @@ bool ZubInterpretObject::delete_member(const SZubSOI& id, ZubInterpretHeap&)
         return true;
     if (found->attributes & attr_dont_delete)
         return false;
-    for (SVariable*& recent : m_found)
-        recent = nullptr;
+    forget_found();
     if (m_greatest == &*found)
         m_greatest = nullptr;
     if (id.is_index())

@@ -90,6 +90,9 @@ public:
     void end_frame_call();
     // Removes every member.
     void clear_members();
+    // Changes whenever a member is removed, so that pointers to members kept since an
+    // earlier value can be trusted while it stays the same.
+    std::uint32_t layout() const { return m_layout; }
     ZubInterpretHeap* get_heap() const { return m_heap; }
     // The members kept in the tree: names, and indexes from the element count on.
     const Members& members() const { return m_members; }
@@ -157,6 +160,13 @@ private:
     }
     // Moves the tree's indexes that continue the elements into them.
     void absorb_tree_indexes();
+    // Before a removal: the remembered members go and the layout changes.
+    void forget_found()
+    {
+        for (SVariable*& recent : m_found)
+            recent = nullptr;
+        ++m_layout;
+    }
 
     // Members with the ids 0 to n - 1 (all present), in index order: arrays and argument
     // lists filled in order need neither tree nodes nor walks. Every other member is in the
@@ -173,6 +183,7 @@ private:
     // without a tree walk (arrays filled in index order, names interned last).
     SVariable* m_greatest = nullptr;
     ZubInterpretHeap* m_heap = nullptr;
+    std::uint32_t m_layout = 0;
     bool m_activation = false;
     bool m_frame_owned = false;
     ZubScriptableObject* m_pending_callee = nullptr;

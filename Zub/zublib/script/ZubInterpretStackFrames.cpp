@@ -26,12 +26,14 @@ void SZubInterpretES::clear()
     native_description = nullptr;
     scope_chain.clear();
     name = ZubDescStr();
+    locals = nullptr;
     if (activation != nullptr)
     {
         if (activation->is_frame_owned())
             activation->end_frame_call();
         else
         {
+            slots_of = nullptr;
             activation = nullptr;
             activation_script = ZubSmartPtr<ZubInterpretText, 0>();
             activation_function = -1;

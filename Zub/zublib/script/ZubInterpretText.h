@@ -193,6 +193,25 @@ public:
     const ZubDescStr& get_string(std::uint32_t index) const { return m_strings[index]; }
     // True when one of the strings is "arguments" (found once, then kept).
     bool names_arguments();
+    // The names a function body declares (parameters, variables, functions), each once in
+    // the order of its first declaration, with the slot of each parameter position, and for
+    // each code position of a `PushName` in the body itself (not in a nested body) the slot
+    // of the name there, -1 when it is not one of them. Worked out on first use, then kept
+    // (the code no longer changes then); null when memory runs out or the index is not a
+    // function's.
+    struct SLocalSlots
+    {
+        std::vector<SZubSOI> names;
+        std::vector<std::uint32_t> parameter_slots;
+        // Indexed by code position (the whole script's table).
+        const std::int32_t* slot_at = nullptr;
+    };
+    const SLocalSlots* local_slots(std::uint32_t function)
+    {
+        if (function < m_local_slots.size() && m_local_slots[function].slot_at != nullptr)
+            return &m_local_slots[function];
+        return find_local_slots(function);
+    }
     // String `index` as a named member id, interned when first asked for (so names are
     // interned in the order the code reaches them, as when the evaluator interns the pushed
     // text) and then kept. Throws as `SZubSOI::assign_name`.
@@ -222,6 +241,7 @@ private:
     void push_code(std::uint32_t word);
     bool resolve_operand(std::uint32_t position, bool required);
     const SZubSOI& intern_name_id(std::uint32_t index);
+    const SLocalSlots* find_local_slots(std::uint32_t function);
     const std::uint32_t* make_flat_code();
 
     CombStorage<unsigned> m_labels;
@@ -237,6 +257,9 @@ private:
     ZubDescStrPool m_pool{512, false};
     // The member ids of the strings named so far (`get_name_id`); empty ids elsewhere.
     std::vector<SZubSOI> m_name_ids;
+    // `local_slots`: per function, and the slot of each code position (-1 elsewhere).
+    std::vector<SLocalSlots> m_local_slots;
+    std::vector<std::int32_t> m_slot_at;
     // `names_arguments`: 0 not looked at yet, 1 no, 2 yes.
     std::uint8_t m_names_arguments = 0;
     bool m_error = false;

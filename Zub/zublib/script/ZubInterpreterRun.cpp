@@ -342,6 +342,29 @@ RuntimeError member_of_top(SZubInterpretRun& run, const SZubSOI& id)
     return error;
 }
 
+// The member value of a name the running call declares, read at `pc` without a walk of the
+// scope chain: while its activation is the innermost scope, the declared names are that
+// activation's own members. Null when the name there is not one of them or a `with` or
+// `catch` scope lies above the activation.
+ZubVariant* local_slot(const SZubInterpretES& state, std::uint32_t pc)
+{
+    if (state.locals == nullptr)
+        return nullptr;
+    const std::int32_t slot = state.slot_at[pc];
+    if (slot < 0 || state.scope_chain.top() != state.locals ||
+        state.slots_layout != state.locals->layout())
+        return nullptr;
+    return state.slots[std::uint32_t(slot)];
+}
+
+// The reference to a declared name of the running call (`local_slot` gave its value).
+RuntimeError push_local_reference(SZubInterpretRun& run, const SZubSOI& id)
+{
+    ZubVariant reference;
+    reference.set_reference(run.state->locals, id);
+    return run.stack->push_moved(reference);
+}
+
 // A value popped from the top of the stack into a rooted holder.
 void pop_into(ZubInterpretStack& stack, ZubIGCVariant& holder)
 {
@@ -490,10 +513,16 @@ RuntimeError run_loop(SZubInterpretRun& run, bool& finished)
                 if (next < state->end)
                 {
                     const std::uint32_t following = code[next];
+                    // A forwarding member is read through the reference, as by the walk.
+                    const ZubVariant* local = local_slot(*state, pc);
+                    if (local != nullptr && local->get_type() == zvt_reference)
+                        local = nullptr;
                     if (following == ZubInterpretText::op_resolve && next + 1 < state->end &&
                         code[next + 1] == ZubInterpretText::op_read_value)
                     {
-                        error = push_resolved_value(run, script->get_name_id(operands[0]));
+                        error = local != nullptr
+                                    ? stack.push(*local)
+                                    : push_resolved_value(run, script->get_name_id(operands[0]));
                         next += 2;
                         break;
                     }
@@ -502,13 +531,22 @@ RuntimeError run_loop(SZubInterpretRun& run, bool& finished)
                         code[next + 3] == ZubInterpretText::op_read_value)
                     {
                         // A callee: its reference, then its value.
-                        error = push_callee(run, script->get_name_id(operands[0]));
+                        if (local != nullptr)
+                        {
+                            error = push_local_reference(run, script->get_name_id(operands[0]));
+                            if (error == 0)
+                                error = stack.push(*local);
+                        }
+                        else
+                            error = push_callee(run, script->get_name_id(operands[0]));
                         next += 4;
                         break;
                     }
                     if (following == ZubInterpretText::op_resolve)
                     {
-                        error = push_resolved(run, script->get_name_id(operands[0]));
+                        error = local != nullptr
+                                    ? push_local_reference(run, script->get_name_id(operands[0]))
+                                    : push_resolved(run, script->get_name_id(operands[0]));
                         next += 1;
                         break;
                     }
