@@ -5,9 +5,16 @@
 #include "Zub/zublib/script/ZubInterpretHeap.h"
 #include "Zub/zublib/script/ZubInterpretStack.h"
 
+#include <atomic>
 #include <new>
 
 wxIMPLEMENT_DYNAMIC_CLASS(ZubInterpretObject, ZubPrototypedScriptableObject);
+
+std::uint64_t ZubInterpretObject::new_layout()
+{
+    static std::atomic<std::uint64_t> last{0};
+    return last.fetch_add(1, std::memory_order_relaxed) + 1;
+}
 
 ZubInterpretObject::ZubInterpretObject(ZubInterpretHeap* heap)
 {

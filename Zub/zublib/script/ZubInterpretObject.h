@@ -90,9 +90,9 @@ public:
     void end_frame_call();
     // Removes every member.
     void clear_members();
-    // Changes whenever a member is removed, so that pointers to members kept since an
-    // earlier value can be trusted while it stays the same.
-    std::uint32_t layout() const { return m_layout; }
+    // A stamp that no other object and no earlier state of this one had, renewed whenever a
+    // member is removed: pointers to members kept with the stamp hold while it stays.
+    std::uint64_t layout() const { return m_layout; }
     ZubInterpretHeap* get_heap() const { return m_heap; }
     // The members kept in the tree: names, and indexes from the element count on.
     const Members& members() const { return m_members; }
@@ -165,8 +165,9 @@ private:
     {
         for (SVariable*& recent : m_found)
             recent = nullptr;
-        ++m_layout;
+        m_layout = new_layout();
     }
+    static std::uint64_t new_layout();
 
     // Members with the ids 0 to n - 1 (all present), in index order: arrays and argument
     // lists filled in order need neither tree nodes nor walks. Every other member is in the
@@ -183,7 +184,7 @@ private:
     // without a tree walk (arrays filled in index order, names interned last).
     SVariable* m_greatest = nullptr;
     ZubInterpretHeap* m_heap = nullptr;
-    std::uint32_t m_layout = 0;
+    std::uint64_t m_layout = new_layout();
     bool m_activation = false;
     bool m_frame_owned = false;
     ZubScriptableObject* m_pending_callee = nullptr;

@@ -25,8 +25,11 @@ void SZubInterpretES::clear()
     line = 0;
     native_description = nullptr;
     scope_chain.clear();
-    name = ZubDescStr();
+    if (!name.is_empty())
+        name = ZubDescStr();
+    borrowed_name = nullptr;
     locals = nullptr;
+    slot_at = nullptr;
     if (activation != nullptr)
     {
         if (activation->is_frame_owned())

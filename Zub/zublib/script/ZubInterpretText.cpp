@@ -3,6 +3,7 @@
 
 #include "Zub/zublib/core/ZubError.h"
 #include "Zub/zublib/script/SZubSOI.h"
+#include "Zub/zublib/script/ZubScriptCommonNames.h"
 #include "Zub/zublib/text/ZubInternTable.h"
 
 #include <algorithm>
@@ -46,7 +47,7 @@ bool ZubInterpretText::names_arguments()
 const ZubInterpretText::SLocalSlots* ZubInterpretText::find_local_slots(std::uint32_t function)
 {
     const std::uint32_t count = m_code.nb_elem();
-    if (function >= m_functions.nb_elem())
+    if (function != none && function >= m_functions.nb_elem())
         return nullptr;
     const std::uint32_t* code = code_words();
     if (code == nullptr)
@@ -56,20 +57,25 @@ const ZubInterpretText::SLocalSlots* ZubInterpretText::find_local_slots(std::uin
         if (m_slot_at.size() != count)
         {
             m_slot_at.assign(count, -1);
+            m_sites.clear();
+            m_top_slots.slot_at = nullptr;
             for (SLocalSlots& other : m_local_slots)
                 other.slot_at = nullptr;
         }
         if (m_local_slots.size() < m_functions.nb_elem())
             m_local_slots.resize(m_functions.nb_elem());
-        SLocalSlots& slots = m_local_slots[function];
+        SLocalSlots& slots = function == none ? m_top_slots : m_local_slots[function];
         slots.names.clear();
         slots.parameter_slots.clear();
-        const SFunctionDesc& description = m_functions[function];
+        slots.hoists = false;
+        const SFunctionDesc& description = function == none ? m_top_level : m_functions[function];
         // Slot of each declared name, by its interning sequence.
         std::unordered_map<std::uint64_t, std::int32_t> slot_of;
-        for (std::uint32_t d = description.first_declaration; d != none;
+        for (std::uint32_t d = description.first_declaration; d != none && function != none;
              d = m_declarations[d].next)
         {
+            if (m_declarations[d].kind != decl_parameter)
+                slots.hoists = true;
             const SZubSOI id = get_name_id(m_declarations[d].name);
             if (id.sequence == 0 || id.is_index())
                 continue;
@@ -79,6 +85,13 @@ const ZubInterpretText::SLocalSlots* ZubInterpretText::find_local_slots(std::uin
             if (m_declarations[d].kind == decl_parameter)
                 slots.parameter_slots.push_back(std::uint32_t(place->second));
         }
+        // The names whose look-up does more than find a member: never a site.
+        const SZubScriptCommonNames& common = zub_script_common_names();
+        auto special = [&](const SZubSOI& id)
+        {
+            return id == common.ids[cmi_proto] || id == common.ids[cmi_this] ||
+                   id == common.ids[cmi_null] || id == common.ids[cmi_arguments];
+        };
         // The nested bodies, by start, which the sweep of this body steps over.
         std::vector<std::pair<std::uint32_t, std::uint32_t>> nested;
         for (std::uint32_t f = 0; f < m_functions.nb_elem(); ++f)
@@ -102,11 +115,17 @@ const ZubInterpretText::SLocalSlots* ZubInterpretText::find_local_slots(std::uin
             const std::uint32_t word = code[position];
             const std::uint32_t operands = operand_count_of(word);
             if (opcode_of(word) == op_push_name && operands >= 1 && position + 1 < count &&
-                code[position + 1] < m_strings.nb_elem())
+                code[position + 1] < m_strings.nb_elem() && m_slot_at[position] == -1)
             {
-                const auto found = slot_of.find(get_name_id(code[position + 1]).sequence);
+                const SZubSOI& id = get_name_id(code[position + 1]);
+                const auto found = slot_of.find(id.sequence);
                 if (found != slot_of.end())
                     m_slot_at[position] = found->second;
+                else if (!special(id) && !id.is_index() && id.sequence != 0)
+                {
+                    m_sites.emplace_back();
+                    m_slot_at[position] = -std::int32_t(m_sites.size()) - 1;
+                }
             }
             position += 1 + operands;
         }

@@ -97,6 +97,21 @@ void call_value(SZubInterpretRun& run, std::uint32_t argc, bool construct, std::
         run.fail(error);
         return;
     }
+    if (value_read && !construct && stack.peek(argc).get_type() == zvt_object &&
+        is_script_function(stack.peek(argc).get_object()))
+    {
+        // The usual call of a script function, whose value was read: the reference below
+        // gives `this` and leaves the stack.
+        auto* script_function = static_cast<ZubJavaScriptFunction*>(stack.peek(argc).get_object());
+        ZubIGCVariant self(&stack);
+        self.value.take(stack.peek(argc + 1));
+        for (std::uint32_t depth = argc + 1; depth > 0; --depth)
+            stack.peek(depth).take(stack.peek(depth - 1));
+        stack.pop_one();
+        heap.get_this(stack, self.value);
+        enter_function(run, script_function, argc, self.value, false, false);
+        return;
+    }
     ZubIGCVariant callee(&stack, stack.peek(argc));
     ZubIGCVariant self(&stack);
     if (value_read)
@@ -281,7 +296,10 @@ void enter_function(SZubInterpretRun& run, ZubJavaScriptFunction* function, std:
     run.state = state;
     state->this_value.value = this_value;
     state->argument_count = std::int32_t(argc);
-    state->name = function->get_name();
+    if (entry)
+        state->name = function->get_name();
+    else
+        state->borrowed_name = &function->get_name();
     state->construct = construct;
     state->entry_frame = entry;
     std::uint32_t start = 0;
@@ -443,7 +461,7 @@ RuntimeError bind_activation(ZubInterpretText* script, ZubJavaScriptFunction* fu
 {
     ZubInterpretHeap& heap = *stack.get_heap();
     ZubInterpretScopeChain& scope_chain = state.scope_chain;
-    RuntimeError error = scope_chain.copy_from(captured);
+    RuntimeError error = scope_chain.copy_captured(captured);
     if (error != 0)
         return error;
     // The record's own activation serves call after call until something may keep it past
@@ -506,7 +524,8 @@ RuntimeError bind_activation(ZubInterpretText* script, ZubJavaScriptFunction* fu
     }
     if (deferred)
         activation->set_pending_arguments(function, argc);
-    error = hoist_declarations(script, activation, scope_chain, stack, function_index, false);
+    if (locals == nullptr || locals->hoists)
+        error = hoist_declarations(script, activation, scope_chain, stack, function_index, false);
     if (error == 0 && locals != nullptr && (kept || find_slots(*locals, activation, state)))
     {
         state.locals = activation;
@@ -633,6 +652,8 @@ void eval_call(const std::uint32_t* features, SZubInterpretRun& run, std::uint32
     state->script = script.pointer();
     state->position = start;
     state->end = end;
+    if (const ZubInterpretText::SLocalSlots* top = script->local_slots(ZubInterpretText::none))
+        state->slot_at = top->slot_at;
     state->argument_count = std::int32_t(argc);
     state->eval_frame = true;
     state->name = ascii("__eval_text");

@@ -148,6 +148,8 @@ RuntimeError prepare_run(SZubInterpretRun& run, ZubInterpretText* script,
         state->script = script;
         state->position = start;
         state->end = end;
+        if (const ZubInterpretText::SLocalSlots* top = script->local_slots(ZubInterpretText::none))
+            state->slot_at = top->slot_at;
         error = state->scope_chain.copy_from(scope_chain);
     }
     run.fail(error);
@@ -253,6 +255,10 @@ bool settle(SZubInterpretRun& run, std::uint32_t pc)
 // The code words of a member access by name (`Operator .`).
 constexpr std::uint32_t dot_instruction = ZubInterpretText::op_operator | (1u << 24);
 constexpr std::uint32_t dot_operator = 24;
+// The code word of `Return` (one operand: whether a value is returned).
+constexpr std::uint32_t return_value_instruction = ZubInterpretText::op_return | (1u << 24);
+constexpr std::uint32_t jump_instruction = ZubInterpretText::op_jump | (1u << 24);
+constexpr std::uint32_t line_instruction = ZubInterpretText::op_line | (1u << 24);
 // The code word of `Duplicate` (one operand).
 constexpr std::uint32_t duplicate_instruction = ZubInterpretText::op_duplicate | (1u << 24);
 
@@ -342,27 +348,96 @@ RuntimeError member_of_top(SZubInterpretRun& run, const SZubSOI& id)
     return error;
 }
 
-// The member value of a name the running call declares, read at `pc` without a walk of the
-// scope chain: while its activation is the innermost scope, the declared names are that
-// activation's own members. Null when the name there is not one of them or a `with` or
-// `catch` scope lies above the activation.
-ZubVariant* local_slot(const SZubInterpretES& state, std::uint32_t pc)
+// The member value of the name pushed at `pc` when it is found without a walk of the scope
+// chain, and the scope holding it; null when the walk is needed. A name the running call
+// declares is a member of its activation while that is the innermost scope (no `with` or
+// `catch` scope above it). Any other name, when the chain holds nothing but its outermost
+// object and the call's activation (which lacks the name), is that outermost object's own
+// member, remembered at the position while the object keeps its layout.
+const ZubVariant* direct_member(SZubInterpretES& state, ZubInterpretText* script,
+                                std::uint32_t pc, const SZubSOI& id, ZubScriptableObject*& holder)
 {
-    if (state.locals == nullptr)
-        return nullptr;
     const std::int32_t slot = state.slot_at[pc];
-    if (slot < 0 || state.scope_chain.top() != state.locals ||
-        state.slots_layout != state.locals->layout())
-        return nullptr;
-    return state.slots[std::uint32_t(slot)];
+    const ZubInterpretScopeChain& chain = state.scope_chain;
+    const ZubVariant* value = nullptr;
+    if (slot >= 0)
+    {
+        if (state.locals == nullptr || chain.top() != state.locals ||
+            state.slots_layout != state.locals->layout())
+            return nullptr;
+        holder = state.locals;
+        value = state.slots[std::uint32_t(slot)];
+    }
+    else if (slot <= -2)
+    {
+        const std::uint32_t count = chain.get_count();
+        if (count == 2)
+        {
+            if (state.locals == nullptr || chain.top() != state.locals ||
+                state.locals->find_member(id) != nullptr || state.locals->prototype() != nullptr)
+                return nullptr;
+        }
+        else if (count != 1)
+            return nullptr;
+        ZubInterpretObject* outer = ZubInterpretObject::as_plain(chain.get_scope(0));
+        if (outer == nullptr)
+            return nullptr;
+        ZubInterpretText::SNameSite& site = script->name_site(slot);
+        if (site.holder != outer || site.layout != outer->layout())
+        {
+            ZubInterpretObject::SVariable* member = outer->find_member(id);
+            if (member == nullptr)
+                return nullptr;
+            site.holder = outer;
+            site.layout = outer->layout();
+            site.value = &member->value;
+        }
+        holder = outer;
+        value = site.value;
+    }
+    // A forwarding member is read through the reference, as by the walk.
+    return value != nullptr && value->get_type() != zvt_reference ? value : nullptr;
 }
 
-// The reference to a declared name of the running call (`local_slot` gave its value).
-RuntimeError push_local_reference(SZubInterpretRun& run, const SZubSOI& id)
+// True when the instruction at `position` (after jumps and line marks) returns the value on
+// top, which it then reads: a reference pushed for it may as well be its value.
+bool returned_next(const std::uint32_t* code, std::uint32_t position, std::uint32_t end)
+{
+    for (int step = 0; step < 4 && position + 1 < end; ++step)
+    {
+        const std::uint32_t word = code[position];
+        if (word == return_value_instruction)
+            return code[position + 1] != 0;
+        if (word == jump_instruction)
+            position = code[position + 1];
+        else if (word == line_instruction)
+            position += 2;
+        else
+            return false;
+    }
+    return false;
+}
+
+// True when a call of a function value read from a member of `holder` gets the global
+// object as its `this`: the holder is an activation or the global object itself.
+bool this_is_global(SZubInterpretRun& run, ZubScriptableObject* holder)
+{
+    if (holder == run.state->locals)
+        return true;
+    IZubScriptEnvironmentLink* link = run.stack->get_environment_link();
+    if (link == nullptr)
+        return false;
+    const ZubVariant& global = link->get_global_value();
+    return global.get_type() == zvt_object && global.get_object() == holder;
+}
+
+// The reference to the member `id` of `holder` (`direct_member` found it).
+RuntimeError push_direct_reference(ZubInterpretStack& stack, ZubScriptableObject* holder,
+                                   const SZubSOI& id)
 {
     ZubVariant reference;
-    reference.set_reference(run.state->locals, id);
-    return run.stack->push_moved(reference);
+    reference.set_reference(holder, id);
+    return stack.push_moved(reference);
 }
 
 // A value popped from the top of the stack into a rooted holder.
@@ -513,15 +588,16 @@ RuntimeError run_loop(SZubInterpretRun& run, bool& finished)
                 if (next < state->end)
                 {
                     const std::uint32_t following = code[next];
-                    // A forwarding member is read through the reference, as by the walk.
-                    const ZubVariant* local = local_slot(*state, pc);
-                    if (local != nullptr && local->get_type() == zvt_reference)
-                        local = nullptr;
+                    const ZubVariant* direct = nullptr;
+                    ZubScriptableObject* holder = nullptr;
+                    if (following == ZubInterpretText::op_resolve && state->slot_at != nullptr)
+                        direct = direct_member(*state, script, pc,
+                                               script->get_name_id(operands[0]), holder);
                     if (following == ZubInterpretText::op_resolve && next + 1 < state->end &&
                         code[next + 1] == ZubInterpretText::op_read_value)
                     {
-                        error = local != nullptr
-                                    ? stack.push(*local)
+                        error = direct != nullptr
+                                    ? stack.push(*direct)
                                     : push_resolved_value(run, script->get_name_id(operands[0]));
                         next += 2;
                         break;
@@ -531,11 +607,25 @@ RuntimeError run_loop(SZubInterpretRun& run, bool& finished)
                         code[next + 3] == ZubInterpretText::op_read_value)
                     {
                         // A callee: its reference, then its value.
-                        if (local != nullptr)
+                        if (direct != nullptr && this_is_global(run, holder) &&
+                            is_function_value(*direct))
                         {
-                            error = push_local_reference(run, script->get_name_id(operands[0]));
+                            // The call takes `this` from the reference only when its base is
+                            // an object other than an activation or the global object, and
+                            // names it only when the value is no function: a value that is no
+                            // reference gives the global object as well, and costs no name.
+                            ZubVariant marker;
+                            marker.set_undefined();
+                            error = stack.push_moved(marker);
                             if (error == 0)
-                                error = stack.push(*local);
+                                error = stack.push(*direct);
+                        }
+                        else if (direct != nullptr)
+                        {
+                            error = push_direct_reference(stack, holder,
+                                                          script->get_name_id(operands[0]));
+                            if (error == 0)
+                                error = stack.push(*direct);
                         }
                         else
                             error = push_callee(run, script->get_name_id(operands[0]));
@@ -544,9 +634,14 @@ RuntimeError run_loop(SZubInterpretRun& run, bool& finished)
                     }
                     if (following == ZubInterpretText::op_resolve)
                     {
-                        error = local != nullptr
-                                    ? push_local_reference(run, script->get_name_id(operands[0]))
-                                    : push_resolved(run, script->get_name_id(operands[0]));
+                        if (direct != nullptr && returned_next(code, next + 1, state->end))
+                            // `return name`: the value the return would read from the reference.
+                            error = stack.push(*direct);
+                        else if (direct != nullptr)
+                            error = push_direct_reference(stack, holder,
+                                                          script->get_name_id(operands[0]));
+                        else
+                            error = push_resolved(run, script->get_name_id(operands[0]));
                         next += 1;
                         break;
                     }
