@@ -64,7 +64,10 @@ struct SZubInterpretES
     // the arguments for as long as the call runs): `frame_name` gives either.
     ZubDescStr name;
     const ZubDescStr* borrowed_name = nullptr;
-    const ZubDescStr& frame_name() const { return borrowed_name != nullptr ? *borrowed_name : name; }
+    const ZubDescStr& frame_name() const
+    {
+        return borrowed_name != nullptr ? *borrowed_name : name;
+    }
     // The owner text of a native function (printed before its name), borrowed; or null.
     const ZubStaticStrS* native_description = nullptr;
     ZubSmartPtr<ZubInterpretText, 0> script_reference;

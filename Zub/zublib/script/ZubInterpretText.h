@@ -212,7 +212,7 @@ public:
     };
     const SLocalSlots* local_slots(std::uint32_t function)
     {
-        SLocalSlots* slots = function == none ? &m_top_slots
+        SLocalSlots* slots = function == none                  ? &m_top_slots
                              : function < m_local_slots.size() ? &m_local_slots[function]
                                                                : nullptr;
         if (slots != nullptr && slots->slot_at != nullptr)

@@ -354,8 +354,8 @@ RuntimeError member_of_top(SZubInterpretRun& run, const SZubSOI& id)
 // `catch` scope above it). Any other name, when the chain holds nothing but its outermost
 // object and the call's activation (which lacks the name), is that outermost object's own
 // member, remembered at the position while the object keeps its layout.
-const ZubVariant* direct_member(SZubInterpretES& state, ZubInterpretText* script,
-                                std::uint32_t pc, const SZubSOI& id, ZubScriptableObject*& holder)
+const ZubVariant* direct_member(SZubInterpretES& state, ZubInterpretText* script, std::uint32_t pc,
+                                const SZubSOI& id, ZubScriptableObject*& holder)
 {
     const std::int32_t slot = state.slot_at[pc];
     const ZubInterpretScopeChain& chain = state.scope_chain;
@@ -591,8 +591,8 @@ RuntimeError run_loop(SZubInterpretRun& run, bool& finished)
                     const ZubVariant* direct = nullptr;
                     ZubScriptableObject* holder = nullptr;
                     if (following == ZubInterpretText::op_resolve && state->slot_at != nullptr)
-                        direct = direct_member(*state, script, pc,
-                                               script->get_name_id(operands[0]), holder);
+                        direct = direct_member(*state, script, pc, script->get_name_id(operands[0]),
+                                               holder);
                     if (following == ZubInterpretText::op_resolve && next + 1 < state->end &&
                         code[next + 1] == ZubInterpretText::op_read_value)
                     {
