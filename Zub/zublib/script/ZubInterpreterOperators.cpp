@@ -634,21 +634,35 @@ bool fast_step(ZubInterpretHeap& heap, ZubInterpretStack& stack, std::uint32_t c
     if (stack.get_count() < 1)
         return false;
     ZubInterpretObject::SVariable* member = plain_target(heap, stack.peek(0));
-    if (member == nullptr || !member->value.is_numeric())
+    double result = 0;
+    if (member == nullptr || !step_member(*member, code, result))
         return false;
-    const double number = member->value.get_numeric();
-    const double updated = code == op_pre_inc || code == op_post_inc ? number + 1 : number - 1;
-    member->value.set_number(updated);
-    stack.peek(0).set_number(code == op_pre_inc || code == op_pre_dec ? updated : number);
+    stack.peek(0).set_number(result);
     return true;
 }
 } // namespace
+
+bool is_step_operator(std::uint32_t code)
+{
+    return code == op_pre_dec || code == op_pre_inc || code == op_post_dec || code == op_post_inc;
+}
+
+bool step_member(ZubInterpretObject::SVariable& member, std::uint32_t code, double& result)
+{
+    if ((member.attributes & ZubInterpretObject::attr_read_only) || !member.value.is_numeric())
+        return false;
+    const double number = member.value.get_numeric();
+    const double updated = code == op_pre_inc || code == op_post_inc ? number + 1 : number - 1;
+    member.value.set_number(updated);
+    result = code == op_pre_inc || code == op_pre_dec ? updated : number;
+    return true;
+}
 
 void apply_operator(SZubInterpretRun& run, std::uint32_t code)
 {
     ZubInterpretStack& stack = *run.stack;
     ZubInterpretHeap& heap = *run.heap;
-    if (code == op_pre_dec || code == op_pre_inc || code == op_post_dec || code == op_post_inc)
+    if (is_step_operator(code))
     {
         if (fast_step(heap, stack, code))
             return;

@@ -252,8 +252,8 @@ bool settle(SZubInterpretRun& run, std::uint32_t pc)
     }
 }
 
-// The code words of a member access by name (`Operator .`).
-constexpr std::uint32_t dot_instruction = ZubInterpretText::op_operator | (1u << 24);
+// The code word of `Operator` with one operand (as for a member access by name, `.`).
+constexpr std::uint32_t operator_instruction = ZubInterpretText::op_operator | (1u << 24);
 constexpr std::uint32_t dot_operator = 24;
 // The code word of `Return` (one operand: whether a value is returned).
 constexpr std::uint32_t return_value_instruction = ZubInterpretText::op_return | (1u << 24);
@@ -511,7 +511,7 @@ RuntimeError run_loop(SZubInterpretRun& run, bool& finished)
                     if (!stack.check_depth(1, error))
                         break;
                     run.completion.value.take(stack.peek(0));
-                    stack.pop(1);
+                    stack.pop_one();
                     error = heap.dereference(stack, run.completion.value);
                 }
                 else
@@ -634,6 +634,22 @@ RuntimeError run_loop(SZubInterpretRun& run, bool& finished)
                     }
                     if (following == ZubInterpretText::op_resolve)
                     {
+                        if (direct != nullptr && next + 2 < state->end &&
+                            code[next + 1] == operator_instruction &&
+                            is_step_operator(code[next + 2]))
+                        {
+                            // ++ or -- of the member, without its reference.
+                            ZubInterpretObject::SVariable* stepped =
+                                static_cast<ZubInterpretObject*>(holder)->find_member(
+                                    script->get_name_id(operands[0]));
+                            double result = 0;
+                            if (stepped != nullptr && step_member(*stepped, code[next + 2], result))
+                            {
+                                error = stack.push_number(result);
+                                next += 3;
+                                break;
+                            }
+                        }
                         if (direct != nullptr && returned_next(code, next + 1, state->end))
                             // `return name`: the value the return would read from the reference.
                             error = stack.push(*direct);
@@ -645,7 +661,7 @@ RuntimeError run_loop(SZubInterpretRun& run, bool& finished)
                         next += 1;
                         break;
                     }
-                    if (following == dot_instruction && next + 1 < state->end &&
+                    if (following == operator_instruction && next + 1 < state->end &&
                         code[next + 1] == dot_operator)
                     {
                         error = member_of_top(run, script->get_name_id(operands[0]));

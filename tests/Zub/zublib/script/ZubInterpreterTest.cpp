@@ -210,6 +210,11 @@ TEST(ZubInterpreter, DirectReadsFollowTheScopes)
          " var depth = 0; function down(n) { depth++; return n ? down(n - 1) : depth; } "
          "out(down(2000));",
          "3628800\n2001\n"},
+        // ++ and -- in place, except on a read-only global and on a value that is no number.
+        {"var r = Infinity--; out(r + ' ' + Infinity + ' ' + (NaN++) + ' ' + NaN);"
+         " var s = '5'; s++; out(typeof s + ' ' + s); var i = 1; out(i++ + ++i + i-- + --i);"
+         " function f(p) { var t = 'x'; p++; ++p; t++; return p + ' ' + t; } out(f(1)); out(f());",
+         "Infinity Infinity NaN NaN\nnumber 6\n8\n3 NaN\nNaN NaN\n"},
         // Callees in the activation and in the global object get the global object as this.
         {"var self = this; function who() { return this === self; }"
          " function local() { var w = who; return w() + ' ' + who(); } out(local()); out(who());",
