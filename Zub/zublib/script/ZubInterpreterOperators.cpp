@@ -611,6 +611,30 @@ RuntimeError fast_operator(ZubInterpretHeap& heap, ZubInterpretStack& stack, std
             return error;
         return numeric_binary(heap, stack, code) ? 0 : general;
     }
+    if (code == op_bracket)
+    {
+        // An object's member by an index or a text: the reference made on the stack.
+        RuntimeError error = heap.get_value(stack, stack.peek(1));
+        if (error == 0)
+            error = heap.get_value(stack, stack.peek(0));
+        if (error != 0)
+            return error;
+        ZubVariant& base = stack.peek(1);
+        const ZubVariant& key = stack.peek(0);
+        if (base.get_type() != zvt_object)
+            return general;
+        SZubSOI id;
+        if (key.is_numeric() && key.get_numeric() >= 0 && key.get_numeric() <= 4294967294.0 &&
+            key.get_numeric() == std::trunc(key.get_numeric()))
+            id.assign_index(std::uint32_t(key.get_numeric()));
+        else if (is_string(key))
+            id.assign(key.get_string());
+        else
+            return general;
+        base.set_reference(base.get_object(), id);
+        stack.pop_one();
+        return 0;
+    }
     if (code == op_assign)
     {
         ZubVariant& value = stack.peek(0);

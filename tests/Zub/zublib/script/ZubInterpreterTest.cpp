@@ -215,6 +215,12 @@ TEST(ZubInterpreter, DirectReadsFollowTheScopes)
          " var s = '5'; s++; out(typeof s + ' ' + s); var i = 1; out(i++ + ++i + i-- + --i);"
          " function f(p) { var t = 'x'; p++; ++p; t++; return p + ' ' + t; } out(f(1)); out(f());",
          "Infinity Infinity NaN NaN\nnumber 6\n8\n3 NaN\nNaN NaN\n"},
+        // Members by index and by text: indexes, texts of indexes, other numbers, aliases.
+        {"var a = [1, 2, 3]; out(a[-0] + a['1'] + ' ' + a[1.5] + ' ' + a['length'] + ' ' + a[NaN]);"
+         " var o = {}; o[1.5] = 'x'; o['1.5'] += 'y'; out(o[1.5]); a['5'] = 6;"
+         " out(a.length + ' ' + a[4]); function f(p) { arguments['0'] = 'set'; return p; }"
+         " out(f(1)); try { null[0]; } catch (e) { out(e.name); }",
+         "3 undefined 3 undefined\nxy\n6 undefined\nset\nTypeError\n"},
         // Callees in the activation and in the global object get the global object as this.
         {"var self = this; function who() { return this === self; }"
          " function local() { var w = who; return w() + ' ' + who(); } out(local()); out(who());",
