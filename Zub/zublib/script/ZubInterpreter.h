@@ -179,6 +179,11 @@ RuntimeError run_loop(SZubInterpretRun& run, bool& finished);
 
 // The `Operator` instruction for every operator but call (28) and new (71).
 void apply_operator(SZubInterpretRun& run, std::uint32_t code);
+// Binary operator `code` (arithmetic, comparison, equality, bitwise) of two numeric values,
+// its result stored in `left` with the kind the general path gives; false (nothing changed)
+// when the operator or an operand needs the general path.
+bool fold_numeric(ZubInterpretHeap& heap, ZubInterpretStack& stack, std::uint32_t code,
+                  ZubVariant& left, const ZubVariant& right);
 // Whether operator `code` is one of ++ and -- (prefix or postfix).
 bool is_step_operator(std::uint32_t code);
 // ++ or -- (`code`) of a writable member holding a number, done in place, with the value

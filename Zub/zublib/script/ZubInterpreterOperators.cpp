@@ -512,54 +512,11 @@ double numeric(const ZubVariant& value)
 }
 
 // Binary operators on two numbers, computed on the stack; false when the operator or the
-// operands need the general path. Results have the kinds the general path gives.
+// operands need the general path.
 bool numeric_binary(ZubInterpretHeap& heap, ZubInterpretStack& stack, std::uint32_t code)
 {
-    ZubVariant& right = stack.peek(0);
-    ZubVariant& left = stack.peek(1);
-    if (!left.is_numeric() || !right.is_numeric())
+    if (!fold_numeric(heap, stack, code, stack.peek(1), stack.peek(0)))
         return false;
-    const double x = numeric(left);
-    const double y = numeric(right);
-    switch (code)
-    {
-    case op_add:
-    case op_sub:
-    case op_mul:
-    case op_div:
-    case op_mod: left.set_number(arithmetic(code, x, y)); break;
-    case op_lt: left.set_boolean(x < y); break;
-    case op_gt: left.set_boolean(y < x); break;
-    case op_le: left.set_boolean(x <= y); break;
-    case op_ge: left.set_boolean(y <= x); break;
-    case op_eq:
-    case op_strict_eq: left.set_boolean(x == y); break;
-    case op_ne:
-    case op_strict_ne: left.set_boolean(x != y); break;
-    case op_xor:
-    case op_shr:
-    case op_shl:
-    case op_and:
-    case op_or:
-    {
-        std::int32_t a = 0;
-        std::uint32_t b = 0;
-        heap.to_int32(stack, left, a);
-        heap.to_uint32(stack, right, b);
-        left.set_number(double(bitwise(code, a, b)));
-        break;
-    }
-    case op_ushr:
-    {
-        std::uint32_t a = 0;
-        std::uint32_t b = 0;
-        heap.to_uint32(stack, left, a);
-        heap.to_uint32(stack, right, b);
-        left.set_number(double(a >> (b & 31)));
-        break;
-    }
-    default: return false;
-    }
     stack.pop_one();
     return true;
 }
@@ -665,6 +622,55 @@ bool fast_step(ZubInterpretHeap& heap, ZubInterpretStack& stack, std::uint32_t c
     return true;
 }
 } // namespace
+
+bool fold_numeric(ZubInterpretHeap& heap, ZubInterpretStack& stack, std::uint32_t code,
+                  ZubVariant& left, const ZubVariant& right)
+{
+    if (!left.is_numeric() || !right.is_numeric())
+        return false;
+    const double x = numeric(left);
+    const double y = numeric(right);
+    switch (code)
+    {
+    case op_add:
+    case op_sub:
+    case op_mul:
+    case op_div:
+    case op_mod: left.set_number(arithmetic(code, x, y)); break;
+    case op_lt: left.set_boolean(x < y); break;
+    case op_gt: left.set_boolean(y < x); break;
+    case op_le: left.set_boolean(x <= y); break;
+    case op_ge: left.set_boolean(y <= x); break;
+    case op_eq:
+    case op_strict_eq: left.set_boolean(x == y); break;
+    case op_ne:
+    case op_strict_ne: left.set_boolean(x != y); break;
+    case op_xor:
+    case op_shr:
+    case op_shl:
+    case op_and:
+    case op_or:
+    {
+        std::int32_t a = 0;
+        std::uint32_t b = 0;
+        heap.to_int32(stack, left, a);
+        heap.to_uint32(stack, right, b);
+        left.set_number(double(bitwise(code, a, b)));
+        break;
+    }
+    case op_ushr:
+    {
+        std::uint32_t a = 0;
+        std::uint32_t b = 0;
+        heap.to_uint32(stack, left, a);
+        heap.to_uint32(stack, right, b);
+        left.set_number(double(a >> (b & 31)));
+        break;
+    }
+    default: return false;
+    }
+    return true;
+}
 
 bool is_step_operator(std::uint32_t code)
 {

@@ -259,6 +259,8 @@ constexpr std::uint32_t dot_operator = 24;
 constexpr std::uint32_t return_value_instruction = ZubInterpretText::op_return | (1u << 24);
 constexpr std::uint32_t jump_instruction = ZubInterpretText::op_jump | (1u << 24);
 constexpr std::uint32_t line_instruction = ZubInterpretText::op_line | (1u << 24);
+// The code word of `PushInteger` (one operand: the integer's bits).
+constexpr std::uint32_t integer_instruction = ZubInterpretText::op_push_integer | (1u << 24);
 // The code word of `Duplicate` (one operand).
 constexpr std::uint32_t duplicate_instruction = ZubInterpretText::op_duplicate | (1u << 24);
 
@@ -485,23 +487,24 @@ RuntimeError run_loop(SZubInterpretRun& run, bool& finished)
             const std::uint32_t word = code[pc];
             const std::uint32_t opcode = ZubInterpretText::opcode_of(word);
             std::uint32_t next = pc + 1 + ZubInterpretText::operand_count_of(word);
-            std::uint32_t operand_words[4] = {0, 0, 0, 0};
             const std::uint32_t count = ZubInterpretText::operand_count_of(word);
             if (next > state->end)
             {
                 run.fail(status_bad_opcode);
                 break;
             }
-            // The operands past the fourth are never read; those not given read as 0.
-            switch (count)
+            // At most four operands are read, each only by an instruction that has it (the
+            // verifier checks the arities; a call's third operand is read when given). They
+            // are read in place where four words follow within the code; near its end they
+            // are copied, those not given as 0, so that no read passes the end.
+            std::uint32_t operand_words[4];
+            const std::uint32_t* operands = code + pc + 1;
+            if (pc + 5 > state->end)
             {
-            default: operand_words[3] = code[pc + 4]; [[fallthrough]];
-            case 3: operand_words[2] = code[pc + 3]; [[fallthrough]];
-            case 2: operand_words[1] = code[pc + 2]; [[fallthrough]];
-            case 1: operand_words[0] = code[pc + 1]; [[fallthrough]];
-            case 0: break;
+                for (std::uint32_t k = 0; k < 4; ++k)
+                    operand_words[k] = k < count ? code[pc + 1 + k] : 0;
+                operands = operand_words;
             }
-            const std::uint32_t* operands = operand_words;
             RuntimeError error = 0;
             switch (opcode)
             {
@@ -534,7 +537,8 @@ RuntimeError run_loop(SZubInterpretRun& run, bool& finished)
                 if (operands[0] == 28 || operands[0] == 71)
                 {
                     state->position = next;
-                    call_value(run, operands[1], operands[0] == 71, next, operands[2] != 0);
+                    call_value(run, operands[1], operands[0] == 71, next,
+                               count > 2 && operands[2] != 0);
                 }
                 else
                     apply_operator(run, operands[0]);
@@ -596,6 +600,22 @@ RuntimeError run_loop(SZubInterpretRun& run, bool& finished)
                     if (following == ZubInterpretText::op_resolve && next + 1 < state->end &&
                         code[next + 1] == ZubInterpretText::op_read_value)
                     {
+                        if (direct != nullptr && direct->is_numeric() && next + 5 < state->end &&
+                            code[next + 2] == integer_instruction &&
+                            code[next + 4] == operator_instruction)
+                        {
+                            // `name op integer` on a number (n - 1, i < 10): the operator's
+                            // result at once, as its own instruction would give it.
+                            ZubVariant left = *direct;
+                            ZubVariant right;
+                            right.set_number(double(std::int32_t(code[next + 3])));
+                            if (fold_numeric(heap, stack, code[next + 5], left, right))
+                            {
+                                error = stack.push_moved(left);
+                                next += 6;
+                                break;
+                            }
+                        }
                         error = direct != nullptr
                                     ? stack.push(*direct)
                                     : push_resolved_value(run, script->get_name_id(operands[0]));
