@@ -162,6 +162,16 @@ public:
     static std::uint32_t hash_line(const ZubDescStr& line, std::uint64_t& end,
                                    const SOptions& options, const STextDiffSideOptions& side,
                                    std::uint64_t start = 0);
+    // The key's steps over the line that starts at code unit `start` of `text`, without a
+    // cursor, when every character takes part as it stands (all white space kept; the caller
+    // checks that no side option excludes any) and the encoding is ASCII-compatible. False,
+    // with nothing set, when that does not hold or a byte of 0x80 or more comes before the
+    // line end: the cursor must decode the line. Otherwise `key` is h before the inversion
+    // for a line without line end, `units` the code units read (line end included) and
+    // `line_end_seen` whether the line ended with one (else the text ended).
+    static bool hash_ascii_line(const ZubDescStr& text, std::uint64_t start,
+                                const SOptions& options, std::uint32_t& key,
+                                std::uint64_t& units, bool& line_end_seen);
     // The delivered characters as a new string in the line's encoding, then one LF when the
     // line had a line end and `match_line_endings` is false; an empty result is tagged
     // 65563.

@@ -454,49 +454,63 @@ int ZubLCSTextInput::compare_lines(ZubDescStr& line1, ZubDescStr& line2, const S
     return 0;
 }
 
+bool ZubLCSTextInput::hash_ascii_line(const ZubDescStr& text, std::uint64_t start,
+                                      const SOptions& options, std::uint32_t& key,
+                                      std::uint64_t& units, bool& line_end_seen)
+{
+    // The common case over ASCII text needs no cursor: every character up to the first
+    // line end takes part as it stands (lower-cased without `match_case`), and the line
+    // end's characters too with `match_line_endings`. One unit is one byte here.
+    if (!options.keeps_all_whitespace() || !is_ascii_compatible(text.get_table()))
+        return false;
+    const std::uint64_t length = text.get_byte_length();
+    if (start > length)
+        return false;
+    const std::uint8_t* data = text.get_data() + start;
+    const std::uint64_t size = length - start;
+    std::uint32_t h = 0;
+    std::uint64_t i = 0;
+    if (options.match_case)
+        i = hash_ascii_words(data, size, h);
+    for (; i < size; ++i)
+    {
+        std::uint32_t c = data[i];
+        if (c >= 0x80)
+            return false; // not ASCII: the cursor decodes the line
+        if (c == CR || c == LF)
+        {
+            const bool pair = c == CR && i + 1 < size && data[i + 1] == LF;
+            if (options.match_line_endings)
+            {
+                h = ((h << 7) | (h >> 25)) ^ c;
+                if (pair)
+                    h = ((h << 7) | (h >> 25)) ^ LF;
+            }
+            key = h;
+            units = i + 1 + pair;
+            line_end_seen = true;
+            return true;
+        }
+        if (!options.match_case && c >= 'A' && c <= 'Z')
+            c += 'a' - 'A';
+        h = ((h << 7) | (h >> 25)) ^ c;
+    }
+    key = h;
+    units = size;
+    line_end_seen = false;
+    return true;
+}
+
 std::uint32_t ZubLCSTextInput::hash_line(const ZubDescStr& line, std::uint64_t& end,
                                          const SOptions& options,
                                          const STextDiffSideOptions& side, std::uint64_t start)
 {
-    // The common case over ASCII text needs no cursor: every character up to the first
-    // line end takes part as it stands (lower-cased without `match_case`), and the line
-    // end's characters too with `match_line_endings`.
-    if (start == 0 && options.keeps_all_whitespace() &&
-        side.ignored_column_count() == 0 && !side.has_active_lines_filter() &&
-        is_ascii_compatible(line.get_table()))
+    if (start == 0 && side.ignored_column_count() == 0 && !side.has_active_lines_filter())
     {
-        const std::uint8_t* data = line.get_data();
-        const std::uint64_t size = line.get_byte_length();
         std::uint32_t h = 0;
-        std::uint64_t i = 0;
-        if (options.match_case)
-            i = hash_ascii_words(data, size, h);
-        for (; i < size; ++i)
-        {
-            std::uint32_t c = data[i];
-            if (c >= 0x80)
-                break; // not ASCII: the cursor decodes the rest
-            if (c == CR || c == LF)
-            {
-                const bool pair = c == CR && i + 1 < size && data[i + 1] == LF;
-                if (options.match_line_endings)
-                {
-                    h = ((h << 7) | (h >> 25)) ^ c;
-                    if (pair)
-                        h = ((h << 7) | (h >> 25)) ^ LF;
-                }
-                end = i + 1 + pair;
-                return h;
-            }
-            if (!options.match_case && c >= 'A' && c <= 'Z')
-                c += 'a' - 'A';
-            h = ((h << 7) | (h >> 25)) ^ c;
-        }
-        if (i == size)
-        {
-            end = size;
-            return ~h;
-        }
+        bool line_end_seen = false;
+        if (hash_ascii_line(line, 0, options, h, end, line_end_seen))
+            return line_end_seen ? h : ~h;
     }
     LineCursor cursor(line, side, options);
     cursor.skip(start);

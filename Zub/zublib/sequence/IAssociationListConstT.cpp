@@ -36,6 +36,41 @@ public:
 
 // Points the hint tries before a search.
 constexpr unsigned kHintSteps = 4;
+
+// The boundary points of a list on both sides (point 2k the start of association k, 2k + 1
+// its end), reading each association once for the points that follow one another: a
+// lookup reads the two points around a position and the other side's point before it,
+// mostly of one association. Lives for one lookup, while the list does not change.
+template <class T>
+class BoundaryPoints
+{
+public:
+    explicit BoundaryPoints(const IAssociationListConstT<T>& list) : m_list(list) {}
+
+    T at(unsigned long k, unsigned side) const
+    {
+        const unsigned long index = k / 2;
+        if (index != m_index)
+        {
+            m_range = m_list[index];
+            m_index = index;
+        }
+        return (k & 1) ? m_range.end[side] : m_range.start[side];
+    }
+
+    // One side as an array for binary_search.
+    struct Side
+    {
+        const BoundaryPoints& points;
+        unsigned side;
+        T operator[](unsigned long k) const { return points.at(k, side); }
+    };
+
+private:
+    const IAssociationListConstT<T>& m_list;
+    mutable unsigned long m_index = ~0ul;
+    mutable SRange2<T> m_range;
+};
 } // namespace
 
 template <class T>
@@ -71,9 +106,10 @@ SRange2<T> IAssociationListConstT<T>::find_matching_range(T position, unsigned s
                                                           SRange1<unsigned long>* point_indices,
                                                           const Context& context) const
 {
-    PointSideArrayOverRangeArrayConst<T, unsigned long, SRange2<T>> a(*this, side);
-    PointSideArrayOverRangeArrayConst<T, unsigned long, SRange2<T>> b(*this, 1 - side);
-    const unsigned long n2 = a.nb_elem();
+    const BoundaryPoints<T> points(*this);
+    const typename BoundaryPoints<T>::Side a{points, side};
+    const typename BoundaryPoints<T>::Side b{points, 1 - side};
+    const unsigned long n2 = 2 * static_cast<unsigned long>(nb_elem());
     unsigned long d = 0;
     SearchHint* hint = context ? dynamic_cast<SearchHint*>(context.pointer()) : nullptr;
     bool hinted = false;
