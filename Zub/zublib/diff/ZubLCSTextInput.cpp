@@ -57,6 +57,7 @@ void ZubLCSTextInput::set_text(const ZubDescStr& text, const SOptions& options)
     m_source = nullptr;
     m_text = text;
     m_options = options;
+    m_ascii_path = takes_ascii_path(m_text, m_options);
     m_estimate = estimate_line_count(text);
     m_starts.set_nb_elem(0);
     if (!m_starts.extends_to(std::uint32_t((std::int64_t(m_estimate) * 2 / 256 + 1) * 256)) ||
@@ -70,6 +71,7 @@ void ZubLCSTextInput::set_line_source(ILineSource* source, const SOptions& optio
     m_source = source;
     m_options = options;
     m_text = ZubDescStr();
+    m_ascii_path = false;
 }
 
 void ZubLCSTextInput::clear()
@@ -79,6 +81,7 @@ void ZubLCSTextInput::clear()
     m_starts.empty();
     m_estimate = 0;
     m_complete = false;
+    m_ascii_path = false;
 }
 
 void ZubLCSTextInput::take_over(ZubLCSTextInput& other)
@@ -91,6 +94,7 @@ void ZubLCSTextInput::take_over(ZubLCSTextInput& other)
     m_starts.move_from(other.m_starts);
     m_estimate = other.m_estimate;
     m_complete = other.m_complete;
+    m_ascii_path = other.m_ascii_path;
     other.clear();
 }
 
@@ -127,7 +131,9 @@ bool ZubLCSTextInput::hash_key(Iterator& iterator, std::uint32_t& key)
     std::uint64_t units = 0;
     bool line_end_seen = false;
     bool reached_text_end = false;
-    if (hash_ascii_line(m_text, start, m_options, h, units, line_end_seen))
+    if (m_ascii_path && hash_ascii_bytes(m_text.get_data() + start,
+                                         m_text.get_byte_length() - start, m_options, h, units,
+                                         line_end_seen))
     {
         reached_text_end = !line_end_seen;
     }

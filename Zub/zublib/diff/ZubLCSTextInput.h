@@ -247,6 +247,12 @@ public:
     static std::int32_t estimate_line_count(const ZubDescStr& text);
 
 private:
+    // The texts and switches `hash_ascii_line` serves.
+    static bool takes_ascii_path(const ZubDescStr& text, const SOptions& options);
+    // Its work over `size` bytes at `data`, once they qualify.
+    static bool hash_ascii_bytes(const std::uint8_t* data, std::uint64_t size,
+                                 const SOptions& options, std::uint32_t& key,
+                                 std::uint64_t& units, bool& line_end_seen);
     // Hashes lines until the text is split completely.
     void complete();
     // The line's text from the start table (its end must be known).
@@ -258,6 +264,7 @@ private:
     ILineSource* m_source = nullptr;
     std::int32_t m_estimate = 0;
     bool m_complete = false;
+    bool m_ascii_path = false; // the text and switches take `hash_ascii_line`'s path
 };
 
 // An input with two further operations that nothing in the system gives a meaning; both

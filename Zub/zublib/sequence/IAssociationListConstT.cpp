@@ -7,6 +7,7 @@
 #include "Zub/zublib/sequence/BestSelection.h"
 #include "Zub/zublib/sequence/PointSideArrayOverRangeArrayConst.h"
 
+#include <typeinfo>
 #include <vector>
 
 namespace Zub
@@ -21,7 +22,7 @@ constexpr const char* outside_message = "search points outside of the associatio
 // lookup tries it and the few after it before searching, which makes a walk in
 // increasing positions cost a few reads per step. A hint is only a guess,
 // checked against the list as it is now.
-class SearchHint : public AlgorithmSpecificInfoRefCount<AlgorithmSpecificInfo>
+class SearchHint final : public AlgorithmSpecificInfoRefCount<AlgorithmSpecificInfo>
 {
 public:
     ZubSmartPtr<AlgorithmSpecificInfo, 0> asi_clone() const override
@@ -111,7 +112,11 @@ SRange2<T> IAssociationListConstT<T>::find_matching_range(T position, unsigned s
     const typename BoundaryPoints<T>::Side b{points, 1 - side};
     const unsigned long n2 = 2 * static_cast<unsigned long>(nb_elem());
     unsigned long d = 0;
-    SearchHint* hint = context ? dynamic_cast<SearchHint*>(context.pointer()) : nullptr;
+    // A context of another mapping gives no hint (the exact type is tested: the class is
+    // final, and the test costs far less than a cast's walk of the hierarchy).
+    SearchHint* hint = context && typeid(*context.pointer()) == typeid(SearchHint)
+                           ? static_cast<SearchHint*>(context.pointer())
+                           : nullptr;
     bool hinted = false;
     if (hint)
     {
