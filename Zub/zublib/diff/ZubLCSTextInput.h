@@ -231,6 +231,9 @@ public:
     // Exact (true) once the whole text was split or with a line source; else the estimate.
     bool get_line_count(std::int32_t& count) override;
     bool are_lines_equal(Iterator& iterator, Input& other, Iterator& other_iterator) override;
+    // Over a text (not a line source, whose threads are its own): hashing reads the text and
+    // writes the line starts of this input alone.
+    bool hashes_on_any_thread() const override { return m_source == nullptr; }
 
     // Line `index`, its line end kept or cut; `line_end_length` (optional) receives the
     // line end's length in characters (0, 1 or 2). Throws 1005 for a line not found yet.
