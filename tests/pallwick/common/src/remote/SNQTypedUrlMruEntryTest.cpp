@@ -74,6 +74,11 @@ TEST_F(TypedUrlMru, CopyTakesTheEarliestOfTheType)
         insert(tree, local_url("/f" + std::to_string(i)), 95 + i, "files");
     const ZubDescStr folders = u8("folders");
 
+    ZPUrlMru earliest(16);
+    fnCopyTypedUrlMru(tree, earliest, &folders);
+    EXPECT_EQ("/d0 /d1 /d2 /d3 /d4 /d5 /d6 /d7 /d8 /d9 /d10 /d11 /d12 /d13 /d14 /d15",
+              mru_paths(earliest));
+
     ZPUrlMru list(16);
     // Equal entries already in the list are not looked for.
     list.AddTail(mru_entry(local_url("/d0"), 100));
