@@ -4,12 +4,11 @@
 #include "Zub/zublib/diff/ZubLCSTextInput.h"
 
 #include "Zub/zublib/diff/STextDiffSideOptions.h"
-
 #include "tests/support/LCSInputs.h"
 #include "tests/support/Utf8Text.h"
 
 #include <gtest/gtest.h>
-
+#include <random>
 #include <string>
 #include <vector>
 
@@ -167,7 +166,30 @@ TEST(ZubLCSTextInput, KeysStartsAndEqualityFollowTheCursor)
             start = next;
         }
     };
+    // Lines of 0 to 70 characters, mostly plain, some with a tab, a control character, a CR
+    // or a two-byte character at any place of a 16-byte block.
+    std::string long_lines;
+    std::mt19937 random(148);
+    for (int line = 0; line < 40; ++line)
+    {
+        for (int n = int(random() % 71); n > 0; --n)
+        {
+            const unsigned pick = unsigned(random() % 200);
+            if (pick == 0)
+                long_lines += '\t';
+            else if (pick == 1)
+                long_lines += '\x01';
+            else if (pick == 2)
+                long_lines += '\r';
+            else if (pick == 3)
+                long_lines += "\xC3\xA9";
+            else
+                long_lines += char(32 + random() % 95);
+        }
+        long_lines += '\n';
+    }
     const char* const contents[] = {
+        long_lines.c_str(),
         "",
         "a",
         "ab\ncd\n",
