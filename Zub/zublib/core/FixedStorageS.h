@@ -4,7 +4,6 @@
 #pragma once
 
 #include "Zub/zublib/core/ZubArrayInterfaces.h"
-#include "Zub/zublib/core/ZubLargeBlock.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -49,7 +48,6 @@ public:
         m_block = static_cast<unsigned char*>(std::malloc(header + size_t(n) * sizeof(T)));
         if (!m_block)
             return false;
-        zub_advise_large_block(m_block, header + size_t(n) * sizeof(T));
         set_count(n);
         return true;
     }

@@ -1,8 +1,6 @@
 // ZubDesc: shared-block and borrowed byte descriptors: sharing, detaching, growth.
 #include "Zub/zublib/core/ZubDesc.h"
 
-#include "Zub/zublib/core/ZubLargeBlock.h"
-
 #include <cstring>
 #include <new>
 
@@ -148,7 +146,6 @@ bool ZubDesc::reserve(std::uint32_t n) noexcept
         auto* bytes = new (std::nothrow) std::uint8_t[capacity];
         if (!bytes)
             return false;
-        zub_advise_large_block(bytes, capacity);
         if (m_length)
             std::memcpy(bytes, block->bytes + m_position, m_length);
         delete[] block->bytes;
@@ -165,7 +162,6 @@ bool ZubDesc::reserve(std::uint32_t n) noexcept
     auto* bytes = new (std::nothrow) std::uint8_t[capacity];
     if (!bytes)
         return false;
-    zub_advise_large_block(bytes, capacity);
     Block* block = new (std::nothrow) Block{{1}, bytes, capacity};
     if (!block)
     {

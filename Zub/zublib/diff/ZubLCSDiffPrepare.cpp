@@ -30,47 +30,14 @@ struct SClassEntry
     uint32_t side_line[2] = {no_entry, no_entry};
 };
 
-[[noreturn]] void out_of_memory_hashing();
-
-// The classes of the one table in one block, doubled when full: it is read at random, and
-// one large block gets huge pages where many small ones cannot.
-class ClassEntries
+// The block size of the class entries for `lines` lines in all: 2^6 to 2^12 entries.
+uint8_t entry_block_shift(uint32_t lines)
 {
-public:
-    // Room for `expected` classes first (at least 64).
-    explicit ClassEntries(uint32_t expected)
-    {
-        if (!m_block.allocate(expected > 64 ? expected : 64))
-            out_of_memory_hashing();
-    }
-    SClassEntry& operator[](uint32_t i) { return m_block.data()[i]; }
-    uint32_t nb_elem() const { return m_count; }
-    // Room for one more entry, the block doubled when full: called before any reference
-    // into the block is taken for the next `new_top`, which then never moves the block.
-    // False on exhausted memory.
-    bool make_room()
-    {
-        if (m_count < m_block.nb_elem())
-            return true;
-        FixedStorageS<SClassEntry> larger;
-        if (m_count >= 0x40000000u || !larger.allocate(m_count * 2))
-            return false;
-        std::memcpy(larger.data(), m_block.data(), sizeof(SClassEntry) * m_count);
-        m_block.move_from(larger);
-        return true;
-    }
-    // A new entry in its initial state at the end, in the room `make_room` made.
-    SClassEntry* new_top()
-    {
-        SClassEntry* entry = m_block.data() + m_count++;
-        *entry = SClassEntry();
-        return entry;
-    }
-
-private:
-    FixedStorageS<SClassEntry> m_block;
-    uint32_t m_count = 0;
-};
+    uint8_t shift = 6;
+    while (shift < 12 && (uint32_t(1) << shift) < lines)
+        ++shift;
+    return shift;
+}
 
 [[noreturn]] void out_of_memory_hashing()
 {
@@ -324,9 +291,9 @@ void ZubLCSDiff::compute_input_infos(Input& left, Input& right, ZubRunnableBreak
             out_of_memory_hashing();
         std::memset(heads.data(), 0xFF, sizeof(uint32_t) * buckets);
     }
-    // About one class per line of one side to begin with (the shards have tables of their
-    // own).
-    ClassEntries entries(sharded ? 0 : uint32_t(announced[0] + announced[1]) / 2);
+    // Blocks of up to 4096 entries, fewer for short inputs (a block is zeroed when made).
+    CombStorage<SClassEntry> entries(entry_block_shift(uint32_t(announced[0] + announced[1])), 0,
+                                     0);
     // One side after the other reuse one buffer.
     FixedStorageS<SLineKey> side_keys[2];
     uint32_t counts[2] = {0, 0};
@@ -380,9 +347,6 @@ void ZubLCSDiff::compute_input_infos(Input& left, Input& right, ZubRunnableBreak
                     __builtin_prefetch(&entries[ahead]);
             }
             const uint32_t key = line_keys[i].key;
-            // `link` may point into the entries: the room for a new one is made first.
-            if (!entries.make_room())
-                out_of_memory_hashing();
             uint32_t* link = &head[line_keys[i].bucket];
             uint32_t index = *link;
             while (index != no_entry)
@@ -407,6 +371,8 @@ void ZubLCSDiff::compute_input_infos(Input& left, Input& right, ZubRunnableBreak
             if (index == no_entry)
             {
                 SClassEntry* entry = entries.new_top();
+                if (!entry)
+                    out_of_memory_hashing();
                 entry->cls.key = key;
                 entry->cls.line = uint32_t(scan->get_position());
                 entry->class_number = m_class_count++;
