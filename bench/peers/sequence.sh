@@ -40,6 +40,13 @@
 # The target 0.5 is met with two threads in most runs and just missed with one. What is
 # left: keys about a third, the mapping walk about a fifth (two change reads per line),
 # the engine's classes and the reading of the files the rest.
+# Re-measured on the same build at load average 15-50 on 16 cores (11 paired runs each):
+#   one-percent vs diff      0.61-0.81 (1 thread; library 0.37-0.56 s), 0.57-0.68 (2 threads)
+#   one-percent vs diff -d   0.33-0.39; disjoint vs diff 0.76-0.79, eight vs diff 0.24
+# so the target 0.5 is not met at this load. Tried and dropped: huge-page advice for large
+# blocks (about 12 % faster with free memory, slower once the page cache fills memory:
+# first writes then compact memory) and the keys' words packed 16 bytes at a time by SSSE3
+# multiplications (no faster: the per-line work around the words dominates).
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 RUNS=${1:-5}
 DRIVER=$PEERS_BIN/SequenceDriver
