@@ -35,6 +35,7 @@
 #include "Zub/zublib/core/ZubDescStr.h"
 #include "Zub/zublib/core/ZubFixedStartStorage.h"
 #include "Zub/zublib/core/ZubRunnable.h"
+#include "Zub/zublib/core/ZubRunnableProviderTask.h"
 #include "Zub/zublib/core/ZubSmartPtr.h"
 #include "Zub/zublib/core/ZubWatched.h"
 #include "Zub/zublib/dynamic/AlgorithmsController.h"
@@ -82,6 +83,10 @@ public:
     struct SFileTextPreparationInformation;
     class SPreparationTask;
     class PreparationTasksProvider;
+    // Comparison tasks (DiffComparisonTasks.h).
+    struct SCollectedResult;
+    class SComparisonTask;
+    class ComparisonTasksProvider;
     using SCoord = SPositionedTextItem::SCoord;
     using SegmentedCoord = SPositionedTextItem::SegmentedCoord;
     using Segmentation = SPositionedTextItem::Segmentation;
@@ -679,6 +684,26 @@ protected:
     // comparison tasks report their failures through it).
     void add_error(int code, const ZubDescStr& description);
 
+    // ---- Comparison tasks (DiffComparisonTasks.cpp) -------------------------------------
+
+    using ProvidersList = CZUBList<ZubSmartPtr<ComparisonTasksProvider>>;
+
+    // Stops the comparisons whose pair has `file` (every one for -1) and the file's
+    // preparations (every file's for -1), and waits until each has ended.
+    void stop_comparisons(int file);
+    // Empties `results`, then takes the changes of the finished providers (providers not
+    // finished only once their collect deadline passed), narrowing the pass to the
+    // association and pair first taken; finished and failed providers are removed. True
+    // when something was taken.
+    bool collect_results(CZUBList<SCollectedResult>& results);
+    // Removes the providers only the list still holds; without providers left, comparisons
+    // of any priority may be launched again.
+    void prune_providers();
+    // Clears the busy mark of the provider's scope, unlinks it and releases it.
+    void remove_provider(ProvidersList::Node* node);
+    // Milliseconds of a clock that never goes back (collection deadlines).
+    static uint64_t monotonic_milliseconds();
+
     // Seams until files and pairs are managed: a new file (its index), a new
     // pair record registered under its couple (its index).
     int add_file_record();
@@ -691,6 +716,12 @@ protected:
     CZUBDictionary<uint32_t, SIdentifiedDiffAlgorithm> algorithms_cache{SIdentifiedDiffAlgorithm(),
                                                                         80, 4};
     CZUBList<SToDiff> comparisons_to_report;
+    // The launched comparisons, in launch order.
+    ProvidersList comparison_providers;
+    // The runnable that hands the providers' tasks to the pool (none until it is set up).
+    ZubSmartPtr<ZubRunnableProviderTask> providers_task;
+    // A provider not finished is collected only this long after its last collection.
+    unsigned long long collect_delay = 4611686018427387903ull;
     int option_int = 0;
     unsigned long long reparse_distance_divisor = 10;
     unsigned long long reparse_distance_floor = 16384;

@@ -2,6 +2,7 @@
 // record, receivers and the dispatch of new-differences batches, lookup by
 // identifier and the couples order of the associator.
 #include "Zub/zublib/dynamic/DiffController.h"
+#include "Zub/zublib/dynamic/DiffComparisonTasks.h"
 #include "Zub/zublib/dynamic/DiffPreparationTasks.h"
 
 #include "Zub/zublib/core/ZubError.h"
@@ -148,6 +149,8 @@ DiffController::DiffController() : preparation_provider(new PreparationTasksProv
 
 DiffController::~DiffController()
 {
+    // Tasks hold a plain pointer to the controller: they must all have ended.
+    stop_comparisons(-1);
     kill_watchable();
 }
 

@@ -1,0 +1,174 @@
+// Byte texts compared through the diff controller's comparison tasks providers, on a
+// provider task over a thread pool set up as the controller sets up its own (one worker runs
+// the provider task, which keeps one runnable per processor in flight), with an algorithms
+// controller that names the positional matcher (code 1) or the rolling-hash matcher
+// (code 2, minimal_match 16, max_resync_distance 1048576). Header-only, for tests,
+// benchmarks and the peer driver.
+#pragma once
+
+#include "Zub/zublib/core/ZubRunnableProviderTask.h"
+#include "Zub/zublib/core/ZubSemaphoreRunnableEndSignalerT.h"
+#include "Zub/zublib/core/ZubThreadPool.h"
+#include "Zub/zublib/dynamic/DiffComparisonTasks.h"
+#include "tests/support/PositionalComparison.h"
+#include "tests/support/RollingHashComparison.h"
+
+#include <deque>
+#include <unistd.h>
+#include <vector>
+
+namespace vindle_test
+{
+
+constexpr uint32_t positional_code = 1;
+constexpr uint32_t rolling_hash_code = 2;
+
+// The processors the controller counts (1 when the system answers less).
+inline int online_processors()
+{
+    const long n = sysconf(_SC_NPROCESSORS_ONLN);
+    return n < 1 ? 1 : int(n);
+}
+
+// Code 1: the positional matcher; code 2: the rolling-hash matcher; each with a new indirect
+// match space as model.
+class MatcherAlgorithms : public Zub::Differentiation::DynamicText::AlgorithmsController
+{
+public:
+    ZubSmartPtr<Zub::Differentiation::Seq::DiffAlgorithm> get_differentiation_algorithm(
+        uint32_t code,
+        ZubSmartPtr<Zub::Differentiation::Seq::IndirectMatchSpace>& match_space) const override
+    {
+        using namespace Zub::Differentiation::Seq;
+        match_space.set(new IndirectMatchSpace());
+        if (code == rolling_hash_code)
+            return ZubSmartPtr<DiffAlgorithm>(rolling_hash_algorithm(16, 1048576).pointer());
+        return ZubSmartPtr<DiffAlgorithm>(new PositionalMatchDiffAlgorithm());
+    }
+};
+
+// A controller with its own pool of `threads` workers and a provider task keeping at most
+// `in_flight` runnables unfinished (0: one per processor), handing them to `handler` (the
+// pool when null). Comparisons are launched over whole inputs and waited for on the
+// controller's end signaler.
+class PoolController : public Zub::Differentiation::DynamicText::DiffController
+{
+public:
+    using Provider = ComparisonTasksProvider;
+    using Entry = SPreparedTextEntry;
+    using Range = Zub::SRange2<unsigned long long>;
+    using EndSignaler = ZubSemaphoreRunnableEndSignalerT<ZubRunnable*>;
+    using DiffController::collect_delay;
+    using DiffController::collect_results;
+    using DiffController::comparison_providers;
+    using DiffController::errors;
+    using DiffController::launch_threshold;
+    using DiffController::preparation_provider;
+    using DiffController::providers_task;
+    using DiffController::prune_providers;
+    using DiffController::set_algorithms_controller;
+    using DiffController::stop_comparisons;
+
+    explicit PoolController(int threads = 2, int in_flight = 0,
+                            ZubRunnableHandler* handler = nullptr, bool start = true)
+        : pool(new ZubThreadPool(-1, 0)), ended(new EndSignaler(0, 0))
+    {
+        pool->set_thread_count(threads);
+        providers_task = new ZubRunnableProviderTask(handler ? handler : pool.pointer(),
+                                                     in_flight ? in_flight : online_processors(),
+                                                     false);
+        providers_task->add_provider(
+            ZubRunnableProviderTask::ProviderPtr(preparation_provider.pointer()));
+        set_algorithms_controller(&matchers);
+        if (start)
+            this->start();
+    }
+    ~PoolController() override
+    {
+        stop_comparisons(-1);
+        providers_task->finish();
+        pool.empty();
+        providers_task.empty();
+    }
+
+    void start() { pool->add_runnable(ZubSmartPtr<ZubRunnable>(providers_task.pointer())); }
+
+    // One side over [0, length) of `input` (its top and impoverished input).
+    Entry side(const ZubSmartPtr<Zub::Differentiation::Seq::TextSeqInput>& input,
+               unsigned long long length, uint32_t code)
+    {
+        Entry entry;
+        coordinates.emplace_back(SCoord(nullptr, 0, 0));
+        entry.range_start = &coordinates.back();
+        coordinates.emplace_back(SCoord(nullptr, 0, length));
+        entry.range_end = &coordinates.back();
+        entry.encapsulation_code = code;
+        entry.filtered_input = input;
+        entry.impoverished_input = input;
+        return entry;
+    }
+
+    // A provider set up to compare the two sides as one change, not yet given to the task.
+    ZubSmartPtr<Provider>
+    make_provider(Entry side0, Entry side1,
+                  const ZubSmartPtr<ZubTaskListEndSignaler>& preparations = {},
+                  int32_t tag = 0)
+    {
+        SComparisonScope scope;
+        scope.status_flags = SDiffRangeStatus::must_compare_bit;
+        scope.status_index = tag;
+        ZubSmartPtr<Provider> provider(new Provider());
+        provider->set_up(this, scope, std::move(side0), std::move(side1), preparations,
+                         ZubRunnable::WeakSignaler(ended.pointer()));
+        comparison_providers.AddTail(provider);
+        return provider;
+    }
+    void launch(const ZubSmartPtr<Provider>& provider)
+    {
+        providers_task->add_provider(ZubRunnableProviderTask::ProviderPtr(provider.pointer()));
+    }
+    // Launches the comparison of two byte texts, each read through a filtered input.
+    ZubSmartPtr<Provider> launch_texts(const ZubSmartPtr<ZubTextEnumerator>& a,
+                                       unsigned long long length_a,
+                                       const ZubSmartPtr<ZubTextEnumerator>& b,
+                                       unsigned long long length_b, uint32_t code)
+    {
+        using Zub::Differentiation::Seq::TextSeqInput;
+        ZubSmartPtr<Provider> provider =
+            make_provider(side(ZubSmartPtr<TextSeqInput>(filtered_input(a).pointer()), length_a, code),
+                          side(ZubSmartPtr<TextSeqInput>(filtered_input(b).pointer()), length_b, code));
+        launch(provider);
+        return provider;
+    }
+
+    // Collects until no provider is left, appending the finest changes of every result in
+    // collection order; false when a provider failed.
+    bool wait_all(std::vector<Range>& changes)
+    {
+        bool complete = true;
+        const int launched = comparison_providers.Count();
+        int collected = 0;
+        for (;;)
+        {
+            CZUBList<SCollectedResult> results;
+            const int before = comparison_providers.Count();
+            while (collect_results(results))
+                for (auto it = results.Begin(); it != results.End(); ++it)
+                    for (uint32_t i = 0; i < it->changes.changes.nb_elem(); ++i)
+                        changes.push_back(it->changes.changes[i]);
+            collected += before - comparison_providers.Count();
+            if (comparison_providers.is_empty())
+                break;
+            ended->semaphore().lock(100);
+        }
+        complete = errors.is_empty() && collected == launched;
+        return complete;
+    }
+
+    MatcherAlgorithms matchers;
+    ZubSmartPtr<ZubThreadPool> pool;
+    ZubSmartPtr<EndSignaler> ended;
+    std::deque<SegmentedCoord> coordinates;
+};
+
+} // namespace vindle_test
