@@ -61,7 +61,7 @@ for pair in same-length one-percent disjoint eight; do
   a=$D/$pair.a b=$D/$pair.b
   "$DRIVER" positional "$a" "$b" "$D/$pair.rebuilt" >/dev/null
   cmp "$D/$pair.rebuilt" "$b" || { echo "$pair: rebuilt file differs" >&2; exit 1; }
-  rm -f "$D/$pair.rebuilt"
+  rm -f "$D/$pair.rebuilt" "$D/$pair.rebuilt.changes"
 done
 got=$("$DRIVER" positional "$D/same-length.a" "$D/same-length.b")
 bytes=$({ cmp -l "$D/same-length.a" "$D/same-length.b" || true; } | wc -l)
@@ -91,12 +91,39 @@ for pair in same-length one-percent disjoint eight; do
   a=$D/$pair.a b=$D/$pair.b
   "$DRIVER" rolling-hash "$a" "$b" "$D/$pair.rebuilt" >/dev/null
   cmp "$D/$pair.rebuilt" "$b" || { echo "$pair: rolling-hash rebuilt file differs" >&2; exit 1; }
-  rm -f "$D/$pair.rebuilt"
+  rm -f "$D/$pair.rebuilt" "$D/$pair.rebuilt.changes"
 done
 for pair in one-percent disjoint eight; do
   a=$D/$pair.a b=$D/$pair.b
   for peer in "diff -d" diff; do
     peer_compare "$pair: rolling-hash vs $peer" "$RUNS" \
       "'$DRIVER' rolling-hash '$a' '$b'" "$peer '$a' '$b'; true"
+  done
+done
+
+# The same two matchers through the diff controller's pool (SequenceDriver pool: one
+# comparison tasks provider over the whole range on a provider task over a pool of two
+# workers, one running the provider task), checked as the direct modes are before timing
+# (the rebuilt second file is the second file; the change list is the direct mode's), then
+# against diff -d and diff. Targets as for the direct modes: same-length (positional) at most
+# 0.5 x diff; disjoint and eight at most 2 s each; the 1 % pair (rolling hash) none.
+for matcher in positional rolling-hash; do
+  for pair in same-length one-percent disjoint eight; do
+    a=$D/$pair.a b=$D/$pair.b
+    "$DRIVER" pool $matcher "$a" "$b" "$D/$pair.rebuilt" >/dev/null
+    cmp "$D/$pair.rebuilt" "$b" || { echo "$pair: pool $matcher rebuilt file differs" >&2; exit 1; }
+    "$DRIVER" $matcher "$a" "$b" "$D/$pair.direct" >/dev/null
+    cmp "$D/$pair.rebuilt.changes" "$D/$pair.direct.changes" ||
+      { echo "$pair: pool $matcher change list differs from the direct mode's" >&2; exit 1; }
+    rm -f "$D/$pair.rebuilt" "$D/$pair.direct" "$D/$pair.rebuilt.changes" "$D/$pair.direct.changes"
+  done
+done
+for job in "positional same-length" "positional disjoint" "positional eight" \
+  "rolling-hash one-percent" "rolling-hash disjoint" "rolling-hash eight"; do
+  read -r matcher pair <<<"$job"
+  a=$D/$pair.a b=$D/$pair.b
+  for peer in "diff -d" diff; do
+    peer_compare "$pair: pool $matcher vs $peer" "$RUNS" \
+      "'$DRIVER' pool $matcher '$a' '$b'" "$peer '$a' '$b'; true"
   done
 done

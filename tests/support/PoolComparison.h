@@ -14,6 +14,7 @@
 #include "tests/support/RollingHashComparison.h"
 
 #include <deque>
+#include <string>
 #include <unistd.h>
 #include <vector>
 
@@ -46,6 +47,20 @@ public:
         return ZubSmartPtr<DiffAlgorithm>(new PositionalMatchDiffAlgorithm());
     }
 };
+
+// The finest changes of the matcher of `code` run on this thread over the whole texts (the
+// direct run the pool's comparisons are measured against).
+inline ZubError direct_changes(const std::string& a, const std::string& b, uint32_t code,
+                               std::vector<PositionalRun::Range>& changes)
+{
+    PositionalRun run(a, b);
+    MatcherAlgorithms matchers;
+    ZubSmartPtr<Zub::Differentiation::Seq::IndirectMatchSpace> model;
+    const auto algorithm = matchers.get_differentiation_algorithm(code, model);
+    const ZubError outcome = run.run(*algorithm);
+    run.collect(changes);
+    return outcome;
+}
 
 // A controller with its own pool of `threads` workers and a provider task keeping at most
 // `in_flight` runnables unfinished (0: one per processor), handing them to `handler` (the
@@ -127,42 +142,60 @@ public:
     {
         providers_task->add_provider(ZubRunnableProviderTask::ProviderPtr(provider.pointer()));
     }
-    // Launches the comparison of two byte texts, each read through a filtered input.
+    // Launches the comparison of two byte texts, each read through a filtered input; with
+    // `prepare`, each input is first prepared over its whole text by a preparation task the
+    // comparison waits for.
     ZubSmartPtr<Provider> launch_texts(const ZubSmartPtr<ZubTextEnumerator>& a,
                                        unsigned long long length_a,
                                        const ZubSmartPtr<ZubTextEnumerator>& b,
-                                       unsigned long long length_b, uint32_t code)
+                                       unsigned long long length_b, uint32_t code,
+                                       int32_t tag = 0, bool prepare = false)
     {
         using Zub::Differentiation::Seq::TextSeqInput;
+        Entry sides[2] = {side(ZubSmartPtr<TextSeqInput>(filtered_input(a).pointer()), length_a, code),
+                          side(ZubSmartPtr<TextSeqInput>(filtered_input(b).pointer()), length_b, code)};
+        ZubSmartPtr<ZubTaskListEndSignaler> preparations;
+        if (prepare)
+        {
+            preparations = new ZubTaskListEndSignaler();
+            for (int s = 0; s < 2; ++s)
+            {
+                const unsigned long long length = s ? length_b : length_a;
+                sides[s].preparation_task =
+                    new SPreparationTask(sides[s].filtered_input, Zub::SRange1<unsigned long long>(0, length));
+                preparations->add_task(ZubSmartPtr<ZubRunnable>(sides[s].preparation_task.pointer()), false);
+            }
+        }
         ZubSmartPtr<Provider> provider =
-            make_provider(side(ZubSmartPtr<TextSeqInput>(filtered_input(a).pointer()), length_a, code),
-                          side(ZubSmartPtr<TextSeqInput>(filtered_input(b).pointer()), length_b, code));
+            make_provider(std::move(sides[0]), std::move(sides[1]), preparations, tag);
         launch(provider);
+        // Queued once the provider waits for them (added to the pool's work afterwards).
+        for (int s = 0; prepare && s < 2; ++s)
+            preparation_provider->add_task(provider->sides[s].preparation_task);
         return provider;
     }
 
-    // Collects until no provider is left, appending the finest changes of every result in
-    // collection order; false when a provider failed.
-    bool wait_all(std::vector<Range>& changes)
+    // Collects until no provider is left, appending the finest changes of each result to
+    // the list of its provider's tag, in collection order; false when a provider failed.
+    bool wait_all(std::vector<std::vector<Range>>& changes)
     {
-        bool complete = true;
-        const int launched = comparison_providers.Count();
-        int collected = 0;
         for (;;)
         {
             CZUBList<SCollectedResult> results;
-            const int before = comparison_providers.Count();
             while (collect_results(results))
                 for (auto it = results.Begin(); it != results.End(); ++it)
+                {
+                    const size_t tag = size_t(it->scope.status_index);
+                    if (changes.size() <= tag)
+                        changes.resize(tag + 1);
                     for (uint32_t i = 0; i < it->changes.changes.nb_elem(); ++i)
-                        changes.push_back(it->changes.changes[i]);
-            collected += before - comparison_providers.Count();
+                        changes[tag].push_back(it->changes.changes[i]);
+                }
             if (comparison_providers.is_empty())
                 break;
             ended->semaphore().lock(100);
         }
-        complete = errors.is_empty() && collected == launched;
-        return complete;
+        return errors.is_empty();
     }
 
     MatcherAlgorithms matchers;
