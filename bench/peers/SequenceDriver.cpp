@@ -174,17 +174,8 @@ int compare_bytes(const char* path_a, const char* path_b, const char* rebuilt,
     std::string a, b;
     if (!read_bytes(path_a, a) || !read_bytes(path_b, b))
         return 2;
-    std::string out;
-    unsigned long long kept_from = 0;
-    for (const auto& c : changes)
-    {
-        out.append(a, kept_from, c.start[0] - kept_from);
-        out.append(b, c.start[1], c.end[1] - c.start[1]);
-        kept_from = c.end[0];
-    }
-    out.append(a, kept_from, std::string::npos);
     std::ofstream file(rebuilt, std::ios::binary);
-    file << out;
+    file << vindle_test::rebuilt(a, b, changes);
     std::ofstream list(std::string(rebuilt) + ".changes");
     for (const auto& c : changes)
         list << c.start[0] << ' ' << c.start[1] << ' ' << c.end[0] << ' ' << c.end[1] << '\n';

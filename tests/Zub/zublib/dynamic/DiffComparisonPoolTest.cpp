@@ -129,18 +129,7 @@ std::vector<Range> alone(const std::string& a, const std::string& b, uint32_t co
     return changes;
 }
 
-std::string rebuilt(const std::string& a, const std::string& b, const std::vector<Range>& changes)
-{
-    std::string out;
-    ull kept = 0;
-    for (const Range& c : changes)
-    {
-        out.append(a, kept, c.start[0] - kept);
-        out.append(b, c.start[1], c.end[1] - c.start[1]);
-        kept = c.end[0];
-    }
-    return out.append(a, kept, std::string::npos);
-}
+using vindle_test::rebuilt;
 
 struct SPair
 {

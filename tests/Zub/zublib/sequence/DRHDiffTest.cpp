@@ -98,20 +98,7 @@ SOutcome compare(const std::string& a, const std::string& b, uint32_t minimal_ma
     return compare(a, b, *vindle_test::rolling_hash_algorithm(minimal_match, distance));
 }
 
-// B rebuilt from A's unchanged stretches and B's changed ones.
-std::string rebuilt(const std::string& a, const std::string& b, const std::vector<Range>& changes)
-{
-    std::string out;
-    ull kept_from = 0;
-    for (const Range& c : changes)
-    {
-        out.append(a, kept_from, c.start[0] - kept_from);
-        out.append(b, c.start[1], c.end[1] - c.start[1]);
-        kept_from = c.end[0];
-    }
-    out.append(a, kept_from, std::string::npos);
-    return out;
-}
+using vindle_test::rebuilt;
 
 // Empty when the zones are in increasing order, apart, at least `shortest` long and equal
 // byte for byte on both sides; else what is wrong.
