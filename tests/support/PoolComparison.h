@@ -1,6 +1,6 @@
-// Byte texts compared through the diff controller's comparison tasks providers, on a
-// provider task over a thread pool set up as the controller sets up its own (one worker runs
-// the provider task, which keeps one runnable per processor in flight), with an algorithms
+// Byte texts compared through the diff controller's comparison tasks providers, on the
+// controller's own pool (one worker runs the provider task, which keeps one runnable per
+// processor in flight), with an algorithms
 // controller that names the positional matcher (code 1) or the rolling-hash matcher
 // (code 2, minimal_match 16, max_resync_distance 1048576). Header-only, for tests,
 // benchmarks and the peer driver.
@@ -10,12 +10,12 @@
 #include "Zub/zublib/core/ZubSemaphoreRunnableEndSignalerT.h"
 #include "Zub/zublib/core/ZubThreadPool.h"
 #include "Zub/zublib/dynamic/DiffComparisonTasks.h"
+#include "Zub/zublin/platform/ZubSystem.h"
 #include "tests/support/PositionalComparison.h"
 #include "tests/support/RollingHashComparison.h"
 
 #include <deque>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace vindle_test
@@ -23,13 +23,6 @@ namespace vindle_test
 
 constexpr uint32_t positional_code = 1;
 constexpr uint32_t rolling_hash_code = 2;
-
-// The processors the controller counts (1 when the system answers less).
-inline int online_processors()
-{
-    const long n = sysconf(_SC_NPROCESSORS_ONLN);
-    return n < 1 ? 1 : int(n);
-}
 
 // Code 1: the positional matcher; code 2: the rolling-hash matcher; each with a new indirect
 // match space as model.
@@ -62,22 +55,26 @@ inline ZubError direct_changes(const std::string& a, const std::string& b, uint3
     return outcome;
 }
 
-// A controller with its own pool of `threads` workers and a provider task keeping at most
-// `in_flight` runnables unfinished (0: one per processor), handing them to `handler` (the
-// pool when null). Comparisons are launched over whole inputs and waited for on the
-// controller's end signaler.
+// A controller comparing on its own pool. Without handler and limit, the pool and providers
+// are the controller's own set-up (`reset`, `set_up_providers`) with `threads` workers;
+// otherwise a provider task keeping at most `in_flight` runnables unfinished (0: one per
+// processor) hands them to `handler` (the pool when null), started by `start`. Comparisons
+// are launched over whole inputs and waited for on the controller's end signaler; the
+// controller's teardown stops them.
 class PoolController : public Zub::Differentiation::DynamicText::DiffController
 {
 public:
     using Provider = ComparisonTasksProvider;
     using Entry = SPreparedTextEntry;
     using Range = Zub::SRange2<unsigned long long>;
-    using EndSignaler = ZubSemaphoreRunnableEndSignalerT<ZubRunnable*>;
+    using DiffController::apply_comparison_results;
     using DiffController::collect_delay;
     using DiffController::collect_results;
     using DiffController::comparison_providers;
+    using DiffController::end_signaler;
     using DiffController::errors;
     using DiffController::launch_threshold;
+    using DiffController::pool;
     using DiffController::preparation_provider;
     using DiffController::providers_task;
     using DiffController::prune_providers;
@@ -86,24 +83,29 @@ public:
 
     explicit PoolController(int threads = 2, int in_flight = 0,
                             ZubRunnableHandler* handler = nullptr, bool start = true)
-        : pool(new ZubThreadPool(-1, 0)), ended(new EndSignaler(0, 0))
     {
-        pool->set_thread_count(threads);
-        providers_task = new ZubRunnableProviderTask(handler ? handler : pool.pointer(),
-                                                     in_flight ? in_flight : online_processors(),
-                                                     false);
-        providers_task->add_provider(
-            ZubRunnableProviderTask::ProviderPtr(preparation_provider.pointer()));
+        if (!handler && in_flight == 0 && start)
+        {
+            const int32_t usual = default_thread_count;
+            default_thread_count = threads;
+            reset();
+            set_up_providers();
+            default_thread_count = usual;
+        }
+        else
+        {
+            reset();
+            pool->set_thread_count(threads);
+            providers_task = new ZubRunnableProviderTask(
+                handler ? handler : pool.pointer(),
+                in_flight ? in_flight : ZubSystem::get_online_processor_count(), false);
+            end_signaler = new EndSignaler(0, 0);
+            providers_task->add_provider(
+                ZubRunnableProviderTask::ProviderPtr(preparation_provider.pointer()));
+            if (start)
+                this->start();
+        }
         set_algorithms_controller(&matchers);
-        if (start)
-            this->start();
-    }
-    ~PoolController() override
-    {
-        stop_comparisons(-1);
-        providers_task->finish();
-        pool.empty();
-        providers_task.empty();
     }
 
     void start() { pool->add_runnable(ZubSmartPtr<ZubRunnable>(providers_task.pointer())); }
@@ -134,7 +136,7 @@ public:
         scope.status_index = tag;
         ZubSmartPtr<Provider> provider(new Provider());
         provider->set_up(this, scope, std::move(side0), std::move(side1), preparations,
-                         ZubRunnable::WeakSignaler(ended.pointer()));
+                         ZubRunnable::WeakSignaler(end_signaler.pointer()));
         comparison_providers.AddTail(provider);
         return provider;
     }
@@ -193,14 +195,12 @@ public:
                 }
             if (comparison_providers.is_empty())
                 break;
-            ended->semaphore().lock(100);
+            end_signaler->semaphore().lock(100);
         }
         return errors.is_empty();
     }
 
     MatcherAlgorithms matchers;
-    ZubSmartPtr<ZubThreadPool> pool;
-    ZubSmartPtr<EndSignaler> ended;
     std::deque<SegmentedCoord> coordinates;
 };
 

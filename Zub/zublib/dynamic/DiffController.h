@@ -36,6 +36,8 @@
 #include "Zub/zublib/core/ZubFixedStartStorage.h"
 #include "Zub/zublib/core/ZubRunnable.h"
 #include "Zub/zublib/core/ZubRunnableProviderTask.h"
+#include "Zub/zublib/core/ZubSemaphoreRunnableEndSignalerT.h"
+#include "Zub/zublib/core/ZubThreadPool.h"
 #include "Zub/zublib/core/ZubSmartPtr.h"
 #include "Zub/zublib/core/ZubWatched.h"
 #include "Zub/zublib/dynamic/AlgorithmsController.h"
@@ -48,6 +50,7 @@
 #include "Zub/zublib/sequence/ResultSpace.h"
 #include "Zub/zublib/sequence/SingleChangeList.h"
 #include "Zub/zublib/sequence/SRange2.h"
+#include "Zub/zublib/sequence/ShiftedCoordinateSpace.h"
 #include "Zub/zublib/sequence/TChangeList.h"
 #include "Zub/zublib/text/ZubTextEnumeratorExcerpt.h"
 
@@ -704,6 +707,44 @@ protected:
     // Milliseconds of a clock that never goes back (collection deadlines).
     static uint64_t monotonic_milliseconds();
 
+    // ---- Start-up and teardown (DiffControllerLifecycle.cpp) ----------------------------
+
+    using EndSignaler = ZubSemaphoreRunnableEndSignalerT<ZubRunnable*>;
+
+    // The defaults of a new controller: identifiers, switches, the reparse distance, the
+    // collect delay, the pool's threads started on first use (`default_thread_count`) and
+    // the identity base coordinate space.
+    void reset();
+    // Deletes the associations and forgets the algorithms controller; then a provider task
+    // keeping one runnable per online processor in flight, given to the pool (whose workers
+    // start now; one runs the task for the controller's life), the end signaler the
+    // providers tell, and a preparation provider, the task's first.
+    void set_up_providers();
+    // Between two passes with nothing to apply: true at once when the oldest comparison
+    // finished or its collect deadline passed; otherwise waits for a comparison's end in
+    // 100 ms slices through `breaker` (false when it says stop) and consumes every end
+    // signalled meanwhile.
+    bool wait_for_comparisons(ZubRunnableBreaker* breaker);
+    // Stops and waits for the comparisons and preparations of `file`, drops its prepared
+    // texts, applies the results collected so far, prunes the providers and releases what
+    // the file kept for comparisons in flight once none involves it.
+    void stop_file(int file);
+    // Workers the pool starts on first use, read by `reset` (2; tests may set another).
+    static int32_t default_thread_count;
+
+    // ---- Applying results (DiffApplyResults.cpp) ----------------------------------------
+
+    // Collects and applies results until none is left: each is checked against the edits
+    // made meanwhile (dropped when invalid), marked in the dependent excerpt of a dependent
+    // pair, then spliced into the pair's built-in excerpt.
+    void apply_comparison_results();
+    // Splices `changes` (emptied) over `range` into the built-in excerpt of files_pair in a
+    // (a shared list is copied first); when that changes something, one new-differences
+    // event and the reactivation of the demands over the range.
+    void apply_result(SAnnotatedTextAssociation& a, int files_pair,
+                      const Zub::SRange2<unsigned long long>& range,
+                      CombStorage<Seq::SChange>& changes, Seq::IChangeList::SReplacement& edit);
+
     // Seams until files and pairs are managed: a new file (its index), a new
     // pair record registered under its couple (its index).
     int add_file_record();
@@ -722,6 +763,16 @@ protected:
     ZubSmartPtr<ZubRunnableProviderTask> providers_task;
     // A provider not finished is collected only this long after its last collection.
     unsigned long long collect_delay = 4611686018427387903ull;
+    // The controller's own workers (built by `reset`), the signaler its providers tell when
+    // they finish, and the base coordinate space (identity).
+    ZubSmartPtr<ZubThreadPool> pool;
+    ZubSmartPtr<EndSignaler> end_signaler;
+    ZubSmartPtr<Seq::ShiftedCoordinateSpace> base_coordinate_space;
+    // Options kept with their defaults; nothing here reads them.
+    uint8_t option_group_byte = 0;
+    unsigned long long second_limit = 4611686018427387903ull;
+    unsigned long long option_value = 0;
+    uint8_t option_flags[8] = {};
     int option_int = 0;
     unsigned long long reparse_distance_divisor = 10;
     unsigned long long reparse_distance_floor = 16384;

@@ -147,12 +147,6 @@ DiffController::SFilesPair::~SFilesPair()
 
 DiffController::DiffController() : preparation_provider(new PreparationTasksProvider(this)) {}
 
-DiffController::~DiffController()
-{
-    // Tasks hold a plain pointer to the controller: they must all have ended.
-    stop_comparisons(-1);
-    kill_watchable();
-}
 
 void DiffController::run(bool, bool& again, ZubRunnableBreaker*)
 {

@@ -156,7 +156,7 @@ TEST(ComparisonPoolTest, ComparisonsOnThePoolEqualTheSingleThreadedRuns)
             expected.push_back(alone(p.a, p.b, code));
         // The pool as the controller builds it, then one of processors + 1 workers; the
         // second time each side is prepared first by a preparation task.
-        for (int threads : {2, vindle_test::online_processors() + 1})
+        for (int threads : {2, ZubSystem::get_online_processor_count() + 1})
         {
             SCOPED_TRACE(std::to_string(code) + " on " + std::to_string(threads));
             PoolController controller(threads);
@@ -207,7 +207,7 @@ TEST(ComparisonPoolTest, RollingHashChangesMeetTheLinesDiffReports)
 {
     const vindle_test::SGeneratedPair lines = vindle_test::edited_family(9, 20000, 0.01);
     const std::string a = vindle_test::joined(lines.a), b = vindle_test::joined(lines.b);
-    PoolController controller(vindle_test::online_processors() + 1);
+    PoolController controller(ZubSystem::get_online_processor_count() + 1);
     controller.launch_texts(vindle_test::byte_text(a), a.size(), vindle_test::byte_text(b),
                             b.size(), vindle_test::rolling_hash_code);
     std::vector<std::vector<Range>> got;
