@@ -69,15 +69,7 @@ void DiffController::apply_result(SAnnotatedTextAssociation& a, int files_pair,
     if (edit.removed == 0 && edit.inserted == 0)
         return;
     CombStorage<SNewDifferencesEvent> events;
-    SNewDifferencesEvent* event = events.new_top();
-    if (!event)
-        throw ZubError(1024);
-    event->association = &a;
-    event->files_pair = uint32_t(files_pair) & 0xFFFF;
-    event->first = edit.first;
-    event->removed = edit.removed;
-    event->inserted = edit.inserted;
-    event->range = range;
+    append_event(events, a, files_pair, edit, range, -1, nullptr);
     dispatch_new_differences(events);
     da_reactivate_demands(files_pair, range);
 }

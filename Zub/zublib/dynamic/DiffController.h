@@ -635,6 +635,14 @@ protected:
 
     // ---- Text splices (DiffTextSplices.cpp) --------------------------------------------
 
+    // Appends the event of an edit of a's excerpt of files_pair: caused by an edit of file
+    // (its replacement given), or by a comparison's result (file -1, no replacement).
+    static void append_event(CombStorage<SNewDifferencesEvent>& events,
+                             SAnnotatedTextAssociation& a, int files_pair,
+                             const Seq::IChangeList::SReplacement& edit,
+                             const Zub::SRange2<unsigned long long>& range, int file,
+                             const Zub::PositionArray::SReplacement<long long>* replacement);
+
     static bool is_after_replacement(const SSplice& r, const SegmentedCoord& c);
     static bool is_before_replacement(const SSplice& r, const SegmentedCoord& c);
     // The position of c once r is applied; inside (optional) tells whether
