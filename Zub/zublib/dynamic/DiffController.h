@@ -746,6 +746,8 @@ protected:
     // made meanwhile (dropped when invalid), marked in the dependent excerpt of a dependent
     // pair, then spliced into the pair's built-in excerpt.
     void apply_comparison_results();
+    // One collected result, as `apply_comparison_results` applies each.
+    void apply_collected_result(SCollectedResult& result);
     // Splices `changes` (emptied) over `range` into the built-in excerpt of files_pair in a
     // (a shared list is copied first); when that changes something, one new-differences
     // event and the reactivation of the demands over the range.

@@ -238,6 +238,85 @@ TEST(DiffControllerLifecycleTest, ResultsAreAppliedOnceWithOneEventAndSharedList
     EXPECT_EQ(controller.reactivated.size(), 1u);
 }
 
+// Files 0, 1, 2: pair 0 = (0, 1) compared, pair 1 = (0, 2) dependent; association 1 over
+// [0, 100) in every file.
+class DependentController : public TestController
+{
+public:
+    using DiffController::apply_collected_result;
+    using DiffController::create_association;
+    using DiffController::get_pair_changes;
+    using DiffController::set_up_excerpts;
+
+    DependentController() : TestController(3)
+    {
+        add_pair_record(0, 1, false);
+        add_pair_record(0, 2, true);
+        a = create_association(1);
+        for (int f = 0; f < 3; ++f)
+            add_side(*this, *a, f, 0, 100);
+        set_up_excerpts(*a, 0, -1);
+        set_up_excerpts(*a, 1, 0);
+    }
+    DiffController::SCollectedResult result(uint32_t pair, const Range2& range,
+                                            std::vector<seq::SChange> changes)
+    {
+        DiffController::SCollectedResult r;
+        r.scope.association = a;
+        r.scope.pair = pair;
+        r.changes.range = range;
+        for (const auto& c : changes)
+            r.changes.changes.push(c);
+        return r;
+    }
+
+    Association* a = nullptr;
+};
+
+TEST(DiffControllerLifecycleTest, ADependentPairsResultSettlesOnlyTheChangesInsideIt)
+{
+    DependentController controller;
+    auto& dependent = *controller.a->dependent_excerpts[0];
+    dependent.changes = new seq::TChangeList();
+    for (ull start : {10, 20, 60})
+    {
+        seq::SChange c(start, start, start + 2, start + 2);
+        c.set_needs_details(true);
+        dependent.changes->append(c);
+    }
+    controller.a->built_in_excerpts[1]->changes = new seq::TChangeList();
+    auto r = controller.result(1, Range2(0, 0, 50, 50), {seq::SChange(20, 20, 21, 21)});
+    controller.apply_collected_result(r);
+    std::vector<bool> needing;
+    for (uint32_t i = 0; i < dependent.changes->nb_elem(); ++i)
+        needing.push_back((*dependent.changes)[i].needs_details());
+    EXPECT_EQ(needing, (std::vector<bool>{false, false, true}));
+    const auto& built_in = *controller.get_pair_changes(*controller.a, 1);
+    ASSERT_EQ(built_in.nb_elem(), 1u);
+    EXPECT_EQ(Range2(built_in[0]), Range2(20, 20, 21, 21));
+}
+
+TEST(DiffControllerLifecycleTest, AResultTheEditsInvalidatedIsDroppedAndItsRangeComparedAgain)
+{
+    DependentController controller;
+    controller.set_up_excerpts(*controller.a, 0, -1);
+    auto& excerpt = *controller.a->built_in_excerpts[0];
+    excerpt.statuses[0].flags &= ~Status::must_compare_bit;
+    const auto before = controller.get_pair_changes(*controller.a, 0);
+    const Range2 whole((*before)[0]);
+    // File 0 was edited far from the range while it was compared.
+    controller.files[0].busy_comparisons = 1;
+    controller.files[0].combined_action = DiffController::SAction{90, 5, 5};
+    controller.files[0].recorded_actions.push(DiffController::SAction{90, 5, 5});
+    controller.reactivated.clear();
+    auto r = controller.result(0, Range2(0, 0, 40, 40), {seq::SChange(5, 5, 6, 6)});
+    controller.apply_collected_result(r);
+    EXPECT_EQ(Range2((*controller.get_pair_changes(*controller.a, 0))[0]), whole);
+    EXPECT_NE(excerpt.statuses[0].flags & Status::must_compare_bit, 0u);
+    ASSERT_EQ(controller.reactivated.size(), 1u);
+    EXPECT_EQ(controller.reactivated[0].first, 0);
+}
+
 // Two texts compared through the controller's pool into the pair's excerpt, as the direct
 // run of each matcher compares them.
 TEST(DiffControllerLifecycleTest, ComparedOnThePoolThePairsChangesAreTheDirectRunsChanges)
