@@ -1,6 +1,8 @@
 // The diff controller's application of collected comparison results to its excerpts.
 #include "Zub/zublib/dynamic/DiffComparisonTasks.h"
 
+#include "Zub/zublib/sequence/ChangeListReplacementLimits.h"
+#include "Zub/zublib/sequence/NullChangeList.h"
 #include "Zub/zublib/sequence/TChangeList.h"
 
 namespace Zub::Differentiation::DynamicText
@@ -72,6 +74,80 @@ void DiffController::apply_result(SAnnotatedTextAssociation& a, int files_pair,
     append_event(events, a, files_pair, edit, range, -1, nullptr);
     dispatch_new_differences(events);
     da_reactivate_demands(files_pair, range);
+}
+
+void DiffController::impose_differentiation_master(SAnnotatedTextAssociation& a, int files_pair,
+                                                   const Zub::SRange2<unsigned long long>& range,
+                                                   CombStorage<Seq::SChange>& changes,
+                                                   Seq::IChangeList::SReplacement& edit)
+{
+    edit = Seq::IChangeList::SReplacement();
+    const int d = files_pairs[uint32_t(files_pair)].dependent_index;
+    if (d < 0)
+        throw ZubError(1003, "pair without master in impose_differentiation_master");
+    SDependentDiffExcerpt& dependent = *a.dependent_excerpts[size_t(d)];
+    const Zub::SPoint2<unsigned long long> origin = get_pair_range(a, files_pair).start;
+    ChangeListPtr& list = get_changes_at_origin(dependent.changes, origin);
+    Seq::TChangeList& own = own_changes(list);
+    own.splice(range, changes, edit);
+    // A dependent excerpt keeps no breakpoints of its own.
+    const Breakpoints none;
+    resynchronize_excerpt(dependent.statuses, list, none, origin, range, edit.first,
+                          edit.removed, edit.inserted, false);
+    if (edit.removed == 0 && edit.inserted == 0)
+        return;
+
+    const ChangeListPtr& master_changes = a.built_in_excerpts[size_t(files_pair)]->changes;
+    const Seq::IChangeListConst& built_in =
+        master_changes ? static_cast<const Seq::IChangeListConst&>(*get_pair_changes(a, files_pair))
+                       : Seq::NullChangeList::instance();
+    CombStorage<Seq::SChange> result;
+    for (uint32_t i = edit.first; i < edit.first + edit.inserted; ++i)
+    {
+        Seq::SChange c = own[i];
+        unsigned long first = 0, last = 0;
+        if (c.needs_details() && find_replacement_limits(built_in, c, first, last, 0))
+        {
+            for (unsigned long j = first; j < last; ++j)
+                result.push(built_in[j]);
+            c.set_needs_details(false);
+            own.set_at(i, c);
+            continue;
+        }
+        result.push(c);
+    }
+    // The settled changes lie within the inserted span, which the edit already covers.
+    update_status_for_edit(dependent.statuses, list, 0, edit.first, edit.inserted, edit.inserted,
+                           false);
+    Seq::IChangeList::SReplacement built_in_edit;
+    apply_result(a, files_pair, range, result, built_in_edit);
+    cancel_range_comparisons(a, files_pair, 0);
+}
+
+void DiffController::cancel_range_comparisons(SAnnotatedTextAssociation& a, int files_pair,
+                                              int32_t status_index)
+{
+    ZubSmartPtr<SpaceEndSignaler> ended(new SpaceEndSignaler(0, 0));
+    CZUBList<ProvidersList::Node*> cancelled;
+    for (auto* node = comparison_providers.Begin().node(); node; node = node->next)
+    {
+        const SComparisonScope& scope = node->value->scope;
+        if (scope.association != &a || int(scope.pair & 0xFFFF) != files_pair ||
+            scope.status_index != status_index)
+            continue;
+        stop_provider(node->value, *ended);
+        cancelled.AddTail(node);
+    }
+    if (cancelled.is_empty())
+        return;
+    // Its tasks have ended before the provider goes.
+    wait_for_stopped(*ended, cancelled.Count());
+    const Zub::SRange2<unsigned long long> range(
+        get_breakpoint_positions(a, files_pair, status_index - 1),
+        get_breakpoint_positions(a, files_pair, status_index));
+    da_reactivate_demands(files_pair, range);
+    for (auto it = cancelled.Begin(); it != cancelled.End(); ++it)
+        remove_provider(*it);
 }
 
 } // namespace Zub::Differentiation::DynamicText

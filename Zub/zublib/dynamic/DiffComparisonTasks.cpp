@@ -521,13 +521,29 @@ void DiffController::prune_providers()
         launch_threshold = -1000;
 }
 
+void DiffController::stop_provider(const ZubSmartPtr<ComparisonTasksProvider>& provider,
+                                   SpaceEndSignaler& ended)
+{
+    provider->stop();
+    if (providers_task)
+        providers_task->remove_provider(ZubRunnableProviderTask::ProviderPtr(provider.pointer()));
+    // Whether or not the provider task still listed it, tasks of the provider may be
+    // running: the space completes when the last of them ended.
+    provider->result_space->add_completion_signaler(
+        ZubWeakPtr<Seq::ResultSpace::EventSignaler>(&ended));
+}
+
+void DiffController::wait_for_stopped(SpaceEndSignaler& ended, int count)
+{
+    for (int i = 0; i < count; ++i)
+        take(ended.semaphore());
+}
+
 void DiffController::stop_comparisons(int file)
 {
-    using SpaceEnd = ZubSemaphoreRunnableEndSignalerT<Seq::ResultSpace::SResultSpaceEvent,
-                                                      Seq::ResultSpace::EventTraits>;
     using TaskEnd = ZubSemaphoreRunnableEndSignalerT<ZubRunnable*>;
     // No maximum: every end posted before the waits begin must be counted.
-    ZubSmartPtr<SpaceEnd> spaces_ended(new SpaceEnd(0, 0));
+    ZubSmartPtr<SpaceEndSignaler> spaces_ended(new SpaceEndSignaler(0, 0));
     ZubSmartPtr<TaskEnd> preparations_ended(new TaskEnd(0, 0));
     int space_waits = 0;
     for (auto* node = comparison_providers.Begin().node(); node; node = node->next)
@@ -542,14 +558,7 @@ void DiffController::stop_comparisons(int file)
             if (pair.first_file != file && pair.second_file != file)
                 continue;
         }
-        provider->stop();
-        if (providers_task)
-            providers_task->remove_provider(
-                ZubRunnableProviderTask::ProviderPtr(provider.pointer()));
-        // Whether or not the provider task still listed it, tasks of the provider may be
-        // running: the space completes when the last of them ended.
-        provider->result_space->add_completion_signaler(
-            ZubWeakPtr<Seq::ResultSpace::EventSignaler>(spaces_ended.pointer()));
+        stop_provider(provider, *spaces_ended);
         ++space_waits;
     }
     int preparation_waits = 0;
@@ -563,8 +572,7 @@ void DiffController::stop_comparisons(int file)
             for (uint32_t f = 0; f < preparation_provider->get_files_count(); ++f)
                 preparation_provider->cancel_file_preparations(f, end, preparation_waits);
     }
-    for (int i = 0; i < space_waits; ++i)
-        take(spaces_ended->semaphore());
+    wait_for_stopped(*spaces_ended, space_waits);
     for (int i = 0; i < preparation_waits; ++i)
         take(preparations_ended->semaphore());
 }

@@ -714,6 +714,14 @@ protected:
     void remove_provider(ProvidersList::Node* node);
     // Milliseconds of a clock that never goes back (collection deadlines).
     static uint64_t monotonic_milliseconds();
+    using SpaceEndSignaler = ZubSemaphoreRunnableEndSignalerT<Seq::ResultSpace::SResultSpaceEvent,
+                                                              Seq::ResultSpace::EventTraits>;
+    // Stops the provider, takes it from the provider task and chains `ended` to the end of
+    // its result space (posted once its running tasks ended).
+    void stop_provider(const ZubSmartPtr<ComparisonTasksProvider>& provider,
+                       SpaceEndSignaler& ended);
+    // Waits for `count` stopped providers' ends.
+    static void wait_for_stopped(SpaceEndSignaler& ended, int count);
 
     // ---- Start-up and teardown (DiffControllerLifecycle.cpp) ----------------------------
 
@@ -748,6 +756,19 @@ protected:
     void apply_comparison_results();
     // One collected result, as `apply_comparison_results` applies each.
     void apply_collected_result(SCollectedResult& result);
+    // A master's changes for a dependent pair (1003 "pair without master in
+    // impose_differentiation_master" for a compared one): spliced into a's dependent
+    // excerpt (`edit` tells how), where the changes that need details and lie on the
+    // built-in changes are replaced by those; the result goes to the built-in excerpt as a
+    // comparison's would, and the comparisons of the pair's first range are cancelled.
+    void impose_differentiation_master(SAnnotatedTextAssociation& a, int files_pair,
+                                       const Zub::SRange2<unsigned long long>& range,
+                                       CombStorage<Seq::SChange>& changes,
+                                       Seq::IChangeList::SReplacement& edit);
+    // Stops, waits for and removes the comparisons of a's range status `status_index` of
+    // files_pair, and reactivates the demands over that range.
+    void cancel_range_comparisons(SAnnotatedTextAssociation& a, int files_pair,
+                                  int32_t status_index);
     // Splices `changes` (emptied) over `range` into the built-in excerpt of files_pair in a
     // (a shared list is copied first); when that changes something, one new-differences
     // event and the reactivation of the demands over the range.

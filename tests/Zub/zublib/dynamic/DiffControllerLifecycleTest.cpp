@@ -244,8 +244,11 @@ class DependentController : public TestController
 {
 public:
     using DiffController::apply_collected_result;
+    using DiffController::comparison_providers;
     using DiffController::create_association;
     using DiffController::get_pair_changes;
+    using DiffController::impose_differentiation_master;
+    using DiffController::set_busy;
     using DiffController::set_up_excerpts;
 
     DependentController() : TestController(3)
@@ -294,6 +297,62 @@ TEST(DiffControllerLifecycleTest, ADependentPairsResultSettlesOnlyTheChangesInsi
     const auto& built_in = *controller.get_pair_changes(*controller.a, 1);
     ASSERT_EQ(built_in.nb_elem(), 1u);
     EXPECT_EQ(Range2(built_in[0]), Range2(20, 20, 21, 21));
+}
+
+TEST(DiffControllerLifecycleTest, AMastersChangesGoToTheDependentThenTheBuiltInExcerpt)
+{
+    DependentController controller;
+    CombStorage<seq::SChange> changes;
+    seq::IChangeList::SReplacement edit;
+    std::string description;
+    try
+    {
+        controller.impose_differentiation_master(*controller.a, 0, Range2(0, 0, 100, 100), changes,
+                                                 edit);
+    }
+    catch (const ZubError& error)
+    {
+        EXPECT_EQ(error.code(), 1003);
+        description = utf8(ZubError::get_thread_description().message);
+    }
+    EXPECT_EQ(description, "pair without master in impose_differentiation_master");
+
+    // The built-in changes of pair 1 that the master's change needing details stands on.
+    auto& built_in = *controller.a->built_in_excerpts[1];
+    built_in.changes = new seq::TChangeList();
+    built_in.changes->append(seq::SChange(10, 10, 11, 12));
+    built_in.changes->append(seq::SChange(30, 30, 31, 31));
+    // A comparison of the pair's first range, running.
+    ZubSmartPtr<DiffController::ComparisonTasksProvider> running(
+        new DiffController::ComparisonTasksProvider());
+    running->scope.association = controller.a;
+    running->scope.pair = 1;
+    controller.set_busy(running->scope, true);
+    controller.comparison_providers.AddTail(running);
+    controller.reactivated.clear();
+
+    seq::SChange detailed(5, 5, 40, 40);
+    detailed.set_needs_details(true);
+    changes.push(detailed);
+    changes.push(seq::SChange(60, 60, 61, 62));
+    controller.impose_differentiation_master(*controller.a, 1, Range2(0, 0, 100, 100), changes,
+                                             edit);
+    const auto& dependent = *controller.a->dependent_excerpts[0]->changes;
+    ASSERT_EQ(dependent.nb_elem(), 2u);
+    EXPECT_EQ(Range2(dependent[0]), Range2(5, 5, 40, 40));
+    EXPECT_FALSE(dependent[0].needs_details());
+    const auto& result = *controller.get_pair_changes(*controller.a, 1);
+    std::vector<Range2> got;
+    for (uint32_t i = 0; i < result.nb_elem(); ++i)
+        got.push_back(result[i]);
+    EXPECT_EQ(got, (std::vector<Range2>{Range2(10, 10, 11, 12), Range2(30, 30, 31, 31),
+                                        Range2(60, 60, 61, 62)}));
+    // Cancelled and removed; the demands over the range reactivated (by the result, then
+    // by the cancel).
+    EXPECT_TRUE(running->is_stopped());
+    EXPECT_TRUE(controller.comparison_providers.is_empty());
+    EXPECT_EQ(controller.files[2].busy_comparisons, 0);
+    EXPECT_EQ(controller.reactivated.size(), 2u);
 }
 
 TEST(DiffControllerLifecycleTest, AResultTheEditsInvalidatedIsDroppedAndItsRangeComparedAgain)
