@@ -106,7 +106,14 @@ done
 # workers, one running the provider task), checked as the direct modes are before timing
 # (the rebuilt second file is the second file; the change list is the direct mode's), then
 # against diff -d and diff. Targets as for the direct modes: same-length (positional) at most
-# 0.5 x diff; disjoint and eight at most 2 s each; the 1 % pair (rolling hash) none.
+# 0.5 x diff; disjoint and eight at most 2 s each; the 1 % pair (rolling hash) none. Last
+# measured, busy machine (3 paired runs, load average 7-19):
+#   same-length positional   vs diff  0.10   (library 0.12 s; target 0.5 met)
+#   disjoint    positional            library 0.62 s; eight 0.39-0.59 s (target 2 s met)
+#   one-percent rolling-hash vs diff 10.25   (library 13.6 s, no target)
+#   disjoint    rolling-hash          library 2.5-2.6 s (target 2 s not met: the matcher alone
+#                                     takes as long on this machine)
+#   eight       rolling-hash          library 0.35-0.42 s (target 2 s met)
 for matcher in positional rolling-hash; do
   for pair in same-length one-percent disjoint eight; do
     a=$D/$pair.a b=$D/$pair.b
