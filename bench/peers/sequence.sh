@@ -93,12 +93,15 @@ for pair in same-length one-percent disjoint eight; do
   cmp "$D/$pair.rebuilt" "$b" || { echo "$pair: rolling-hash rebuilt file differs" >&2; exit 1; }
   rm -f "$D/$pair.rebuilt" "$D/$pair.rebuilt.changes"
 done
-for pair in one-percent disjoint eight; do
-  a=$D/$pair.a b=$D/$pair.b
+# Times the driver's MODE on a pair against diff -d and diff: against_diffs LABEL MODE PAIR.
+against_diffs() {
+  local a=$D/$3.a b=$D/$3.b peer
   for peer in "diff -d" diff; do
-    peer_compare "$pair: rolling-hash vs $peer" "$RUNS" \
-      "'$DRIVER' rolling-hash '$a' '$b'" "$peer '$a' '$b'; true"
+    peer_compare "$3: $1 vs $peer" "$RUNS" "'$DRIVER' $2 '$a' '$b'" "$peer '$a' '$b'; true"
   done
+}
+for pair in one-percent disjoint eight; do
+  against_diffs rolling-hash rolling-hash "$pair"
 done
 
 # The same two matchers through the diff controller's pool (SequenceDriver pool: one
@@ -128,9 +131,5 @@ done
 for job in "positional same-length" "positional disjoint" "positional eight" \
   "rolling-hash one-percent" "rolling-hash disjoint" "rolling-hash eight"; do
   read -r matcher pair <<<"$job"
-  a=$D/$pair.a b=$D/$pair.b
-  for peer in "diff -d" diff; do
-    peer_compare "$pair: pool $matcher vs $peer" "$RUNS" \
-      "'$DRIVER' pool $matcher '$a' '$b'" "$peer '$a' '$b'; true"
-  done
+  against_diffs "pool $matcher" "pool $matcher" "$pair"
 done

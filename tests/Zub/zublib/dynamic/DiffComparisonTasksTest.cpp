@@ -129,40 +129,20 @@ public:
     bool with_detail = false;
 };
 
-// Files 0, 1 and 2: pair 0 = (0, 1) compared, pair 1 = (0, 2) dependent; associations 1 and
-// 2, each over [0, 100) in every file and set up on both pairs.
-class ComparingController : public TestController
+// Two pairs and associations 1 and 2 (TwoPairsController), the scripted algorithms.
+class ComparingController : public TwoPairsController
 {
 public:
     using DiffController::collect_delay;
     using DiffController::collect_results;
-    using DiffController::comparison_providers;
-    using DiffController::create_association;
     using DiffController::errors;
-    using DiffController::get_pair_changes;
     using DiffController::launch_threshold;
     using DiffController::preparation_provider;
     using DiffController::prune_providers;
     using DiffController::set_algorithms_controller;
-    using DiffController::set_busy;
-    using DiffController::set_up_excerpts;
     using DiffController::stop_comparisons;
 
-    ComparingController() : TestController(3)
-    {
-        add_pair_record(0, 1, false);
-        add_pair_record(0, 2, true);
-        for (ull k = 1; k <= 2; ++k)
-        {
-            Association* a = create_association(k);
-            for (int f = 0; f < 3; ++f)
-                add_side(*this, *a, f, 0, 100);
-            set_up_excerpts(*a, 0, -1);
-            set_up_excerpts(*a, 1, 0);
-            association[k] = a;
-        }
-        set_algorithms_controller(&algorithms);
-    }
+    ComparingController() : TwoPairsController(2) { set_algorithms_controller(&algorithms); }
 
     // A side over [start, end) of `input` (its top and its impoverished input); no range
     // when start is above end.
@@ -215,7 +195,6 @@ public:
     }
 
     ScriptedAlgorithms algorithms;
-    std::map<ull, Association*> association;
     ZubSmartPtr<FakeInput> lower{new FakeInput()};
     ZubSmartPtr<RecordingSignaler> ended{new RecordingSignaler()};
     std::deque<SegmentedCoord> coordinates;

@@ -238,29 +238,14 @@ TEST(DiffControllerLifecycleTest, ResultsAreAppliedOnceWithOneEventAndSharedList
     EXPECT_EQ(controller.reactivated.size(), 1u);
 }
 
-// Files 0, 1, 2: pair 0 = (0, 1) compared, pair 1 = (0, 2) dependent; association 1 over
-// [0, 100) in every file.
-class DependentController : public TestController
+// Two pairs and association 1 (TwoPairsController).
+class DependentController : public TwoPairsController
 {
 public:
     using DiffController::apply_collected_result;
-    using DiffController::comparison_providers;
-    using DiffController::create_association;
-    using DiffController::get_pair_changes;
     using DiffController::impose_differentiation_master;
-    using DiffController::set_busy;
-    using DiffController::set_up_excerpts;
 
-    DependentController() : TestController(3)
-    {
-        add_pair_record(0, 1, false);
-        add_pair_record(0, 2, true);
-        a = create_association(1);
-        for (int f = 0; f < 3; ++f)
-            add_side(*this, *a, f, 0, 100);
-        set_up_excerpts(*a, 0, -1);
-        set_up_excerpts(*a, 1, 0);
-    }
+    DependentController() : TwoPairsController(1), a(association[1]) {}
     DiffController::SCollectedResult result(uint32_t pair, const Range2& range,
                                             std::vector<seq::SChange> changes)
     {
