@@ -56,6 +56,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <vector>
 
 namespace Zub::Differentiation::DynamicText
@@ -202,12 +203,29 @@ public:
     public:
         SAnnotatedDemandForDifferences() = default;
 
+        // Higher priority first, then lower pair, then earlier creation.
+        struct CmpPtrByPrio
+        {
+            bool operator()(const SAnnotatedDemandForDifferences* a,
+                            const SAnnotatedDemandForDifferences* b) const
+            {
+                if (a->priority != b->priority)
+                    return a->priority > b->priority;
+                if (a->files_pair != b->files_pair)
+                    return a->files_pair < b->files_pair;
+                return a->sequence < b->sequence;
+            }
+        };
+
+        // Where the next comparison starts: a SegmentedCoord*, 1 for none.
         uintptr_t resume_position = 1;
         bool scheduled = false;
         bool inactive = false;
         bool deactivate_when_satisfied = true;
         int32_t scheduler_value = 0;
         int files_pair = -1;
+        // Creation order within the controller (the last tie-break of the order).
+        unsigned long long sequence = 0;
     };
 
     // An association with its sides (one slot per file, owned, null when the
@@ -404,9 +422,13 @@ public:
     void get_couples_order(int start_file, const int* files, int nb_files,
                            FixedStorage<SCouple>& couples) override;
 
-    // Demands land with the scheduler; nothing is waiting yet.
+    // Reactivates the pair's demands whose range meets the side of the range on the
+    // demand's file (DiffDemands.cpp).
     void da_reactivate_demands(int files_pair,
                                const Zub::SRange2<unsigned long long>& range) override;
+    // Reactivates, in every pair with the file, the demands on the file that meet the range
+    // and every demand on the pair's other file (whose positions cannot be compared with
+    // the range).
     void da_reactivate_demands(int file, const Zub::SRange1<unsigned long long>& range) override;
 
     // ---- Receivers, dispatch, lookup ---------------------------------------------------
@@ -776,6 +798,35 @@ protected:
                       const Zub::SRange2<unsigned long long>& range,
                       CombStorage<Seq::SChange>& changes, Seq::IChangeList::SReplacement& edit);
 
+    // ---- Demands for differences (DiffDemands.cpp) -----------------------------------------
+
+    using DemandsByPriority =
+        std::set<SAnnotatedDemandForDifferences*, SAnnotatedDemandForDifferences::CmpPtrByPrio>;
+
+    // A new active demand at the end of the pair's active list, registered under
+    // `identifier` (not yet in the priority tree).
+    SAnnotatedDemandForDifferences* create_demand(int files_pair, unsigned long long identifier);
+    // A demand like `model` (priority, file, positions) on files_pair: its coordinates are
+    // registered (a registered hint gives the place), it resumes at its start and joins the
+    // priority tree.
+    SAnnotatedDemandForDifferences* add_demand(int files_pair, unsigned long long identifier,
+                                               const SDemandForDifferences& model,
+                                               const SegmentedCoord* start_hint,
+                                               const SegmentedCoord* end_hint);
+    // An active demand only resumes at its start again; an inactive one goes back to the
+    // tree and the end of the active list.
+    void reactivate_demand(SAnnotatedDemandForDifferences& demand);
+    void deactivate_demand(SAnnotatedDemandForDifferences& demand);
+    // The demand resumes at `reached`; with nothing more to compare it is deactivated when
+    // it says so.
+    void note_demand_progress(SAnnotatedDemandForDifferences& demand, bool more,
+                              const SegmentedCoord* reached);
+    // False at the first pair (free slots included) with an active demand.
+    bool has_no_active_demands() const;
+    // Summed over the launched comparisons: each one's total is its two ranges' lengths;
+    // done is 0 when stopped, the total when finished, else its result space's progress.
+    void get_progress(unsigned long long& total, unsigned long long& done) const;
+
     // Seams until files and pairs are managed: a new file (its index), a new
     // pair record registered under its couple (its index).
     int add_file_record();
@@ -790,6 +841,9 @@ protected:
     CZUBList<SToDiff> comparisons_to_report;
     // The launched comparisons, in launch order.
     ProvidersList comparison_providers;
+    // The active demands, best first (a pair's demands leave it before the pair is cleared).
+    DemandsByPriority demands_by_priority;
+    unsigned long long demand_sequence = 0;
     // The runnable that hands the providers' tasks to the pool (none until it is set up).
     ZubSmartPtr<ZubRunnableProviderTask> providers_task;
     // A provider not finished is collected only this long after its last collection.

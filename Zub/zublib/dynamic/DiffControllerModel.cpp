@@ -153,9 +153,6 @@ void DiffController::run(bool, bool& again, ZubRunnableBreaker*)
     again = false;
 }
 
-void DiffController::da_reactivate_demands(int, const SRange2<unsigned long long>&) {}
-
-void DiffController::da_reactivate_demands(int, const SRange1<unsigned long long>&) {}
 
 int DiffController::add_file_record()
 {
