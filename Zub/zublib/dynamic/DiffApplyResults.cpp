@@ -124,30 +124,41 @@ void DiffController::impose_differentiation_master(SAnnotatedTextAssociation& a,
     cancel_range_comparisons(a, files_pair, 0);
 }
 
-void DiffController::cancel_range_comparisons(SAnnotatedTextAssociation& a, int files_pair,
-                                              int32_t status_index)
+int DiffController::cancel_providers(
+    const std::function<bool(const ComparisonTasksProvider&)>& concerned)
 {
     ZubSmartPtr<SpaceEndSignaler> ended(new SpaceEndSignaler(0, 0));
     CZUBList<ProvidersList::Node*> cancelled;
     for (auto* node = comparison_providers.Begin().node(); node; node = node->next)
     {
-        const SComparisonScope& scope = node->value->scope;
-        if (scope.association != &a || int(scope.pair & 0xFFFF) != files_pair ||
-            scope.status_index != status_index)
+        if (!concerned(*node->value))
             continue;
         stop_provider(node->value, *ended);
         cancelled.AddTail(node);
     }
-    if (cancelled.is_empty())
-        return;
-    // Its tasks have ended before the provider goes.
+    // Their tasks have ended before the providers go.
     wait_for_stopped(*ended, cancelled.Count());
+    for (auto it = cancelled.Begin(); it != cancelled.End(); ++it)
+        remove_provider(*it);
+    return cancelled.Count();
+}
+
+void DiffController::cancel_range_comparisons(SAnnotatedTextAssociation& a, int files_pair,
+                                              int32_t status_index)
+{
+    const int cancelled = cancel_providers(
+        [&](const ComparisonTasksProvider& provider)
+        {
+            const SComparisonScope& scope = provider.scope;
+            return scope.association == &a && int(scope.pair & 0xFFFF) == files_pair &&
+                   scope.status_index == status_index;
+        });
+    if (cancelled == 0)
+        return;
     const Zub::SRange2<unsigned long long> range(
         get_breakpoint_positions(a, files_pair, status_index - 1),
         get_breakpoint_positions(a, files_pair, status_index));
     da_reactivate_demands(files_pair, range);
-    for (auto it = cancelled.Begin(); it != cancelled.End(); ++it)
-        remove_provider(*it);
 }
 
 } // namespace Zub::Differentiation::DynamicText

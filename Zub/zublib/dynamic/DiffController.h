@@ -55,6 +55,7 @@
 #include "Zub/zublib/text/ZubTextEnumeratorExcerpt.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <set>
 #include <vector>
@@ -744,6 +745,8 @@ protected:
                        SpaceEndSignaler& ended);
     // Waits for `count` stopped providers' ends.
     static void wait_for_stopped(SpaceEndSignaler& ended, int count);
+    // Stops the providers `concerned` picks, waits for their tasks and removes them; how many.
+    int cancel_providers(const std::function<bool(const ComparisonTasksProvider&)>& concerned);
 
     // ---- Start-up and teardown (DiffControllerLifecycle.cpp) ----------------------------
 
@@ -821,6 +824,27 @@ protected:
     // it says so.
     void note_demand_progress(SAnnotatedDemandForDifferences& demand, bool more,
                               const SegmentedCoord* reached);
+    // The ranges of one file whose applicability changed: positions, starts with the top bit
+    // set, ends clear, alternating.
+    struct SApplicabilityChangeRange
+    {
+        static constexpr unsigned long long start_bit = 1ull << 63;
+
+        int file = -1;
+        CombStorage<unsigned long long> positions;
+    };
+    using ApplicabilityChanges = std::vector<SApplicabilityChangeRange>;
+    // Appends the range of a's status k in files_pair, on each of the pair's files (the
+    // second through the breakpoints' opposite coordinates), to that file's entry (made in
+    // file order when missing).
+    void record_applicability_change_range(int files_pair, const SAnnotatedTextAssociation& a,
+                                           uint32_t k, ApplicabilityChanges& changes);
+    // Reactivates the demands over every recorded range, file by file.
+    void reactivate_demands_for_applicability_changes(const ApplicabilityChanges& changes);
+    // An association side's coordinate in file is going: the file's prepared texts are
+    // dropped, and the comparisons of that association on pairs with the file are stopped,
+    // waited for and removed.
+    void cancel_comparisons_at_removed_coordinate(int file, const SegmentedCoord* coordinate);
     // False at the first pair (free slots included) with an active demand.
     bool has_no_active_demands() const;
     // Summed over the launched comparisons: each one's total is its two ranges' lengths;

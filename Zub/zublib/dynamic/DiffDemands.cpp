@@ -160,6 +160,60 @@ void DiffController::da_reactivate_demands(int file, const Zub::SRange1<unsigned
         reactivate_demand(*d);
 }
 
+void DiffController::record_applicability_change_range(int files_pair,
+                                                       const SAnnotatedTextAssociation& a,
+                                                       uint32_t k, ApplicabilityChanges& changes)
+{
+    const SFilesPair& pair = files_pairs[uint32_t(files_pair)];
+    const Zub::SPoint2<unsigned long long> lo = get_breakpoint_positions(a, files_pair, int(k) - 1);
+    const Zub::SPoint2<unsigned long long> hi = get_breakpoint_positions(a, files_pair, int(k));
+    for (int side = 0; side < 2; ++side)
+    {
+        const int file = side == 0 ? pair.first_file : pair.second_file;
+        auto at = changes.begin();
+        while (at != changes.end() && at->file < file)
+            ++at;
+        if (at == changes.end() || at->file != file)
+        {
+            at = changes.insert(at, SApplicabilityChangeRange());
+            at->file = file;
+        }
+        at->positions.push(lo[side] | SApplicabilityChangeRange::start_bit);
+        at->positions.push(hi[side] & ~SApplicabilityChangeRange::start_bit);
+    }
+}
+
+void DiffController::reactivate_demands_for_applicability_changes(
+    const ApplicabilityChanges& changes)
+{
+    constexpr unsigned long long mask = ~SApplicabilityChangeRange::start_bit;
+    for (const SApplicabilityChangeRange& entry : changes)
+        for (uint32_t i = 0; i + 1 < entry.positions.nb_elem(); i += 2)
+            da_reactivate_demands(entry.file, Zub::SRange1<unsigned long long>(
+                                                  entry.positions[i] & mask,
+                                                  entry.positions[i + 1] & mask));
+}
+
+void DiffController::cancel_comparisons_at_removed_coordinate(int file,
+                                                              const SegmentedCoord* coordinate)
+{
+    if (preparation_provider && file >= 0)
+        preparation_provider->reset_file(uint32_t(file));
+    cancel_providers(
+        [&](const ComparisonTasksProvider& provider)
+        {
+            const SComparisonScope& scope = provider.scope;
+            const int p = int(scope.pair & 0xFFFF);
+            if (!scope.association || uint32_t(p) >= files_pairs.nb_elem())
+                return false;
+            const SFilesPair& pair = files_pairs[uint32_t(p)];
+            if (pair.first_file != file && pair.second_file != file)
+                return false;
+            const SAnnotatedTextAssociationSide* side = scope.association->side(file);
+            return side && (coordinate == &side->start || coordinate == &side->end);
+        });
+}
+
 bool DiffController::has_no_active_demands() const
 {
     for (uint32_t p = 0; p < files_pairs.nb_elem(); ++p)

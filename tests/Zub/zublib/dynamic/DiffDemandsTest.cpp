@@ -29,6 +29,12 @@ public:
     using DiffController::has_no_active_demands;
     using DiffController::note_demand_progress;
     using DiffController::reactivate_demand;
+    using DiffController::ApplicabilityChanges;
+    using DiffController::SApplicabilityChangeRange;
+    using DiffController::cancel_comparisons_at_removed_coordinate;
+    using DiffController::preparation_provider;
+    using DiffController::reactivate_demands_for_applicability_changes;
+    using DiffController::record_applicability_change_range;
     using DiffController::set_algorithms_controller;
 
     DemandsController() : TwoPairsController(1) {}
@@ -144,6 +150,81 @@ TEST(DiffDemandsTest, ChangedRangesReactivateTheDemandsTheyMeet)
     EXPECT_FALSE(disjoint->inactive);
     EXPECT_TRUE(second_side->inactive);
     EXPECT_TRUE(other_pair->inactive); // pair 1 has no file 1
+}
+
+TEST(DiffDemandsTest, ApplicabilityChangesAreRecordedPerFileAndReplayed)
+{
+    DemandsController c;
+    // Link 10 of pair 1 at (30, 35): status 1 of pair 1 runs from it to the sides' ends.
+    add_link(c, *c.association[1], 1, 30, 35, 10);
+    DemandsController::ApplicabilityChanges changes;
+    c.record_applicability_change_range(1, *c.association[1], 1, changes); // files 0 and 2
+    c.record_applicability_change_range(0, *c.association[1], 0, changes); // files 0 and 1
+    constexpr ull top = DemandsController::SApplicabilityChangeRange::start_bit;
+    ASSERT_EQ(changes.size(), 3u);
+    std::vector<int> files;
+    for (const auto& entry : changes)
+        files.push_back(entry.file);
+    EXPECT_EQ(files, (std::vector<int>{0, 1, 2}));
+    auto positions = [](const DemandsController::SApplicabilityChangeRange& e)
+    {
+        std::vector<ull> out;
+        for (uint32_t i = 0; i < e.positions.nb_elem(); ++i)
+            out.push_back(e.positions[i]);
+        return out;
+    };
+    EXPECT_EQ(positions(changes[0]), (std::vector<ull>{30 | top, 100, 0 | top, 100}));
+    EXPECT_EQ(positions(changes[1]), (std::vector<ull>{0 | top, 100}));
+    EXPECT_EQ(positions(changes[2]), (std::vector<ull>{35 | top, 100}));
+
+    // Replayed with the top bits cleared (file 2's entry alone): the demand of pair 1 on file
+    // 2 inside [35, 100) is reactivated; pair 0 has no file 2 and its demand stays inactive.
+    Demand* late = c.demand(1, 2, 50, 60);
+    Demand* early = c.demand(0, 1, 200, 210);
+    c.deactivate_demand(*late);
+    c.deactivate_demand(*early);
+    DemandsController::ApplicabilityChanges only_two;
+    c.record_applicability_change_range(1, *c.association[1], 1, only_two);
+    only_two.erase(only_two.begin()); // file 2 alone
+    c.reactivate_demands_for_applicability_changes(only_two);
+    EXPECT_FALSE(late->inactive);
+    EXPECT_TRUE(early->inactive);
+}
+
+TEST(DiffDemandsTest, RemovingASidesCoordinateCancelsThatAssociationsComparisonsOnItsFile)
+{
+    DemandsController c;
+    Association* other = c.create_association(2);
+    for (int f = 0; f < 3; ++f)
+        add_side(c, *other, f, 0, 100);
+    c.set_up_excerpts(*other, 0, -1);
+    c.set_up_excerpts(*other, 1, 0);
+    c.preparation_provider->files[1].get_associations()[1];
+    struct SLaunched
+    {
+        Association* a;
+        uint32_t pair;
+    };
+    std::vector<ZubSmartPtr<DiffController::ComparisonTasksProvider>> launched;
+    for (const SLaunched& l : {SLaunched{c.association[1], 0}, SLaunched{c.association[1], 1},
+                               SLaunched{other, 0}})
+    {
+        ZubSmartPtr<DiffController::ComparisonTasksProvider> p(
+            new DiffController::ComparisonTasksProvider());
+        p->scope.association = l.a;
+        p->scope.pair = l.pair;
+        c.set_busy(p->scope, true);
+        c.comparison_providers.AddTail(p);
+        launched.push_back(p);
+    }
+    // Association 1's start in file 1: only its comparison on pair 0 = (0, 1).
+    c.cancel_comparisons_at_removed_coordinate(1, &c.association[1]->sides[1]->start);
+    EXPECT_TRUE(launched[0]->is_stopped());
+    EXPECT_FALSE(launched[1]->is_stopped());
+    EXPECT_FALSE(launched[2]->is_stopped());
+    EXPECT_EQ(c.comparison_providers.Count(), 2);
+    EXPECT_EQ(c.preparation_provider->files[1].associations->Count(), 0);
+    EXPECT_EQ(c.files[1].busy_comparisons, 1);
 }
 
 TEST(DiffDemandsTest, ProgressSumsTheLaunchedComparisons)
