@@ -12,8 +12,11 @@ void DiffController::apply_comparison_results()
 {
     CZUBList<SCollectedResult> results;
     while (collect_results(results))
+    {
         for (auto* node = results.Begin().node(); node; node = node->next)
             apply_collected_result(node->value);
+        release_collected_providers();
+    }
 }
 
 void DiffController::apply_collected_result(SCollectedResult& result)

@@ -54,11 +54,11 @@ void DiffController::SComparisonTask::report_done(bool failed)
     result_space->detailing_task_done(this, failed);
 }
 
-void DiffController::SComparisonTask::set_preparation_failure(int code,
+void DiffController::SComparisonTask::set_failure(int code,
                                                               const ZubDescStr& description)
 {
-    m_preparation_failure = code;
-    m_preparation_description = description;
+    m_failure = code;
+    m_failure_description = description;
 }
 
 void DiffController::SComparisonTask::run(bool, bool& again, ZubRunnableBreaker*)
@@ -70,14 +70,14 @@ void DiffController::SComparisonTask::run(bool, bool& again, ZubRunnableBreaker*
     ZubDescStr description;
     try
     {
-        if (!result_space || !algorithm || !match_space || !inputs[0] || !inputs[1])
-            throw ZubError(1007, "comparison task run before it was handed out");
-        ZubRunnableBreaker* const breaker = result_space->runnables_breaker();
-        if (m_preparation_failure >= 1000)
+        if (m_failure >= 1000)
         {
-            outcome = m_preparation_failure;
-            description = m_preparation_description;
+            outcome = m_failure;
+            description = m_failure_description;
         }
+        else if (!result_space || !algorithm || !match_space || !inputs[0] || !inputs[1])
+            throw ZubError(1007, "comparison task run before it was handed out");
+        ZubRunnableBreaker* const breaker = result_space ? result_space->runnables_breaker() : nullptr;
         for (int side = 0; outcome < 1000 && side < 2; ++side)
         {
             if (!prepare_needed[side])
@@ -277,6 +277,63 @@ DiffController::ComparisonTasksProvider::find_algorithm(uint32_t code) const
     return DiffController::find_algorithm(algorithms, code);
 }
 
+// The request is already counted as running, and an error thrown from here would end the
+// pool's provider task: a task that cannot be set up ends with the error instead of running.
+void DiffController::ComparisonTasksProvider::set_up_task(SComparisonTask& task, int32_t code)
+{
+    // The changes an edit merged name no algorithm: the scope's own details them.
+    if (code == 0)
+        code = int32_t(sides[0].encapsulation_code & 0xFFFF);
+    try
+    {
+        const SIdentifiedDiffAlgorithm& entry = find_algorithm(uint32_t(code));
+        task.algorithm = entry.algorithm;
+        ZubSmartPtr<Seq::IMatchSpace> fresh = entry.match_space->new_instance();
+        task.match_space.set(dynamic_cast<Seq::IndirectMatchSpace*>(fresh.pointer()));
+        if (!task.match_space)
+            throw ZubError(1003, "the model match space made no indirect match space");
+        // A provisional change it leaves carries this algorithm's own code.
+        task.match_space->set_changes_diff_algo(code);
+        const bool own = uint32_t(code) == sides[0].encapsulation_code;
+        for (int side = 0; side < 2; ++side)
+        {
+            SPreparedTextEntry& entry_side = sides[side];
+            if (own)
+            {
+                task.inputs[side] = entry_side.filtered_input;
+                task.prepare_needed[side] = false;
+            }
+            else
+            {
+                if (!entry.input_encapsulation)
+                    throw ZubError(1003, "a detailing algorithm without input encapsulation");
+                task.inputs[side] = entry.input_encapsulation->create_similar();
+                if (!task.inputs[side])
+                    throw ZubError(1024);
+                task.inputs[side]->set_source_input(entry_side.impoverished_input);
+                task.prepare_needed[side] = true;
+            }
+            // A failed preparation leaves an incomplete input: the comparison reports that
+            // failure instead of running over it.
+            const ZubSmartPtr<SPreparationTask>& preparation = entry_side.preparation_task;
+            if (preparation && preparation->is_task_finished())
+            {
+                const ZubError state = preparation->get_completion_state();
+                if (state.is_failure())
+                    task.set_failure(state.code(), preparation->get_outcome_description().message);
+            }
+        }
+    }
+    catch (const ZubError& error)
+    {
+        task.set_failure(error.code(), ZubError::get_thread_description().message);
+    }
+    catch (const std::bad_alloc&)
+    {
+        task.set_failure(1024, ZubDescStr("Insufficient memory"));
+    }
+}
+
 bool DiffController::ComparisonTasksProvider::query_runnable(ZubSmartPtr<ZubRunnable>& runnable,
                                                              bool& exhausted,
                                                              const ZubSmartPtr<Signaler>& signaler)
@@ -308,45 +365,7 @@ bool DiffController::ComparisonTasksProvider::query_runnable(ZubSmartPtr<ZubRunn
             {
                 task->controller = controller;
                 task->scope = scope;
-                const SIdentifiedDiffAlgorithm& entry = find_algorithm(uint32_t(code));
-                task->algorithm = entry.algorithm;
-                ZubSmartPtr<Seq::IMatchSpace> fresh = entry.match_space->new_instance();
-                task->match_space.set(dynamic_cast<Seq::IndirectMatchSpace*>(fresh.pointer()));
-                if (!task->match_space)
-                    throw ZubError(1003, "the model match space made no indirect match space");
-                // A provisional change it leaves carries this algorithm's own code.
-                task->match_space->set_changes_diff_algo(int32_t(code));
-                const bool own = uint32_t(code) == sides[0].encapsulation_code;
-                for (int side = 0; side < 2; ++side)
-                {
-                    SPreparedTextEntry& entry_side = sides[side];
-                    if (own)
-                    {
-                        task->inputs[side] = entry_side.filtered_input;
-                        task->prepare_needed[side] = false;
-                    }
-                    else
-                    {
-                        if (!entry.input_encapsulation)
-                            throw ZubError(1003, "a detailing algorithm without input "
-                                                 "encapsulation");
-                        task->inputs[side] = entry.input_encapsulation->create_similar();
-                        if (!task->inputs[side])
-                            throw ZubError(1024);
-                        task->inputs[side]->set_source_input(entry_side.impoverished_input);
-                        task->prepare_needed[side] = true;
-                    }
-                    // A failed preparation leaves an incomplete input: the comparison
-                    // reports that failure instead of running over it.
-                    const ZubSmartPtr<SPreparationTask>& preparation = entry_side.preparation_task;
-                    if (preparation && preparation->is_task_finished())
-                    {
-                        const ZubError state = preparation->get_completion_state();
-                        if (state.is_failure())
-                            task->set_preparation_failure(
-                                state.code(), preparation->get_outcome_description().message);
-                    }
-                }
+                set_up_task(*task, code);
                 runnable = ZubSmartPtr<ZubRunnable>(task.pointer());
                 return true;
             }
@@ -434,6 +453,11 @@ uint64_t DiffController::monotonic_milliseconds()
 
 void DiffController::remove_provider(ProvidersList::Node* node)
 {
+    remove_provider(comparison_providers, node);
+}
+
+void DiffController::remove_provider(ProvidersList& list, ProvidersList::Node* node)
+{
     if (!node)
         return;
     const ZubSmartPtr<ComparisonTasksProvider> provider = node->value;
@@ -441,11 +465,12 @@ void DiffController::remove_provider(ProvidersList::Node* node)
     // A scope without association marks nothing busy.
     if (scope.association && (scope.pair & 0xFFFF) < files_pairs.nb_elem())
         set_busy(scope, false);
-    comparison_providers.remove_node(node);
+    list.remove_node(node);
 }
 
 bool DiffController::collect_results(CZUBList<SCollectedResult>& results)
 {
+    release_collected_providers();
     results.Empty();
     const uint64_t now = monotonic_milliseconds();
     constexpr unsigned long long any = ~0ull;
@@ -502,10 +527,20 @@ bool DiffController::collect_results(CZUBList<SCollectedResult>& results)
             results.chain_at_end(result);
         }
         if (finished)
-            remove_provider(node);
+        {
+            // Still busy: the file's recorded edits must outlive the check of its results.
+            comparison_providers.unchain(node);
+            collected_providers.chain_at_end(node);
+        }
         node = next;
     }
     return !results.is_empty();
+}
+
+void DiffController::release_collected_providers()
+{
+    while (auto* node = collected_providers.Begin().node())
+        remove_provider(collected_providers, node);
 }
 
 void DiffController::prune_providers()

@@ -60,8 +60,8 @@ public:
     // The algorithm's progress converted to items of the source texts (0 until it reports).
     uint64_t get_progression_as_source_text() const override;
     // Makes the task end with `code` without running the algorithm (a side's preparation
-    // failed); before the task runs.
-    void set_preparation_failure(int code, const ZubDescStr& description);
+    // failed, or the task could not be set up); before the task runs.
+    void set_failure(int code, const ZubDescStr& description);
 
     DiffController* controller = nullptr;
     SComparisonScope scope;
@@ -82,8 +82,8 @@ private:
     std::atomic<bool> m_measured{false};
     std::atomic<bool> m_reported{false};
     int m_outcome = 0;
-    int m_preparation_failure = 0;
-    ZubDescStr m_preparation_description;
+    int m_failure = 0;
+    ZubDescStr m_failure_description;
 };
 
 // The source of one comparison's tasks for the controller's pool. Waits until the sides'
@@ -126,6 +126,9 @@ public:
                                     uint32_t entries);
     // The entry of `code` in the table; 1003 "using un-cached algorithms code N".
     const SIdentifiedDiffAlgorithm& find_algorithm(uint32_t code) const;
+    // Gives a task handed out for a change of `code` (0: the scope's own algorithm) its
+    // algorithm, match space and inputs; a task that cannot be set up ends with the error.
+    void set_up_task(SComparisonTask& task, int32_t code);
     // The comparison's results will not be used: no more task is handed out, running
     // algorithms stop at their next poll, the kept query is woken.
     void stop();

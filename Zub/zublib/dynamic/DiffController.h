@@ -725,16 +725,22 @@ protected:
     // Stops the comparisons whose pair has `file` (every one for -1) and the file's
     // preparations (every file's for -1), and waits until each has ended.
     void stop_comparisons(int file);
-    // Empties `results`, then takes the changes of the finished providers (providers not
-    // finished only once their collect deadline passed), narrowing the pass to the
-    // association and pair first taken; finished and failed providers are removed. True
-    // when something was taken.
+    // Releases the providers the previous call took, empties `results`, then takes the
+    // changes of the finished providers (providers not finished only once their collect
+    // deadline passed), narrowing the pass to the association and pair first taken; failed
+    // providers are removed, finished ones taken out of the list but kept busy until the
+    // next call or `release_collected_providers`, so that the edits recorded while they ran
+    // are still there when their results are checked. True when something was taken.
     bool collect_results(CZUBList<SCollectedResult>& results);
+    // Clears the busy marks of the finished providers collect_results took and releases them.
+    void release_collected_providers();
     // Removes the providers only the list still holds; without providers left, comparisons
     // of any priority may be launched again.
     void prune_providers();
-    // Clears the busy mark of the provider's scope, unlinks it and releases it.
+    // Clears the busy mark of the provider's scope, unlinks it (from comparison_providers,
+    // or from `list`) and releases it.
     void remove_provider(ProvidersList::Node* node);
+    void remove_provider(ProvidersList& list, ProvidersList::Node* node);
     // Milliseconds of a clock that never goes back (collection deadlines).
     static uint64_t monotonic_milliseconds();
     using SpaceEndSignaler = ZubSemaphoreRunnableEndSignalerT<Seq::ResultSpace::SResultSpaceEvent,
@@ -865,6 +871,8 @@ protected:
     CZUBList<SToDiff> comparisons_to_report;
     // The launched comparisons, in launch order.
     ProvidersList comparison_providers;
+    // Finished comparisons whose results were taken but not yet applied.
+    ProvidersList collected_providers;
     // The active demands, best first (a pair's demands leave it before the pair is cleared).
     DemandsByPriority demands_by_priority;
     unsigned long long demand_sequence = 0;

@@ -124,6 +124,7 @@ DiffController::~DiffController()
     preparation_provider.empty();
     end_signaler.empty();
     comparison_providers.Empty();
+    collected_providers.Empty();
     comparisons_to_report.Empty();
     kill_watchable();
 }

@@ -135,6 +135,7 @@ class ComparingController : public TwoPairsController
 public:
     using DiffController::collect_delay;
     using DiffController::collect_results;
+    using DiffController::release_collected_providers;
     using DiffController::errors;
     using DiffController::launch_threshold;
     using DiffController::preparation_provider;
@@ -293,16 +294,24 @@ TEST(ComparisonTasksProviderTest, SetUpSeedsOneChangeOrTakesTheScopesChanges)
                                  seq::SChange::detail_level_mask),
                   0u);
     }
-    // The table's code is the 32-bit one: the change's 16-bit code is not in it.
+    // The table's code is the 32-bit one: the change's 16-bit code is not in it. The task
+    // handed out for it ends with that error without running (the pool's provider task, which
+    // asked for it, goes on).
     {
         ZubSmartPtr<Provider> wide(new Provider());
         wide->set_up(&controller, controller.must_compare(),
                      controller.side(ZubSmartPtr<FakeInput>(new FakeInput()), 0, 4, 0x10007),
                      controller.side(ZubSmartPtr<FakeInput>(new FakeInput()), 0, 4, 0x10007), {},
                      ZubRunnable::WeakSignaler(controller.ended.pointer()));
-        std::string description;
-        EXPECT_EQ(error_code_of([&] { take_task(*wide); }, &description), 1003);
-        EXPECT_EQ(description, "using un-cached algorithms code 7");
+        ZubSmartPtr<Task> task;
+        EXPECT_EQ(error_code_of([&] { task = take_task(*wide); }), 0);
+        ASSERT_TRUE(task);
+        run(*task);
+        EXPECT_EQ(task->get_completion_state().code(), 1003);
+        EXPECT_TRUE(wide->result_space->has_failed());
+        ASSERT_FALSE(controller.error_list().empty());
+        EXPECT_EQ(controller.error_list().back(),
+                  (std::pair<int, std::string>(1003, "using un-cached algorithms code 7")));
     }
 
     // Without bit 3: the pair's excerpt changes [first, end), or the dependent excerpt's.
@@ -339,6 +348,21 @@ TEST(ComparisonTasksProviderTest, SetUpSeedsOneChangeOrTakesTheScopesChanges)
     got = drain(*controller.provider(scope, 10, false)->result_space);
     ASSERT_EQ(got.size(), 1u);
     EXPECT_EQ(Range2(got[0]), Range2(50, 50, 60, 61));
+
+    // A change an edit merged names no algorithm (code 0): the scope's own details it, over
+    // the prepared inputs.
+    seq::SChange merged(40, 40, 44, 45);
+    merged.set_needs_details(true);
+    built_in.append(merged);
+    scope.pair = 0;
+    scope.first_change = 3;
+    scope.end_change = 4;
+    ZubSmartPtr<Task> task = take_task(*controller.provider(scope, 50, false));
+    ASSERT_TRUE(task);
+    EXPECT_EQ(task->algorithm.pointer(), controller.algorithms.main.pointer());
+    EXPECT_FALSE(task->prepare_needed[0] || task->prepare_needed[1]);
+    run(*task);
+    EXPECT_EQ(task->get_completion_state().code(), 0);
 }
 
 TEST(ComparisonTasksProviderTest, QueriesWaitForPreparationsAndReportTheEndOnce)
@@ -570,6 +594,11 @@ TEST(ComparisonTasksProviderTest, CollectionTakesFinishedProvidersOfOneAssociati
     EXPECT_EQ(ranges(), (std::vector<ull>{10, 12}));
     EXPECT_EQ(results.Begin()->scope.association, controller.association[1]);
     EXPECT_EQ(controller.comparison_providers.Count(), 2);
+    // Taken out of the list, the finished providers stay busy until their results are
+    // applied, so that the edits recorded meanwhile are there to check them against.
+    EXPECT_EQ(controller.files[0].busy_comparisons, 4);
+    controller.release_collected_providers();
+    EXPECT_EQ(controller.files[0].busy_comparisons, 2);
     ASSERT_TRUE(controller.collect_results(results));
     EXPECT_EQ(ranges(), (std::vector<ull>{11}));
     EXPECT_FALSE(controller.collect_results(results));
@@ -586,6 +615,8 @@ TEST(ComparisonTasksProviderTest, CollectionTakesFinishedProvidersOfOneAssociati
     ASSERT_TRUE(controller.collect_results(results));
     EXPECT_EQ(ranges(), (std::vector<ull>{13}));
     EXPECT_TRUE(controller.comparison_providers.is_empty());
+    // The next pass releases what the last one took.
+    EXPECT_FALSE(controller.collect_results(results));
     for (int f = 0; f < 2; ++f)
         EXPECT_EQ(controller.files[uint32_t(f)].busy_comparisons, 0);
 }
