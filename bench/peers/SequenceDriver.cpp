@@ -27,6 +27,10 @@
 //                                  one comparison tasks provider over the whole range on a
 //                                  provider task over a pool of two workers (one runs the
 //                                  provider task), its results collected on the main thread
+//   SequenceDriver live positional|rolling-hash A B [OUT]
+//                                  the same as a live comparison: the two files set as the
+//                                  controller's texts, one demand over A, the test pass run
+//                                  until no demand is active, the pair's change list printed
 //
 // The change list counts half lines: line l covers [2l, 2l + 2), so the middle of a line,
 // 2l + 1, lies strictly inside its association or its change and maps without the
@@ -40,6 +44,7 @@
 #include "Zub/zublib/text/ZubTextFile.h"
 #include "Zub/zublin/platform/CZUBFile.h"
 #include "tests/support/LCSInputs.h"
+#include "tests/support/LivePass.h"
 #include "tests/support/PoolComparison.h"
 #include "tests/support/RollingHashComparison.h"
 
@@ -132,9 +137,9 @@ bool read_bytes(const char* path, std::string& bytes)
 }
 
 // The changes of A against B: with `algorithm`, run directly on this thread; without, the
-// matcher of `code` through the controller's pool.
+// matcher of `code` through the controller's pool, or (`live`) as a live comparison.
 int compare_bytes(const char* path_a, const char* path_b, const char* rebuilt,
-                  DiffAlgorithm* algorithm, uint32_t code)
+                  DiffAlgorithm* algorithm, uint32_t code, bool live = false)
 {
     // The files are read block by block through their descriptors, as the binary
     // comparison reads them.
@@ -151,6 +156,15 @@ int compare_bytes(const char* path_a, const char* path_b, const char* rebuilt,
         if (run.run(*algorithm).code() != 0)
             return 3;
         run.collect(changes);
+    }
+    else if (live)
+    {
+        wxInitializer wx; // the pool's threads
+        vindle_test::LiveComparison controller(file_a.text, file_a.length, file_b.text,
+                                               file_b.length, code);
+        if (!controller.run_until_satisfied())
+            return 3;
+        changes = controller.pair_changes();
     }
     else
     {
@@ -197,12 +211,15 @@ int main(int argc, char** argv)
     if ((argc == 4 || argc == 5) && std::strcmp(argv[1], "rolling-hash") == 0)
         return compare_bytes(argv[2], argv[3], argc == 5 ? argv[4] : nullptr,
                              vindle_test::rolling_hash_algorithm(16, 1048576).pointer(), 0);
-    if ((argc == 5 || argc == 6) && std::strcmp(argv[1], "pool") == 0 &&
+    const bool pooled = argc > 1 && (std::strcmp(argv[1], "pool") == 0 ||
+                                     std::strcmp(argv[1], "live") == 0);
+    if ((argc == 5 || argc == 6) && pooled &&
         (std::strcmp(argv[2], "positional") == 0 || std::strcmp(argv[2], "rolling-hash") == 0))
         return compare_bytes(argv[3], argv[4], argc == 6 ? argv[5] : nullptr, nullptr,
                              std::strcmp(argv[2], "positional") == 0 ? vindle_test::positional_code
-                                                                     : vindle_test::rolling_hash_code);
+                                                                     : vindle_test::rolling_hash_code,
+                             std::strcmp(argv[1], "live") == 0);
     std::fprintf(stderr, "usage: SequenceDriver write DIR | lines A B | positional A B [OUT] | "
-                         "rolling-hash A B [OUT] | pool positional|rolling-hash A B [OUT]\n");
+                         "rolling-hash A B [OUT] | pool|live positional|rolling-hash A B [OUT]\n");
     return 1;
 }

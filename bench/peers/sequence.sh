@@ -117,19 +117,27 @@ done
 #   disjoint    rolling-hash          library 2.5-2.6 s (target 2 s not met: the matcher alone
 #                                     takes as long on this machine)
 #   eight       rolling-hash          library 0.35-0.42 s (target 2 s met)
+# The live mode (SequenceDriver live: the files set as the controller's texts, one demand
+# over the first, the test pass until no demand is active) is checked and timed alike.
+# Targets: the 1 % pair (rolling hash) and same-length (positional) at most 0.5 x diff,
+# start-up and teardown included; disjoint and eight at most 2 s each.
+for mode in pool live; do
 for matcher in positional rolling-hash; do
   for pair in same-length one-percent disjoint eight; do
     a=$D/$pair.a b=$D/$pair.b
-    "$DRIVER" pool $matcher "$a" "$b" "$D/$pair.rebuilt" >/dev/null
-    cmp "$D/$pair.rebuilt" "$b" || { echo "$pair: pool $matcher rebuilt file differs" >&2; exit 1; }
+    "$DRIVER" $mode $matcher "$a" "$b" "$D/$pair.rebuilt" >/dev/null
+    cmp "$D/$pair.rebuilt" "$b" || { echo "$pair: $mode $matcher rebuilt file differs" >&2; exit 1; }
     "$DRIVER" $matcher "$a" "$b" "$D/$pair.direct" >/dev/null
     cmp "$D/$pair.rebuilt.changes" "$D/$pair.direct.changes" ||
-      { echo "$pair: pool $matcher change list differs from the direct mode's" >&2; exit 1; }
+      { echo "$pair: $mode $matcher change list differs from the direct mode's" >&2; exit 1; }
     rm -f "$D/$pair.rebuilt" "$D/$pair.direct" "$D/$pair.rebuilt.changes" "$D/$pair.direct.changes"
   done
 done
+done
+for mode in pool live; do
 for job in "positional same-length" "positional disjoint" "positional eight" \
   "rolling-hash one-percent" "rolling-hash disjoint" "rolling-hash eight"; do
   read -r matcher pair <<<"$job"
-  against_diffs "pool $matcher" "pool $matcher" "$pair"
+  against_diffs "$mode $matcher" "$mode $matcher" "$pair"
+done
 done
