@@ -29,7 +29,8 @@ endfunction()
 
 # vindle_add_test_dir(<target> DIR <dir> LIBS <lib>... [GUI] [FIXTURES <name>])
 # One GoogleTest executable from every *Test.cpp below DIR, discovered by CTest.
-# GUI tests start the GUI toolkit and run under xvfb-run, so they need no display of their own. With FIXTURES every
+# GUI tests start the GUI toolkit and run under a private Xvfb (tests/support/with-xvfb.sh), so they
+# need no display of their own and parallel runs never share one. With FIXTURES every
 # test of the executable requires that CTest fixture.
 function(vindle_add_test_dir target)
   cmake_parse_arguments(ARG "GUI" "DIR;FIXTURES" "LIBS" ${ARGN})
@@ -41,7 +42,7 @@ function(vindle_add_test_dir target)
   set(labels headless)
   if(ARG_GUI)
     target_link_libraries(${target} PRIVATE vindle_gui_test_main ${ARG_LIBS})
-    set_target_properties(${target} PROPERTIES CROSSCOMPILING_EMULATOR "xvfb-run;-a")
+    set_target_properties(${target} PROPERTIES CROSSCOMPILING_EMULATOR "${PROJECT_SOURCE_DIR}/tests/support/with-xvfb.sh")
     set(labels gui)
   else()
     target_link_libraries(${target} PRIVATE vindle_test_main ${ARG_LIBS})

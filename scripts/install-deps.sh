@@ -16,11 +16,13 @@ packages=(
   libc-bin
   diffutils patch patchutils git libxml2-utils python3 perl tzdata strace file media-types shared-mime-info xxd
   findutils util-linux coreutils nodejs node-acorn duktape xdg-user-dirs xdg-utils zip unzip curl xsltproc
-  xclip subversion flex shellcheck
+  xclip subversion mercurial cvs flex shellcheck
   # data-race checks of the concurrent result space (ThreadSanitizer comes with gcc)
   valgrind
   # parser-generator peers of the grammar compiler
   bison byacc
+  # folder comparison peers: rsync's quick check, and lxml reading the folder reports
+  rsync python3-lxml
   # image peers: ImageMagick and python3-pil (for Debian's own python3)
   imagemagick python3-pil
   # hand-over peers of the desktop-integration tests, and the desktop-entry checker
@@ -34,6 +36,10 @@ packages=(
   # document peers and the corpus writers of the extractor tests
   libreoffice-writer-nogui python3-odf python3-docx python3-olefile antiword catdoc odt2txt
   docx2txt unrtf pandoc
+  # FTP servers the remote-transfer tests start themselves on 127.0.0.1 (never as services)
+  vsftpd python3-pyftpdlib
+  # certificates of the FTPS tests (openssl req, openssl x509)
+  openssl
 )
 
 missing=()
@@ -48,5 +54,19 @@ if (( ${#missing[@]} )); then
   (( EUID == 0 )) || sudo=(sudo)
   export DEBIAN_FRONTEND=noninteractive
   "${sudo[@]}" apt-get update -q
+  # Packaged services (vsftpd) are neither started nor enabled by the install: a policy that
+  # refuses every start is present only while it runs.
+  policy=/usr/sbin/policy-rc.d
+  own_policy=0
+  if [[ ! -e "$policy" ]]; then
+    printf '#!/bin/sh\nexit 101\n' | "${sudo[@]}" tee "$policy" >/dev/null
+    "${sudo[@]}" chmod 755 "$policy"
+    own_policy=1
+    trap '"${sudo[@]}" rm -f "$policy"' EXIT
+  fi
   "${sudo[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
+  if (( own_policy )); then
+    "${sudo[@]}" rm -f "$policy"
+    trap - EXIT
+  fi
 fi

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds everything with AddressSanitizer and UndefinedBehaviorSanitizer and runs
-# every test (GUI tests under xvfb-run as usual). Any sanitizer report fails the
+# every test (GUI tests under their private Xvfb as usual). Any sanitizer report fails the
 # test that raised it. Extra arguments go to ctest.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)

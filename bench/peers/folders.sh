@@ -3,7 +3,8 @@
 # 100,000 files each (100 folders x 10 subfolders x 100 sparse files of 0-8 KiB) by
 # FoldersDriver, and `find L R -printf '%s %T@\n'` over the same trees; warm, then cold
 # (the trees' pages evicted with vmtouch -e before each run). Then the driver's peak heap per
-# compared path from a heaptrack run. Prints the load average beside the figures.
+# compared path from a heaptrack run. Then the whole program's folder run against diff -rq and
+# rsync -rn (below). Prints the load average beside the figures.
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 
 TREES=$PEERS_DATA/folders
@@ -35,4 +36,48 @@ if command -v heaptrack >/dev/null; then
   peak=$(heaptrack_print "$out".* 2>/dev/null | sed -n 's/^peak heap memory consumption: //p')
   echo "folders: peak heap $peak for $items paths"
   rm -f "$out".*
+fi
+
+# The whole program's folder run, start-up included: `vindle --cli L R` (its text listing
+# names the differing files and the top-most one-sided items, as `diff -rq` prints only
+# differences) against `diff -rq L R` on a right tree whose dates differ from the left's, so
+# that contents decide, and against `rsync -rn --itemize-changes L/ R/` on a right tree that
+# keeps the left's dates, so that sizes and dates decide. Each pair is generated once
+# (100 x 10 folders of 100 files of 0-8 KiB, seeded), identical and with 1 % of the right's
+# files changed by one byte; both sides must name the same differing paths first.
+VINDLE=$PEERS_BIN/vindle
+GENERATOR=$PEERS_ROOT/tests/data/folderdocument/make_folder_trees.py
+if [[ -x $VINDLE ]]; then
+  make_pair() {  # DIR GENERATOR-OPTIONS...
+    local dir=$1; shift
+    [[ -d $dir/R ]] || { mkdir -p "$dir" && (cd "$dir" && /usr/bin/python3 "$GENERATOR" L R \
+      --folders 100 --subfolders 10 --files 100 --max-size 8192 "$@" >/dev/null); }
+  }
+  listed() {  # DIR: the differing paths of the program's listing
+    (cd "$1" && "$VINDLE" --cli L R | sed -n 's|^Files [^ ]*/L/\(.*\) and .* differ$|\1|p' | sort)
+  }
+  for kind in identical changed; do
+    changed=0; [[ $kind == changed ]] && changed=1
+    contents=$PEERS_DATA/folder-runs/contents-$kind
+    dates=$PEERS_DATA/folder-runs/dates-$kind
+    make_pair "$contents" --changed "$changed" --seed 11
+    make_pair "$dates" --changed "$changed" --same-dates --seed 11
+    peer_same_output "$(declare -f listed); VINDLE='$VINDLE'; listed '$contents'" \
+      "cd '$contents' && diff -rq L R | sed -n 's|^Files L/\(.*\) and .* differ$|\1|p' | sort" || exit 1
+    peer_same_output "$(declare -f listed); VINDLE='$VINDLE'; listed '$dates'" \
+      "cd '$dates' && rsync -rn --itemize-changes L/ R/ | sed -n 's|^>f[^+ ]* ||p' | sort" || exit 1
+    lib="cd '$contents' && '$VINDLE' --cli L R"
+    peer="cd '$contents' && diff -rq L R; true"
+    peer_compare "folder run vs diff -rq, $kind (warm)" "$RUNS" "$lib" "$peer"
+    lib="cd '$dates' && '$VINDLE' --cli L R"
+    peer="cd '$dates' && rsync -rn --itemize-changes L/ R/"
+    peer_compare "folder run vs rsync -rn, $kind (warm)" "$RUNS" "$lib" "$peer"
+    if command -v vmtouch >/dev/null; then
+      peer_compare "folder run vs diff -rq, $kind (cold)" "$RUNS" "cd '$contents' && '$VINDLE' --cli L R" \
+        "cd '$contents' && diff -rq L R; true" "vmtouch -q -e '$contents' >/dev/null 2>&1 || true"
+      peer_compare "folder run vs rsync -rn, $kind (cold)" "$RUNS" "cd '$dates' && '$VINDLE' --cli L R" \
+        "cd '$dates' && rsync -rn --itemize-changes L/ R/" "vmtouch -q -e '$dates' >/dev/null 2>&1 || true"
+    fi
+  done
+  echo "load average: $(cut -d' ' -f1-3 /proc/loadavg)"
 fi

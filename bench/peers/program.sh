@@ -85,6 +85,24 @@
 # wxWidgets base and libstdc++ binding their own symbols), the page faults of loading and
 # of a first heap, the script environment and the macros every start loads, and the
 # configuration read and compared with what a save would write.
+# Then libcurl left the executable for the remote module (it brought about thirty libraries
+# and a set-up of OpenSSL and the other TLS libraries at every start: 32.8 M instructions
+# and 994 page faults a small run, now 12.0 M and 501), and libuuid and LibTomCrypt came
+# from their archives. The build before and this one, each against the peer (5 paired runs,
+# 300 pairs of this history, two rounds in either order, load average 6-15 on 16 cores);
+# before -> after:
+#   300 real pairs from this history, -u, total vs diff -u  16.2 / 16.0 -> 8.4 / 8.7  (26 ->
+#                                                             11-12 ms a pair; 20.7 -> 12.7 MiB)
+# and the two builds alternating with the peer (21 runs of each, 11 for 1,000,000 lines,
+# load average 19; medians):
+#   100,000 lines, 1 % changed, -u vs diff -u               1.28 -> 1.16   (107.6 -> 97.3 ms;
+#                                                             -c 1.48 -> 1.36, --normal 1.25 -> 1.14)
+#   100,000-line merge, conflicts everywhere, vs diff3      1.37 -> 1.22   (300 -> 267 ms)
+#   1,000,000 lines, 1 % changed, -u vs diff -u             0.73 -> 0.68   (727 -> 679 ms)
+# At this load the peers are slow too (diff -u takes 84 ms on 100,000 lines), so the ratios
+# are higher than on a quieter machine; a small run still pays the loader's binding of
+# wxWidgets base and libstdc++ (4.7 M instructions), the script environment and macros
+# (2 M) and the configuration's load and change-detecting save (1.5 M).
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 RUNS=${1:-5}
 shift || true

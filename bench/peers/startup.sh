@@ -38,6 +38,16 @@
 # classes' first block, the exit); this script gave ratio 2.04 against 2.36 for the build
 # before (41 paired runs each, load average 13-17). A page fault costs about 3.6 us of
 # system time here, so faults weigh about as much as 10,000 instructions each.
+# Then libcurl moved into the remote module, which only a run that hands over a remote job
+# loads (its thirty libraries and curl_global_init's TLS set-up were 20 M instructions and
+# about 450 page faults of every start), and libuuid and LibTomCrypt (with GMP and
+# LibTomMath) are linked from their archives: 12.0 M instructions and 501 page faults a run
+# instead of 32.8 M and 994 (callgrind, perf stat); this script gave ratio 3.28 (16 ms)
+# against 5.41 (32 ms) for the build before, 41 paired runs each, load average 19; peak
+# memory 12 MiB instead of 20 MiB. The floor: an empty program linking only wxWidgets base
+# and libstdc++ takes 6.4 ms and 230 page faults here (vindle 13.5 ms and 507, diff -u 4.0 ms;
+# perf stat, 30 runs, load 15-19), its relocations and static initialisers (one iconv_open
+# loads glibc's UTF-32 module).
 #
 # The program runs in a settings folder of its own under $PEERS_DATA, made by a first run, so
 # the timed runs read an existing configuration and (changing nothing) write none.

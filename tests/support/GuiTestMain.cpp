@@ -1,4 +1,4 @@
-// Main of the GUI test executables (run under xvfb-run): the common set-up with a home and
+// Main of the GUI test executables (run under a private Xvfb): the common set-up with a home and
 // XDG folders of the process's own, then the GUI toolkit started with a plain application
 // object. No main loop runs; modal dialogs run their own, and tests answer them with commands
 // queued before ShowModal (CallAfter) or a modal-dialog hook (DialogAnswerer.h).

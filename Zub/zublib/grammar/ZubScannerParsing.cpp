@@ -189,19 +189,40 @@ void ParsingState::report_parser(std::list<SParserWithScopes>::iterator target)
     m_parsers.erase(target);
 }
 
+void ParsingState::forget_oldest(std::uint32_t count)
+{
+    if (count == 0)
+        return;
+    m_history.remove(0, count);
+    m_history_from_text_start = false;
+}
+
 void ParsingState::remember(const SPositionedToken& token)
 {
     if (!m_keep_history)
         return;
-    // Without a reverse walk a parser is fed at most -backtrack tokens: older ones can go.
-    if (!m_pivot.tables && !m_reverse.tables && m_backtrack < 0)
+    if (m_start.tables)
     {
-        const std::uint32_t keep = m_backtrack == -1 ? 1u : std::uint32_t(-std::int64_t(m_backtrack));
-        if (m_history.nb_elem() >= keep)
-            m_history.remove(0, m_history.nb_elem() - keep + 1);
+        // A parser started at a pivot of the start automaton is fed at most -backtrack
+        // tokens from before it: the older ones go, a window's worth at a time so that the
+        // trimming costs nothing per token. Without a count or a reverse walk only the newest
+        // token matters.
+        if (m_backtrack < -1)
+        {
+            const std::uint32_t window = std::uint32_t(-std::int64_t(m_backtrack));
+            if (m_history.nb_elem() / 2 >= window)
+                forget_oldest(m_history.nb_elem() - window);
+        }
+        else if (m_backtrack < 0 || !m_reverse.tables)
+        {
+            forget_oldest(m_history.nb_elem());
+        }
     }
+    if (m_history.is_empty())
+        m_history_from_text_start = m_tokens_seen == 0;
     if (m_history.push(token) < 0)
         throw ZubError(1024, "while keeping the token history");
+    m_walk_credit += k_walk_steps_per_token;
 }
 
 void ParsingState::start_parsers(const SPositionedToken& token)
@@ -217,11 +238,11 @@ void ParsingState::start_parsers(const SPositionedToken& token)
             fresh.parser.setup(m_tables.main_parser, k_maximum_heads);
             feed_parser(std::prev(m_parsers.end()), token);
         }
-        start_from_pivot();
+        start_from_pivot(token.token);
     }
     else if (m_pivot.tables)
     {
-        start_from_reparse_point();
+        start_from_reparse_point(token.token);
     }
 }
 
@@ -237,78 +258,106 @@ void ParsingState::start_parser(std::uint32_t from)
     }
 }
 
-void ParsingState::start_from_pivot()
+void ParsingState::start_from_pivot(std::int32_t token)
 {
     std::int32_t accepted = -1;
-    if (!m_start.take(m_history[m_history.nb_elem() - 1].token, accepted))
+    if (!m_start.take(token, accepted))
         return;
     m_start.reset();
-    if (accepted < 0)
-        return;
-    std::int64_t count = 0;
-    if (m_backtrack < -1)
-        count = -std::int64_t(m_backtrack);
-    else if (m_backtrack >= 0 && m_reverse.tables)
+    // With a reverse walk the history holds the tokens the start automaton took since it
+    // last stopped: they end with a match of the pivot expression, and the walk that finds
+    // its start never reads further back. They are not needed once the automaton stopped.
+    const bool since_stop = m_backtrack >= 0 && m_reverse.tables;
+    if (accepted >= 0 && m_parsers.size() < k_maximum_parsers)
     {
-        // The reverse automaton backs up from the newest token until it stops; a token that
-        // completes it is taken, one it cannot take is not.
-        m_reverse.reset();
-        std::int64_t taken = 0;
-        for (std::uint32_t i = m_history.nb_elem(); i-- > 0;)
+        std::int64_t count = 0;
+        if (m_backtrack < -1)
+            count = -std::int64_t(m_backtrack);
+        else if (since_stop)
         {
-            std::int32_t reverse_accepted = -1;
-            if (m_reverse.take(m_history[i].token, reverse_accepted))
+            // The reverse automaton backs up from the newest token until it stops; a token
+            // that completes it is taken, one it cannot take is not.
+            m_reverse.reset();
+            std::int64_t taken = 0;
+            for (std::uint32_t i = m_history.nb_elem(); i-- > 0;)
             {
-                if (m_reverse.match.state <= -2)
-                    ++taken;
-                break;
+                ++m_walked;
+                std::int32_t reverse_accepted = -1;
+                if (m_reverse.take(m_history[i].token, reverse_accepted))
+                {
+                    if (m_reverse.match.state <= -2)
+                        ++taken;
+                    break;
+                }
+                ++taken;
             }
-            ++taken;
+            m_reverse.reset();
+            count = taken - m_backtrack;
         }
-        m_reverse.reset();
-        count = taken - m_backtrack;
+        const std::int64_t size = m_history.nb_elem();
+        if (count <= 0)
+        {
+            SParserWithScopes& fresh = m_parsers.emplace_back();
+            fresh.parser.setup(m_tables.main_parser, k_maximum_heads);
+        }
+        else
+        {
+            start_parser(std::uint32_t(size - std::min(count, size)));
+        }
     }
-    const std::int64_t size = m_history.nb_elem();
-    if (count <= 0)
-    {
-        SParserWithScopes& fresh = m_parsers.emplace_back();
-        fresh.parser.setup(m_tables.main_parser, k_maximum_heads);
-        return;
-    }
-    start_parser(std::uint32_t(size - std::min(count, size)));
+    if (since_stop)
+        forget_oldest(m_history.nb_elem());
 }
 
-void ParsingState::start_from_reparse_point()
+void ParsingState::start_from_reparse_point(std::int32_t token)
 {
     std::int32_t pivot = -1;
-    if (!m_pivot.take(m_history[m_history.nb_elem() - 1].token, pivot))
+    if (!m_pivot.take(token, pivot))
         return;
     m_pivot.reset();
-    if (pivot < 0 || std::uint32_t(pivot) >= m_tables.per_pivot_count)
+    if (pivot < 0 || std::uint32_t(pivot) >= m_tables.per_pivot_count || m_parsers.size() >= k_maximum_parsers)
         return;
     // The pivot's parser reads the history backwards while it takes tokens; the walk proves
     // a reparse point when the parser then stands accepted on a single head, which it reaches
-    // while refusing the first token older than the phrase.
-    GLRParser walker;
+    // while refusing the first token older than the phrase, or, once the walk reached the
+    // text's first token, when it is offered the end of its input there.
+    GLRParser& walker = m_walker;
     walker.setup(m_tables.per_pivot[pivot], k_maximum_heads);
     GLRParser::DoNothingOnReduction handler{~0ull};
+    const auto accepted = [&walker]
+    { return walker.head_count() == 1 && walker.head(0).top && walker.head(0).top->entry.state == -1; };
+    const std::uint32_t size = m_history.nb_elem();
     std::uint32_t kept = 0;
-    bool accepted = false;
-    for (std::uint32_t i = m_history.nb_elem(); i-- > 0;)
+    bool found = false;
+    bool refused = false;
+    while (kept < size)
     {
-        const SPositionedToken& token = m_history[i];
+        if (m_walk_credit == 0)
+            return;
+        --m_walk_credit;
+        ++m_walked;
+        const SPositionedToken& older = m_history[size - kept - 1];
         bool reduced = false;
-        const LALR::ETokenImpact impact = walker.handle_token(std::uint32_t(token.token), token.start, handler, reduced);
+        const LALR::ETokenImpact impact = walker.handle_token(std::uint32_t(older.token), older.start, handler, reduced);
         if (reduced && impact == LALR::ETokenTaken)
             walker.check_for_reconciliation();
-        accepted = walker.head_count() == 1 && walker.head(0).top && walker.head(0).top->entry.state == -1;
+        found = accepted();
         if (impact == LALR::ETokenRejected)
+        {
+            refused = true;
             break;
+        }
         ++kept;
     }
-    if (!accepted || kept == 0)
+    if (!refused && m_history_from_text_start)
+    {
+        bool reduced = false;
+        walker.handle_token(0, 0, handler, reduced);
+        found = accepted();
+    }
+    if (!found || kept == 0)
         return;
-    m_history.remove(0, m_history.nb_elem() - kept);
+    forget_oldest(size - kept);
     start_parser(0);
 }
 

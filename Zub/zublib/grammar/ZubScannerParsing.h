@@ -117,6 +117,10 @@ struct SScanOptions
 
 // Parsers run with at most this many heads.
 inline constexpr std::uint32_t k_maximum_heads = 256;
+// At most this many parsers run at once: a pivot found while they all run starts none, as a
+// fork beyond the heads' maximum is dropped, so that pivots looked for while parsers run
+// cannot make the scan quadratic.
+inline constexpr std::uint32_t k_maximum_parsers = 64;
 
 class ParsingState : public ZubContinuation, private LexicalAnalysis::MultiStateParser::Dump
 {
@@ -150,6 +154,14 @@ public:
 
     std::uint32_t active_parsers() const { return std::uint32_t(m_parsers.size()); }
     std::uint32_t history_size() const { return m_history.nb_elem(); }
+    // Tokens read backwards so far by the reverse automaton and the reparse-point walks.
+    std::uint64_t walked_tokens() const { return m_walked; }
+
+    // Steps the reparse-point walks may take, at first and per token remembered: a walk that
+    // would go beyond them is cut short and finds nothing, so that no text makes the walks
+    // quadratic (ordinary walks are a few tokens long).
+    static constexpr std::uint64_t k_walk_allowance = 1u << 16;
+    static constexpr std::uint64_t k_walk_steps_per_token = 16;
 
 private:
     struct SAutomatonRunner
@@ -172,8 +184,10 @@ private:
     bool feed_parser(std::list<SParserWithScopes>::iterator parser, const SPositionedToken& token);
     void report_parser(std::list<SParserWithScopes>::iterator parser);
     void start_parsers(const SPositionedToken& token);
-    void start_from_pivot();
-    void start_from_reparse_point();
+    void start_from_pivot(std::int32_t token);
+    void start_from_reparse_point(std::int32_t token);
+    // The history's oldest `count` tokens go.
+    void forget_oldest(std::uint32_t count);
     // A new parser over the main tables fed history[from, count), oldest first.
     void start_parser(std::uint32_t from);
     void deduce_scopes(SParserWithScopes& target, const GLRParser::Node* top, std::int32_t rule,
@@ -187,11 +201,17 @@ private:
     std::unique_ptr<UserInterfaceRenamer> m_renamer;
     GapStorage<SPositionedToken> m_history;
     bool m_keep_history = false;
+    // The history's oldest token is the text's first.
+    bool m_history_from_text_start = false;
+    std::uint64_t m_walk_credit = k_walk_allowance;
+    std::uint64_t m_walked = 0;
     SAutomatonRunner m_pivot;
     SAutomatonRunner m_start;
     SAutomatonRunner m_reverse;
     std::int32_t m_backtrack = -1;
     std::list<SParserWithScopes> m_parsers;
+    // The parser of the reparse-point walks, set up again for each.
+    GLRParser m_walker;
     std::uint64_t m_tokens_seen = 0;
     // Empty tokens in a row at one position, beyond which the description is at fault.
     static constexpr std::uint64_t k_stall_allowance = 256;

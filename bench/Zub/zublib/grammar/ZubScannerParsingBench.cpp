@@ -1,9 +1,15 @@
 // The scan of a generated 1 MB toy text (assignments, nested braces, comments, strings) with
 // renamings tracked (identifiers renamable by the character after them, braces opening
 // nested regions) and a parser running from the start that reports every Item's scope; and
-// the same scan with the lexer and renamer alone (bytes per second).
+// the same scan with pivots looked for while parsers run (every parser started after a
+// comment takes the rest of its block, those at the top level the rest of the text, so the
+// most parsers run at once); the lexer and renamer alone (bytes per second); the reparse-point search
+// (a pivot automaton on "{" whose parser reads "{" and an identifier backwards) over the same
+// text; and the worst case of the backward walks: 1 MB of "{" read back by a walker that takes
+// them all and never accepts, so that only the walks' budget keeps the scan linear.
 #include "Zub/zublib/grammar/ZubScannerParsing.h"
 
+#include "tests/Zub/zublib/grammar/GeneralizedParserTestSupport.h"
 #include "tests/Zub/zublib/grammar/ScannerTestSupport.h"
 
 #include <benchmark/benchmark.h>
@@ -100,7 +106,7 @@ struct Text : P::ITextProvider
     }
 };
 
-void run_scan(benchmark::State& state, bool parsers)
+void run_scan(benchmark::State& state, bool parsers, bool always = false)
 {
     static Scan scan;
     static const std::string bytes = toy_text();
@@ -111,6 +117,7 @@ void run_scan(benchmark::State& state, bool parsers)
     P::SParsingTables tables = scan.tables;
     tables.listener = &counter;
     tables.renamer_dump = &renamer;
+    tables.always_look_for_pivots = always;
     for (auto _ : state)
     {
         counter = Counter();
@@ -127,10 +134,92 @@ void BM_ScanToyWithParsers(benchmark::State& state)
 {
     run_scan(state, true);
 }
+void BM_ScanToyAlways(benchmark::State& state)
+{
+    run_scan(state, true, true);
+}
+BENCHMARK(BM_ScanToyAlways)->Unit(benchmark::kMillisecond);
 void BM_ScanToyRenamingsOnly(benchmark::State& state)
 {
     run_scan(state, false);
 }
+// The toy without its start automaton, given a pivot automaton on "{" (token 4) and a
+// walker that takes "{" then an identifier and accepts on any older token; `greedy`: a
+// walker that takes every "{" and never accepts.
+struct ReparsePoints
+{
+    Scan scan;
+    A::AutomatonTables pivot;
+    glr_test::HandTables walker;
+    P::SParsingTables tables;
+
+    explicit ReparsePoints(bool greedy)
+    {
+        using namespace glr_test;
+        A::TableGenerator::generate_tables(cat(ch(4), accept(R::nk_accept_immediate, 0)), R::k_alphabet_full,
+                                           pivot);
+        if (greedy)
+        {
+            walker.states = {{shift(4, 1), terminator()}, {shift(4, 1), terminator()}};
+            walker.gotos = {{terminator()}};
+            walker.rules = {{1, 0}};
+        }
+        else
+        {
+            walker.states = {{shift(4, 1), terminator()}, {shift(1, 2), terminator()}, {otherwise(1)}, {otherwise(0)}};
+            walker.gotos = {{terminator()}, {{Zub::Compiler::LALR::STableEntry::k_any, 3}}};
+            walker.rules = {{1, 0}, {2, 1}};
+        }
+        tables = scan.tables;
+        tables.start_automaton = nullptr;
+        tables.reverse_automaton = nullptr;
+        tables.parse_from_start = false;
+        tables.pivot_automaton = &pivot;
+        tables.per_pivot = &walker.view();
+        tables.per_pivot_count = 1;
+    }
+};
+
+void run_reparse(benchmark::State& state, bool greedy)
+{
+    static ReparsePoints points(false);
+    static ReparsePoints worst(true);
+    static const std::string toy = toy_text();
+    static std::string braces;
+    if (braces.empty())
+        for (std::size_t i = 0; i < (1u << 19); ++i)
+            braces += "{ ";
+    const std::string& bytes = greedy ? braces : toy;
+    Text text;
+    text.text = vindle_test::utf8(bytes);
+    Counter counter;
+    P::SParsingTables tables = greedy ? worst.tables : points.tables;
+    tables.listener = &counter;
+    std::uint64_t walked = 0;
+    for (auto _ : state)
+    {
+        counter = Counter();
+        ZubSmartPtr<ZubContinuation> continuation;
+        P::scan(tables, text, {0, 0, 1, 0}, continuation);
+        walked = static_cast<P::ParsingState*>(continuation.pointer())->walked_tokens();
+    }
+    state.counters["tokens"] = double(counter.tokens);
+    state.counters["scopes"] = double(counter.scopes);
+    state.counters["walked"] = double(walked);
+    state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(bytes.size()));
+}
+
+void BM_ScanToyReparsePoints(benchmark::State& state)
+{
+    run_reparse(state, false);
+}
+void BM_ScanWorstCaseBackwardWalks(benchmark::State& state)
+{
+    run_reparse(state, true);
+}
+
 BENCHMARK(BM_ScanToyWithParsers)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScanToyReparsePoints)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScanWorstCaseBackwardWalks)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ScanToyRenamingsOnly)->Unit(benchmark::kMillisecond);
 } // namespace

@@ -1,11 +1,14 @@
 // The remote file system and its items: composition, binding from the cache, listings,
 // and every network operation packed into a job for the remote-site plug-in.
 #include "pallwick/common/src/remote/ZPFSCUrlFileSystem.h"
+#include "pallwick/common/src/remote/ZPFSCUrlTransferLibrary.h"
 
+#include "Zub/zublib/core/ZubLocker.h"
 #include "Zub/zublib/core/ZubTranslate.h"
 #include "pallwick/common/src/config/ZPXmlValues.h"
 #include "pallwick/common/src/services/NQUserInterface.h"
 #include "pallwick/common/src/vfs/ZPVFSLocalStream.h"
+
 
 wxIMPLEMENT_ABSTRACT_CLASS(ZPFSCUrlFileSystem, IZPDCFileSystem);
 wxIMPLEMENT_ABSTRACT_CLASS(ZPFSCUrlFileSystemItem, IZPDCFileSystemItem);
@@ -52,7 +55,10 @@ ZPFSCUrlFileSystem::ZPFSCUrlFileSystem()
     m_definition.reset();
 }
 
-ZPFSCUrlFileSystem::~ZPFSCUrlFileSystem() = default;
+ZPFSCUrlFileSystem::~ZPFSCUrlFileSystem()
+{
+    drop_idle_handles();
+}
 
 int ZPFSCUrlFileSystem::append_path(const IZPDCVFSUrl& url, const ZubDescStr& steps, ZPUrlPtr& out)
 {
@@ -209,7 +215,7 @@ int ZPFSCUrlFileSystem::list_folder(const ZPUrlPtr& url, const ZubDate& oldest, 
 
 void ZPFSCUrlFileSystem::notify_new_user_volunteer_action()
 {
-    last_refused_error = ZubDescriptiveError();
+    set_refused_error(ZubDescriptiveError());
     credentials_prompt_count = 0;
     keep_transcript = true;
 }
@@ -279,9 +285,32 @@ void ZPFSCUrlFileSystem::signal_system_event(const IZPDCVFSUrl& url, bool merge,
 
 void ZPFSCUrlFileSystem::set_site_definition(const SRemoteSiteDefinition& definition)
 {
+    ZubLocker held(&m_state_lock);
+    (void)held.lock(-1, 0);
     m_definition = definition;
     if (definition.protocol != ezpcurl_ftp)
         server_features &= ~std::uint32_t(0xf00); // MLST and MLSD
+}
+
+SRemoteSiteDefinition ZPFSCUrlFileSystem::definition_copy() const
+{
+    ZubLocker held(&m_state_lock);
+    (void)held.lock(-1, 0);
+    return m_definition;
+}
+
+ZubDescriptiveError ZPFSCUrlFileSystem::refused_error() const
+{
+    ZubLocker held(&m_state_lock);
+    (void)held.lock(-1, 0);
+    return m_last_refused_error;
+}
+
+void ZPFSCUrlFileSystem::set_refused_error(const ZubDescriptiveError& error)
+{
+    ZubLocker held(&m_state_lock);
+    (void)held.lock(-1, 0);
+    m_last_refused_error = error;
 }
 
 ZubSmartPtr<ZPFSCUrlFileSystemPlugin::Job>
@@ -296,6 +325,16 @@ ZPFSCUrlFileSystem::make_job(EJobKind kind, const IZPDCVFSUrl& url, NQUserInterf
 void ZPFSCUrlFileSystem::release_connections()
 {
     running_jobs.Empty();
+    drop_idle_handles();
+}
+
+int ZPFSCUrlFileSystem::drop_idle_handles()
+{
+    int count = 0;
+    for (auto it = idle_handles.Begin(); it != idle_handles.End(); ++it, ++count)
+        fnDeleteTransferHandle(*it);
+    idle_handles.Empty();
+    return count;
 }
 
 // ---- Items -------------------------------------------------------------------------------
@@ -353,8 +392,9 @@ int ZPFSCUrlFileSystemItem::is_object_folder_safe(bool& folder, NQUserInterface*
         folder = folderity == 1;
         return 0;
     }
-    if (site().last_refused_error.code() >= 1000)
-        return site().last_refused_error.as_error();
+    const ZubDescriptiveError refused = site().refused_error();
+    if (refused.code() >= 1000)
+        return refused.as_error();
     const ZubDescStr& path = m_url->path_text();
     if (path.get_length() == 0 || (path.get_length() == 1 && path.get_data()[0] == '/'))
     {

@@ -13,8 +13,8 @@
 class ZPFSCUrlFileSystemItem;
 
 // Operations run on the caller's thread: they build jobs and read the cache under its own
-// lock. The transfer state (refused error, limits, features) belongs to the working thread,
-// except that a user's new action forgets the refused error.
+// lock. The transfer state (limits, features, handles, running jobs) belongs to the working
+// thread; the refused error, the transcript switch and the prompt count are shared.
 class ZPFSCUrlFileSystem : public IZPDCFileSystem
 {
 public:
@@ -68,31 +68,70 @@ public:
                     ZubSmartPtr<ZubRunnable>& runnable);
 
     // Copies the definition; a protocol other than FTP drops the MLST and MLSD features.
+    // The working thread reads it through `definition_copy`, so both go under a lock.
     void set_site_definition(const SRemoteSiteDefinition& definition);
+    // For the thread that sets the definition (the main thread).
     const SRemoteSiteDefinition& site_definition() const { return m_definition; }
+    // A copy, safe on any thread.
+    SRemoteSiteDefinition definition_copy() const;
     ZPFSCache& cache() { return m_cache; }
 
     // A job of `kind` on this site for `url`.
     ZubSmartPtr<ZPFSCUrlFileSystemPlugin::Job> make_job(EJobKind kind, const IZPDCVFSUrl& url,
                                                         NQUserInterface* ui);
-    // Drops the running jobs and the idle connections (plug-in clean-up).
+    // Drops the running jobs and the idle connections (plug-in clean-up, no thread left).
     void release_connections();
+    // Deletes every idle handle; their number.
+    int drop_idle_handles();
+
+    // The error of the last refused credentials dialog (code 0: none); any thread.
+    ZubDescriptiveError refused_error() const;
+    void set_refused_error(const ZubDescriptiveError& error);
+
+    // Both threads write these.
+    std::atomic<bool> keep_transcript{true};
+    std::atomic<int> credentials_prompt_count{0};
 
     // Transfer state, kept by the working thread.
-    bool keep_transcript = true;
     bool reconnect_pending = false;
-    int credentials_prompt_count = 0;
-    ZubDescriptiveError last_refused_error;
     ZubDate reconnect_at;
     int reconnection_count = 0;
     int connection_limit = -1;
     // Two bits per optional FTP feature from the low bits: SITE UTIME, MDTM set, REST
-    // download, resumed upload, MLST, MLSD; 2 is "to be tried".
+    // download, resumed upload, MLST, MLSD; 2 is "to be tried", 0 unsupported.
     std::uint32_t server_features = 0xaaa;
+    enum EServerFeature
+    {
+        feature_site_utime = 0,
+        feature_mdtm_set = 1,
+        feature_rest_download = 2,
+        feature_resume_upload = 3,
+        feature_mlst = 4,
+        feature_mlsd = 5
+    };
+    bool feature_usable(EServerFeature feature) const
+    {
+        return ((server_features >> (2 * feature)) & 3) != 0;
+    }
+    void feature_unsupported(EServerFeature feature)
+    {
+        server_features &= ~(std::uint32_t(3) << (2 * feature));
+    }
     CZUBList<ZubSmartPtr<ZPFSCUrlFileSystemPlugin::Job>> running_jobs;
+    // Which running handle was told which server data port (FTP).
+    struct SPortAssoc
+    {
+        curlpp::Easy* easy = nullptr;
+        std::uint32_t port = 0;
+    };
+    CZUBList<SPortAssoc> port_associations;
+    // Handles kept between transfers (FTP and SFTP), oldest first; owned.
+    CZUBList<curlpp::Easy*> idle_handles;
 
 private:
+    mutable ZubCriticalSection m_state_lock; // the definition and the refused error
     SRemoteSiteDefinition m_definition;
+    ZubDescriptiveError m_last_refused_error;
     ZPFSCache m_cache;
 
     wxDECLARE_ABSTRACT_CLASS(ZPFSCUrlFileSystem);

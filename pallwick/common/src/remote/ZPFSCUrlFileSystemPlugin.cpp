@@ -1,14 +1,14 @@
 // The remote-site plug-in: recognition of remote texts, the open-URL entry, the options
-// under "curl", the sites and the hand-over of jobs; libcurl's global set-up.
+// under "curl", the sites and the hand-over of jobs; the transfer library's global set-up.
 #include "pallwick/common/src/remote/ZPFSCUrlFileSystemPlugin.h"
 
+#include "Zub/zublib/core/ZubLocker.h"
 #include "Zub/zublib/core/ZubTranslate.h"
 #include "pallwick/common/src/config/ZPConfig.h"
 #include "pallwick/common/src/remote/ZPFSCUrlFileSystem.h"
+#include "pallwick/common/src/remote/ZPFSCUrlTransferLibrary.h"
+#include "pallwick/common/src/remote/ZPFSCUrlWorkingThread.h"
 #include "pallwick/common/src/services/NQUserInterface.h"
-
-#include <curlpp/Exception.hpp>
-#include <curlpp/cURLpp.hpp>
 
 #include <algorithm>
 #include <cctype>
@@ -45,40 +45,9 @@ struct Guard
 bool live_passive_mode()
 {
     ZPFSCUrlFileSystemPlugin* plugin = ZPFSCUrlFileSystemPlugin::existing_instance();
-    return plugin ? plugin->options().ftp_passive : true;
+    return plugin ? plugin->options_copy().ftp_passive : true;
 }
 } // namespace
-
-// ---- Jobs --------------------------------------------------------------------------------
-
-ZPFSCUrlFileSystemPlugin::Job::Job(EJobKind job_kind, NQUserInterface* ui)
-    : kind(job_kind), user_interface(ui)
-{
-}
-
-ZPFSCUrlFileSystemPlugin::Job::~Job()
-{
-    m_watched.kill_watchable();
-}
-
-void ZPFSCUrlFileSystemPlugin::Job::run(bool threaded, bool& again, ZubRunnableBreaker* breaker)
-{
-    (void)threaded;
-    (void)breaker;
-    again = false;
-}
-
-ZubSmartPtr<Zub::INoLockProgress> ZPFSCUrlFileSystemPlugin::Job::get_progress_object() const
-{
-    return ZubSmartPtr<Zub::INoLockProgress>(progress.pointer());
-}
-
-void ZPFSCUrlFileSystemPlugin::Job::finish(const ZubDescriptiveError& outcome)
-{
-    completion = outcome;
-    set_started();
-    set_task_finished();
-}
 
 // ---- The plug-in -------------------------------------------------------------------------
 
@@ -91,16 +60,6 @@ ZPFSCUrlFileSystemPlugin::SDialogHooks& ZPFSCUrlFileSystemPlugin::dialog_hooks()
 ZPFSCUrlFileSystemPlugin::ZPFSCUrlFileSystemPlugin() : m_options(new ZPFSCUrlRemoteSiteOptions())
 {
     add_ref();
-    // Not thread-safe: runs once, on the thread that makes the plug-ins. A failure shows
-    // later, in the transfers that need what could not be set up.
-    try
-    {
-        curlpp::initialize(CURL_GLOBAL_ALL);
-        m_curl_initialized = true;
-    }
-    catch (const curlpp::RuntimeError&)
-    {
-    }
 }
 
 ZPFSCUrlFileSystemPlugin::~ZPFSCUrlFileSystemPlugin()
@@ -109,8 +68,8 @@ ZPFSCUrlFileSystemPlugin::~ZPFSCUrlFileSystemPlugin()
     ZPFSCUrlFileSystemPlugin* self = this;
     instance.compare_exchange_strong(self, nullptr);
     SRemoteSiteDefinition::set_passive_mode_source(nullptr);
-    if (m_curl_initialized)
-        curlpp::terminate();
+    if (m_transfer_library)
+        m_transfer_library->terminate();
 }
 
 IZPDCFileSystemPlugin* ZPFSCUrlFileSystemPlugin::get_instance(ZPVindleApp* app)
@@ -200,9 +159,16 @@ ZPUrlPtr ZPFSCUrlFileSystemPlugin::open_url_selector(wxWindow* parent, const ZPU
     return hooks.select_url(parent, current ? current->clone() : ZPUrlPtr());
 }
 
+ZPFSCUrlRemoteSiteOptions ZPFSCUrlFileSystemPlugin::options_copy() const
+{
+    Guard guard(m_lock);
+    return *m_options;
+}
+
 void ZPFSCUrlFileSystemPlugin::save_configuration(ZPConfig& config) const
 {
     ZPFSCUrlRemoteSiteOptions::Ptr stored = ZPFSCUrlRemoteSiteOptions::get_or_create_in_config(config);
+    Guard guard(m_lock);
     if (stored && stored.pointer() != m_options.pointer())
         *stored = *m_options;
 }
@@ -211,7 +177,7 @@ void ZPFSCUrlFileSystemPlugin::load_configuration(const ZPConfig& config, NQUser
 {
     auto* loaded = dynamic_cast<ZPFSCUrlRemoteSiteOptions*>(
         config.get_member(get_plugin_config_key(), true).pointer());
-    if (!loaded || *loaded == *m_options)
+    if (!loaded || *loaded == options_copy())
         return;
     ZubSmartPtr<Job> job(new Job(job_apply_options, ui));
     job->new_options = new ZPFSCUrlRemoteSiteOptions(*loaded);
@@ -235,6 +201,9 @@ void ZPFSCUrlFileSystemPlugin::clean_plugin_up()
         m_pending.Empty();
         m_sites.Empty();
     }
+    // Nobody serves them any more: their waiters are answered.
+    for (auto it = pending.Begin(); it != pending.End(); ++it)
+        (*it)->finish(ZubDescriptiveError(1004, nullptr));
     for (auto it = sites.Begin(); it != sites.End(); ++it)
     {
         (*it)->cache().clear();
@@ -244,8 +213,18 @@ void ZPFSCUrlFileSystemPlugin::clean_plugin_up()
 
 void ZPFSCUrlFileSystemPlugin::disable_any_threading()
 {
-    Guard guard(m_lock);
-    m_threading_disabled = true;
+    WorkingThread* thread = nullptr;
+    {
+        Guard guard(m_lock);
+        m_threading_disabled = true;
+        std::swap(thread, m_thread);
+    }
+    // Without the lock: the thread takes it in its passes.
+    if (thread)
+    {
+        (void)thread->wait_thread_end(-1);
+        delete thread;
+    }
 }
 
 ZubSmartPtr<ZPFSCUrlFileSystem> ZPFSCUrlFileSystemPlugin::create_site()
@@ -268,28 +247,97 @@ ZubSmartPtr<ZPFSCUrlFileSystem> ZPFSCUrlFileSystemPlugin::create_site()
 
 int ZPFSCUrlFileSystemPlugin::start_working_thread()
 {
+    ZubLocker locker(&m_lock);
+    (void)locker.lock(-1, 5);
+    if (m_thread)
+        return 0;
+    if (m_threading_disabled)
+        return ZubError(1004);
+    if (keep_jobs_pending.load())
+        return 0;
+    std::string reason;
+    if (!set_transfer_library_up(reason))
+        return ZubError(1001, zub_translate("The transfer library could not be set up: $0"),
+                        ZubDescStr(reason.c_str(), ZUB_STR_END, ZubEnc::utf8));
+    auto* thread = new WorkingThread(*this);
+    wxThreadError error = thread->create_thread(0);
+    if (error == wxTHREAD_NO_ERROR)
+        error = thread->GetThread()->Run();
+    if (error != wxTHREAD_NO_ERROR)
+    {
+        delete thread;
+        return zub_error_from_thread_error(error);
+    }
+    m_thread = thread;
+    return 0;
+}
+
+bool ZPFSCUrlFileSystemPlugin::set_transfer_library_up(std::string& reason)
+{
+    // Once, before the first transfer rather than when the plug-in is made: most runs make
+    // it and never transfer, and loading the library costs more than the rest of their
+    // start. Without it no job can be served.
+    if (!m_transfer_library_tried)
+    {
+        m_transfer_library_tried = true;
+        const SZPTransferLibrary* library = fnTransferLibrary(m_transfer_library_error);
+        if (library != nullptr && library->initialize())
+        {
+            m_transfer_library = library;
+            fnSetActiveTransferLibrary(library);
+        }
+        else if (library != nullptr)
+            m_transfer_library_error = "its initialisation failed";
+    }
+    reason = m_transfer_library_error;
+    return m_transfer_library != nullptr;
+}
+
+std::int32_t ZPFSCUrlFileSystemPlugin::serve_jobs(WorkingThread& thread)
+{
+    // Set before the thread was started, never changed afterwards.
+    return m_transfer_library->serve_jobs(*this, thread);
+}
+
+bool ZPFSCUrlFileSystemPlugin::transfer_library_ready() const
+{
     Guard guard(m_lock);
-    return m_threading_disabled ? int(ZubError(1004)) : 0;
+    return m_transfer_library != nullptr;
 }
 
 int ZPFSCUrlFileSystemPlugin::submit_job(const ZubSmartPtr<Job>& job)
 {
     if (!job)
         return ZubError(1023);
-    if (job->user_interface)
+    // The log is taken here, on the caller's thread, once: later hand-overs come from the
+    // working thread, which never reads the caller's user interface.
+    if (!job->handed_over && job->user_interface)
         job->ui_log = job->user_interface->get_log();
+    job->handed_over = true;
     const int code = start_working_thread();
     if (code >= 1000)
         return code;
-    if (!keep_jobs_pending.load())
-    {
-        // No working thread serves the list yet: the job ends at once, so nobody waits.
-        job->finish(ZubDescriptiveError(ZubError(1091)));
-        return 0;
-    }
-    Guard guard(m_lock);
-    m_pending.AddTail(job);
+    hand_over_again(job, false);
     return 0;
+}
+
+void ZPFSCUrlFileSystemPlugin::hand_over_again(const ZubSmartPtr<Job>& job, bool at_head)
+{
+    {
+        ZubLocker locker(&m_lock);
+        (void)locker.lock(-1, 5);
+        if (at_head)
+            m_pending.AddHead(job);
+        else
+            m_pending.AddTail(job);
+    }
+    m_handed_over.fetch_add(1, std::memory_order_release);
+}
+
+bool ZPFSCUrlFileSystemPlugin::has_working_thread()
+{
+    Guard guard(m_lock);
+    return m_thread != nullptr;
 }
 
 int ZPFSCUrlFileSystemPlugin::submit_job_and_wait(const ZubSmartPtr<Job>& job, NQUserInterface* ui)

@@ -205,7 +205,7 @@ NQUri ZPFSCUrlUrl::make_uri() const
 {
     NQUri uri;
     if (m_site)
-        uri = m_site->site_definition();
+        uri = m_site->definition_copy();
     uri.set_path(m_path);
     uri.set_query(m_query);
     return uri;

@@ -1,5 +1,6 @@
 #include "pallwick/common/src/services/ZPLaunch.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -178,9 +179,9 @@ void log_failure(const char* what, int error)
 }
 } // namespace
 
-std::vector<std::string> split_command_line(std::string_view line)
+std::vector<SWord> split_words(std::string_view line, const AtomLength& atom_length)
 {
-    std::vector<std::string> args;
+    std::vector<SWord> words;
     std::size_t p = 0;
     const std::size_t end = line.size();
     for (;;)
@@ -190,7 +191,7 @@ std::vector<std::string> split_command_line(std::string_view line)
         if (p == end)
             break;
 
-        std::string arg;
+        SWord word;
         bool last_backslash = false;
         bool in_quotes = false;
         char delimiter = 0;
@@ -201,6 +202,14 @@ std::vector<std::string> split_command_line(std::string_view line)
                 last_backslash = false;
             else
             {
+                if (atom_length)
+                    if (const std::size_t length = std::min(atom_length(line, p), end - p))
+                    {
+                        word.atoms.emplace_back(word.text.size(), length);
+                        word.text.append(line.substr(p, length));
+                        p += length - 1;
+                        continue;
+                    }
                 if (in_quotes)
                 {
                     if (ch == delimiter)
@@ -214,6 +223,7 @@ std::vector<std::string> split_command_line(std::string_view line)
                     if (ch == '"' || ch == '\'')
                     {
                         in_quotes = true;
+                        word.quoted = true;
                         delimiter = ch;
                         continue;
                     }
@@ -222,17 +232,28 @@ std::vector<std::string> split_command_line(std::string_view line)
                 }
                 last_backslash = ch == '\\';
                 if (last_backslash)
+                {
+                    word.quoted = true;
                     continue;
+                }
             }
-            arg += ch;
+            word.text += ch;
         }
-        args.push_back(std::move(arg));
+        words.push_back(std::move(word));
     }
+    return words;
+}
+
+std::vector<std::string> split_command_line(std::string_view line)
+{
+    std::vector<std::string> args;
+    for (SWord& word : split_words(line))
+        args.push_back(std::move(word.text));
     return args;
 }
 
 bool start(const std::vector<std::string>& argv, const std::vector<std::string>* envp,
-           SChild& child)
+           SChild& child, const std::vector<std::string>* shown_argv)
 {
     child = SChild();
     if (argv.empty())
@@ -255,11 +276,12 @@ bool start(const std::vector<std::string>& argv, const std::vector<std::string>*
         env_pointers.push_back(nullptr);
     }
     std::string failure_prefix = "execvp(";
-    for (std::size_t i = 0; i < argv.size(); ++i)
+    const std::vector<std::string>& shown = shown_argv ? *shown_argv : argv;
+    for (std::size_t i = 0; i < shown.size(); ++i)
     {
         if (i != 0)
             failure_prefix += ", ";
-        failure_prefix += argv[i];
+        failure_prefix += shown[i];
     }
     failure_prefix += ") failed with error ";
 

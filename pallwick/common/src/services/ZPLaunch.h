@@ -11,8 +11,10 @@
 
 #include "Zub/zublib/core/ZubDescStr.h"
 
+#include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace ZPLaunch
@@ -26,6 +28,20 @@ inline constexpr int kill_grace_ms = 2000;
 // quotes too, and a trailing backslash is dropped. Quotes may join parts ("a"'b'c is one
 // argument). Works on bytes: the special characters are ASCII, so UTF-8 passes unchanged.
 std::vector<std::string> split_command_line(std::string_view line);
+
+// One word of a split line: its text, whether quotes or backslashes took part in it, and the
+// runs (offset in `text`, length) that an atom rule kept as they stand.
+struct SWord
+{
+    std::string text;
+    bool quoted = false;
+    std::vector<std::pair<std::size_t, std::size_t>> atoms;
+};
+// The length of the run of ordinary characters that starts at a position of the line outside
+// any escape (0: none there); such a run joins the word unchanged, blanks and quotes included.
+using AtomLength = std::function<std::size_t(std::string_view line, std::size_t position)>;
+// The splitting of split_command_line, word by word, with the atoms of `atom_length`.
+std::vector<SWord> split_words(std::string_view line, const AtomLength& atom_length = {});
 
 // A started child: its pid and the parent's ends of its standard streams (non-blocking,
 // close-on-exec; -1 once closed).
@@ -43,9 +59,10 @@ struct SChild
 // when the layer itself failed (pipe, fork), the reason logged with wxLogError and nothing
 // left open. A program that cannot be executed is a started child: it writes
 // "execvp(<args joined by ", ">) failed with error <errno>!\n" to its standard error and
-// exits with status 255. Any thread.
+// exits with status 255; that line shows `shown_argv` in place of `argv` when it is given (a
+// vector whose secrets are masked). Any thread.
 bool start(const std::vector<std::string>& argv, const std::vector<std::string>* envp,
-           SChild& child);
+           SChild& child, const std::vector<std::string>* shown_argv = nullptr);
 
 // The exit code in the toolkit's form of a waitpid status: the exit status as a signed 8-bit
 // value (255 reads -1), or minus the signal number.

@@ -121,13 +121,14 @@ ZPProcess::~ZPProcess()
         *m_owner_slot = nullptr;
 }
 
-int ZPProcess::launch(const std::vector<std::string>& argv, const std::vector<std::string>* envp)
+int ZPProcess::launch(const std::vector<std::string>& argv, const std::vector<std::string>* envp,
+                      const std::vector<std::string>* shown_argv)
 {
     SProcessState& s = state();
     // Held across the start, so that a dispatch that claims the child's end at once finds
     // this object.
     std::lock_guard<std::mutex> lock(s.mutex);
-    if (!ZPLaunch::start(argv, envp, m_child))
+    if (!ZPLaunch::start(argv, envp, m_child, shown_argv))
         return 0;
     s.by_pid[m_child.pid] = this;
     return m_child.pid;

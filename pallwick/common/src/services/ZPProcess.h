@@ -58,8 +58,10 @@ public:
 
     // Starts `argv` with the environment `envp` (null: the program's own) for this object,
     // which then receives the child's end. The child's pid, or 0 when the launch layer
-    // failed (logged; nothing started, the caller deletes the object). Any thread.
-    int launch(const std::vector<std::string>& argv, const std::vector<std::string>* envp);
+    // failed (logged; nothing started, the caller deletes the object). `shown_argv` (optional)
+    // is what the child's "execvp(...) failed" line shows. Any thread.
+    int launch(const std::vector<std::string>& argv, const std::vector<std::string>* envp,
+               const std::vector<std::string>* shown_argv = nullptr);
 
 protected:
     // Stores through the owner's exit-code address, when there is one.

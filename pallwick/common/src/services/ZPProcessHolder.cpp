@@ -75,11 +75,16 @@ ZubError ZPProcessHolder::start()
     if (!process)
         new ZPProcess(&terminated, &exit_code, &process);
     const std::vector<std::string> argv = argument_vector();
+    std::vector<std::string> shown;
+    if (!arguments.is_empty())
+        for (auto it = display_arguments.Begin(); it != display_arguments.End(); ++it)
+            shown.push_back(ZPLaunch::utf8_bytes(*it));
     int child = 0;
     if (argv.empty())
         wxLogError("The command to run is empty.");
     else
-        child = process->launch(argv, environment.changes_environment() ? &envp : nullptr);
+        child = process->launch(argv, environment.changes_environment() ? &envp : nullptr,
+                                shown.empty() ? nullptr : &shown);
     set_started();
     if (child != 0)
     {

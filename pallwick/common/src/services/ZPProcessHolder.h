@@ -75,6 +75,9 @@ public:
     ZubDescStr command;
     ZubDescStr display_command;
     CZUBList<ZubDescStr> arguments;
+    // With `arguments`: the same vector as shown to users (secrets masked), which the
+    // launcher's failure line then shows; empty: `arguments` are shown.
+    CZUBList<ZubDescStr> display_arguments;
     ZPProcesses::SZPEnvironmentOptions environment;
     bool check_exit_code = false;
     std::int32_t expected_exit_code = 0;

@@ -1,4 +1,5 @@
-// IZPFSCliScc: a family of command-line source-control tools, and the records of its tool
+// IZPFSCliScc: a family of command-line source-control tools (its command lines, the reading
+// of their outputs, and what it offers for a URL scheme), and the records of its tool
 // descriptions (schemes, tools, per-tool behaviours: command-line templates, stream
 // encodings, output settings, flags, path constructions and scheme defaults) with their
 // defaults, their XML readers and the operations on a description.
@@ -19,12 +20,17 @@
 #include "Zub/zublib/text/EEncoding.h"
 #include "Zub/zublib/xml/XmlSerializer.h"
 #include "pallwick/common/src/services/SZPEnvironmentOptions.h"
+#include "pallwick/common/src/services/ZPProcessHolder.h"
+#include "pallwick/common/src/vfs/IZPDCVFSUrl.h"
 #include "pallwick/common/src/zpfsclisccplugin/ZPFSCliSccMacros.h"
 #include "pallwick/common/src/zpfsclisccplugin/ZPFSCliSccRemoteSiteOptions.h"
 
 #include <wx/object.h>
 
 #include <cstdint>
+#include <functional>
+
+class ZPFSCache;
 
 class IZPFSCliScc : public wxObject
 {
@@ -245,10 +251,77 @@ public:
         int load_from_xml(XmlSerializer& s, const ZubDescStr& name, Element parent);
     };
 
+    // The process of one command line.
+    class ProcessHolder : public ZPRedirectedProcessHolder
+    {
+    };
+    using ProcessHolders = CZUBList<ZubSmartPtr<ProcessHolder>>;
+
+    // One operation of a source-control job, as the family reads it.
+    struct SActionInfo
+    {
+        // File-system operation (1 "list-dir" … 11 "is-dir"); 0 for a source-control action.
+        std::int32_t command_kind = 0;
+        // Source-control action (0 "checkout" … 11 "run"); 13 for none.
+        std::int32_t scc_action = 13;
+        // The site, not owned.
+        ZPFSCliSccRemoteSiteOptions* site_options = nullptr;
+        ZPUrlPtr url;
+        ZubDescStr comment;
+        // The local file of a "get" or "put", the free argument of an action.
+        ZubDescStr argument;
+        // The job's private listing, not owned; while a listing runs.
+        ZPFSCache* listing_cache = nullptr;
+        // The folder a tool exports into, set by get_command_lines.
+        ZPUrlPtr temp_folder_url;
+    };
+
+    // The configured program of a tool: true with `app_path` set when the tool has an entry.
+    using ToolPathLookup = std::function<bool(const ZubDescStr& tool_id, ZubDescStr& app_path)>;
+
     ~IZPFSCliScc() override = default;
 
+    // The command lines of the operation, appended to `holders` (not started), one per
+    // command of its tool's operation; `sequence` receives whether they run one after
+    // another. With `active_tools` the site's tool must be listed. `tool_paths` gives the
+    // tools' programs (none: the tool id names the program). 0 or the first failure.
+    virtual ZubError get_command_lines(SActionInfo& action, ProcessHolders& holders,
+                                       bool& sequence, const ToolIds* active_tools,
+                                       const ToolPathLookup& tool_paths) = 0;
+    // Reads the outputs of the ended processes of the operation (in `get_command_lines`'
+    // order) into the operation's listing, item events and fetched file.
+    virtual ZubError parse_output(SActionInfo& action, ProcessHolders& holders) = 0;
+    // What the best tool for the scheme offers: the site fields (bit i: field i), the
+    // options of an action, the source-control actions, the file-system capabilities.
+    // Without `active_tools` all tools are considered. 0 without a tool or path construction.
+    virtual std::uint32_t get_available_fields(const ZubDescStr& scheme) const = 0;
+    virtual std::uint32_t get_scc_action_flags(const ZubDescStr& scheme, std::int32_t action,
+                                               const ToolIds* active_tools) const = 0;
+    virtual std::uint32_t get_scc_capabilities(const ZubDescStr& scheme,
+                                               const ToolIds* active_tools) const = 0;
+    virtual std::uint32_t get_fs_capabilities(const ZubDescStr& scheme,
+                                              const ToolIds* active_tools) const = 0;
+    // Whether the site's tool has the operation's file-system command; false without a site.
+    virtual bool has_fs_command(const SActionInfo& action) const = 0;
+    // The leading path steps of the scheme's URLs that users cannot leave.
+    virtual std::int32_t get_protected_path_steps(const ZubDescStr& scheme,
+                                                  const ToolIds* active_tools) const = 0;
     // The family's schemes and tools.
     virtual const SDescription& get_description() const = 0;
+    // The site takes the URI (keeping its own credentials when the URI has none), a tool
+    // that serves the URI's scheme (the best active one when its own does not), and the
+    // database and version selectors of the URI's path; the site's path is emptied.
+    virtual void fill_site_options(const NQUri& source, ZPFSCliSccRemoteSiteOptions& site,
+                                   const ToolIds* active_tools) const = 0;
+    // The text a user edits for the path on the site: no user information, the database
+    // marked ";type=db" before the path, the version selectors after it.
+    virtual ZubDescStr make_editable_path(const ZubDescStr& path,
+                                          const ZPFSCliSccRemoteSiteOptions& site) const = 0;
+    // The scheme's defaults of its best tool; fresh options without a tool or path
+    // construction.
+    virtual ZPFSCliSccRemoteSiteOptions get_default_site_options(
+        const ZubDescStr& scheme, const ToolIds* active_tools) const = 0;
+
     // The behaviour of a tool; `absent` when the tool has none.
     virtual const SToolBehaviour& find_behaviour(const ZubDescStr& tool_id,
                                                  const SToolBehaviour& absent) const = 0;

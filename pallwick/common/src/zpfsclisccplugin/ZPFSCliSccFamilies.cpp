@@ -14,6 +14,8 @@ using Factory = IZPFSCliScc* (*)();
 const Factory factories[] = {[]() -> IZPFSCliScc* { return new ZPFSCliSccRegExParser(); }};
 
 std::mutex registry_lock;
+std::mutex active_tools_lock;
+ZPCliSccActiveToolsSource active_tools_source;
 std::atomic<ZPCliSccFamilies*> registry{nullptr};
 
 template <class Visit>
@@ -93,6 +95,22 @@ bool fnFindCliSccToolDescription(const ZubDescStr& tool_id, IZPFSCliScc::SToolDe
     if (!family)
         return false;
     out = *family->get_description().find_tool(tool_id);
+    return true;
+}
+
+void fnSetCliSccActiveToolsSource(ZPCliSccActiveToolsSource source)
+{
+    const std::lock_guard<std::mutex> guard(active_tools_lock);
+    active_tools_source = std::move(source);
+}
+
+bool fnGetCliSccActiveTools(IZPFSCliScc::ToolIds& tools)
+{
+    const std::lock_guard<std::mutex> guard(active_tools_lock);
+    if (!active_tools_source)
+        return false;
+    tools.Empty();
+    active_tools_source(tools);
     return true;
 }
 

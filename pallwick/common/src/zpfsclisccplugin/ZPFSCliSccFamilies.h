@@ -9,6 +9,8 @@
 #include "pallwick/common/src/services/SNQChoiceEntry.h"
 #include "pallwick/common/src/zpfsclisccplugin/IZPFSCliScc.h"
 
+#include <functional>
+
 // Owned by the registry.
 using ZPCliSccFamilies = CZUBList<IZPFSCliScc*>;
 
@@ -25,6 +27,14 @@ IZPFSCliScc* fnFindCliSccFamilyForScheme(const ZubDescStr& scheme,
 IZPFSCliScc* fnFindCliSccFamilyForTool(const ZubDescStr& tool_id);
 // The tool's description from the first family describing it; false when none.
 bool fnFindCliSccToolDescription(const ZubDescStr& tool_id, IZPFSCliScc::SToolDescription& out);
+
+// The tools the user has activated, as the source-control plug-in lists them: the plug-in
+// installs its source (and removes it with an empty function); without one there is no
+// list. Any thread; the source is called under the hook's lock.
+using ZPCliSccActiveToolsSource = std::function<void(IZPFSCliScc::ToolIds&)>;
+void fnSetCliSccActiveToolsSource(ZPCliSccActiveToolsSource source);
+// True with `tools` filled when a source is installed.
+bool fnGetCliSccActiveTools(IZPFSCliScc::ToolIds& tools);
 
 // Append one entry per tool, per scheme, or per scheme of one tool (exact id), in registry
 // then description order: the label, and as the code a pointer to the description record

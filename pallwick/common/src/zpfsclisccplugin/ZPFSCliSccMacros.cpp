@@ -168,6 +168,11 @@ ZubError f_leadsepasos(std::string& value, const std::string&)
     return ZubError(0);
 }
 
+ZubError f_unchanged(std::string&, const std::string&)
+{
+    return ZubError(0);
+}
+
 const struct
 {
     const char* name;
@@ -192,11 +197,15 @@ const struct
     {"unixshescape", f_unixshescape},
 };
 
-Function find_function(const std::string& name)
+Function find_function(const std::string& name, bool in_argument)
 {
     for (const auto& entry : functions)
         if (name == entry.name)
-            return entry.function;
+        {
+            const bool escaping = entry.function == f_unixcmdescape ||
+                                  entry.function == f_unixshescape;
+            return in_argument && escaping ? f_unchanged : entry.function;
+        }
     return nullptr;
 }
 
@@ -218,7 +227,8 @@ ZubError macro_error(const char* message, const std::string& piece,
 
 // One macro body: the variable's value through its functions.
 ZubError expand_body(const ZPCliSccMacroVariables& variables, const std::string& body,
-                     const std::string& piece, const std::string& template_bytes, std::string& out)
+                     const std::string& piece, const std::string& template_bytes,
+                     bool in_argument, std::string& out)
 {
     if (body == "$")
     {
@@ -252,7 +262,7 @@ ZubError expand_body(const ZPCliSccMacroVariables& variables, const std::string&
             const std::size_t comma = function_list.find(',', start);
             const std::string function_name = trimmed(function_list.substr(
                 start, comma == std::string::npos ? std::string::npos : comma - start));
-            const Function function = find_function(function_name);
+            const Function function = find_function(function_name, in_argument);
             if (!function)
                 return macro_error("Unknown command $2 near $0 out of $1", piece, template_bytes,
                                    function_name);
@@ -272,7 +282,8 @@ ZubError expand_body(const ZPCliSccMacroVariables& variables, const std::string&
 } // namespace
 
 ZubError fnExpandCliSccMacros(const ZPCliSccMacroVariables& variables,
-                              const ZubDescStr& template_text, ZubDescStr& result)
+                              const ZubDescStr& template_text, ZubDescStr& result,
+                              bool in_argument)
 {
     std::string source;
     try
@@ -301,7 +312,7 @@ ZubError fnExpandCliSccMacros(const ZPCliSccMacroVariables& variables,
             return macro_error("Syntax error near $0 out of $1", piece, source);
         std::string value;
         if (const ZubError code =
-                expand_body(variables, piece.substr(0, close), piece, source, value);
+                expand_body(variables, piece.substr(0, close), piece, source, in_argument, value);
             code.code() >= 1000)
             return code;
         out += value;

@@ -17,8 +17,12 @@ using ZPCliSccMacroVariables = CZUBDictionary<ZubDescStrE<65001>, ZubDescStrE<65
 // the piece after its "$(", $1 the template, $2 the trimmed function name); "strftime"
 // fails with its conversion's or the date reader's code (1023). A variable that is not set
 // expands to the empty text. Linear in the template and the values.
+// `in_argument`: the template is one word of a command line, which becomes one argument
+// whatever its values hold, so the escaping functions "cmdescape", "unixcmdescape" and
+// "unixshescape" leave the value as it is.
 ZubError fnExpandCliSccMacros(const ZPCliSccMacroVariables& variables,
-                              const ZubDescStr& template_text, ZubDescStr& result);
+                              const ZubDescStr& template_text, ZubDescStr& result,
+                              bool in_argument = false);
 // Stores the value under the name, both converted to UTF-8, replacing an earlier value.
 void fnSetCliSccMacroVariable(ZPCliSccMacroVariables& variables, const ZubDescStr& name,
                               const ZubDescStr& value);

@@ -4,6 +4,7 @@
 
 #include "Zub/zublib/core/CZUBFileName.h"
 #include "pallwick/common/src/zpfsclisccplugin/IZPFSCliScc.h"
+#include "pallwick/common/src/zpfsclisccplugin/ZPFSCliSccCommandWords.h"
 
 class ZPFSCliSccRegExParser : public IZPFSCliScc
 {
@@ -13,7 +14,53 @@ public:
     // Loads every description file (load_all_parameters); its outcome is not reported.
     ZPFSCliSccRegExParser();
 
+    // Each command line is an argument vector (ZPFSCliSccCommandWords): `arguments` holds
+    // the words as run, `command` and `display_command` the one-line form of the same words
+    // with the password shown as "******". Failures: 1001 "tool inactive or no path
+    // defined" (the tool not active), 1001 "unknown command" (no such operation), the
+    // expander's 1001, the destination file's open failure, 1036 "need_temp_dir evaluates
+    // to empty name", 1042 for a temporary folder outside the private temporary folder, the
+    // folder's creation failure. Holders appended before a failure stay.
+    ZubError get_command_lines(SActionInfo& action, ProcessHolders& holders, bool& sequence,
+                               const ToolIds* active_tools,
+                               const ToolPathLookup& tool_paths) override;
+    ZubError parse_output(SActionInfo& action, ProcessHolders& holders) override;
+    std::uint32_t get_available_fields(const ZubDescStr& scheme) const override;
+    std::uint32_t get_scc_action_flags(const ZubDescStr& scheme, std::int32_t action,
+                                       const ToolIds* active_tools) const override;
+    std::uint32_t get_scc_capabilities(const ZubDescStr& scheme,
+                                       const ToolIds* active_tools) const override;
+    std::uint32_t get_fs_capabilities(const ZubDescStr& scheme,
+                                      const ToolIds* active_tools) const override;
+    bool has_fs_command(const SActionInfo& action) const override;
+    std::int32_t get_protected_path_steps(const ZubDescStr& scheme,
+                                          const ToolIds* active_tools) const override;
     const SDescription& get_description() const override { return m_description; }
+    void fill_site_options(const NQUri& source, ZPFSCliSccRemoteSiteOptions& site,
+                           const ToolIds* active_tools) const override;
+    ZubDescStr make_editable_path(const ZubDescStr& path,
+                                  const ZPFSCliSccRemoteSiteOptions& site) const override;
+    ZPFSCliSccRemoteSiteOptions get_default_site_options(
+        const ZubDescStr& scheme, const ToolIds* active_tools) const override;
+
+    // The variables of the operation: "scheme", "nqurl", "path", "name", "temppath",
+    // "targetpath", "comment", "localpathsep", "os", "apppath", the site fields, the keyed
+    // flags (word lists), "commandscheme" and "commandurl". `hide_secrets` shows the
+    // password as "******". `temp_path` (empty: a new temporary name) is "temppath".
+    ZubError set_command_variables(ZPCliSccCommandVariables& variables, const SActionInfo& action,
+                                   bool hide_secrets, const ToolPathLookup& tool_paths = {},
+                                   const ZubDescStr& temp_path = ZubDescStr()) const;
+    // Sets the variable `key` to the words of the first applicable construction of the
+    // flag's tree (depth first; `done` tells whether one applied); none leaves it unset.
+    static ZubError apply_flag_construction(ZPCliSccCommandVariables& variables,
+                                            const ZubDescStr& key, const SFlagConstruction& flag,
+                                            bool& done);
+    // The behaviour of the tool; an empty behaviour when none.
+    const SToolBehaviour& get_tool_behaviour(const ZubDescStr& tool_id) const;
+    // Tells the URL's file system (for its parent folder) that the item exists or not, is a
+    // folder or a file, and its size (all bits set: none).
+    static void signal_item_state(const ZPUrlPtr& url, bool deleted, bool folder,
+                                  std::uint64_t size);
     const SToolBehaviour& find_behaviour(const ZubDescStr& tool_id,
                                          const SToolBehaviour& absent) const override;
     const SBehaviours& get_behaviours() const { return m_behaviours; }
@@ -50,6 +97,8 @@ public:
                                   const SBehaviours& file_behaviours);
 
 private:
+    ZubError read_outputs(SActionInfo& action, ProcessHolders& holders);
+
     SDescription m_description;
     SBehaviours m_behaviours;
 };

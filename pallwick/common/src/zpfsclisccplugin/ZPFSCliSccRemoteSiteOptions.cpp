@@ -3,6 +3,7 @@
 #include "pallwick/common/src/zpfsclisccplugin/ZPFSCliSccRemoteSiteOptions.h"
 
 #include "pallwick/common/src/config/ZPXmlValues.h"
+#include "pallwick/common/src/zpfsclisccplugin/ZPFSCliSccFamilies.h"
 
 #include <string>
 
@@ -37,6 +38,39 @@ const char* const version_date_format = "%Y-%m-%d,%H:%M:%S";
 ZPFSCliSccRemoteSiteOptions::ZPFSCliSccRemoteSiteOptions()
 {
     reset();
+}
+
+ZPFSCliSccRemoteSiteOptions::ZPFSCliSccRemoteSiteOptions(const ZubDescStr& url_text)
+{
+    reset();
+    set_defaults_from_url(NQUri(url_text));
+}
+
+ZPFSCliSccRemoteSiteOptions ZPFSCliSccRemoteSiteOptions::defaults_for_scheme(
+    const ZubDescStr& scheme, const CZUBList<ZubDescStr>* allowed_tools)
+{
+    if (const IZPFSCliScc* family = fnFindCliSccFamilyForScheme(scheme, allowed_tools))
+        return family->get_default_site_options(scheme, allowed_tools);
+    return ZPFSCliSccRemoteSiteOptions();
+}
+
+void ZPFSCliSccRemoteSiteOptions::set_defaults_from_url(const NQUri& uri)
+{
+    IZPFSCliScc::ToolIds active;
+    const bool has_active = fnGetCliSccActiveTools(active);
+    const ZubDescStr scheme = uri.scheme();
+    const IZPFSCliScc* family =
+        has_active ? fnFindCliSccFamilyForScheme(scheme, &active) : nullptr;
+    if (!family)
+        family = fnFindCliSccFamilyForScheme(scheme);
+    if (!family)
+    {
+        reset();
+        return;
+    }
+    // A copy: the options may be handed their own URI.
+    const NQUri source = uri;
+    family->fill_site_options(source, *this, has_active ? &active : nullptr);
 }
 
 void ZPFSCliSccRemoteSiteOptions::reset()

@@ -4,6 +4,7 @@
 // in URL paths (";label=V1;revision=42", the database marker ";type=db").
 #pragma once
 
+#include "Zub/zublib/core/CZUBList.h"
 #include "Zub/zublib/core/ZubDate.h"
 #include "pallwick/common/src/remote/NQUri.h"
 
@@ -57,10 +58,20 @@ public:
 
     // Empty texts, no date, then the reset values.
     ZPFSCliSccRemoteSiteOptions();
+    // The reset values, then set_defaults_from_url with the parsed text.
+    explicit ZPFSCliSccRemoteSiteOptions(const ZubDescStr& url_text);
     // An empty URI (`save_password` on), encrypt and compress off, try_recursive on, two
     // connections, no database, label, branch or date, `cached_indicator` 200; tool_id,
     // restrict_recursive, recursive_only_for and revision are kept.
     void reset();
+
+    // The defaults that the first tool family handling the scheme (ignoring case; among the
+    // allowed tools when a list is given) gives for it; the reset options when none does.
+    static ZPFSCliSccRemoteSiteOptions defaults_for_scheme(
+        const ZubDescStr& scheme, const CZUBList<ZubDescStr>* allowed_tools = nullptr);
+    // The family handling the URI's scheme, first among the tools the user has activated,
+    // then among all, fills these options from the URI; with none they are reset.
+    void set_defaults_from_url(const NQUri& uri);
 
     // The element `name` holding the child "uri" and the attributes "tool_id",
     // "max_connections", "try_recursive", "restrict_recursive", "recursive_only_for",

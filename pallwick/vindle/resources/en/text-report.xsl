@@ -2,8 +2,8 @@
 <!-- Plain-text report of a comparison report XML ("comparison-export"): the title, the
      sources, the statistics per pair and, for text files, the shown lines with their role
      letter, 1-based number and a change mark; for pictures, their sizes and side files, the
-     pixel counts per pair and the difference pictures with PSNR and MSE. UTF-8, LF line
-     ends. -->
+     pixel counts per pair and the difference pictures with PSNR and MSE; for folders, the
+     differing files and the items of one side only. UTF-8, LF line ends. -->
 <xsl:stylesheet version="1.0" xmlns:xsl="http://www.w3.org/1999/XSL/Transform">
   <xsl:output method="text" encoding="UTF-8"/>
   <xsl:strip-space elements="*"/>
@@ -13,6 +13,79 @@
 
   <xsl:template match="/">
     <xsl:apply-templates select="comparison-export"/>
+  </xsl:template>
+
+  <xsl:template match="comparison-export[@object-type = 'folder']">
+    <xsl:choose>
+      <xsl:when test="@title != ''"><xsl:value-of select="@title"/></xsl:when>
+      <xsl:otherwise>Folder comparison</xsl:otherwise>
+    </xsl:choose>
+    <xsl:value-of select="$nl"/>
+    <xsl:for-each select="metadata/left | metadata/ancestor | metadata/right">
+      <xsl:if test="url/@url">
+        <xsl:value-of select="name()"/>
+        <xsl:text>: </xsl:text>
+        <xsl:value-of select="url/@url"/>
+        <xsl:value-of select="$nl"/>
+      </xsl:if>
+    </xsl:for-each>
+    <xsl:apply-templates select="details//item[@visible = 'yes']" mode="folder"/>
+  </xsl:template>
+
+  <!-- One line per differing file pair and per top-most item of one side only, in the forms
+       "Files <left>/<path> and <right>/<path> differ" and "Only in <base>[/<folder>]: <name>";
+       three-way comparisons add the ancestor to the pair ("Files <ancestor>/<path>, ..."). -->
+  <xsl:template match="item" mode="folder">
+    <xsl:variable name="path">
+      <xsl:for-each select="ancestor-or-self::item">
+        <xsl:if test="position() &gt; 1">/</xsl:if>
+        <xsl:value-of select="(left | right | ancestor)[@filename][1]/@filename"/>
+      </xsl:for-each>
+    </xsl:variable>
+    <xsl:variable name="parent" select="parent::item"/>
+    <xsl:variable name="folder">
+      <xsl:for-each select="ancestor::item">
+        <xsl:text>/</xsl:text>
+        <xsl:value-of select="(left | right | ancestor)[@filename][1]/@filename"/>
+      </xsl:for-each>
+    </xsl:variable>
+    <xsl:variable name="name" select="(left | right | ancestor)[@filename][1]/@filename"/>
+    <xsl:variable name="sides" select="left[@filename] | right[@filename] | ancestor[@filename]"/>
+    <xsl:variable name="all-sides" select="left | right | ancestor"/>
+    <xsl:choose>
+      <!-- Present everywhere: a file pair that differs. -->
+      <xsl:when test="count($sides) = count($all-sides)">
+        <xsl:if test="not($sides[@is-folder = 'yes']) and $sides[@status and @status != 'ignored']">
+          <xsl:text>Files </xsl:text>
+          <xsl:for-each select="ancestor | left | right">
+            <xsl:if test="position() &gt; 1">
+              <xsl:choose>
+                <xsl:when test="position() = last()"> and </xsl:when>
+                <xsl:otherwise>, </xsl:otherwise>
+              </xsl:choose>
+            </xsl:if>
+            <xsl:variable name="role" select="name()"/>
+            <xsl:value-of select="/comparison-export/metadata/*[name() = $role]/url/@url"/>
+            <xsl:text>/</xsl:text>
+            <xsl:value-of select="$path"/>
+          </xsl:for-each>
+          <xsl:text> differ</xsl:text>
+          <xsl:value-of select="$nl"/>
+        </xsl:if>
+      </xsl:when>
+      <!-- Missing somewhere: named once, at the top-most level its sides stop agreeing. -->
+      <xsl:when test="not($parent) or count($parent/left[@filename] | $parent/right[@filename] | $parent/ancestor[@filename]) = count($parent/left | $parent/right | $parent/ancestor)">
+        <xsl:for-each select="$sides">
+          <xsl:variable name="role" select="name()"/>
+          <xsl:text>Only in </xsl:text>
+          <xsl:value-of select="/comparison-export/metadata/*[name() = $role]/url/@url"/>
+          <xsl:value-of select="$folder"/>
+          <xsl:text>: </xsl:text>
+          <xsl:value-of select="$name"/>
+          <xsl:value-of select="$nl"/>
+        </xsl:for-each>
+      </xsl:when>
+    </xsl:choose>
   </xsl:template>
 
   <xsl:template match="comparison-export">

@@ -4,6 +4,7 @@
 #include <dlfcn.h>
 #include <limits.h>
 #include <map>
+#include <mutex>
 #include <unistd.h>
 
 namespace
@@ -25,10 +26,13 @@ std::map<std::string, void*>& loaded_modules()
     static std::map<std::string, void*> modules;
     return modules;
 }
+
+std::mutex modules_lock;
 } // namespace
 
 void* fnLoadProgramModule(const char* name, std::string& error)
 {
+    const std::lock_guard<std::mutex> guard(modules_lock);
     void*& handle = loaded_modules()[name];
     if (handle != nullptr)
         return handle;
@@ -54,4 +58,11 @@ void* fnProgramModuleSymbol(const char* name, const char* symbol, std::string& e
         error = reason != nullptr ? reason : symbol;
     }
     return entry;
+}
+
+const SZPTransferLibrary* fnRemoteModuleTransferLibrary(std::string& error)
+{
+    auto* entry = fnProgramModuleEntry<ZPVindleRemoteModule::Services>(
+        ZPVindleRemoteModule::name, ZPVindleRemoteModule::services, error);
+    return entry != nullptr ? entry() : nullptr;
 }

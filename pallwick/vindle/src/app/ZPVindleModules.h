@@ -7,7 +7,7 @@
 // Loads "<program folder>/../lib/vindle/<name>.so" once per process; the module stays loaded
 // until the process ends. Its undefined symbols resolve against the executable, which exports
 // the headless core. Null, with the loader's reason in `error`, when it cannot be loaded.
-// Main thread.
+// Any thread.
 void* fnLoadProgramModule(const char* name, std::string& error);
 
 // The address of `symbol` in the module `name`, loading the module first; null, with the
@@ -35,3 +35,17 @@ constexpr const char* create_shell = "vindle_gui_create_shell";
 using FatalExceptionReport = void(bool preview);
 constexpr const char* fatal_exception_report = "vindle_gui_fatal_exception_report";
 } // namespace ZPVindleGuiModule
+
+// The remote module: the transfer library (libcurl), loaded by the first remote job.
+struct SZPTransferLibrary;
+namespace ZPVindleRemoteModule
+{
+constexpr const char* name = "vindle-remote";
+// "vindle_remote_transfer_library": the module's transfer library services.
+using Services = const SZPTransferLibrary*();
+constexpr const char* services = "vindle_remote_transfer_library";
+} // namespace ZPVindleRemoteModule
+
+// The remote module's services, loading the module: the program's transfer library provider
+// (`fnSetTransferLibraryProvider`). Null, with the reason in `error`, when the module is missing.
+const SZPTransferLibrary* fnRemoteModuleTransferLibrary(std::string& error);

@@ -1,5 +1,6 @@
 // Output and report modes of the command line, the command-line document, and the wiring
 // of the program's command-line processing.
+#include "pallwick/vindle/src/app/ZPVindleModules.h"
 #include "pallwick/vindle/src/app/ZPVindleOptionProcessing.h"
 #include "pallwick/vindle/src/app/ZPVindleOptionSupport.h"
 #include "pallwick/vindle/src/desktop/ZPVindleShellExtensions.h"
@@ -7,6 +8,7 @@
 #include "Zub/zublib/core/ZubTranslate.h"
 #include "Zub/zublib/script/SZubJavaScriptEnvironment.h"
 #include "pallwick/common/src/remote/ZPFSCUrlFileSystemPlugin.h"
+#include "pallwick/common/src/remote/ZPFSCUrlTransferLibrary.h"
 #include "pallwick/common/src/vfs/IZPDCFileSystem.h"
 #include "pallwick/common/src/vfs/ZPSpecialFsPlugin.h"
 #include "pallwick/common/src/vfs/local/FileSystemDataCollector.h"
@@ -17,6 +19,7 @@
 #include "pallwick/vindle/src/document/ZPVindleDocumentUnixPatchExportOptions.h"
 #include "pallwick/vindle/src/document/ZPVindleGuiType.h"
 #include "pallwick/vindle/src/textdocument/ZPVDTextDiffOptions.h"
+#include "pallwick/vindle/src/folderdocument/ZPVDFoldersDiffOptions.h"
 #include "pallwick/vindle/src/folderdocument/ZPVindleFoldersDocumentType.h"
 #include "pallwick/vindle/src/imagedocument/ZPVindleImageDocumentType.h"
 #include "pallwick/vindle/src/textdocument/ZPVindleTextDocumentType.h"
@@ -71,13 +74,14 @@ ZubError context_lines(wxCmdLineParser& parser, const char* name, int& lines)
     return 0;
 }
 
-// The main format's export options, those already fetched when there are.
+// The main format's export options, those already fetched when there are; made when the
+// working set holds none yet (a title or scope may come before anything else asked for them).
 ZubError main_options(SZPVindleAllDocumentsOptions& set, int main_format,
                       ZubSmartPtr<ZPVindleDocumentExportOptions>& fetched)
 {
     if (fetched)
         return 0;
-    return export_options(set, main_format, false, fetched);
+    return export_options(set, main_format, true, fetched);
 }
 } // namespace
 
@@ -400,6 +404,10 @@ void fnInstallCommandLineProcessing()
                                        ZPVindleDocument::SOptions& options) {
         return app.detect_conflict_sources(url, ui, options);
     };
+    hooks.exclude_sub_folders = [](SZPVindleAllDocumentsOptions& set) {
+        if (ZPVDFoldersDiffOptions* folders = fnGetFoldersDiffOptions(set))
+            folders->comparison.filters_options.names_exclude += text_of(";*/");
+    };
     hooks.set_patch_options = &set_patch_options;
     hooks.set_stylesheet = &set_stylesheet;
     hooks.set_report_title = &set_report_title;
@@ -423,6 +431,8 @@ void fnInstallCommandLineProcessing()
     factories.destroy[0] = &fnDestroyLocalFileSystemPlugin;
     factories.factory[1] = &ZPFSCUrlFileSystemPlugin::get_instance;
     factories.destroy[1] = &ZPFSCUrlFileSystemPlugin::destroy_instance;
+    // The transfer library comes with the remote module, which only runs that transfer load.
+    fnSetTransferLibraryProvider(&fnRemoteModuleTransferLibrary);
     factories.factory[3] = &fnSpecialFsPluginFactory;
     factories.destroy[3] = &fnDestroySpecialFsPlugin;
     fnSetStandardStreamUrlHook([](bool is_input) {

@@ -47,4 +47,6 @@ public:
     // Appends the rows selected in the current view, in display order, each a presented node
     // with whether it stands for its subtree. Base: nothing is selected.
     virtual void get_current_selection(CZUBList<SObjectListSelectionItem>& out) { (void)out; }
+    // The result role's place changed: the views of the result list it again. Base: nothing.
+    virtual void refresh_result_views() {}
 };

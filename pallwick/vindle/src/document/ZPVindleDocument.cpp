@@ -807,6 +807,23 @@ bool ZPVindleDocument::get_completeness_error(ZubDescriptiveError& error,
     return loaded;
 }
 
+bool ZPVindleDocument::check_sources(ZubDescriptiveError& first, CompletenessFilter filter,
+                                     NQUserInterface* ui)
+{
+    first = ZubDescriptiveError();
+    bool accepted = true;
+    for (std::int32_t role = 0; role < kRoleCount; ++role)
+    {
+        const ZubError code = check_role_source(role, ui);
+        if (code.code() < 1000)
+            continue;
+        accepted = false;
+        if (first.code() == 0 && filter(code.code()))
+            first = ZubDescriptiveError(code);
+    }
+    return accepted;
+}
+
 bool ZPVindleDocument::is_complete_enough(SNQUserSettings* settings, NQUserInterface* ui,
                                           ZubDescriptiveError& error)
 {

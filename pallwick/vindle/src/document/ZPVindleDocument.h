@@ -285,6 +285,15 @@ public:
     virtual bool get_side_load_error(std::int32_t role, ZubDescriptiveError& error) const;
     // Every role loaded; `error` the first role error (non-zero, accepted by `filter`).
     bool get_completeness_error(ZubDescriptiveError& error, CompletenessFilter filter) override;
+    // Whether a role's source can be compared as it stands; base: always (0).
+    virtual ZubError check_role_source(std::int32_t role, NQUserInterface* ui)
+    {
+        (void)role, (void)ui;
+        return ZubError();
+    }
+    // `check_role_source` of roles 0 to 3; false when one refuses (1000 or more). `first`
+    // keeps the first refusal that `filter` accepts.
+    bool check_sources(ZubDescriptiveError& first, CompletenessFilter filter, NQUserInterface* ui);
     // Complete for the document base, or every role loaded without a blocking error
     // (fnIsBlockingLoadError) while a window shows the document or setting 8
     // ("save-even-if-missing") answers yes; `error` the first blocking error.

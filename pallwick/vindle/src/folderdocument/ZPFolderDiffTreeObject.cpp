@@ -98,6 +98,29 @@ void ZPFolderDiffTreeObject::notify_async()
         notify_watchers_async(handler, ZPObjectPropertyChangedEvent(fopc_object_changed));
 }
 
+ZPFolderDiffTreeObject::Writing::Writing(ZPFolderDiffTreeObject* object)
+{
+    m_object.set_watched_object(object);
+    if (object)
+        ++object->writings_in_progress;
+}
+
+ZPFolderDiffTreeObject::Writing::~Writing()
+{
+    ZPFolderDiffTreeObject* object = get_object();
+    m_object.set_watched_object(nullptr);
+    if (!object)
+        return;
+    if (object->writings_in_progress > 0)
+        --object->writings_in_progress;
+    object->notify_async();
+}
+
+ZPFolderDiffTreeObject* ZPFolderDiffTreeObject::Writing::get_object() const
+{
+    return dynamic_cast<ZPFolderDiffTreeObject*>(m_object.get_watchable());
+}
+
 void ZPFolderDiffTreeObject::object_property_changed(ZubWatcherBase* watcher,
                                                      EFOPropertyClass property_class)
 {

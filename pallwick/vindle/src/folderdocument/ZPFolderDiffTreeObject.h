@@ -67,6 +67,23 @@ public:
     // Posts a property change (class 2) to the watchers through the runnable handler.
     void notify_async();
 
+    // An item a writing job holds for its working pass: the item's writes in progress are
+    // raised while the record lives; its end lowers them once and posts one asynchronous
+    // property change, since the changes met meanwhile were not passed on.
+    class Writing
+    {
+    public:
+        explicit Writing(ZPFolderDiffTreeObject* object);
+        ~Writing();
+        Writing(const Writing&) = delete;
+        Writing& operator=(const Writing&) = delete;
+        // Null once the object is gone.
+        ZPFolderDiffTreeObject* get_object() const;
+
+    private:
+        ZubWatcherBase m_object;
+    };
+
     // The linked record; null when none.
     SFolderItemDiffStatus* get_item_status() const
     {

@@ -42,12 +42,13 @@ struct SResolvedAndWritten
     int written = 2;
 };
 
-// Clears a flag when the scope ends.
+// Sets a flag for the scope; its value before comes back at the end (runs nest).
 struct SFlagScope
 {
     bool& flag;
-    explicit SFlagScope(bool& flag) : flag(flag) { flag = true; }
-    ~SFlagScope() { flag = false; }
+    const bool saved;
+    explicit SFlagScope(bool& flag) : flag(flag), saved(flag) { flag = true; }
+    ~SFlagScope() { flag = saved; }
 };
 
 struct SHoldScope
@@ -141,6 +142,9 @@ std::uint32_t Document::item_job_slots_count() const
 ZubError Document::run_items_job(ItemJob job, const ItemCursor& items, ItemIterator& position,
                                  NQUserInterface* ui, SNQUserSettings* settings, void* user)
 {
+    // Without a job, user data is the built-in job's.
+    if (!job && user)
+        job = &static_builtin_job;
     const SFlagScope running(item_job_running);
     ZubSmartPtr<ItemCursor> walk = items.clone();
     std::unique_ptr<SNQUserSettings> own_settings;

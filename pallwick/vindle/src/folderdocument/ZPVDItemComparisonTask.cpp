@@ -141,6 +141,16 @@ ZubDescriptiveError ZPVDItemComparisonTask::compare_bytes()
 
 void ZPVDItemComparisonTask::fill_identical_summary(ZubDataSet& summary) const
 {
+    fill_summary(summary, true);
+}
+
+void ZPVDItemComparisonTask::fill_different_summary(ZubDataSet& summary) const
+{
+    fill_summary(summary, false);
+}
+
+void ZPVDItemComparisonTask::fill_summary(ZubDataSet& summary, bool identical) const
+{
     summary.set_profile(ZPVindleFoldersDocument::get_all_types_statistics_profile());
     static constexpr int pairs[3][2] = {{2, 0}, {2, 1}, {0, 1}};
     for (const auto& pair : pairs)
@@ -150,9 +160,10 @@ void ZPVDItemComparisonTask::fill_identical_summary(ZubDataSet& summary) const
         bool reversed = false;
         const std::uint32_t couple =
             std::uint32_t(fnE3WayDifferentiationCouple_from_roles(pair[0], pair[1], reversed));
-        summary.set_value(couple * fstat_couple_stride + fstat_couple_unchanged, 1);
-        summary.set_value(couple * fstat_couple_stride + fstat_couple_changed, 0);
-        summary.set_value(couple * fstat_couple_stride + 9900, 0);
+        summary.set_value(couple * fstat_couple_stride + fstat_couple_unchanged, identical ? 1 : 0);
+        summary.set_value(couple * fstat_couple_stride + fstat_couple_changed, identical ? 0 : 1);
+        if (identical)
+            summary.set_value(couple * fstat_couple_stride + 9900, 0);
     }
 }
 

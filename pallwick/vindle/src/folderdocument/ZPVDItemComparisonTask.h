@@ -25,6 +25,8 @@ public:
     std::int32_t folder_roles[4] = {5, 5, 5, 5};
     // Compare the bytes only (no document).
     bool bytes_only = false;
+    // A document task after a byte task of the same sides found them different.
+    bool bytes_differ = false;
     // The item compared, as an identity only: its scheduled entry holds it, on the main thread.
     const void* item = nullptr;
 
@@ -37,8 +39,11 @@ public:
     // statistics of an unchanged pair (c * 10000 + 3 = 1, + 1 = 0, + 9900 = 0) for every
     // couple of mapped roles.
     void fill_identical_summary(ZubDataSet& summary) const;
+    // The same for sides whose bytes differ: each couple changed (+ 1 = 1, + 3 = 0).
+    void fill_different_summary(ZubDataSet& summary) const;
 
 private:
+    void fill_summary(ZubDataSet& summary, bool identical) const;
     // 0 when every local side is a regular file; else 1040 for the first that is not.
     ZubDescriptiveError check_sides() const;
     ZubDescriptiveError compare_bytes();

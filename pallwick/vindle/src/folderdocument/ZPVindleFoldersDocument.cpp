@@ -79,8 +79,10 @@ ZubError ZPVindleFoldersDocument::setup_document(ZPVindleApp* application, const
     if (application)
     {
         handler = &application->get_comparison_pool();
-        m_scheduler->set_byte_task_limit(2 * application->config->get_effective_comparison_threads());
+        m_scheduler_byte_limit = 2 * application->config->get_effective_comparison_threads();
+        m_scheduler->set_byte_task_limit(m_scheduler_byte_limit);
     }
+    m_scheduler_handler = handler;
     m_scheduler->initialise(this, handler, 2, activities, nullptr, nullptr, 5);
 
     m_context = new ZPFolderDiffContext(this, m_full_options->alldocs_options.pointer());
@@ -103,9 +105,9 @@ bool ZPVindleFoldersDocument::set_diff_options_from_application(
     const bool same = ZPVindleDocument::set_diff_options_from_application(options, flags_a, flags_b, ui);
     m_full_options->alldocs_options = own;
     if (m_context)
-        // Always a document-to-document transfer: an assignment would also take the set's
-        // export options, which belong to the document.
-        apply_folders_options_change(*options, flags_a, true, ui);
+        // A transfer keeps the document's own export options; an assignment (the command
+        // line's) takes the set's, with the report's location.
+        apply_folders_options_change(*options, flags_a, flags_b != 0, ui);
     else if (own)
         own->assign_all(*options);
     return same;
@@ -176,7 +178,10 @@ ZubError ZPVindleFoldersDocument::load(NQUserInterface* ui)
         m_management.set_presentation_rules(presentation);
         if (ZPFolderDiffTreeObject* root = fnAsFolderDiffTreeObject(m_root_object.pointer()))
             get_item_status(*root, true);
-        return m_management.refresh(ui);
+        const ZubError code = m_management.refresh(ui);
+        // The base folders report their own changes from now on (process_base_folder_events).
+        update_watched_urls();
+        return code;
     }
     catch (const ZubError& error)
     {

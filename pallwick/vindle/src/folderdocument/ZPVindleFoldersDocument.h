@@ -16,6 +16,7 @@
 #include "pallwick/vindle/src/config/ZPSourcesCache.h"
 #include "pallwick/vindle/src/document/IZPMergeDocumentEvents.h"
 #include "pallwick/vindle/src/document/ZPVindleDocument.h"
+#include "pallwick/vindle/src/document/ZPVindleDocumentHelpers.h"
 #include "pallwick/vindle/src/document/ZPVindleDocumentExportOptions.h"
 #include "pallwick/vindle/src/folderdocument/ZPFolderDiffContext.h"
 #include "pallwick/vindle/src/folderdocument/ZPFolderDiffTreeObject.h"
@@ -379,6 +380,9 @@ public:
     // (a change enters its contribution as pending work).
     static bool static_compute_visibility(const SPContext& context, const ItemIterator& item,
                                           void* document);
+    // Stores the display verdict in the item's record (a change enters its contribution as
+    // pending work) and gives it.
+    bool evaluate_item_display(ZPFolderDiffTreeObject& object);
     // Children-completion callback: records whether the node's listing completed below 1000;
     // when it turns complete, the direct children's verdicts are brought up to date.
     static void static_item_children_completion_changed(const SPContext& context,
@@ -578,6 +582,162 @@ public:
         const ZubSmartPtr<ZPFolderDiffTreeObject>& item, bool& stop, SNQUserSettings& settings,
         NQUserInterface* ui, void* context);
 
+    // ---- Multi-pass jobs (ZPVindleFoldersDocumentJobs.cpp) --------------------------------
+
+    // The statistics of a job, in label order.
+    enum EJobStatistic : std::int32_t
+    {
+        jstat_folder_creations = 0,
+        jstat_file_creations = 1,
+        jstat_overwrite_older = 2,
+        jstat_overwrite_newer = 3,
+        jstat_overwrite_same_date = 4,
+        jstat_overwrite_no_date = 5,
+        jstat_folder_deletions = 6,
+        jstat_file_deletions = 7,
+        jstat_folder_unlocks = 8,
+        jstat_file_unlocks = 9,
+        jstat_access_errors = 10,
+        jstat_text_recognitions = 11,
+        jstat_content_comparisons = 12,
+        jstat_metadata_comparisons = 13,
+        jstat_text_conversions = 14,
+        jstat_merge_result_writes = 15,
+        jstat_masked_items = 16,
+        jstat_unresolved_items = 17,
+        jstat_comparison_errors = 18,
+        jstat_report_generations = 19,
+        job_statistics_count = 20
+    };
+    // The translated label of a job statistic; empty out of range.
+    static ZubDescStr get_statistic_label(std::int32_t statistic);
+    // The user question whose answer switches a statistic on or off (-1: none).
+    static std::int32_t get_statistic_question(std::int32_t statistic);
+
+    using JobTaskHook = bool (*)(ZPVDFolderComparisonsScheduler* scheduler,
+                                 ZPVDItemComparisonTask* task, void* data);
+
+    // One run of a multi-pass job: which passes run, the job's scheduler and what it
+    // produces, and the statistics the job functions count. Owned by the caller.
+    struct SMultiPassJobCtxt
+    {
+        using ProgressMeasure = std::uint64_t (*)(const SMultiPassJobCtxt& context, void* user);
+
+        // 0 no listing pass; 1 listing that filters only; 2 listing that also re-evaluates
+        // every item and requests its comparison.
+        std::int32_t listing_mode = 2;
+        ZubDescStr work_title;
+        // True while estimating; job functions count instead of acting.
+        bool estimating = true;
+        bool estimate = true;
+        bool work = false;
+        bool spare = false;
+        ProgressMeasure progress_measure = &default_progress_measure;
+        // The working scheduler while the job runs; null otherwise.
+        ZPVDFolderComparisonsScheduler* job_scheduler = nullptr;
+        JobTaskHook task_hook = nullptr;
+        CZUBList<SMergeDocumentActivity> activities;
+        bool no_job_scheduler = false;
+        SStatsAccumulation statistics{job_statistics_count};
+        std::list<std::unique_ptr<ZPFolderDiffTreeObject::Writing>> writing;
+        std::int32_t first_role = kRoleUndefined;
+        std::int32_t second_role = kRoleUndefined;
+
+        SMultiPassJobCtxt() = default;
+        SMultiPassJobCtxt(const SMultiPassJobCtxt&) = delete;
+        SMultiPassJobCtxt& operator=(const SMultiPassJobCtxt&) = delete;
+        // Releases the writing list in order.
+        ~SMultiPassJobCtxt();
+        // Nothing wanted, no figures, both roles 5, not estimating.
+        void reset();
+        // The wanted flags, the roles and the estimating flag of `other`; the figures cleared.
+        void copy_from(const SMultiPassJobCtxt& other);
+        // Counts one item in a statistic.
+        void count(std::int32_t statistic, std::uint64_t bytes);
+        // The wanted byte sums plus 2^20 per wanted count.
+        static std::uint64_t default_progress_measure(const SMultiPassJobCtxt& context, void* user);
+    };
+
+    // The user data of the built-in job. Kinds: 1 filter the item only; 2 its status, or in
+    // a working pass its comparison awaited; 3 the same for comparisons keeping their
+    // documents.
+    struct SBuiltinJobCtxt
+    {
+        ZPVindleFoldersDocument* document = nullptr;
+        std::int32_t kind = 2;
+        bool flag = false;
+        SMultiPassJobCtxt* context = nullptr;
+    };
+
+    // Up to three walks of `items`: listing and filtering with a private scheduler (clone),
+    // estimating (clone), working (with progress). Without job and with user data the
+    // built-in job runs. The background scheduler is suspended for the outermost job; the
+    // current scheduler and the item-job flag are restored on every way out. The first code
+    // of 1000 or more ends the job.
+    ZubError run_multi_pass_job(ItemJob job, const ItemCursor& items, SMultiPassJobCtxt& context,
+                                void* user, NQUserInterface* ui, SNQUserSettings* settings);
+    // The same; a failure other than 1004 is shown once outside the progress display.
+    ZubError run_multi_pass_job_reporting_errors(ItemJob job, const ItemCursor& items,
+                                                 SMultiPassJobCtxt& context, void* user,
+                                                 NQUserInterface* ui, SNQUserSettings* settings);
+    static ZubError static_builtin_job(ZubSmartPtr<ZubContinuation>& continuation,
+                                       ItemCursor& items,
+                                       const ZubSmartPtr<ZPFolderDiffTreeObject>& item, bool& stop,
+                                       SNQUserSettings& settings, NQUserInterface* ui, void* user);
+    // One kind of the built-in job on one item; views hear of a change of the item's
+    // completeness, content comparison or write actions.
+    ZubError run_builtin_job_on_item(std::int32_t kind,
+                                     const ZubSmartPtr<ZPFolderDiffTreeObject>& item, bool force,
+                                     bool flag, SNQUserSettings& settings, NQUserInterface* ui,
+                                     SMultiPassJobCtxt* context);
+    // The job scheduler's task hook: whether a finished task keeps its full document (writing
+    // jobs only).
+    static bool static_builtin_job_full_doc_needed(ZPVDFolderComparisonsScheduler* scheduler,
+                                                   ZPVDItemComparisonTask* task, void* user);
+    // Compares every item of `items` (kind 3 with `full_documents`, else 2) in a progress
+    // zone; the failure is shown once.
+    ZubError compare_items(const ItemCursor& items, bool full_documents, NQUserInterface* ui);
+    // The pending events processed, a complete document, then no shown item left with a
+    // conflict or a write action (an item already written without remaining action is
+    // skipped). A code of 1000 or more of the walk is returned.
+    ZubError is_fully_solved(const ItemCursor& items, NQUserInterface* ui, bool& solved);
+    // Every item compared, then is_fully_solved over the whole document; false on errors.
+    bool is_in_fully_solved_state(SNQUserSettings* settings, NQUserInterface* ui) override;
+    // A role with a source is loaded; its error is the base folder check's.
+    bool get_side_load_error(std::int32_t role, ZubDescriptiveError& error) const override;
+
+    // ---- Report (ZPVindleFoldersDocumentReport.cpp) ---------------------------------------
+
+    // A folder element open while the walk is inside it.
+    struct SXmlFolderStackEntry
+    {
+        XmlSerializer::Element element;
+        ItemIterator position;
+    };
+    // Formats 4 and 5: export_report with the report options; others the base's.
+    int write_frame_content(std::int32_t format, XmlSerializer& serializer,
+                            XmlSerializer::Element root, const STargetDescription& target,
+                            NQUserInterface* ui, ZPVindleDocumentExportOptions* options,
+                            bool suppress_prologue) override;
+    // Some role is an output and every output role has a usable place.
+    bool are_report_outputs_defined() const;
+    // The report under `root`: "object-type" "folder", "title" or "statistics",
+    // "output-defined" unless read-only; "options"; with the details option, every shown
+    // item (listed, filtered and compared first) under "details", folders holding their
+    // children; with the summary option, "statistics". 1003 "should not call to generate
+    // XML/HTML export for a single folder." outside diff2 to merge3; 1091 for a scope other
+    // than the whole document.
+    ZubError export_report(std::int32_t format, XmlSerializer& serializer,
+                           XmlSerializer::Element root, NQUserInterface* ui,
+                           ZPVindleDocumentXmlExportOptions* options);
+    // The document's summary, after a listing pass over `items` when `list_first`.
+    ZubError compute_report_statistics(ZubDataSet& statistics, const ItemCursor& items,
+                                       NQUserInterface* ui, bool list_first);
+    // One "item" element under the folder on top of `stack` (or `details`), after closing the
+    // folders the item is not in and opening its missing ancestors.
+    ZubError write_report_item(XmlSerializer& serializer, XmlSerializer::Element details,
+                               const ItemIterator& node, std::vector<SXmlFolderStackEntry>& stack);
+
     // ---- Access ---------------------------------------------------------------------------
 
     ZPVDFolderItemTree& item_tree() { return m_items; }
@@ -629,10 +789,8 @@ public:
     // A new comparison mode, keeping marks, ignore flags and the windows' visual state.
     ZubError set_gui_type(std::int32_t gui_type, NQUserInterface* ui);
     // Read-only or editing twin of the GUI type; work that would be lost is asked for
-    // (default "no": 1004, nothing changed).
-    // Not the framework's slot: the command line calls that one to make any document
-    // writable before writing, and folder outputs come with the folder jobs.
-    ZubError switch_read_only_mode(bool read_only, NQUserInterface* ui);
+    // (default "no": 1004, nothing changed). The same mode changes nothing (0).
+    ZubError set_read_only_mode(bool read_only, NQUserInterface* ui) override;
     // In tree order, every item that is marked or whose ignored flag differs from its
     // parent's.
     void collect_saved_states(std::vector<SFolderItemReadOnlySavedState>& states);
@@ -649,10 +807,12 @@ public:
     // 0, 1023 when the role's file system cannot list folders, 1040 for a path that is no
     // folder, or the role's converter error.
     ZubError check_base_folder(std::int32_t role, NQUserInterface* ui);
-    ZubError check_role_source(std::int32_t role, NQUserInterface* ui);
+    // A role without source passes; else check_base_folder.
+    ZubError check_role_source(std::int32_t role, NQUserInterface* ui) override;
     // A new result place: the result root is made again from its URL and given to the root
-    // item, listed (rule 2) when the result is an output, and 2006 is sent. The same output
-    // options change nothing unless `force`.
+    // item, listed (rule 2) when the result is an output, every coordinator refreshes its
+    // result views (diff2 to merge3, writable), and 2006 is sent. The same output options
+    // change nothing unless `force`.
     ZubError set_result_output(const SOutputOptions& output, bool force, NQUserInterface* ui);
 
 private:
@@ -670,6 +830,9 @@ private:
                                       bool display) const;
     // The newest or oldest icon of the role's date, or -1.
     int date_icon(const SFolderItemDiffStatus& item, std::int32_t role) const;
+    // 1 when the role alone holds the most recent modification date (time shifts applied),
+    // -1 when it alone holds the least recent one, else 0 (also with fewer than two dates).
+    int date_rank(const SFolderItemDiffStatus& item, std::int32_t role) const;
     SZPVDFolderCellValue sort_value(ZPFolderDiffTreeObject& item,
                                     const SZPVindleFolderDisplayOptions& display);
     void set_children_lazy(const ItemIterator& folder, bool lazy);
@@ -680,6 +843,9 @@ private:
     // statistics changed.
     bool process_differences_summary(ItemPosition item);
     static bool names_compared_sensitively(const ZPVindleFoldersDocument* document);
+    // The item's element with its attributes and sides; a folder's stays open on `stack`.
+    ZubError write_report_element(XmlSerializer& serializer, XmlSerializer::Element details,
+                                  const ItemIterator& node, std::vector<SXmlFolderStackEntry>& stack);
 
     // Destroyed in reverse order: the role roots last.
     ZPTreeObjectPtr m_role_roots[kRoleCount];
@@ -696,6 +862,9 @@ private:
     ZubSmartPtr<ZPFolderDiffContext> m_context;
     ZPCommandProcessor m_command_processor;
     std::unique_ptr<ZPVDFolderComparisonsScheduler> m_scheduler;
+    // Where every scheduler of the document runs its tasks, and its byte-task limit.
+    ZubRunnableHandler* m_scheduler_handler = nullptr;
+    int m_scheduler_byte_limit = 4;
     IZPVDFolderDocumentServices* m_services;
     using PendingIndex =
         CZUBDictionary<ZubDescStr, PendingWorkList::iterator, ZPVDFolderItemTree::PathHash>;

@@ -65,6 +65,21 @@ ZubDataSet with_unchanged_couples_counted(const ZubDataSet& summary)
     return counted;
 }
 
+// Every mapped role holds a file (the sides a byte task compares).
+bool is_byte_pair(const SFolderItemDiffStatus& status, const ZPVindleFoldersDocument::RoleMap& map)
+{
+    for (int role = 0; role < kRoleCount; ++role)
+    {
+        const std::int32_t side = map[role];
+        if (side < 0 || side > 3)
+            continue;
+        if (!status.identities.present[role] || status.identities.kinds[role] ||
+            status.metadata[role].is_a_folder())
+            return false;
+    }
+    return true;
+}
+
 bool shows_compared_items(const ZPVDFoldersDiffOptions& options)
 {
     const SZPVindleFoldersFiltersOptions& filters = options.comparison.filters_options;
@@ -130,6 +145,10 @@ void ZPVindleFoldersDocument::create_item_comparison_task(
         map[role] = role_map[role];
     if (is_automatic(map))
         fill_default_role_map(map);
+    // A result the item has no file for yet is written later, never read: the comparison
+    // is between the sources that exist.
+    if (map[kRoleResult] != folder_no_role && !status->identities.present[kRoleResult])
+        map[kRoleResult] = folder_no_role;
     SOptions options(get_gui_type_value());
     if (!fill_item_sources(*object, options, map, false, 0))
         return;
@@ -167,6 +186,10 @@ void ZPVindleFoldersDocument::create_item_comparison_task(
             bytes = false;
     }
     made->bytes_only = bytes && local_sides >= 2;
+    // Asked for a document only because a byte task found the sides different.
+    made->bytes_differ = !made->bytes_only && needs_document && local_sides == 2 &&
+                         activities.Count() == 1 && *activities.Begin() == comparison_activity() &&
+                         is_byte_pair(*status, map);
     task = made;
 }
 
@@ -194,6 +217,13 @@ void ZPVindleFoldersDocument::record_item_comparison_result(
         }
         else
             outcome = ZubDescriptiveError(ZubError(1001, "Could not open document"));
+    }
+    // Bytes that differ stay a verdict when no document can show the pair (binary data
+    // without a document type of its own).
+    if (outcome.code() >= 1000 && outcome.code() != 1004 && task.bytes_differ)
+    {
+        task.fill_different_summary(summary);
+        outcome = ZubDescriptiveError();
     }
     if (outcome.code() >= 1000)
     {

@@ -145,7 +145,7 @@ bool ZPVindleFoldersDocument::has_write_actions(const SFolderItemDiffStatus& ite
     return false;
 }
 
-int ZPVindleFoldersDocument::date_icon(const SFolderItemDiffStatus& item, std::int32_t role) const
+int ZPVindleFoldersDocument::date_rank(const SFolderItemDiffStatus& item, std::int32_t role) const
 {
     using Meta = IZPDCFileSystemItem::SFileMetaData;
     const std::int32_t (&shifts)[4] = folders_options_ro().comparison.time_shifts;
@@ -161,7 +161,7 @@ int ZPVindleFoldersDocument::date_icon(const SFolderItemDiffStatus& item, std::i
         ++dated;
     }
     if (dated < 2 || dates[role].is_null())
-        return -1;
+        return 0;
     // The role holds an end alone: a tie at that end shows no icon there.
     int later = 0, earlier = 0, same = 0;
     for (std::int32_t r = 0; r < kRoleCount; ++r)
@@ -174,10 +174,16 @@ int ZPVindleFoldersDocument::date_icon(const SFolderItemDiffStatus& item, std::i
         same += d == 0;
     }
     if (later == 0 && same == 0)
-        return icon_indexes.newest;
+        return 1;
     if (earlier == 0 && same == 0)
-        return icon_indexes.oldest;
-    return -1;
+        return -1;
+    return 0;
+}
+
+int ZPVindleFoldersDocument::date_icon(const SFolderItemDiffStatus& item, std::int32_t role) const
+{
+    const int rank = date_rank(item, role);
+    return rank > 0 ? icon_indexes.newest : rank < 0 ? icon_indexes.oldest : -1;
 }
 
 int ZPVindleFoldersDocument::get_icon_index(const SPContext& context, const ItemIterator& node,

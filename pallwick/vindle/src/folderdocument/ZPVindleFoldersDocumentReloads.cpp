@@ -278,9 +278,15 @@ ZubError ZPVindleFoldersDocument::refresh_sources(bool quick, std::int32_t role,
     shown->report_current_work(zub_translate("Refreshing..."));
     std::int32_t first, last;
     role_range(role, first, last);
-    bool failed = false;
-    for (std::int32_t r = first; r <= last && !failed; ++r)
-        failed = check_role_source(r, shown).code() >= 1000;
+    bool failed;
+    if (role == kRoleUndefined)
+    {
+        ZubDescriptiveError refusal;
+        failed = !check_sources(refusal, &ZPVDDocument::completeness_error_any, shown) ||
+                 refusal.code() >= 1000;
+    }
+    else
+        failed = check_role_source(role, shown).code() >= 1000;
     if (!quick || failed)
     {
         for (std::int32_t r = first; r <= last; ++r)
@@ -377,7 +383,7 @@ ZubError ZPVindleFoldersDocument::set_gui_type(std::int32_t gui_type, NQUserInte
     return ZubError(reload_with_visual_state(ui, state.pointer()));
 }
 
-ZubError ZPVindleFoldersDocument::switch_read_only_mode(bool read_only, NQUserInterface* ui)
+ZubError ZPVindleFoldersDocument::set_read_only_mode(bool read_only, NQUserInterface* ui)
 {
     if (read_only == is_read_only())
         return ZubError();
@@ -433,6 +439,10 @@ ZubError ZPVindleFoldersDocument::set_result_output(const SOutputOptions& output
         const ZPObjectPtr context(new ZPDiffRequestContext(kRoleResult));
         m_management.broadcast_to_objects(ui, ZubDate::now(), context.pointer(), nullptr);
     }
+    const std::int32_t gui = get_gui_type_value();
+    if (gui >= gui_type_diff2 && gui <= gui_type_merge3 && !is_read_only())
+        for (auto it = get_coordinators().Begin(); it != get_coordinators().End(); ++it)
+            (*it)->refresh_result_views();
     notify_document_event(ZPVindleDocumentDocOptionsChangedEvent(true, false, false), false);
     return ZubError();
 }

@@ -568,12 +568,17 @@ bool ZPVindleFoldersDocument::static_compute_visibility(const SPContext&, const 
         return true;
     if (object->count_sides() == 0)
         return false;
-    SFolderItemDiffStatus& item = *document->get_item_status(*object, !object->get_path().is_empty());
-    item.displayed = document->is_item_displayed(*object, nullptr);
-    if (item.displayed != item.displayed_when_counted)
-        document->add_pending_work(item, true, false);
-    return item.displayed ||
+    return document->evaluate_item_display(*object) ||
            document->folders_options_ro().comparison.filters_options.show_hidden_items;
+}
+
+bool ZPVindleFoldersDocument::evaluate_item_display(ZPFolderDiffTreeObject& object)
+{
+    SFolderItemDiffStatus& item = *get_item_status(object, !object.get_path().is_empty());
+    item.displayed = is_item_displayed(object, nullptr);
+    if (item.displayed != item.displayed_when_counted)
+        add_pending_work(item, true, false);
+    return item.displayed;
 }
 
 void ZPVindleFoldersDocument::static_item_children_completion_changed(const SPContext&,

@@ -44,7 +44,7 @@ TEST(ZubScannerParsing, ModeAStartsParsersAtTheStartAndAtPivots)
     struct Case
     {
         const char* what;
-        int pivot; // 0: "*/", 1: identifier then "{"
+        int pivot; // 0: "*/", 1: identifier then "{", 2: identifier
         std::int32_t backtrack;
         bool from_start;
         bool always;
@@ -71,13 +71,19 @@ TEST(ZubScannerParsing, ModeAStartsParsersAtTheStartAndAtPivots)
         {"reverse automaton, one dropped: the brace alone is rejected, the end accepted", 1, 1, false, false,
          "q ; k { b ; }", {"started", "finished"}},
         {"a parser whose end token is rejected too disappears", 1, 0, false, false, "q ; k { ; }", {}},
+        {"the reverse walk reaches the text's first token", 1, 0, false, false, "k { b ; }",
+         {"started", "scope 1 3 4", "scope 1 0 9", "scope 2 3 4", "finished"}},
+        {"-3 at a pivot the first token completes: fed the one token there is", 2, -3, false, false, "a ; b ;",
+         {"started", "scope 1 0 3", "scope 1 3 4", "finished"}},
+        {"pivots the first token completes, beside the parse from the start: the pivots' parsers, fed nothing, refuse \";\"", 2, -1, true, true, "a ; b ;",
+         {"started", "finished", "started", "finished", "started", "scope 1 0 3", "scope 1 3 4", "finished"}},
     };
     for (const Case& c : cases)
     {
         Toy toy([&](S::SLogicalDescription& d) {
             d.scan_mode = 2;
             d.backtrack = c.backtrack;
-            d.pivot_expression = c.pivot == 0 ? ch(10) : cat(ch(1), ch(4));
+            d.pivot_expression = c.pivot == 0 ? ch(10) : c.pivot == 1 ? cat(ch(1), ch(4)) : ch(1);
         });
         EXPECT_EQ(c.backtrack >= 0, toy.tables.reverse_automaton != nullptr) << c.what;
         toy.tables.parse_from_start = c.from_start;
@@ -208,6 +214,114 @@ TEST(ZubScannerParsing, ModeBWalksTheHistoryBackAndParsesFromTheReparsePoint)
             EXPECT_EQ(8u, state.history_size());
         }
     }
+}
+
+TEST(ZubScannerParsing, ModeBAtTheTextsStartOffersTheWalkerTheEndOfItsInput)
+{
+    ModeB b(true);
+    // The walk takes "{ k" and reaches the first token: the start of the text ends the phrase.
+    EXPECT_EQ((Lines{"started", "scope 1 3 4", "scope 1 0 9", "scope 2 3 4", "finished"}),
+              scan_lines(b.toy.tables, "k { b ; }"));
+    // The pivot is the first token: the walker, after "{", cannot end there.
+    EXPECT_EQ(Lines{}, scan_lines(b.toy.tables, "{ b ; }"));
+}
+
+// Mode B from a stored description: the toy's description given a pivot automaton on "{" and
+// the generator's tables of "R: t4 t1" (the phrase "k {" read backwards), written and read back.
+TEST(ZubScannerParsing, ModeBFromAStoredDescription)
+{
+    Toy toy([](S::SLogicalDescription&) {});
+    A::TableGenerator::generate_tables(cat(ch(4), accept(R::nk_accept_immediate, 0)), R::k_alphabet_full,
+                                       toy.executable.pivot_automaton);
+    toy.executable.per_pivot.emplace_back();
+    parser_test::build(grammar_test::make_grammar("R: t4 t1"), toy.executable.per_pivot.back(), false, 0);
+    S::SExecutableDescription stored;
+    ASSERT_EQ(0, read(write(toy.executable, true), true, stored));
+    std::vector<Zub::Compiler::LALR::SParserInitialization::SDescriptor> pivots;
+    const P::SParsingTables tables = P::view_of(stored, pivots);
+    ASSERT_TRUE(tables.pivot_automaton);
+    ASSERT_FALSE(tables.start_automaton);
+    EXPECT_EQ((Lines{"started", "scope 1 7 4", "scope 1 3 10", "scope 2 7 4", "finished"}),
+              scan_lines(tables, "q ; k { b ; }"));
+    EXPECT_EQ((Lines{"started", "scope 1 3 4", "scope 1 0 9", "scope 2 3 4", "finished"}),
+              scan_lines(tables, "k { b ; }"));
+}
+
+// Walkers that take every token they are given and never accept: each pivot would read the
+// whole history back.
+TEST(ZubScannerParsing, WalksBackStayLinearInTheText)
+{
+    std::string braces;
+    for (int i = 0; i < 3000; ++i)
+        braces += "{ ";
+    {
+        ModeB b(true);
+        using namespace glr_test;
+        glr_test::HandTables greedy;
+        greedy.states = {{shift(4, 1), terminator()}, {shift(4, 1), terminator()}};
+        greedy.gotos = {{terminator()}};
+        greedy.rules = {{1, 0}};
+        b.toy.tables.per_pivot = &greedy.view();
+        Text text(braces);
+        ZubSmartPtr<ZubContinuation> continuation;
+        P::scan(b.toy.tables, text, {0, 0, 1, 0}, continuation);
+        const P::ParsingState& state = *static_cast<P::ParsingState*>(continuation.pointer());
+        EXPECT_EQ(3001u, state.history_size());
+        // Read back in full, the walks would take 4.5 million steps.
+        EXPECT_GE(P::ParsingState::k_walk_allowance + P::ParsingState::k_walk_steps_per_token * 3001,
+                  state.walked_tokens());
+        EXPECT_LT(P::ParsingState::k_walk_allowance, state.walked_tokens());
+    }
+    {
+        // A stored reverse automaton that takes any token: the walk stops where the start
+        // automaton's match began. Each "a ;" is parsed until the "}" after it.
+        Toy toy([](S::SLogicalDescription& d) {
+            d.scan_mode = 2;
+            d.backtrack = 0;
+            d.pivot_expression = cat(ch(1), ch(6));
+        });
+        NodePtr any = ch(0);
+        for (std::uint32_t t = 1; t <= 12; ++t)
+            any = alt(any, ch(t));
+        A::AutomatonTables reverse;
+        A::TableGenerator::generate_tables(cat(star(any), cat(ch(99), accept(R::nk_accept_immediate, 0))),
+                                           R::k_alphabet_full, reverse);
+        toy.tables.reverse_automaton = &reverse;
+        std::string text;
+        for (int i = 0; i < 3000; ++i)
+            text += "a ; } ";
+        Listener listener;
+        listener.tokens = false;
+        toy.tables.listener = &listener;
+        Text provider(text);
+        ZubSmartPtr<ZubContinuation> continuation;
+        P::scan(toy.tables, provider, {0, 0, 1, 0}, continuation);
+        const P::ParsingState& state = *static_cast<P::ParsingState*>(continuation.pointer());
+        EXPECT_EQ(9000u, listener.lines.size());
+        EXPECT_EQ("scope 1 0 3", listener.lines[1]);
+        EXPECT_EQ("scope 1 5 4", listener.lines[4]);
+        EXPECT_EQ(6000u, state.walked_tokens());
+        EXPECT_GE(2u, state.history_size());
+    }
+}
+
+TEST(ZubScannerParsing, PivotsFoundWhileTheMostParsersRunStartNone)
+{
+    // Each ";" starts a parser that takes the rest of the text.
+    Toy toy([](S::SLogicalDescription& d) {
+        d.scan_mode = 2;
+        d.pivot_expression = ch(6);
+    });
+    toy.tables.always_look_for_pivots = true;
+    std::string text;
+    for (int i = 0; i < 300; ++i)
+        text += "a ; ";
+    const Lines lines = scan_lines(toy.tables, text);
+    EXPECT_EQ(P::k_maximum_parsers, std::count(lines.begin(), lines.end(), "started"));
+    // The first one started at the first ";" and saw the 299 items after it.
+    ASSERT_LT(300u, lines.size());
+    EXPECT_EQ("scope 1 3 4", lines[1]);
+    EXPECT_EQ("finished", lines[300]);
 }
 
 TEST(ZubScannerParsing, RenamerSeesTheElementsBeforeTheLexerObserver)

@@ -10,6 +10,7 @@
 #include "Zub/zublib/script/ZubInterpretObject.h"
 #include "tests/pallwick/common/src/vfs/ZPVFSScriptHost.h"
 #include "tests/pallwick/common/src/services/NQUserInterfaceFakes.h"
+#include "tests/pallwick/common/src/remote/RemotePluginsFixture.h"
 #include "tests/support/TestProcess.h"
 
 #include <functional>
@@ -22,45 +23,6 @@ using Record = IZPDCFileSystemItem::SFileMetaData;
 
 namespace
 {
-ZubDescStr u8s(const std::string& text)
-{
-    return ZubDescStr(text.data(), text.size(), ZubEnc::utf8);
-}
-std::string str8(const ZubDescStr& text)
-{
-    const ZubDescStr utf8 = text.converted(ZubEnc::utf8, false);
-    return std::string(reinterpret_cast<const char*>(utf8.get_data()), utf8.get_byte_length());
-}
-
-// The source-control slot, empty here: takes no text.
-class EmptySlotPlugin : public IZPDCFileSystemPlugin
-{
-public:
-    bool handles_url(const ZubDescStr&, const IZPDCVFSUrl::SFlags&, ZubError&, ZPUrlPtr*,
-                     ZubScriptableObject*) override
-    {
-        return false;
-    }
-    void get_open_url_menu_item_info(const SOpenUrlConstraints&, CZUBList<SMenuItemInfo>&) override {}
-    ZPUrlPtr open_url_selector(wxWindow*, const ZPUrlPtr&, const ZPUrlPtr&, bool, bool,
-                               const wxString&, int*) override
-    {
-        return ZPUrlPtr();
-    }
-    static IZPDCFileSystemPlugin* create(ZPVindleApp*)
-    {
-        if (!the_instance)
-            (the_instance = new EmptySlotPlugin())->add_ref();
-        return the_instance;
-    }
-    static void destroy()
-    {
-        if (the_instance)
-            the_instance->release();
-        the_instance = nullptr;
-    }
-    static inline EmptySlotPlugin* the_instance = nullptr;
-};
 
 // A user interface that stops every wait at once (1004), so a synchronous operation ends
 // as soon as its job is queued.
@@ -80,12 +42,7 @@ class RemoteFs : public ::testing::Test
 protected:
     void SetUp() override
     {
-        IZPDCFileSystemPlugin::register_plugin(&fnCreateLocalFileSystemPlugin,
-                                               &fnDestroyLocalFileSystemPlugin);
-        IZPDCFileSystemPlugin::register_plugin(&ZPFSCUrlFileSystemPlugin::get_instance,
-                                               &ZPFSCUrlFileSystemPlugin::destroy_instance);
-        IZPDCFileSystemPlugin::register_plugin(&EmptySlotPlugin::create, &EmptySlotPlugin::destroy);
-        IZPDCFileSystemPlugin::register_plugin(&fnSpecialFsPluginFactory, &fnDestroySpecialFsPlugin);
+        register_remote_test_plugins();
         ZPFSCUrlFileSystemPlugin::set_keep_jobs_pending(true);
     }
     void TearDown() override
@@ -507,11 +464,11 @@ TEST_F(RemoteFs, OperationsBuildJobs)
         EXPECT_TRUE(job->url->compare_values(*root));
         plugin().clear_pending_jobs();
     }
-    root->site()->last_refused_error = ZubDescriptiveError(ZubError(1025));
+    root->site()->set_refused_error(ZubDescriptiveError(ZubError(1025)));
     contents_of->refresh_contents(later, &ui, runnable, false);
     ASSERT_EQ(1u, jobs().size());
     EXPECT_FALSE(jobs()[0]->contents);
-    EXPECT_EQ(0, root->site()->last_refused_error.code());
+    EXPECT_EQ(0, root->site()->refused_error().code());
     plugin().clear_pending_jobs();
 
     ZPUrlPtr file_url = child(*root, "f.txt");
@@ -561,7 +518,7 @@ TEST_F(RemoteFs, RefusedCredentialsStopFolderTestsUntilANewAction)
     ZubSmartPtr<ZPFSCUrlUrl> url = remote("ftp://h/unknown");
     ZubSmartPtr<IZPDCFileSystemItem> item = IZPDCVFSUrl::bind(*url);
     ASSERT_TRUE(item);
-    url->site()->last_refused_error = ZubDescriptiveError(ZubError(1025));
+    url->site()->set_refused_error(ZubDescriptiveError(ZubError(1025)));
     bool folder = false;
     EXPECT_EQ(1025, item->is_object_folder_safe(folder, &ui, false));
     EXPECT_TRUE(jobs().empty());
@@ -658,7 +615,7 @@ TEST_F(RemoteFs, PluginMenuConfigurationAndCleanUp)
     plugin().save_configuration(*config);
     auto* stored = dynamic_cast<ZPFSCUrlRemoteSiteOptions*>(config->get_member(u8s("curl"), false).pointer());
     ASSERT_NE(nullptr, stored);
-    EXPECT_TRUE(*stored == plugin().options());
+    EXPECT_TRUE(*stored == plugin().options_copy());
     plugin().load_configuration(*config, &ui);
     EXPECT_TRUE(jobs().empty());
     stored->ftp_passive = !stored->ftp_passive;
@@ -682,17 +639,5 @@ TEST_F(RemoteFs, PluginMenuConfigurationAndCleanUp)
     EXPECT_EQ(1004, root->site()->move(*child(*root, "a"), *child(*root, "b"), false, &ui, runnable));
     EXPECT_EQ(1004, thrown([&] { root->site()->create_folder(*child(*root, "a"), 0, false, &ui, runnable); }));
     EXPECT_FALSE(runnable);
-    EXPECT_TRUE(jobs().empty());
-}
-
-TEST_F(RemoteFs, WithoutWorkingThreadJobsEndAtOnce)
-{
-    ZPFSCUrlFileSystemPlugin::set_keep_jobs_pending(false);
-    ZubSmartPtr<ZPFSCUrlUrl> url = remote("ftp://127.0.0.1:9/a.txt");
-    ZubSmartPtr<ZubRunnable> runnable;
-    ASSERT_EQ(0, url->site()->get(*url, CZUBFileName(u8s("/tmp/x")), &ui, runnable));
-    ASSERT_TRUE(runnable);
-    EXPECT_TRUE(runnable->is_task_finished());
-    EXPECT_EQ(1091, runnable->get_completion_state().code());
     EXPECT_TRUE(jobs().empty());
 }

@@ -34,19 +34,6 @@ using Meta = IZPDCFileSystemItem::SFileMetaData;
 
 namespace
 {
-MemoryPlugin* memory_plugin = nullptr;
-IZPDCFileSystemPlugin* make_memory(ZPVindleApp*)
-{
-    memory_plugin = new MemoryPlugin();
-    memory_plugin->add_ref();
-    return memory_plugin;
-}
-void destroy_memory()
-{
-    if (memory_plugin)
-        memory_plugin->release();
-    memory_plugin = nullptr;
-}
 
 // The path handler first, the memory plug-in after it.
 struct Registry
@@ -54,13 +41,13 @@ struct Registry
     Registry()
     {
         IZPDCFileSystemPlugin::register_plugin(&ZPTestPathPlugin::make, &ZPTestPathPlugin::destroy);
-        IZPDCFileSystemPlugin::register_plugin(&make_memory, &destroy_memory);
+        IZPDCFileSystemPlugin::register_plugin(&MemoryRegistration::make, &MemoryRegistration::destroy);
     }
     ~Registry() { IZPDCFileSystemPlugin::uninstall_all(); }
     MemoryFileSystem& fs()
     {
         (void)IZPDCFileSystemPlugin::make_url(u8s("memory:///"));
-        return *memory_plugin->fs;
+        return *MemoryRegistration::plugin()->fs;
     }
 };
 
@@ -94,7 +81,7 @@ TEST(VfsRegistry, ParsesInOrderWithTheDefaultHandlerLast)
     {
         Registry registry;
         EXPECT_FALSE(IZPDCFileSystemPlugin::map_scc_operation(scc_checkout, u8s("/a"), out));
-        EXPECT_EQ(nullptr, memory_plugin) << "asks nobody and creates nothing";
+        EXPECT_EQ(nullptr, MemoryRegistration::plugin()) << "asks nobody and creates nothing";
         const ZPUrlPtr x = IZPDCFileSystemPlugin::make_url(u8s("memory://x"));
         ASSERT_TRUE(x);
         EXPECT_NE(nullptr, dynamic_cast<MemoryUrl*>(x.pointer()));
@@ -111,7 +98,7 @@ TEST(VfsRegistry, ParsesInOrderWithTheDefaultHandlerLast)
         EXPECT_EQ(1002, IZPDCFileSystemPlugin::make_url_from_base(local, u8s("rel"), out));
     }
     // Without a default handler.
-    IZPDCFileSystemPlugin::register_plugin(&make_memory, &destroy_memory);
+    IZPDCFileSystemPlugin::register_plugin(&MemoryRegistration::make, &MemoryRegistration::destroy);
     try
     {
         (void)IZPDCFileSystemPlugin::make_url(u8s("zz"));
@@ -123,7 +110,7 @@ TEST(VfsRegistry, ParsesInOrderWithTheDefaultHandlerLast)
         EXPECT_EQ("no file system plugin defined to handle url zz", message());
     }
     IZPDCFileSystemPlugin::uninstall_all();
-    EXPECT_EQ(nullptr, memory_plugin);
+    EXPECT_EQ(nullptr, MemoryRegistration::plugin());
     EXPECT_TRUE(IZPDCFileSystemPlugin::get_registry().is_empty());
 }
 

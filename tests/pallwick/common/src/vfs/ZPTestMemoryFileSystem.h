@@ -383,6 +383,29 @@ public:
     ZubSmartPtr<MemoryFileSystem> fs;
 };
 
+// The memory plug-in as a registry entry: `register_plugin(&MemoryRegistration::make,
+// &MemoryRegistration::destroy)`; `plugin()` is the one made (null before and after).
+struct MemoryRegistration
+{
+    static MemoryPlugin*& plugin()
+    {
+        static MemoryPlugin* instance = nullptr;
+        return instance;
+    }
+    static IZPDCFileSystemPlugin* make(ZPVindleApp*)
+    {
+        plugin() = new MemoryPlugin();
+        plugin()->add_ref();
+        return plugin();
+    }
+    static void destroy()
+    {
+        if (plugin())
+            plugin()->release();
+        plugin() = nullptr;
+    }
+};
+
 inline MemoryUrl::MemoryUrl(MemoryFileSystem* file_system, const std::string& item_path,
                             const SFlags& flags)
     : IZPDCVFSUrl(flags), path(item_path), fs(file_system)

@@ -44,17 +44,33 @@ inline std::string attributes(Attributes base, const Attributes& overrides = {})
 inline std::string command_element(const std::string& name, const Attributes& overrides = {},
                                    const std::string& inner = "")
 {
-    const Attributes base = {
-        {"construction", "$(apppath) ls $(path)"}, {"use_stdout", "yes"}, {"use_stdin", "no"},
-        {"need_temp_dir", ""}, {"temp_file_name", ""}, {"use_return_code", "yes"},
-        {"success_return_code", "0"}, {"accepted_lines", ".*"}, {"specific_lines", ""},
-        {"specific_lines_are_folders", "yes"}, {"folder_change_lines", ""},
-        {"folder_change_rooted", "no"}, {"folder_change_database_rooted", "no"},
-        {"ignore_before_folder_change", "no"}, {"folder_each_line", "no"},
-        {"folder_side_effect", "no"}, {"folders_by_indentation", "no"}, {"identation_char", "9"},
-        {"min_indentation_level", "0"}, {"decode_names", "1"}, {"field_order_name", "1"},
-        {"field_order_date", "-1"}, {"field_order_size", "-1"}, {"date_format", ""},
-        {"is_dir_matches", ""}, {"is_dir_success", "no"}, {"is_dir_matches_folder", "yes"}};
+    const Attributes base = {{"construction", "$(apppath) ls $(path)"},
+                             {"use_stdout", "yes"},
+                             {"use_stdin", "no"},
+                             {"need_temp_dir", ""},
+                             {"temp_file_name", ""},
+                             {"use_return_code", "yes"},
+                             {"success_return_code", "0"},
+                             {"accepted_lines", ".*"},
+                             {"specific_lines", ""},
+                             {"specific_lines_are_folders", "yes"},
+                             {"folder_change_lines", ""},
+                             {"folder_change_rooted", "no"},
+                             {"folder_change_database_rooted", "no"},
+                             {"ignore_before_folder_change", "no"},
+                             {"folder_each_line", "no"},
+                             {"folder_side_effect", "no"},
+                             {"folders_by_indentation", "no"},
+                             {"identation_char", "9"},
+                             {"min_indentation_level", "0"},
+                             {"decode_names", "1"},
+                             {"field_order_name", "1"},
+                             {"field_order_date", "-1"},
+                             {"field_order_size", "-1"},
+                             {"date_format", ""},
+                             {"is_dir_matches", ""},
+                             {"is_dir_success", "no"},
+                             {"is_dir_matches_folder", "yes"}};
     return "<" + name + attributes(base, overrides) + ">" + inner + "</" + name + ">";
 }
 
@@ -69,21 +85,62 @@ inline std::string operation_item(const std::string& key, const Attributes& comm
            "</commands></value></item>";
 }
 
-// A "path_constructions" item.
-inline std::string path_item(const std::string& scheme, const std::string& command_scheme,
-                             const Attributes& url = {}, const Attributes& defaults = {},
-                             const Attributes& construction = {})
+// The text as an XML attribute value.
+inline std::string xml_escaped(const std::string& text)
 {
+    std::string out;
+    for (const char c : text)
+    {
+        switch (c)
+        {
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '"':
+            out += "&quot;";
+            break;
+        case '\t':
+            out += "&#9;";
+            break;
+        default:
+            out += c;
+        }
+    }
+    return out;
+}
+
+// A path construction for a scheme: its command path, URL part and defaults.
+inline std::string path_construction(const std::string& scheme, const Attributes& command_path = {},
+                                     const Attributes& construction = {},
+                                     const Attributes& defaults = {},
+                                     const std::string& defaults_uri = "",
+                                     const Attributes& url = {})
+{
+    Attributes escaped;
+    for (const auto& [name, value] : command_path)
+        escaped.emplace_back(name, xml_escaped(value));
     return "<item key=\"" + scheme + "\"><value" +
-           attributes({{"available_fields", "16385"}, {"available_scc_actions", "3"},
+           attributes({{"available_fields", "16385"},
+                       {"available_scc_actions", "3"},
                        {"fs_capabilities", "7"}},
                       construction) +
-           "><command_path build_as_url=\"yes\" use_user_info=\"no\" scheme=\"" +
-           command_scheme + "\" encrypted_scheme=\"" + command_scheme +
-           "+ssh\" path_format=\"$(path)\"/><url" +
-           attributes({{"use_database", "no"},
-                       {"use_database_type", "no"},
-                       {"db_without_lead_path_sep", "yes"},
+           "><command_path" +
+           attributes({{"build_as_url", "no"},
+                       {"use_user_info", "no"},
+                       {"scheme", ""},
+                       {"encrypted_scheme", ""},
+                       {"path_format", ""}},
+                      escaped) +
+           "/><url" +
+           attributes({{"use_database", "yes"},
+                       {"use_database_type", "yes"},
+                       {"db_without_lead_path_sep", "no"},
                        {"protected_path_steps", "2"}},
                       url) +
            "/><defaults" +
@@ -98,7 +155,23 @@ inline std::string path_item(const std::string& scheme, const std::string& comma
                        {"branch", ""},
                        {"version_date", "FFFFFFFFFFFFFFFF"}},
                       defaults) +
-           "><uri scheme=\"" + scheme + "\"/></defaults></value></item>";
+           "><uri scheme=\"" + scheme + "\"" + defaults_uri + "/></defaults></value></item>";
+}
+
+// A "path_constructions" item whose command path is the URL of `command_scheme`.
+inline std::string path_item(const std::string& scheme, const std::string& command_scheme,
+                             const Attributes& url = {}, const Attributes& defaults = {},
+                             const Attributes& construction = {})
+{
+    Attributes url_part = {
+        {"use_database", "no"}, {"use_database_type", "no"}, {"db_without_lead_path_sep", "yes"}};
+    url_part.insert(url_part.end(), url.begin(), url.end());
+    return path_construction(scheme,
+                             {{"build_as_url", "yes"},
+                              {"scheme", command_scheme},
+                              {"encrypted_scheme", command_scheme + "+ssh"},
+                              {"path_format", "$(path)"}},
+                             construction, defaults, "", url_part);
 }
 
 // A "behaviours" item.
@@ -119,8 +192,8 @@ inline std::string behaviour_item(const std::string& tool_id, const std::string&
 inline std::string scheme_item(const std::string& scheme, const std::string& label,
                                const std::string& tool_id, const std::string& extra = "")
 {
-    return "<item scheme=\"" + scheme + "\" label=\"" + label + "\" tool_id=\"" + tool_id +
-           "\"" + extra + "/>";
+    return "<item scheme=\"" + scheme + "\" label=\"" + label + "\" tool_id=\"" + tool_id + "\"" +
+           extra + "/>";
 }
 
 inline std::string tool_item(const std::string& tool_id, const std::string& label,
@@ -146,10 +219,10 @@ inline std::string svn_document(const Attributes& command = {}, const Attributes
                                 const std::string& command_inner = "",
                                 const std::string& priority = "5")
 {
-    return document(scheme_item("svn", "Subversion", "svn"),
-                    tool_item("svn", "Subversion", priority),
-                    behaviour_item("svn", operation_item("list-dir", command, operation, command_inner),
-                                   path_item("svn", "svn", url, defaults)));
+    return document(
+        scheme_item("svn", "Subversion", "svn"), tool_item("svn", "Subversion", priority),
+        behaviour_item("svn", operation_item("list-dir", command, operation, command_inner),
+                       path_item("svn", "svn", url, defaults)));
 }
 
 // The application as the description loader sees it.

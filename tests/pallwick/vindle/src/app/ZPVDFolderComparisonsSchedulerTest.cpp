@@ -45,12 +45,7 @@ protected:
         return given ? given : dir.path;
     }
     // Criteria that leave every file pair to the content comparison.
-    static void content_only(SZPVindleFolderComparisonOptions& c)
-    {
-        c.use_crc32 = c.use_md5 = c.use_size = false;
-        c.equal_size_mean_equal_files = c.different_date_mean_different_files = false;
-        c.equal_date_mean_equal_files = c.equal_date_and_size_mean_equal_files = false;
-    }
+    static void content_only(SZPVindleFolderComparisonOptions& c) { folder_criteria_content_only(c); }
     DocumentPtr open(std::int32_t gui = gui_type_diff2, bool run = true,
                      const std::function<void(SZPVindleAllDocumentsOptions&)>& adjust = {})
     {

@@ -10,6 +10,7 @@
 #include "pallwick/common/src/vfs/local/FileSystemDataCollector.h"
 #include "pallwick/vindle/src/app/ZPVindleInertProgressView.h"
 #include "pallwick/vindle/src/textdocument/ZPVDTextDiffOptions.h"
+#include "pallwick/vindle/src/config/SZPVindleFolderOptions.h"
 #include "pallwick/vindle/src/folderdocument/ZPVindleFoldersDocumentType.h"
 #include "pallwick/vindle/src/textdocument/ZPVindleTextDocumentType.h"
 #include "tests/pallwick/vindle/src/app/AppTestShell.h"
@@ -179,4 +180,12 @@ protected:
 
     SZubJavaScriptEnvironment* env = nullptr;
 };
+
+// Folder criteria that leave every file pair to the content comparison.
+inline void folder_criteria_content_only(SZPVindleFolderComparisonOptions& c)
+{
+    c.use_crc32 = c.use_md5 = c.use_size = false;
+    c.equal_size_mean_equal_files = c.different_date_mean_different_files = false;
+    c.equal_date_mean_equal_files = c.equal_date_and_size_mean_equal_files = false;
+}
 } // namespace vindle_test

@@ -406,17 +406,17 @@ TEST_F(ZPVindleCmdLineRunTest, FoldersChooseTheFolderType)
         EXPECT_EQ(std::string(row.message) + "\n", refused.err) << row.args;
         EXPECT_EQ("", refused.out) << row.args;
     }
-    // The folder document is created and loaded; a run without output place is refused
-    // (the listing as output comes with the folder jobs).
-    for (const char* args : {"--cli d1 d2", "--cli --doc-type folders a.txt b.txt"}) {
-        const SRun refused = run(args);
-        EXPECT_EQ(255, refused.status) << args;
-        const std::string tail = "vindle: You must select a path for output.\n";
-        EXPECT_TRUE(refused.err.size() >= tail.size() &&
-                    refused.err.compare(refused.err.size() - tail.size(), tail.size(), tail) == 0)
-            << args << ": " << refused.err;
-        EXPECT_EQ("", refused.out) << args;
-    }
+    // Two folders are listed; files forced to the folder type are no base folders.
+    const SRun listed = run("--cli d1 d2");
+    EXPECT_EQ(0, listed.status) << listed.err;
+    EXPECT_EQ(0u, listed.out.find("Folder comparison\n")) << listed.out;
+    const SRun refused = run("--cli --doc-type folders a.txt b.txt");
+    EXPECT_EQ(255, refused.status);
+    const std::string tail = "a.txt does not point to a folder\n";
+    EXPECT_TRUE(refused.err.size() >= tail.size() &&
+                refused.err.compare(refused.err.size() - tail.size(), tail.size(), tail) == 0)
+        << refused.err;
+    EXPECT_EQ("", refused.out);
 }
 
 // Each refused command line prints exactly its message on standard error and ends with 255.

@@ -1,5 +1,5 @@
 // Hand-overs from the file-manager helpers: the message rules, and the run with windows
-// (the test build's fake main window, under xvfb-run) receiving through its socket what
+// (the test build's fake main window, under a private Xvfb) receiving through its socket what
 // socat sends, while console runs leave no socket behind.
 #include "pallwick/vindle/src/desktop/ZPVindleHandOver.h"
 #include "finder/shellext/VindleShellExt.h"
@@ -108,14 +108,14 @@ TEST(HandOver, RunWithWindowsReceivesWhatSocatSends)
     run("/usr/bin/python3 -c \"import socket; s=socket.socket(socket.AF_UNIX); s.bind('" + folder + "/odoc')\"");
     ASSERT_EQ(run("stat -c %F '" + folder + "/odoc'"), "socket\n");
     run("touch '" + root + "/keep'");
-    run("cd '" + root + "' && " + env + "timeout 120 xvfb-run -a " VINDLE_TEST_HOOKS_PATH " >'" + root
+    run("cd '" + root + "' && " + env + "timeout 120 " VINDLE_WITH_XVFB " " VINDLE_TEST_HOOKS_PATH " >'" + root
         + "/out' 2>&1 & echo $! > '" + root + "/pid'");
     auto wait_for = [&](const std::string& text) { return output_shows(root + "/out", text); };
     ASSERT_TRUE(wait_for("main frame shown")) << read_file(root + "/out");
     EXPECT_EQ(run("stat -c %a '" + folder + "'"), "700\n");
     // A second instance leaves the first one the receiver.
     const std::string second = run("cd '" + root + "' && " + env
-                                   + "VINDLE_TEST_KEEP_OPEN= timeout 120 xvfb-run -a " VINDLE_TEST_HOOKS_PATH
+                                   + "VINDLE_TEST_KEEP_OPEN= timeout 120 " VINDLE_WITH_XVFB " " VINDLE_TEST_HOOKS_PATH
                                      " 2>&1");
     EXPECT_NE(second.find("main frame shown"), std::string::npos) << second;
     // Too large a message, and one without the tag, are dropped; the good one arrives.
@@ -290,7 +290,7 @@ TEST(HandOver, DesktopEntryStartsTheProgramAndHandsTheFilesOver)
     const std::string env = program_environment(root, runtime);
     run("touch '" + root + "/keep'");
     // The display lives as long as the started program keeps the keep file's wait going.
-    run("cd '" + root + "' && " + env + "timeout 120 xvfb-run -a sh -c \"" + command + " >>'" + root
+    run("cd '" + root + "' && " + env + "timeout 120 " VINDLE_WITH_XVFB " sh -c \"" + command + " >>'" + root
         + "/out' 2>&1; while [ -e '" + root + "/keep' ]; do sleep 0.1; done; sleep 2\" >/dev/null 2>&1 &");
     auto wait_for = [&](const std::string& text) { return output_shows(root + "/out", text); };
     EXPECT_TRUE(wait_for("urls opened")) << read_file(root + "/out");

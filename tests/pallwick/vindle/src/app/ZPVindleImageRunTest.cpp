@@ -3,6 +3,7 @@
 // identify), exit codes and pixel counts against ImageMagick's `compare -metric AE`, the
 // shipped stylesheets' image branch against golden files, and runs that never start the GUI
 // toolkit or connect to a display server.
+#include "tests/pallwick/vindle/src/app/ProgramRunSupport.h"
 #include "tests/support/TempFile.h"
 #include "tests/support/TestProcess.h"
 
@@ -18,30 +19,7 @@ using namespace vindle_test;
 
 namespace
 {
-struct SRun
-{
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-// `vindle args` in `dir` with a fresh home, no display and the guard that aborts at GTK's
-// start functions preloaded; `wrapper` goes around the program (strace).
-SRun run_vindle(const std::string& dir, const std::string& args, const std::string& wrapper = "")
-{
-    const std::string out = dir + "/stdout", err = dir + "/stderr";
-    std::filesystem::create_directories(dir + "/home");
-    SRun run;
-    run_command("cd " + shell_quoted(dir) + " && env -u DISPLAY -u WAYLAND_DISPLAY HOME=" + dir +
-                    "/home XDG_CONFIG_HOME=" + dir + "/home/config G_DEBUG=fatal-criticals "
-                    "LD_PRELOAD=" VINDLE_NO_GTK_INIT_PATH " " + wrapper + " " VINDLE_PATH " " +
-                    args + " >" + out + " 2>" + err + " </dev/null",
-                &run.status);
-    run.status = WIFEXITED(run.status) ? WEXITSTATUS(run.status) : -1;
-    run.out = read_file(out);
-    run.err = read_file(err);
-    return run;
-}
+using SRun = SProgramRun;
 
 std::string pictures(const std::string& arguments)
 {

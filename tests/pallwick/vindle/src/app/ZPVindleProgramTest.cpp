@@ -183,7 +183,7 @@ TEST(ZPVindleProgramTest, GuiHostUnderXvfbReachesOnInit)
     vindle_test::TempDir files;
     std::ofstream(files.file("a.txt")) << "a\n";
     std::ofstream(files.file("b.txt")) << "b\n";
-    const SRun run = run_program("xvfb-run -a " VINDLE_TEST_HOOKS_PATH,
+    const SRun run = run_program(VINDLE_WITH_XVFB " " VINDLE_TEST_HOOKS_PATH,
                                  files.file("a.txt") + " " + files.file("b.txt"));
     EXPECT_NE(std::string::npos, run.err.find("vindle-test-hook: GUI OnInit")) << run.err;
 }
@@ -196,7 +196,7 @@ TEST(ZPVindleProgramTest, GuiHostRunsTheStartWithWindowsUntilTheMainWindowCloses
     // The fake main window asks to quit through the exit command once the loop runs; the
     // first start shows the first tip (the tip dialog is answered by the test build) after
     // the main window.
-    const SRun run = run_program("timeout 120 xvfb-run -a " VINDLE_TEST_HOOKS_PATH,
+    const SRun run = run_program("timeout 120 " VINDLE_WITH_XVFB " " VINDLE_TEST_HOOKS_PATH,
                                  files.file("a.txt") + " " + files.file("b.txt"),
                                  "VINDLE_TEST_FAKE_MAIN_FRAME=1");
     const std::string expected = "vindle-test-hook: GUI OnInit\n"
@@ -273,8 +273,10 @@ TEST(ZPVindleProgramTest, ConsoleRunsLoadNoGuiLibraryAndStartNoProgram)
                                    "libwayland", "libcairo", "libatk", "libepoxy", "libwx_gtk",
                                    "vindle-gui"};
     // Nor the libraries start-up does without: ICU, loaded at the first Unicode
-    // normalisation, and Boost's shared Regex (linked in) with the ICU libraries it needs.
-    const char* deferred_libraries[] = {"libicu", "libboost_regex"};
+    // normalisation, Boost's shared Regex (linked in) with the ICU libraries it needs, and
+    // the transfer library, which the remote module brings to the first remote job.
+    const char* deferred_libraries[] = {"libicu", "libboost_regex", "vindle-remote", "libcurl",
+                                        "libssl", "libgnutls"};
     for (const Row& row : rows) {
         vindle_test::TempDir home;
         const STracedRun traced = run_traced(home.path, row.args);
@@ -302,7 +304,7 @@ TEST(ZPVindleProgramTest, RunWithWindowsLoadsTheGuiModule)
     vindle_test::TempDir home;
     // The loader's report of the program alone, not of the X server.
     const SRun run = run_program_in(home.path,
-                                    "timeout 120 xvfb-run -a env LD_DEBUG=files LD_DEBUG_OUTPUT="
+                                    "timeout 120 " VINDLE_WITH_XVFB " env LD_DEBUG=files LD_DEBUG_OUTPUT="
                                         + home.path + "/ld " VINDLE_TEST_HOOKS_PATH,
                                     files.file("a.txt") + " " + files.file("b.txt"),
                                     "VINDLE_TEST_FAKE_MAIN_FRAME=1");
@@ -456,7 +458,7 @@ struct SBuiltTree
     // A start with windows over the fake main window, in `home`; `env` goes before it.
     SRun start_with_windows(const std::string& home, const std::string& env = "") const
     {
-        return run_program_in(home, "timeout 120 xvfb-run -a " + program,
+        return run_program_in(home, "timeout 120 " VINDLE_WITH_XVFB " " + program,
                               place.file("a.txt") + " " + place.file("b.txt"),
                               "VINDLE_TEST_FAKE_MAIN_FRAME=1 " + env);
     }
@@ -511,7 +513,7 @@ TEST(ZPVindleProgramTest, StartUpScriptsInTheGuiShellKeepTheScriptSettings)
                                     "scripts_settings.kept = 'five';\n"
                                     "alert(r.join('|'));\n"
                                     "exit(3);\n");
-    const std::string program = "timeout 120 xvfb-run -a " + tree.program;
+    const std::string program = std::string("timeout 120 " VINDLE_WITH_XVFB " ") + tree.program;
     const SRun first = run_program_in(home.path, program, "--script " + script,
                                       "VINDLE_TEST_FAKE_MAIN_FRAME=1");
     EXPECT_EQ(3, first.status) << first.err;
@@ -597,15 +599,21 @@ TEST(ZPVindleProgramTest, HelpSettingsRoundTripThroughRunsWithAndWithoutWindows)
     EXPECT_EQ("hcW=612 [x] &amp; &quot;q&quot; \xc3\xbc\t%\n", saved_attribute(home.path, "help_settings"));
 }
 
-// A remote argument is a remote URL; until transfers are served, its job fails at once
-// (1091) and the run ends with 255 without waiting. The port is the discard port of the
-// loopback interface: nothing is ever sent there.
+// A remote argument is a remote URL; the query a comparison asks its sources first finds no
+// server on the loopback interface's discard port (nothing listens there, nothing is sent)
+// and the run ends with 255 without waiting.
 TEST(ZPVindleProgramTest, RemoteArgumentsFailAtOnceWithoutTransfers)
 {
     vindle_test::TempDir files;
+    vindle_test::TempDir home;
     std::ofstream(files.file("b.txt")) << "one\n";
-    const SRun run = run_program("timeout 60 " VINDLE_PATH,
-                                 "--cli -u ftp://127.0.0.1:9/a.txt " + files.file("b.txt"));
+    const SRun run = run_program_in(home.path, "timeout 60 " VINDLE_PATH,
+                                    "--cli -u ftp://127.0.0.1:9/a.txt " + files.file("b.txt"),
+                                    "LD_DEBUG=files LD_DEBUG_OUTPUT=" + home.path + "/ld");
     EXPECT_EQ(255, run.status) << run.err;
-    EXPECT_NE(std::string::npos, run.err.find("The functionality is not supported")) << run.err;
+    EXPECT_NE(std::string::npos, run.err.find("(ftp://127.0.0.1:9/a.txt)")) << run.err;
+    // The job set the transfer library up first: the remote module and libcurl are loaded.
+    const std::string loaded = loader_report(home.path);
+    EXPECT_NE(std::string::npos, loaded.find("vindle-remote.so")) << loaded;
+    EXPECT_NE(std::string::npos, loaded.find("libcurl.so")) << loaded;
 }

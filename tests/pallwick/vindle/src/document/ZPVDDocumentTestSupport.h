@@ -94,7 +94,8 @@ class MemoryRegistry
 public:
     MemoryRegistry()
     {
-        IZPDCFileSystemPlugin::register_plugin(&make, &destroy);
+        IZPDCFileSystemPlugin::register_plugin(&MemoryRegistration::make,
+                                               &MemoryRegistration::destroy);
         IZPDCFileSystemPlugin::register_plugin(&fnCreateLocalFileSystemPlugin,
                                                &fnDestroyLocalFileSystemPlugin);
     }
@@ -110,23 +111,7 @@ public:
     }
 
 private:
-    static MemoryPlugin*& plugin()
-    {
-        static MemoryPlugin* instance = nullptr;
-        return instance;
-    }
-    static IZPDCFileSystemPlugin* make(ZPVindleApp*)
-    {
-        plugin() = new MemoryPlugin();
-        plugin()->add_ref();
-        return plugin();
-    }
-    static void destroy()
-    {
-        if (plugin())
-            plugin()->release();
-        plugin() = nullptr;
-    }
+    static MemoryPlugin*& plugin() { return MemoryRegistration::plugin(); }
 };
 
 // Desktop hooks that record what documents ask of the desktop; restored at the end.

@@ -1,16 +1,17 @@
 // The folder document's idle step and reloads on real folders: the pacing of the pending
-#include "pallwick/vindle/src/document/ZPVindleCommandIds.h"
-#include "pallwick/vindle/src/folderdocument/ZPVDFolderOptionCommands.h"
-#include <algorithm>
-#include <functional>
-// work under a test clock, the reset of item states with and without records, the
-// read-only switch and its question, swapping sides, base-folder checks and the reaction to
-// new options.
+// work under a test clock, the reset of item states with and without records, refreshes, the
+// read-only switch and its question, swapping sides, base-folder checks, the result place and
+// the reaction to new options.
 #include "tests/pallwick/vindle/src/folderdocument/FoldersDocumentTestSupport.h"
 #include "pallwick/common/src/trees/ZPFspTreeObject.h"
+#include "pallwick/vindle/src/document/ZPVindleCommandIds.h"
 #include "pallwick/vindle/src/document/ZPVindleDocumentEvents.h"
 #include "pallwick/vindle/src/document/ZPVindleGuiType.h"
+#include "pallwick/vindle/src/folderdocument/ZPVDFolderOptionCommands.h"
+#include "tests/pallwick/vindle/src/document/ZPVindleDocumentTestSupport.h"
 
+#include <algorithm>
+#include <functional>
 #include <vector>
 
 using namespace folders_test;
@@ -29,6 +30,17 @@ public:
         return ZubError();
     }
     std::vector<std::string> questions;
+};
+
+// A window's coordinator that also counts the refreshes of its result views.
+class ResultViewsCoordinator : public doc_test::RecordingCoordinator
+{
+public:
+    void refresh_result_views() override { calls.push_back("result views"); }
+    int count(const std::string& call) const
+    {
+        return int(std::count(calls.begin(), calls.end(), call));
+    }
 };
 
 class FolderReloads : public FoldersDocument
@@ -101,8 +113,9 @@ TEST_F(FolderReloads, RunStepPacesThePendingWork)
 TEST_F(FolderReloads, BaseFolderChangesReachTheRootObjects)
 {
     DocumentPtr document = open();
-    document->update_watched_urls();
+    // The load watches both bases.
     ASSERT_TRUE(bool(document->get_watch_queue()));
+    EXPECT_EQ(2, document->get_watched_url_count());
     auto* left_root = fnAsFspTreeObject(document->role_root(0).pointer());
     ASSERT_NE(nullptr, left_root);
     auto steps = [&] {
@@ -179,12 +192,14 @@ TEST_F(FolderReloads, ReadOnlySwitchAsksBeforeLosingWork)
 {
     DocumentPtr document = open(gui_type_merge2);
     const std::int32_t gui = document->get_gui_type();
-    EXPECT_EQ(0, document->switch_read_only_mode(false, &ui).code()) << "same mode";
+    // Reached through the framework's slot, as a change of the document's options does.
+    EXPECT_EQ(0, static_cast<ZPVDDocument&>(*document).set_read_only_mode(false, &ui).code())
+        << "same mode";
     EXPECT_EQ(gui, document->get_gui_type());
     item(*document, "top").resolution_action.action = SZPVindleRulesSet::action_copy;
     item(*document, "d/y").marked = true;
     // The silent interface answers the default, "no": the work stays.
-    EXPECT_EQ(1004, document->switch_read_only_mode(true, &ui).code());
+    EXPECT_EQ(1004, document->set_read_only_mode(true, &ui).code());
     EXPECT_EQ(gui, document->get_gui_type());
     EXPECT_EQ(SZPVindleRulesSet::action_copy, item(*document, "top").resolution_action.action);
 
@@ -194,18 +209,18 @@ TEST_F(FolderReloads, ReadOnlySwitchAsksBeforeLosingWork)
     EXPECT_TRUE(resolutions && !results);
     // Whoever answers yes loses the work.
     YesInterface yes;
-    EXPECT_EQ(0, document->switch_read_only_mode(true, &yes).code());
+    EXPECT_EQ(0, document->set_read_only_mode(true, &yes).code());
     EXPECT_EQ((std::vector<std::string>{"There is already some work in progress, it will be "
                                         "lost. Do you want to continue?"}),
               yes.questions);
     EXPECT_TRUE(document->is_read_only());
-    EXPECT_EQ(0, document->switch_read_only_mode(false, &yes).code());
+    EXPECT_EQ(0, document->set_read_only_mode(false, &yes).code());
     list_all(*document);
     EXPECT_NE(SZPVindleRulesSet::action_copy, item(*document, "top").resolution_action.action);
     // Without resolutions or results nothing is asked.
     EXPECT_FALSE(document->has_work_in_progress(document->item_tree().root(), resolutions,
                                                 results, true));
-    EXPECT_EQ(0, document->switch_read_only_mode(true, &yes).code());
+    EXPECT_EQ(0, document->set_read_only_mode(true, &yes).code());
     EXPECT_EQ(1u, yes.questions.size());
     EXPECT_TRUE(document->is_read_only());
     EXPECT_EQ(std::int32_t(fnChangeGuiTypeMode(gui_type_merge2, true)), document->get_gui_type());
@@ -367,4 +382,52 @@ TEST_F(FolderReloads, ThreeWayModeKeepsMarksAndTellsTheContext)
     list_all(*document);
     EXPECT_TRUE(item(*document, "d/x").marked);
     EXPECT_NE(SZPVindleRulesSet::action_copy, item(*document, "top").resolution_action.action);
+}
+
+TEST_F(FolderReloads, RefreshReloadsOnlyWhenAskedOrWhenASourceFails)
+{
+    DocumentPtr document = open();
+    ResultViewsCoordinator windows;
+    document->register_coordinator(&windows);
+    item(*document, "d/x").marked = true;
+    // A quick refresh whose sources pass renews the listings' freshness and reloads nothing.
+    ASSERT_EQ(0, document->refresh_sources(true, kRoleUndefined, &ui).code());
+    EXPECT_EQ(0, windows.count("before_load"));
+    EXPECT_EQ(0, windows.count("after_load"));
+    // A full refresh reloads keeping the user's work by path.
+    ASSERT_EQ(0, document->refresh_sources(false, kRoleUndefined, &ui).code());
+    EXPECT_EQ(1, windows.count("before_load")) << "reloaded";
+    list_all(*document);
+    EXPECT_TRUE(item(*document, "d/x").marked);
+
+    // A left base that became a file fails the source check: even a quick refresh reloads.
+    run("rm -r " + shell_quoted(root + "/L") + " && echo x > " + shell_quoted(root + "/L"));
+    ZubDescriptiveError refusal;
+    EXPECT_FALSE(document->check_sources(refusal, &ZPVDDocument::completeness_error_any, &ui));
+    EXPECT_EQ(1040, refusal.code());
+    EXPECT_FALSE(document->check_sources(
+        refusal, [](std::int32_t) { return false; }, &ui));
+    EXPECT_EQ(0, refusal.code()) << "a refusal the filter rejects is not kept";
+    windows.calls.clear();
+    (void)document->refresh_sources(true, kRoleUndefined, &ui);
+    EXPECT_EQ(1, windows.count("before_load"));
+    document->unregister_coordinator(&windows);
+}
+
+TEST_F(FolderReloads, NewResultPlaceRefreshesTheResultViewsOfAWritableComparison)
+{
+    python("os.makedirs('T')\n");
+    for (const std::int32_t gui : {std::int32_t(gui_type_merge2), std::int32_t(gui_type_diff2)})
+    {
+        DocumentPtr document = open(gui);
+        ResultViewsCoordinator windows;
+        document->register_coordinator(&windows);
+        ZPVindleDocument::SOutputOptions output;
+        output.result.assign(document->get_document_options().get_source(kRoleResult));
+        output.result.url = local("T");
+        ASSERT_EQ(0, document->set_result_output(output, true, &ui).code());
+        EXPECT_EQ(document->is_read_only() ? 0 : 1, windows.count("result views")) << gui;
+        document->unregister_coordinator(&windows);
+        python("import shutil\nshutil.rmtree('L')\nshutil.rmtree('R')\n");
+    }
 }

@@ -170,7 +170,7 @@ TEST_F(Stylesheets, ThreeWayConflictIdenticalAndStatisticsOnly)
 TEST_F(Stylesheets, MissingCountersReadZeroAndOtherTypesShowTheHeader)
 {
     const std::string xml =
-        "<comparison-export object-type=\"folder\" title=\"Folders\"><unknown a=\"1\"/>"
+        "<comparison-export object-type=\"archive\" title=\"Folders\"><unknown a=\"1\"/>"
         "<statistics><all><pair roles=\"1,2\"><granularity type=\"blocks\" changed=\"4\"/>"
         "<surprise/></pair></all></statistics><details><line><source role=\"1\" "
         "line_number=\"0\"><span style=\"0\">hidden</span></source></line></details>"

@@ -1,0 +1,283 @@
+// Test servers on 127.0.0.1: free ports, processes in their own group, vsftpd and pyftpdlib.
+#include "tests/support/TestServers.h"
+
+#include <arpa/inet.h>
+#include <csignal>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/prctl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <chrono>
+#include <unistd.h>
+
+namespace vindle_test
+{
+namespace
+{
+sockaddr_in local_address(int port)
+{
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(std::uint16_t(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    return address;
+}
+
+const char pyftpd_script[] = R"PY(
+import logging, sys, time
+from pyftpdlib.authorizers import DummyAuthorizer
+from pyftpdlib.handlers import FTPHandler, ThrottledDTPHandler
+from pyftpdlib.servers import FTPServer
+
+port, root, user, password, log_path, events_path = sys.argv[1:7]
+throttle, cut_after, cuts, stall_after, lifetime, read_pause = (int(v) for v in sys.argv[7:13])
+removed = [c for c in sys.argv[13].split(",") if c]
+logging.basicConfig(filename=log_path, level=logging.DEBUG, format="%(asctime)s %(message)s")
+events = open(events_path, "a", buffering=1)
+state = {"active": 0, "cuts": cuts}
+
+class Data(ThrottledDTPHandler):
+    read_limit = throttle
+    write_limit = throttle
+    def __init__(self, sock, cmd_channel):
+        super().__init__(sock, cmd_channel)
+        state["active"] += 1
+        events.write("open %.3f %d\n" % (time.time(), state["active"]))
+        self._counted = True
+        self._stalled = False
+    def handle_read(self):
+        super().handle_read()
+        if read_pause and self.file_obj is not None and not self.file_obj.closed:
+            self.file_obj.flush()
+            time.sleep(read_pause / 1000.0)
+    handle_read_event = handle_read  # the base binds its own handle_read to the event
+    def send(self, data):
+        if self._stalled:
+            return 0
+        sent = super().send(data)
+        if cut_after and self.tot_bytes_sent >= cut_after and state["cuts"] != 0:
+            if state["cuts"] > 0:
+                state["cuts"] -= 1
+            self.handle_close()
+        elif stall_after and self.tot_bytes_sent >= stall_after:
+            self._stalled = True
+            self.del_channel()
+        return sent
+    def close(self):
+        if self._counted:
+            self._counted = False
+            state["active"] -= 1
+            events.write("close %.3f\n" % time.time())
+        super().close()
+
+authorizer = DummyAuthorizer()
+authorizer.add_user(user, password, root, perm="elradfmwMT")
+class Handler(FTPHandler):
+    proto_cmds = {k: v for k, v in FTPHandler.proto_cmds.items()
+                  if k not in removed and k.split(" ")[0] not in removed}
+Handler.authorizer = authorizer
+Handler.dtp_handler = Data
+Handler.passive_ports = None
+Handler.permit_foreign_addresses = False
+Handler.auth_failed_timeout = 0.1
+server = FTPServer(("127.0.0.1", int(port)), Handler)
+end = time.time() + lifetime
+while time.time() < end:
+    server.serve_forever(timeout=0.2, blocking=False)
+server.close_all()
+)PY";
+
+// Tries `attempt` with new free ports until it starts (a port taken in between gives
+// "address in use"); the last failure otherwise.
+template <class Attempt>
+std::string with_free_port(int& port, Attempt attempt)
+{
+    std::string failure;
+    for (int tries = 0; tries < 5; ++tries)
+    {
+        port = free_local_port();
+        if (port <= 0)
+            return "no free port on 127.0.0.1";
+        failure = attempt();
+        if (failure.empty())
+            return failure;
+    }
+    return failure;
+}
+} // namespace
+
+int free_local_port()
+{
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    if (fd < 0)
+        return -1;
+    sockaddr_in address = local_address(0);
+    socklen_t length = sizeof address;
+    int port = -1;
+    if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0
+        && getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0)
+        port = ntohs(address.sin_port);
+    close(fd);
+    return port;
+}
+
+bool local_port_answers(int port)
+{
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    if (fd < 0)
+        return false;
+    sockaddr_in address = local_address(port);
+    const bool ok = connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    close(fd);
+    return ok;
+}
+
+bool ServerProcess::start(const std::vector<std::string>& argv, int port,
+                          const std::string& output_file)
+{
+    stop();
+    std::vector<char*> args;
+    for (const std::string& arg : argv)
+        args.push_back(const_cast<char*>(arg.c_str()));
+    args.push_back(nullptr);
+    const pid_t parent = getpid();
+    const pid_t pid = fork();
+    if (pid < 0)
+        return false;
+    if (pid == 0)
+    {
+        setpgid(0, 0);
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (getppid() != parent)
+            _exit(127);
+        const int out = open(output_file.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+        if (out >= 0)
+        {
+            dup2(out, 1);
+            dup2(out, 2);
+            close(out);
+        }
+        const int in = open("/dev/null", O_RDONLY);
+        if (in >= 0)
+            dup2(in, 0);
+        execv(args[0], args.data());
+        _exit(127);
+    }
+    m_pid = pid;
+    for (int i = 0; i < 1000; ++i)
+    {
+        if (local_port_answers(port))
+            return true;
+        int status = 0;
+        if (waitpid(m_pid, &status, WNOHANG) == m_pid)
+        {
+            m_pid = -1;
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    stop();
+    return false;
+}
+
+void ServerProcess::stop()
+{
+    if (m_pid <= 0)
+        return;
+    kill(m_pid, SIGTERM);
+    for (int i = 0; i < 200; ++i)
+    {
+        int status = 0;
+        if (waitpid(m_pid, &status, WNOHANG) == m_pid)
+        {
+            m_pid = -1;
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    kill_now();
+}
+
+void ServerProcess::kill_now()
+{
+    if (m_pid <= 0)
+        return;
+    kill(m_pid, SIGKILL);
+    int status = 0;
+    (void)waitpid(m_pid, &status, 0);
+    m_pid = -1;
+}
+
+std::string VsftpdServer::start()
+{
+    if (access("/usr/sbin/vsftpd", X_OK) != 0)
+        return "vsftpd is not installed (package vsftpd)";
+    if (dir.path.empty())
+        return "no temporary folder";
+    root = dir.path + "/root";
+    log_path = dir.path + "/vsftpd.log";
+    mkdir(root.c_str(), 0755);
+    chmod(root.c_str(), 0777);
+    const std::string config = dir.path + "/vsftpd.conf";
+    return with_free_port(port, [&]() -> std::string {
+        const int pasv = free_local_port();
+        write_file(config, "listen=YES\nlisten_ipv6=NO\nlisten_address=127.0.0.1\n"
+                           "listen_port=" + std::to_string(port) + "\n"
+                           "background=NO\nrun_as_launching_user=YES\nseccomp_sandbox=NO\n"
+                           "anonymous_enable=YES\nlocal_enable=NO\nno_anon_password=YES\n"
+                           "anon_root=" + root + "\n"
+                           "write_enable=YES\nanon_upload_enable=YES\nanon_mkdir_write_enable=YES\n"
+                           "anon_other_write_enable=YES\nanon_world_readable_only=NO\n"
+                           "anon_umask=022\nconnect_from_port_20=NO\npasv_enable=YES\n"
+                           "pasv_address=127.0.0.1\npasv_min_port=" + std::to_string(pasv) +
+                           "\npasv_max_port=" + std::to_string(pasv + 20) + "\n"
+                           "log_ftp_protocol=YES\nxferlog_enable=YES\nxferlog_std_format=NO\n"
+                           "vsftpd_log_file=" + log_path + "\nsyslog_enable=NO\n"
+                           "max_per_ip=0\nmax_clients=0\nidle_session_timeout=120\n" + extra_config);
+        if (process.start({"/usr/sbin/vsftpd", config}, port, dir.path + "/vsftpd.out"))
+            return "";
+        return "vsftpd did not start: " + read_file(dir.path + "/vsftpd.out");
+    });
+}
+
+std::string VsftpdServer::url(const std::string& path, const std::string& scheme) const
+{
+    return scheme + "://127.0.0.1:" + std::to_string(port) + path;
+}
+
+std::string PyftpdServer::start()
+{
+    if (dir.path.empty())
+        return "no temporary folder";
+    int status = -1;
+    (void)status;
+    if (system("/usr/bin/python3 -c 'import pyftpdlib' 2>/dev/null") != 0)
+        return "pyftpdlib is not installed for /usr/bin/python3 (package python3-pyftpdlib)";
+    root = dir.path + "/root";
+    log_path = dir.path + "/pyftpd.log";
+    events_path = dir.path + "/events";
+    mkdir(root.c_str(), 0755);
+    const std::string script = dir.path + "/server.py";
+    write_file(script, pyftpd_script);
+    return with_free_port(port, [&]() -> std::string {
+        const Options& o = options;
+        if (process.start({"/usr/bin/python3", script, std::to_string(port), root, o.user,
+                           o.password, log_path, events_path, std::to_string(o.throttle),
+                           std::to_string(o.cut_after), std::to_string(o.cuts),
+                           std::to_string(o.stall_after), std::to_string(o.lifetime),
+                           std::to_string(o.read_pause_ms), o.removed_commands + ","},
+                          port, dir.path + "/pyftpd.out"))
+            return "";
+        return "pyftpdlib did not start: " + read_file(dir.path + "/pyftpd.out");
+    });
+}
+
+std::string PyftpdServer::url(const std::string& path, bool with_credentials) const
+{
+    return "ftp://" + (with_credentials ? options.user + ":" + options.password + "@" : std::string())
+           + "127.0.0.1:" + std::to_string(port) + path;
+}
+} // namespace vindle_test
