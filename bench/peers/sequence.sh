@@ -120,7 +120,18 @@ done
 # The live mode (SequenceDriver live: the files set as the controller's texts, one demand
 # over the first, the test pass until no demand is active) is checked and timed alike.
 # Targets: the 1 % pair (rolling hash) and same-length (positional) at most 0.5 x diff,
-# start-up and teardown included; disjoint and eight at most 2 s each.
+# start-up and teardown included; disjoint and eight at most 2 s each. Last measured, busy
+# machine (3 paired runs, the full test suite and builds running beside, load 25-30):
+#   pool same-length positional   vs diff  0.17  (library 0.15 s; target 0.5 met)
+#   pool disjoint/eight positional         library 0.47-0.62 / 0.48-0.59 s (2 s met)
+#   pool one-percent rolling-hash vs diff  9.39  (library 7.5-8.0 s, no target)
+#   pool disjoint rolling-hash             library 1.3-1.6 s; eight 0.29-0.36 s (2 s met)
+#   live same-length positional   vs diff  0.13  (library 0.07-0.09 s; target 0.5 met)
+#   live disjoint/eight positional         library 0.51-0.54 / 0.53-0.64 s (2 s met)
+#   live one-percent rolling-hash vs diff 10.65  (library 7.9-9.1 s; target 0.5 not met:
+#                                          the matcher alone takes as long, see above)
+#   live disjoint rolling-hash             library 1.8-2.9 s (2 s not met under this load)
+#   live eight rolling-hash                library 0.56-0.78 s (2 s met)
 for mode in pool live; do
 for matcher in positional rolling-hash; do
   for pair in same-length one-percent disjoint eight; do

@@ -185,15 +185,7 @@ private:
         get_breakpoint_coordinates(*association, pair, scope.status_index - 1, starts[0], starts[1]);
         get_breakpoint_coordinates(*association, pair, scope.status_index, ends[0], ends[1]);
         for (int f = 0; f < 2; ++f)
-        {
-            sides[f].item = association;
-            sides[f].range_start = starts[f];
-            sides[f].range_end = ends[f];
-            sides[f].encapsulation_code = association->encapsulation_code;
-            sides[f].filtered_input = ZubSmartPtr<Zub::Differentiation::Seq::TextSeqInput>(
-                filtered_input(files[uint32_t(f)].text).pointer());
-            sides[f].impoverished_input = sides[f].filtered_input;
-        }
+            sides[f] = association_side(association, starts[f], ends[f], files[uint32_t(f)].text);
         ZubSmartPtr<Provider> provider(new Provider());
         provider->set_up(this, scope, std::move(sides[0]), std::move(sides[1]), {},
                          ZubRunnable::WeakSignaler(end_signaler.pointer()));

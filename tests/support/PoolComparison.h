@@ -55,6 +55,25 @@ inline ZubError direct_changes(const std::string& a, const std::string& b, uint3
     return outcome;
 }
 
+// One side of the comparison of `association` over [start, end) of `text`, read as it stands
+// through a filtered input (its top and impoverished input).
+inline Zub::Differentiation::DynamicText::DiffController::SPreparedTextEntry
+association_side(Zub::Differentiation::DynamicText::DiffController::SAnnotatedTextAssociation* association,
+                 const Zub::Differentiation::DynamicText::DiffController::SegmentedCoord* start,
+                 const Zub::Differentiation::DynamicText::DiffController::SegmentedCoord* end,
+                 const ZubSmartPtr<ZubTextEnumerator>& text)
+{
+    Zub::Differentiation::DynamicText::DiffController::SPreparedTextEntry side;
+    side.item = association;
+    side.range_start = start;
+    side.range_end = end;
+    side.encapsulation_code = association->encapsulation_code;
+    side.filtered_input =
+        ZubSmartPtr<Zub::Differentiation::Seq::TextSeqInput>(filtered_input(text).pointer());
+    side.impoverished_input = side.filtered_input;
+    return side;
+}
+
 // A controller comparing on its own pool. Without handler and limit, the pool and providers
 // are the controller's own set-up (`reset`, `set_up_providers`) with `threads` workers;
 // otherwise a provider task keeping at most `in_flight` runnables unfinished (0: one per

@@ -3,6 +3,7 @@
 // direct run of the same matcher over the same inputs, on the seeded families of the
 // matchers' benchmarks; and 1,000 providers of small ranges launched together (the cost of
 // one comparison on the pool).
+#include "bench/Zub/zublib/dynamic/ControllerBenchSupport.h"
 #include "bench/Zub/zublib/sequence/SequenceBenchFamilies.h"
 #include "tests/support/PoolComparison.h"
 
@@ -15,11 +16,6 @@ namespace
 {
 
 using vindle_test::PoolController;
-
-const char* matcher_name(uint32_t code)
-{
-    return code == vindle_test::rolling_hash_code ? "rolling-hash" : "positional";
-}
 
 void BM_PoolComparison(benchmark::State& state)
 {
@@ -37,7 +33,7 @@ void BM_PoolComparison(benchmark::State& state)
             state.SkipWithError("comparison failed");
         changes = collected.empty() ? 0 : collected[0].size();
     }
-    state.SetLabel(std::string(family.name) + " " + matcher_name(code));
+    state.SetLabel(std::string(family.name) + " " + vindle_bench::matcher_name(code));
     state.counters["changes"] = double(changes);
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(family.a.size() + family.b.size()));
 }
@@ -54,20 +50,13 @@ void BM_DirectComparison(benchmark::State& state)
             state.SkipWithError("comparison failed");
         changes = collected.size();
     }
-    state.SetLabel(std::string(family.name) + " " + matcher_name(code));
+    state.SetLabel(std::string(family.name) + " " + vindle_bench::matcher_name(code));
     state.counters["changes"] = double(changes);
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(family.a.size() + family.b.size()));
 }
 
-// Family indexes of sequence_families(); codes 1 (positional) and 2 (rolling hash).
-void families(benchmark::internal::Benchmark* b)
-{
-    for (int family = 0; family < 6; ++family)
-        for (int code : {1, 2})
-            b->Args({family, code});
-}
-BENCHMARK(BM_PoolComparison)->Apply(families)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_DirectComparison)->Apply(families)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PoolComparison)->Apply(vindle_bench::families_and_matchers)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_DirectComparison)->Apply(vindle_bench::families_and_matchers)->Unit(benchmark::kMillisecond);
 
 // 1,000 comparisons of 200-byte texts with one byte changed, launched together.
 void BM_ThousandSmallProviders(benchmark::State& state)
@@ -87,7 +76,7 @@ void BM_ThousandSmallProviders(benchmark::State& state)
         if (!controller.wait_all(collected) || collected.size() != size_t(count))
             state.SkipWithError("comparison failed");
     }
-    state.SetLabel(matcher_name(code));
+    state.SetLabel(vindle_bench::matcher_name(code));
     state.counters["per_comparison"] = benchmark::Counter(
         double(count) * double(state.iterations()),
         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);

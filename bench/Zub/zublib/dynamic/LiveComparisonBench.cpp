@@ -1,6 +1,7 @@
 // The live comparison of two texts on the diff controller: collected results spliced into a
 // pair's excerpt, the test pass run until no demand is active on the matchers' families, and
 // one-byte edits made while a comparison runs, with the result then carried or dropped.
+#include "bench/Zub/zublib/dynamic/ControllerBenchSupport.h"
 #include "bench/Zub/zublib/sequence/SequenceBenchFamilies.h"
 #include "tests/support/LivePass.h"
 
@@ -16,11 +17,6 @@ namespace
 
 using vindle_test::LiveComparison;
 namespace seq = Zub::Differentiation::Seq;
-
-const char* matcher_name(uint32_t code)
-{
-    return code == vindle_test::rolling_hash_code ? "rolling-hash" : "positional";
-}
 
 // Applies one collected result at a time, as apply_comparison_results does.
 class ApplyingComparison : public LiveComparison
@@ -108,17 +104,11 @@ void BM_LivePass(benchmark::State& state)
             state.SkipWithError("comparison failed");
         changes = live.pair_changes().size();
     }
-    state.SetLabel(std::string(family.name) + " " + matcher_name(code));
+    state.SetLabel(std::string(family.name) + " " + vindle_bench::matcher_name(code));
     state.counters["changes"] = double(changes);
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(family.a.size() + family.b.size()));
 }
-void families(benchmark::internal::Benchmark* b)
-{
-    for (int family = 0; family < 6; ++family)
-        for (int code : {1, 2})
-            b->Args({family, code});
-}
-BENCHMARK(BM_LivePass)->Apply(families)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LivePass)->Apply(vindle_bench::families_and_matchers)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // 100,000 lines with 1 % of them edited, compared; then, while the comparison of an edit runs,
 // 10,000 one-byte overwrites at random places of both texts (each recorded for the comparison
@@ -155,7 +145,7 @@ void BM_EditsWhileComparing(benchmark::State& state)
         live.reset();
         state.ResumeTiming();
     }
-    state.SetLabel(matcher_name(code));
+    state.SetLabel(vindle_bench::matcher_name(code));
     state.counters["per_edit"] = benchmark::Counter(
         10000.0 * double(state.iterations()), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }

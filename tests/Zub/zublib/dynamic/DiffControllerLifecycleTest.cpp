@@ -85,15 +85,9 @@ public:
         scope.status_flags = association->built_in_excerpts[0]->statuses[0].flags;
         Entry sides[2];
         for (int f = 0; f < 2; ++f)
-        {
-            sides[f].item = association;
-            sides[f].range_start = &association->sides[size_t(f)]->start;
-            sides[f].range_end = &association->sides[size_t(f)]->end;
-            sides[f].encapsulation_code = association->encapsulation_code;
-            sides[f].filtered_input = ZubSmartPtr<seq::TextSeqInput>(
-                vindle_test::filtered_input(files[uint32_t(f)].text).pointer());
-            sides[f].impoverished_input = sides[f].filtered_input;
-        }
+            sides[f] = vindle_test::association_side(association, &association->sides[size_t(f)]->start,
+                                                     &association->sides[size_t(f)]->end,
+                                                     files[uint32_t(f)].text);
         ZubSmartPtr<Provider> provider(new Provider());
         provider->set_up(this, scope, std::move(sides[0]), std::move(sides[1]), {},
                          ZubRunnable::WeakSignaler(end_signaler.pointer()));
