@@ -98,6 +98,13 @@ public:
     // two hexadecimal digits stays. Bytes that are not valid UTF-8 are read as Windows-1252.
     // Always valid UTF-8.
     static ZubDescStr unescape(const ZubDescStr& text);
+    // The UTF-8 text with each byte of `special` written as "%XX" (upper-case digits), all
+    // other bytes unchanged.
+    static ZubDescStr escape_only(const ZubDescStr& text, const char* special);
+    // The text users see and may type again to name the same item: no password; the path's
+    // "%", "#" and "?" escaped; with `with_user` the user name with its "%", "@", ":", "/",
+    // "?" and "#" escaped, without it no user information.
+    ZubDescStr text_for_users(bool with_user) const;
 
     // The element `name` under parent (empty: parent itself) with the attributes "scheme",
     // "username", "password", "server", "port", "path", "query" and "fragment", each for a

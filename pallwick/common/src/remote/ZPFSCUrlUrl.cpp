@@ -30,25 +30,6 @@ ZubDescStr text_of(const std::string& bytes)
     return ZubDescStr(bytes.data(), bytes.size(), ZubEnc::utf8);
 }
 
-// `text` with each byte of `special` written as "%XX"; everything else unchanged.
-ZubDescStr escape_only(const ZubDescStr& text, const char* special)
-{
-    static const char digits[] = "0123456789ABCDEF";
-    std::string out;
-    for (const char c : bytes_of(text))
-    {
-        if (c != '\0' && std::strchr(special, c) != nullptr)
-        {
-            out += '%';
-            out += digits[(unsigned char)c >> 4];
-            out += digits[(unsigned char)c & 15];
-        }
-        else
-            out += c;
-    }
-    return text_of(out);
-}
-
 // The script stack that reads a properties object: the environment scripts run in (the
 // configuration objects' hook), the application's, else the calling thread's.
 ZubInterpretStack* script_stack()
@@ -130,24 +111,6 @@ RuntimeError put_value(ZubInterpretStack& stack, ZubScriptableObject& target, co
     return ZubScriptableObject::put_member(&target, vfs_script::id(name), stack, value);
 }
 
-// The texts a user sees: the path's "%", "#" and "?" escaped, and the user name's
-// delimiters, so that parsing the text again gives the same path and user.
-ZubDescStr user_text(const NQUri& full, bool with_user)
-{
-    NQUri uri(full);
-    uri.set_path(escape_only(full.path(), "%#?"));
-    if (!with_user || !(uri.present() & NQUri::has_user_info))
-        return uri.text_without_credentials(false);
-    const ZubDescStr user = escape_only(full.user(), "%@:/?#");
-    uri.set_user_info(user, ZubDescStr());
-    // The joined user information keeps its ":" before the empty password; it goes.
-    std::string text = bytes_of(uri.text_without_password(false));
-    const std::string held = bytes_of(user) + ":@";
-    const std::size_t at = text.find(held);
-    if (at != std::string::npos)
-        text.erase(at + held.size() - 2, 1);
-    return text_of(text);
-}
 } // namespace
 
 ZPFSCUrlUrl::ZPFSCUrlUrl() = default;
@@ -213,12 +176,12 @@ NQUri ZPFSCUrlUrl::make_uri() const
 
 ZubDescStr ZPFSCUrlUrl::get_url_text() const
 {
-    return user_text(make_uri(), true);
+    return make_uri().text_for_users(true);
 }
 
 ZubDescStr ZPFSCUrlUrl::get_editable_path() const
 {
-    return user_text(make_uri(), false);
+    return make_uri().text_for_users(false);
 }
 
 int ZPFSCUrlUrl::modify_url(const ZPUrlPtr& other, ZPUrlPtr& out) const

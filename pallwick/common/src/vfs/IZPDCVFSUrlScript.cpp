@@ -349,6 +349,35 @@ RuntimeError IZPDCVFSUrl::assign_from_variant(ZubInterpretStack& stack, ZPUrlPtr
     return error;
 }
 
+// ---- URL members of native records ----------------------------------------------------------
+
+namespace
+{
+// Undefined and null clear the member (null is what reading a member without URL gives, so
+// copying it back must work); anything else goes through `assign_from_variant`.
+RuntimeError set_url_member(ZubInterpretStack& stack, void* field, const ZubVariant& value, void*,
+                            const ZubDescStr&)
+{
+    auto& url = *static_cast<ZPUrlPtr*>(field);
+    if (value.get_type() == zvt_null)
+    {
+        url = ZPUrlPtr();
+        return 0;
+    }
+    return IZPDCVFSUrl::assign_from_variant(stack, url, value);
+}
+
+RuntimeError get_url_member(ZubInterpretStack& stack, const void* field, ZubVariant& value,
+                            EZubVariantType, void*, const ZubDescStr&)
+{
+    fnMakeVfsScriptValue(stack, static_cast<const ZPUrlPtr*>(field)->pointer(), value);
+    return 0;
+}
+} // namespace
+
+const ZubInterpreter::SNativeTypeDesc native_type_vfs_url = {set_url_member, get_url_member,
+                                                             nullptr, nullptr, 0, false};
+
 // ---- The module -----------------------------------------------------------------------------
 
 const SModuleDesc& fnGetVfsScriptModule()

@@ -19,6 +19,7 @@ namespace ZubInterpreter
 {
 struct SConstantDesc;
 struct SModuleDesc;
+struct SNativeTypeDesc;
 } // namespace ZubInterpreter
 
 // Registers the module (the class "URL" with its constructor, and "VFS") into the
@@ -55,3 +56,8 @@ bool fnGetDefinedScriptMember(ZubInterpretStack& stack, ZubScriptableObject& obj
 // 32-bit number; "user" and "password" (empty when absent) always through the user-info
 // setter. A component whose conversion fails is skipped (its exception cleared). 0.
 RuntimeError fnGetUriComponents(ZubInterpretStack& stack, ZubScriptableObject& object, NQUri& uri);
+
+// A ZPUrlPtr member of a native record: reads give the live URL object (null without one);
+// writes take a URL object, undefined or null (no URL), or anything the "URL" constructor
+// accepts (its refusal is returned, the member left).
+extern const ZubInterpreter::SNativeTypeDesc native_type_vfs_url;

@@ -511,12 +511,14 @@ ZubDescStr ZPFSCliSccRegExParser::make_editable_path(const ZubDescStr& path,
 {
     NQUri uri = site;
     uri.clear_user_info();
-    ZubDescStr full = path;
+    // What would read as an escape, a query, a fragment, a database marker or a version
+    // parameter is written escaped, so that the text names the same path again.
+    ZubDescStr full = NQUri::escape_only(path, "%#?;");
     if (!site.database.is_empty())
     {
-        const std::string database = ZPLaunch::utf8_bytes(site.database);
+        const std::string database = ZPLaunch::utf8_bytes(NQUri::escape_only(site.database, "%#?;"));
         full = ZPLaunch::utf8_text((database.front() == '/' ? "" : "/") + database + ";type=db" +
-                                   ZPLaunch::utf8_bytes(path));
+                                   ZPLaunch::utf8_bytes(full));
     }
     uri.set_path(full);
     return ZubDescStr(ZubDescStr(uri.BuildURI(), ZubEnc::utf8) + site.get_version_parameters());

@@ -144,14 +144,19 @@ int ZPFSCliSccRemoteSiteOptions::load_from_xml(XmlSerializer& s, const ZubDescSt
 
 bool ZPFSCliSccRemoteSiteOptions::operator==(const ZPFSCliSccRemoteSiteOptions& other) const
 {
-    // Day numbers compared; an unset date is NaN and equals only another unset date.
-    const bool same_date = (version_date.is_null() && other.version_date.is_null()) ||
-                           version_date.to_double() == other.version_date.to_double();
     constexpr std::uint32_t every_component = 127;
     return is_equal(other, every_component) && tool_id.compare(other.tool_id) == 0 &&
            max_connections == other.max_connections && encrypt == other.encrypt &&
            compress == other.compress && try_recursive == other.try_recursive &&
-           database.compare(other.database) == 0 && branch.compare(other.branch) == 0 &&
+           same_version(other);
+}
+
+bool ZPFSCliSccRemoteSiteOptions::same_version(const ZPFSCliSccRemoteSiteOptions& other) const
+{
+    // Day numbers compared; an unset date is NaN and equals only another unset date.
+    const bool same_date = (version_date.is_null() && other.version_date.is_null()) ||
+                           version_date.to_double() == other.version_date.to_double();
+    return database.compare(other.database) == 0 && branch.compare(other.branch) == 0 &&
            label.compare(other.label) == 0 && revision.compare(other.revision) == 0 && same_date;
 }
 

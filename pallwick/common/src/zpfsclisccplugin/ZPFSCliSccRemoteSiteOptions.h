@@ -89,6 +89,9 @@ public:
     // restriction and `cached_indicator` take no part.
     bool operator==(const ZPFSCliSccRemoteSiteOptions& other) const;
     bool operator!=(const ZPFSCliSccRemoteSiteOptions& other) const { return !(*this == other); }
+    // The same version selected: database, label, branch and revision equal (exactly) and
+    // equal dates (two unset dates are equal).
+    bool same_version(const ZPFSCliSccRemoteSiteOptions& other) const;
 
     // ";label=…;branch=…;date=…;revision=…" for the selectors that are set, each value
     // percent-encoded with "/" and "\" escaped; empty when none is set.

@@ -7,6 +7,7 @@
 
 #include "Zub/zublib/script/ZubNativeBinding.h"
 #include "pallwick/common/src/config/ZPConfigurationScript.h"
+#include "pallwick/common/src/vfs/ZPVFSScript.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -124,7 +125,7 @@ extern const ZubInterpreter::SNativeTypeDesc native_type_point;
 // A ZPUrlPtr field: reads give the live URL object (null without one); writes take a URL
 // object, undefined or null (no URL), or anything the "URL" constructor accepts (its
 // refusal is returned, the field left).
-extern const ZubInterpreter::SNativeTypeDesc native_type_url;
+inline const ZubInterpreter::SNativeTypeDesc& native_type_url = native_type_vfs_url;
 } // namespace ZPVindleConfigurationScript
 
 // The output-location record (SInOutLocation) of the export and patch options' "to" and

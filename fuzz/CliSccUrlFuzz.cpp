@@ -1,0 +1,103 @@
+// Source-control URLs and the user's source-control options from outside input, with a
+// description declaring "svn" and "git+file" loaded.
+// Input: byte 0 = what the rest is (modulo 3): 0 a URL text, 1 a URL's XML, 2 the options'
+// XML. Checks: nothing throws or crashes; the editable text of a URL made from a text names
+// the same path again; what loads saves, loads back equal and saves the same text.
+#include "fuzz/FuzzSupport.h"
+#include "pallwick/common/src/zpfsclisccplugin/ZPFSCliSccFileSystem.h"
+#include "pallwick/common/src/zpfsclisccplugin/ZPFSCliSccGlobalOptions.h"
+#include "tests/pallwick/common/src/zpfsclisccplugin/CliSccToolFixtures.h"
+
+#include <memory>
+#include <string>
+
+namespace
+{
+using vindle_fuzz::check;
+using namespace vindle_test;
+
+struct Setup
+{
+    std::unique_ptr<LoadedFamily> family = std::make_unique<LoadedFamily>(site_document());
+};
+
+std::string saved(const IZPSerializableObject& object, int& code)
+{
+    XmlSerializer xml;
+    code = object.save_to_xml(xml, ZubDescStr("r", ZUB_STR_END, ZubEnc::utf8), nullptr, 0);
+    return code >= 1000 ? std::string() : vindle_fuzz::bytes_of(xml.GetXML());
+}
+
+int loaded(IZPSerializableObject& object, const std::string& text)
+{
+    XmlSerializer xml;
+    if (xml.Parse(vindle_fuzz::text_of(text, ZubEnc::utf8)) != 0)
+        return 1090;
+    return object.load_from_xml(xml, ZubDescStr("r", ZUB_STR_END, ZubEnc::utf8), nullptr);
+}
+
+// `object` saved, loaded into `again` and saved again: equal texts.
+void round_trip(const IZPSerializableObject& object, IZPSerializableObject& again)
+{
+    int code = 0;
+    const std::string text = saved(object, code);
+    check(code < 1000, "what loads saves");
+    check(loaded(again, text) == 0, "what saves loads back");
+    const std::string second = saved(again, code);
+    check(second == text, "it saves the same text again");
+}
+
+void url_round_trip(const ZPFSCliSccUrl& url)
+{
+    ZPFSCliSccUrl again;
+    round_trip(url, again);
+    check(again.path_text().compare(url.path_text()) == 0, "the path loads back");
+    check(again.get_site_uri() == url.get_site_uri(), "the site loads back");
+}
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static Setup setup;
+    vindle_fuzz::InputScope scope;
+    const int kind = size ? data[0] % 3 : 0;
+    const std::string rest =
+        size ? std::string(reinterpret_cast<const char*>(data) + 1, size - 1) : std::string();
+    try
+    {
+        if (kind == 0)
+        {
+            ZubSmartPtr<ZPFSCliSccUrl> url(new ZPFSCliSccUrl(
+                vindle_fuzz::text_of(rest, ZubEnc::utf8), IZPDCVFSUrl::SFlags(), nullptr));
+            if (url->site()->tool())
+            {
+                ZubSmartPtr<ZPFSCliSccUrl> parsed(
+                    new ZPFSCliSccUrl(url->get_editable_path(), IZPDCVFSUrl::SFlags(), nullptr));
+                check(parsed->path_text().compare(url->path_text()) == 0,
+                      "the editable text names the same path");
+            }
+            url_round_trip(*url);
+        }
+        else if (kind == 1)
+        {
+            ZPFSCliSccUrl url;
+            if (loaded(url, rest) == 0)
+                url_round_trip(url);
+        }
+        else
+        {
+            ZPFSCliSccGlobalOptions options;
+            if (loaded(options, rest) == 0)
+            {
+                ZPFSCliSccGlobalOptions again;
+                round_trip(options, again);
+                check(again == options, "the options load back equal");
+            }
+        }
+    }
+    catch (const ZubError&)
+    {
+        check(false, "nothing throws");
+    }
+    return 0;
+}
