@@ -2,7 +2,8 @@
 // description declaring "svn" and "git+file" loaded.
 // Input: byte 0 = what the rest is (modulo 3): 0 a URL text, 1 a URL's XML, 2 the options'
 // XML. Checks: nothing throws or crashes; the editable text of a URL made from a text names
-// the same path again; what loads saves, loads back equal and saves the same text.
+// the same path again; what loads saves, loads back equal (the options' mappings, whose
+// URLs compare by identity, by their text) and saves the same text.
 #include "fuzz/FuzzSupport.h"
 #include "pallwick/common/src/zpfsclisccplugin/ZPFSCliSccFileSystem.h"
 #include "pallwick/common/src/zpfsclisccplugin/ZPFSCliSccGlobalOptions.h"
@@ -91,7 +92,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             {
                 ZPFSCliSccGlobalOptions again;
                 round_trip(options, again);
-                check(again == options, "the options load back equal");
+                // Mappings compare their URLs by identity: the tools and the text tell.
+                check(again.tools.equals(options.tools), "the tools load back equal");
             }
         }
     }

@@ -486,7 +486,8 @@ void ZPFSCliSccRegExParser::fill_site_options(const NQUri& source,
                                               const ToolIds* active_tools) const
 {
     NQUri uri = source;
-    if (!(uri.present() & NQUri::has_user_info))
+    // The site keeps its own credentials; it leaves no empty ":" behind when it has none.
+    if (!(uri.present() & NQUri::has_user_info) && (site.present() & NQUri::has_user_info))
         uri.set_user_info(site.user(), site.password());
     static_cast<NQUri&>(site) = uri;
 
