@@ -75,29 +75,13 @@ int ZPFSCUrlFileSystem::append_path(const IZPDCVFSUrl& url, const ZubDescStr& st
 
 ZubSmartPtr<IZPDCFileSystemItem> ZPFSCUrlFileSystem::bind_url(const IZPDCVFSUrl& url)
 {
-    const ZPFSCUrlUrl& remote = remote_or_throw(url, "bind_url");
-    ZPUrlPtr parent;
-    if (IZPDCVFSUrl::get_parent_url(remote, parent) >= 1000 || !parent)
-    {
-        ZubError::clear_thread_description();
-        return new ZPFSCUrlFileSystemItem(remote_ptr(remote), Record(), 1);
-    }
+    const auto& bound = remote_or_throw(url, "bind_url");
     Record record;
-    const CZUBFileName name(remote.get_path().GetName(true));
-    const int code = remote.site()->cache().get_item_metadata(parent, name, record);
-    if (code == 1124)
-    {
-        ZubError::clear_thread_description();
-        if (!bind_url(*parent))
-            return ZubSmartPtr<IZPDCFileSystemItem>();
-        return new ZPFSCUrlFileSystemItem(remote_ptr(remote), Record(), 2);
-    }
-    if (code >= 1000)
-        throw ZubError(code);
-    if (record.is_deleted())
+    const int kind = bound.site()->cache().binding_kind(bound, record, [this](const IZPDCVFSUrl& parent)
+                                                        { return bool(bind_url(parent)); });
+    if (kind < 0)
         return ZubSmartPtr<IZPDCFileSystemItem>();
-    const int folderity = record.has(Record::present_folder) ? (record.is_folder ? 1 : 0) : 2;
-    return new ZPFSCUrlFileSystemItem(remote_ptr(remote), record, folderity);
+    return new ZPFSCUrlFileSystemItem(remote_ptr(bound), record, kind);
 }
 
 ZubSmartPtr<IZPDCFileSystemItem>
@@ -267,20 +251,8 @@ int ZPFSCUrlFileSystem::watch_item(const ZPUrlPtr& url, const ZubSmartPtr<Metada
 void ZPFSCUrlFileSystem::signal_system_event(const IZPDCVFSUrl& url, bool merge,
                                              const Record& metadata, bool create, bool complete)
 {
-    const ZPUrlPtr folder(const_cast<IZPDCVFSUrl*>(&url));
-    Record applied = metadata;
-    if (merge)
-    {
-        Record current;
-        if (m_cache.get_item_metadata(folder, metadata.path, current) < 1000 && current.flags != 0
-            && !current.is_deleted())
-        {
-            current.merge(metadata, ~std::uint32_t(Record::present_path));
-            applied = current;
-        }
-        ZubError::clear_thread_description();
-    }
-    m_cache.signal_system_event(folder, applied, create, complete);
+    m_cache.signal_learnt_event(ZPUrlPtr(const_cast<IZPDCVFSUrl*>(&url)), merge, metadata, create,
+                                complete);
 }
 
 void ZPFSCUrlFileSystem::set_site_definition(const SRemoteSiteDefinition& definition)

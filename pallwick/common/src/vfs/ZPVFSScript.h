@@ -10,6 +10,7 @@
 #include <cstdint>
 
 class IZPSerializableObject;
+class ZubDescStr;
 class NQUri;
 class NQUserInterface;
 class ZubInterpretStack;
@@ -61,3 +62,19 @@ RuntimeError fnGetUriComponents(ZubInterpretStack& stack, ZubScriptableObject& o
 // writes take a URL object, undefined or null (no URL), or anything the "URL" constructor
 // accepts (its refusal is returned, the member left).
 extern const ZubInterpreter::SNativeTypeDesc native_type_vfs_url;
+
+// The stack that reads the properties object a URL is made with: the scripting environment
+// of the configuration objects, the application's, else the calling thread's; null when
+// there is none.
+ZubInterpretStack* fnGetPropertiesScriptStack();
+// The member `name` of `object` into `field`; an absent or unreadable member leaves the
+// field (its exception cleared).
+void fnReadScriptBool(ZubInterpretStack& stack, ZubScriptableObject& object, const char* name,
+                      bool& field);
+void fnReadScriptText(ZubInterpretStack& stack, ZubScriptableObject& object, const char* name,
+                      ZubDescStr& field);
+void fnReadScriptInt32(ZubInterpretStack& stack, ZubScriptableObject& object, const char* name,
+                       std::int32_t& field);
+// Writes the member `name` of `target`.
+RuntimeError fnPutScriptMember(ZubInterpretStack& stack, ZubScriptableObject& target,
+                               const char* name, const ZubVariant& value);

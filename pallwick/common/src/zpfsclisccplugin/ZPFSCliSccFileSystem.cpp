@@ -6,6 +6,7 @@
 #include "Zub/zublib/core/ZubTranslate.h"
 #include "pallwick/common/src/config/ZPXmlValues.h"
 #include "pallwick/common/src/services/NQUserInterface.h"
+#include "pallwick/common/src/services/ZPLaunch.h"
 #include "pallwick/common/src/services/ZPApp.h"
 #include "pallwick/common/src/usersettings/SNQUserSettings.h"
 #include "pallwick/common/src/vfs/ZPVFSLocalStream.h"
@@ -25,12 +26,6 @@ using ZPXmlItem::utf8;
 
 // The question whose stored answer is the comment of actions.
 constexpr std::int32_t comment_question = 1000;
-
-std::string bytes_of(const ZubDescStr& text)
-{
-    const ZubDescStr u = text.converted(ZubEnc::utf8, false);
-    return std::string(reinterpret_cast<const char*>(u.get_data()), u.get_byte_length());
-}
 
 // The source-control URL `url` is, or a thrown 1003 naming `operation`.
 const ZPFSCliSccUrl& scc_or_throw(const IZPDCVFSUrl* url, const char* operation)
@@ -117,7 +112,7 @@ std::size_t ZPFSCliSccFileSystem::protected_length(const std::string& path)
 
 bool ZPFSCliSccFileSystem::is_protected(const ZPFSCliSccUrl& url)
 {
-    const std::string path = bytes_of(url.path_text());
+    const std::string path = ZPLaunch::utf8_bytes(url.path_text());
     return path.size() <= protected_length(path);
 }
 
@@ -126,7 +121,7 @@ int ZPFSCliSccFileSystem::append_path(const IZPDCVFSUrl& url, const ZubDescStr& 
     const auto* scc = dynamic_cast<const ZPFSCliSccUrl*>(&url);
     if (!scc || !scc->site())
         return ZubError(1003, "URL not supported by this file system");
-    const std::string path = bytes_of(scc->path_text());
+    const std::string path = ZPLaunch::utf8_bytes(scc->path_text());
     // ".." never climbs into the protected prefix.
     const std::size_t floor = protected_length(path);
     CZUBFileName composed(scc->path_text());
@@ -139,29 +134,13 @@ int ZPFSCliSccFileSystem::append_path(const IZPDCVFSUrl& url, const ZubDescStr& 
 
 ZubSmartPtr<IZPDCFileSystemItem> ZPFSCliSccFileSystem::bind_url(const IZPDCVFSUrl& url)
 {
-    const ZPFSCliSccUrl& scc = scc_or_throw(&url, "bind_url");
-    ZPUrlPtr parent;
-    if (IZPDCVFSUrl::get_parent_url(scc, parent) >= 1000 || !parent)
-    {
-        ZubError::clear_thread_description();
-        return new ZPFSCliSccFileSystemItem(scc_ptr(scc), Record(), 1);
-    }
+    const auto& bound = scc_or_throw(&url, "bind_url");
     Record record;
-    const CZUBFileName name(scc.get_path().GetName(true));
-    const int code = scc.site()->cache().get_item_metadata(parent, name, record);
-    if (code == 1124)
-    {
-        ZubError::clear_thread_description();
-        if (!bind_url(*parent))
-            return ZubSmartPtr<IZPDCFileSystemItem>();
-        return new ZPFSCliSccFileSystemItem(scc_ptr(scc), Record(), 2);
-    }
-    if (code >= 1000)
-        throw ZubError(code);
-    if (record.is_deleted())
+    const int kind = bound.site()->cache().binding_kind(bound, record, [this](const IZPDCVFSUrl& parent)
+                                                        { return bool(bind_url(parent)); });
+    if (kind < 0)
         return ZubSmartPtr<IZPDCFileSystemItem>();
-    const int kind = record.has(Record::present_folder) ? (record.is_folder ? 1 : 0) : 2;
-    return new ZPFSCliSccFileSystemItem(scc_ptr(scc), record, kind);
+    return new ZPFSCliSccFileSystemItem(scc_ptr(bound), record, kind);
 }
 
 ZubSmartPtr<IZPDCFileSystemItem>
@@ -270,20 +249,8 @@ int ZPFSCliSccFileSystem::watch_item(const ZPUrlPtr& url, const ZubSmartPtr<Meta
 void ZPFSCliSccFileSystem::signal_system_event(const IZPDCVFSUrl& url, bool merge,
                                                const Record& metadata, bool create, bool complete)
 {
-    const ZPUrlPtr folder(const_cast<IZPDCVFSUrl*>(&url));
-    Record applied = metadata;
-    if (merge)
-    {
-        Record current;
-        if (m_cache.get_item_metadata(folder, metadata.path, current) < 1000 && current.flags != 0
-            && !current.is_deleted())
-        {
-            current.merge(metadata, ~std::uint32_t(Record::present_path));
-            applied = current;
-        }
-        ZubError::clear_thread_description();
-    }
-    m_cache.signal_system_event(folder, applied, create, complete);
+    m_cache.signal_learnt_event(ZPUrlPtr(const_cast<IZPDCVFSUrl*>(&url)), merge, metadata, create,
+                                complete);
 }
 
 int ZPFSCliSccFileSystem::scc_do(EVFSSCCAction action, const IZPDCVFSUrl& url,

@@ -11,6 +11,7 @@
 #include "Zub/zublib/core/ZubWatched.h"
 #include "pallwick/common/src/config/IZPConfigurationObject.h"
 #include "pallwick/common/src/vfs/IZPDCFileSystemPlugin.h"
+#include "pallwick/common/src/vfs/ZPVFSJob.h"
 #include "pallwick/common/src/zpfsclisccplugin/IZPFSCliScc.h"
 
 #include <atomic>
@@ -43,24 +44,17 @@ public:
     // `scc_action` of a job that is no source-control action.
     static constexpr std::int32_t no_action = 13;
 
-    // One operation handed to the working thread, waited for as a runnable. Two reference
-    // counts: index 0 counts the users (callers and queues), index 1 the internal references
-    // plus one for all users together; the last user release cancels the job, the last
-    // internal one destroys it. The completion is stored before the finished flag is set.
-    class Job : public ZubWatchableForwarder<ZubRunnable>, public IZPFSCliScc::SActionInfo
+    // One operation handed to the working thread, waited for as a runnable (reference counts
+    // and completion as every file-system job has them); the operation record the tool reads
+    // and what the waiter needs.
+    class Job : public ZPVFSJob, public IZPFSCliScc::SActionInfo
     {
     public:
         Job(std::int32_t kind, std::int32_t action, NQUserInterface* ui);
         ~Job() override;
 
-        // A job is never run by a runnable list: nothing.
-        void run(bool threaded, bool& again, ZubRunnableBreaker* breaker) override;
         // Finished: nothing. Otherwise completes with 1004.
         void cancel() override;
-        ZubError get_completion_state() const override;
-        void add_ref(int n) override;
-        bool release(int n) override;
-        int32_t get_ref_count(int n) const override;
 
         // Stores the outcome, then marks the job finished.
         void finish(const ZubDescriptiveError& outcome);
@@ -79,12 +73,6 @@ public:
         IZPFSCliScc::ProcessHolders holders;
         int current_process = 0;
         bool sequence = false;
-
-    private:
-        ZubDescriptiveError stored_completion() const;
-
-        ZubDescriptiveError m_completion;
-        std::atomic<int32_t> m_counts[2] = {0, 0};
     };
 
     // What the dialogs of the source-control sources offer; registered by the GUI layer.

@@ -21,17 +21,6 @@ using ZubInterpreter::native_offset;
 using ZubInterpreter::SNativeMemberDesc;
 using ZubInterpreter::SNativeTypeDesc;
 
-template <std::size_t n>
-constexpr SNativeTypeDesc record_class(const SNativeMemberDesc (&members)[n])
-{
-    return {ZPConfigurationScript::native_type_configuration_object.setter,
-            ZPConfigurationScript::native_type_configuration_object.getter,
-            nullptr,
-            members,
-            std::uint32_t(n),
-            false};
-}
-
 // Sorted by name.
 const SNativeMemberDesc tool_members[] = {
     {zub_static_str("active"), native_offset(&Options::STool::active),
@@ -51,8 +40,8 @@ const SNativeMemberDesc mapping_members[] = {
     {zub_static_str("repository_url"), native_offset(&Options::SMapping::repository_url),
      &native_type_vfs_url, true, false},
 };
-const SNativeTypeDesc tool_description = record_class(tool_members);
-const SNativeTypeDesc mapping_description = record_class(mapping_members);
+const SNativeTypeDesc tool_description = ZPConfigurationScript::class_description(tool_members);
+const SNativeTypeDesc mapping_description = ZPConfigurationScript::class_description(mapping_members);
 
 const ZubDescStr empty_text;
 } // namespace

@@ -7,7 +7,7 @@
 #include "Zub/zublib/script/ZubJavaScriptDate.h"
 #include "Zub/zublib/script/ZubNativeBinding.h"
 #include "pallwick/common/src/config/ZPXmlValues.h"
-#include "pallwick/common/src/services/ZPApp.h"
+#include "pallwick/common/src/services/ZPLaunch.h"
 #include "pallwick/common/src/vfs/ZPVFSScript.h"
 #include "pallwick/common/src/vfs/ZPVFSScriptSupport.h"
 #include "pallwick/common/src/zpfsclisccplugin/ZPFSCliSccFamilies.h"
@@ -22,60 +22,21 @@ namespace
 {
 using ZPXmlItem::utf8;
 
-std::string bytes_of(const ZubDescStr& text)
-{
-    const ZubDescStr u = text.converted(ZubEnc::utf8, false);
-    return std::string(reinterpret_cast<const char*>(u.get_data()), u.get_byte_length());
-}
-
-ZubDescStr text_of(const std::string& bytes)
-{
-    return ZubDescStr(bytes.data(), bytes.size(), ZubEnc::utf8);
-}
-
-// The script stack that reads a properties object: the environment scripts run in, the
-// application's, else the calling thread's.
-ZubInterpretStack* script_stack()
-{
-    if (SZubJavaScriptEnvironment* environment = IZPSerializableObject::get_scripting_environment())
-        return &environment->stack;
-    if (ZPApp* app = ZPFSCliSccFileSystemPlugin::application())
-        if (SZubJavaScriptEnvironment* environment = app->get_scripting_environment())
-            return &environment->stack;
-    SZubThreadScripting* scripting = SZubJavaScriptEnvironment::get_thread_environment();
-    return scripting ? &scripting->environment.stack : nullptr;
-}
-
-void read_bool(ZubInterpretStack& stack, ZubScriptableObject& object, const char* name, bool& field)
-{
-    if (ZubScriptableObject::get_member_as_boolean(&object, vfs_script::id(name), stack, field, true))
-        stack.clear_pending_exception();
-}
-
-void read_text(ZubInterpretStack& stack, ZubScriptableObject& object, const char* name,
-               ZubDescStr& field)
-{
-    if (ZubScriptableObject::get_member_as_string(&object, vfs_script::id(name), stack, field, true))
-        stack.clear_pending_exception();
-}
-
 // The site settings of a properties object; absent members leave a field. "repository_path"
 // replaces the path.
 void read_site_settings(ZubInterpretStack& stack, ZubScriptableObject& object,
                         ZPFSCliSccRemoteSiteOptions& options, ZubDescStr& path)
 {
-    read_text(stack, object, "branch", options.branch);
-    read_text(stack, object, "database", options.database);
-    read_text(stack, object, "label", options.label);
-    read_text(stack, object, "revision", options.revision);
-    read_text(stack, object, "recursive_only_for", options.recursive_only_for);
-    read_bool(stack, object, "compress", options.compress);
-    read_bool(stack, object, "encrypt", options.encrypt);
-    read_bool(stack, object, "restrict_recursive", options.restrict_recursive);
-    read_bool(stack, object, "try_recursive", options.try_recursive);
-    if (ZubScriptableObject::get_member_as_int32(&object, vfs_script::id("max_connections"), stack,
-                                                 options.max_connections, true))
-        stack.clear_pending_exception();
+    fnReadScriptText(stack, object, "branch", options.branch);
+    fnReadScriptText(stack, object, "database", options.database);
+    fnReadScriptText(stack, object, "label", options.label);
+    fnReadScriptText(stack, object, "revision", options.revision);
+    fnReadScriptText(stack, object, "recursive_only_for", options.recursive_only_for);
+    fnReadScriptBool(stack, object, "compress", options.compress);
+    fnReadScriptBool(stack, object, "encrypt", options.encrypt);
+    fnReadScriptBool(stack, object, "restrict_recursive", options.restrict_recursive);
+    fnReadScriptBool(stack, object, "try_recursive", options.try_recursive);
+    fnReadScriptInt32(stack, object, "max_connections", options.max_connections);
     ZubIGCVariant value(&stack);
     if (fnGetDefinedScriptMember(stack, object, "repository_path", value.value))
     {
@@ -104,12 +65,6 @@ void read_site_settings(ZubInterpretStack& stack, ZubScriptableObject& object,
                 stack.clear_pending_exception();
         }
     }
-}
-
-RuntimeError put_value(ZubInterpretStack& stack, ZubScriptableObject& target, const char* name,
-                       const ZubVariant& value)
-{
-    return ZubScriptableObject::put_member(&target, vfs_script::id(name), stack, value);
 }
 
 // The scheme as the scheme description that accepts it spells it (schemes are accepted
@@ -154,7 +109,7 @@ ZPFSCliSccUrl::ZPFSCliSccUrl(const ZubDescStr& text, const SFlags& flags,
     // The user information of a text is typed percent-encoded; the site holds it plain.
     if (uri.present() & NQUri::has_user_info)
         uri.set_user_info(NQUri::unescape(uri.user()), NQUri::unescape(uri.password()));
-    ZubInterpretStack* stack = properties ? script_stack() : nullptr;
+    ZubInterpretStack* stack = properties ? fnGetPropertiesScriptStack() : nullptr;
     if (stack)
         fnGetUriComponents(*stack, *properties, uri);
     if (uri.present() & NQUri::has_scheme)
@@ -183,7 +138,7 @@ ZPFSCliSccUrl::ZPFSCliSccUrl(const ZPFSCliSccUrl& other)
 
 ZubDescStr ZPFSCliSccUrl::canonical_path(const ZubDescStr& path)
 {
-    const std::string bytes = bytes_of(path);
+    const std::string bytes = ZPLaunch::utf8_bytes(path);
     std::vector<std::string> steps;
     std::size_t start = 0;
     while (start <= bytes.size())
@@ -204,12 +159,12 @@ ZubDescStr ZPFSCliSccUrl::canonical_path(const ZubDescStr& path)
     std::string out;
     for (const std::string& step : steps)
         out += "/" + step;
-    return text_of(out.empty() ? std::string("/") : out);
+    return ZPLaunch::utf8_text(out.empty() ? std::string("/") : out);
 }
 
 ZubDescStr ZPFSCliSccUrl::normalize_path(const ZubDescStr& uri_path)
 {
-    std::string bytes = bytes_of(uri_path);
+    std::string bytes = ZPLaunch::utf8_bytes(uri_path);
     static const std::string marker = ";type=db";
     const std::size_t found = bytes.find(marker);
     if (found != std::string::npos)
@@ -224,11 +179,11 @@ ZubDescStr ZPFSCliSccUrl::normalize_path(const ZubDescStr& uri_path)
     const std::size_t parameters = bytes.find(';', last);
     if (parameters != std::string::npos)
         bytes.erase(parameters);
-    std::string decoded = bytes_of(NQUri::unescape(text_of(bytes)));
+    std::string decoded = ZPLaunch::utf8_bytes(NQUri::unescape(ZPLaunch::utf8_text(bytes)));
     // A NUL would cut the argument a tool receives: it stays written as an escape.
     for (std::size_t at = decoded.find('\0'); at != std::string::npos; at = decoded.find('\0', at))
         decoded.replace(at, 1, "%00");
-    return canonical_path(text_of(decoded));
+    return canonical_path(ZPLaunch::utf8_text(decoded));
 }
 
 bool ZPFSCliSccUrl::ignores_case() const
@@ -305,12 +260,12 @@ void ZPFSCliSccUrl::get_properties(ZubInterpretStack& stack, ZubScriptableObject
     const auto text = [&](const char* name, const ZubDescStr& field)
     {
         if (ZubInterpreter::set_utf8_string(field, value) == 0)
-            put_value(stack, target, name, value);
+            fnPutScriptMember(stack, target, name, value);
     };
     const auto flag = [&](const char* name, bool field)
     {
         value.set_boolean(field);
-        put_value(stack, target, name, value);
+        fnPutScriptMember(stack, target, name, value);
     };
     text("branch", d.branch);
     flag("compress", d.compress);
@@ -318,7 +273,7 @@ void ZPFSCliSccUrl::get_properties(ZubInterpretStack& stack, ZubScriptableObject
     flag("encrypt", d.encrypt);
     text("label", d.label);
     value.set_integer(d.max_connections);
-    put_value(stack, target, "max_connections", value);
+    fnPutScriptMember(stack, target, "max_connections", value);
     text("recursive_only_for", d.recursive_only_for);
     flag("restrict_recursive", d.restrict_recursive);
     text("revision", d.revision);
@@ -343,14 +298,14 @@ bool ZPFSCliSccUrl::contains(const IZPDCVFSUrl& other, bool or_equal) const
     if (!get_site_uri().is_equal(scc->get_site_uri(), NQUri::site_mask))
         return false;
     const int mode = ignores_case() ? 1 : 0;
-    const std::string mine = bytes_of(m_path);
-    const std::string theirs = bytes_of(scc->m_path);
+    const std::string mine = ZPLaunch::utf8_bytes(m_path);
+    const std::string theirs = ZPLaunch::utf8_bytes(scc->m_path);
     std::uint64_t common = 0;
     std::uint64_t their_common = 0;
     if (mine == "/")
         common = their_common = theirs.rfind('/', 0) == 0 ? 1 : 0;
     else
-        common = CZUBFileName(text_of(mine)).CommonPart(text_of(theirs), mode, &their_common);
+        common = CZUBFileName(ZPLaunch::utf8_text(mine)).CommonPart(ZPLaunch::utf8_text(theirs), mode, &their_common);
     if (common != mine.size())
         return false;
     return or_equal || theirs.size() > their_common;

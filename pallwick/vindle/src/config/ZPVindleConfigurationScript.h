@@ -33,16 +33,7 @@ constexpr ZubInterpreter::SNativeMemberDesc member(const ZubStaticStrS& name,
 }
 
 // A class's own description: the object itself as a value, its members in the table.
-template <std::size_t n>
-ZubInterpreter::SNativeTypeDesc class_description(const ZubInterpreter::SNativeMemberDesc (&members)[n])
-{
-    return {ZPConfigurationScript::native_type_configuration_object.setter,
-            ZPConfigurationScript::native_type_configuration_object.getter,
-            nullptr,
-            members,
-            std::uint32_t(n),
-            false};
-}
+using ZPConfigurationScript::class_description;
 // A record embedded in its owner: reached only through paths; reading it gives undefined.
 template <std::size_t n>
 ZubInterpreter::SNativeTypeDesc record_description(const ZubInterpreter::SNativeMemberDesc (&members)[n])

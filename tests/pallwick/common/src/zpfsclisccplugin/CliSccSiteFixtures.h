@@ -9,6 +9,7 @@
 #include "pallwick/common/src/zpfsclisccplugin/ZPFSCliSccGlobalOptions.h"
 #include "tests/pallwick/common/src/config/ConfigTestSupport.h"
 #include "tests/pallwick/common/src/services/NQUserInterfaceFakes.h"
+#include "tests/pallwick/common/src/vfs/VfsTestHelpers.h"
 #include "tests/pallwick/common/src/zpfsclisccplugin/CliSccToolFixtures.h"
 #include "tests/support/TempFile.h"
 #include "tests/support/TestProcess.h"
@@ -77,50 +78,41 @@ public:
             out.push_back(*it);
         return out;
     }
-    // Caches the listing of `folder`: a name ending in "/" is a folder, one starting with
-    // "-" is marked deleted.
+    // Caches the listing of `folder` (names as `cache_names` reads them).
     static void cache_listing(const ZPFSCliSccUrl& folder, const std::vector<std::string>& names)
     {
-        using Record = IZPDCFileSystemItem::SFileMetaData;
-        ZPFSCache::RecordTree tree(ZPFSCache::MetadataComparator{0});
-        for (std::string name : names)
-        {
-            Record record;
-            record.deleted = !name.empty() && name.front() == '-';
-            if (record.deleted)
-                name.erase(0, 1);
-            record.is_folder = !name.empty() && name.back() == '/';
-            if (record.is_folder)
-                name.pop_back();
-            record.path = u8(name);
-            record.flags = Record::present_path | Record::present_folder | Record::present_deleted;
-            tree.insert(record);
-        }
-        ZPFSCache::SFolderAccess access =
-            folder.site()->cache().get_folder(ZPUrlPtr(const_cast<ZPFSCliSccUrl*>(&folder)), false, true);
-        access.folder->merge_listing(ZubDate::now(), tree);
+        cache_names(folder.site()->cache(), ZPUrlPtr(const_cast<ZPFSCliSccUrl*>(&folder)), names);
     }
-    // The code thrown by `action`, 0 when nothing is thrown; its message into `text`.
     static int thrown(const std::function<void()>& action, std::string* text = nullptr)
     {
-        ZubError::clear_thread_description();
-        try
-        {
-            action();
-        }
-        catch (const ZubError& error)
-        {
-            if (text)
-                *text = str(ZubError::get_thread_description().message);
-            return error.code();
-        }
-        return 0;
+        return thrown_code(action, text);
     }
-    static std::string message() { return str(ZubError::get_thread_description().message); }
+    static std::string message() { return pending_message(); }
 
     TempDir dir;
     FakeApp app;
 };
+
+// The object saved as the element "r" of a fresh document, which xmllint accepts.
+inline std::string saved_checked_text(const IZPSerializableObject& object, int mode)
+{
+    XmlSerializer xml;
+    EXPECT_EQ(0, object.save_to_xml(xml, u8("r"), nullptr, mode));
+    const std::string text = str(xml.GetXML());
+    TempFile file(text);
+    int status = -1;
+    const std::string complaints = run_command("xmllint --noout " + file.path + " 2>&1", &status);
+    EXPECT_EQ(0, status) << complaints << text;
+    return text;
+}
+
+// The code of loading the element "r" of `text` into the object.
+inline int loaded_text(IZPSerializableObject& object, const std::string& text)
+{
+    XmlSerializer xml;
+    EXPECT_EQ(0, xml.Parse(u8(text)));
+    return object.load_from_xml(xml, u8("r"), nullptr);
+}
 
 // A user interface that stops every wait at once (1004), so a synchronous operation ends as
 // soon as its job is queued; it has no window unless one is given.

@@ -13,23 +13,14 @@ using Options = ZPFSCliSccGlobalOptions;
 
 namespace
 {
-std::string saved(const Options& options, int mode = 0)
+std::string saved(const Options& options)
 {
-    XmlSerializer xml;
-    EXPECT_EQ(0, options.save_to_xml(xml, u8("r"), nullptr, mode));
-    const std::string text = str(xml.GetXML());
-    TempFile file(text);
-    int status = -1;
-    const std::string complaints = run_command("xmllint --noout " + file.path + " 2>&1", &status);
-    EXPECT_EQ(0, status) << complaints << text;
-    return text;
+    return saved_checked_text(options, 0);
 }
 
 int loaded(Options& options, const std::string& text)
 {
-    XmlSerializer xml;
-    EXPECT_EQ(0, xml.Parse(u8(text)));
-    return options.load_from_xml(xml, u8("r"), nullptr);
+    return loaded_text(options, text);
 }
 
 std::string tool_keys(const Options& options)

@@ -14,26 +14,6 @@ using namespace vindle_test;
 
 namespace
 {
-// The URL saved as the element "r" of a fresh document, which xmllint accepts.
-std::string saved_text(const IZPSerializableObject& object, int mode)
-{
-    XmlSerializer xml;
-    EXPECT_EQ(0, object.save_to_xml(xml, u8("r"), nullptr, mode));
-    const std::string text = str(xml.GetXML());
-    TempFile file(text);
-    int status = -1;
-    const std::string complaints = run_command("xmllint --noout " + file.path + " 2>&1", &status);
-    EXPECT_EQ(0, status) << complaints << text;
-    return text;
-}
-
-int load_text(IZPSerializableObject& object, const std::string& text)
-{
-    XmlSerializer xml;
-    EXPECT_EQ(0, xml.Parse(u8(text)));
-    return object.load_from_xml(xml, u8("r"), nullptr);
-}
-
 std::string replaced(std::string text, const std::string& from, const std::string& to)
 {
     const std::size_t at = text.find(from);
@@ -133,7 +113,7 @@ TEST(CliSccUrl, EditableTextsParseBackWithoutUserInformation)
     EXPECT_EQ("SCC definition not available any more", str(url->get_editable_path()));
     EXPECT_TRUE(url->compare_values(*url->clone()));
     EXPECT_EQ(hash, url->hash());
-    EXPECT_NE(std::string::npos, saved_text(*url, 1).find("SCC definition not available any more"));
+    EXPECT_NE(std::string::npos, saved_checked_text(*url, 1).find("SCC definition not available any more"));
 }
 
 TEST(CliSccUrl, IdentityFollowsTheSiteCaseHandling)
@@ -180,16 +160,16 @@ TEST(CliSccUrl, XmlKeepsPathFlagsAndSiteAndNeverReadsTheText)
     SccSites sites;
     ZubSmartPtr<ZPFSCliSccUrl> url(new ZPFSCliSccUrl(
         u8("svn://joe@h:3690/db;type=db/dir/a b;label=V1"), IZPDCVFSUrl::SFlags(IZPDCVFSUrl::no_mru), nullptr));
-    const std::string stored = saved_text(*url, 0);
+    const std::string stored = saved_checked_text(*url, 0);
     EXPECT_EQ(std::string::npos, stored.find("url=")) << stored;
-    const std::string report = saved_text(*url, 1);
+    const std::string report = saved_checked_text(*url, 1);
     EXPECT_NE(std::string::npos, report.find("url=\"svn://h:3690/db;type=db/dir/a b;label=V1\""))
         << report;
 
     for (const std::string& text : {stored, replaced(stored, "<r ", "<r url=\"svn://elsewhere/x\" ")})
     {
         ZPFSCliSccUrl loaded;
-        ASSERT_EQ(0, load_text(loaded, text)) << text;
+        ASSERT_EQ(0, loaded_text(loaded, text)) << text;
         ASSERT_TRUE(loaded.site());
         EXPECT_NE(url->site().pointer(), loaded.site().pointer());
         EXPECT_EQ("/dir/a b", str(loaded.path_text()));
@@ -200,7 +180,7 @@ TEST(CliSccUrl, XmlKeepsPathFlagsAndSiteAndNeverReadsTheText)
 
     const std::string without_site = stored.substr(0, stored.find("<site_definition")) + "</r>";
     ZPFSCliSccUrl bare;
-    EXPECT_EQ(1116, load_text(bare, without_site)) << without_site;
+    EXPECT_EQ(1116, loaded_text(bare, without_site)) << without_site;
     EXPECT_FALSE(bare.site());
 }
 
