@@ -313,18 +313,10 @@ int ZPFSCUrlFileSystem::drop_idle_handles()
 
 ZPFSCUrlFileSystemItem::ZPFSCUrlFileSystemItem(const ZubSmartPtr<ZPFSCUrlUrl>& url,
                                                const SFileMetaData& record, int folderity)
-    : m_url(url), m_metadata(record)
+    : ZPVFSCachedItem(ZPUrlPtr(url.pointer()), record, folderity,
+                      "Wrong initialization: url empty in ZPFSCUrlFileSystemItem"),
+      m_url(url)
 {
-    if (!m_url)
-        throw ZubError(1003, "Wrong initialization: url empty in ZPFSCUrlFileSystemItem");
-    m_metadata.path = CZUBFileName(m_url->path_text());
-    m_metadata.is_folder = folderity == 1;
-    m_metadata.deleted = false;
-    m_metadata.flags |= SFileMetaData::present_path | SFileMetaData::present_deleted;
-    if (folderity == 0 || folderity == 1)
-        m_metadata.flags |= SFileMetaData::present_folder;
-    else
-        m_metadata.flags &= ~std::uint32_t(SFileMetaData::present_folder);
 }
 
 Record ZPFSCUrlFileSystemItem::get_metadata(std::uint32_t wanted, bool read_again,
@@ -348,13 +340,6 @@ Record ZPFSCUrlFileSystemItem::get_metadata(std::uint32_t wanted, bool read_agai
     return m_metadata;
 }
 
-int ZPFSCUrlFileSystemItem::is_object_folder() const
-{
-    if (!m_metadata.has(SFileMetaData::present_folder))
-        return 2;
-    return m_metadata.is_folder ? 1 : 0;
-}
-
 int ZPFSCUrlFileSystemItem::is_object_folder_safe(bool& folder, NQUserInterface* ui,
                                                   bool check_again)
 {
@@ -370,9 +355,7 @@ int ZPFSCUrlFileSystemItem::is_object_folder_safe(bool& folder, NQUserInterface*
     const ZubDescStr& path = m_url->path_text();
     if (path.get_length() == 0 || (path.get_length() == 1 && path.get_data()[0] == '/'))
     {
-        m_metadata.flags |= SFileMetaData::present_folder;
-        m_metadata.is_folder = true;
-        m_metadata.deleted = false;
+        mark_folder();
         folder = true;
         return 0;
     }
@@ -390,18 +373,6 @@ int ZPFSCUrlFileSystemItem::is_object_folder_safe(bool& folder, NQUserInterface*
         return ZubError(1003, "is_object_folder_safe, folderity unknown!");
     folder = record.is_folder;
     return 0;
-}
-
-IZPDCFolder* ZPFSCUrlFileSystemItem::get_folder_interface() const
-{
-    return is_object_folder() == 0 ? nullptr
-                                   : static_cast<IZPDCFolder*>(const_cast<ZPFSCUrlFileSystemItem*>(this));
-}
-
-IZPDCFile* ZPFSCUrlFileSystemItem::get_file_interface() const
-{
-    return is_object_folder() == 1 ? nullptr
-                                   : static_cast<IZPDCFile*>(const_cast<ZPFSCUrlFileSystemItem*>(this));
 }
 
 int ZPFSCUrlFileSystemItem::change_access_rights(std::uint32_t mask, std::uint32_t values,
@@ -437,26 +408,6 @@ int ZPFSCUrlFileSystemItem::remove(bool recursive, SNQUserSettings& answers, int
     const int code =
         wait_job(site().make_job(folder ? job_remove_folder : job_remove_file, *m_url, ui), ui);
     return code >= 1000 ? code : 0;
-}
-
-double ZPFSCUrlFileSystemItem::size()
-{
-    const Record record = get_metadata(SFileMetaData::present_size, false, nullptr);
-    return record.has(SFileMetaData::present_size) ? record.size : -1.0;
-}
-
-ZubSmartPtr<IZPDCFileStream> ZPFSCUrlFileSystemItem::open(int mode, NQUserInterface* ui,
-                                                          const IZPDCVFSUrl* attribute_template)
-{
-    (void)attribute_template;
-    ZubSmartPtr<ZPVFSLocalStream> stream(new ZPVFSLocalStream());
-    if (ui)
-        stream->set_breaker(ui);
-    const int code = stream->open(*m_url, ZubSmartPtr<IZPDCFileSystemItem>(this), mode, ui,
-                                  !m_metadata.is_deleted());
-    if (code >= 1000)
-        throw ZubError(code);
-    return ZubSmartPtr<IZPDCFileStream>(stream.pointer());
 }
 
 ZubSmartPtr<IZPDCFolderContents> ZPFSCUrlFileSystemItem::get_contents(const ZubDate& oldest,

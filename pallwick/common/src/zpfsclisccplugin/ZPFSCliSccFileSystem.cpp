@@ -9,7 +9,6 @@
 #include "pallwick/common/src/services/ZPLaunch.h"
 #include "pallwick/common/src/services/ZPApp.h"
 #include "pallwick/common/src/usersettings/SNQUserSettings.h"
-#include "pallwick/common/src/vfs/ZPVFSLocalStream.h"
 #include "pallwick/common/src/zpfsclisccplugin/ZPFSCliSccFamilies.h"
 #include "pallwick/common/src/zpfsclisccplugin/ZPFSCliSccGlobalOptions.h"
 
@@ -342,18 +341,10 @@ ZPFSCliSccFileSystemItem::ZPFSCliSccFileSystemItem() = default;
 
 ZPFSCliSccFileSystemItem::ZPFSCliSccFileSystemItem(const ZubSmartPtr<ZPFSCliSccUrl>& url,
                                                    const SFileMetaData& record, int kind)
-    : m_url(url), m_metadata(record)
+    : ZPVFSCachedItem(ZPUrlPtr(url.pointer()), record, kind,
+                      "Wrong initialization: url empty in ZPFSCliSccFileSystemItem"),
+      m_url(url)
 {
-    if (!m_url)
-        throw ZubError(1003, "Wrong initialization: url empty in ZPFSCliSccFileSystemItem");
-    m_metadata.path = CZUBFileName(m_url->path_text());
-    m_metadata.is_folder = kind == 1;
-    m_metadata.deleted = false;
-    m_metadata.flags |= SFileMetaData::present_path | SFileMetaData::present_deleted;
-    if (kind == 0 || kind == 1)
-        m_metadata.flags |= SFileMetaData::present_folder;
-    else
-        m_metadata.flags &= ~std::uint32_t(SFileMetaData::present_folder);
 }
 
 ZPFSCliSccFileSystem& ZPFSCliSccFileSystemItem::site() const
@@ -392,13 +383,6 @@ Record ZPFSCliSccFileSystemItem::get_metadata(std::uint32_t wanted, bool read_ag
     return m_metadata;
 }
 
-int ZPFSCliSccFileSystemItem::is_object_folder() const
-{
-    if (!m_metadata.has(SFileMetaData::present_folder))
-        return 2;
-    return m_metadata.is_folder ? 1 : 0;
-}
-
 int ZPFSCliSccFileSystemItem::is_object_folder_safe(bool& folder, NQUserInterface* ui,
                                                     bool check_again)
 {
@@ -410,8 +394,7 @@ int ZPFSCliSccFileSystemItem::is_object_folder_safe(bool& folder, NQUserInterfac
     }
     if (site().is_protected(*m_url))
     {
-        m_metadata.flags |= SFileMetaData::present_folder;
-        m_metadata.is_folder = true;
+        mark_folder();
         folder = true;
         return 0;
     }
@@ -430,20 +413,6 @@ int ZPFSCliSccFileSystemItem::is_object_folder_safe(bool& folder, NQUserInterfac
     m_metadata.is_folder = record.is_folder;
     folder = record.is_folder;
     return 0;
-}
-
-IZPDCFolder* ZPFSCliSccFileSystemItem::get_folder_interface() const
-{
-    return is_object_folder() == 0
-               ? nullptr
-               : static_cast<IZPDCFolder*>(const_cast<ZPFSCliSccFileSystemItem*>(this));
-}
-
-IZPDCFile* ZPFSCliSccFileSystemItem::get_file_interface() const
-{
-    return is_object_folder() == 1
-               ? nullptr
-               : static_cast<IZPDCFile*>(const_cast<ZPFSCliSccFileSystemItem*>(this));
 }
 
 int ZPFSCliSccFileSystemItem::change_access_rights(std::uint32_t mask, std::uint32_t values,
@@ -465,26 +434,6 @@ int ZPFSCliSccFileSystemItem::remove(bool recursive, SNQUserSettings& answers, i
 {
     (void)recursive, (void)answers, (void)question, (void)ui;
     return ZubError(1091);
-}
-
-double ZPFSCliSccFileSystemItem::size()
-{
-    const Record record = get_metadata(SFileMetaData::present_size, false, nullptr);
-    return record.has(SFileMetaData::present_size) ? record.size : -1.0;
-}
-
-ZubSmartPtr<IZPDCFileStream> ZPFSCliSccFileSystemItem::open(int mode, NQUserInterface* ui,
-                                                            const IZPDCVFSUrl* attribute_template)
-{
-    (void)attribute_template;
-    ZubSmartPtr<ZPVFSLocalStream> stream(new ZPVFSLocalStream());
-    if (ui)
-        stream->set_breaker(ui);
-    const int code = stream->open(*m_url, ZubSmartPtr<IZPDCFileSystemItem>(this), mode, ui,
-                                  !m_metadata.is_deleted());
-    if (code >= 1000)
-        throw ZubError(code);
-    return ZubSmartPtr<IZPDCFileStream>(stream.pointer());
 }
 
 ZubSmartPtr<IZPDCFolderContents> ZPFSCliSccFileSystemItem::get_contents(const ZubDate& oldest,

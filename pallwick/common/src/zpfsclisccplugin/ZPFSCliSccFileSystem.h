@@ -6,6 +6,7 @@
 
 #include "pallwick/common/src/vfs/IZPDCFileSystem.h"
 #include "pallwick/common/src/vfs/ZPFSCache.h"
+#include "pallwick/common/src/vfs/ZPVFSCachedItem.h"
 #include "pallwick/common/src/zpfsclisccplugin/ZPFSCliSccFileSystemPlugin.h"
 #include "pallwick/common/src/zpfsclisccplugin/ZPFSCliSccUrl.h"
 
@@ -105,7 +106,7 @@ private:
 
 // Keeps a copy of what was known when bound; a refreshing `get_metadata` and the folder
 // test update it. One thread at a time.
-class ZPFSCliSccFileSystemItem : public IZPDCFileSystemItem, public IZPDCFile, public IZPDCFolder
+class ZPFSCliSccFileSystemItem : public ZPVFSCachedItem
 {
 public:
     // For the class registry: no URL.
@@ -115,20 +116,13 @@ public:
                              int kind);
 
     SFileMetaData get_metadata(std::uint32_t wanted, bool read_again, NQUserInterface* ui) override;
-    ZPUrlPtr get_url() const override { return ZPUrlPtr(m_url.pointer()); }
-    int is_object_folder() const override;
     int is_object_folder_safe(bool& folder, NQUserInterface* ui, bool check_again) override;
-    IZPDCFolder* get_folder_interface() const override;
-    IZPDCFile* get_file_interface() const override;
     int change_access_rights(std::uint32_t mask, std::uint32_t values,
                              CZUBIODesc::Breaker* breaker) override;
     int set_dates(NQUserInterface* ui, const ZubDate* access, const ZubDate* modification,
                   const ZubDate* creation) override;
     int remove(bool recursive, SNQUserSettings& answers, int question, NQUserInterface* ui) override;
 
-    double size() override;
-    ZubSmartPtr<IZPDCFileStream> open(int mode, NQUserInterface* ui,
-                                      const IZPDCVFSUrl* attribute_template) override;
 
     // The flag is not used.
     ZubSmartPtr<IZPDCFolderContents> get_contents(const ZubDate& oldest, NQUserInterface* ui,
@@ -137,13 +131,10 @@ public:
     void refresh_contents(const ZubDate& oldest, NQUserInterface* ui,
                           ZubSmartPtr<ZubRunnable>& runnable, bool recursive) override;
 
-    const SFileMetaData& record() const { return m_metadata; }
-
 private:
     ZPFSCliSccFileSystem& site() const;
 
     ZubSmartPtr<ZPFSCliSccUrl> m_url;
-    SFileMetaData m_metadata;
 
     wxDECLARE_DYNAMIC_CLASS(ZPFSCliSccFileSystemItem);
 };
