@@ -53,6 +53,9 @@ public:
     // The port text becomes the unsigned decimal number; the flag is always set.
     void set_port(std::uint32_t port);
 
+    // A present port in the form the XML keeps: a 32-bit decimal number is written again
+    // without leading zeros, any other port text is dropped with its flag.
+    void normalize_port();
     // With user info present: set_user_info with two empty texts.
     void clear_user_info();
     // With user info present: set_user_info with the user name and an empty password.
@@ -113,8 +116,9 @@ public:
     // holding a secret. A port that is not a 32-bit decimal number is left out.
     int save_to_xml(XmlSerializer& serializer, const ZubDescStr& name, Element parent,
                     int mode) const;
-    // Reads the attributes in the same order; an absent one leaves its component. A stored
-    // password turns `save_password` on. The first failure (1116 for an absent element,
+    // Reads the attributes in the same order; an absent one leaves its component, an empty
+    // "server" is an empty authority (the server stays present). A stored password turns
+    // `save_password` on. The first failure (1116 for an absent element,
     // 1024 for a port that is not a number, the password's) stops it; components read
     // before stay set.
     int load_from_xml(XmlSerializer& serializer, const ZubDescStr& name, Element parent);

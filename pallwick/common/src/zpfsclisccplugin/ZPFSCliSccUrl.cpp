@@ -81,6 +81,18 @@ ZubDescStr described_scheme(const ZubDescStr& scheme)
     return scheme;
 }
 
+// A NUL would cut the argument a tool receives and cannot be stored: it stays written as
+// an escape.
+ZubDescStr without_nul(const ZubDescStr& text)
+{
+    std::string bytes = ZPLaunch::utf8_bytes(text);
+    if (bytes.find('\0') == std::string::npos)
+        return text;
+    for (std::size_t at = bytes.find('\0'); at != std::string::npos; at = bytes.find('\0', at))
+        bytes.replace(at, 1, "%00");
+    return ZPLaunch::utf8_text(bytes);
+}
+
 // `path` lower-cased.
 ZubDescStr lowered(const ZubDescStr& path)
 {
@@ -108,12 +120,15 @@ ZPFSCliSccUrl::ZPFSCliSccUrl(const ZubDescStr& text, const SFlags& flags,
     NQUri uri(text);
     // The user information of a text is typed percent-encoded; the site holds it plain.
     if (uri.present() & NQUri::has_user_info)
-        uri.set_user_info(NQUri::unescape(uri.user()), NQUri::unescape(uri.password()));
+        uri.set_user_info(without_nul(NQUri::unescape(uri.user())),
+                          without_nul(NQUri::unescape(uri.password())));
     ZubInterpretStack* stack = properties ? fnGetPropertiesScriptStack() : nullptr;
     if (stack)
         fnGetUriComponents(*stack, *properties, uri);
     if (uri.present() & NQUri::has_scheme)
         uri.set_scheme(described_scheme(uri.scheme()));
+    // Saved and loaded again, the site keeps the same port.
+    uri.normalize_port();
     m_site = ZPFSCliSccFileSystemPlugin::get_instance()->create_site();
     m_path = normalize_path((uri.present() & NQUri::has_path) ? uri.path() : ZubDescStr());
     const IZPFSCliScc::ToolIds active = active_tools();
@@ -179,11 +194,7 @@ ZubDescStr ZPFSCliSccUrl::normalize_path(const ZubDescStr& uri_path)
     const std::size_t parameters = bytes.find(';', last);
     if (parameters != std::string::npos)
         bytes.erase(parameters);
-    std::string decoded = ZPLaunch::utf8_bytes(NQUri::unescape(ZPLaunch::utf8_text(bytes)));
-    // A NUL would cut the argument a tool receives: it stays written as an escape.
-    for (std::size_t at = decoded.find('\0'); at != std::string::npos; at = decoded.find('\0', at))
-        decoded.replace(at, 1, "%00");
-    return canonical_path(ZPLaunch::utf8_text(decoded));
+    return canonical_path(without_nul(NQUri::unescape(ZPLaunch::utf8_text(bytes))));
 }
 
 bool ZPFSCliSccUrl::ignores_case() const

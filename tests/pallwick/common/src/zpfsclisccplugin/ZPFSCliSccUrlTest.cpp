@@ -178,6 +178,13 @@ TEST(CliSccUrl, XmlKeepsPathFlagsAndSiteAndNeverReadsTheText)
         EXPECT_EQ(str(url->get_editable_path()), str(loaded.get_editable_path()));
     }
 
+    // An empty authority stays one.
+    ZubSmartPtr<ZPFSCliSccUrl> local = SccSites::url("git+file:///srv/repo/x");
+    ZPFSCliSccUrl loaded_local;
+    ASSERT_EQ(0, loaded_text(loaded_local, saved_checked_text(*local, 0)));
+    EXPECT_EQ("git+file:///srv/repo/x", str(loaded_local.get_editable_path()));
+    EXPECT_TRUE(loaded_local.get_site_uri() == local->get_site_uri());
+
     const std::string without_site = stored.substr(0, stored.find("<site_definition")) + "</r>";
     ZPFSCliSccUrl bare;
     EXPECT_EQ(1116, loaded_text(bare, without_site)) << without_site;
