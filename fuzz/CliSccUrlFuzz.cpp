@@ -53,7 +53,13 @@ void url_round_trip(const ZPFSCliSccUrl& url)
     ZPFSCliSccUrl again;
     round_trip(url, again);
     check(again.path_text().compare(url.path_text()) == 0, "the path loads back");
-    check(again.get_site_uri() == url.get_site_uri(), "the site loads back");
+    // The present components (a cleared user information keeps a hidden ":" that is not
+    // stored), the version and the settings that the saved text holds.
+    const ZPFSCliSccRemoteSiteOptions& a = url.get_site_uri();
+    const ZPFSCliSccRemoteSiteOptions& b = again.get_site_uri();
+    check(a.is_equal(b, a.present() | b.present()) && a.same_version(b) &&
+              a.tool_id.compare(b.tool_id) == 0 && a.max_connections == b.max_connections,
+          "the site loads back");
 }
 } // namespace
 

@@ -26,10 +26,14 @@ ZubDescStr utf8_text(const std::string& bytes)
     return XMLite::utf8_bytes(bytes.data(), bytes.size());
 }
 
-// A percent-decoded part of a path.
+// A percent-decoded part of a path; a NUL (which would cut an argument and cannot be
+// stored) stays written "%00".
 ZubDescStr decoded(const std::string& bytes)
 {
-    return NQUri::unescape(utf8_text(bytes));
+    std::string text = XMLite::utf8_string(NQUri::unescape(utf8_text(bytes)));
+    for (std::size_t at = text.find('\0'); at != std::string::npos; at = text.find('\0', at))
+        text.replace(at, 1, "%00");
+    return utf8_text(text);
 }
 
 const char* const version_date_format = "%Y-%m-%d,%H:%M:%S";
