@@ -1,17 +1,20 @@
-// FTP folder listings (ZubFtpListingParser) in every format, whole and fed in chunks.
+// FTP folder listings (ZubFtpListingParser) in every format, whole and fed in chunks, and
+// the remote sites' list handler, which records them in a private cache as they arrive.
 // Input: byte 0 = format (index into 0, 2, 3, 4, 1); byte 1 = chunk size (1..64 bytes);
 // byte 2 bit 0 = feed the lines also one by one to parse_line; the rest = the listing,
-// read as UTF-8.
+// read as UTF-8. The list handler takes the same chunks as a LIST and as an MLSD listing,
+// and the lines one by one as the reply lines of an MLST query.
 // Checks: nothing throws; feed answers 0, 1 or 1090; the entries, their fields, the
 // current folders and the failing line numbers are the same whole and in chunks; no entry
 // name could steer a local path (empty, ".", "..", "/" or NUL) and no current folder has a
-// ".." component.
+// ".." component; no record of the list handler is named "", ".", ".." or holds "/".
 #include "fuzz/FuzzSupport.h"
 
 #include "Zub/zublib/core/ZubByteStream.h"
 #include "Zub/zublib/core/ZubError.h"
 #include "Zub/zublib/core/ZubFtpListingParser.h"
 #include "Zub/zublib/text/ZubTextStreamReader.h"
+#include "pallwick/common/src/remote/ZPFSCUrlFileSystem.h"
 
 #include <cstring>
 #include <string>
@@ -21,6 +24,7 @@ namespace
 {
 using vindle_fuzz::bytes_of;
 using vindle_fuzz::check;
+using ListHandler = ZPFSCUrlFileSystemPlugin::ListHandler;
 
 struct SFed
 {
@@ -121,6 +125,60 @@ void parse_lines(int32_t format, std::string_view listing)
         start = end + 1;
     }
 }
+// The records of `folder` (a path below the listed one, "" for itself) in the handler's
+// cache carry names that are entries of that folder.
+void check_records(ListHandler& handler, const ZubDescStr& folder)
+{
+    ZPUrlPtr url = handler.listed;
+    if (!folder.is_empty() && handler.listed->get_file_system()->append_path(*handler.listed, folder, url) >= 1000)
+    {
+        ZubError::clear_thread_description();
+        return;
+    }
+    ZPFSCache::SFolderAccess access = handler.cache.get_folder(url, true, false);
+    if (!access.folder)
+        return;
+    for (auto it = access.folder->records.Begin(); it != access.folder->records.End(); ++it)
+        check_safe_name(bytes_of(it->path));
+}
+
+ZPUrlPtr listed_url()
+{
+    static ZubSmartPtr<ZPFSCUrlFileSystem> site(new ZPFSCUrlFileSystem());
+    return ZPUrlPtr(new ZPFSCUrlUrl(site, vindle_fuzz::text_of("/base", ZubEnc::utf8), ZubDescStr(),
+                                    IZPDCVFSUrl::SFlags(0)));
+}
+
+void handle(std::string_view listing, size_t chunk_size)
+{
+    for (int format : {0, 1})
+    {
+        ListHandler handler(listed_url(), format);
+        for (std::string_view chunk : vindle_fuzz::chunks(listing, chunk_size))
+        {
+            const size_t taken = handler(chunk.data(), 1, chunk.size());
+            check(taken == chunk.size() || (taken == 0 && handler.result >= 1000),
+                  "the list handler takes a chunk whole or stops with a failure");
+            if (taken == 0)
+                break;
+        }
+        (void)handler.finish();
+        ZubError::clear_thread_description();
+        check_records(handler, ZubDescStr());
+    }
+    ListHandler reply(listed_url(), 2, vindle_fuzz::text_of("item", ZubEnc::utf8));
+    size_t start = 0;
+    while (start < listing.size())
+    {
+        size_t end = listing.find('\n', start);
+        end = end == std::string_view::npos ? listing.size() : end + 1;
+        check(reply(listing.data() + start, 1, end - start) == end - start,
+              "the reply lines of an MLST query are all taken");
+        start = end;
+    }
+    check(reply.finish() < 1000, "an MLST reply never fails");
+    check_records(reply, ZubDescStr());
+}
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -139,6 +197,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         check(whole.records == chunked.records, "a listing parses the same whole and in chunks");
         if (by_line)
             parse_lines(format, listing);
+        handle(listing, chunk_size);
     }
     catch (const ZubError& error)
     {

@@ -38,6 +38,8 @@ packages=(
   docx2txt unrtf pandoc
   # FTP servers the remote-transfer tests start themselves on 127.0.0.1 (never as services)
   vsftpd python3-pyftpdlib
+  # certificates of the FTPS tests (openssl req, openssl x509)
+  openssl
 )
 
 missing=()

@@ -1,11 +1,16 @@
-// Whole-process driver for bench/peers/remote.sh: downloads from an FTP site through the
-// remote-site plug-in's working thread, as documents and folder comparisons fetch files.
+// Whole-process driver for bench/peers/remote.sh: downloads and folder listings from an FTP
+// site through the remote-site plug-in's working thread, as documents and folder
+// comparisons fetch files and list folders.
 //
 //   RemoteDriver get URL LOCAL               one whole-file download
+//   RemoteDriver list URL COUNT              one listing of the folder URL (transfer,
+//                                            parsing, private cache, merge), which must
+//                                            hold COUNT items
 //   RemoteDriver get-many URL LOCAL COUNT    the files URL/f0000 ... into the folder LOCAL,
 //                                            all handed over at once (the site's two
 //                                            connections serve them)
 #include "pallwick/common/src/remote/ZPFSCUrlFileSystem.h"
+#include "pallwick/common/src/remote/ZPFSCUrlTransferLibrary.h"
 #include "pallwick/common/src/services/NQNoUserInterface.h"
 #include "pallwick/common/src/vfs/IZPDCFileSystemPlugin.h"
 #include "pallwick/common/src/vfs/local/FileSystemDataCollector.h"
@@ -61,17 +66,44 @@ int fetch(const std::string& base, const std::string& local, int count)
         }
     return 0;
 }
+int list(const std::string& folder, long count)
+{
+    ZubSmartPtr<ZPFSCUrlUrl> url = remote(folder);
+    if (!url)
+        return 1;
+    NQNoUserInterface ui;
+    ZubSmartPtr<IZPDCFolderContents> contents(new IZPDCFolderContents());
+    ZubSmartPtr<ZubRunnable> runnable;
+    int code = url->site()->list_folder(ZPUrlPtr(url.pointer()), ZubDate::now(), &ui, contents,
+                                        false, runnable);
+    if (code < 1000 && runnable)
+        code = IZPDCFileSystem::wait_for_runnable(runnable, &ui, -1);
+    if (code >= 1000)
+    {
+        std::fprintf(stderr, "listing failed: %d\n", code);
+        return 1;
+    }
+    if (contents->count() != count)
+    {
+        std::fprintf(stderr, "listed %ld items, not %ld\n", contents->count(), count);
+        return 1;
+    }
+    return 0;
+}
 } // namespace
 
 int main(int argc, char** argv)
 {
     const bool many = argc == 5 && std::strcmp(argv[1], "get-many") == 0;
-    if (!many && !(argc == 4 && std::strcmp(argv[1], "get") == 0))
+    const bool listing = argc == 4 && std::strcmp(argv[1], "list") == 0;
+    if (!many && !listing && !(argc == 4 && std::strcmp(argv[1], "get") == 0))
     {
-        std::fprintf(stderr, "usage: RemoteDriver get URL LOCAL | get-many URL LOCAL COUNT\n");
+        std::fprintf(stderr, "usage: RemoteDriver get URL LOCAL | get-many URL LOCAL COUNT | list URL COUNT\n");
         return 2;
     }
     wxInitializer initializer;
+    // The transfers linked in, as the tests have them.
+    fnSetTransferLibraryProvider([](std::string&) { return fnLinkedTransferLibrary(); });
     IZPDCFileSystemPlugin::register_plugin(&fnCreateLocalFileSystemPlugin,
                                            &fnDestroyLocalFileSystemPlugin);
     IZPDCFileSystemPlugin::register_plugin(&ZPFSCUrlFileSystemPlugin::get_instance,
@@ -79,6 +111,8 @@ int main(int argc, char** argv)
     int status = 0;
     if (many)
         status = fetch(argv[2], argv[3], std::atoi(argv[4]));
+    else if (listing)
+        status = list(argv[2], std::atol(argv[3]));
     else
     {
         ZubSmartPtr<ZPFSCUrlUrl> url = remote(argv[2]);

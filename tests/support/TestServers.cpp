@@ -34,6 +34,7 @@ from pyftpdlib.servers import FTPServer
 
 port, root, user, password, log_path, events_path = sys.argv[1:7]
 throttle, cut_after, cuts, stall_after, lifetime, read_pause = (int(v) for v in sys.argv[7:13])
+removed = [c for c in sys.argv[13].split(",") if c]
 logging.basicConfig(filename=log_path, level=logging.DEBUG, format="%(asctime)s %(message)s")
 events = open(events_path, "a", buffering=1)
 state = {"active": 0, "cuts": cuts}
@@ -75,7 +76,8 @@ class Data(ThrottledDTPHandler):
 authorizer = DummyAuthorizer()
 authorizer.add_user(user, password, root, perm="elradfmwMT")
 class Handler(FTPHandler):
-    pass
+    proto_cmds = {k: v for k, v in FTPHandler.proto_cmds.items()
+                  if k not in removed and k.split(" ")[0] not in removed}
 Handler.authorizer = authorizer
 Handler.dtp_handler = Data
 Handler.passive_ports = None
@@ -234,16 +236,16 @@ std::string VsftpdServer::start()
                            "\npasv_max_port=" + std::to_string(pasv + 20) + "\n"
                            "log_ftp_protocol=YES\nxferlog_enable=YES\nxferlog_std_format=NO\n"
                            "vsftpd_log_file=" + log_path + "\nsyslog_enable=NO\n"
-                           "max_per_ip=0\nmax_clients=0\nidle_session_timeout=120\n");
+                           "max_per_ip=0\nmax_clients=0\nidle_session_timeout=120\n" + extra_config);
         if (process.start({"/usr/sbin/vsftpd", config}, port, dir.path + "/vsftpd.out"))
             return "";
         return "vsftpd did not start: " + read_file(dir.path + "/vsftpd.out");
     });
 }
 
-std::string VsftpdServer::url(const std::string& path) const
+std::string VsftpdServer::url(const std::string& path, const std::string& scheme) const
 {
-    return "ftp://127.0.0.1:" + std::to_string(port) + path;
+    return scheme + "://127.0.0.1:" + std::to_string(port) + path;
 }
 
 std::string PyftpdServer::start()
@@ -266,7 +268,7 @@ std::string PyftpdServer::start()
                            o.password, log_path, events_path, std::to_string(o.throttle),
                            std::to_string(o.cut_after), std::to_string(o.cuts),
                            std::to_string(o.stall_after), std::to_string(o.lifetime),
-                           std::to_string(o.read_pause_ms)},
+                           std::to_string(o.read_pause_ms), o.removed_commands + ","},
                           port, dir.path + "/pyftpd.out"))
             return "";
         return "pyftpdlib did not start: " + read_file(dir.path + "/pyftpd.out");

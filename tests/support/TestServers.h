@@ -8,6 +8,15 @@
 #include <sys/types.h>
 #include <vector>
 
+// A test server started, or the test skipped with the reason it could not start.
+#define START_OR_SKIP(server)                                                                      \
+    do                                                                                             \
+    {                                                                                              \
+        const std::string failure = (server).start();                                             \
+        if (!failure.empty())                                                                      \
+            GTEST_SKIP() << failure;                                                               \
+    } while (0)
+
 namespace vindle_test
 {
 // A port of 127.0.0.1 that was free a moment ago (bound to port 0, then closed).
@@ -43,6 +52,8 @@ private:
 // `log_path`.
 struct VsftpdServer
 {
+    // Lines added to the configuration (later settings win).
+    std::string extra_config;
     TempDir dir;
     std::string root; // served folder
     std::string log_path;
@@ -50,7 +61,8 @@ struct VsftpdServer
     ServerProcess process;
     // Empty on success, else why it could not start (tests skip with it).
     std::string start();
-    std::string url(const std::string& path = "/") const;
+    // `scheme` "ftps" for implicit TLS.
+    std::string url(const std::string& path = "/", const std::string& scheme = "ftp") const;
     std::string log() const { return read_file(log_path); }
 };
 
@@ -69,6 +81,7 @@ struct PyftpdServer
         long stall_after = 0; // downloads: sending stops (socket open) after these bytes
         int lifetime = 600;  // the server ends after this many seconds
         int read_pause_ms = 0; // uploads: a pause after each chunk stored, flushed first
+        std::string removed_commands; // commands the server no longer knows, "," separated
     };
     TempDir dir;
     std::string root;

@@ -8,36 +8,46 @@
 #include "pallwick/common/src/services/NQUILog.h"
 #include "pallwick/common/src/remote/ZPFSCUrlFileSystem.h"
 #include "pallwick/common/src/remote/ZPFSCUrlWorkingThread.h"
+#include "pallwick/common/transfers/ZPFSCUrlTransferText.h"
+
+#include "pallwick/common/src/services/ZPApp.h"
 
 #include <curl/curl.h>
 #include <curlpp/Easy.hpp>
 #include <curlpp/Multi.hpp>
 
 #include <atomic>
+#include <wx/filename.h>
 #include <random>
 #include <string>
 
 using Job = ZPFSCUrlFileSystemPlugin::Job;
 using Record = IZPDCFileSystemItem::SFileMetaData;
 
+using zp_transfer::bytes_of;
+using zp_transfer::text_of;
+
 namespace
 {
 std::atomic<long> stall_seconds{120};
 
-std::string bytes_of(const ZubDescStr& text)
+Job* job_of_handle(CURL* handle)
 {
-    const ZubDescStr utf8 = text.converted(ZubEnc::utf8, false);
-    return std::string(reinterpret_cast<const char*>(utf8.get_data()), utf8.get_byte_length());
+    char* job = nullptr;
+    curl_easy_getinfo(handle, CURLINFO_PRIVATE, &job);
+    return reinterpret_cast<Job*>(job);
 }
 
-ZubDescStr text_of(const std::string& bytes)
+// The verbose lines go to the transfer log once it is there; the informational ones also
+// tell which data port the server uses.
+int debug_lines(CURL* handle, curl_infotype type, char* text, size_t size, void* plugin)
 {
-    return ZubDescStr(bytes.data(), bytes.size(), ZubEnc::utf8);
-}
-
-// The verbose lines go to the transfer log once it is there; until then they are dropped.
-int debug_lines(CURL*, curl_infotype, char*, size_t, void*)
-{
+    if (type != CURLINFO_TEXT || !plugin)
+        return 0;
+    Job* job = job_of_handle(handle);
+    if (job && job->easy_handle && job->easy_handle->getHandle() == handle)
+        static_cast<ZPFSCUrlFileSystemPlugin*>(plugin)->inspect_debug_text(*job, job->easy_handle,
+                                                                            text, size);
     return 0;
 }
 
@@ -48,15 +58,21 @@ size_t data_callback(char* data, size_t size, size_t count, void* handler)
 
 Job* job_of_handle(curlpp::Easy* easy)
 {
-    char* job = nullptr;
-    curl_easy_getinfo(easy->getHandle(), CURLINFO_PRIVATE, &job);
-    return reinterpret_cast<Job*>(job);
+    return job_of_handle(easy->getHandle());
 }
 
-// A name fit for an FTP command: no line break or NUL could end the command early.
+// A URL whose path would carry a line break or NUL into a command on the control
+// connection.
+bool path_unsafe(const ZPUrlPtr& url)
+{
+    auto* remote = dynamic_cast<ZPFSCUrlUrl*>(url.pointer());
+    return remote && !zp_transfer::safe_in_command(bytes_of(remote->path_text()));
+}
+
+// A name fit for an FTP command.
 bool safe_in_command(const std::string& name)
 {
-    return !name.empty() && name.find_first_of(std::string("\r\n\0", 3)) == std::string::npos;
+    return !name.empty() && zp_transfer::safe_in_command(name);
 }
 
 // The hidden name an upload writes first: a dot, the target's name, a dot and random
@@ -140,6 +156,8 @@ std::size_t ZPFSCUrlFileSystemPlugin::FileHandler::operator()(char* data, std::s
 int ZPFSCUrlFileSystemPlugin::service_job(curlpp::Multi& multi, ZPFSCUrlFileSystem& site,
                                           const ZubSmartPtr<Job>& job, int& running)
 {
+    if (path_unsafe(job->url) || path_unsafe(job->source_url))
+        return ZubError(1023, "in ZPFSCUrlFileSystemPlugin: path not usable in a command");
     if (job->kind == job_remove_folder)
         site.drop_idle_handles();
     curlpp::Easy* easy = nullptr;
@@ -193,8 +211,35 @@ int ZPFSCUrlFileSystemPlugin::setup_easy_handle(const SRemoteSiteDefinition& def
     curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(handle, CURLOPT_VERBOSE, 1L);
     curl_easy_setopt(handle, CURLOPT_DEBUGFUNCTION, &debug_lines);
-    if (definition.protocol == ezpcurl_ftp)
+    curl_easy_setopt(handle, CURLOPT_DEBUGDATA, static_cast<void*>(this));
+    const bool ftp = definition.protocol == ezpcurl_ftp;
+    if (ftp)
+    {
         curl_easy_setopt(handle, CURLOPT_FTP_FILEMETHOD, long(CURLFTPMETHOD_SINGLECWD));
+        // Active mode: the server connects to a port of this machine's address.
+        if (!definition.passive_mode)
+            curl_easy_setopt(handle, CURLOPT_FTPPORT, "-");
+    }
+    if (definition.security != ezpcurl_security_none || definition.explicit_auth)
+    {
+        // Without a bundle in the resources folder, libcurl's store (the system's) applies.
+        ZPApp* app = application();
+        const wxString resources = app ? app->get_resources_dir() : wxString();
+        if (!resources.empty())
+        {
+            const wxString bundle = wxFileName(resources, "ca-bundle.crt").GetFullPath();
+            if (wxFileName::FileExists(bundle))
+                curl_easy_setopt(handle, CURLOPT_CAINFO, bundle.utf8_str().data());
+        }
+        curl_easy_setopt(handle, CURLOPT_SSL_VERIFYPEER, definition.ssl_verify_peer ? 1L : 0L);
+        curl_easy_setopt(handle, CURLOPT_SSL_VERIFYHOST, definition.ssl_verify_host ? 2L : 0L);
+        if (ftp)
+        {
+            curl_easy_setopt(handle, CURLOPT_USE_SSL, long(CURLUSESSL_ALL));
+            if (definition.explicit_auth)
+                curl_easy_setopt(handle, CURLOPT_FTPSSLAUTH, long(CURLFTPAUTH_TLS));
+        }
+    }
     // A server that stops sending ends the transfer, which then goes through the
     // reconnection policy; the connection time-out is libcurl's.
     curl_easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT, 1L);
@@ -251,21 +296,14 @@ int ZPFSCUrlFileSystemPlugin::compose_request(Job& job, const SRemoteSiteDefinit
     case job_upload:
         code = compose_file_transfer(job, definition, easy, address);
         break;
-    case job_remove_file:
-    {
-        // Only FTP's hidden upload names are removed this way for now.
-        const std::string name = bytes_of(remote->get_path().GetName(true));
-        if (definition.protocol != ezpcurl_ftp || !safe_in_command(name))
-            return ZubError(1091);
-        address.erase(address.rfind('/') + 1);
-        curl_easy_setopt(handle, CURLOPT_NOBODY, 1L);
-        curl_slist* commands = curl_slist_append(nullptr, ("DELE " + name).c_str());
-        job.commands = commands;
-        curl_easy_setopt(handle, CURLOPT_PREQUOTE, commands);
-        break;
-    }
-    default:
+    case job_copy:
+        // No scheme copies on the server; a plain transfer would write to standard output.
         return ZubError(1091);
+    default:
+        if (definition.protocol != ezpcurl_ftp)
+            return ZubError(1091);
+        code = compose_ftp_request(job, easy, address);
+        break;
     }
     if (code >= 1000)
         return code;
@@ -418,21 +456,25 @@ void ZPFSCUrlFileSystemPlugin::on_transfer_success(Job& job)
     case job_download:
         complete_transfer(job, ZubDescriptiveError());
         break;
-    case job_remove_file:
-        if (!job.best_effort)
-            update_cached_item(job, true, false, -1.0);
-        job.finish(ZubDescriptiveError());
-        break;
     default:
-        job.finish(ZubDescriptiveError());
+        if (!on_ftp_success(job))
+            job.finish(ZubDescriptiveError());
         break;
     }
 }
 
 void ZPFSCUrlFileSystemPlugin::update_cached_item(Job& job, bool deleted, bool folder, double size)
 {
+    update_cached_url(*job.site, *job.url, deleted, folder, size,
+                      folder && job.kind == job_create_folder);
+}
+
+void ZPFSCUrlFileSystemPlugin::update_cached_url(ZPFSCUrlFileSystem& site, const IZPDCVFSUrl& url,
+                                                 bool deleted, bool folder, double size,
+                                                 bool created)
+{
     Record record;
-    record.path = job.url->get_path().GetName(true);
+    record.path = url.get_path().GetName(true);
     record.flags = Record::present_path | Record::present_deleted;
     record.deleted = deleted;
     if (!deleted)
@@ -446,8 +488,8 @@ void ZPFSCUrlFileSystemPlugin::update_cached_item(Job& job, bool deleted, bool f
         }
     }
     ZPUrlPtr parent;
-    if (IZPDCVFSUrl::get_parent_url(*job.url, parent) < 1000 && parent)
-        job.site->signal_system_event(*parent, true, record, true, folder && job.kind == job_create_folder);
+    if (IZPDCVFSUrl::get_parent_url(url, parent) < 1000 && parent)
+        site.signal_system_event(*parent, true, record, true, created);
     ZubError::clear_thread_description();
 }
 
@@ -519,6 +561,9 @@ bool ZPFSCUrlFileSystemPlugin::handle_transfer_failure(const ZubSmartPtr<Job>& j
     if (job->best_effort)
         return false;
     ZPFSCUrlFileSystem& site = *job->site;
+    bool handled = false;
+    if (handle_ftp_failure(job, curl_code, response_code, handled))
+        return handled;
     switch (curl_code)
     {
     case CURLE_FTP_WEIRD_PASV_REPLY:
@@ -576,8 +621,10 @@ void ZPFSCUrlFileSystemPlugin::release_handle(ZPFSCUrlFileSystem& site, Job& job
     job.easy_handle = nullptr;
     curl_slist_free_all(job.commands);
     job.commands = nullptr;
+    job.list_handler = ZubSmartPtr<ListHandler>();
     if (!easy)
         return;
+    forget_data_port(site, easy);
     // Every option back to its default, private data included; open connections stay.
     easy->reset();
     const SRemoteSiteDefinition definition = site.definition_copy();

@@ -119,6 +119,13 @@ public:
         server_features &= ~(std::uint32_t(3) << (2 * feature));
     }
     CZUBList<ZubSmartPtr<ZPFSCUrlFileSystemPlugin::Job>> running_jobs;
+    // Which running handle was told which server data port (FTP).
+    struct SPortAssoc
+    {
+        curlpp::Easy* easy = nullptr;
+        std::uint32_t port = 0;
+    };
+    CZUBList<SPortAssoc> port_associations;
     // Handles kept between transfers (FTP and SFTP), oldest first; owned.
     CZUBList<curlpp::Easy*> idle_handles;
 

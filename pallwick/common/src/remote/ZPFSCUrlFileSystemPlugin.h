@@ -13,8 +13,10 @@
 #include "Zub/zublib/core/ZubRunnable.h"
 #include "Zub/zublib/core/ZubWatched.h"
 #include "Zub/zublib/core/CZUBIODesc.h"
+#include "Zub/zublib/core/ZubFtpListingParser.h"
 #include "pallwick/common/src/remote/ZPFSCUrlRemoteSiteOptions.h"
 #include "pallwick/common/src/vfs/IZPDCFileSystemPlugin.h"
+#include "pallwick/common/src/vfs/ZPFSCacheListFeederTool.h"
 #include "pallwick/common/src/vfs/ZPVFSJob.h"
 
 #include <atomic>
@@ -52,6 +54,7 @@ class ZPFSCUrlFileSystemPlugin : public IZPDCFileSystemPlugin
 {
 public:
     class FileHandler;
+    class ListHandler;
     class WorkingThread;
 
     // One network operation, waited for as a runnable. Built on the caller's thread, served
@@ -100,6 +103,12 @@ public:
         // ---- Transfer state (working thread) -------------------------------------------
         bool size_next = false;
         bool size_sent = false;
+        // What the running query item sent: MLST, or a listing of the item.
+        bool mlst_sent = false;
+        bool item_listed = false;
+        // A move without overwrite listed the target's folder (once per job).
+        bool target_folder_listed = false;
+        ZubSmartPtr<ListHandler> list_handler;
         bool resume_allowed = true;
         bool restart_requested = false;
         bool asks_credentials = false;
@@ -135,6 +144,39 @@ public:
         CZUBIODesc* stream; // the job's
         bool uploading;
         ZubSmartPtr<Zub::NoLockProgress> progress;
+    };
+
+    // Receives a folder listing (LIST or MLSD data) or the reply lines of an MLST query and
+    // records the items, as they arrive, in a private cache that the job merges into the
+    // site's cache once the listing has succeeded. Threads: the working thread only.
+    class ListHandler : public ZubRefCounted
+    {
+    public:
+        // Formats: 0 plain listing (LIST, recursive headers included), 1 MLSD data, 2 the
+        // reply lines of "MLST", whose fact line becomes the record of `item_name` in
+        // `base`. `base` is the listed folder (0, 1) or the item's parent (2).
+        ListHandler(const ZPUrlPtr& base, int listing_format, const ZubDescStr& item_name = {});
+        // The bytes accepted: all of them, or 0 once a step failed (libcurl then ends the
+        // transfer and the job takes `result`).
+        std::size_t operator()(const char* data, std::size_t size, std::size_t count);
+        // Parses the last line left without its delimiter; the code of the listing.
+        int finish();
+
+        ZPUrlPtr listed; // `base`
+        ZPFSCache cache;
+        int listing_format;
+        int result = 0;
+        ZubDescriptiveError failure; // the failed step with its description
+
+    private:
+        void feed(const char* data, std::size_t size, bool more);
+        void take_mlst_line(const char* data, std::size_t size);
+        void add(const ZubFtpListingEntry& entry);
+
+        ZPFSCache::ListFeederTool m_sink;
+        ZubFtpListingParser m_parser;
+        ZubDescStr m_item_name;
+        ZubDescStr m_header; // the recursive listing's last folder header
     };
 
     // What the site dialogs offer; registered by the GUI layer. Without a hook the selector
@@ -197,6 +239,11 @@ public:
 
     // Sets the wake flag: the working thread runs a scheduling pass soon.
     void wake() { m_wake.store(true, std::memory_order_release); }
+    bool wake_requested() const { return m_wake.load(std::memory_order_acquire); }
+    // One informational text line of libcurl about `easy` (running `job`): FTP listings and
+    // whole-file transfers track the server's data port, and two handles of a site told
+    // the same port both restart from the beginning.
+    void inspect_debug_text(Job& job, curlpp::Easy* easy, const char* text, std::size_t size);
     // Queues a job again from the working thread or a waiter: at the head (a restart) or
     // the end (a retry) of the pending list. The job's user interface is not read.
     void hand_over_again(const ZubSmartPtr<Job>& job, bool at_head);
@@ -260,6 +307,23 @@ private:
     void release_handle(ZPFSCUrlFileSystem& site, Job& job);
     // Records what a transfer learnt about the job's item in its site's cache.
     static void update_cached_item(Job& job, bool deleted, bool folder, double size);
+    static void update_cached_url(ZPFSCUrlFileSystem& site, const IZPDCVFSUrl& url, bool deleted,
+                                  bool folder, double size, bool created);
+    // The FTP requests besides whole files (transfers/ZPFSCUrlFtpRequests.cpp).
+    int compose_ftp_request(Job& job, curlpp::Easy& easy, std::string& address);
+    // A listing of `folder` (MLSD while the server may know it) into a new list handler.
+    int compose_listing(Job& job, curlpp::Easy& easy, const ZPUrlPtr& folder, bool recursive,
+                        std::string& address);
+    // Ends the job's listing: the contents target filled (`fill_contents`), the folder
+    // recorded as such and the private cache merged into the site's.
+    ZubDescriptiveError merge_listing(Job& job, bool fill_contents);
+    // The success branches of the FTP requests; false for the kinds they do not cover.
+    bool on_ftp_success(Job& job);
+    // The failure rows of FTP listings, item queries and dates; true when dealt with.
+    bool handle_ftp_failure(const ZubSmartPtr<Job>& job, int curl_code, long response_code,
+                            bool& handled);
+    void record_data_port(ZPFSCUrlFileSystem& site, curlpp::Easy* easy, std::uint32_t port);
+    void forget_data_port(ZPFSCUrlFileSystem& site, curlpp::Easy* easy);
 
     mutable ZubCriticalSection m_lock;
     bool m_threading_disabled = false;

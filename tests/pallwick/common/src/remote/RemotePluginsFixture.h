@@ -4,11 +4,13 @@
 #pragma once
 
 #include "pallwick/common/src/remote/ZPFSCUrlFileSystemPlugin.h"
+#include "pallwick/common/src/remote/ZPFSCUrlUrl.h"
 #include "pallwick/common/src/remote/ZPFSCUrlTransferLibrary.h"
 #include "pallwick/common/src/vfs/ZPSpecialFsPlugin.h"
 #include "pallwick/common/src/vfs/local/FileSystemDataCollector.h"
 
 #include <string>
+
 
 namespace vindle_test
 {
@@ -21,6 +23,20 @@ inline std::string str8(const ZubDescStr& text)
 {
     const ZubDescStr utf8 = text.converted(ZubEnc::utf8, false);
     return std::string(reinterpret_cast<const char*>(utf8.get_data()), utf8.get_byte_length());
+}
+
+// The remote URL of `text`; null when the text makes none.
+inline ZubSmartPtr<ZPFSCUrlUrl> remote_url(const std::string& text)
+{
+    ZPUrlPtr url = IZPDCFileSystemPlugin::make_url(u8s(text));
+    return ZubSmartPtr<ZPFSCUrlUrl>(dynamic_cast<ZPFSCUrlUrl*>(url.pointer()));
+}
+
+// `path` (decoded) on the site of `root`.
+inline ZubSmartPtr<ZPFSCUrlUrl> url_on_site(const ZPFSCUrlUrl& root, const std::string& path)
+{
+    return ZubSmartPtr<ZPFSCUrlUrl>(
+        new ZPFSCUrlUrl(root.site(), u8s(path), ZubDescStr(), IZPDCVFSUrl::SFlags(0)));
 }
 
 // The source-control slot, empty here: takes no text.

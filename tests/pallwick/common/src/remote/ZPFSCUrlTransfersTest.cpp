@@ -131,16 +131,9 @@ protected:
     static ZPFSCUrlFileSystemPlugin& plugin() { return *ZPFSCUrlFileSystemPlugin::get_instance(); }
     static ZubSmartPtr<ZPFSCUrlUrl> remote(const std::string& text)
     {
-        ZPUrlPtr url = IZPDCFileSystemPlugin::make_url(u8s(text));
-        auto* r = dynamic_cast<ZPFSCUrlUrl*>(url.pointer());
-        EXPECT_NE(nullptr, r) << text;
-        return ZubSmartPtr<ZPFSCUrlUrl>(r);
-    }
-    // `path` (decoded) on the site of `root`.
-    static ZubSmartPtr<ZPFSCUrlUrl> on_site(const ZPFSCUrlUrl& root, const std::string& path)
-    {
-        return ZubSmartPtr<ZPFSCUrlUrl>(
-            new ZPFSCUrlUrl(root.site(), u8s(path), ZubDescStr(), IZPDCVFSUrl::SFlags(0)));
+        ZubSmartPtr<ZPFSCUrlUrl> url = remote_url(text);
+        EXPECT_TRUE(url) << text;
+        return url;
     }
     ZubSmartPtr<ZubRunnable> start_get(const ZPFSCUrlUrl& url, const std::string& local,
                                        NQUserInterface* ui = nullptr)
@@ -182,13 +175,6 @@ protected:
     TempDir local;
 };
 
-#define START_OR_SKIP(server)                                                                      \
-    do                                                                                             \
-    {                                                                                              \
-        const std::string failure = (server).start();                                             \
-        if (!failure.empty())                                                                      \
-            GTEST_SKIP() << failure;                                                               \
-    } while (0)
 } // namespace
 
 TEST_F(RemoteTransfers, WholeFilesComeBackByteIdenticalFromBothServers)
@@ -211,7 +197,7 @@ TEST_F(RemoteTransfers, WholeFilesComeBackByteIdenticalFromBothServers)
             const std::string name = "f" + std::to_string(size) + ".bin";
             const std::string sent = local.path + "/sent-" + name;
             write_file(sent, random_bytes(size, unsigned(size)));
-            ZubSmartPtr<ZPFSCUrlUrl> url = on_site(*root, "/" + name);
+            ZubSmartPtr<ZPFSCUrlUrl> url = url_on_site(*root, "/" + name);
             ZubSmartPtr<ZubRunnable> up = start_put(sent, *url);
             ASSERT_EQ(0, wait(up));
             EXPECT_EQ(size, up->get_progress_object()->get_value());
@@ -240,7 +226,7 @@ TEST_F(RemoteTransfers, WholeFilesComeBackByteIdenticalFromBothServers)
             EXPECT_TRUE(same_files(sent, back));
         }
         // The local streams read and write through the same transfers.
-        ZubSmartPtr<ZPFSCUrlUrl> url = on_site(*root, "/stream.bin");
+        ZubSmartPtr<ZPFSCUrlUrl> url = url_on_site(*root, "/stream.bin");
         const std::string bytes = random_bytes(300000, 7);
         ZubSmartPtr<IZPDCFileStream> out;
         (void)root->site()->create_file(*url, kWrite | kCreateAlways, false, &cli, out, nullptr);
@@ -271,7 +257,7 @@ TEST_F(RemoteTransfers, NamesThatNeedEscapingReachTheirOwnFiles)
     {
         SCOPED_TRACE(names[i]);
         const std::string back = local.path + "/back" + std::to_string(i);
-        ZubSmartPtr<ZPFSCUrlUrl> url = on_site(*root, "/" + names[i]);
+        ZubSmartPtr<ZPFSCUrlUrl> url = url_on_site(*root, "/" + names[i]);
         ASSERT_EQ(0, get(*url, back));
         EXPECT_EQ("old bytes of " + names[i] + "\n", read_file(back));
         // curl reaches the same file through the address written the same way.
@@ -283,7 +269,7 @@ TEST_F(RemoteTransfers, NamesThatNeedEscapingReachTheirOwnFiles)
         SCOPED_TRACE(names[i]);
         const std::string sent = local.path + "/sent" + std::to_string(i);
         write_file(sent, "new bytes of " + names[i] + "\n");
-        ASSERT_EQ(0, put(sent, *on_site(*root, "/" + names[i])));
+        ASSERT_EQ(0, put(sent, *url_on_site(*root, "/" + names[i])));
         for (std::size_t j = 0; j < names.size(); ++j)
             EXPECT_EQ((j <= i ? "new" : "old") + std::string(" bytes of ") + names[j] + "\n",
                       read_file(vsftpd.root + "/" + names[j]))
@@ -303,7 +289,7 @@ TEST_F(RemoteTransfers, UploadsOverAFileGoThroughAHiddenName)
     write_file(target, old_bytes);
     const std::string sent = local.path + "/sent";
     write_file(sent, random_bytes(1 << 20, 2));
-    ZubSmartPtr<ZPFSCUrlUrl> url = on_site(*remote(pyftpd.url()), "/target.bin");
+    ZubSmartPtr<ZPFSCUrlUrl> url = url_on_site(*remote(pyftpd.url()), "/target.bin");
 
     const auto started = std::chrono::steady_clock::now();
     ZubSmartPtr<ZubRunnable> up = start_put(sent, *url);
@@ -362,7 +348,7 @@ TEST_F(RemoteTransfers, SchedulingLimitsConnectionsPerSiteAndKeepsUploadsApart)
     ZubSmartPtr<ZPFSCUrlUrl> root = remote(first.url());
     std::vector<ZubSmartPtr<ZubRunnable>> jobs;
     for (const char* name : {"1", "2", "3"})
-        jobs.push_back(start_get(*on_site(*root, std::string("/") + name), local.path + "/d" + name));
+        jobs.push_back(start_get(*url_on_site(*root, std::string("/") + name), local.path + "/d" + name));
     ZubSmartPtr<ZubRunnable> elsewhere = start_get(*remote(second.url("/other")), local.path + "/other");
     for (const auto& job : jobs)
         EXPECT_EQ(0, wait(job));
@@ -379,9 +365,9 @@ TEST_F(RemoteTransfers, SchedulingLimitsConnectionsPerSiteAndKeepsUploadsApart)
     write_file(first.events_path, "");
     const std::string sent = local.path + "/sent";
     write_file(sent, random_bytes(128 * 1024, 5));
-    ZubSmartPtr<ZPFSCUrlUrl> target = on_site(*root, "/up.bin");
+    ZubSmartPtr<ZPFSCUrlUrl> target = url_on_site(*root, "/up.bin");
     ZubSmartPtr<ZubRunnable> up1 = start_put(sent, *target);
-    ZubSmartPtr<ZubRunnable> up2 = start_put(sent, *on_site(*root, "/up.bin"));
+    ZubSmartPtr<ZubRunnable> up2 = start_put(sent, *url_on_site(*root, "/up.bin"));
     EXPECT_EQ(0, wait(up1));
     EXPECT_EQ(0, wait(up2));
     EXPECT_EQ(2u, channels_of(first.events()).opened.size());
@@ -395,7 +381,7 @@ TEST_F(RemoteTransfers, SchedulingLimitsConnectionsPerSiteAndKeepsUploadsApart)
     single->site()->set_site_definition(definition);
     jobs.clear();
     for (const char* name : {"1", "2", "3"})
-        jobs.push_back(start_get(*on_site(*single, std::string("/") + name), local.path + "/s" + name));
+        jobs.push_back(start_get(*url_on_site(*single, std::string("/") + name), local.path + "/s" + name));
     for (const auto& job : jobs)
         EXPECT_EQ(0, wait(job));
     EXPECT_EQ(3u, channels_of(first.events()).opened.size());
@@ -428,9 +414,9 @@ TEST_F(RemoteTransfers, CachedKnowledgeAnswersWithoutTheServer)
     EXPECT_EQ(2, listing->contents->count());
 
     ZubSmartPtr<ZubRunnable> runnable;
-    root->site()->create_folder(*on_site(*root, "/d"), 0, false, &cli, runnable);
+    root->site()->create_folder(*url_on_site(*root, "/d"), 0, false, &cli, runnable);
     EXPECT_EQ(1049, wait(runnable));
-    ZubSmartPtr<Job> removal = root->site()->make_job(job_remove_folder, *on_site(*root, "/gone"), &cli);
+    ZubSmartPtr<Job> removal = root->site()->make_job(job_remove_folder, *url_on_site(*root, "/gone"), &cli);
     EXPECT_EQ(1064, plugin().submit_job_and_wait(removal, &cli));
     EXPECT_EQ(std::string::npos, vsftpd.log().find("FTP command")) << vsftpd.log();
 }
@@ -483,17 +469,19 @@ TEST_F(RemoteTransfers, RefusedCredentialsAskOnlyWithAWindowAndOnce)
         return count;
     };
     const std::size_t sessions_before = sessions();
-    ZubSmartPtr<IZPDCFileSystemItem> item = IZPDCVFSUrl::bind(*on_site(*url, "/elsewhere"));
+    ZubSmartPtr<IZPDCFileSystemItem> item = IZPDCVFSUrl::bind(*url_on_site(*url, "/elsewhere"));
     bool folder = false;
     EXPECT_EQ(1095, item->is_object_folder_safe(folder, &window_ui, true));
     std::this_thread::sleep_for(std::chrono::milliseconds(200)); // a connection would be logged by now
     EXPECT_EQ(sessions_before, sessions());
+    // After a user action the server is asked again (and refuses the same password).
     url->site()->notify_new_user_volunteer_action();
-    EXPECT_NE(1095, item->is_object_folder_safe(folder, &window_ui, true));
+    EXPECT_EQ(1095, item->is_object_folder_safe(folder, &window_ui, true));
+    EXPECT_LT(sessions_before, sessions());
 
     // A second job of the site that needs credentials while the first one asks ends at once.
     url = remote(wrong);
-    ZubSmartPtr<ZubRunnable> other = start_get(*on_site(*url, "/f.txt"), local.path + "/other", &window_ui);
+    ZubSmartPtr<ZubRunnable> other = start_get(*url_on_site(*url, "/f.txt"), local.path + "/other", &window_ui);
     int other_code = -1;
     ZPFSCUrlFileSystemPlugin::dialog_hooks().edit_site_credentials =
         [&](wxWindow*, SRemoteSiteDefinition& definition, const wxString&) {

@@ -599,9 +599,9 @@ TEST(ZPVindleProgramTest, HelpSettingsRoundTripThroughRunsWithAndWithoutWindows)
     EXPECT_EQ("hcW=612 [x] &amp; &quot;q&quot; \xc3\xbc\t%\n", saved_attribute(home.path, "help_settings"));
 }
 
-// A remote argument is a remote URL; until item queries are served, the query a comparison
-// asks its sources first fails at once (1091) and the run ends with 255 without waiting. The port is the discard port of the
-// loopback interface: nothing is ever sent there.
+// A remote argument is a remote URL; the query a comparison asks its sources first finds no
+// server on the loopback interface's discard port (nothing listens there, nothing is sent)
+// and the run ends with 255 without waiting.
 TEST(ZPVindleProgramTest, RemoteArgumentsFailAtOnceWithoutTransfers)
 {
     vindle_test::TempDir files;
@@ -611,7 +611,7 @@ TEST(ZPVindleProgramTest, RemoteArgumentsFailAtOnceWithoutTransfers)
                                     "--cli -u ftp://127.0.0.1:9/a.txt " + files.file("b.txt"),
                                     "LD_DEBUG=files LD_DEBUG_OUTPUT=" + home.path + "/ld");
     EXPECT_EQ(255, run.status) << run.err;
-    EXPECT_NE(std::string::npos, run.err.find("The functionality is not supported")) << run.err;
+    EXPECT_NE(std::string::npos, run.err.find("(ftp://127.0.0.1:9/a.txt)")) << run.err;
     // The job set the transfer library up first: the remote module and libcurl are loaded.
     const std::string loaded = loader_report(home.path);
     EXPECT_NE(std::string::npos, loaded.find("vindle-remote.so")) << loaded;
