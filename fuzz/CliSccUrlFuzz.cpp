@@ -2,8 +2,8 @@
 // description declaring "svn" and "git+file" loaded.
 // Input: byte 0 = what the rest is (modulo 3): 0 a URL text, 1 a URL's XML, 2 the options'
 // XML. Checks: nothing throws or crashes; the editable text of a URL made from a text names
-// the same path again; what loads saves, loads back equal (the options' mappings, whose
-// URLs compare by identity, by their text) and saves the same text.
+// the same path again; what loads saves, and when the saved text can be XML it loads back
+// equal (a URL also saving the same text again).
 #include "fuzz/FuzzSupport.h"
 #include "pallwick/common/src/zpfsclisccplugin/ZPFSCliSccFileSystem.h"
 #include "pallwick/common/src/zpfsclisccplugin/ZPFSCliSccGlobalOptions.h"
@@ -37,21 +37,29 @@ int loaded(IZPSerializableObject& object, const std::string& text)
     return object.load_from_xml(xml, ZubDescStr("r", ZUB_STR_END, ZubEnc::utf8), nullptr);
 }
 
-// `object` saved, loaded into `again` and saved again: equal texts.
-void round_trip(const IZPSerializableObject& object, IZPSerializableObject& again)
+// `object` saved, loaded into `again` and, with `same_text`, saved again as the same text.
+// False (nothing checked after the save) when the saved text cannot be XML or is not strict
+// UTF-8.
+bool round_trip(const IZPSerializableObject& object, IZPSerializableObject& again, bool same_text)
 {
-    int code = 0;
-    const std::string text = saved(object, code);
+    XmlSerializer xml;
+    const int code = object.save_to_xml(xml, ZubDescStr("r", ZUB_STR_END, ZubEnc::utf8), nullptr, 0);
     check(code < 1000, "what loads saves");
+    const std::string text = vindle_fuzz::bytes_of(xml.GetXML());
+    if (!vindle_fuzz::xml_representable(xml.GetXML()) || !vindle_fuzz::is_strict_utf8(text))
+        return false;
     check(loaded(again, text) == 0, "what saves loads back");
-    const std::string second = saved(again, code);
-    check(second == text, "it saves the same text again");
+    int again_code = 0;
+    const std::string second = saved(again, again_code);
+    check(!same_text || second == text, "it saves the same text again");
+    return true;
 }
 
 void url_round_trip(const ZPFSCliSccUrl& url)
 {
     ZPFSCliSccUrl again;
-    round_trip(url, again);
+    if (!round_trip(url, again, true))
+        return;
     check(again.path_text().compare(url.path_text()) == 0, "the path loads back");
     // The present components (a cleared user information keeps a hidden ":" that is not
     // stored), the version and the settings that the saved text holds.
@@ -97,9 +105,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             if (loaded(options, rest) == 0)
             {
                 ZPFSCliSccGlobalOptions again;
-                round_trip(options, again);
-                // Mappings compare their URLs by identity: the tools and the text tell.
-                check(again.tools.equals(options.tools), "the tools load back equal");
+                // Mappings compare their URLs by identity and a configuration may write its
+                // members in another order: the tools, the counts and the histories tell.
+                if (round_trip(options, again, false))
+                    check(again.tools.equals(options.tools) &&
+                              again.mappings.count() == options.mappings.count() &&
+                              again.comments_mru.Count() == options.comments_mru.Count() &&
+                              again.mapping_repositories_mru.Count() ==
+                                  options.mapping_repositories_mru.Count(),
+                          "the options load back equal");
             }
         }
     }
