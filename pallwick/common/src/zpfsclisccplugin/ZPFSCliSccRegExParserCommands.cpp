@@ -517,7 +517,10 @@ ZubDescStr ZPFSCliSccRegExParser::make_editable_path(const ZubDescStr& path,
     ZubDescStr full = NQUri::escape_only(path, "%#?;");
     if (!site.database.is_empty())
     {
-        const std::string database = ZPLaunch::utf8_bytes(NQUri::escape_only(site.database, "%#?;"));
+        std::string database = ZPLaunch::utf8_bytes(NQUri::escape_only(site.database, "%#?;"));
+        // Two separators after the server would read as another authority.
+        if (database.rfind("//", 0) == 0)
+            database.replace(1, 1, "%2F");
         full = ZPLaunch::utf8_text((database.front() == '/' ? "" : "/") + database + ";type=db" +
                                    ZPLaunch::utf8_bytes(full));
     }
