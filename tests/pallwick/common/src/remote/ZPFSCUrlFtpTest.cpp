@@ -273,7 +273,9 @@ TEST_F(FtpSites, FoldersRemovalsAndRenamesChangeTheServedTreeAndTheCache)
     START_OR_SKIP(vsftpd);
     fill_tree(vsftpd.root);
     ZubSmartPtr<ZPFSCUrlUrl> root = remote(vsftpd.url());
-    const auto connections = [&] { return count_of(vsftpd.log(), "CONNECT: Client"); };
+    // Sessions are counted by their logins: the server start's readiness probe connects too,
+    // and its line may reach the log at any time.
+    const auto connections = [&] { return count_of(vsftpd.log(), "OK LOGIN: Client"); };
 
     ZubSmartPtr<ZPFSCUrlUrl> made = url_on_site(*root, "/made");
     ASSERT_EQ(0, run(job_create_folder, *made));
