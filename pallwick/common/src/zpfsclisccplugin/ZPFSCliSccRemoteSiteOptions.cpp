@@ -26,14 +26,10 @@ ZubDescStr utf8_text(const std::string& bytes)
     return XMLite::utf8_bytes(bytes.data(), bytes.size());
 }
 
-// A percent-decoded part of a path; a NUL (which would cut an argument and cannot be
-// stored) stays written "%00".
+// A percent-decoded part of a path, its control characters kept escaped.
 ZubDescStr decoded(const std::string& bytes)
 {
-    std::string text = XMLite::utf8_string(NQUri::unescape(utf8_text(bytes)));
-    for (std::size_t at = text.find('\0'); at != std::string::npos; at = text.find('\0', at))
-        text.replace(at, 1, "%00");
-    return utf8_text(text);
+    return fnCliSccKeepControlsEscaped(NQUri::unescape(utf8_text(bytes)));
 }
 
 const char* const version_date_format = "%Y-%m-%d,%H:%M:%S";
@@ -276,4 +272,26 @@ std::int32_t ZPFSCliSccRemoteSiteOptions::get_field_index(const ZubDescStr& name
         if (text == field_names[i])
             return i;
     return field_unknown;
+}
+
+ZubDescStr fnCliSccKeepControlsEscaped(const ZubDescStr& text)
+{
+    static const char digits[] = "0123456789ABCDEF";
+    const std::string bytes = XMLite::utf8_string(text);
+    std::string out;
+    bool changed = false;
+    for (const char c : bytes)
+    {
+        const unsigned char byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7F)
+        {
+            out += '%';
+            out += digits[byte >> 4];
+            out += digits[byte & 15];
+            changed = true;
+        }
+        else
+            out += c;
+    }
+    return changed ? utf8_text(out) : text;
 }

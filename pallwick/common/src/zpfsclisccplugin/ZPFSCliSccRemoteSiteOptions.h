@@ -111,3 +111,8 @@ public:
     static ZubDescStr get_field_name(std::int32_t index);
     static std::int32_t get_field_index(const ZubDescStr& name);
 };
+
+// `text` (a percent-decoded part of a URL) with its control characters written as escapes
+// again ("%00" for a NUL): a NUL would cut the argument a tool receives, and XML stores none
+// of them as they are.
+ZubDescStr fnCliSccKeepControlsEscaped(const ZubDescStr& text);

@@ -81,18 +81,6 @@ ZubDescStr described_scheme(const ZubDescStr& scheme)
     return scheme;
 }
 
-// A NUL would cut the argument a tool receives and cannot be stored: it stays written as
-// an escape.
-ZubDescStr without_nul(const ZubDescStr& text)
-{
-    std::string bytes = ZPLaunch::utf8_bytes(text);
-    if (bytes.find('\0') == std::string::npos)
-        return text;
-    for (std::size_t at = bytes.find('\0'); at != std::string::npos; at = bytes.find('\0', at))
-        bytes.replace(at, 1, "%00");
-    return ZPLaunch::utf8_text(bytes);
-}
-
 // `path` lower-cased.
 ZubDescStr lowered(const ZubDescStr& path)
 {
@@ -120,8 +108,8 @@ ZPFSCliSccUrl::ZPFSCliSccUrl(const ZubDescStr& text, const SFlags& flags,
     NQUri uri(text);
     // The user information of a text is typed percent-encoded; the site holds it plain.
     if (uri.present() & NQUri::has_user_info)
-        uri.set_user_info(without_nul(NQUri::unescape(uri.user())),
-                          without_nul(NQUri::unescape(uri.password())));
+        uri.set_user_info(fnCliSccKeepControlsEscaped(NQUri::unescape(uri.user())),
+                          fnCliSccKeepControlsEscaped(NQUri::unescape(uri.password())));
     ZubInterpretStack* stack = properties ? fnGetPropertiesScriptStack() : nullptr;
     if (stack)
         fnGetUriComponents(*stack, *properties, uri);
@@ -194,7 +182,7 @@ ZubDescStr ZPFSCliSccUrl::normalize_path(const ZubDescStr& uri_path)
     const std::size_t parameters = bytes.find(';', last);
     if (parameters != std::string::npos)
         bytes.erase(parameters);
-    return canonical_path(without_nul(NQUri::unescape(ZPLaunch::utf8_text(bytes))));
+    return canonical_path(fnCliSccKeepControlsEscaped(NQUri::unescape(ZPLaunch::utf8_text(bytes))));
 }
 
 bool ZPFSCliSccUrl::ignores_case() const

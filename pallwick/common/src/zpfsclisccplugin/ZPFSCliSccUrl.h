@@ -71,7 +71,7 @@ public:
 
     // The repository path of a URL text's path (escapes kept): the database part before
     // ";type=db" and the version parameters of the last step removed, then decoded and made
-    // canonical. A decoded NUL stays written "%00".
+    // canonical. Decoded control characters stay written as escapes.
     static ZubDescStr normalize_path(const ZubDescStr& uri_path);
     // "/" first, empty and "." steps dropped, ".." removing the step before it (never above
     // the root), no final separator.

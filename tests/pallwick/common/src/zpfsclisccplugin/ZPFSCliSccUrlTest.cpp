@@ -50,6 +50,8 @@ TEST(CliSccUrl, PathsDatabasesAndVersionsAgreeWithPythonUrllib)
         // Dot steps are resolved (the URI parser does it for plain ones, urllib does not).
         {"svn://h/a/./b/../c", "/a/c", "", "", "", false},
         {"svn://h/%2E%2E/%2E%2E/x", "/x", "", "", ""},
+        // Control characters stay escaped.
+        {"svn://h/a%01b%00c;label=L%0A", "/a%01b%00c", "", "L%0A", "", false},
     };
     std::ostringstream script;
     script << "from urllib.parse import urlsplit, unquote\nimport sys\n";
