@@ -38,23 +38,30 @@ if command -v heaptrack >/dev/null; then
   rm -f "$out".*
 fi
 
-# The whole program's folder run, start-up included: `vindle --cli L R` (its text listing
-# names the differing files and the top-most one-sided items, as `diff -rq` prints only
-# differences) against `diff -rq L R` on a right tree whose dates differ from the left's, so
-# that contents decide, and against `rsync -rn --itemize-changes L/ R/` on a right tree that
-# keeps the left's dates, so that sizes and dates decide. Each pair is generated once
+# The whole program's folder run, start-up included: `vindle --cli` with the options set
+# "differences" (the default folder options with identical items hidden, written by
+# folder_options_set.py into a settings file read only), whose text listing names the
+# differing files and the top-most one-sided items as `diff -rq` prints only differences,
+# against `diff -rq L R` on a right tree whose dates differ from the left's, so that contents
+# decide, and against `rsync -rn --itemize-changes L/ R/` on a right tree that keeps the left's
+# dates, so that sizes and dates decide. For reference, the run with the default options,
+# whose report holds every item, against `diff -rq` too. Each pair is generated once
 # (100 x 10 folders of 100 files of 0-8 KiB, seeded), identical and with 1 % of the right's
 # files changed by one byte; both sides must name the same differing paths first.
 VINDLE=$PEERS_BIN/vindle
 GENERATOR=$PEERS_ROOT/tests/data/folderdocument/make_folder_trees.py
 if [[ -x $VINDLE ]]; then
+  SETTINGS=$PEERS_DATA/folder-runs/differences.settings
+  mkdir -p "$PEERS_DATA/folder-runs"
+  /usr/bin/python3 "$PEERS_DIR/folder_options_set.py" "$VINDLE" "$PEERS_DATA/folder-runs/options" "$SETTINGS"
+  RUN="'$VINDLE' --cli --app-settings-file '$SETTINGS' --app-settings-file-read-only --options-set differences"
   make_pair() {  # DIR GENERATOR-OPTIONS...
     local dir=$1; shift
     [[ -d $dir/R ]] || { mkdir -p "$dir" && (cd "$dir" && /usr/bin/python3 "$GENERATOR" L R \
       --folders 100 --subfolders 10 --files 100 --max-size 8192 "$@" >/dev/null); }
   }
   listed() {  # DIR: the differing paths of the program's listing
-    (cd "$1" && "$VINDLE" --cli L R | sed -n 's|^Files [^ ]*/L/\(.*\) and .* differ$|\1|p' | sort)
+    (cd "$1" && eval "$RUN L R" | sed -n 's|^Files [^ ]*/L/\(.*\) and .* differ$|\1|p' | sort)
   }
   for kind in identical changed; do
     changed=0; [[ $kind == changed ]] && changed=1
@@ -62,20 +69,20 @@ if [[ -x $VINDLE ]]; then
     dates=$PEERS_DATA/folder-runs/dates-$kind
     make_pair "$contents" --changed "$changed" --seed 11
     make_pair "$dates" --changed "$changed" --same-dates --seed 11
-    peer_same_output "$(declare -f listed); VINDLE='$VINDLE'; listed '$contents'" \
+    peer_same_output "$(declare -f listed); RUN=\"$RUN\"; listed '$contents'" \
       "cd '$contents' && diff -rq L R | sed -n 's|^Files L/\(.*\) and .* differ$|\1|p' | sort" || exit 1
-    peer_same_output "$(declare -f listed); VINDLE='$VINDLE'; listed '$dates'" \
+    peer_same_output "$(declare -f listed); RUN=\"$RUN\"; listed '$dates'" \
       "cd '$dates' && rsync -rn --itemize-changes L/ R/ | sed -n 's|^>f[^+ ]* ||p' | sort" || exit 1
-    lib="cd '$contents' && '$VINDLE' --cli L R"
     peer="cd '$contents' && diff -rq L R; true"
-    peer_compare "folder run vs diff -rq, $kind (warm)" "$RUNS" "$lib" "$peer"
-    lib="cd '$dates' && '$VINDLE' --cli L R"
-    peer="cd '$dates' && rsync -rn --itemize-changes L/ R/"
-    peer_compare "folder run vs rsync -rn, $kind (warm)" "$RUNS" "$lib" "$peer"
+    peer_compare "folder run vs diff -rq, $kind (warm)" "$RUNS" "cd '$contents' && $RUN L R" "$peer"
+    peer_compare "folder run, every item reported, vs diff -rq, $kind (warm)" "$RUNS" \
+      "cd '$contents' && '$VINDLE' --cli L R" "$peer"
+    peer_compare "folder run vs rsync -rn, $kind (warm)" "$RUNS" "cd '$dates' && $RUN L R" \
+      "cd '$dates' && rsync -rn --itemize-changes L/ R/"
     if command -v vmtouch >/dev/null; then
-      peer_compare "folder run vs diff -rq, $kind (cold)" "$RUNS" "cd '$contents' && '$VINDLE' --cli L R" \
-        "cd '$contents' && diff -rq L R; true" "vmtouch -q -e '$contents' >/dev/null 2>&1 || true"
-      peer_compare "folder run vs rsync -rn, $kind (cold)" "$RUNS" "cd '$dates' && '$VINDLE' --cli L R" \
+      peer_compare "folder run vs diff -rq, $kind (cold)" "$RUNS" "cd '$contents' && $RUN L R" \
+        "$peer" "vmtouch -q -e '$contents' >/dev/null 2>&1 || true"
+      peer_compare "folder run vs rsync -rn, $kind (cold)" "$RUNS" "cd '$dates' && $RUN L R" \
         "cd '$dates' && rsync -rn --itemize-changes L/ R/" "vmtouch -q -e '$dates' >/dev/null 2>&1 || true"
     fi
   done

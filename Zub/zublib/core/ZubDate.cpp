@@ -128,10 +128,69 @@ bool is_valid_format(std::string_view format)
 std::string offset_text(long offset)
 {
     const long magnitude = offset < 0 ? -offset : offset;
-    char text[32];
-    std::snprintf(text, sizeof text, "%c%02ld%02ld", offset < 0 ? '-' : '+', magnitude / 3600,
-                  magnitude % 3600 / 60);
-    return text;
+    const long hours = magnitude / 3600;
+    const long minutes = magnitude % 3600 / 60;
+    if (hours > 99)
+    {
+        char text[32];
+        std::snprintf(text, sizeof text, "%c%02ld%02ld", offset < 0 ? '-' : '+', hours, minutes);
+        return text;
+    }
+    const char text[5] = {offset < 0 ? '-' : '+', char('0' + hours / 10), char('0' + hours % 10),
+                          char('0' + minutes / 10), char('0' + minutes % 10)};
+    return std::string(text, 5);
+}
+
+// Writes a format made only of the numeric letters "%Y" (years 1000 to 9999), "%m", "%d",
+// "%H", "%M", "%S" and "%l" and of "%%", "%z" and plain characters, with no widths, as
+// wxWidgets would; false for anything else, which goes through wxWidgets. Reports and
+// listings write one such date per side and item.
+bool format_numeric(std::string_view format, std::int64_t shown, long offset, std::string& out)
+{
+    const std::int64_t day_ms = std::int64_t(86400000);
+    const SCivilTime civil = Calendar::civil_from_days(Calendar::floor_div(shown, day_ms));
+    if (civil.year < 1000 || civil.year > 9999)
+        return false;
+    const std::int64_t in_day = shown - Calendar::floor_div(shown, day_ms) * day_ms;
+    const int values[] = {int(civil.year),
+                          civil.month,
+                          civil.day,
+                          int(in_day / 3600000),
+                          int(in_day / 60000 % 60),
+                          int(in_day / 1000 % 60),
+                          int(in_day % 1000)};
+    const auto digits = [&out](int value, int width)
+    {
+        char text[4];
+        for (int i = width - 1; i >= 0; --i, value /= 10)
+            text[i] = char('0' + value % 10);
+        out.append(text, std::size_t(width));
+    };
+    out.clear();
+    for (std::size_t i = 0; i < format.size(); ++i)
+    {
+        if (format[i] != '%')
+        {
+            out += format[i];
+            continue;
+        }
+        if (++i == format.size())
+            return false;
+        switch (format[i])
+        {
+        case 'Y': digits(values[0], 4); break;
+        case 'm': digits(values[1], 2); break;
+        case 'd': digits(values[2], 2); break;
+        case 'H': digits(values[3], 2); break;
+        case 'M': digits(values[4], 2); break;
+        case 'S': digits(values[5], 2); break;
+        case 'l': digits(values[6], 3); break;
+        case '%': out += '%'; break;
+        case 'z': out += offset_text(offset); break;
+        default: return false;
+        }
+    }
+    return true;
 }
 
 // The C library's abbreviation of the local zone at that instant ("CET", "EDT", "LMT").
@@ -602,6 +661,14 @@ ZubDescStr ZubDate::format(const ZubDescStr& format, bool utc, bool append_zone,
     const std::int64_t shown = milliseconds + std::int64_t(offset) * 1000;
     if (shown < kFormatMinMilliseconds || shown > kFormatMaxMilliseconds)
         return ZubDescStr(ZubEnc::utf8);
+
+    std::string numeric;
+    if (format_numeric(pattern_in, shown, offset, numeric))
+    {
+        if (append_zone)
+            numeric += " " + offset_text(offset);
+        return ZubDescStr(numeric.data(), numeric.size(), ZubEnc::utf8);
+    }
 
     // "%z" and "%Z" are written here from the zone rules used above: wxWidgets would take
     // them from its own model of the zone. The strftime letters that wxWidgets hands to

@@ -100,6 +100,8 @@ ZubDescStr ref_to_entity(const char* text);
 // such bytes is returned shared.
 ZubDescStr entity_to_ref(const XEntities* table, const ZubDescStr& text);
 ZubDescStr entity_to_ref(const char* text);
+// Appends to `out` what entity_to_ref gives (the text's UTF-8 bytes without a table).
+void append_entity_refs(const XEntities* table, const ZubDescStr& text, std::string& out);
 
 // Settings and outcome of one parse.
 struct SParseSettings

@@ -3,6 +3,7 @@
 #include "Zub/zublib/xml/XMLite.h"
 
 #include <cstring>
+#include <optional>
 #include <string>
 
 namespace XMLite
@@ -213,22 +214,32 @@ ZubDescStr ref_to_entity(const char* text)
     return utf8_bytes(out.data(), out.size());
 }
 
-ZubDescStr entity_to_ref(const XEntities* table, const ZubDescStr& text)
+namespace
+{
+// The byte table of a table of entities; the default table's is made once.
+const SByteEntities& byte_entities(const XEntities& table, std::optional<SByteEntities>& own)
+{
+    static const SByteEntities defaults(default_entities());
+    if (&table == &default_entities())
+        return defaults;
+    own.emplace(table);
+    return *own;
+}
+} // namespace
+
+void append_entity_refs(const XEntities* table, const ZubDescStr& text, std::string& out)
 {
     ZubDescStr holder;
     const ZubDescStr& source = utf8_of(text, holder);
-    if (!table)
-        return source;
-    const SByteEntities entities(*table);
     const auto* bytes = reinterpret_cast<const char*>(source.get_data());
     const std::size_t length = source.get_byte_length();
-    std::size_t special = 0;
-    for (std::size_t i = 0; i < length; ++i)
-        special += entities.of[static_cast<unsigned char>(bytes[i])] != nullptr;
-    if (special == 0)
-        return source;
-    std::string out;
-    out.reserve(length + 10 * special);
+    if (!table)
+    {
+        out.append(bytes, length);
+        return;
+    }
+    std::optional<SByteEntities> own;
+    const SByteEntities& entities = byte_entities(*table, own);
     std::size_t run = 0;
     for (std::size_t i = 0; i < length; ++i)
     {
@@ -240,6 +251,26 @@ ZubDescStr entity_to_ref(const XEntities* table, const ZubDescStr& text)
         run = i + 1;
     }
     out.append(bytes + run, length - run);
+}
+
+ZubDescStr entity_to_ref(const XEntities* table, const ZubDescStr& text)
+{
+    ZubDescStr holder;
+    const ZubDescStr& source = utf8_of(text, holder);
+    if (!table)
+        return source;
+    std::optional<SByteEntities> own;
+    const SByteEntities& entities = byte_entities(*table, own);
+    const auto* bytes = reinterpret_cast<const char*>(source.get_data());
+    const std::size_t length = source.get_byte_length();
+    std::size_t special = 0;
+    for (std::size_t i = 0; i < length; ++i)
+        special += entities.of[static_cast<unsigned char>(bytes[i])] != nullptr;
+    if (special == 0)
+        return source;
+    std::string out;
+    out.reserve(length + 10 * special);
+    append_entity_refs(table, source, out);
     return utf8_bytes(out.data(), out.size());
 }
 

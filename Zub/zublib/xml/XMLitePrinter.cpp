@@ -117,8 +117,17 @@ void write_start_tag(const XNode& node, Sink& sink, const SPrintSettings& settin
     if (node.attributes.is_empty())
         return;
     sink.put(" ", 1);
+    // Each attribute as its get_xml gives it, written in place.
     for (auto it = node.attributes.Begin(); it != node.attributes.End(); ++it)
-        sink.put((*it)->get_xml(settings));
+    {
+        sink.put((*it)->name);
+        sink.put("=\"", 2);
+        if (encodes(settings))
+            sink.put_with_refs(settings.entities, (*it)->value);
+        else
+            sink.put((*it)->value);
+        sink.put("\" ", 2);
+    }
 }
 
 void write_empty_tag_end(const XNode& node, Sink& sink)

@@ -28,6 +28,13 @@ public:
     }
     void put(const char* text) { put(text, std::strlen(text)); }
     void put(const ZubDescStr& text);
+    // The text as entity_to_ref gives it.
+    void put_with_refs(const XEntities* table, const ZubDescStr& text)
+    {
+        append_entity_refs(table, text, m_buffer);
+        if (m_output && m_buffer.size() >= FLUSH_SIZE)
+            flush();
+    }
     // Passes the buffered bytes on to the stream (nothing without one).
     void flush();
     const std::string& buffer() const { return m_buffer; }

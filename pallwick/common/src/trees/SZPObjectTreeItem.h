@@ -59,4 +59,16 @@ struct SZPObjectTreeItem
     ZubTriState may_have_children = 2;
     // The number of shown children, -1 until counted.
     int shown_children = -1;
+
+    // The position of the item's node among its siblings, set by the management that added
+    // it (node ids are stable for a node's life: re-sorting and removals relink nodes, values
+    // stay in theirs), so that finding an item's node asks no comparison. A copy starts
+    // without it, and assigning keeps the target's own.
+    struct SOwnPosition
+    {
+        void* node = nullptr;
+        SOwnPosition() = default;
+        SOwnPosition(const SOwnPosition&) {}
+        SOwnPosition& operator=(const SOwnPosition&) { return *this; }
+    } own_position;
 };

@@ -27,6 +27,7 @@ public:
     ZPDiffTreeObject(ZPDiffTreeFeeder* feeder, ZPIntermediateDiffRequest* parent_request);
     // The side pointers go from side 3 down to side 0, then the watchers hear 0.
     ~ZPDiffTreeObject() override;
+    wxObject* as_wx_object() noexcept override { return this; }
 
     // Forwarded to `parent_request` when there is one.
     void set_freshness_date(const ZubDate& date, NQUserInterface* user_interface,
@@ -71,6 +72,7 @@ class ZPDiffRequestContext : public ZPAtomicCounted<ZPObject>, public wxObject,
 {
 public:
     explicit ZPDiffRequestContext(std::int32_t role) : role(role) {}
+    wxObject* as_wx_object() noexcept override { return this; }
 
     std::int32_t role;
 

@@ -30,7 +30,7 @@ void ZPFspTreeCtxt::set_filename_masks(const ZubDescStr texts[2], bool case_flag
 
 ZPFspTreeCtxt* fnAsFspTreeCtxt(ZPObject* object)
 {
-    auto* wx_object = dynamic_cast<wxObject*>(object);
+    wxObject* wx_object = object ? object->as_wx_object() : nullptr;
     if (!wx_object || !wx_object->IsKindOf(wxCLASSINFO(ZPFspTreeCtxt)))
         return nullptr;
     return static_cast<ZPFspTreeCtxt*>(wx_object);

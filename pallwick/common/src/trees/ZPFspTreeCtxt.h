@@ -14,6 +14,7 @@ class ZPFspTreeCtxt : public ZPObject, public wxObject
 public:
     ZPFspTreeCtxt();
     ~ZPFspTreeCtxt() override;
+    wxObject* as_wx_object() noexcept override { return this; }
 
     // texts[0] include, texts[1] exclude; `case_sensitive` makes the masks compare with
     // case. When anything differs from the stored values the masks are rebuilt; then

@@ -136,7 +136,7 @@ IZPDCFolder* fnBindFolder(const ZPUrlPtr& url, ZubSmartPtr<IZPDCFileSystemItem>&
 
 ZPFspTreeObject* fnAsFspTreeObject(ZPObject* object)
 {
-    auto* wx_object = dynamic_cast<wxObject*>(object);
+    wxObject* wx_object = object ? object->as_wx_object() : nullptr;
     if (!wx_object || !wx_object->IsKindOf(wxCLASSINFO(ZPFspTreeObject)))
         return nullptr;
     return static_cast<ZPFspTreeObject*>(wx_object);

@@ -24,6 +24,7 @@ public:
     {
     }
     ~ZPFspTreeObject() override;
+    wxObject* as_wx_object() noexcept override { return this; }
 
     using ZPTreeObject::get_information;
     // 0 and 1: the name (of the URL's path for a root, of the metadata path otherwise).

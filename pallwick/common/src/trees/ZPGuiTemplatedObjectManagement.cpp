@@ -75,6 +75,12 @@ ZPGuiTemplatedObjectManagement::iterator_of(SZPObjectTreeItem* item)
     auto* node = static_cast<ItemNode*>(static_cast<ZubTreeNodeBase<SZPObjectTreeItem>*>(holder));
     if (node->father.is_end())
         return objects.Root();
+    if (item->own_position.node)
+    {
+        const ItemIterator own = make_iterator(static_cast<_CZUBTreeID_tag*>(item->own_position.node));
+        if (&*own == item)
+            return own;
+    }
     auto& siblings = ItemNode::FromStore(*node->father)->children;
     return ItemIterator(&objects, siblings.find(*item));
 }

@@ -98,6 +98,7 @@ ItemIterator ZPGuiTemplatedObjectManagement::add_child(const ItemIterator& paren
     ItemIterator child = objects.AddNode(parent, item);
     if (child.IsEnd())
         return child;
+    child->own_position.node = id_of(child);
     setup_children_order(child);
     assign_rules(parent, child);
     child->object.set_user_data(reinterpret_cast<std::intptr_t>(&*child));

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+class wxObject;
+
 // A watchable object (its watchers live in its own ZubWatched) whose reference count is left
 // to derived classes; held through ZPObjectPtr or ZPTreeObjectPtr, which call `add_ref` and
 // `release`. Destruction sends 0 to the watchers and unchains them; derived destructors that
@@ -24,6 +26,10 @@ public:
     // True when this release destroyed the object.
     virtual bool release(int n) = 0;
     virtual std::int32_t get_ref_count(int n) const = 0;
+
+    // The object's wxObject face, for the class checks of the tree objects (a cross-cast
+    // by dynamic_cast searches the whole hierarchy at every call); null when it has none.
+    virtual wxObject* as_wx_object() noexcept { return nullptr; }
 };
 
 extern template class ZPAtomicCounted<ZPObject>;

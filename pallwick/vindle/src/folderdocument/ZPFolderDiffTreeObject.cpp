@@ -221,7 +221,7 @@ IZPVDFolderItemObject* ZPFolderDiffTreeObject::get_parent_item_object() const
 
 ZPFolderDiffTreeObject* fnAsFolderDiffTreeObject(ZPObject* object)
 {
-    auto* wx_object = dynamic_cast<wxObject*>(object);
+    wxObject* wx_object = object ? object->as_wx_object() : nullptr;
     if (!wx_object || !wx_object->IsKindOf(wxCLASSINFO(ZPFolderDiffTreeObject)))
         return nullptr;
     return static_cast<ZPFolderDiffTreeObject*>(wx_object);

@@ -8,6 +8,7 @@
 #include "pallwick/common/src/services/NQNoUserInterface.h"
 #include "pallwick/vindle/src/app/ZPVindleApp.h"
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -30,6 +31,8 @@ ZPVDFolderComparisonsScheduler::~ZPVDFolderComparisonsScheduler()
     suspend(&quiet);
     m_pending.clear();
     m_index.clear();
+    m_scheduled_index.clear();
+    m_by_watcher.clear();
     m_scheduled.clear();
     kill_watchable();
 }
@@ -103,21 +106,14 @@ void ZPVDFolderComparisonsScheduler::move_pending_comparison(const ObjectPtr& ob
 
 bool ZPVDFolderComparisonsScheduler::is_pending_or_running(ZPFolderDiffTreeObject* object) const
 {
-    if (m_index.count(object) != 0)
-        return true;
-    for (const SScheduledTask& entry : m_scheduled)
-        if (entry.object.pointer() == object)
-            return true;
-    return false;
+    return m_index.count(object) != 0 || m_scheduled_index.count(object) != 0;
 }
 
 ZPVDFolderComparisonsScheduler::ScheduledPosition
 ZPVDFolderComparisonsScheduler::find_scheduled_task(ZPFolderDiffTreeObject* object)
 {
-    for (auto it = m_scheduled.begin(); it != m_scheduled.end(); ++it)
-        if (it->object.pointer() == object)
-            return it;
-    return m_scheduled.end();
+    const auto found = m_scheduled_index.find(object);
+    return found == m_scheduled_index.end() ? m_scheduled.end() : found->second.front();
 }
 
 // ---- Launching ------------------------------------------------------------------------------
@@ -157,6 +153,8 @@ ZPVDFolderComparisonsScheduler::add_scheduled(const ObjectPtr& object, const Tas
     m_scheduled.emplace_back(this);
     const ScheduledPosition position = std::prev(m_scheduled.end());
     position->object = object;
+    m_scheduled_index[object.pointer()].push_back(position);
+    m_by_watcher.emplace(&position->watcher, position);
     launch(position, task);
     return position;
 }
@@ -177,6 +175,15 @@ void ZPVDFolderComparisonsScheduler::erase_scheduled(ScheduledPosition position)
 {
     if (position->task)
         --(position->task->bytes_only ? m_byte_tasks : m_document_tasks);
+    const auto entries = m_scheduled_index.find(position->object.pointer());
+    if (entries != m_scheduled_index.end())
+    {
+        std::vector<ScheduledPosition>& positions = entries->second;
+        positions.erase(std::find(positions.begin(), positions.end(), position));
+        if (positions.empty())
+            m_scheduled_index.erase(entries);
+    }
+    m_by_watcher.erase(&position->watcher);
     m_scheduled.erase(position);
 }
 
@@ -185,10 +192,11 @@ void ZPVDFolderComparisonsScheduler::erase_scheduled(ScheduledPosition position)
 void ZPVDFolderComparisonsScheduler::vrw_running_conditions_changed(ZubWatcher<ZubRunnable>* watcher,
                                                                     const ZubRunnableEvent&)
 {
-    auto position = m_scheduled.begin();
-    while (position != m_scheduled.end() && &position->watcher != watcher)
-        ++position;
-    if (position == m_scheduled.end() || !position->task || !position->task->is_task_finished())
+    const auto found = m_by_watcher.find(watcher);
+    if (found == m_by_watcher.end())
+        return;
+    const ScheduledPosition position = found->second;
+    if (!position->task || !position->task->is_task_finished())
         return;
     const TaskPtr task = position->task;
     position->watcher.set_watched_object(nullptr);

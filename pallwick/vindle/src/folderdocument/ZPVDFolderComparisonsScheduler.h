@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <list>
 #include <unordered_map>
+#include <vector>
 
 class ZubRunnableBreaker;
 class ZubRunnableHandler;
@@ -140,6 +141,11 @@ private:
     int m_document_tasks = 0;
     int m_byte_tasks = 0;
     ScheduledList m_scheduled;
+    // The scheduled entries of each object, in the list's order (an item queued while
+    // suspended may have a second one), and the entry of each watcher: ends and look-ups
+    // cost the same however many entries are kept.
+    std::unordered_map<ZPFolderDiffTreeObject*, std::vector<ScheduledPosition>> m_scheduled_index;
+    std::unordered_map<const ZubWatcherBase*, ScheduledPosition> m_by_watcher;
     std::list<STaskToSchedule> m_pending;
     std::unordered_map<ZPFolderDiffTreeObject*, std::list<STaskToSchedule>::iterator> m_index;
 };

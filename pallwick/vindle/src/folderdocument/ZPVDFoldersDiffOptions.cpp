@@ -123,7 +123,9 @@ int ZPVDFoldersDiffOptions::load_from_xml(XmlSerializer& s, const ZubDescStr& na
 
 const ZubDescStr& fnFoldersOptionsKey()
 {
-    static const ZubDescStr key = utf8("folders");
+    // In the options sets' key encoding: every look-up of the member (the folder document
+    // reads its options for each item it sorts, filters or compares) goes without converting.
+    static const ZubDescStr key = ZPConfig::Key(utf8("folders"));
     return key;
 }
 

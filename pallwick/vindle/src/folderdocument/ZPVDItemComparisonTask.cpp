@@ -104,6 +104,10 @@ ZubDescriptiveError ZPVDItemComparisonTask::compare_bytes()
         ZubDescriptiveError error = open_regular(local_paths[side], folder_roles[side], files[side], status);
         if (error.code() >= 1000)
             return error;
+        // Read once from start to end: the kernel may read ahead further (a file of one
+        // block is left without the extra call).
+        if (std::uint64_t(status.st_size) > block_size)
+            ::posix_fadvise(files[side].fd, 0, 0, POSIX_FADV_SEQUENTIAL);
         if (size >= 0 && status.st_size != size)
             sizes_differ = true;
         size = status.st_size;

@@ -149,19 +149,24 @@ void ZPVindleFoldersDocument::create_item_comparison_task(
     // is between the sources that exist.
     if (map[kRoleResult] != folder_no_role && !status->identities.present[kRoleResult])
         map[kRoleResult] = folder_no_role;
-    SOptions options(get_gui_type_value());
-    if (!fill_item_sources(*object, options, map, false, 0))
-        return;
-
-    ZubSmartPtr<ZPVDItemComparisonTask> made(new ZPVDItemComparisonTask(get_application()));
-    const std::uint32_t key[4] = {0, 0, 0, 0};
-    made->setup(get_application(), options, m_full_options->alldocs_options, key, activities,
-                status->path);
-
     // Bytes decide when the comparison is all that is asked and every mapped side is a local
     // file; anything else goes to a document.
     bool bytes = !needs_document && activities.Count() == 1 &&
                  *activities.Begin() == comparison_activity();
+    // A byte task opens and checks every side itself (a regular file, else 1040): when the
+    // records already say file for every side, the status calls asking whether one has
+    // become a folder are left to the tasks that open documents.
+    bool unchecked = bytes;
+    for (int role = 0; unchecked && role < kRoleCount; ++role)
+        if (map[role] >= 0 && map[role] <= 3 && has_role(role) &&
+            (!status->identities.present[role] || status->identities.kinds[role] ||
+             status->metadata[role].is_a_folder()))
+            unchecked = false;
+    SOptions options(get_gui_type_value());
+    if (!fill_item_sources(*object, options, map, unchecked, 0))
+        return;
+
+    ZubSmartPtr<ZPVDItemComparisonTask> made(new ZPVDItemComparisonTask(get_application()));
     int local_sides = 0;
     for (int role = 0; role < kRoleCount; ++role)
     {
@@ -186,6 +191,18 @@ void ZPVindleFoldersDocument::create_item_comparison_task(
             bytes = false;
     }
     made->bytes_only = bytes && local_sides >= 2;
+    if (unchecked && !made->bytes_only)
+    {
+        SOptions checked(get_gui_type_value());
+        if (!fill_item_sources(*object, checked, map, false, 0))
+            return;
+    }
+    // Only documents read the options: a byte task goes without the copy of the set.
+    const std::uint32_t key[4] = {0, 0, 0, 0};
+    made->setup(get_application(), options,
+                made->bytes_only ? ZubSmartPtr<SZPVindleAllDocumentsOptions>()
+                                 : m_full_options->alldocs_options,
+                key, activities, status->path);
     // Asked for a document only because a byte task found the sides different.
     made->bytes_differ = !made->bytes_only && needs_document && local_sides == 2 &&
                          activities.Count() == 1 && *activities.Begin() == comparison_activity() &&

@@ -326,6 +326,40 @@ TEST(ZubDateTest, FormatInUtcAndLocalZones)
     EXPECT_EQ(text_of(march.format(kXmlFormat, false, true)), "2014-03-01 10:20:30.123 +0100");
 }
 
+// Formats of numeric letters only are written without wxWidgets: they agree with the general
+// formatter (reached by the same format with a trailing "%n") across years, zones, DST
+// changes and the edges of the span written directly.
+TEST(ZubDateTest, NumericFormatsAgreeWithTheGeneralFormatter)
+{
+    std::mt19937_64 random(128);
+    std::uniform_int_distribution<std::int64_t> spread(utc_ms(900, 1, 1), utc_ms(10100, 1, 1));
+    std::vector<std::int64_t> instants = {utc_ms(1000, 1, 1),  utc_ms(999, 12, 31, 23, 59, 59, 999),
+                                          utc_ms(9999, 12, 31, 23, 59, 59, 999), utc_ms(10000, 1, 1),
+                                          utc_ms(1969, 12, 31, 23, 59, 59, 1),   0,
+                                          1396141200000,        1414285199999};
+    for (int i = 0; i < 300; ++i)
+        instants.push_back(spread(random));
+    for (const char* name : {"UTC", "Europe/Berlin", "America/New_York"})
+    {
+        ScopedZone zone(name);
+        for (const char* format : {"%Y-%m-%d %H:%M:%S.%l", "%d/%m/%Y %%%H%M%S %z", "%l"})
+            for (const bool utc : {true, false})
+                for (const std::int64_t ms : instants)
+                {
+                    const ZubDate date = at_ms(ms);
+                    const std::string general =
+                        text_of(date.format(u8((std::string(format) + "%n").c_str()), utc, false));
+                    ASSERT_FALSE(general.empty()) << ms;
+                    EXPECT_EQ(text_of(date.format(u8(format), utc, false)) + "\n", general)
+                        << name << " " << format << " " << ms;
+                    // The appended zone is the one "%z" writes.
+                    EXPECT_EQ(text_of(date.format(u8(format), utc, true)),
+                              text_of(date.format(u8((std::string(format) + " %z").c_str()), utc,
+                                                  false)));
+                }
+    }
+}
+
 TEST(ZubDateTest, ParseLayers)
 {
     ScopedZone zone("Europe/Berlin");

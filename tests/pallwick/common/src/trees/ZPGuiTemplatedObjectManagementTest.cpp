@@ -212,6 +212,38 @@ TEST_F(ManagedTree, ReSortTellsShownChildrenAndSortsUnderHiddenOnes)
               heard);
 }
 
+TEST_F(ManagedTree, PropertyChangesReachTheirOwnNodesWhateverTheOrderSays)
+{
+    SideObject* a = child(top, "a");
+    SideObject* b = child(top, "b");
+    SideObject* c = child(top, "c");
+    child(top, "d");
+    configure();
+    feed("top", 1);
+    SideRequest* request = feeder.last;
+    STreePresentationRule& rule = *management.get_presentation_rules().Root();
+    // An order that no longer tells the siblings apart (as when the sorted-by value of an
+    // item has changed since it was placed): a search by order would meet another node.
+    rule.compare_function = [](const ZPTreePresenter::SPContext&, const ZPTreeObjectPtr&,
+                               const ZPTreeObjectPtr&, void*) { return 0; };
+    heard.clear();
+    c->changed(fopc_object_changed);
+    a->changed(fopc_object_changed);
+    EXPECT_EQ((std::vector<std::string>{"refresh c", "refresh a"}), heard);
+
+    // Re-sorting and removals relink the nodes; each item keeps finding its own.
+    rule.compare_function = [](const ZPTreePresenter::SPContext& context, const ZPTreeObjectPtr& x,
+                               const ZPTreeObjectPtr& y, void* data) { return -by_name(context, x, y, data); };
+    management.re_sort_all();
+    EXPECT_EQ("d c b a", children_of("top"));
+    request->remove(b);
+    EXPECT_EQ("d c a", children_of("top"));
+    heard.clear();
+    a->changed(fopc_object_changed);
+    c->changed(fopc_object_changed);
+    EXPECT_EQ((std::vector<std::string>{"refresh a", "refresh c"}), heard);
+}
+
 TEST_F(ManagedTree, FeedingModes)
 {
     SideObject* a = child(top, "a");
