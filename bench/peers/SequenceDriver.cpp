@@ -7,10 +7,13 @@
 //                                  lines drawn from 8 distinct texts) and
 //                                  same-length.a/.b (1,000,000 lines, 1 % replaced by
 //                                  lines of the same length)
-//   SequenceDriver lines A B       compares the lines of A and B (line engine, default
-//                                  switches), moves the script into a change list, maps
-//                                  every line of A through the association list over it
-//                                  and prints "deleted D inserted I"
+//   SequenceDriver lines A B [THREADS]
+//                                  compares the lines of A and B (line engine, default
+//                                  switches; with THREADS 2 or more the two files' lines are
+//                                  hashed at once, as the program's comparisons do), moves
+//                                  the script into a change list, maps every line of A
+//                                  through the association list over it and prints
+//                                  "deleted D inserted I"
 //   SequenceDriver positional A B [OUT]
 //                                  compares A and B as byte texts with the positional
 //                                  matcher (filtered inputs, indirect match space, result
@@ -37,10 +40,12 @@
 #include "tests/support/RollingHashComparison.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <wx/init.h>
 
 namespace
 {
@@ -71,7 +76,7 @@ int write_pairs(const std::string& dir)
     return 0;
 }
 
-int compare_lines(const char* path_a, const char* path_b)
+int compare_lines(const char* path_a, const char* path_b, std::int32_t threads)
 {
     ZubDescStr text_a, text_b;
     if (fnReadTextFile(name_of(path_a), text_a, ZubEnc::unknown, true).is_failure() ||
@@ -81,6 +86,7 @@ int compare_lines(const char* path_a, const char* path_b)
     a->set_text(text_a, ZubLCSTextInput::SOptions());
     b->set_text(text_b, ZubLCSTextInput::SOptions());
     ZubLCSDiff engine;
+    engine.set_thread_count(threads);
     ZubLCSDiff::SComputeOptions options;
     options.forward_order = true;
     CombStorage<ZubLCSDiff::SChange> script;
@@ -172,8 +178,11 @@ int main(int argc, char** argv)
 {
     if (argc == 3 && std::strcmp(argv[1], "write") == 0)
         return write_pairs(argv[2]);
-    if (argc == 4 && std::strcmp(argv[1], "lines") == 0)
-        return compare_lines(argv[2], argv[3]);
+    if ((argc == 4 || argc == 5) && std::strcmp(argv[1], "lines") == 0)
+    {
+        wxInitializer initializer; // the engine's worker thread
+        return compare_lines(argv[2], argv[3], argc == 5 ? std::atoi(argv[4]) : 1);
+    }
     if ((argc == 4 || argc == 5) && std::strcmp(argv[1], "positional") == 0)
     {
         ZubSmartPtr<PositionalMatchDiffAlgorithm> algorithm(new PositionalMatchDiffAlgorithm());
@@ -182,7 +191,7 @@ int main(int argc, char** argv)
     if ((argc == 4 || argc == 5) && std::strcmp(argv[1], "rolling-hash") == 0)
         return compare_bytes(argv[2], argv[3], argc == 5 ? argv[4] : nullptr,
                              *vindle_test::rolling_hash_algorithm(16, 1048576));
-    std::fprintf(stderr, "usage: SequenceDriver write DIR | lines A B | positional A B [OUT] | "
+    std::fprintf(stderr, "usage: SequenceDriver write DIR | lines A B [THREADS] | positional A B [OUT] | "
                          "rolling-hash A B [OUT]\n");
     return 1;
 }

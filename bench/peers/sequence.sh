@@ -28,6 +28,25 @@
 # target 0.5 not met). What is left is mostly the line engine reading and hashing the
 # 1,000,000 lines through ZubLCSTextInput's line cursor (about half the time in perf); the
 # mappings are about a tenth.
+# The line input now keys ASCII lines without the cursor (eight characters a step, the
+# partial last word at once), compares byte-identical lines in place, the UTF-8 check skips
+# plain ASCII blocks, and a mapping lookup reads each association once. One-percent, paired
+# runs alternately against the previous build and diff, load average 13-16 on 16 cores:
+#   one-percent vs diff      0.52-0.57 (1 thread; library 0.55 s, diff 0.91-1.16 s;
+#                                       previous build 1.49-1.80 in the same runs)
+#   one-percent vs diff      0.47-0.55 (2 threads: the two files hashed at once)
+#   one-percent vs diff -d   0.26-0.31
+#   disjoint    vs diff      0.56-0.62 (library 0.06 s), eight vs diff 0.23 (0.09 s)
+# The target 0.5 is met with two threads in most runs and just missed with one. What is
+# left: keys about a third, the mapping walk about a fifth (two change reads per line),
+# the engine's classes and the reading of the files the rest.
+# Re-measured on the same build at load average 15-50 on 16 cores (11 paired runs each):
+#   one-percent vs diff      0.61-0.81 (1 thread; library 0.37-0.56 s), 0.57-0.68 (2 threads)
+#   one-percent vs diff -d   0.33-0.39; disjoint vs diff 0.76-0.79, eight vs diff 0.24
+# so the target 0.5 is not met at this load. Tried and dropped: huge-page advice for large
+# blocks (about 12 % faster with free memory, slower once the page cache fills memory:
+# first writes then compact memory) and the keys' words packed 16 bytes at a time by SSSE3
+# multiplications (no faster: the per-line work around the words dominates).
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 RUNS=${1:-5}
 DRIVER=$PEERS_BIN/SequenceDriver
@@ -44,12 +63,15 @@ want=$({ diff "$D/one-percent.a" "$D/one-percent.b" || true; } |
 [[ $got == "$want" ]] || { echo "counts differ: library '$got', diff '$want'" >&2; exit 1; }
 echo "1 % pair: $got (as diff)"
 
+# One thread, then the two files' lines hashed at once (the driver's THREADS argument).
 for pair in one-percent disjoint eight; do
   a=$D/$pair.a b=$D/$pair.b
-  peer_compare "$pair: lines + change list + mapping vs diff -d" "$RUNS" \
-    "'$DRIVER' lines '$a' '$b'" "diff -d '$a' '$b'; true"
-  peer_compare "$pair: lines + change list + mapping vs diff" "$RUNS" \
-    "'$DRIVER' lines '$a' '$b'" "diff '$a' '$b'; true"
+  for threads in 1 2; do
+    peer_compare "$pair: lines + change list + mapping ($threads) vs diff -d" "$RUNS" \
+      "'$DRIVER' lines '$a' '$b' $threads" "diff -d '$a' '$b'; true"
+    peer_compare "$pair: lines + change list + mapping ($threads) vs diff" "$RUNS" \
+      "'$DRIVER' lines '$a' '$b' $threads" "diff '$a' '$b'; true"
+  done
 done
 
 # The positional matcher. Before timing: every pair's second file rebuilt from the first
