@@ -7,6 +7,9 @@
 #include "Zub/zublib/script/ZubNativeBinding.h"
 #include "Zub/zublib/script/ZubScriptErrors.h"
 
+#include <cstddef>
+#include <cstdint>
+
 class IZPConfigurationObject;
 class ZubInterpretObject;
 struct SZubJavaScriptEnvironment;
@@ -38,6 +41,19 @@ extern const ZubInterpreter::SNativeTypeDesc native_type_configuration_object;
 // The same for a member holding a ZPConfig: the value must be a ZPConfig (else 229), which
 // is deep-assigned.
 extern const ZubInterpreter::SNativeTypeDesc native_type_configuration;
+
+// A record class's own description: the object itself as a value (a configuration object),
+// its members in the table (sorted by name).
+template <std::size_t n>
+ZubInterpreter::SNativeTypeDesc class_description(const ZubInterpreter::SNativeMemberDesc (&members)[n])
+{
+    return {native_type_configuration_object.setter,
+            native_type_configuration_object.getter,
+            nullptr,
+            members,
+            std::uint32_t(n),
+            false};
+}
 
 // The recursive step of set_read_only: walks the object's described members in order
 // (through the scripting environment's stack; nothing without the environment hook) and

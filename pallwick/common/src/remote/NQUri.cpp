@@ -3,6 +3,7 @@
 
 #include "Zub/zublib/text/ZubStringTools.h"
 
+#include <cstring>
 #include <string>
 
 namespace
@@ -249,4 +250,46 @@ ZubDescStr NQUri::unescape(const ZubDescStr& text)
         return ZubDescStr(bytes.data(), bytes.size(), ZubEnc::utf8);
     return ZubDescStr(bytes.data(), bytes.size(), ZubEnc::windows_1252)
         .converted(ZubEnc::utf8, false);
+}
+
+ZubDescStr NQUri::escape_only(const ZubDescStr& text, const char* special)
+{
+    static const char digits[] = "0123456789ABCDEF";
+    const ZubDescStr utf8 = text.converted(ZubEnc::utf8, false);
+    const char* data = reinterpret_cast<const char*>(utf8.get_data());
+    std::string out;
+    for (std::size_t i = 0; i < utf8.get_byte_length(); ++i)
+    {
+        const char c = data[i];
+        if (c != '\0' && std::strchr(special, c) != nullptr)
+        {
+            out += '%';
+            out += digits[(unsigned char)c >> 4];
+            out += digits[(unsigned char)c & 15];
+        }
+        else
+            out += c;
+    }
+    return ZubDescStr(out.data(), out.size(), ZubEnc::utf8);
+}
+
+ZubDescStr NQUri::text_for_users(bool with_user) const
+{
+    NQUri uri(*this);
+    uri.set_path(escape_only(path(), "%#?"));
+    if (!with_user || !(uri.present() & has_user_info))
+        return uri.text_without_credentials(false);
+    const ZubDescStr escaped_user = escape_only(user(), "%@:/?#");
+    uri.set_user_info(escaped_user, ZubDescStr());
+    // The joined user information keeps its ":" before the empty password; it goes.
+    const ZubDescStr joined = uri.text_without_password(false).converted(ZubEnc::utf8, false);
+    std::string text(reinterpret_cast<const char*>(joined.get_data()), joined.get_byte_length());
+    const ZubDescStr user_utf8 = escaped_user.converted(ZubEnc::utf8, false);
+    const std::string held =
+        std::string(reinterpret_cast<const char*>(user_utf8.get_data()), user_utf8.get_byte_length())
+        + ":@";
+    const std::size_t at = text.find(held);
+    if (at != std::string::npos)
+        text.erase(at + held.size() - 2, 1);
+    return ZubDescStr(text.data(), text.size(), ZubEnc::utf8);
 }

@@ -53,6 +53,9 @@ public:
     // The port text becomes the unsigned decimal number; the flag is always set.
     void set_port(std::uint32_t port);
 
+    // A present port in the form the XML keeps: a 32-bit decimal number is written again
+    // without leading zeros, any other port text is dropped with its flag.
+    void normalize_port();
     // With user info present: set_user_info with two empty texts.
     void clear_user_info();
     // With user info present: set_user_info with the user name and an empty password.
@@ -98,6 +101,13 @@ public:
     // two hexadecimal digits stays. Bytes that are not valid UTF-8 are read as Windows-1252.
     // Always valid UTF-8.
     static ZubDescStr unescape(const ZubDescStr& text);
+    // The UTF-8 text with each byte of `special` written as "%XX" (upper-case digits), all
+    // other bytes unchanged.
+    static ZubDescStr escape_only(const ZubDescStr& text, const char* special);
+    // The text users see and may type again to name the same item: no password; the path's
+    // "%", "#" and "?" escaped; with `with_user` the user name with its "%", "@", ":", "/",
+    // "?" and "#" escaped, without it no user information.
+    ZubDescStr text_for_users(bool with_user) const;
 
     // The element `name` under parent (empty: parent itself) with the attributes "scheme",
     // "username", "password", "server", "port", "path", "query" and "fragment", each for a
@@ -106,8 +116,9 @@ public:
     // holding a secret. A port that is not a 32-bit decimal number is left out.
     int save_to_xml(XmlSerializer& serializer, const ZubDescStr& name, Element parent,
                     int mode) const;
-    // Reads the attributes in the same order; an absent one leaves its component. A stored
-    // password turns `save_password` on. The first failure (1116 for an absent element,
+    // Reads the attributes in the same order; an absent one leaves its component, an empty
+    // "server" is an empty authority (the server stays present). A stored password turns
+    // `save_password` on. The first failure (1116 for an absent element,
     // 1024 for a port that is not a number, the password's) stops it; components read
     // before stay set.
     int load_from_xml(XmlSerializer& serializer, const ZubDescStr& name, Element parent);

@@ -249,7 +249,11 @@ int NQUri::load_from_xml(XmlSerializer& s, const ZubDescStr& name, Element paren
             if ((code = read_present(s, e, "server", text, present)) >= 1000)
                 return code;
             if (present)
+            {
                 set_server(text);
+                // An empty server written is an empty authority ("file:///x"): it stays.
+                m_fields |= wxURI_SERVER;
+            }
             std::uint32_t port_value = 0;
             code = s.ReadUInt(e, utf8("port"), port_value);
             if (code == 1116)
@@ -276,4 +280,18 @@ int NQUri::load_from_xml(XmlSerializer& s, const ZubDescStr& name, Element paren
             }
             return 0;
         });
+}
+
+void NQUri::normalize_port()
+{
+    if (!HasPort())
+        return;
+    std::uint32_t number = 0;
+    if (port_number(m_port, number))
+    {
+        set_port(number);
+        return;
+    }
+    m_port.clear();
+    m_fields &= ~wxURI_PORT;
 }

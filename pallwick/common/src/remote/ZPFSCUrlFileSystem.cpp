@@ -75,29 +75,13 @@ int ZPFSCUrlFileSystem::append_path(const IZPDCVFSUrl& url, const ZubDescStr& st
 
 ZubSmartPtr<IZPDCFileSystemItem> ZPFSCUrlFileSystem::bind_url(const IZPDCVFSUrl& url)
 {
-    const ZPFSCUrlUrl& remote = remote_or_throw(url, "bind_url");
-    ZPUrlPtr parent;
-    if (IZPDCVFSUrl::get_parent_url(remote, parent) >= 1000 || !parent)
-    {
-        ZubError::clear_thread_description();
-        return new ZPFSCUrlFileSystemItem(remote_ptr(remote), Record(), 1);
-    }
+    const auto& bound = remote_or_throw(url, "bind_url");
     Record record;
-    const CZUBFileName name(remote.get_path().GetName(true));
-    const int code = remote.site()->cache().get_item_metadata(parent, name, record);
-    if (code == 1124)
-    {
-        ZubError::clear_thread_description();
-        if (!bind_url(*parent))
-            return ZubSmartPtr<IZPDCFileSystemItem>();
-        return new ZPFSCUrlFileSystemItem(remote_ptr(remote), Record(), 2);
-    }
-    if (code >= 1000)
-        throw ZubError(code);
-    if (record.is_deleted())
+    const int kind = bound.site()->cache().binding_kind(bound, record, [this](const IZPDCVFSUrl& parent)
+                                                        { return bool(bind_url(parent)); });
+    if (kind < 0)
         return ZubSmartPtr<IZPDCFileSystemItem>();
-    const int folderity = record.has(Record::present_folder) ? (record.is_folder ? 1 : 0) : 2;
-    return new ZPFSCUrlFileSystemItem(remote_ptr(remote), record, folderity);
+    return new ZPFSCUrlFileSystemItem(remote_ptr(bound), record, kind);
 }
 
 ZubSmartPtr<IZPDCFileSystemItem>
@@ -267,20 +251,8 @@ int ZPFSCUrlFileSystem::watch_item(const ZPUrlPtr& url, const ZubSmartPtr<Metada
 void ZPFSCUrlFileSystem::signal_system_event(const IZPDCVFSUrl& url, bool merge,
                                              const Record& metadata, bool create, bool complete)
 {
-    const ZPUrlPtr folder(const_cast<IZPDCVFSUrl*>(&url));
-    Record applied = metadata;
-    if (merge)
-    {
-        Record current;
-        if (m_cache.get_item_metadata(folder, metadata.path, current) < 1000 && current.flags != 0
-            && !current.is_deleted())
-        {
-            current.merge(metadata, ~std::uint32_t(Record::present_path));
-            applied = current;
-        }
-        ZubError::clear_thread_description();
-    }
-    m_cache.signal_system_event(folder, applied, create, complete);
+    m_cache.signal_learnt_event(ZPUrlPtr(const_cast<IZPDCVFSUrl*>(&url)), merge, metadata, create,
+                                complete);
 }
 
 void ZPFSCUrlFileSystem::set_site_definition(const SRemoteSiteDefinition& definition)
@@ -341,18 +313,10 @@ int ZPFSCUrlFileSystem::drop_idle_handles()
 
 ZPFSCUrlFileSystemItem::ZPFSCUrlFileSystemItem(const ZubSmartPtr<ZPFSCUrlUrl>& url,
                                                const SFileMetaData& record, int folderity)
-    : m_url(url), m_metadata(record)
+    : ZPVFSCachedItem(ZPUrlPtr(url.pointer()), record, folderity,
+                      "Wrong initialization: url empty in ZPFSCUrlFileSystemItem"),
+      m_url(url)
 {
-    if (!m_url)
-        throw ZubError(1003, "Wrong initialization: url empty in ZPFSCUrlFileSystemItem");
-    m_metadata.path = CZUBFileName(m_url->path_text());
-    m_metadata.is_folder = folderity == 1;
-    m_metadata.deleted = false;
-    m_metadata.flags |= SFileMetaData::present_path | SFileMetaData::present_deleted;
-    if (folderity == 0 || folderity == 1)
-        m_metadata.flags |= SFileMetaData::present_folder;
-    else
-        m_metadata.flags &= ~std::uint32_t(SFileMetaData::present_folder);
 }
 
 Record ZPFSCUrlFileSystemItem::get_metadata(std::uint32_t wanted, bool read_again,
@@ -376,13 +340,6 @@ Record ZPFSCUrlFileSystemItem::get_metadata(std::uint32_t wanted, bool read_agai
     return m_metadata;
 }
 
-int ZPFSCUrlFileSystemItem::is_object_folder() const
-{
-    if (!m_metadata.has(SFileMetaData::present_folder))
-        return 2;
-    return m_metadata.is_folder ? 1 : 0;
-}
-
 int ZPFSCUrlFileSystemItem::is_object_folder_safe(bool& folder, NQUserInterface* ui,
                                                   bool check_again)
 {
@@ -398,9 +355,7 @@ int ZPFSCUrlFileSystemItem::is_object_folder_safe(bool& folder, NQUserInterface*
     const ZubDescStr& path = m_url->path_text();
     if (path.get_length() == 0 || (path.get_length() == 1 && path.get_data()[0] == '/'))
     {
-        m_metadata.flags |= SFileMetaData::present_folder;
-        m_metadata.is_folder = true;
-        m_metadata.deleted = false;
+        mark_folder();
         folder = true;
         return 0;
     }
@@ -418,18 +373,6 @@ int ZPFSCUrlFileSystemItem::is_object_folder_safe(bool& folder, NQUserInterface*
         return ZubError(1003, "is_object_folder_safe, folderity unknown!");
     folder = record.is_folder;
     return 0;
-}
-
-IZPDCFolder* ZPFSCUrlFileSystemItem::get_folder_interface() const
-{
-    return is_object_folder() == 0 ? nullptr
-                                   : static_cast<IZPDCFolder*>(const_cast<ZPFSCUrlFileSystemItem*>(this));
-}
-
-IZPDCFile* ZPFSCUrlFileSystemItem::get_file_interface() const
-{
-    return is_object_folder() == 1 ? nullptr
-                                   : static_cast<IZPDCFile*>(const_cast<ZPFSCUrlFileSystemItem*>(this));
 }
 
 int ZPFSCUrlFileSystemItem::change_access_rights(std::uint32_t mask, std::uint32_t values,
@@ -465,26 +408,6 @@ int ZPFSCUrlFileSystemItem::remove(bool recursive, SNQUserSettings& answers, int
     const int code =
         wait_job(site().make_job(folder ? job_remove_folder : job_remove_file, *m_url, ui), ui);
     return code >= 1000 ? code : 0;
-}
-
-double ZPFSCUrlFileSystemItem::size()
-{
-    const Record record = get_metadata(SFileMetaData::present_size, false, nullptr);
-    return record.has(SFileMetaData::present_size) ? record.size : -1.0;
-}
-
-ZubSmartPtr<IZPDCFileStream> ZPFSCUrlFileSystemItem::open(int mode, NQUserInterface* ui,
-                                                          const IZPDCVFSUrl* attribute_template)
-{
-    (void)attribute_template;
-    ZubSmartPtr<ZPVFSLocalStream> stream(new ZPVFSLocalStream());
-    if (ui)
-        stream->set_breaker(ui);
-    const int code = stream->open(*m_url, ZubSmartPtr<IZPDCFileSystemItem>(this), mode, ui,
-                                  !m_metadata.is_deleted());
-    if (code >= 1000)
-        throw ZubError(code);
-    return ZubSmartPtr<IZPDCFileStream>(stream.pointer());
 }
 
 ZubSmartPtr<IZPDCFolderContents> ZPFSCUrlFileSystemItem::get_contents(const ZubDate& oldest,

@@ -9,6 +9,7 @@
 #include "pallwick/common/src/remote/ZPFSCUrlFileSystemPlugin.h"
 #include "pallwick/common/src/remote/ZPFSCUrlUrl.h"
 #include "pallwick/common/src/vfs/ZPFSCache.h"
+#include "pallwick/common/src/vfs/ZPVFSCachedItem.h"
 
 class ZPFSCUrlFileSystemItem;
 
@@ -139,7 +140,7 @@ private:
 
 // Keeps a copy of what was known when bound; only a refreshing `get_metadata`, the folder
 // test and `change_access_rights` update it. One thread at a time.
-class ZPFSCUrlFileSystemItem : public IZPDCFileSystemItem, public IZPDCFile, public IZPDCFolder
+class ZPFSCUrlFileSystemItem : public ZPVFSCachedItem
 {
 public:
     // Throws 1003 for an empty URL. `folderity`: 0 file, 1 folder, 2 not known.
@@ -147,20 +148,13 @@ public:
                            int folderity);
 
     SFileMetaData get_metadata(std::uint32_t wanted, bool read_again, NQUserInterface* ui) override;
-    ZPUrlPtr get_url() const override { return ZPUrlPtr(m_url.pointer()); }
-    int is_object_folder() const override;
     int is_object_folder_safe(bool& folder, NQUserInterface* ui, bool check_again) override;
-    IZPDCFolder* get_folder_interface() const override;
-    IZPDCFile* get_file_interface() const override;
     int change_access_rights(std::uint32_t mask, std::uint32_t values,
                              CZUBIODesc::Breaker* breaker) override;
     int set_dates(NQUserInterface* ui, const ZubDate* access, const ZubDate* modification,
                   const ZubDate* creation) override;
     int remove(bool recursive, SNQUserSettings& answers, int question, NQUserInterface* ui) override;
 
-    double size() override;
-    ZubSmartPtr<IZPDCFileStream> open(int mode, NQUserInterface* ui,
-                                      const IZPDCVFSUrl* attribute_template) override;
 
     // `recursive`: a recursive listing is wanted (taken when the site allows it).
     ZubSmartPtr<IZPDCFolderContents> get_contents(const ZubDate& oldest, NQUserInterface* ui,
@@ -169,13 +163,10 @@ public:
     void refresh_contents(const ZubDate& oldest, NQUserInterface* ui,
                           ZubSmartPtr<ZubRunnable>& runnable, bool recursive) override;
 
-    const SFileMetaData& record() const { return m_metadata; }
-
 private:
     ZPFSCUrlFileSystem& site() const { return *m_url->site(); }
 
     ZubSmartPtr<ZPFSCUrlUrl> m_url;
-    SFileMetaData m_metadata;
 
     wxDECLARE_ABSTRACT_CLASS(ZPFSCUrlFileSystemItem);
 };

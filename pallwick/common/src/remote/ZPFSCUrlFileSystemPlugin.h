@@ -17,6 +17,7 @@
 #include "pallwick/common/src/remote/ZPFSCUrlRemoteSiteOptions.h"
 #include "pallwick/common/src/vfs/IZPDCFileSystemPlugin.h"
 #include "pallwick/common/src/vfs/ZPFSCacheListFeederTool.h"
+#include "pallwick/common/src/vfs/ZPVFSJob.h"
 
 #include <atomic>
 #include <functional>
@@ -64,24 +65,18 @@ public:
     // Threads: the transfer fields (handle, stream, handler, flags other than the three
     // atomics) belong to the working thread while the job is pending or running. The
     // completion is stored before `finished` or `waiting` is published (release, acquire).
-    class Job : public ZubWatchableForwarder<ZubRunnable>
+    class Job : public ZPVFSJob
     {
     public:
         Job(EJobKind job_kind, NQUserInterface* ui);
         ~Job() override;
 
-        // A job is never run by a runnable list: nothing.
-        void run(bool threaded, bool& again, ZubRunnableBreaker* breaker) override;
         // Answers the waiter at once with 1004; the transfer itself runs to its end.
         void cancel() override;
         // Finished: true. Suspended for the main thread: hands the job over again (1013),
         // asks for credentials through the site hooks (1095) or completes it.
         bool is_task_finished() const override;
-        ZubError get_completion_state() const override;
         ZubSmartPtr<Zub::INoLockProgress> get_progress_object() const override;
-        void add_ref(int n) override;
-        bool release(int n) override;
-        int32_t get_ref_count(int n) const override;
 
         // Stores the outcome, then marks the job finished and not waiting, and wakes the
         // main thread.
@@ -130,12 +125,6 @@ public:
         curl_slist* commands = nullptr;
 
     private:
-        // The outcome, read and written under the runnable's lock.
-        ZubDescriptiveError stored_completion() const;
-        void store_completion(const ZubDescriptiveError& outcome);
-
-        ZubDescriptiveError m_completion;
-        std::atomic<int32_t> m_counts[2] = {0, 0};
         std::atomic<bool> m_waiting{false};
         std::atomic<bool> m_cancelled{false};
     };

@@ -41,62 +41,6 @@ Job::~Job()
     delete local_stream;
 }
 
-void Job::run(bool threaded, bool& again, ZubRunnableBreaker* breaker)
-{
-    (void)threaded;
-    (void)breaker;
-    again = false;
-}
-
-void Job::add_ref(int n)
-{
-    if (n == 0)
-    {
-        if (m_counts[0].fetch_add(1, std::memory_order_relaxed) == 0)
-            m_counts[1].fetch_add(1, std::memory_order_relaxed);
-        return;
-    }
-    m_counts[1].fetch_add(1, std::memory_order_relaxed);
-}
-
-bool Job::release(int n)
-{
-    if (n == 0)
-    {
-        if (m_counts[0].fetch_sub(1, std::memory_order_acq_rel) != 1)
-            return false;
-        cancel();
-    }
-    if (m_counts[1].fetch_sub(1, std::memory_order_acq_rel) != 1)
-        return false;
-    delete this;
-    return true;
-}
-
-int32_t Job::get_ref_count(int n) const
-{
-    return m_counts[n == 0 ? 0 : 1].load(std::memory_order_acquire);
-}
-
-ZubDescriptiveError Job::stored_completion() const
-{
-    ZubLocker locker(&get_lock());
-    (void)locker.lock(-1, 0);
-    return m_completion;
-}
-
-void Job::store_completion(const ZubDescriptiveError& outcome)
-{
-    ZubLocker locker(&get_lock());
-    (void)locker.lock(-1, 0);
-    m_completion = outcome;
-}
-
-ZubError Job::get_completion_state() const
-{
-    return stored_completion().as_error();
-}
-
 ZubSmartPtr<Zub::INoLockProgress> Job::get_progress_object() const
 {
     return ZubSmartPtr<Zub::INoLockProgress>(progress.pointer());

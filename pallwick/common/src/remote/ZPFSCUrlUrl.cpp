@@ -30,56 +30,11 @@ ZubDescStr text_of(const std::string& bytes)
     return ZubDescStr(bytes.data(), bytes.size(), ZubEnc::utf8);
 }
 
-// `text` with each byte of `special` written as "%XX"; everything else unchanged.
-ZubDescStr escape_only(const ZubDescStr& text, const char* special)
-{
-    static const char digits[] = "0123456789ABCDEF";
-    std::string out;
-    for (const char c : bytes_of(text))
-    {
-        if (c != '\0' && std::strchr(special, c) != nullptr)
-        {
-            out += '%';
-            out += digits[(unsigned char)c >> 4];
-            out += digits[(unsigned char)c & 15];
-        }
-        else
-            out += c;
-    }
-    return text_of(out);
-}
-
-// The script stack that reads a properties object: the environment scripts run in (the
-// configuration objects' hook), the application's, else the calling thread's.
-ZubInterpretStack* script_stack()
-{
-    if (SZubJavaScriptEnvironment* environment = IZPSerializableObject::get_scripting_environment())
-        return &environment->stack;
-    if (ZPApp* app = ZPFSCUrlFileSystemPlugin::application())
-        if (SZubJavaScriptEnvironment* environment = app->get_scripting_environment())
-            return &environment->stack;
-    SZubThreadScripting* scripting = SZubJavaScriptEnvironment::get_thread_environment();
-    return scripting ? &scripting->environment.stack : nullptr;
-}
-
 // Whether the member is there and neither undefined nor null.
 bool has_member(ZubInterpretStack& stack, ZubScriptableObject& object, const char* name)
 {
     ZubIGCVariant value(&stack);
     return fnGetDefinedScriptMember(stack, object, name, value.value);
-}
-
-void read_bool(ZubInterpretStack& stack, ZubScriptableObject& object, const char* name, bool& field)
-{
-    if (ZubScriptableObject::get_member_as_boolean(&object, vfs_script::id(name), stack, field, true))
-        stack.clear_pending_exception();
-}
-
-void read_text(ZubInterpretStack& stack, ZubScriptableObject& object, const char* name,
-               ZubDescStr& field)
-{
-    if (ZubScriptableObject::get_member_as_string(&object, vfs_script::id(name), stack, field, true))
-        stack.clear_pending_exception();
 }
 
 // The site settings of a properties object, in their order; absent members leave a field.
@@ -90,7 +45,7 @@ void read_site_settings(ZubInterpretStack& stack, ZubScriptableObject& object,
     if (has_member(stack, object, "authentication_kind"))
     {
         ZubDescStr name;
-        read_text(stack, object, "authentication_kind", name);
+        fnReadScriptText(stack, object, "authentication_kind", name);
         EZPCUrlAuthenticationKind kind = definition.authentication_kind;
         if (fnZPCUrlAuthenticationKind_from_name(name, kind))
         {
@@ -101,7 +56,7 @@ void read_site_settings(ZubInterpretStack& stack, ZubScriptableObject& object,
     if (!kind_read)
     {
         bool anonymous = false;
-        read_bool(stack, object, "anonymous_connection", anonymous);
+        fnReadScriptBool(stack, object, "anonymous_connection", anonymous);
         if (!anonymous)
             definition.authentication_kind = ezpcurl_auth_password;
         else
@@ -109,45 +64,19 @@ void read_site_settings(ZubInterpretStack& stack, ZubScriptableObject& object,
                                                  ? ezpcurl_auth_agent
                                                  : ezpcurl_auth_anonymous;
     }
-    read_bool(stack, object, "explicit_auth", definition.explicit_auth);
-    if (ZubScriptableObject::get_member_as_int32(&object, vfs_script::id("max_connections"), stack,
-                                                 definition.max_connections, true))
-        stack.clear_pending_exception();
-    read_bool(stack, object, "no_proxy", definition.no_proxy);
-    read_bool(stack, object, "passive_mode", definition.passive_mode);
-    read_bool(stack, object, "ssl_verify_host", definition.ssl_verify_host);
-    read_bool(stack, object, "ssl_verify_peer", definition.ssl_verify_peer);
-    read_bool(stack, object, "try_recursive", definition.try_recursive);
-    read_bool(stack, object, "ssh_verify_server_pubkey_md5", definition.ssh_verify_server_pubkey_md5);
-    read_text(stack, object, "ssh_server_pubkey_md5", definition.ssh_server_pubkey_md5);
-    read_text(stack, object, "private_key_file_path", definition.private_key_file_path);
-    read_text(stack, object, "private_key_passphrase", definition.private_key_passphrase);
+    fnReadScriptBool(stack, object, "explicit_auth", definition.explicit_auth);
+    fnReadScriptInt32(stack, object, "max_connections", definition.max_connections);
+    fnReadScriptBool(stack, object, "no_proxy", definition.no_proxy);
+    fnReadScriptBool(stack, object, "passive_mode", definition.passive_mode);
+    fnReadScriptBool(stack, object, "ssl_verify_host", definition.ssl_verify_host);
+    fnReadScriptBool(stack, object, "ssl_verify_peer", definition.ssl_verify_peer);
+    fnReadScriptBool(stack, object, "try_recursive", definition.try_recursive);
+    fnReadScriptBool(stack, object, "ssh_verify_server_pubkey_md5", definition.ssh_verify_server_pubkey_md5);
+    fnReadScriptText(stack, object, "ssh_server_pubkey_md5", definition.ssh_server_pubkey_md5);
+    fnReadScriptText(stack, object, "private_key_file_path", definition.private_key_file_path);
+    fnReadScriptText(stack, object, "private_key_passphrase", definition.private_key_passphrase);
 }
 
-RuntimeError put_value(ZubInterpretStack& stack, ZubScriptableObject& target, const char* name,
-                       const ZubVariant& value)
-{
-    return ZubScriptableObject::put_member(&target, vfs_script::id(name), stack, value);
-}
-
-// The texts a user sees: the path's "%", "#" and "?" escaped, and the user name's
-// delimiters, so that parsing the text again gives the same path and user.
-ZubDescStr user_text(const NQUri& full, bool with_user)
-{
-    NQUri uri(full);
-    uri.set_path(escape_only(full.path(), "%#?"));
-    if (!with_user || !(uri.present() & NQUri::has_user_info))
-        return uri.text_without_credentials(false);
-    const ZubDescStr user = escape_only(full.user(), "%@:/?#");
-    uri.set_user_info(user, ZubDescStr());
-    // The joined user information keeps its ":" before the empty password; it goes.
-    std::string text = bytes_of(uri.text_without_password(false));
-    const std::string held = bytes_of(user) + ":@";
-    const std::size_t at = text.find(held);
-    if (at != std::string::npos)
-        text.erase(at + held.size() - 2, 1);
-    return text_of(text);
-}
 } // namespace
 
 ZPFSCUrlUrl::ZPFSCUrlUrl() = default;
@@ -160,7 +89,7 @@ ZPFSCUrlUrl::ZPFSCUrlUrl(const ZubDescStr& text, const SFlags& flags,
     // The user information of a text is typed percent-encoded; the site holds it plain.
     if (uri.present() & NQUri::has_user_info)
         uri.set_user_info(NQUri::unescape(uri.user()), NQUri::unescape(uri.password()));
-    ZubInterpretStack* stack = properties ? script_stack() : nullptr;
+    ZubInterpretStack* stack = properties ? fnGetPropertiesScriptStack() : nullptr;
     if (stack)
         fnGetUriComponents(*stack, *properties, uri);
     m_site = ZPFSCUrlFileSystemPlugin::get_instance()->create_site();
@@ -213,12 +142,12 @@ NQUri ZPFSCUrlUrl::make_uri() const
 
 ZubDescStr ZPFSCUrlUrl::get_url_text() const
 {
-    return user_text(make_uri(), true);
+    return make_uri().text_for_users(true);
 }
 
 ZubDescStr ZPFSCUrlUrl::get_editable_path() const
 {
-    return user_text(make_uri(), false);
+    return make_uri().text_for_users(false);
 }
 
 int ZPFSCUrlUrl::modify_url(const ZPUrlPtr& other, ZPUrlPtr& out) const
@@ -260,18 +189,18 @@ void ZPFSCUrlUrl::get_properties(ZubInterpretStack& stack, ZubScriptableObject& 
     for (const auto& flag : flags_before)
     {
         value.set_boolean(flag.value);
-        put_value(stack, target, flag.name, value);
+        fnPutScriptMember(stack, target, flag.name, value);
     }
     if (ZubInterpreter::set_utf8_string(fnZPCUrlAuthenticationKind_to_name(d.authentication_kind),
                                         value) == 0)
-        put_value(stack, target, "authentication_kind", value);
+        fnPutScriptMember(stack, target, "authentication_kind", value);
     for (const auto& flag : flags_after)
     {
         value.set_boolean(flag.value);
-        put_value(stack, target, flag.name, value);
+        fnPutScriptMember(stack, target, flag.name, value);
     }
     value.set_integer(d.max_connections);
-    put_value(stack, target, "max_connections", value);
+    fnPutScriptMember(stack, target, "max_connections", value);
     const struct
     {
         const char* name;
@@ -285,7 +214,7 @@ void ZPFSCUrlUrl::get_properties(ZubInterpretStack& stack, ZubScriptableObject& 
     for (const auto& flag : booleans)
     {
         value.set_boolean(flag.value);
-        put_value(stack, target, flag.name, value);
+        fnPutScriptMember(stack, target, flag.name, value);
     }
     const struct
     {
@@ -295,11 +224,11 @@ void ZPFSCUrlUrl::get_properties(ZubInterpretStack& stack, ZubScriptableObject& 
                  {"private_key_file_path", d.private_key_file_path}};
     for (const auto& text : texts)
         if (ZubInterpreter::set_utf8_string(text.text, value) == 0)
-            put_value(stack, target, text.name, value);
+            fnPutScriptMember(stack, target, text.name, value);
     // The pass phrase never reaches scripts; the password is written empty.
     fnPutUriComponents(stack, d, target);
     if (ZubInterpreter::set_utf8_string(m_path, value) == 0)
-        put_value(stack, target, "path", value);
+        fnPutScriptMember(stack, target, "path", value);
 }
 
 bool ZPFSCUrlUrl::compare_values(const IZPDCVFSUrl& other) const

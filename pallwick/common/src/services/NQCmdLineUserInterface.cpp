@@ -185,6 +185,33 @@ ZubError NQCmdLineUserInterface::ask_question(const ZubDescStr& text,
                                             ZubEnc::us_ascii)));
 }
 
+bool NQCmdLineUserInterface::prompt_text(const ZubDescStr& message, ZubDescStr& value,
+                                         const ZubDescStr&, const ZubDescStr& default_value)
+{
+    if (!prompts_enabled || !is_main_thread())
+        return false;
+    ZubDescStr prompt;
+    try
+    {
+        prompt = message.to_system(false);
+    }
+    catch (const ZubError&)
+    {
+        return false;
+    }
+    print_utf8(view_of(prompt));
+    print_utf8(" ");
+    const SAnswerLine line = read_answer_line();
+    if (line.failed || line.too_long)
+        return false;
+    const ZubDescStr typed = trimmed_answer(line.text);
+    const ZubDescStr& chosen = typed.is_empty() ? default_value : typed;
+    if (chosen.is_empty())
+        return false;
+    value = chosen;
+    return true;
+}
+
 bool NQCmdLineUserInterface::yield()
 {
     fnYieldEvents();

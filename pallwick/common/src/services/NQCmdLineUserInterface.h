@@ -43,6 +43,12 @@ public:
     ZubError ask_question(const ZubDescStr& text, const STriStateQuestionAnswers& answers,
                           ZubTriState default_answer, bool* remember, ZubTriState& answer,
                           std::int32_t help_section) override;
+    // Without prompts, or off the main thread: false, nothing printed or read. Otherwise
+    // prints the message and reads one line as `ask_question` does; the line, trimmed, is
+    // the value (an empty line the default). False when the input ends, fails or the line
+    // is too long, or when the value would be empty.
+    bool prompt_text(const ZubDescStr& message, ZubDescStr& value, const ZubDescStr& caption,
+                     const ZubDescStr& default_value) override;
     // Lets the toolkit process pending events (only on the main thread, and only if not
     // already yielding), then runs the asynchronous-tasks hook on the calling thread (meant
     // for the main thread); always true.

@@ -9,6 +9,7 @@
 #include "Zub/zublib/script/ZubInterpreterModule.h"
 #include "Zub/zublib/script/ZubNativeBinding.h"
 #include "pallwick/common/src/services/NQUserInterface.h"
+#include "pallwick/common/src/services/ZPApp.h"
 #include "pallwick/common/src/vfs/IZPDCFileSystem.h"
 #include "pallwick/common/src/vfs/IZPDCFileSystemPlugin.h"
 #include "pallwick/common/src/vfs/IZPDCVFSUrl.h"
@@ -348,6 +349,75 @@ RuntimeError IZPDCVFSUrl::assign_from_variant(ZubInterpretStack& stack, ZPUrlPtr
         target = url;
     return error;
 }
+
+// ---- Reading properties objects ---------------------------------------------------------------
+
+ZubInterpretStack* fnGetPropertiesScriptStack()
+{
+    if (SZubJavaScriptEnvironment* environment = IZPSerializableObject::get_scripting_environment())
+        return &environment->stack;
+    if (ZPApp* app = IZPDCFileSystemPlugin::get_application_services())
+        if (SZubJavaScriptEnvironment* environment = app->get_scripting_environment())
+            return &environment->stack;
+    SZubThreadScripting* scripting = SZubJavaScriptEnvironment::get_thread_environment();
+    return scripting ? &scripting->environment.stack : nullptr;
+}
+
+void fnReadScriptBool(ZubInterpretStack& stack, ZubScriptableObject& object, const char* name,
+                      bool& field)
+{
+    if (ZubScriptableObject::get_member_as_boolean(&object, vfs_script::id(name), stack, field, true))
+        stack.clear_pending_exception();
+}
+
+void fnReadScriptText(ZubInterpretStack& stack, ZubScriptableObject& object, const char* name,
+                      ZubDescStr& field)
+{
+    if (ZubScriptableObject::get_member_as_string(&object, vfs_script::id(name), stack, field, true))
+        stack.clear_pending_exception();
+}
+
+void fnReadScriptInt32(ZubInterpretStack& stack, ZubScriptableObject& object, const char* name,
+                       std::int32_t& field)
+{
+    if (ZubScriptableObject::get_member_as_int32(&object, vfs_script::id(name), stack, field, true))
+        stack.clear_pending_exception();
+}
+
+RuntimeError fnPutScriptMember(ZubInterpretStack& stack, ZubScriptableObject& target,
+                               const char* name, const ZubVariant& value)
+{
+    return ZubScriptableObject::put_member(&target, vfs_script::id(name), stack, value);
+}
+
+// ---- URL members of native records ----------------------------------------------------------
+
+namespace
+{
+// Undefined and null clear the member (null is what reading a member without URL gives, so
+// copying it back must work); anything else goes through `assign_from_variant`.
+RuntimeError set_url_member(ZubInterpretStack& stack, void* field, const ZubVariant& value, void*,
+                            const ZubDescStr&)
+{
+    auto& url = *static_cast<ZPUrlPtr*>(field);
+    if (value.get_type() == zvt_null)
+    {
+        url = ZPUrlPtr();
+        return 0;
+    }
+    return IZPDCVFSUrl::assign_from_variant(stack, url, value);
+}
+
+RuntimeError get_url_member(ZubInterpretStack& stack, const void* field, ZubVariant& value,
+                            EZubVariantType, void*, const ZubDescStr&)
+{
+    fnMakeVfsScriptValue(stack, static_cast<const ZPUrlPtr*>(field)->pointer(), value);
+    return 0;
+}
+} // namespace
+
+const ZubInterpreter::SNativeTypeDesc native_type_vfs_url = {set_url_member, get_url_member,
+                                                             nullptr, nullptr, 0, false};
 
 // ---- The module -----------------------------------------------------------------------------
 

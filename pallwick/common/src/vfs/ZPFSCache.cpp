@@ -479,3 +479,48 @@ void ZPFSCache::reset(int mode)
 {
     m_folders = make_dictionary(mode);
 }
+
+void ZPFSCache::signal_learnt_event(const ZPUrlPtr& folder_url, bool merge, const Record& record,
+                                    bool create, bool complete)
+{
+    Record applied = record;
+    if (merge)
+    {
+        Record current;
+        if (get_item_metadata(folder_url, record.path, current) < 1000 && current.flags != 0 &&
+            !current.is_deleted())
+        {
+            current.merge(record, ~std::uint32_t(Record::present_path));
+            applied = current;
+        }
+        ZubError::clear_thread_description();
+    }
+    signal_system_event(folder_url, applied, create, complete);
+}
+
+int ZPFSCache::binding_kind(const IZPDCVFSUrl& url, Record& record,
+                            const std::function<bool(const IZPDCVFSUrl& parent)>& parent_exists)
+{
+    record = Record();
+    ZPUrlPtr parent;
+    if (IZPDCVFSUrl::get_parent_url(url, parent) >= 1000 || !parent)
+    {
+        ZubError::clear_thread_description();
+        return 1;
+    }
+    const CZUBFileName name(url.get_path().GetName(true));
+    const int code = get_item_metadata(parent, name, record);
+    if (code == 1124)
+    {
+        ZubError::clear_thread_description();
+        record = Record();
+        return parent_exists(*parent) ? 2 : -1;
+    }
+    if (code >= 1000)
+        throw ZubError(code);
+    if (record.is_deleted())
+        return -1;
+    if (!record.has(Record::present_folder))
+        return 2;
+    return record.is_folder ? 1 : 0;
+}

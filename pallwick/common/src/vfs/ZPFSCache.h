@@ -16,6 +16,7 @@
 #include <wx/module.h>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 
 // Locks, all recursive: the cache lock (`m_lock`, one per cache), the module lock
@@ -153,6 +154,18 @@ public:
     // (empty) listing of its own.
     void signal_system_event(const ZPUrlPtr& folder_url, const Record& record, bool create,
                              bool complete);
+    // `signal_system_event` for an item event a file system learnt; with `merge` the fields
+    // the event has (its path aside) are first merged into the cached record of its name,
+    // when the folder lists the name as an existing item.
+    void signal_learnt_event(const ZPUrlPtr& folder_url, bool merge, const Record& record,
+                             bool create, bool complete);
+    // What the cache tells of the item `url` names, for binding it: 1 a folder (also a root,
+    // which has no parent), 0 a file, 2 not known, -1 nothing to bind (listed as deleted, or
+    // its parent's listing is not cached and `parent_exists` says the parent is not there).
+    // `record` receives the cached record (empty when the parent's listing is not cached).
+    // Failures other than an uncached parent are thrown.
+    int binding_kind(const IZPDCVFSUrl& url, Record& record,
+                     const std::function<bool(const IZPDCVFSUrl& parent)>& parent_exists);
     // Moves every folder of `other` (a private cache no other thread uses) into this one,
     // merged with one date; `other` ends empty.
     void merge_from(ZPFSCache& other);

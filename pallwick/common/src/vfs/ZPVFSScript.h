@@ -10,6 +10,7 @@
 #include <cstdint>
 
 class IZPSerializableObject;
+class ZubDescStr;
 class NQUri;
 class NQUserInterface;
 class ZubInterpretStack;
@@ -19,6 +20,7 @@ namespace ZubInterpreter
 {
 struct SConstantDesc;
 struct SModuleDesc;
+struct SNativeTypeDesc;
 } // namespace ZubInterpreter
 
 // Registers the module (the class "URL" with its constructor, and "VFS") into the
@@ -55,3 +57,24 @@ bool fnGetDefinedScriptMember(ZubInterpretStack& stack, ZubScriptableObject& obj
 // 32-bit number; "user" and "password" (empty when absent) always through the user-info
 // setter. A component whose conversion fails is skipped (its exception cleared). 0.
 RuntimeError fnGetUriComponents(ZubInterpretStack& stack, ZubScriptableObject& object, NQUri& uri);
+
+// A ZPUrlPtr member of a native record: reads give the live URL object (null without one);
+// writes take a URL object, undefined or null (no URL), or anything the "URL" constructor
+// accepts (its refusal is returned, the member left).
+extern const ZubInterpreter::SNativeTypeDesc native_type_vfs_url;
+
+// The stack that reads the properties object a URL is made with: the scripting environment
+// of the configuration objects, the application's, else the calling thread's; null when
+// there is none.
+ZubInterpretStack* fnGetPropertiesScriptStack();
+// The member `name` of `object` into `field`; an absent or unreadable member leaves the
+// field (its exception cleared).
+void fnReadScriptBool(ZubInterpretStack& stack, ZubScriptableObject& object, const char* name,
+                      bool& field);
+void fnReadScriptText(ZubInterpretStack& stack, ZubScriptableObject& object, const char* name,
+                      ZubDescStr& field);
+void fnReadScriptInt32(ZubInterpretStack& stack, ZubScriptableObject& object, const char* name,
+                       std::int32_t& field);
+// Writes the member `name` of `target`.
+RuntimeError fnPutScriptMember(ZubInterpretStack& stack, ZubScriptableObject& target,
+                               const char* name, const ZubVariant& value);

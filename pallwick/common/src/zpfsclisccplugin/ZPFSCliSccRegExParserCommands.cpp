@@ -486,7 +486,8 @@ void ZPFSCliSccRegExParser::fill_site_options(const NQUri& source,
                                               const ToolIds* active_tools) const
 {
     NQUri uri = source;
-    if (!(uri.present() & NQUri::has_user_info))
+    // The site keeps its own credentials; it leaves no empty ":" behind when it has none.
+    if (!(uri.present() & NQUri::has_user_info) && (site.present() & NQUri::has_user_info))
         uri.set_user_info(site.user(), site.password());
     static_cast<NQUri&>(site) = uri;
 
@@ -511,12 +512,17 @@ ZubDescStr ZPFSCliSccRegExParser::make_editable_path(const ZubDescStr& path,
 {
     NQUri uri = site;
     uri.clear_user_info();
-    ZubDescStr full = path;
+    // What would read as an escape, a query, a fragment, a database marker or a version
+    // parameter is written escaped, so that the text names the same path again.
+    ZubDescStr full = NQUri::escape_only(path, "%#?;");
     if (!site.database.is_empty())
     {
-        const std::string database = ZPLaunch::utf8_bytes(site.database);
+        std::string database = ZPLaunch::utf8_bytes(NQUri::escape_only(site.database, "%#?;"));
+        // Two separators after the server would read as another authority.
+        if (database.rfind("//", 0) == 0)
+            database.replace(1, 1, "%2F");
         full = ZPLaunch::utf8_text((database.front() == '/' ? "" : "/") + database + ";type=db" +
-                                   ZPLaunch::utf8_bytes(path));
+                                   ZPLaunch::utf8_bytes(full));
     }
     uri.set_path(full);
     return ZubDescStr(ZubDescStr(uri.BuildURI(), ZubEnc::utf8) + site.get_version_parameters());

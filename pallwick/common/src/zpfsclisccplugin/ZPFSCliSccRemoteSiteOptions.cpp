@@ -26,10 +26,10 @@ ZubDescStr utf8_text(const std::string& bytes)
     return XMLite::utf8_bytes(bytes.data(), bytes.size());
 }
 
-// A percent-decoded part of a path.
+// A percent-decoded part of a path, its control characters kept escaped.
 ZubDescStr decoded(const std::string& bytes)
 {
-    return NQUri::unescape(utf8_text(bytes));
+    return fnCliSccKeepControlsEscaped(NQUri::unescape(utf8_text(bytes)));
 }
 
 const char* const version_date_format = "%Y-%m-%d,%H:%M:%S";
@@ -144,14 +144,19 @@ int ZPFSCliSccRemoteSiteOptions::load_from_xml(XmlSerializer& s, const ZubDescSt
 
 bool ZPFSCliSccRemoteSiteOptions::operator==(const ZPFSCliSccRemoteSiteOptions& other) const
 {
-    // Day numbers compared; an unset date is NaN and equals only another unset date.
-    const bool same_date = (version_date.is_null() && other.version_date.is_null()) ||
-                           version_date.to_double() == other.version_date.to_double();
     constexpr std::uint32_t every_component = 127;
     return is_equal(other, every_component) && tool_id.compare(other.tool_id) == 0 &&
            max_connections == other.max_connections && encrypt == other.encrypt &&
            compress == other.compress && try_recursive == other.try_recursive &&
-           database.compare(other.database) == 0 && branch.compare(other.branch) == 0 &&
+           same_version(other);
+}
+
+bool ZPFSCliSccRemoteSiteOptions::same_version(const ZPFSCliSccRemoteSiteOptions& other) const
+{
+    // Day numbers compared; an unset date is NaN and equals only another unset date.
+    const bool same_date = (version_date.is_null() && other.version_date.is_null()) ||
+                           version_date.to_double() == other.version_date.to_double();
+    return database.compare(other.database) == 0 && branch.compare(other.branch) == 0 &&
            label.compare(other.label) == 0 && revision.compare(other.revision) == 0 && same_date;
 }
 
@@ -267,4 +272,26 @@ std::int32_t ZPFSCliSccRemoteSiteOptions::get_field_index(const ZubDescStr& name
         if (text == field_names[i])
             return i;
     return field_unknown;
+}
+
+ZubDescStr fnCliSccKeepControlsEscaped(const ZubDescStr& text)
+{
+    static const char digits[] = "0123456789ABCDEF";
+    const std::string bytes = XMLite::utf8_string(text);
+    std::string out;
+    bool changed = false;
+    for (const char c : bytes)
+    {
+        const unsigned char byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7F)
+        {
+            out += '%';
+            out += digits[byte >> 4];
+            out += digits[byte & 15];
+            changed = true;
+        }
+        else
+            out += c;
+    }
+    return changed ? utf8_text(out) : text;
 }

@@ -89,6 +89,9 @@ public:
     // restriction and `cached_indicator` take no part.
     bool operator==(const ZPFSCliSccRemoteSiteOptions& other) const;
     bool operator!=(const ZPFSCliSccRemoteSiteOptions& other) const { return !(*this == other); }
+    // The same version selected: database, label, branch and revision equal (exactly) and
+    // equal dates (two unset dates are equal).
+    bool same_version(const ZPFSCliSccRemoteSiteOptions& other) const;
 
     // ";label=…;branch=…;date=…;revision=…" for the selectors that are set, each value
     // percent-encoded with "/" and "\" escaped; empty when none is set.
@@ -108,3 +111,8 @@ public:
     static ZubDescStr get_field_name(std::int32_t index);
     static std::int32_t get_field_index(const ZubDescStr& name);
 };
+
+// `text` (a percent-decoded part of a URL) with its control characters written as escapes
+// again ("%00" for a NUL): a NUL would cut the argument a tool receives, and XML stores none
+// of them as they are.
+ZubDescStr fnCliSccKeepControlsEscaped(const ZubDescStr& text);

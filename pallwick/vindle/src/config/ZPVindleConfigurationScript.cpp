@@ -99,30 +99,6 @@ const SNativeMemberDesc encoding_members[] = {
 const SNativeTypeDesc encoding_description = class_description(encoding_members);
 const SNativeTypeRegistration encoding_registration("SEncodingProperties", encoding_description);
 
-// A URL member (ZPUrlPtr): read as the live URL object (null without one); written from a URL
-// object, or from what the "URL" constructor makes of any other value; undefined and null
-// clear it (null is what reading a member without URL gives, so copying it back must work).
-// A failed conversion leaves the member and returns the constructor's error.
-RuntimeError set_url(ZubInterpretStack& stack, void* field, const ZubVariant& value, void*,
-                     const ZubDescStr&)
-{
-    auto& url = *static_cast<ZPUrlPtr*>(field);
-    if (value.get_type() == zvt_null)
-    {
-        url = ZPUrlPtr();
-        return 0;
-    }
-    return IZPDCVFSUrl::assign_from_variant(stack, url, value);
-}
-
-RuntimeError get_url(ZubInterpretStack& stack, const void* field, ZubVariant& value,
-                     EZubVariantType, void*, const ZubDescStr&)
-{
-    fnMakeVfsScriptValue(stack, static_cast<const ZPUrlPtr*>(field)->pointer(), value);
-    return 0;
-}
-
-const SNativeTypeDesc url_type = {set_url, get_url, nullptr, nullptr, 0, false};
 
 // SSourceDescription.
 const SNativeMemberDesc source_members[] = {
@@ -134,7 +110,7 @@ const SNativeMemberDesc source_members[] = {
            object_type, true, true),
     member(zub_static_str("title"), native_offset(&SSourceDescription::title),
            &ZubInterpreter::native_type_text),
-    member(zub_static_str("url"), native_offset(&SSourceDescription::url), &url_type, true),
+    member(zub_static_str("url"), native_offset(&SSourceDescription::url), &native_type_vfs_url, true),
 };
 const SNativeTypeDesc source_description = class_description(source_members);
 const SNativeTypeRegistration source_registration("SSourceDescription", source_description);
@@ -464,7 +440,6 @@ const SNativeTypeDesc native_type_sub_report_format = {set_by_parser<fnFindActiv
 const SNativeTypeDesc native_type_filters = filters_description;
 const SNativeTypeDesc native_type_editing = editing_description;
 const SNativeTypeDesc native_type_point = point_description;
-const SNativeTypeDesc native_type_url = url_type;
 
 const ZubInterpreter::SModuleDesc& constructor_module()
 {

@@ -7,6 +7,7 @@
 
 #include "Zub/zublib/script/ZubNativeBinding.h"
 #include "pallwick/common/src/config/ZPConfigurationScript.h"
+#include "pallwick/common/src/vfs/ZPVFSScript.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -32,16 +33,7 @@ constexpr ZubInterpreter::SNativeMemberDesc member(const ZubStaticStrS& name,
 }
 
 // A class's own description: the object itself as a value, its members in the table.
-template <std::size_t n>
-ZubInterpreter::SNativeTypeDesc class_description(const ZubInterpreter::SNativeMemberDesc (&members)[n])
-{
-    return {ZPConfigurationScript::native_type_configuration_object.setter,
-            ZPConfigurationScript::native_type_configuration_object.getter,
-            nullptr,
-            members,
-            std::uint32_t(n),
-            false};
-}
+using ZPConfigurationScript::class_description;
 // A record embedded in its owner: reached only through paths; reading it gives undefined.
 template <std::size_t n>
 ZubInterpreter::SNativeTypeDesc record_description(const ZubInterpreter::SNativeMemberDesc (&members)[n])
@@ -124,7 +116,7 @@ extern const ZubInterpreter::SNativeTypeDesc native_type_point;
 // A ZPUrlPtr field: reads give the live URL object (null without one); writes take a URL
 // object, undefined or null (no URL), or anything the "URL" constructor accepts (its
 // refusal is returned, the field left).
-extern const ZubInterpreter::SNativeTypeDesc native_type_url;
+inline const ZubInterpreter::SNativeTypeDesc& native_type_url = native_type_vfs_url;
 } // namespace ZPVindleConfigurationScript
 
 // The output-location record (SInOutLocation) of the export and patch options' "to" and

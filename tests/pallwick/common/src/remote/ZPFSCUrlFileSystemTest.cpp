@@ -11,6 +11,7 @@
 #include "tests/pallwick/common/src/vfs/ZPVFSScriptHost.h"
 #include "tests/pallwick/common/src/services/NQUserInterfaceFakes.h"
 #include "tests/pallwick/common/src/remote/RemotePluginsFixture.h"
+#include "tests/pallwick/common/src/vfs/VfsTestHelpers.h"
 #include "tests/support/TestProcess.h"
 
 #include <functional>
@@ -76,36 +77,12 @@ protected:
     // Caches the listing of `folder`: each name ending in "/" is a folder.
     static void cache_listing(const ZPUrlPtr& folder, const std::vector<std::string>& names)
     {
-        auto* remote = dynamic_cast<ZPFSCUrlUrl*>(folder.pointer());
-        ZPFSCache::RecordTree tree(ZPFSCache::MetadataComparator{0});
-        for (std::string name : names)
-        {
-            Record record;
-            record.is_folder = !name.empty() && name.back() == '/';
-            if (record.is_folder)
-                name.pop_back();
-            record.path = u8s(name);
-            record.flags = Record::present_path | Record::present_folder | Record::present_deleted;
-            tree.insert(record);
-        }
-        ZPFSCache::SFolderAccess access = remote->site()->cache().get_folder(folder, false, true);
-        access.folder->merge_listing(ZubDate::now(), tree);
+        cache_names(dynamic_cast<ZPFSCUrlUrl*>(folder.pointer())->site()->cache(), folder, names);
     }
     // The code thrown by `action`, 0 when nothing is thrown; its message into `text`.
     static int thrown(const std::function<void()>& action, std::string* text = nullptr)
     {
-        ZubError::clear_thread_description();
-        try
-        {
-            action();
-        }
-        catch (const ZubError& error)
-        {
-            if (text)
-                *text = str8(ZubError::get_thread_description().message);
-            return error.code();
-        }
-        return 0;
+        return thrown_code(action, text);
     }
     static std::string message() { return str8(ZubError::get_thread_description().message); }
 

@@ -130,4 +130,28 @@ inline ZubError parse_listing(ZPFSCliSccRegExParser& parser, ZPFSCliSccRemoteSit
     holders.AddTail(holder);
     return parser.parse_output(action, holders);
 }
+// Tools "svn" (scheme "svn": a database with its leading "/", one protected step, actions
+// "checkin" with a comment and "upadate" without) and "git" (scheme "git+file": a database
+// without leading "/", no protected step). `svn_capabilities` are the svn scheme's
+// file-system capabilities.
+inline std::string site_document(const std::string& svn_capabilities = "7")
+{
+    ToolBehaviour svn;
+    svn.tool_id = "svn";
+    svn.operations = operation("list-dir", {{}}) + operation("is-dir", {{}}) +
+                     operation("get", {{}}) + operation("checkin", {{}}, false, "1") +
+                     operation("upadate", {{}}, false, "0");
+    svn.paths = path_construction("svn", {}, {{"fs_capabilities", svn_capabilities}}, {}, "",
+                                  {{"protected_path_steps", "1"}, {"db_without_lead_path_sep", "no"}});
+    ToolBehaviour git;
+    git.tool_id = "git";
+    git.operations = operation("list-dir", {{}});
+    git.paths = path_construction("git+file", {}, {{"fs_capabilities", "3"}},
+                                  {{"tool_id", "git"}, {"revision", ""}}, "",
+                                  {{"protected_path_steps", "0"}, {"db_without_lead_path_sep", "yes"}});
+    return document(scheme_item("svn", "Subversion", "svn") + scheme_item("git+file", "Git", "git"),
+                    tool_item("svn", "Subversion", "5") + tool_item("git", "Git", "5"),
+                    svn.xml() + git.xml());
+}
+
 } // namespace vindle_test

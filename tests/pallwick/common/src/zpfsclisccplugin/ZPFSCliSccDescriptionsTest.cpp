@@ -576,6 +576,15 @@ TEST(CliSccDescriptions, Registry)
     delete made;
     ASSERT_NE(nullptr, wxClassInfo::FindClass("IZPFSCliScc"));
     EXPECT_EQ(nullptr, wxClassInfo::FindClass("IZPFSCliScc")->CreateObject());
+    // So are stored URLs and items.
+    for (const char* name : {"ZPFSCliSccUrl", "ZPFSCliSccFileSystemItem"})
+    {
+        wxClassInfo* info = wxClassInfo::FindClass(name);
+        ASSERT_NE(nullptr, info) << name;
+        wxObject* object = info->CreateObject();
+        ASSERT_NE(nullptr, object) << name;
+        delete object;
+    }
 }
 
 TEST(CliSccDescriptions, ConcurrentFindOnlyLookups)
