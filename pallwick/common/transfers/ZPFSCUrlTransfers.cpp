@@ -7,6 +7,7 @@
 #include "Zub/zublin/platform/CZUBFile.h"
 #include "pallwick/common/src/services/NQUILog.h"
 #include "pallwick/common/src/remote/ZPFSCUrlFileSystem.h"
+#include "pallwick/common/src/remote/ZPFSCUrlTransferLog.h"
 #include "pallwick/common/src/remote/ZPFSCUrlWorkingThread.h"
 #include "pallwick/common/transfers/ZPFSCUrlTransferText.h"
 
@@ -17,6 +18,7 @@
 #include <curlpp/Multi.hpp>
 
 #include <atomic>
+#include <wx/log.h>
 #include <wx/filename.h>
 #include <random>
 #include <string>
@@ -38,16 +40,41 @@ Job* job_of_handle(CURL* handle)
     return reinterpret_cast<Job*>(job);
 }
 
-// The verbose lines go to the transfer log once it is there; the informational ones also
-// tell which data port the server uses.
+// The verbose lines go to the transfer log; the informational ones also tell which data
+// port the server uses. Transferred bytes and TLS data are never logged.
 int debug_lines(CURL* handle, curl_infotype type, char* text, size_t size, void* plugin)
 {
-    if (type != CURLINFO_TEXT || !plugin)
+    if (!plugin)
         return 0;
+    char direction = 0;
+    switch (type)
+    {
+    case CURLINFO_HEADER_IN:
+        direction = '<';
+        break;
+    case CURLINFO_HEADER_OUT:
+        direction = '>';
+        break;
+    case CURLINFO_TEXT:
+        direction = 'c';
+        break;
+    default:
+        return 0;
+    }
     Job* job = job_of_handle(handle);
-    if (job && job->easy_handle && job->easy_handle->getHandle() == handle)
-        static_cast<ZPFSCUrlFileSystemPlugin*>(plugin)->inspect_debug_text(*job, job->easy_handle,
-                                                                            text, size);
+    if (!job)
+        return 0;
+    auto* owner = static_cast<ZPFSCUrlFileSystemPlugin*>(plugin);
+    try
+    {
+        if (type == CURLINFO_TEXT && job->easy_handle && job->easy_handle->getHandle() == handle)
+            owner->inspect_debug_text(*job, job->easy_handle, text, size);
+        owner->log_transfer_text(*job, direction, text, size);
+    }
+    catch (...)
+    {
+        // Logging never changes the transfer.
+    }
     return 0;
 }
 
@@ -92,6 +119,29 @@ std::string temporary_name_for(const std::string& name)
 void ZPFSCUrlFileSystemPlugin::set_stall_seconds(long seconds)
 {
     stall_seconds.store(seconds);
+}
+
+void ZPFSCUrlFileSystemPlugin::log_transfer_text(Job& job, char direction, const char* text,
+                                                 std::size_t size)
+{
+    const bool to_ui = job.ui_log && m_options->log_cmds;
+    if ((!to_ui && !job.transcript) || !job.site)
+        return;
+    const SRemoteSiteDefinition definition = job.site->definition_copy();
+    SSchemeDescription scheme;
+    std::string label;
+    if (fnGetSchemeDescription(definition.protocol, definition.security, scheme, true) < 1000)
+        label = bytes_of(scheme.label);
+    ZubError::clear_thread_description();
+    const std::string shown = zp_transfer_log::line(
+        label, bytes_of(definition.server()), zp_transfer_log::EDirection(direction),
+        zp_transfer_log::shown_text(text, size));
+    const wxString entry = wxString::FromUTF8(shown.data(), shown.size());
+    const wxDateTime now = wxDateTime::Now();
+    if (to_ui)
+        job.ui_log->add_entry(wxLOG_Info, now, entry, wxString());
+    if (job.transcript)
+        job.transcript->add_entry(wxLOG_Info, now, entry, wxString());
 }
 
 ZubDescStr zp_escape_remote_path(const ZubDescStr& path)

@@ -255,6 +255,10 @@ public:
     // whole-file transfers track the server's data port, and two handles of a site told
     // the same port both restart from the beginning.
     void inspect_debug_text(Job& job, curlpp::Easy* easy, const char* text, std::size_t size);
+    // One callback's protocol text of `job` into the transfer log: the user interface's log
+    // with log_cmds on, and the job's transcript when it keeps one. `direction` is '>', '<'
+    // or 'c'.
+    void log_transfer_text(Job& job, char direction, const char* text, std::size_t size);
     // Queues a job again from the working thread or a waiter: at the head (a restart) or
     // the end (a retry) of the pending list. The job's user interface is not read.
     void hand_over_again(const ZubSmartPtr<Job>& job, bool at_head);
