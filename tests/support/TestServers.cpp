@@ -1,5 +1,6 @@
 // Test servers on 127.0.0.1: free ports, processes in their own group, vsftpd and pyftpdlib.
 #include "tests/support/TestServers.h"
+#include "tests/support/TestProcess.h"
 
 #include <arpa/inet.h>
 #include <csignal>
@@ -280,4 +281,70 @@ std::string PyftpdServer::url(const std::string& path, bool with_credentials) co
     return "ftp://" + (with_credentials ? options.user + ":" + options.password + "@" : std::string())
            + "127.0.0.1:" + std::to_string(port) + path;
 }
+std::string NginxServer::start()
+{
+    if (access("/usr/sbin/nginx", X_OK) != 0)
+        return "nginx is not installed (package nginx-light)";
+    if (dir.path.empty())
+        return "no temporary folder";
+    root = dir.path + "/root";
+    access_log_path = dir.path + "/access.log";
+    certificate_path = dir.path + "/cert.pem";
+    mkdir(root.c_str(), 0755);
+    mkdir((root + "/dav").c_str(), 0777);
+    mkdir((root + "/protected").c_str(), 0755);
+    mkdir((dir.path + "/temp").c_str(), 0700);
+    const std::string key = dir.path + "/key.pem";
+    const std::string make_certificate =
+        "openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj /CN=127.0.0.1 "
+        "-addext subjectAltName=IP:127.0.0.1 -keyout " + shell_quoted(key) + " -out " +
+        shell_quoted(certificate_path) + " >/dev/null 2>&1";
+    if (system(make_certificate.c_str()) != 0)
+        return "openssl req failed (package openssl)";
+    const std::string hash =
+        run_command("openssl passwd -apr1 " + shell_quoted(password));
+    write_file(dir.path + "/htpasswd", user + ":" + hash.substr(0, hash.find('\n')) + "\n");
+    const std::string config = dir.path + "/nginx.conf";
+    const std::string temp = dir.path + "/temp";
+    return with_free_port(port, [&]() -> std::string {
+        tls_port = free_local_port();
+        write_file(config,
+                   "daemon off;\nmaster_process off;\npid " + dir.path + "/nginx.pid;\n"
+                   "error_log " + dir.path + "/error.log info;\n"
+                   "events { worker_connections 64; }\n"
+                   "http {\n"
+                   "  log_format conn '$connection $request_method $uri $status';\n"
+                   "  access_log " + access_log_path + " conn;\n"
+                   "  client_body_temp_path " + temp + "/body;\n"
+                   "  proxy_temp_path " + temp + "/proxy;\n"
+                   "  fastcgi_temp_path " + temp + "/fastcgi;\n"
+                   "  uwsgi_temp_path " + temp + "/uwsgi;\n"
+                   "  scgi_temp_path " + temp + "/scgi;\n"
+                   "  server {\n"
+                   "    listen 127.0.0.1:" + std::to_string(port) + ";\n"
+                   "    listen 127.0.0.1:" + std::to_string(tls_port) + " ssl;\n"
+                   "    ssl_certificate " + certificate_path + ";\n"
+                   "    ssl_certificate_key " + key + ";\n"
+                   "    root " + root + ";\n"
+                   "    location /dav/ { dav_methods PUT; create_full_put_path on; }\n"
+                   "    location /protected/ { auth_basic \"test\"; auth_basic_user_file " +
+                       dir.path + "/htpasswd; }\n"
+                   "  }\n"
+                   "}\n");
+        if (!process.start({"/usr/sbin/nginx", "-e", dir.path + "/error.log", "-p", dir.path,
+                            "-c", config},
+                           port, dir.path + "/nginx.out"))
+            return "nginx did not start: " + read_file(dir.path + "/nginx.out") +
+                   read_file(dir.path + "/error.log");
+        // The readiness probe's connection is no request; the log starts empty.
+        return "";
+    });
+}
+
+std::string NginxServer::url(const std::string& path, bool tls) const
+{
+    return std::string(tls ? "https" : "http") + "://127.0.0.1:" +
+           std::to_string(tls ? tls_port : port) + path;
+}
+
 } // namespace vindle_test

@@ -95,4 +95,25 @@ struct PyftpdServer
     std::string log() const { return read_file(log_path); }
     std::string events() const { return read_file(events_path); }
 };
+// nginx as the test's own process (`daemon off; master_process off;`), everything in its
+// temporary folder: `root` served on `port` and with TLS (a self-signed certificate for
+// 127.0.0.1 made by `openssl req`) on `tls_port`; "/dav/" takes PUT, "/protected/" asks for
+// `user` and `password` (basic authentication, `openssl passwd -apr1`). The access log has
+// one line per request: "<connection> <method> <uri> <status>".
+struct NginxServer
+{
+    std::string user = "web";
+    std::string password = "w3b-pass";
+    TempDir dir;
+    std::string root;
+    std::string access_log_path;
+    std::string certificate_path;
+    int port = 0;
+    int tls_port = 0;
+    ServerProcess process;
+    std::string start();
+    std::string url(const std::string& path = "/", bool tls = false) const;
+    std::string access_log() const { return read_file(access_log_path); }
+};
+
 } // namespace vindle_test

@@ -83,6 +83,19 @@ size_t data_callback(char* data, size_t size, size_t count, void* handler)
     return (*static_cast<ZPFSCUrlFileSystemPlugin::FileHandler*>(handler))(data, size, count);
 }
 
+// Web downloads: only the body of a 2xx answer is content (a redirection's page is not).
+size_t web_data_callback(char* data, size_t size, size_t count, void* job_pointer)
+{
+    Job& job = *static_cast<Job*>(job_pointer);
+    long response_code = 0;
+    if (!job.easy_handle || !job.file_handler
+        || curl_easy_getinfo(job.easy_handle->getHandle(), CURLINFO_RESPONSE_CODE, &response_code)
+               != CURLE_OK
+        || response_code < 200 || response_code > 299)
+        return 0;
+    return (*job.file_handler)(data, size, count);
+}
+
 Job* job_of_handle(curlpp::Easy* easy)
 {
     return job_of_handle(easy->getHandle());
@@ -263,6 +276,8 @@ int ZPFSCUrlFileSystemPlugin::setup_easy_handle(const SRemoteSiteDefinition& def
     curl_easy_setopt(handle, CURLOPT_DEBUGFUNCTION, &debug_lines);
     curl_easy_setopt(handle, CURLOPT_DEBUGDATA, static_cast<void*>(this));
     const bool ftp = definition.protocol == ezpcurl_ftp;
+    if (definition.protocol == ezpcurl_http)
+        setup_http_handle(easy);
     if (ftp)
     {
         curl_easy_setopt(handle, CURLOPT_FTP_FILEMETHOD, long(CURLFTPMETHOD_SINGLECWD));
@@ -350,9 +365,12 @@ int ZPFSCUrlFileSystemPlugin::compose_request(Job& job, const SRemoteSiteDefinit
         // No scheme copies on the server; a plain transfer would write to standard output.
         return ZubError(1091);
     default:
-        if (definition.protocol != ezpcurl_ftp)
+        if (definition.protocol == ezpcurl_http)
+            code = compose_http_request(job, easy);
+        else if (definition.protocol != ezpcurl_ftp)
             return ZubError(1091);
-        code = compose_ftp_request(job, easy, address);
+        else
+            code = compose_ftp_request(job, easy, address);
         break;
     }
     if (code >= 1000)
@@ -426,6 +444,12 @@ int ZPFSCUrlFileSystemPlugin::compose_file_transfer(Job& job, const SRemoteSiteD
         job.commands = commands;
         curl_easy_setopt(handle, CURLOPT_POSTQUOTE, commands);
     }
+    if (!upload && definition.protocol == ezpcurl_http)
+    {
+        curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &web_data_callback);
+        curl_easy_setopt(handle, CURLOPT_WRITEDATA, static_cast<void*>(&job));
+        return 0;
+    }
     curl_easy_setopt(handle, upload ? CURLOPT_READFUNCTION : CURLOPT_WRITEFUNCTION, &data_callback);
     curl_easy_setopt(handle, upload ? CURLOPT_READDATA : CURLOPT_WRITEDATA, job.file_handler.pointer());
     return 0;
@@ -467,7 +491,20 @@ void ZPFSCUrlFileSystemPlugin::on_transfer_done(curlpp::Multi& multi, curlpp::Ea
     // As at the start: whatever goes wrong while a transfer ends ends that job only.
     try
     {
-        if (curl_code == CURLE_OK)
+        const bool http = site.definition_copy().protocol == ezpcurl_http;
+        if (http && response_code != 0 && (response_code < 200 || response_code > 299)
+            && (curl_code == CURLE_OK || curl_code == CURLE_HTTP_RETURNED_ERROR
+                || curl_code == CURLE_WRITE_ERROR))
+        {
+            // Only 2xx answers are content: a redirection or an error page is a failure.
+            int code = curl_code;
+            if (!handle_http_failure(job, code, response_code)
+                && !handle_transfer_failure(job, code, response_code))
+                complete_transfer(*job, zp_curl_failure(code, *job->url));
+        }
+        else if (curl_code == CURLE_OK && http && on_http_success(*job, *easy))
+            job->site->keep_transcript = false;
+        else if (curl_code == CURLE_OK)
             on_transfer_success(*job);
         else if (!handle_transfer_failure(job, curl_code, response_code))
             complete_transfer(*job, zp_curl_failure(curl_code, *job->url));

@@ -337,6 +337,14 @@ private:
     // The failure rows of FTP listings, item queries and dates; true when dealt with.
     bool handle_ftp_failure(const ZubSmartPtr<Job>& job, int curl_code, long response_code,
                             bool& handled);
+    // HTTP and HTTPS (transfers/ZPFSCUrlHttpRequests.cpp): the handle options of one
+    // request, an item query as a HEAD request, and the answers outside 2xx.
+    static void setup_http_handle(curlpp::Easy& easy);
+    int compose_http_request(Job& job, curlpp::Easy& easy);
+    bool on_http_success(Job& job, curlpp::Easy& easy);
+    // A final answer outside 200 to 299 (libcurl code 22, or an answer libcurl let pass);
+    // true when dealt with, else the caller completes the job with `curl_code`'s failure.
+    bool handle_http_failure(const ZubSmartPtr<Job>& job, int& curl_code, long response_code);
     void record_data_port(ZPFSCUrlFileSystem& site, curlpp::Easy* easy, std::uint32_t port);
     void forget_data_port(ZPFSCUrlFileSystem& site, curlpp::Easy* easy);
 
