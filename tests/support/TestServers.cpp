@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <thread>
 #include <chrono>
+#include <pwd.h>
 #include <unistd.h>
 
 namespace vindle_test
@@ -345,6 +346,63 @@ std::string NginxServer::url(const std::string& path, bool tls) const
 {
     return std::string(tls ? "https" : "http") + "://127.0.0.1:" +
            std::to_string(tls ? tls_port : port) + path;
+}
+
+std::string SshdServer::start()
+{
+    if (access("/usr/sbin/sshd", X_OK) != 0 || access("/usr/bin/ssh-keygen", X_OK) != 0)
+        return "sshd is not installed (package openssh-server)";
+    if (dir.path.empty())
+        return "no temporary folder";
+    const struct passwd* account = getpwuid(geteuid());
+    if (!account)
+        return "no user name";
+    user = account->pw_name;
+    root = dir.path + "/root";
+    mkdir(root.c_str(), 0755);
+    host_key = dir.path + "/host_key";
+    client_key = dir.path + "/client_key";
+    log_path = dir.path + "/sshd.log";
+    int status = -1;
+    run_command("ssh-keygen -q -t ed25519 -N '' -f " + shell_quoted(host_key) + " && ssh-keygen -q -t "
+                    "ed25519 -N '' -f " + shell_quoted(client_key) + " 2>&1",
+                &status);
+    if (status != 0)
+        return "ssh-keygen failed";
+    write_file(dir.path + "/authorized_keys", read_file(client_key + ".pub"));
+    const std::string config = dir.path + "/sshd_config";
+    return with_free_port(port, [&]() -> std::string {
+        write_file(config, "ListenAddress 127.0.0.1\nPort " + std::to_string(port) + "\n"
+                           "HostKey " + host_key + "\nPidFile none\n"
+                           "AuthorizedKeysFile " + dir.path + "/authorized_keys\n"
+                           "StrictModes no\nUsePAM no\nPermitRootLogin prohibit-password\n"
+                           "PasswordAuthentication yes\nKbdInteractiveAuthentication no\n"
+                           "LogLevel VERBOSE\nSubsystem sftp internal-sftp -l VERBOSE\n");
+        const std::string sshd = "/usr/sbin/sshd -D -e -f " + shell_quoted(config);
+        std::vector<std::string> argv = {"/usr/sbin/sshd", "-D", "-e", "-f", config};
+        if (geteuid() == 0)
+            argv = {"/usr/bin/unshare", "-m", "/bin/sh", "-c",
+                    "mount -t tmpfs tmpfs /run && mkdir -p /run/sshd && chmod 755 /run/sshd && exec " + sshd};
+        if (process.start(argv, port, log_path))
+            return "";
+        return "sshd did not start: " + read_file(log_path);
+    });
+}
+
+std::string SshdServer::host_key_md5() const
+{
+    std::string line = run_command("ssh-keygen -l -E md5 -f " + shell_quoted(host_key + ".pub"));
+    const std::size_t at = line.find("MD5:");
+    std::string out;
+    for (std::size_t i = at == std::string::npos ? line.size() : at + 4; i < line.size() && line[i] != ' '; ++i)
+        if (line[i] != ':')
+            out += line[i];
+    return out;
+}
+
+std::string SshdServer::url(const std::string& path) const
+{
+    return "sftp://" + user + "@127.0.0.1:" + std::to_string(port) + path;
 }
 
 } // namespace vindle_test

@@ -116,4 +116,25 @@ struct NginxServer
     std::string access_log() const { return read_file(access_log_path); }
 };
 
+// OpenSSH's sshd on 127.0.0.1 with a throw-away ed25519 host key, admitting the test's user
+// by `client_key` (no pass phrase) through its own authorized_keys; SFTP by internal-sftp
+// with its VERBOSE log in `log_path`. As root it runs in its own mount namespace with a
+// tmpfs on /run (its privilege-separation folder), so nothing outside changes.
+struct SshdServer
+{
+    TempDir dir;
+    std::string root; // a folder for the test's files
+    std::string user;
+    std::string host_key;   // private; ".pub" beside it
+    std::string client_key; // private; ".pub" beside it
+    std::string log_path;
+    int port = 0;
+    ServerProcess process;
+    std::string start();
+    // The 32 hexadecimal digits of the host key's MD5 fingerprint (ssh-keygen -E md5).
+    std::string host_key_md5() const;
+    std::string url(const std::string& path) const;
+    std::string log() const { return read_file(log_path); }
+};
+
 } // namespace vindle_test

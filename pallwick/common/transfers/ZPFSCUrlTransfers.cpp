@@ -240,6 +240,7 @@ int ZPFSCUrlFileSystemPlugin::service_job(curlpp::Multi& multi, ZPFSCUrlFileSyst
             return ZubError(1024);
         }
     }
+    job->server_key_md5.clear();
     job->transcript = site.keep_transcript.load() ? ZubSmartPtr<NQUILog>(new NQUILog())
                                                   : ZubSmartPtr<NQUILog>();
     const SRemoteSiteDefinition definition = site.definition_copy();
@@ -278,6 +279,8 @@ int ZPFSCUrlFileSystemPlugin::setup_easy_handle(const SRemoteSiteDefinition& def
     const bool ftp = definition.protocol == ezpcurl_ftp;
     if (definition.protocol == ezpcurl_http)
         setup_http_handle(easy);
+    if (definition.protocol == ezpcurl_sftp)
+        (void)setup_ssh_handle(definition, easy);
     if (ftp)
     {
         curl_easy_setopt(handle, CURLOPT_FTP_FILEMETHOD, long(CURLFTPMETHOD_SINGLECWD));
@@ -367,6 +370,8 @@ int ZPFSCUrlFileSystemPlugin::compose_request(Job& job, const SRemoteSiteDefinit
     default:
         if (definition.protocol == ezpcurl_http)
             code = compose_http_request(job, easy);
+        else if (definition.protocol == ezpcurl_sftp)
+            code = compose_sftp_request(job, easy, address);
         else if (definition.protocol != ezpcurl_ftp)
             return ZubError(1091);
         else
@@ -426,6 +431,32 @@ int ZPFSCUrlFileSystemPlugin::compose_file_transfer(Job& job, const SRemoteSiteD
         }
         job.local_stream = file;
         job.file_handler = new FileHandler(file, upload, job.progress);
+    }
+    if (upload && definition.protocol == ezpcurl_sftp)
+    {
+        // As over FTP, the bytes go to a hidden name first; SFTP's rename refuses an
+        // existing target, which is removed first (a missing one is no failure).
+        const std::string name = bytes_of(job.url->get_path().GetName(true));
+        if (job.upload_temporary_name.get_length() == 0)
+            job.upload_temporary_name = text_of(temporary_name_for(name));
+        ZPUrlPtr parent, hidden;
+        if (IZPDCVFSUrl::get_parent_url(*job.url, parent) >= 1000 || !parent
+            || job.site->append_path(*parent, job.upload_temporary_name, hidden) >= 1000)
+            return ZubError(1003, "in ZPFSCUrlFileSystemPlugin: no hidden upload name");
+        const auto* target_url = dynamic_cast<const ZPFSCUrlUrl*>(job.url.pointer());
+        const auto* hidden_url = dynamic_cast<const ZPFSCUrlUrl*>(hidden.pointer());
+        if (!target_url || !hidden_url)
+            return ZubError(1003, "in ZPFSCUrlFileSystemPlugin: upload without remote URL");
+        const std::string target = bytes_of(zp_quote_sftp_path(target_url->path_text()));
+        const std::string temporary = bytes_of(zp_quote_sftp_path(hidden_url->path_text()));
+        if (!safe_in_command(target) || !safe_in_command(temporary))
+            return ZubError(1023, "in ZPFSCUrlFileSystemPlugin: name not usable in a command");
+        address.erase(address.rfind('/') + 1);
+        address += bytes_of(NQUri::escape(job.upload_temporary_name, true, true, true));
+        curl_slist* commands = curl_slist_append(nullptr, ("*rm " + target).c_str());
+        commands = curl_slist_append(commands, ("rename " + temporary + " " + target).c_str());
+        job.commands = commands;
+        curl_easy_setopt(handle, CURLOPT_POSTQUOTE, commands);
     }
     if (upload && definition.protocol == ezpcurl_ftp)
     {
@@ -544,7 +575,8 @@ void ZPFSCUrlFileSystemPlugin::on_transfer_success(Job& job)
         complete_transfer(job, ZubDescriptiveError());
         break;
     default:
-        if (!on_ftp_success(job))
+        if (job.site->definition_copy().protocol == ezpcurl_sftp ? !on_sftp_success(job)
+                                                                 : !on_ftp_success(job))
             job.finish(ZubDescriptiveError());
         break;
     }
@@ -649,6 +681,8 @@ bool ZPFSCUrlFileSystemPlugin::handle_transfer_failure(const ZubSmartPtr<Job>& j
         return false;
     ZPFSCUrlFileSystem& site = *job->site;
     bool handled = false;
+    if (site.definition_copy().protocol == ezpcurl_sftp && handle_sftp_failure(job, curl_code))
+        return true;
     if (handle_ftp_failure(job, curl_code, response_code, handled))
         return handled;
     switch (curl_code)

@@ -94,6 +94,8 @@ public:
         NQUserInterface* user_interface; // not owned, may be null; never read by the thread
         ZubSmartPtr<NQUILog> ui_log;     // taken at the first hand-over
         ZubSmartPtr<NQUILog> transcript;
+        // The MD5 fingerprint of the server key that the last SSH connection saw.
+        std::string server_key_md5;
         ZubSmartPtr<ZPFSCUrlFileSystem> site;
         ZPUrlPtr url;        // the URL worked on (the target of a move or copy)
         ZPUrlPtr source_url; // the source of a move or copy
@@ -345,6 +347,12 @@ private:
     // A final answer outside 200 to 299 (libcurl code 22, or an answer libcurl let pass);
     // true when dealt with, else the caller completes the job with `curl_code`'s failure.
     bool handle_http_failure(const ZubSmartPtr<Job>& job, int& curl_code, long response_code);
+    // SFTP (transfers/ZPFSCUrlSftpRequests.cpp): the login and server-key options, the
+    // requests besides whole files, and their success and failure rows.
+    int setup_ssh_handle(const SRemoteSiteDefinition& definition, curlpp::Easy& easy);
+    int compose_sftp_request(Job& job, curlpp::Easy& easy, std::string& address);
+    bool on_sftp_success(Job& job);
+    bool handle_sftp_failure(const ZubSmartPtr<Job>& job, int curl_code);
     void record_data_port(ZPFSCUrlFileSystem& site, curlpp::Easy* easy, std::uint32_t port);
     void forget_data_port(ZPFSCUrlFileSystem& site, curlpp::Easy* easy);
 
@@ -375,3 +383,6 @@ ZubDescriptiveError zp_curl_failure(int curl_code, const IZPDCVFSUrl& url);
 // `path` ("/"-separated, decoded) with every byte but letters, digits, "-._$&,:@~" and "/"
 // percent-encoded.
 ZubDescStr zp_escape_remote_path(const ZubDescStr& path);
+// A path for an SFTP command: in double quotes, backslashes and double quotes escaped, when
+// it holds a blank, a tab, a carriage return or a line feed; else unchanged.
+ZubDescStr zp_quote_sftp_path(const ZubDescStr& path);
