@@ -9,6 +9,7 @@
 #include "tests/support/TestServers.h"
 
 #include <gtest/gtest.h>
+#include <functional>
 #include <map>
 #include <random>
 #include <sstream>
@@ -222,4 +223,58 @@ TEST_F(SftpSites, ServerKeysAreChecked)
         const std::string got = get(*at(*site(""), "k.txt"), local.path + "/k");
         EXPECT_EQ(expected, got.substr(0, expected.size())) << got;
     }
+}
+
+TEST_F(SftpSites, LoginsByKeyPassPhraseAgentAndRefusedPassword)
+{
+    write_file(sshd.root + "/l.txt", "login");
+    const std::string phrase_key = local.path + "/phrase_key";
+    int status = -1;
+    run_command("ssh-keygen -q -t ed25519 -N 'pass phrase' -f " + shell_quoted(phrase_key), &status);
+    ASSERT_EQ(0, status);
+    const std::string authorized = sshd.dir.path + "/authorized_keys";
+    write_file(authorized, read_file(authorized) + read_file(phrase_key + ".pub"));
+    // An agent of the test's own, holding the test's key.
+    const std::string socket = local.path + "/agent.sock";
+    const std::string agent = run_command("ssh-agent -a " + shell_quoted(socket) + " -s", &status);
+    ASSERT_EQ(0, status) << agent;
+    const std::size_t pid_at = agent.find("SSH_AGENT_PID=");
+    ASSERT_NE(std::string::npos, pid_at);
+    const std::string agent_pid = agent.substr(pid_at + 14, agent.find(';', pid_at) - pid_at - 14);
+    struct StopAgent
+    {
+        std::string pid;
+        ~StopAgent() { run_command("kill " + pid); unsetenv("SSH_AUTH_SOCK"); }
+    } stop{agent_pid};
+    setenv("SSH_AUTH_SOCK", socket.c_str(), 1);
+    run_command("ssh-add " + shell_quoted(sshd.client_key) + " 2>&1", &status);
+    ASSERT_EQ(0, status);
+
+    const auto login = [&](const std::function<void(SRemoteSiteDefinition&)>& change) {
+        ZubSmartPtr<ZPFSCUrlUrl> root = site(sshd.host_key_md5());
+        SRemoteSiteDefinition definition = root->site()->site_definition();
+        change(definition);
+        root->site()->set_site_definition(definition);
+        const std::string got = get(*at(*root, "l.txt"), local.path + "/l");
+        return got.substr(0, got.find(' ') == std::string::npos ? got.size() : got.find(' '));
+    };
+    EXPECT_EQ("0", login([&](SRemoteSiteDefinition& d) {
+                  d.private_key_file_path = u8s(phrase_key);
+                  d.private_key_passphrase = u8s("pass phrase");
+              }));
+    EXPECT_EQ("0", login([&](SRemoteSiteDefinition& d) { d.authentication_kind = ezpcurl_auth_agent; }));
+    EXPECT_EQ("1095", login([&](SRemoteSiteDefinition& d) {
+                  d.authentication_kind = ezpcurl_auth_password;
+                  d.set_user_info(u8s(sshd.user), u8s("not-the-password"));
+              }));
+    unsetenv("SSH_AUTH_SOCK");
+    EXPECT_EQ("1095", login([&](SRemoteSiteDefinition& d) { d.authentication_kind = ezpcurl_auth_agent; }));
+
+    // No key file on the site: the options' one.
+    ZubSmartPtr<Job> job(new Job(job_apply_options, &cli));
+    ZPFSCUrlRemoteSiteOptions options = plugin().options_copy();
+    options.ssh_private_key_path = u8s(sshd.client_key);
+    job->new_options = new ZPFSCUrlRemoteSiteOptions(options);
+    ASSERT_LT(plugin().submit_job_and_wait(job, &cli), 1000);
+    EXPECT_EQ("0", login([&](SRemoteSiteDefinition& d) { d.private_key_file_path = ZubDescStr(); }));
 }
