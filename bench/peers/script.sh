@@ -9,24 +9,27 @@
 #   - a global regular expression with exec over a 1.2 MB text.
 # Usage: bench/peers/script.sh [RUNS]   (default 7; never run by CI)
 #
-# Last measured on the team machine (paired runs, load average 10 to 17 from other builds;
-# wall-time ratios move by a fifth between runs here):
-#   arithmetic   0.81   (target 1.5; was 5.4)
-#   fib          1.72 to 2.09   (target 1.5; was 14.9; 2.29 before the changes below)
-#   strings      0.87   (target 1.5; was 3.2)
-#   properties   1.34 to 1.61   (target 1.5; was 7.3; 1.62 before the changes below)
-#   regexp       0.62   (target 1.5; was 1.4)
-# Instructions (callgrind, the steadier measure), before -> after the in-frame dispatch of the
-# loop, inline pushes, variant moves by bytes and direct Array element reads: fib(20)
-# 113.3 M -> 98.1 M, properties 1.539 G -> 1.227 G; duk runs fib.js in 240 M (ours 632 M)
-# and properties.js in 1.029 G (ours 1.227 G).
-# Array elements in order live in a vector, calls reuse their frame record's activation
-# object, computed names hit a per-thread cache and a callee is found in one walk. What
-# remains for fib (about 4200 instructions a call, duk's 1600): the call copies its scope chain, binds
-# each parameter by name in the activation's member tree, pushes and pops a frame record
-# with its holders, and each name is still looked up in the member trees of the chain
-# (slots for the locals of functions that cannot add names dynamically are the next step);
-# for properties, every access to a global variable walks the global object's tree.
+# Last measured on the team machine (three paired runs of 9 against main's build, load
+# average 21 to 28 from other builds; wall-time ratios move by a fifth between runs here):
+#   arithmetic   0.62 to 0.81 -> 0.42 to 0.56   (target 1.5)
+#   fib          2.20 to 2.30 -> 1.04, 1.14, 1.23   (target 1.5)
+#   strings      0.99 to 1.13 -> 0.79 to 0.93   (target 1.5)
+#   properties   1.60 to 1.77 -> 1.39, 1.23, 1.19   (target 1.5)
+#   regexp       0.57 to 0.68 -> 0.47 to 0.60   (target 1.5)
+# Instructions (callgrind, the steadier measure): fib.js 632 M -> 422 M (duk 240 M),
+# properties.js 1.256 G -> 853 M (duk 1.029 G).
+# Each function body's declared names get slots worked out once from its code: a call reads
+# its parameters and variables through its frame record's pointers to their members (kept
+# from call to call in that record, which also binds the parameters through them) while no
+# with or catch scope lies above its activation; other names read where the chain is the
+# outermost object alone or with the call's activation remember that object's member at
+# their code position; ++, -- and returns of such names and calls of script functions skip
+# the references and the general call path; a number read so with an integer literal and a
+# numeric operator after it gives the result at once. What remains for fib (about 2800
+# instructions a call, duk's 1600): the dispatch of each instruction (the frame's blocks
+# checked after it), the frame record pushed and cleared, the captured chain copied, the
+# values moved through the comb-shaped stack; for properties, the computed member names
+# and the 5,000-member tree.
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 
 RUNS=${1:-7}

@@ -10,6 +10,7 @@
 #include "Zub/zublib/script/ZubInterpretText.h"
 
 #include <cstdint>
+#include <vector>
 
 class ZubInterpretHeap;
 class ZubInterpretObject;
@@ -58,8 +59,15 @@ struct SZubInterpretES
     ZubInterpretScopeChain scope_chain;
     // The source line reached (1-based; 0 at push).
     std::uint32_t line = 0;
-    // The function's name; "__eval_text" for eval code, empty for top-level code.
+    // The function's name; "__eval_text" for eval code, empty for top-level code. A script
+    // call borrows its function's name instead (the function value lies on the stack under
+    // the arguments for as long as the call runs): `frame_name` gives either.
     ZubDescStr name;
+    const ZubDescStr* borrowed_name = nullptr;
+    const ZubDescStr& frame_name() const
+    {
+        return borrowed_name != nullptr ? *borrowed_name : name;
+    }
     // The owner text of a native function (printed before its name), borrowed; or null.
     const ZubStaticStrS* native_description = nullptr;
     ZubSmartPtr<ZubInterpretText, 0> script_reference;
@@ -71,6 +79,18 @@ struct SZubInterpretES
     ZubInterpretObject* activation = nullptr;
     ZubSmartPtr<ZubInterpretText, 0> activation_script;
     std::int32_t activation_function = -1;
+    // The activation of the script function call running in this frame, whose declared
+    // names its code reads through slots instead of the scope chain while that activation
+    // is the chain's innermost scope (no `with` or `catch` scope above it); null for other
+    // frames. `slot_at` is the script's table of the slot read at each code position (see
+    // `ZubInterpretText::local_slots`), also for top-level and eval code (null when none).
+    ZubInterpretObject* locals = nullptr;
+    const std::int32_t* slot_at = nullptr;
+    // The values of the declared names' members in `slots_of`, found while its layout was
+    // `slots_layout`; kept from call to call of the same function in this record.
+    std::vector<ZubVariant*> slots;
+    ZubInterpretObject* slots_of = nullptr;
+    std::uint64_t slots_layout = 0;
 };
 
 // A with body, catch block, switch body or for-in loop being run: code [start, start +

@@ -5,9 +5,16 @@
 #include "Zub/zublib/script/ZubInterpretHeap.h"
 #include "Zub/zublib/script/ZubInterpretStack.h"
 
+#include <atomic>
 #include <new>
 
 wxIMPLEMENT_DYNAMIC_CLASS(ZubInterpretObject, ZubPrototypedScriptableObject);
+
+std::uint64_t ZubInterpretObject::new_layout()
+{
+    static std::atomic<std::uint64_t> last{0};
+    return last.fetch_add(1, std::memory_order_relaxed) + 1;
+}
 
 ZubInterpretObject::ZubInterpretObject(ZubInterpretHeap* heap)
 {
@@ -88,8 +95,7 @@ void ZubInterpretObject::absorb_tree_indexes()
             // The index stays in the tree, which may hold the element count.
             return;
         }
-        for (SVariable*& recent : m_found)
-            recent = nullptr;
+        forget_found();
         if (m_greatest == &*first)
             m_greatest = nullptr;
         m_members.remove(first);
@@ -177,8 +183,7 @@ void ZubInterpretObject::clear_members()
 {
     m_elements.clear();
     m_members.empty();
-    for (SVariable*& recent : m_found)
-        recent = nullptr;
+    forget_found();
     m_greatest = nullptr;
     m_tree_indexes = 0;
 }
@@ -283,8 +288,7 @@ bool ZubInterpretObject::delete_member(const SZubSOI& id, ZubInterpretHeap&)
         return true;
     if (found->attributes & attr_dont_delete)
         return false;
-    for (SVariable*& recent : m_found)
-        recent = nullptr;
+    forget_found();
     if (m_greatest == &*found)
         m_greatest = nullptr;
     if (id.is_index())

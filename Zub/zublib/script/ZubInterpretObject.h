@@ -90,6 +90,9 @@ public:
     void end_frame_call();
     // Removes every member.
     void clear_members();
+    // A stamp that no other object and no earlier state of this one had, renewed whenever a
+    // member is removed: pointers to members kept with the stamp hold while it stays.
+    std::uint64_t layout() const { return m_layout; }
     ZubInterpretHeap* get_heap() const { return m_heap; }
     // The members kept in the tree: names, and indexes from the element count on.
     const Members& members() const { return m_members; }
@@ -157,6 +160,14 @@ private:
     }
     // Moves the tree's indexes that continue the elements into them.
     void absorb_tree_indexes();
+    // Before a removal: the remembered members go and the layout changes.
+    void forget_found()
+    {
+        for (SVariable*& recent : m_found)
+            recent = nullptr;
+        m_layout = new_layout();
+    }
+    static std::uint64_t new_layout();
 
     // Members with the ids 0 to n - 1 (all present), in index order: arrays and argument
     // lists filled in order need neither tree nodes nor walks. Every other member is in the
@@ -173,6 +184,7 @@ private:
     // without a tree walk (arrays filled in index order, names interned last).
     SVariable* m_greatest = nullptr;
     ZubInterpretHeap* m_heap = nullptr;
+    std::uint64_t m_layout = new_layout();
     bool m_activation = false;
     bool m_frame_owned = false;
     ZubScriptableObject* m_pending_callee = nullptr;

@@ -48,11 +48,6 @@ RuntimeError ZubInterpretScopeChain::pop()
     return 0;
 }
 
-ZubScriptableObject* ZubInterpretScopeChain::top() const
-{
-    return m_scopes[m_scopes.nb_elem() - 1];
-}
-
 RuntimeError ZubInterpretScopeChain::find(const SZubSOI& id, ZubVariant& value, bool read,
                                           const ZubVariant** member_value)
 {
@@ -112,11 +107,18 @@ RuntimeError ZubInterpretScopeChain::copy_from(const ZubInterpretScopeChain& oth
 {
     if (&other == this)
         return 0;
+    other.release_frame_activations();
+    return copy_captured(other);
+}
+
+RuntimeError ZubInterpretScopeChain::copy_captured(const ZubInterpretScopeChain& other)
+{
+    if (&other == this)
+        return 0;
     clear();
     m_variables = other.m_variables;
     m_heap = other.m_heap;
     m_stack = other.m_stack;
-    other.release_frame_activations();
     for (std::uint32_t i = 0; i < other.m_scopes.nb_elem(); ++i)
     {
         if (m_scopes.push(other.m_scopes[i]) < 0)

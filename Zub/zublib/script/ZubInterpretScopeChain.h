@@ -36,7 +36,7 @@ public:
     // innermost scope is the variables object.
     RuntimeError pop();
     // The innermost scope; the chain must not be empty.
-    ZubScriptableObject* top() const;
+    ZubScriptableObject* top() const { return m_scopes[m_scopes.nb_elem() - 1]; }
     std::uint32_t get_count() const { return m_scopes.nb_elem(); }
     ZubScriptableObject* get_scope(std::uint32_t i) const { return m_scopes[i]; }
     std::int32_t get_variables_index() const { return m_variables; }
@@ -59,6 +59,9 @@ public:
     // cannot be made. A frame-owned activation in `other` goes to its heap first: the copy
     // may outlive the call.
     RuntimeError copy_from(const ZubInterpretScopeChain& other);
+    // The same for the chain a function captured, which holds no frame-owned activation
+    // (it was made by `copy_from`).
+    RuntimeError copy_captured(const ZubInterpretScopeChain& captured);
     // Hands every frame-owned activation of the chain to its heap.
     void release_frame_activations() const;
 

@@ -98,6 +98,9 @@ RuntimeError ZubInterpretStack::dereference_top(std::uint32_t n)
     RuntimeError first = 0;
     for (std::uint32_t depth = 0; depth < n; ++depth)
     {
+        // Values (the usual arguments) stay as they are.
+        if (m_heap && peek(depth).get_type() != zvt_reference)
+            continue;
         const RuntimeError result = m_heap ? m_heap->dereference(*this, peek(depth))
                                            : RuntimeError(sst_heap_invalid);
         if (first == 0)

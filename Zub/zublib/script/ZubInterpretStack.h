@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 class ZubDescriptiveError;
@@ -97,12 +98,16 @@ public:
     // valid until the stack changes.
     const ZubVariant& get_parameter(std::uint32_t i, std::uint32_t n) const;
     // The value at `depth` from the top (0 the top); the stack must hold depth + 1 values.
-    ZubVariant& peek(std::uint32_t depth = 0) { return m_values[m_values.nb_elem() - 1 - depth]; }
+    // (Read through the storage's constant form, which leaves its count alone.)
+    ZubVariant& peek(std::uint32_t depth = 0)
+    {
+        return const_cast<ZubVariant&>(std::as_const(m_values)[m_values.nb_elem() - 1 - depth]);
+    }
     // Removes the top value (the stack must hold one).
     void pop_one()
     {
         const std::uint32_t top = m_values.nb_elem() - 1;
-        m_values[top].set_none();
+        peek(0).set_none();
         m_values.set_nb_elem(top);
     }
     std::uint32_t get_count() const { return m_values.nb_elem(); }

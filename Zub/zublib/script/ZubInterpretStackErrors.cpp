@@ -145,7 +145,7 @@ void ZubInterpretStack::dump_frames(ZubDescStr& text)
         if (frame.native)
             append(text, "native ");
         append(text, "function ");
-        if (!frame.name.is_empty())
+        if (!frame.frame_name().is_empty())
         {
             if (frame.native && frame.native_description)
             {
@@ -154,7 +154,7 @@ void ZubInterpretStack::dump_frames(ZubDescStr& text)
                 text += owner;
                 append(text, ".");
             }
-            text += frame.name;
+            text += frame.frame_name();
         }
         else
         {

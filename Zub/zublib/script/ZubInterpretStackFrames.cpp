@@ -25,13 +25,18 @@ void SZubInterpretES::clear()
     line = 0;
     native_description = nullptr;
     scope_chain.clear();
-    name = ZubDescStr();
+    if (!name.is_empty())
+        name = ZubDescStr();
+    borrowed_name = nullptr;
+    locals = nullptr;
+    slot_at = nullptr;
     if (activation != nullptr)
     {
         if (activation->is_frame_owned())
             activation->end_frame_call();
         else
         {
+            slots_of = nullptr;
             activation = nullptr;
             activation_script = ZubSmartPtr<ZubInterpretText, 0>();
             activation_function = -1;

@@ -3,10 +3,14 @@
 
 #include "Zub/zublib/core/ZubError.h"
 #include "Zub/zublib/script/SZubSOI.h"
+#include "Zub/zublib/script/ZubScriptCommonNames.h"
 #include "Zub/zublib/text/ZubInternTable.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
+#include <unordered_map>
+#include <utility>
 
 ZubInterpretText::ZubInterpretText(ZubInterpretHeap* owner) : m_owner(owner) {}
 
@@ -38,6 +42,105 @@ bool ZubInterpretText::names_arguments()
         }
     }
     return m_names_arguments == 2;
+}
+
+const ZubInterpretText::SLocalSlots* ZubInterpretText::find_local_slots(std::uint32_t function)
+{
+    const std::uint32_t count = m_code.nb_elem();
+    if (function != none && function >= m_functions.nb_elem())
+        return nullptr;
+    const std::uint32_t* code = code_words();
+    if (code == nullptr)
+        return nullptr;
+    try
+    {
+        if (m_slot_at.size() != count)
+        {
+            m_slot_at.assign(count, -1);
+            m_sites.clear();
+            m_top_slots.slot_at = nullptr;
+            for (SLocalSlots& other : m_local_slots)
+                other.slot_at = nullptr;
+        }
+        if (m_local_slots.size() < m_functions.nb_elem())
+            m_local_slots.resize(m_functions.nb_elem());
+        SLocalSlots& slots = function == none ? m_top_slots : m_local_slots[function];
+        slots.names.clear();
+        slots.parameter_slots.clear();
+        slots.hoists = false;
+        const SFunctionDesc& description = function == none ? m_top_level : m_functions[function];
+        // Slot of each declared name, by its interning sequence.
+        std::unordered_map<std::uint64_t, std::int32_t> slot_of;
+        for (std::uint32_t d = description.first_declaration; d != none && function != none;
+             d = m_declarations[d].next)
+        {
+            if (m_declarations[d].kind != decl_parameter)
+                slots.hoists = true;
+            const SZubSOI id = get_name_id(m_declarations[d].name);
+            if (id.sequence == 0 || id.is_index())
+                continue;
+            auto [place, added] = slot_of.emplace(id.sequence, std::int32_t(slots.names.size()));
+            if (added)
+                slots.names.push_back(id);
+            if (m_declarations[d].kind == decl_parameter)
+                slots.parameter_slots.push_back(std::uint32_t(place->second));
+        }
+        // The names whose look-up does more than find a member: never a site.
+        const SZubScriptCommonNames& common = zub_script_common_names();
+        auto special = [&](const SZubSOI& id)
+        {
+            return id == common.ids[cmi_proto] || id == common.ids[cmi_this] ||
+                   id == common.ids[cmi_null] || id == common.ids[cmi_arguments];
+        };
+        // The nested bodies, by start, which the sweep of this body steps over.
+        std::vector<std::pair<std::uint32_t, std::uint32_t>> nested;
+        for (std::uint32_t f = 0; f < m_functions.nb_elem(); ++f)
+        {
+            const SFunctionDesc& other = m_functions[f];
+            if (f != function && other.start > description.start && other.end <= description.end)
+                nested.emplace_back(other.start, other.end);
+        }
+        std::sort(nested.begin(), nested.end());
+        std::size_t next_nested = 0;
+        for (std::uint32_t position = description.start;
+             position < description.end && position < count;)
+        {
+            while (next_nested < nested.size() && nested[next_nested].first < position)
+                ++next_nested;
+            if (next_nested < nested.size() && nested[next_nested].first == position)
+            {
+                position = std::max(position, nested[next_nested++].second);
+                continue;
+            }
+            const std::uint32_t word = code[position];
+            const std::uint32_t operands = operand_count_of(word);
+            if (opcode_of(word) == op_push_name && operands >= 1 && position + 1 < count &&
+                code[position + 1] < m_strings.nb_elem() && m_slot_at[position] == -1)
+            {
+                const SZubSOI& id = get_name_id(code[position + 1]);
+                const auto found = slot_of.find(id.sequence);
+                if (found != slot_of.end())
+                    m_slot_at[position] = found->second;
+                else if (!special(id) && !id.is_index() && id.sequence != 0)
+                {
+                    m_sites.emplace_back();
+                    m_slot_at[position] = -std::int32_t(m_sites.size()) - 1;
+                }
+            }
+            position += 1 + operands;
+        }
+        slots.slot_at = m_slot_at.data();
+        return &slots;
+    }
+    catch (const std::bad_alloc&)
+    {
+        return nullptr;
+    }
+    catch (const ZubError&)
+    {
+        // A name that cannot be interned: the body runs without slots.
+        return nullptr;
+    }
 }
 
 const SZubSOI& ZubInterpretText::intern_name_id(std::uint32_t index)

@@ -18,6 +18,7 @@
 #include <vector>
 
 class ZubInterpretHeap;
+class ZubVariant;
 
 // Code words: an instruction is one word (bits 0-23 opcode, bits 24-31 operand count)
 // followed by its operand words; the next instruction starts at position + 1 + count. All
@@ -193,6 +194,43 @@ public:
     const ZubDescStr& get_string(std::uint32_t index) const { return m_strings[index]; }
     // True when one of the strings is "arguments" (found once, then kept).
     bool names_arguments();
+    // The names a function body declares (parameters, variables, functions), each once in
+    // the order of its first declaration, with the slot of each parameter position; and for
+    // each code position of a `PushName` in the body itself (not in a nested body) its
+    // slot: >= 0 one of those names, <= -2 a name site (`name_site`) of another name, -1
+    // elsewhere. `function` none gives the top level, which has no declared names there.
+    // Worked out on first use, then kept (the code no longer changes then); null when memory
+    // runs out or the index is not a function's.
+    struct SLocalSlots
+    {
+        std::vector<SZubSOI> names;
+        std::vector<std::uint32_t> parameter_slots;
+        // Whether the body declares more than its parameters.
+        bool hoists = false;
+        // Indexed by code position (the whole script's table).
+        const std::int32_t* slot_at = nullptr;
+    };
+    const SLocalSlots* local_slots(std::uint32_t function)
+    {
+        SLocalSlots* slots = function == none                  ? &m_top_slots
+                             : function < m_local_slots.size() ? &m_local_slots[function]
+                                                               : nullptr;
+        if (slots != nullptr && slots->slot_at != nullptr)
+            return slots;
+        return find_local_slots(function);
+    }
+    // What the evaluator remembers of a name read at one code position outside the
+    // function's own names: the member of the outermost scope it was found in, valid while
+    // that object keeps the layout stamp (`ZubInterpretObject::layout`, unique per object
+    // and removal).
+    struct SNameSite
+    {
+        const void* holder = nullptr;
+        std::uint64_t layout = 0;
+        ZubVariant* value = nullptr;
+    };
+    // The site of a slot number <= -2 of `local_slots`.
+    SNameSite& name_site(std::int32_t slot) { return m_sites[std::size_t(-slot - 2)]; }
     // String `index` as a named member id, interned when first asked for (so names are
     // interned in the order the code reaches them, as when the evaluator interns the pushed
     // text) and then kept. Throws as `SZubSOI::assign_name`.
@@ -222,6 +260,7 @@ private:
     void push_code(std::uint32_t word);
     bool resolve_operand(std::uint32_t position, bool required);
     const SZubSOI& intern_name_id(std::uint32_t index);
+    const SLocalSlots* find_local_slots(std::uint32_t function);
     const std::uint32_t* make_flat_code();
 
     CombStorage<unsigned> m_labels;
@@ -237,6 +276,12 @@ private:
     ZubDescStrPool m_pool{512, false};
     // The member ids of the strings named so far (`get_name_id`); empty ids elsewhere.
     std::vector<SZubSOI> m_name_ids;
+    // `local_slots`: per function and for the top level, the slot of each code position
+    // (-1 elsewhere) and the name sites.
+    std::vector<SLocalSlots> m_local_slots;
+    SLocalSlots m_top_slots;
+    std::vector<std::int32_t> m_slot_at;
+    std::vector<SNameSite> m_sites;
     // `names_arguments`: 0 not looked at yet, 1 no, 2 yes.
     std::uint8_t m_names_arguments = 0;
     bool m_error = false;

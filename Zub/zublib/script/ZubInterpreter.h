@@ -7,6 +7,7 @@
 #include "Zub/zublib/core/ZubError.h"
 #include "Zub/zublib/script/ZubInterpretFrames.h"
 #include "Zub/zublib/script/ZubInterpretGC.h"
+#include "Zub/zublib/script/ZubInterpretObject.h"
 #include "Zub/zublib/script/ZubInterpretStack.h"
 #include "Zub/zublib/script/ZubScriptableObject.h"
 
@@ -14,7 +15,6 @@
 
 class IZubScriptUserInterface;
 class ZubInterpretHeap;
-class ZubInterpretObject;
 class ZubInterpretScopeChain;
 class ZubInterpretText;
 class ZubJavaScriptFunction;
@@ -179,6 +179,16 @@ RuntimeError run_loop(SZubInterpretRun& run, bool& finished);
 
 // The `Operator` instruction for every operator but call (28) and new (71).
 void apply_operator(SZubInterpretRun& run, std::uint32_t code);
+// Binary operator `code` (arithmetic, comparison, equality, bitwise) of two numeric values,
+// its result stored in `left` with the kind the general path gives; false (nothing changed)
+// when the operator or an operand needs the general path.
+bool fold_numeric(ZubInterpretHeap& heap, ZubInterpretStack& stack, std::uint32_t code,
+                  ZubVariant& left, const ZubVariant& right);
+// Whether operator `code` is one of ++ and -- (prefix or postfix).
+bool is_step_operator(std::uint32_t code);
+// ++ or -- (`code`) of a writable member holding a number, done in place, with the value
+// the expression gives; false (nothing changed) for a member that needs the general path.
+bool step_member(ZubInterpretObject::SVariable& member, std::uint32_t code, double& result);
 // Call (construct clear) or new of the callee `argc` below the top with the `argc`
 // arguments above it. With `value_read` the callee is the function value read before the
 // arguments ran and the reference it was read from lies below it (it gives `this` and the

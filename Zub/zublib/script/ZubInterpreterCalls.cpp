@@ -97,6 +97,21 @@ void call_value(SZubInterpretRun& run, std::uint32_t argc, bool construct, std::
         run.fail(error);
         return;
     }
+    if (value_read && !construct && stack.peek(argc).get_type() == zvt_object &&
+        is_script_function(stack.peek(argc).get_object()))
+    {
+        // The usual call of a script function, whose value was read: the reference below
+        // gives `this` and leaves the stack.
+        auto* script_function = static_cast<ZubJavaScriptFunction*>(stack.peek(argc).get_object());
+        ZubIGCVariant self(&stack);
+        self.value.take(stack.peek(argc + 1));
+        for (std::uint32_t depth = argc + 1; depth > 0; --depth)
+            stack.peek(depth).take(stack.peek(depth - 1));
+        stack.pop_one();
+        heap.get_this(stack, self.value);
+        enter_function(run, script_function, argc, self.value, false, false);
+        return;
+    }
     ZubIGCVariant callee(&stack, stack.peek(argc));
     ZubIGCVariant self(&stack);
     if (value_read)
@@ -281,7 +296,10 @@ void enter_function(SZubInterpretRun& run, ZubJavaScriptFunction* function, std:
     run.state = state;
     state->this_value.value = this_value;
     state->argument_count = std::int32_t(argc);
-    state->name = function->get_name();
+    if (entry)
+        state->name = function->get_name();
+    else
+        state->borrowed_name = &function->get_name();
     state->construct = construct;
     state->entry_frame = entry;
     std::uint32_t start = 0;
@@ -395,6 +413,31 @@ RuntimeError make_arguments(ZubInterpretText* script, ZubScriptableObject* funct
                                                 stack.get_parameter(i, argc));
     return error;
 }
+// The members of the declared names of `locals` in `activation` into the frame's slots;
+// false (no slots) when one is missing or memory runs out.
+bool find_slots(const ZubInterpretText::SLocalSlots& locals, ZubInterpretObject* activation,
+                SZubInterpretES& state)
+{
+    state.slots_of = nullptr;
+    try
+    {
+        state.slots.resize(locals.names.size());
+    }
+    catch (const std::bad_alloc&)
+    {
+        return false;
+    }
+    for (std::size_t i = 0; i < locals.names.size(); ++i)
+    {
+        ZubInterpretObject::SVariable* member = activation->find_member(locals.names[i]);
+        if (member == nullptr)
+            return false;
+        state.slots[i] = &member->value;
+    }
+    state.slots_of = activation;
+    state.slots_layout = activation->layout();
+    return true;
+}
 } // namespace
 
 RuntimeError make_pending_arguments(ZubInterpretObject* activation, ZubInterpretStack& stack)
@@ -418,7 +461,7 @@ RuntimeError bind_activation(ZubInterpretText* script, ZubJavaScriptFunction* fu
 {
     ZubInterpretHeap& heap = *stack.get_heap();
     ZubInterpretScopeChain& scope_chain = state.scope_chain;
-    RuntimeError error = scope_chain.copy_from(captured);
+    RuntimeError error = scope_chain.copy_captured(captured);
     if (error != 0)
         return error;
     // The record's own activation serves call after call until something may keep it past
@@ -429,6 +472,7 @@ RuntimeError bind_activation(ZubInterpretText* script, ZubJavaScriptFunction* fu
         if (state.activation == nullptr)
             return 1024;
         state.activation_script = ZubSmartPtr<ZubInterpretText, 0>();
+        state.slots_of = nullptr;
     }
     ZubInterpretObject* activation = state.activation;
     if (state.activation_script.pointer() != script || state.activation_function != function_index)
@@ -437,6 +481,7 @@ RuntimeError bind_activation(ZubInterpretText* script, ZubJavaScriptFunction* fu
         activation->clear_members();
         state.activation_script = script;
         state.activation_function = function_index;
+        state.slots_of = nullptr;
     }
     error = scope_chain.push_frame_activation(activation);
     if (error != 0)
@@ -451,19 +496,42 @@ RuntimeError bind_activation(ZubInterpretText* script, ZubJavaScriptFunction* fu
         error = make_arguments(script, function, activation, function_index, argc, stack, true);
     if (error != 0)
         return error;
-    std::uint32_t parameters = 0;
-    error = each_parameter(script, description, parameters,
-                           [&](std::uint32_t name, std::uint32_t position)
-                           {
-                               return ZubInterpretObject::define(
-                                   activation, script->get_name_id(name),
-                                   stack.get_parameter(position, argc), false, true, false);
-                           });
-    if (error != 0)
-        return error;
+    const ZubInterpretText::SLocalSlots* locals =
+        function_index >= 0 ? script->local_slots(std::uint32_t(function_index)) : nullptr;
+    // The record's last call of this function left its members in place (undefined): the
+    // parameters are stored through them.
+    const bool kept = locals != nullptr && state.slots_of == activation &&
+                      state.slots_layout == activation->layout() &&
+                      state.slots.size() == locals->names.size() &&
+                      locals->parameter_slots.size() == description.parameter_count;
+    if (kept)
+    {
+        for (std::uint32_t i = 0; i < description.parameter_count; ++i)
+            *state.slots[locals->parameter_slots[i]] = stack.get_parameter(i, argc);
+    }
+    else
+    {
+        std::uint32_t parameters = 0;
+        error = each_parameter(script, description, parameters,
+                               [&](std::uint32_t name, std::uint32_t position)
+                               {
+                                   return ZubInterpretObject::define(
+                                       activation, script->get_name_id(name),
+                                       stack.get_parameter(position, argc), false, true, false);
+                               });
+        if (error != 0)
+            return error;
+    }
     if (deferred)
         activation->set_pending_arguments(function, argc);
-    return hoist_declarations(script, activation, scope_chain, stack, function_index, false);
+    if (locals == nullptr || locals->hoists)
+        error = hoist_declarations(script, activation, scope_chain, stack, function_index, false);
+    if (error == 0 && locals != nullptr && (kept || find_slots(*locals, activation, state)))
+    {
+        state.locals = activation;
+        state.slot_at = locals->slot_at;
+    }
+    return error;
 }
 
 RuntimeError hoist_declarations(ZubInterpretText* script, ZubScriptableObject* variables,
@@ -584,6 +652,8 @@ void eval_call(const std::uint32_t* features, SZubInterpretRun& run, std::uint32
     state->script = script.pointer();
     state->position = start;
     state->end = end;
+    if (const ZubInterpretText::SLocalSlots* top = script->local_slots(ZubInterpretText::none))
+        state->slot_at = top->slot_at;
     state->argument_count = std::int32_t(argc);
     state->eval_frame = true;
     state->name = ascii("__eval_text");

@@ -512,54 +512,11 @@ double numeric(const ZubVariant& value)
 }
 
 // Binary operators on two numbers, computed on the stack; false when the operator or the
-// operands need the general path. Results have the kinds the general path gives.
+// operands need the general path.
 bool numeric_binary(ZubInterpretHeap& heap, ZubInterpretStack& stack, std::uint32_t code)
 {
-    ZubVariant& right = stack.peek(0);
-    ZubVariant& left = stack.peek(1);
-    if (!left.is_numeric() || !right.is_numeric())
+    if (!fold_numeric(heap, stack, code, stack.peek(1), stack.peek(0)))
         return false;
-    const double x = numeric(left);
-    const double y = numeric(right);
-    switch (code)
-    {
-    case op_add:
-    case op_sub:
-    case op_mul:
-    case op_div:
-    case op_mod: left.set_number(arithmetic(code, x, y)); break;
-    case op_lt: left.set_boolean(x < y); break;
-    case op_gt: left.set_boolean(y < x); break;
-    case op_le: left.set_boolean(x <= y); break;
-    case op_ge: left.set_boolean(y <= x); break;
-    case op_eq:
-    case op_strict_eq: left.set_boolean(x == y); break;
-    case op_ne:
-    case op_strict_ne: left.set_boolean(x != y); break;
-    case op_xor:
-    case op_shr:
-    case op_shl:
-    case op_and:
-    case op_or:
-    {
-        std::int32_t a = 0;
-        std::uint32_t b = 0;
-        heap.to_int32(stack, left, a);
-        heap.to_uint32(stack, right, b);
-        left.set_number(double(bitwise(code, a, b)));
-        break;
-    }
-    case op_ushr:
-    {
-        std::uint32_t a = 0;
-        std::uint32_t b = 0;
-        heap.to_uint32(stack, left, a);
-        heap.to_uint32(stack, right, b);
-        left.set_number(double(a >> (b & 31)));
-        break;
-    }
-    default: return false;
-    }
     stack.pop_one();
     return true;
 }
@@ -611,6 +568,30 @@ RuntimeError fast_operator(ZubInterpretHeap& heap, ZubInterpretStack& stack, std
             return error;
         return numeric_binary(heap, stack, code) ? 0 : general;
     }
+    if (code == op_bracket)
+    {
+        // An object's member by an index or a text: the reference made on the stack.
+        RuntimeError error = heap.get_value(stack, stack.peek(1));
+        if (error == 0)
+            error = heap.get_value(stack, stack.peek(0));
+        if (error != 0)
+            return error;
+        ZubVariant& base = stack.peek(1);
+        const ZubVariant& key = stack.peek(0);
+        if (base.get_type() != zvt_object)
+            return general;
+        SZubSOI id;
+        if (key.is_numeric() && key.get_numeric() >= 0 && key.get_numeric() <= 4294967294.0 &&
+            key.get_numeric() == std::trunc(key.get_numeric()))
+            id.assign_index(std::uint32_t(key.get_numeric()));
+        else if (is_string(key))
+            id.assign(key.get_string());
+        else
+            return general;
+        base.set_reference(base.get_object(), id);
+        stack.pop_one();
+        return 0;
+    }
     if (code == op_assign)
     {
         ZubVariant& value = stack.peek(0);
@@ -634,21 +615,84 @@ bool fast_step(ZubInterpretHeap& heap, ZubInterpretStack& stack, std::uint32_t c
     if (stack.get_count() < 1)
         return false;
     ZubInterpretObject::SVariable* member = plain_target(heap, stack.peek(0));
-    if (member == nullptr || !member->value.is_numeric())
+    double result = 0;
+    if (member == nullptr || !step_member(*member, code, result))
         return false;
-    const double number = member->value.get_numeric();
-    const double updated = code == op_pre_inc || code == op_post_inc ? number + 1 : number - 1;
-    member->value.set_number(updated);
-    stack.peek(0).set_number(code == op_pre_inc || code == op_pre_dec ? updated : number);
+    stack.peek(0).set_number(result);
     return true;
 }
 } // namespace
+
+bool fold_numeric(ZubInterpretHeap& heap, ZubInterpretStack& stack, std::uint32_t code,
+                  ZubVariant& left, const ZubVariant& right)
+{
+    if (!left.is_numeric() || !right.is_numeric())
+        return false;
+    const double x = numeric(left);
+    const double y = numeric(right);
+    switch (code)
+    {
+    case op_add:
+    case op_sub:
+    case op_mul:
+    case op_div:
+    case op_mod: left.set_number(arithmetic(code, x, y)); break;
+    case op_lt: left.set_boolean(x < y); break;
+    case op_gt: left.set_boolean(y < x); break;
+    case op_le: left.set_boolean(x <= y); break;
+    case op_ge: left.set_boolean(y <= x); break;
+    case op_eq:
+    case op_strict_eq: left.set_boolean(x == y); break;
+    case op_ne:
+    case op_strict_ne: left.set_boolean(x != y); break;
+    case op_xor:
+    case op_shr:
+    case op_shl:
+    case op_and:
+    case op_or:
+    {
+        std::int32_t a = 0;
+        std::uint32_t b = 0;
+        heap.to_int32(stack, left, a);
+        heap.to_uint32(stack, right, b);
+        left.set_number(double(bitwise(code, a, b)));
+        break;
+    }
+    case op_ushr:
+    {
+        std::uint32_t a = 0;
+        std::uint32_t b = 0;
+        heap.to_uint32(stack, left, a);
+        heap.to_uint32(stack, right, b);
+        left.set_number(double(a >> (b & 31)));
+        break;
+    }
+    default: return false;
+    }
+    return true;
+}
+
+bool is_step_operator(std::uint32_t code)
+{
+    return code == op_pre_dec || code == op_pre_inc || code == op_post_dec || code == op_post_inc;
+}
+
+bool step_member(ZubInterpretObject::SVariable& member, std::uint32_t code, double& result)
+{
+    if ((member.attributes & ZubInterpretObject::attr_read_only) || !member.value.is_numeric())
+        return false;
+    const double number = member.value.get_numeric();
+    const double updated = code == op_pre_inc || code == op_post_inc ? number + 1 : number - 1;
+    member.value.set_number(updated);
+    result = code == op_pre_inc || code == op_pre_dec ? updated : number;
+    return true;
+}
 
 void apply_operator(SZubInterpretRun& run, std::uint32_t code)
 {
     ZubInterpretStack& stack = *run.stack;
     ZubInterpretHeap& heap = *run.heap;
-    if (code == op_pre_dec || code == op_pre_inc || code == op_post_dec || code == op_post_inc)
+    if (is_step_operator(code))
     {
         if (fast_step(heap, stack, code))
             return;

@@ -148,6 +148,8 @@ RuntimeError prepare_run(SZubInterpretRun& run, ZubInterpretText* script,
         state->script = script;
         state->position = start;
         state->end = end;
+        if (const ZubInterpretText::SLocalSlots* top = script->local_slots(ZubInterpretText::none))
+            state->slot_at = top->slot_at;
         error = state->scope_chain.copy_from(scope_chain);
     }
     run.fail(error);
@@ -250,9 +252,15 @@ bool settle(SZubInterpretRun& run, std::uint32_t pc)
     }
 }
 
-// The code words of a member access by name (`Operator .`).
-constexpr std::uint32_t dot_instruction = ZubInterpretText::op_operator | (1u << 24);
+// The code word of `Operator` with one operand (as for a member access by name, `.`).
+constexpr std::uint32_t operator_instruction = ZubInterpretText::op_operator | (1u << 24);
 constexpr std::uint32_t dot_operator = 24;
+// The code word of `Return` (one operand: whether a value is returned).
+constexpr std::uint32_t return_value_instruction = ZubInterpretText::op_return | (1u << 24);
+constexpr std::uint32_t jump_instruction = ZubInterpretText::op_jump | (1u << 24);
+constexpr std::uint32_t line_instruction = ZubInterpretText::op_line | (1u << 24);
+// The code word of `PushInteger` (one operand: the integer's bits).
+constexpr std::uint32_t integer_instruction = ZubInterpretText::op_push_integer | (1u << 24);
 // The code word of `Duplicate` (one operand).
 constexpr std::uint32_t duplicate_instruction = ZubInterpretText::op_duplicate | (1u << 24);
 
@@ -342,6 +350,98 @@ RuntimeError member_of_top(SZubInterpretRun& run, const SZubSOI& id)
     return error;
 }
 
+// The member value of the name pushed at `pc` when it is found without a walk of the scope
+// chain, and the scope holding it; null when the walk is needed. A name the running call
+// declares is a member of its activation while that is the innermost scope (no `with` or
+// `catch` scope above it). Any other name, when the chain holds nothing but its outermost
+// object and the call's activation (which lacks the name), is that outermost object's own
+// member, remembered at the position while the object keeps its layout.
+const ZubVariant* direct_member(SZubInterpretES& state, ZubInterpretText* script, std::uint32_t pc,
+                                const SZubSOI& id, ZubScriptableObject*& holder)
+{
+    const std::int32_t slot = state.slot_at[pc];
+    const ZubInterpretScopeChain& chain = state.scope_chain;
+    const ZubVariant* value = nullptr;
+    if (slot >= 0)
+    {
+        if (state.locals == nullptr || chain.top() != state.locals ||
+            state.slots_layout != state.locals->layout())
+            return nullptr;
+        holder = state.locals;
+        value = state.slots[std::uint32_t(slot)];
+    }
+    else if (slot <= -2)
+    {
+        const std::uint32_t count = chain.get_count();
+        if (count == 2)
+        {
+            if (state.locals == nullptr || chain.top() != state.locals ||
+                state.locals->find_member(id) != nullptr || state.locals->prototype() != nullptr)
+                return nullptr;
+        }
+        else if (count != 1)
+            return nullptr;
+        ZubInterpretObject* outer = ZubInterpretObject::as_plain(chain.get_scope(0));
+        if (outer == nullptr)
+            return nullptr;
+        ZubInterpretText::SNameSite& site = script->name_site(slot);
+        if (site.holder != outer || site.layout != outer->layout())
+        {
+            ZubInterpretObject::SVariable* member = outer->find_member(id);
+            if (member == nullptr)
+                return nullptr;
+            site.holder = outer;
+            site.layout = outer->layout();
+            site.value = &member->value;
+        }
+        holder = outer;
+        value = site.value;
+    }
+    // A forwarding member is read through the reference, as by the walk.
+    return value != nullptr && value->get_type() != zvt_reference ? value : nullptr;
+}
+
+// True when the instruction at `position` (after jumps and line marks) returns the value on
+// top, which it then reads: a reference pushed for it may as well be its value.
+bool returned_next(const std::uint32_t* code, std::uint32_t position, std::uint32_t end)
+{
+    for (int step = 0; step < 4 && position + 1 < end; ++step)
+    {
+        const std::uint32_t word = code[position];
+        if (word == return_value_instruction)
+            return code[position + 1] != 0;
+        if (word == jump_instruction)
+            position = code[position + 1];
+        else if (word == line_instruction)
+            position += 2;
+        else
+            return false;
+    }
+    return false;
+}
+
+// True when a call of a function value read from a member of `holder` gets the global
+// object as its `this`: the holder is an activation or the global object itself.
+bool this_is_global(SZubInterpretRun& run, ZubScriptableObject* holder)
+{
+    if (holder == run.state->locals)
+        return true;
+    IZubScriptEnvironmentLink* link = run.stack->get_environment_link();
+    if (link == nullptr)
+        return false;
+    const ZubVariant& global = link->get_global_value();
+    return global.get_type() == zvt_object && global.get_object() == holder;
+}
+
+// The reference to the member `id` of `holder` (`direct_member` found it).
+RuntimeError push_direct_reference(ZubInterpretStack& stack, ZubScriptableObject* holder,
+                                   const SZubSOI& id)
+{
+    ZubVariant reference;
+    reference.set_reference(holder, id);
+    return stack.push_moved(reference);
+}
+
 // A value popped from the top of the stack into a rooted holder.
 void pop_into(ZubInterpretStack& stack, ZubIGCVariant& holder)
 {
@@ -387,23 +487,24 @@ RuntimeError run_loop(SZubInterpretRun& run, bool& finished)
             const std::uint32_t word = code[pc];
             const std::uint32_t opcode = ZubInterpretText::opcode_of(word);
             std::uint32_t next = pc + 1 + ZubInterpretText::operand_count_of(word);
-            std::uint32_t operand_words[4] = {0, 0, 0, 0};
             const std::uint32_t count = ZubInterpretText::operand_count_of(word);
             if (next > state->end)
             {
                 run.fail(status_bad_opcode);
                 break;
             }
-            // The operands past the fourth are never read; those not given read as 0.
-            switch (count)
+            // At most four operands are read, each only by an instruction that has it (the
+            // verifier checks the arities; a call's third operand is read when given). They
+            // are read in place where four words follow within the code; near its end they
+            // are copied, those not given as 0, so that no read passes the end.
+            std::uint32_t operand_words[4];
+            const std::uint32_t* operands = code + pc + 1;
+            if (pc + 5 > state->end)
             {
-            default: operand_words[3] = code[pc + 4]; [[fallthrough]];
-            case 3: operand_words[2] = code[pc + 3]; [[fallthrough]];
-            case 2: operand_words[1] = code[pc + 2]; [[fallthrough]];
-            case 1: operand_words[0] = code[pc + 1]; [[fallthrough]];
-            case 0: break;
+                for (std::uint32_t k = 0; k < 4; ++k)
+                    operand_words[k] = k < count ? code[pc + 1 + k] : 0;
+                operands = operand_words;
             }
-            const std::uint32_t* operands = operand_words;
             RuntimeError error = 0;
             switch (opcode)
             {
@@ -413,7 +514,7 @@ RuntimeError run_loop(SZubInterpretRun& run, bool& finished)
                     if (!stack.check_depth(1, error))
                         break;
                     run.completion.value.take(stack.peek(0));
-                    stack.pop(1);
+                    stack.pop_one();
                     error = heap.dereference(stack, run.completion.value);
                 }
                 else
@@ -436,7 +537,8 @@ RuntimeError run_loop(SZubInterpretRun& run, bool& finished)
                 if (operands[0] == 28 || operands[0] == 71)
                 {
                     state->position = next;
-                    call_value(run, operands[1], operands[0] == 71, next, operands[2] != 0);
+                    call_value(run, operands[1], operands[0] == 71, next,
+                               count > 2 && operands[2] != 0);
                 }
                 else
                     apply_operator(run, operands[0]);
@@ -490,10 +592,33 @@ RuntimeError run_loop(SZubInterpretRun& run, bool& finished)
                 if (next < state->end)
                 {
                     const std::uint32_t following = code[next];
+                    const ZubVariant* direct = nullptr;
+                    ZubScriptableObject* holder = nullptr;
+                    if (following == ZubInterpretText::op_resolve && state->slot_at != nullptr)
+                        direct = direct_member(*state, script, pc, script->get_name_id(operands[0]),
+                                               holder);
                     if (following == ZubInterpretText::op_resolve && next + 1 < state->end &&
                         code[next + 1] == ZubInterpretText::op_read_value)
                     {
-                        error = push_resolved_value(run, script->get_name_id(operands[0]));
+                        if (direct != nullptr && direct->is_numeric() && next + 5 < state->end &&
+                            code[next + 2] == integer_instruction &&
+                            code[next + 4] == operator_instruction)
+                        {
+                            // `name op integer` on a number (n - 1, i < 10): the operator's
+                            // result at once, as its own instruction would give it.
+                            ZubVariant left = *direct;
+                            ZubVariant right;
+                            right.set_number(double(std::int32_t(code[next + 3])));
+                            if (fold_numeric(heap, stack, code[next + 5], left, right))
+                            {
+                                error = stack.push_moved(left);
+                                next += 6;
+                                break;
+                            }
+                        }
+                        error = direct != nullptr
+                                    ? stack.push(*direct)
+                                    : push_resolved_value(run, script->get_name_id(operands[0]));
                         next += 2;
                         break;
                     }
@@ -502,17 +627,61 @@ RuntimeError run_loop(SZubInterpretRun& run, bool& finished)
                         code[next + 3] == ZubInterpretText::op_read_value)
                     {
                         // A callee: its reference, then its value.
-                        error = push_callee(run, script->get_name_id(operands[0]));
+                        if (direct != nullptr && this_is_global(run, holder) &&
+                            is_function_value(*direct))
+                        {
+                            // The call takes `this` from the reference only when its base is
+                            // an object other than an activation or the global object, and
+                            // names it only when the value is no function: a value that is no
+                            // reference gives the global object as well, and costs no name.
+                            ZubVariant marker;
+                            marker.set_undefined();
+                            error = stack.push_moved(marker);
+                            if (error == 0)
+                                error = stack.push(*direct);
+                        }
+                        else if (direct != nullptr)
+                        {
+                            error = push_direct_reference(stack, holder,
+                                                          script->get_name_id(operands[0]));
+                            if (error == 0)
+                                error = stack.push(*direct);
+                        }
+                        else
+                            error = push_callee(run, script->get_name_id(operands[0]));
                         next += 4;
                         break;
                     }
                     if (following == ZubInterpretText::op_resolve)
                     {
-                        error = push_resolved(run, script->get_name_id(operands[0]));
+                        if (direct != nullptr && next + 2 < state->end &&
+                            code[next + 1] == operator_instruction &&
+                            is_step_operator(code[next + 2]))
+                        {
+                            // ++ or -- of the member, without its reference.
+                            ZubInterpretObject::SVariable* stepped =
+                                static_cast<ZubInterpretObject*>(holder)->find_member(
+                                    script->get_name_id(operands[0]));
+                            double result = 0;
+                            if (stepped != nullptr && step_member(*stepped, code[next + 2], result))
+                            {
+                                error = stack.push_number(result);
+                                next += 3;
+                                break;
+                            }
+                        }
+                        if (direct != nullptr && returned_next(code, next + 1, state->end))
+                            // `return name`: the value the return would read from the reference.
+                            error = stack.push(*direct);
+                        else if (direct != nullptr)
+                            error = push_direct_reference(stack, holder,
+                                                          script->get_name_id(operands[0]));
+                        else
+                            error = push_resolved(run, script->get_name_id(operands[0]));
                         next += 1;
                         break;
                     }
-                    if (following == dot_instruction && next + 1 < state->end &&
+                    if (following == operator_instruction && next + 1 < state->end &&
                         code[next + 1] == dot_operator)
                     {
                         error = member_of_top(run, script->get_name_id(operands[0]));

@@ -4,6 +4,7 @@
 #include "Zub/zublib/core/ZubDescriptiveError.h"
 #include "Zub/zublib/script/ZubInterpretText.h"
 #include "Zub/zublib/script/ZubInterpreter.h"
+#include "Zub/zublib/script/ZubScriptParser.h"
 #include "tests/Zub/zublib/script/ScriptHost.h"
 
 #include <gtest/gtest.h>
@@ -177,6 +178,96 @@ TEST(ZubInterpreter, Activation)
          "2\n1\n"},
     };
     run_cases(cases, std::size(cases));
+}
+
+// Names read without a walk of the scope chain must still resolve as the walk does when
+// the scopes change under a position that was read before.
+TEST(ZubInterpreter, DirectReadsFollowTheScopes)
+{
+    const Case cases[] = {
+        // A global removed and made again, and one that only the prototype has.
+        {"h = 1; function f() { return h; } out(f()); delete h;"
+         " try { f(); } catch (e) { out(e.name); } h = 2; out(f()); out(h);"
+         " function p() { return typeof hasOwnProperty; } out(p()); hasOwnProperty = 3; out(p());",
+         "1\nReferenceError\n2\n2\nfunction\nnumber\n"},
+        // eval declares a name of the call after the global of that name was read there.
+        {"var g = 'global'; function f(code) { var r = g; eval(code); return r + ' ' + g; }"
+         " out(f('')); out(f('var g = \\'local\\'')); out(f('')); out(g);",
+         "global global\nglobal local\nglobal global\nglobal\n"},
+        // with and catch scopes at the top level and in calls, also around the same read.
+        {"var v = 'global'; function read() { return v; } var seen = [];"
+         " for (var i = 0; i < 2; i++) { with ({v: 'member'}) { seen[seen.length] = v + read(); }"
+         " seen[seen.length] = v; try { throw 'thrown'; } catch (v) { seen[seen.length] = v; } }"
+         " out(seen.join());",
+         "memberglobal,global,thrown,memberglobal,global,thrown\n"},
+        // A global function reassigned and a non-function under the same call position.
+        {"function g() { return 1; } function call() { return g(); } out(call());"
+         " g = function () { return 2; }; out(call()); g = 5;"
+         " try { call(); } catch (e) { out(e.name); }",
+         "1\n2\nTypeError\n"},
+        // Recursion through a global and a local name of the same function.
+        {"function fact(n) { var self = fact; return n < 2 ? 1 : n * self(n - 1); } out(fact(10));"
+         " var depth = 0; function down(n) { depth++; return n ? down(n - 1) : depth; } "
+         "out(down(2000));",
+         "3628800\n2001\n"},
+        // ++ and -- in place, except on a read-only global and on a value that is no number.
+        {"var r = Infinity--; out(r + ' ' + Infinity + ' ' + (NaN++) + ' ' + NaN);"
+         " var s = '5'; s++; out(typeof s + ' ' + s); var i = 1; out(i++ + ++i + i-- + --i);"
+         " function f(p) { var t = 'x'; p++; ++p; t++; return p + ' ' + t; } out(f(1)); out(f());",
+         "Infinity Infinity NaN NaN\nnumber 6\n8\n3 NaN\nNaN NaN\n"},
+        // Members by index and by text: indexes, texts of indexes, other numbers, aliases.
+        {"var a = [1, 2, 3]; out(a[-0] + a['1'] + ' ' + a[1.5] + ' ' + a['length'] + ' ' + a[NaN]);"
+         " var o = {}; o[1.5] = 'x'; o['1.5'] += 'y'; out(o[1.5]); a['5'] = 6;"
+         " out(a.length + ' ' + a[4]); function f(p) { arguments['0'] = 'set'; return p; }"
+         " out(f(1)); try { null[0]; } catch (e) { out(e.name); }",
+         "3 undefined 3 undefined\nxy\n6 undefined\nset\nTypeError\n"},
+        // Callees in the activation and in the global object get the global object as this.
+        {"var self = this; function who() { return this === self; }"
+         " function local() { var w = who; return w() + ' ' + who(); } out(local()); out(who());",
+         "true true\ntrue\n"},
+    };
+    run_cases(cases, std::size(cases));
+}
+
+// The same compiled script run under two scope chains whose outermost object is not the
+// global object: each run reads its own object's members and calls its functions with that
+// object as this.
+TEST(ZubInterpreter, DirectReadsOfAnotherOutermostObject)
+{
+    ScriptHost host;
+    ZubInterpretStack& stack = host.env.stack;
+    ZubSmartPtr<ZubInterpretText, 0> script(new ZubInterpretText(host.env.heap));
+    const std::string source =
+        "var v = tag; function who() { return this.v; } out(v + ' ' + who());";
+    ZubJavaScript::SParseError parse_error;
+    ASSERT_TRUE(ZubJavaScript::compile_text(&host.env.language_features,
+                                            ZubDescStr(source.data(), source.size(), ZubEnc::utf8),
+                                            *script, parse_error, nullptr, true));
+    std::string expected;
+    for (const char* tag : {"first", "second", "first"})
+    {
+        ZubIGCVariant scope(&stack);
+        ASSERT_EQ(host.env.heap->create_object(scope.value), 0);
+        ZubVariant value;
+        value.set_string(ZubDescStr(tag, ZUB_STR_END, ZubEnc::us_ascii));
+        SZubSOI id;
+        id.assign_name(ZubDescStr("tag", ZUB_STR_END, ZubEnc::us_ascii));
+        ASSERT_EQ(ZubScriptableObject::put_member(scope.value.get_object(), id, stack, value), 0);
+        id.assign_name(ZubDescStr("out", ZUB_STR_END, ZubEnc::us_ascii));
+        ASSERT_EQ(ZubScriptableObject::get_member(host.env.get_global_object(), id, stack, value),
+                  0);
+        ASSERT_EQ(ZubScriptableObject::put_member(scope.value.get_object(), id, stack, value), 0);
+        ZubInterpretScopeChain chain;
+        chain.set_binding(host.env.heap, &stack);
+        ASSERT_EQ(chain.push(scope.value.get_object(), true), 0);
+        script_test::t_out_sink = &host.output;
+        const SZubInterpretResult result = ZubInterpreter::run_text(
+            nullptr, script.pointer(), chain, host.env, scope.value, nullptr, false);
+        script_test::t_out_sink = nullptr;
+        EXPECT_EQ(result.status, 0) << utf8(result.exception_text);
+        expected += std::string(tag) + " " + tag + "\n";
+    }
+    EXPECT_EQ(host.output, expected);
 }
 
 TEST(ZubInterpreter, Functions)
