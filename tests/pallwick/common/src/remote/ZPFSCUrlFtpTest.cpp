@@ -33,24 +33,6 @@ std::size_t count_of(const std::string& text, const std::string& part)
     return count;
 }
 
-// What a listing says of one item: "d" for a folder, else the size.
-using Listing = std::map<std::string, std::string>;
-
-// The served folder as `ls -A` and stat see it.
-Listing served(const std::string& folder)
-{
-    Listing out;
-    std::istringstream names(run_command("ls -A " + shell_quoted(folder)));
-    std::string name;
-    while (std::getline(names, name))
-    {
-        struct stat st;
-        if (stat((folder + "/" + name).c_str(), &st) == 0)
-            out[name] = S_ISDIR(st.st_mode) ? "d" : std::to_string(st.st_size);
-    }
-    return out;
-}
-
 Listing listed(const IZPDCFolderContents& contents)
 {
     Listing out;
@@ -646,13 +628,6 @@ TEST_F(FtpSites, RestartedTransfersStartAgainFromTheBeginning)
 
 namespace
 {
-// A command-line interface whose log keeps its entries for the test.
-class KeptLogInterface : public NQCmdLineUserInterface
-{
-public:
-    void flush_logs() override {}
-};
-
 std::vector<NQUILog::SLogEntry> entries_of(const ZubSmartPtr<NQUILog>& log)
 {
     CombStorage<NQUILog::SLogEntry> pending;
@@ -683,13 +658,9 @@ ZubSmartPtr<Job> fetch(const ZPFSCUrlUrl& url, const std::string& local, NQUserI
     return code < 1000 ? ZubSmartPtr<Job>(dynamic_cast<Job*>(runnable.pointer())) : ZubSmartPtr<Job>();
 }
 
-void set_log_cmds(ZPFSCUrlFileSystemPlugin& plugin, NQUserInterface& ui, bool on)
+void set_log_cmds(NQUserInterface& ui, bool on)
 {
-    ZubSmartPtr<Job> job(new Job(job_apply_options, &ui));
-    ZPFSCUrlRemoteSiteOptions options = plugin.options_copy();
-    options.log_cmds = on;
-    job->new_options = new ZPFSCUrlRemoteSiteOptions(options);
-    ASSERT_LT(plugin.submit_job_and_wait(job, &ui), 1000);
+    ASSERT_LT(apply_remote_options(ui, [&](ZPFSCUrlRemoteSiteOptions& options) { options.log_cmds = on; }), 1000);
 }
 } // namespace
 
@@ -699,7 +670,7 @@ TEST_F(FtpSites, TransferLogHidesThePasswordAndFillsTranscriptsUntilASuccess)
     START_OR_SKIP(pyftpd);
     write_file(pyftpd.root + "/a.txt", "downloaded-bytes-never-logged");
     KeptLogInterface ui;
-    set_log_cmds(plugin(), ui, true);
+    set_log_cmds(ui, true);
     ZubSmartPtr<ZPFSCUrlUrl> site = remote(pyftpd.url());
     ZubSmartPtr<ZPFSCUrlUrl> file = url_on_site(*site, "/a.txt");
     TempDir local;
@@ -725,7 +696,7 @@ TEST_F(FtpSites, TransferLogHidesThePasswordAndFillsTranscriptsUntilASuccess)
 
     // log_cmds off: the interface's log gets nothing; after the success no transcript,
     // after a user action one again.
-    set_log_cmds(plugin(), ui, false);
+    set_log_cmds(ui, false);
     const std::size_t before = entries_of(ui.get_log()).size();
     EXPECT_EQ(0, list(*site, false));
     ZubSmartPtr<Job> quiet = fetch(*file, local.path + "/second", ui);

@@ -216,36 +216,18 @@ TEST_F(HttpSites, QueriesAreHeadRequestsAndOtherOperationsAre1091)
     EXPECT_EQ("12345", read_file(nginx.root + "/a.txt"));
 }
 
-namespace
-{
-class KeptLogInterface : public NQCmdLineUserInterface
-{
-public:
-    void flush_logs() override {}
-};
-} // namespace
-
 TEST_F(HttpSites, RequestsAreLoggedWithTheirAuthorisationHidden)
 {
     write_file(nginx.root + "/protected/p.txt", "guarded\n");
     KeptLogInterface ui;
-    {
-        ZubSmartPtr<Job> job(new Job(job_apply_options, &ui));
-        ZPFSCUrlRemoteSiteOptions options = plugin().options_copy();
-        options.log_cmds = true;
-        job->new_options = new ZPFSCUrlRemoteSiteOptions(options);
-        ASSERT_LT(plugin().submit_job_and_wait(job, &ui), 1000);
-    }
+    ASSERT_LT(apply_remote_options(ui, [](ZPFSCUrlRemoteSiteOptions& options) { options.log_cmds = true; }),
+              1000);
     ZubSmartPtr<ZPFSCUrlUrl> file = remote("https://" + nginx.user + ":" + nginx.password + "@127.0.0.1:"
                                            + std::to_string(nginx.tls_port) + "/protected/p.txt");
     ZubSmartPtr<ZubRunnable> runnable;
     ASSERT_EQ(0, file->site()->get(*file, CZUBFileName(u8s(local.path + "/p")), &ui, runnable));
     ASSERT_EQ(0, IZPDCFileSystem::wait_for_runnable(runnable, &ui, -1)) << message();
-    CombStorage<NQUILog::SLogEntry> entries;
-    ui.get_log()->copy_pending(entries);
-    std::string text;
-    for (unsigned long i = 0; i < entries.nb_elem(); ++i)
-        text += entries[i].message.utf8_string() + "\n";
+    const std::string text = logged_text(ui.get_log());
     EXPECT_NE(std::string::npos, text.find("HTTPS [127.0.0.1]: > GET /protected/p.txt HTTP/1.1")) << text;
     EXPECT_NE(std::string::npos, text.find("\nAuthorization: -------\r\n")) << text;
     EXPECT_NE(std::string::npos, text.find("HTTPS [127.0.0.1]: < HTTP/1.1 200 OK")) << text;

@@ -21,22 +21,6 @@ using Record = IZPDCFileSystemItem::SFileMetaData;
 
 namespace
 {
-using Listing = std::map<std::string, std::string>;
-
-Listing served(const std::string& folder)
-{
-    Listing out;
-    std::istringstream names(run_command("ls -A " + shell_quoted(folder)));
-    std::string name;
-    while (std::getline(names, name))
-    {
-        struct stat st;
-        if (stat((folder + "/" + name).c_str(), &st) == 0)
-            out[name] = S_ISDIR(st.st_mode) ? "d" : std::to_string(st.st_size);
-    }
-    return out;
-}
-
 class SftpSites : public ::testing::Test
 {
 protected:
@@ -215,13 +199,17 @@ TEST_F(SftpSites, ServerKeysAreChecked)
     for (const auto& [file, expected] : {std::pair{scanned, std::string("0 key")}, std::pair{empty, refused}})
     {
         SCOPED_TRACE(file);
-        ZubSmartPtr<Job> job(new Job(job_apply_options, &cli));
-        ZPFSCUrlRemoteSiteOptions options = plugin().options_copy();
-        options.ssh_known_hosts_path = u8s(file);
-        job->new_options = new ZPFSCUrlRemoteSiteOptions(options);
-        ASSERT_LT(plugin().submit_job_and_wait(job, &cli), 1000);
+        ASSERT_LT(apply_remote_options(cli, [&](ZPFSCUrlRemoteSiteOptions& options) {
+                      options.ssh_known_hosts_path = u8s(file);
+                  }),
+                  1000);
         const std::string got = get(*at(*site(""), "k.txt"), local.path + "/k");
         EXPECT_EQ(expected, got.substr(0, expected.size())) << got;
+        if (file == empty)
+        {
+            // The refusal names the key's fingerprint for the user to check.
+            EXPECT_NE(std::string::npos, got.find(sshd.host_key_md5())) << got;
+        }
     }
 }
 
@@ -271,10 +259,9 @@ TEST_F(SftpSites, LoginsByKeyPassPhraseAgentAndRefusedPassword)
     EXPECT_EQ("1095", login([&](SRemoteSiteDefinition& d) { d.authentication_kind = ezpcurl_auth_agent; }));
 
     // No key file on the site: the options' one.
-    ZubSmartPtr<Job> job(new Job(job_apply_options, &cli));
-    ZPFSCUrlRemoteSiteOptions options = plugin().options_copy();
-    options.ssh_private_key_path = u8s(sshd.client_key);
-    job->new_options = new ZPFSCUrlRemoteSiteOptions(options);
-    ASSERT_LT(plugin().submit_job_and_wait(job, &cli), 1000);
+    ASSERT_LT(apply_remote_options(cli, [&](ZPFSCUrlRemoteSiteOptions& options) {
+                  options.ssh_private_key_path = u8s(sshd.client_key);
+              }),
+              1000);
     EXPECT_EQ("0", login([&](SRemoteSiteDefinition& d) { d.private_key_file_path = ZubDescStr(); }));
 }
