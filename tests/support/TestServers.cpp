@@ -405,4 +405,31 @@ std::string SshdServer::url(const std::string& path) const
     return "sftp://" + user + "@127.0.0.1:" + std::to_string(port) + path;
 }
 
+std::string TinyproxyServer::start()
+{
+    if (access("/usr/bin/tinyproxy", X_OK) != 0)
+        return "tinyproxy is not installed (package tinyproxy)";
+    if (dir.path.empty())
+        return "no temporary folder";
+    log_path = dir.path + "/tinyproxy.log";
+    const std::string config = dir.path + "/tinyproxy.conf";
+    return with_free_port(port, [&]() -> std::string {
+        std::string text = "Port " + std::to_string(port) + "\nListen 127.0.0.1\nTimeout 60\n"
+                           "LogFile \"" + log_path + "\"\nLogLevel Info\nMaxClients 20\n"
+                           "Allow 127.0.0.1\nBasicAuth " + user + " " + password + "\n";
+        for (int connect_port : connect_ports)
+            text += "ConnectPort " + std::to_string(connect_port) + "\n";
+        write_file(config, text);
+        if (process.start({"/usr/bin/tinyproxy", "-d", "-c", config}, port, dir.path + "/tinyproxy.out"))
+            return "";
+        return "tinyproxy did not start: " + read_file(dir.path + "/tinyproxy.out");
+    });
+}
+
+std::string TinyproxyServer::url(bool with_credentials) const
+{
+    return "http://" + (with_credentials ? user + ":" + password + "@" : std::string()) + "127.0.0.1:" +
+           std::to_string(port);
+}
+
 } // namespace vindle_test

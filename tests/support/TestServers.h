@@ -137,4 +137,21 @@ struct SshdServer
     std::string log() const { return read_file(log_path); }
 };
 
+// tinyproxy in the foreground (`-d -c <file>`) on 127.0.0.1, asking for `user` and
+// `password` (BasicAuth); CONNECT allowed to `connect_ports`; its log in `log_path`.
+struct TinyproxyServer
+{
+    std::string user = "px";
+    std::string password = "px-pass";
+    std::vector<int> connect_ports;
+    TempDir dir;
+    std::string log_path;
+    int port = 0;
+    ServerProcess process;
+    std::string start();
+    // "http://[user:password@]127.0.0.1:<port>".
+    std::string url(bool with_credentials) const;
+    std::string log() const { return read_file(log_path); }
+};
+
 } // namespace vindle_test

@@ -312,6 +312,18 @@ int ZPFSCUrlFileSystemPlugin::setup_easy_handle(const SRemoteSiteDefinition& def
     // reconnection policy; the connection time-out is libcurl's.
     curl_easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(handle, CURLOPT_LOW_SPEED_TIME, stall_seconds.load());
+    NQUri* proxy = nullptr;
+    if (m_options->choose_proxy(definition, proxy) && proxy)
+    {
+        if (definition.protocol != ezpcurl_http)
+            curl_easy_setopt(handle, CURLOPT_HTTPPROXYTUNNEL, m_options->http_tunnel ? 1L : 0L);
+        // The proxy's own user information travels with its address.
+        const std::string address = bytes_of(proxy->text(false));
+        curl_easy_setopt(handle, CURLOPT_PROXY, address.c_str());
+    }
+    else
+        curl_easy_setopt(handle, CURLOPT_PROXY, "");
+    ZubError::clear_thread_description();
     const std::string credentials = make_user_password(definition);
     if (!credentials.empty())
         curl_easy_setopt(handle, CURLOPT_USERPWD, credentials.c_str());
@@ -523,6 +535,10 @@ void ZPFSCUrlFileSystemPlugin::on_transfer_done(curlpp::Multi& multi, curlpp::Ea
     try
     {
         const bool http = site.definition_copy().protocol == ezpcurl_http;
+        long connect_code = 0;
+        curl_easy_getinfo(easy->getHandle(), CURLINFO_HTTP_CONNECTCODE, &connect_code);
+        if (http && connect_code == 407)
+            response_code = 407; // the proxy refused the tunnel
         if (http && response_code != 0 && (response_code < 200 || response_code > 299)
             && (curl_code == CURLE_OK || curl_code == CURLE_HTTP_RETURNED_ERROR
                 || curl_code == CURLE_WRITE_ERROR))
@@ -685,6 +701,31 @@ bool ZPFSCUrlFileSystemPlugin::handle_transfer_failure(const ZubSmartPtr<Job>& j
         return true;
     if (handle_ftp_failure(job, curl_code, response_code, handled))
         return handled;
+    switch (curl_code)
+    {
+    case CURLE_FTP_WEIRD_PASV_REPLY:
+    case CURLE_PARTIAL_FILE:
+    case CURLE_UPLOAD_FAILED:
+    case CURLE_SEND_ERROR:
+    case CURLE_RECV_ERROR:
+    {
+        long connect_code = 0;
+        if (job->easy_handle)
+            curl_easy_getinfo(job->easy_handle->getHandle(), CURLINFO_HTTP_CONNECTCODE, &connect_code);
+        if (connect_code == 407)
+        {
+            // The proxy refused the tunnel: its credentials are asked for.
+            ZubSmartPtr<ZubError::Description, 0> detail(new ZubError::Description());
+            detail->message = zub_translate("The proxy asks for credentials");
+            detail->sub_code = 100;
+            job->suspend(ZubDescriptiveError(1095, detail));
+            return true;
+        }
+        break;
+    }
+    default:
+        break;
+    }
     switch (curl_code)
     {
     case CURLE_FTP_WEIRD_PASV_REPLY:

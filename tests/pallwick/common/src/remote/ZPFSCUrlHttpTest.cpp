@@ -235,3 +235,45 @@ TEST_F(HttpSites, RequestsAreLoggedWithTheirAuthorisationHidden)
     EXPECT_EQ(std::string::npos, text.find("Basic d2")) << text;
     EXPECT_EQ(std::string::npos, text.find("guarded")) << text;
 }
+
+TEST_F(HttpSites, ProxiesWithAndWithoutTheirCredentials)
+{
+    TinyproxyServer proxy;
+    proxy.connect_ports = {nginx.tls_port};
+    START_OR_SKIP(proxy);
+    write_file(nginx.root + "/p.txt", "proxied\n");
+    const auto through = [&](const std::string& proxy_url, const std::string& mask) {
+        EXPECT_LT(apply_remote_options(cli, [&](ZPFSCUrlRemoteSiteOptions& options) {
+                      options.use_proxy = true;
+                      options.http_proxy = NQUri(u8s(proxy_url));
+                      options.use_no_proxy_mask = !mask.empty();
+                      options.no_proxy_mask = u8s(mask);
+                  }),
+                  1000);
+    };
+    const auto requests = [&] {
+        const std::string log = proxy.log();
+        std::size_t count = 0;
+        for (std::size_t at = log.find("Request (file descriptor"); at != std::string::npos;
+             at = log.find("Request (file descriptor", at + 1))
+            ++count;
+        return count;
+    };
+    through(proxy.url(true), "");
+    EXPECT_EQ("0 proxied\n", get(nginx.url("/p.txt"), local.path + "/1"));
+    EXPECT_EQ("0 proxied\n", get(nginx.url("/p.txt", true), local.path + "/2"));
+    const std::size_t used = requests();
+    EXPECT_LE(2u, used) << proxy.log() << read_file(proxy.dir.path + "/tinyproxy.out");
+
+    // Without its credentials the proxy answers 407: plain requests and tunnels alike ask.
+    through(proxy.url(false), "");
+    EXPECT_EQ("1095", get(nginx.url("/p.txt"), local.path + "/3").substr(0, 4));
+    const std::string tunnel = get(nginx.url("/p.txt", true), local.path + "/4");
+    EXPECT_EQ("1095", tunnel.substr(0, 4)) << tunnel;
+
+    // A mask matching the server goes direct.
+    through(proxy.url(false), "127.0.0.1");
+    const std::size_t before = requests();
+    EXPECT_EQ("0 proxied\n", get(nginx.url("/p.txt"), local.path + "/5"));
+    EXPECT_EQ(before, requests()) << proxy.log();
+}
