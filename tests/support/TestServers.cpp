@@ -432,4 +432,36 @@ std::string TinyproxyServer::url(bool with_credentials) const
            std::to_string(port);
 }
 
+std::string SshAgent::start(const std::string& key)
+{
+    if (dir.path.empty())
+        return "no temporary folder";
+    const std::string socket = dir.path + "/agent.sock";
+    int status = -1;
+    const std::string told = run_command("ssh-agent -s -a " + shell_quoted(socket), &status);
+    const std::size_t at = told.find("SSH_AGENT_PID=");
+    if (status != 0 || at == std::string::npos)
+        return "ssh-agent did not start: " + told;
+    const std::size_t end = told.find(';', at);
+    pid = told.substr(at + 14, end == std::string::npos ? std::string::npos : end - at - 14);
+    if (pid.empty() || pid.find_first_not_of("0123456789") != std::string::npos)
+        return "ssh-agent told no pid: " + told;
+    setenv("SSH_AUTH_SOCK", socket.c_str(), 1);
+    const std::string added = run_command("ssh-add " + shell_quoted(key) + " 2>&1", &status);
+    return status == 0 ? std::string() : "ssh-add failed: " + added;
+}
+
+SshAgent::~SshAgent()
+{
+    if (!pid.empty())
+    {
+        // The agent removes its socket as it ends: its folder goes only after that.
+        const pid_t agent = pid_t(std::stol(pid));
+        kill(agent, SIGTERM);
+        for (int i = 0; i < 200 && kill(agent, 0) == 0; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    unsetenv("SSH_AUTH_SOCK");
+}
+
 } // namespace vindle_test

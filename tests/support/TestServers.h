@@ -154,4 +154,18 @@ struct TinyproxyServer
     std::string log() const { return read_file(log_path); }
 };
 
+// An ssh-agent of the test's own holding one key; SSH_AUTH_SOCK names it while it lives
+// (the test's process and the programs it starts), and it is ended by pid.
+struct SshAgent
+{
+    TempDir dir;
+    std::string pid;
+    SshAgent() = default;
+    SshAgent(const SshAgent&) = delete;
+    SshAgent& operator=(const SshAgent&) = delete;
+    ~SshAgent();
+    // Empty on success, else why not.
+    std::string start(const std::string& key);
+};
+
 } // namespace vindle_test

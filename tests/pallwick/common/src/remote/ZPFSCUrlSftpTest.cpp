@@ -222,21 +222,9 @@ TEST_F(SftpSites, LoginsByKeyPassPhraseAgentAndRefusedPassword)
     ASSERT_EQ(0, status);
     const std::string authorized = sshd.dir.path + "/authorized_keys";
     write_file(authorized, read_file(authorized) + read_file(phrase_key + ".pub"));
-    // An agent of the test's own, holding the test's key.
-    const std::string socket = local.path + "/agent.sock";
-    const std::string agent = run_command("ssh-agent -a " + shell_quoted(socket) + " -s", &status);
-    ASSERT_EQ(0, status) << agent;
-    const std::size_t pid_at = agent.find("SSH_AGENT_PID=");
-    ASSERT_NE(std::string::npos, pid_at);
-    const std::string agent_pid = agent.substr(pid_at + 14, agent.find(';', pid_at) - pid_at - 14);
-    struct StopAgent
-    {
-        std::string pid;
-        ~StopAgent() { run_command("kill " + pid); unsetenv("SSH_AUTH_SOCK"); }
-    } stop{agent_pid};
-    setenv("SSH_AUTH_SOCK", socket.c_str(), 1);
-    run_command("ssh-add " + shell_quoted(sshd.client_key) + " 2>&1", &status);
-    ASSERT_EQ(0, status);
+    SshAgent agent;
+    const std::string failure = agent.start(sshd.client_key);
+    ASSERT_TRUE(failure.empty()) << failure;
 
     const auto login = [&](const std::function<void(SRemoteSiteDefinition&)>& change) {
         ZubSmartPtr<ZPFSCUrlUrl> root = site(sshd.host_key_md5());
