@@ -1,13 +1,39 @@
 // One folder comparison as a whole process: `FoldersDriver L R` sets up, loads and fully
 // lists a diff2 of the two folders and prints the number of compared paths.
+// `FoldersDriver --mirror-settings FILE` writes a settings file whose options set "mirror"
+// mimics the left in every two-way situation (the program's folder-writing runs use it).
 #include "bench/pallwick/vindle/src/folderdocument/FoldersBenchSupport.h"
+#include "pallwick/vindle/src/config/ZPClientConfiguration.h"
+#include "pallwick/vindle/src/folderdocument/ZPVDFoldersDiffOptions.h"
+
+#include <cstring>
 
 #include <cstdio>
 #include <cstdlib>
 #include <wx/init.h>
 
+namespace
+{
+int write_mirror_settings(const char* file)
+{
+    using Set = SZPVindleRulesSet;
+    ZPClientConfiguration configuration;
+    SZPVindleAllDocumentsOptions set;
+    set.reset();
+    fnGetFoldersDiffOptions(set)->comparison.two_way_rules->set_rule(
+        Set::situation_always, Set::SRule(Set::action_mimic, 0));
+    configuration.store_options_set(ZubDescStr("mirror", ZUB_STR_END, ZubEnc::utf8), &set);
+    return configuration.save(ZubDescStr(file, ZUB_STR_END, ZubEnc::utf8)).code() < 1000 ? 0 : 1;
+}
+} // namespace
+
 int main(int argc, char** argv)
 {
+    if (argc == 3 && std::strcmp(argv[1], "--mirror-settings") == 0)
+    {
+        wxInitializer initializer;
+        return write_mirror_settings(argv[2]);
+    }
     if (argc != 3)
     {
         std::fprintf(stderr, "usage: FoldersDriver LEFT RIGHT\n");

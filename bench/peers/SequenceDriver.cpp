@@ -7,20 +7,33 @@
 //                                  lines drawn from 8 distinct texts) and
 //                                  same-length.a/.b (1,000,000 lines, 1 % replaced by
 //                                  lines of the same length)
-//   SequenceDriver lines A B       compares the lines of A and B (line engine, default
-//                                  switches), moves the script into a change list, maps
-//                                  every line of A through the association list over it
-//                                  and prints "deleted D inserted I"
+//   SequenceDriver lines A B [THREADS]
+//                                  compares the lines of A and B (line engine, default
+//                                  switches; with THREADS 2 or more the two files' lines are
+//                                  hashed at once, as the program's comparisons do), moves
+//                                  the script into a change list, maps every line of A
+//                                  through the association list over it and prints
+//                                  "deleted D inserted I"
 //   SequenceDriver positional A B [OUT]
 //                                  compares A and B as byte texts with the positional
 //                                  matcher (filtered inputs, indirect match space, result
 //                                  space over the whole range, default parameters), prints
 //                                  "changed C0 C1" (changed bytes of A and of B) and, with
 //                                  OUT, writes B rebuilt from A's unchanged stretches and
-//                                  B's changed ones
+//                                  B's changed ones, and OUT.changes, the change list (one
+//                                  change a line: start0 start1 end0 end1)
 //   SequenceDriver rolling-hash A B [OUT]
 //                                  the same with the rolling-hash block matcher
 //                                  (minimal_match 16, max_resync_distance 1048576)
+//   SequenceDriver pool positional|rolling-hash A B [OUT]
+//                                  the same comparison through the diff controller's pool:
+//                                  one comparison tasks provider over the whole range on a
+//                                  provider task over a pool of two workers (one runs the
+//                                  provider task), its results collected on the main thread
+//   SequenceDriver live positional|rolling-hash A B [OUT]
+//                                  the same as a live comparison: the two files set as the
+//                                  controller's texts, one demand over A, the test pass run
+//                                  until no demand is active, the pair's change list printed
 //
 // The change list counts half lines: line l covers [2l, 2l + 2), so the middle of a line,
 // 2l + 1, lies strictly inside its association or its change and maps without the
@@ -34,13 +47,17 @@
 #include "Zub/zublib/text/ZubTextFile.h"
 #include "Zub/zublin/platform/CZUBFile.h"
 #include "tests/support/LCSInputs.h"
+#include "tests/support/LivePass.h"
+#include "tests/support/PoolComparison.h"
 #include "tests/support/RollingHashComparison.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <wx/init.h>
 
 namespace
 {
@@ -71,7 +88,7 @@ int write_pairs(const std::string& dir)
     return 0;
 }
 
-int compare_lines(const char* path_a, const char* path_b)
+int compare_lines(const char* path_a, const char* path_b, std::int32_t threads)
 {
     ZubDescStr text_a, text_b;
     if (fnReadTextFile(name_of(path_a), text_a, ZubEnc::unknown, true).is_failure() ||
@@ -81,6 +98,7 @@ int compare_lines(const char* path_a, const char* path_b)
     a->set_text(text_a, ZubLCSTextInput::SOptions());
     b->set_text(text_b, ZubLCSTextInput::SOptions());
     ZubLCSDiff engine;
+    engine.set_thread_count(threads);
     ZubLCSDiff::SComputeOptions options;
     options.forward_order = true;
     CombStorage<ZubLCSDiff::SChange> script;
@@ -123,8 +141,10 @@ bool read_bytes(const char* path, std::string& bytes)
     return bool(in) || in.eof();
 }
 
+// The changes of A against B: with `algorithm`, run directly on this thread; without, the
+// matcher of `code` through the controller's pool, or (`live`) as a live comparison.
 int compare_bytes(const char* path_a, const char* path_b, const char* rebuilt,
-                  DiffAlgorithm& algorithm)
+                  DiffAlgorithm* algorithm, uint32_t code, bool live = false)
 {
     // The files are read block by block through their descriptors, as the binary
     // comparison reads them.
@@ -132,14 +152,34 @@ int compare_bytes(const char* path_a, const char* path_b, const char* rebuilt,
     if (!file_a.text || !file_b.text)
         return 2;
     std::vector<vindle_test::PositionalRun::Range> changes;
+    if (algorithm)
     {
         vindle_test::PositionalRun run(
             ZubSmartPtr<Input>(vindle_test::filtered_input(file_a.text).pointer()),
             ZubSmartPtr<Input>(vindle_test::filtered_input(file_b.text).pointer()),
             vindle_test::PositionalRun::Range(0, 0, file_a.length, file_b.length));
-        if (run.run(algorithm).code() != 0)
+        if (run.run(*algorithm).code() != 0)
             return 3;
         run.collect(changes);
+    }
+    else if (live)
+    {
+        wxInitializer wx; // the pool's threads
+        vindle_test::LiveComparison controller(file_a.text, file_a.length, file_b.text,
+                                               file_b.length, code);
+        if (!controller.run_until_satisfied())
+            return 3;
+        changes = controller.pair_changes();
+    }
+    else
+    {
+        wxInitializer wx; // the pool's threads
+        vindle_test::PoolController controller(2, 0);
+        controller.launch_texts(file_a.text, file_a.length, file_b.text, file_b.length, code);
+        std::vector<std::vector<vindle_test::PoolController::Range>> collected;
+        if (!controller.wait_all(collected) || collected.size() != 1)
+            return 3;
+        changes = std::move(collected[0]);
     }
     unsigned long long changed[2] = {0, 0};
     for (const auto& c : changes)
@@ -153,18 +193,12 @@ int compare_bytes(const char* path_a, const char* path_b, const char* rebuilt,
     std::string a, b;
     if (!read_bytes(path_a, a) || !read_bytes(path_b, b))
         return 2;
-    std::string out;
-    unsigned long long kept_from = 0;
-    for (const auto& c : changes)
-    {
-        out.append(a, kept_from, c.start[0] - kept_from);
-        out.append(b, c.start[1], c.end[1] - c.start[1]);
-        kept_from = c.end[0];
-    }
-    out.append(a, kept_from, std::string::npos);
     std::ofstream file(rebuilt, std::ios::binary);
-    file << out;
-    return file ? 0 : 2;
+    file << vindle_test::rebuilt(a, b, changes);
+    std::ofstream list(std::string(rebuilt) + ".changes");
+    for (const auto& c : changes)
+        list << c.start[0] << ' ' << c.start[1] << ' ' << c.end[0] << ' ' << c.end[1] << '\n';
+    return file && list ? 0 : 2;
 }
 } // namespace
 
@@ -172,17 +206,28 @@ int main(int argc, char** argv)
 {
     if (argc == 3 && std::strcmp(argv[1], "write") == 0)
         return write_pairs(argv[2]);
-    if (argc == 4 && std::strcmp(argv[1], "lines") == 0)
-        return compare_lines(argv[2], argv[3]);
+    if ((argc == 4 || argc == 5) && std::strcmp(argv[1], "lines") == 0)
+    {
+        wxInitializer initializer; // the engine's worker thread
+        return compare_lines(argv[2], argv[3], argc == 5 ? std::atoi(argv[4]) : 1);
+    }
     if ((argc == 4 || argc == 5) && std::strcmp(argv[1], "positional") == 0)
     {
         ZubSmartPtr<PositionalMatchDiffAlgorithm> algorithm(new PositionalMatchDiffAlgorithm());
-        return compare_bytes(argv[2], argv[3], argc == 5 ? argv[4] : nullptr, *algorithm);
+        return compare_bytes(argv[2], argv[3], argc == 5 ? argv[4] : nullptr, algorithm.pointer(), 0);
     }
     if ((argc == 4 || argc == 5) && std::strcmp(argv[1], "rolling-hash") == 0)
         return compare_bytes(argv[2], argv[3], argc == 5 ? argv[4] : nullptr,
-                             *vindle_test::rolling_hash_algorithm(16, 1048576));
-    std::fprintf(stderr, "usage: SequenceDriver write DIR | lines A B | positional A B [OUT] | "
-                         "rolling-hash A B [OUT]\n");
+                             vindle_test::rolling_hash_algorithm(16, 1048576).pointer(), 0);
+    const bool pooled = argc > 1 && (std::strcmp(argv[1], "pool") == 0 ||
+                                     std::strcmp(argv[1], "live") == 0);
+    if ((argc == 5 || argc == 6) && pooled &&
+        (std::strcmp(argv[2], "positional") == 0 || std::strcmp(argv[2], "rolling-hash") == 0))
+        return compare_bytes(argv[3], argv[4], argc == 6 ? argv[5] : nullptr, nullptr,
+                             std::strcmp(argv[2], "positional") == 0 ? vindle_test::positional_code
+                                                                     : vindle_test::rolling_hash_code,
+                             std::strcmp(argv[1], "live") == 0);
+    std::fprintf(stderr, "usage: SequenceDriver write DIR | lines A B [THREADS] | positional A B [OUT] | "
+                         "rolling-hash A B [OUT] | pool|live positional|rolling-hash A B [OUT]\n");
     return 1;
 }

@@ -88,3 +88,32 @@ if [[ -x $VINDLE ]]; then
   done
   echo "load average: $(cut -d' ' -f1-3 /proc/loadavg)"
 fi
+
+# Writing a merge result, start-up included: `vindle --cli ... --options-set mirror L R -o M`
+# (the driver writes the settings file; its options set's two-way rules mimic the left)
+# copies the whole left tree (100 x 10 folders of 100 files of 0-8 KiB, seeded) into an empty
+# result, against `cp -a L M` and `rsync -a L/ M/`; every run starts from an absent M, and
+# the program's result must equal the left (`diff -r`) first. Files and bytes per second of
+# the medians follow each row. (An existing result item is kept by a copy without
+# overwriting, so a result that differs from the left in some files is not a writing run.)
+if [[ -x $VINDLE ]]; then
+  writing=$PEERS_DATA/folder-writing
+  [[ -d $writing/L ]] || { mkdir -p "$writing" && (cd "$writing" && /usr/bin/python3 "$GENERATOR" L R \
+    --folders 100 --subfolders 10 --files 100 --max-size 8192 --changed 0 --seed 13 >/dev/null); }
+  "$DRIVER" --mirror-settings "$writing/S" || exit 1
+  mirror="'$VINDLE' --cli --app-settings-file '$writing/S' --app-settings-file-read-only --options-set mirror"
+  (cd "$writing" && rm -rf M && bash -c "$mirror L R -o M" && diff -r L M >/dev/null) ||
+    { echo "the written result differs from the left" >&2; exit 1; }
+  files=$(find "$writing/L" -type f | wc -l)
+  bytes=$(find "$writing/L" -type f -printf '%s\n' | awk '{ s += $1 } END { print s }')
+  rates() {  # TITLE: the row, then the program's files and bytes per second
+    local row; row=$(cat); echo "$row"
+    awk -v f="$files" -v b="$bytes" '{ for (i = 1; i < NF; i++) if ($i == "library") t = $(i + 1) }
+      END { if (t > 0) printf "  %s files/s, %.1f MiB/s\n", int(f / t), b / t / 1048576 }' <<<"$row"
+  }
+  peer_compare "folder writing into an empty result vs cp -a (warm)" "$RUNS" \
+    "cd '$writing' && $mirror L R -o M" "cd '$writing' && cp -a L M" "rm -rf '$writing/M'" | rates
+  peer_compare "folder writing into an empty result vs rsync -a (warm)" "$RUNS" \
+    "cd '$writing' && $mirror L R -o M" "cd '$writing' && rsync -a L/ M/" "rm -rf '$writing/M'" | rates
+  echo "load average: $(cut -d' ' -f1-3 /proc/loadavg)"
+fi

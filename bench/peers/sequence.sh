@@ -28,6 +28,25 @@
 # target 0.5 not met). What is left is mostly the line engine reading and hashing the
 # 1,000,000 lines through ZubLCSTextInput's line cursor (about half the time in perf); the
 # mappings are about a tenth.
+# The line input now keys ASCII lines without the cursor (eight characters a step, the
+# partial last word at once), compares byte-identical lines in place, the UTF-8 check skips
+# plain ASCII blocks, and a mapping lookup reads each association once. One-percent, paired
+# runs alternately against the previous build and diff, load average 13-16 on 16 cores:
+#   one-percent vs diff      0.52-0.57 (1 thread; library 0.55 s, diff 0.91-1.16 s;
+#                                       previous build 1.49-1.80 in the same runs)
+#   one-percent vs diff      0.47-0.55 (2 threads: the two files hashed at once)
+#   one-percent vs diff -d   0.26-0.31
+#   disjoint    vs diff      0.56-0.62 (library 0.06 s), eight vs diff 0.23 (0.09 s)
+# The target 0.5 is met with two threads in most runs and just missed with one. What is
+# left: keys about a third, the mapping walk about a fifth (two change reads per line),
+# the engine's classes and the reading of the files the rest.
+# Re-measured on the same build at load average 15-50 on 16 cores (11 paired runs each):
+#   one-percent vs diff      0.61-0.81 (1 thread; library 0.37-0.56 s), 0.57-0.68 (2 threads)
+#   one-percent vs diff -d   0.33-0.39; disjoint vs diff 0.76-0.79, eight vs diff 0.24
+# so the target 0.5 is not met at this load. Tried and dropped: huge-page advice for large
+# blocks (about 12 % faster with free memory, slower once the page cache fills memory:
+# first writes then compact memory) and the keys' words packed 16 bytes at a time by SSSE3
+# multiplications (no faster: the per-line work around the words dominates).
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 RUNS=${1:-5}
 DRIVER=$PEERS_BIN/SequenceDriver
@@ -44,12 +63,15 @@ want=$({ diff "$D/one-percent.a" "$D/one-percent.b" || true; } |
 [[ $got == "$want" ]] || { echo "counts differ: library '$got', diff '$want'" >&2; exit 1; }
 echo "1 % pair: $got (as diff)"
 
+# One thread, then the two files' lines hashed at once (the driver's THREADS argument).
 for pair in one-percent disjoint eight; do
   a=$D/$pair.a b=$D/$pair.b
-  peer_compare "$pair: lines + change list + mapping vs diff -d" "$RUNS" \
-    "'$DRIVER' lines '$a' '$b'" "diff -d '$a' '$b'; true"
-  peer_compare "$pair: lines + change list + mapping vs diff" "$RUNS" \
-    "'$DRIVER' lines '$a' '$b'" "diff '$a' '$b'; true"
+  for threads in 1 2; do
+    peer_compare "$pair: lines + change list + mapping ($threads) vs diff -d" "$RUNS" \
+      "'$DRIVER' lines '$a' '$b' $threads" "diff -d '$a' '$b'; true"
+    peer_compare "$pair: lines + change list + mapping ($threads) vs diff" "$RUNS" \
+      "'$DRIVER' lines '$a' '$b' $threads" "diff '$a' '$b'; true"
+  done
 done
 
 # The positional matcher. Before timing: every pair's second file rebuilt from the first
@@ -61,7 +83,7 @@ for pair in same-length one-percent disjoint eight; do
   a=$D/$pair.a b=$D/$pair.b
   "$DRIVER" positional "$a" "$b" "$D/$pair.rebuilt" >/dev/null
   cmp "$D/$pair.rebuilt" "$b" || { echo "$pair: rebuilt file differs" >&2; exit 1; }
-  rm -f "$D/$pair.rebuilt"
+  rm -f "$D/$pair.rebuilt" "$D/$pair.rebuilt.changes"
 done
 got=$("$DRIVER" positional "$D/same-length.a" "$D/same-length.b")
 bytes=$({ cmp -l "$D/same-length.a" "$D/same-length.b" || true; } | wc -l)
@@ -91,12 +113,64 @@ for pair in same-length one-percent disjoint eight; do
   a=$D/$pair.a b=$D/$pair.b
   "$DRIVER" rolling-hash "$a" "$b" "$D/$pair.rebuilt" >/dev/null
   cmp "$D/$pair.rebuilt" "$b" || { echo "$pair: rolling-hash rebuilt file differs" >&2; exit 1; }
-  rm -f "$D/$pair.rebuilt"
+  rm -f "$D/$pair.rebuilt" "$D/$pair.rebuilt.changes"
 done
-for pair in one-percent disjoint eight; do
-  a=$D/$pair.a b=$D/$pair.b
+# Times the driver's MODE on a pair against diff -d and diff: against_diffs LABEL MODE PAIR.
+against_diffs() {
+  local a=$D/$3.a b=$D/$3.b peer
   for peer in "diff -d" diff; do
-    peer_compare "$pair: rolling-hash vs $peer" "$RUNS" \
-      "'$DRIVER' rolling-hash '$a' '$b'" "$peer '$a' '$b'; true"
+    peer_compare "$3: $1 vs $peer" "$RUNS" "'$DRIVER' $2 '$a' '$b'" "$peer '$a' '$b'; true"
   done
+}
+for pair in one-percent disjoint eight; do
+  against_diffs rolling-hash rolling-hash "$pair"
+done
+
+# The same two matchers through the diff controller's pool (SequenceDriver pool: one
+# comparison tasks provider over the whole range on a provider task over a pool of two
+# workers, one running the provider task), checked as the direct modes are before timing
+# (the rebuilt second file is the second file; the change list is the direct mode's), then
+# against diff -d and diff. Targets as for the direct modes: same-length (positional) at most
+# 0.5 x diff; disjoint and eight at most 2 s each; the 1 % pair (rolling hash) none. Last
+# measured, busy machine (3 paired runs, load average 7-19):
+#   same-length positional   vs diff  0.10   (library 0.12 s; target 0.5 met)
+#   disjoint    positional            library 0.62 s; eight 0.39-0.59 s (target 2 s met)
+#   one-percent rolling-hash vs diff 10.25   (library 13.6 s, no target)
+#   disjoint    rolling-hash          library 2.5-2.6 s (target 2 s not met: the matcher alone
+#                                     takes as long on this machine)
+#   eight       rolling-hash          library 0.35-0.42 s (target 2 s met)
+# The live mode (SequenceDriver live: the files set as the controller's texts, one demand
+# over the first, the test pass until no demand is active) is checked and timed alike.
+# Targets: the 1 % pair (rolling hash) and same-length (positional) at most 0.5 x diff,
+# start-up and teardown included; disjoint and eight at most 2 s each. Last measured, busy
+# machine (3 paired runs, the full test suite and builds running beside, load 25-30):
+#   pool same-length positional   vs diff  0.17  (library 0.15 s; target 0.5 met)
+#   pool disjoint/eight positional         library 0.47-0.62 / 0.48-0.59 s (2 s met)
+#   pool one-percent rolling-hash vs diff  9.39  (library 7.5-8.0 s, no target)
+#   pool disjoint rolling-hash             library 1.3-1.6 s; eight 0.29-0.36 s (2 s met)
+#   live same-length positional   vs diff  0.13  (library 0.07-0.09 s; target 0.5 met)
+#   live disjoint/eight positional         library 0.51-0.54 / 0.53-0.64 s (2 s met)
+#   live one-percent rolling-hash vs diff 10.65  (library 7.9-9.1 s; target 0.5 not met:
+#                                          the matcher alone takes as long, see above)
+#   live disjoint rolling-hash             library 1.8-2.9 s (2 s not met under this load)
+#   live eight rolling-hash                library 0.56-0.78 s (2 s met)
+for mode in pool live; do
+for matcher in positional rolling-hash; do
+  for pair in same-length one-percent disjoint eight; do
+    a=$D/$pair.a b=$D/$pair.b
+    "$DRIVER" $mode $matcher "$a" "$b" "$D/$pair.rebuilt" >/dev/null
+    cmp "$D/$pair.rebuilt" "$b" || { echo "$pair: $mode $matcher rebuilt file differs" >&2; exit 1; }
+    "$DRIVER" $matcher "$a" "$b" "$D/$pair.direct" >/dev/null
+    cmp "$D/$pair.rebuilt.changes" "$D/$pair.direct.changes" ||
+      { echo "$pair: $mode $matcher change list differs from the direct mode's" >&2; exit 1; }
+    rm -f "$D/$pair.rebuilt" "$D/$pair.direct" "$D/$pair.rebuilt.changes" "$D/$pair.direct.changes"
+  done
+done
+done
+for mode in pool live; do
+for job in "positional same-length" "positional disjoint" "positional eight" \
+  "rolling-hash one-percent" "rolling-hash disjoint" "rolling-hash eight"; do
+  read -r matcher pair <<<"$job"
+  against_diffs "$mode $matcher" "$mode $matcher" "$pair"
+done
 done

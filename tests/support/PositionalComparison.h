@@ -125,6 +125,21 @@ struct PositionalRun
     ZubSmartPtr<Zub::Differentiation::Seq::IndirectMatchSpace> match;
 };
 
+// B rebuilt from A's unchanged stretches and B's changed ones.
+inline std::string rebuilt(const std::string& a, const std::string& b,
+                           const std::vector<PositionalRun::Range>& changes)
+{
+    std::string out;
+    unsigned long long kept_from = 0;
+    for (const auto& c : changes)
+    {
+        out.append(a, kept_from, c.start[0] - kept_from);
+        out.append(b, c.start[1], c.end[1] - c.start[1]);
+        kept_from = c.end[0];
+    }
+    return out.append(a, kept_from, std::string::npos);
+}
+
 // A file read block by block through its descriptor, as the binary comparison reads it;
 // `text` is empty when the file cannot be opened or measured.
 struct FileText

@@ -7,6 +7,8 @@
 #include "Zub/zublib/text/ZubMbcsTable.h"
 #include "Zub/zublib/text/ZubTextStreamIter.h"
 
+#include <cstring>
+
 namespace
 {
 constexpr std::uint32_t CR = 13;
@@ -55,6 +57,7 @@ void ZubLCSTextInput::set_text(const ZubDescStr& text, const SOptions& options)
     m_source = nullptr;
     m_text = text;
     m_options = options;
+    m_ascii_path = takes_ascii_path(m_text, m_options);
     m_estimate = estimate_line_count(text);
     m_starts.set_nb_elem(0);
     if (!m_starts.extends_to(std::uint32_t((std::int64_t(m_estimate) * 2 / 256 + 1) * 256)) ||
@@ -68,6 +71,7 @@ void ZubLCSTextInput::set_line_source(ILineSource* source, const SOptions& optio
     m_source = source;
     m_options = options;
     m_text = ZubDescStr();
+    m_ascii_path = false;
 }
 
 void ZubLCSTextInput::clear()
@@ -77,6 +81,7 @@ void ZubLCSTextInput::clear()
     m_starts.empty();
     m_estimate = 0;
     m_complete = false;
+    m_ascii_path = false;
 }
 
 void ZubLCSTextInput::take_over(ZubLCSTextInput& other)
@@ -89,6 +94,7 @@ void ZubLCSTextInput::take_over(ZubLCSTextInput& other)
     m_starts.move_from(other.m_starts);
     m_estimate = other.m_estimate;
     m_complete = other.m_complete;
+    m_ascii_path = other.m_ascii_path;
     other.clear();
 }
 
@@ -121,27 +127,39 @@ bool ZubLCSTextInput::hash_key(Iterator& iterator, std::uint32_t& key)
     if (last_known && m_complete && start >= m_text.get_length())
         return false;
 
-    ZubDescStr rest;
-    rest.assign_from(m_text, start);
-    LineCursor cursor(rest, no_side_options(), m_options);
-    std::uint32_t h = 0, c = 0;
+    std::uint32_t h = 0;
+    std::uint64_t units = 0;
+    bool line_end_seen = false;
     bool reached_text_end = false;
-    while (cursor.next_char(c, reached_text_end))
+    if (m_ascii_path && hash_ascii_bytes(m_text.get_data() + start,
+                                         m_text.get_byte_length() - start, m_options, h, units,
+                                         line_end_seen))
     {
-        h = ((h << 7) | (h >> 25)) ^ c;
-        if (cursor.at_end() || reached_text_end)
-            break;
+        reached_text_end = !line_end_seen;
+    }
+    else
+    {
+        ZubDescStr rest;
+        rest.assign_from(m_text, start);
+        LineCursor cursor(rest, no_side_options(), m_options);
+        std::uint32_t c = 0;
+        while (cursor.next_char(c, reached_text_end))
+        {
+            h = ((h << 7) | (h >> 25)) ^ c;
+            if (cursor.at_end() || reached_text_end)
+                break;
+        }
+        units = cursor.get_byte_position() / m_text.get_table()->code_unit_size;
+        line_end_seen = cursor.line_end_seen();
     }
     if (last_known)
     {
-        const std::uint64_t unit = m_text.get_table()->code_unit_size;
-        const std::uint64_t next = start + cursor.get_byte_position() / unit;
-        if (m_starts.push(std::uint32_t(next)) < 0)
+        if (m_starts.push(std::uint32_t(start + units)) < 0)
             throw ZubError(1024, "in ZubLCSTextInput::hash_key");
         if (reached_text_end)
             m_complete = true;
     }
-    key = cursor.line_end_seen() ? h : ~h;
+    key = line_end_seen ? h : ~h;
     return true;
 }
 
@@ -191,6 +209,23 @@ void ZubLCSTextInput::line_text(std::int32_t index, ZubDescStr& text)
 bool ZubLCSTextInput::are_lines_equal(Iterator& iterator, Input& other, Iterator& other_iterator)
 {
     ZubLCSTextInput& that = static_cast<ZubLCSTextInput&>(other);
+    // Byte-identical lines of one encoding match under every switch: compared in place.
+    const std::int32_t i = static_cast<TIterator&>(iterator).m_position;
+    const std::int32_t j = static_cast<TIterator&>(other_iterator).m_position;
+    if (!m_source && !that.m_source && m_text.get_encoding() == that.m_text.get_encoding() &&
+        i >= 0 && std::uint32_t(i) + 1 < m_starts.nb_elem() && j >= 0 &&
+        std::uint32_t(j) + 1 < that.m_starts.nb_elem())
+    {
+        const std::uint64_t unit = m_text.get_table()->code_unit_size;
+        const std::uint64_t a = m_starts[std::uint32_t(i)] * unit;
+        const std::uint64_t a_end = m_starts[std::uint32_t(i) + 1] * unit;
+        const std::uint64_t b = that.m_starts[std::uint32_t(j)] * unit;
+        const std::uint64_t b_end = that.m_starts[std::uint32_t(j) + 1] * unit;
+        if (a_end - a == b_end - b &&
+            (a_end == a ||
+             std::memcmp(m_text.get_data() + a, that.m_text.get_data() + b, a_end - a) == 0))
+            return true;
+    }
     ZubDescStr line1, line2;
     get_line(static_cast<TIterator&>(iterator).m_position, line1, true);
     that.get_line(static_cast<TIterator&>(other_iterator).m_position, line2, true);

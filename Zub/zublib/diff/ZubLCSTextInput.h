@@ -162,6 +162,16 @@ public:
     static std::uint32_t hash_line(const ZubDescStr& line, std::uint64_t& end,
                                    const SOptions& options, const STextDiffSideOptions& side,
                                    std::uint64_t start = 0);
+    // The key's steps over the line that starts at code unit `start` of `text`, without a
+    // cursor, when every character takes part as it stands (all white space kept; the caller
+    // checks that no side option excludes any) and the encoding is ASCII-compatible. False,
+    // with nothing set, when that does not hold or a byte of 0x80 or more comes before the
+    // line end: the cursor must decode the line. Otherwise `key` is h before the inversion
+    // for a line without line end, `units` the code units read (line end included) and
+    // `line_end_seen` whether the line ended with one (else the text ended).
+    static bool hash_ascii_line(const ZubDescStr& text, std::uint64_t start,
+                                const SOptions& options, std::uint32_t& key,
+                                std::uint64_t& units, bool& line_end_seen);
     // The delivered characters as a new string in the line's encoding, then one LF when the
     // line had a line end and `match_line_endings` is false; an empty result is tagged
     // 65563.
@@ -221,6 +231,9 @@ public:
     // Exact (true) once the whole text was split or with a line source; else the estimate.
     bool get_line_count(std::int32_t& count) override;
     bool are_lines_equal(Iterator& iterator, Input& other, Iterator& other_iterator) override;
+    // Over a text (not a line source, whose threads are its own): hashing reads the text and
+    // writes the line starts of this input alone.
+    bool hashes_on_any_thread() const override { return m_source == nullptr; }
 
     // Line `index`, its line end kept or cut; `line_end_length` (optional) receives the
     // line end's length in characters (0, 1 or 2). Throws 1005 for a line not found yet.
@@ -237,6 +250,12 @@ public:
     static std::int32_t estimate_line_count(const ZubDescStr& text);
 
 private:
+    // The texts and switches `hash_ascii_line` serves.
+    static bool takes_ascii_path(const ZubDescStr& text, const SOptions& options);
+    // Its work over `size` bytes at `data`, once they qualify.
+    static bool hash_ascii_bytes(const std::uint8_t* data, std::uint64_t size,
+                                 const SOptions& options, std::uint32_t& key,
+                                 std::uint64_t& units, bool& line_end_seen);
     // Hashes lines until the text is split completely.
     void complete();
     // The line's text from the start table (its end must be known).
@@ -248,6 +267,7 @@ private:
     ILineSource* m_source = nullptr;
     std::int32_t m_estimate = 0;
     bool m_complete = false;
+    bool m_ascii_path = false; // the text and switches take `hash_ascii_line`'s path
 };
 
 // An input with two further operations that nothing in the system gives a meaning; both

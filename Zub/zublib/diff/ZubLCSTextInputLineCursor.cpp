@@ -11,6 +11,7 @@
 #include "Zub/zublib/text/IZubCharacterProperties.h"
 #include "Zub/zublib/text/ZubMbcsTable.h"
 
+#include <bit>
 #include <cstring>
 
 namespace
@@ -47,34 +48,66 @@ bool trim_line_ends(ZubDescStr& line)
     return true;
 }
 
-// The key's steps (h = rotl7(h) ^ c) over the leading 8-byte words of `data` that hold only
-// ASCII characters other than CR and LF, eight characters at a time: over eight steps h
-// turns by 56 (24 modulo 32) and character j of the word by 7 * (7 - j). Returns the bytes
-// consumed; the caller goes on byte by byte from there.
+// The key's steps (h = rotl7(h) ^ c) over the leading characters of `data` that are ASCII
+// characters other than CR and LF, eight at a time: over eight steps h turns by 56 (24
+// modulo 32) and character j of a word by 7 * (7 - j); the n characters before the first
+// other byte of the last word read are mixed as the last n of a word led by zeros, and h
+// turns by 7 * n. Returns the bytes consumed (at that other byte, or where fewer than eight
+// bytes are left); the caller goes on byte by byte from there.
 std::uint64_t hash_ascii_words(const std::uint8_t* data, std::uint64_t size, std::uint32_t& h)
 {
     constexpr std::uint64_t ones = 0x0101010101010101ull;
     constexpr std::uint64_t highs = 0x8080808080808080ull;
+    constexpr bool little = std::endian::native == std::endian::little;
+    // High bits at the bytes equal to `byte`, exact at the first one (later ones may be
+    // false: a borrow runs on).
     auto holds = [](std::uint64_t word, std::uint8_t byte)
     {
         const std::uint64_t x = word ^ (ones * byte);
-        return ((x - ones) & ~x & highs) != 0;
+        return (x - ones) & ~x & highs;
     };
-    auto rotl = [](std::uint32_t v, unsigned k) { return (v << k) | (v >> (32 - k)); };
+    auto rotl = [](std::uint32_t v, unsigned k) { return (v << k) | (v >> ((32 - k) & 31)); };
+    // Character j turns by 7 * (7 - j): 49, 42, 35, 28, 21, 14, 7 and 0 (modulo 32).
+    // Seven-bit characters packed from the last to the first land exactly there in 64
+    // bits: the last four at bits 0 to 27, then character 3 at 28 to 34 and the first
+    // three at 35 to 55; folding the high half onto the low one wraps character 3 and
+    // brings the first three to 3, 10 and 17.
+    auto mix = [](std::uint64_t word)
+    {
+        std::uint64_t packed = word; // the first character in the high byte
+        if constexpr (little)
+            packed = __builtin_bswap64(word);
+        packed = (packed & 0x00FF00FF00FF00FFull) | ((packed & 0xFF00FF00FF00FF00ull) >> 1);
+        packed = (packed & 0x0000FFFF0000FFFFull) | ((packed & 0xFFFF0000FFFF0000ull) >> 2);
+        packed = (packed & 0x00000000FFFFFFFFull) | ((packed & 0xFFFFFFFF00000000ull) >> 4);
+        return std::uint32_t(packed) ^ std::uint32_t(packed >> 32);
+    };
     std::uint64_t i = 0;
     std::uint32_t key = h;
     for (; i + 8 <= size; i += 8)
     {
         std::uint64_t word;
         std::memcpy(&word, data + i, 8);
-        if ((word & highs) != 0 || holds(word, CR) || holds(word, LF))
-            break;
-        const std::uint8_t* c = data + i;
-        // Turns 49, 42, 35, 28, 21, 14, 7 and 0 modulo 32.
-        const std::uint32_t mixed = rotl(c[0], 17) ^ rotl(c[1], 10) ^ rotl(c[2], 3) ^
-                                    rotl(c[3], 28) ^ rotl(c[4], 21) ^ rotl(c[5], 14) ^
-                                    rotl(c[6], 7) ^ c[7];
-        key = rotl(key, 24) ^ mixed;
+        // No byte below 14 (CR is 13, LF 10) nor from 0x80 up: plain characters. A byte
+        // below 14 sets the high bit of its own lane at least where it is the first.
+        if ((((word - 14 * ones) | word) & highs) != 0)
+        {
+            const std::uint64_t other = (word & highs) | holds(word, CR) | holds(word, LF);
+            if (other != 0)
+            {
+                const unsigned n = unsigned(little ? std::countr_zero(other)
+                                                   : std::countl_zero(other)) / 8;
+                if (n != 0)
+                {
+                    const std::uint64_t last = little ? word << (8 * (8 - n))
+                                                      : word >> (8 * (8 - n));
+                    key = rotl(key, (7 * n) & 31) ^ mix(last);
+                }
+                i += n;
+                break;
+            }
+        }
+        key = rotl(key, 24) ^ mix(word);
     }
     h = key;
     return i;
@@ -454,49 +487,74 @@ int ZubLCSTextInput::compare_lines(ZubDescStr& line1, ZubDescStr& line2, const S
     return 0;
 }
 
+bool ZubLCSTextInput::hash_ascii_line(const ZubDescStr& text, std::uint64_t start,
+                                      const SOptions& options, std::uint32_t& key,
+                                      std::uint64_t& units, bool& line_end_seen)
+{
+    if (!takes_ascii_path(text, options))
+        return false;
+    const std::uint64_t length = text.get_byte_length();
+    if (start > length)
+        return false;
+    return hash_ascii_bytes(text.get_data() + start, length - start, options, key, units,
+                            line_end_seen);
+}
+
+bool ZubLCSTextInput::takes_ascii_path(const ZubDescStr& text, const SOptions& options)
+{
+    return options.keeps_all_whitespace() && is_ascii_compatible(text.get_table());
+}
+
+bool ZubLCSTextInput::hash_ascii_bytes(const std::uint8_t* data, std::uint64_t size,
+                                       const SOptions& options, std::uint32_t& key,
+                                       std::uint64_t& units, bool& line_end_seen)
+{
+    // The common case over ASCII text needs no cursor: every character up to the first
+    // line end takes part as it stands (lower-cased without `match_case`), and the line
+    // end's characters too with `match_line_endings`. One unit is one byte here.
+    std::uint32_t h = 0;
+    std::uint64_t i = 0;
+    if (options.match_case)
+        i = hash_ascii_words(data, size, h);
+    for (; i < size; ++i)
+    {
+        std::uint32_t c = data[i];
+        if (c >= 0x80)
+            return false; // not ASCII: the cursor decodes the line
+        if (c == CR || c == LF)
+        {
+            const bool pair = c == CR && i + 1 < size && data[i + 1] == LF;
+            if (options.match_line_endings)
+            {
+                h = ((h << 7) | (h >> 25)) ^ c;
+                if (pair)
+                    h = ((h << 7) | (h >> 25)) ^ LF;
+            }
+            key = h;
+            units = i + 1 + pair;
+            line_end_seen = true;
+            return true;
+        }
+        if (!options.match_case && c >= 'A' && c <= 'Z')
+            c += 'a' - 'A';
+        h = ((h << 7) | (h >> 25)) ^ c;
+    }
+    key = h;
+    units = size;
+    line_end_seen = false;
+    return true;
+}
+
 std::uint32_t ZubLCSTextInput::hash_line(const ZubDescStr& line, std::uint64_t& end,
                                          const SOptions& options,
                                          const STextDiffSideOptions& side, std::uint64_t start)
 {
-    // The common case over ASCII text needs no cursor: every character up to the first
-    // line end takes part as it stands (lower-cased without `match_case`), and the line
-    // end's characters too with `match_line_endings`.
-    if (start == 0 && options.keeps_all_whitespace() &&
-        side.ignored_column_count() == 0 && !side.has_active_lines_filter() &&
-        is_ascii_compatible(line.get_table()))
+    if (start == 0 && side.ignored_column_count() == 0 && !side.has_active_lines_filter())
     {
-        const std::uint8_t* data = line.get_data();
-        const std::uint64_t size = line.get_byte_length();
         std::uint32_t h = 0;
-        std::uint64_t i = 0;
-        if (options.match_case)
-            i = hash_ascii_words(data, size, h);
-        for (; i < size; ++i)
-        {
-            std::uint32_t c = data[i];
-            if (c >= 0x80)
-                break; // not ASCII: the cursor decodes the rest
-            if (c == CR || c == LF)
-            {
-                const bool pair = c == CR && i + 1 < size && data[i + 1] == LF;
-                if (options.match_line_endings)
-                {
-                    h = ((h << 7) | (h >> 25)) ^ c;
-                    if (pair)
-                        h = ((h << 7) | (h >> 25)) ^ LF;
-                }
-                end = i + 1 + pair;
-                return h;
-            }
-            if (!options.match_case && c >= 'A' && c <= 'Z')
-                c += 'a' - 'A';
-            h = ((h << 7) | (h >> 25)) ^ c;
-        }
-        if (i == size)
-        {
-            end = size;
-            return ~h;
-        }
+        bool line_end_seen = false;
+        if (hash_ascii_line(line, 0, options, h, end, line_end_seen))
+            return line_end_seen ? h : ~h;
     }
     LineCursor cursor(line, side, options);
     cursor.skip(start);

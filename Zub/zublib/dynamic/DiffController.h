@@ -35,6 +35,9 @@
 #include "Zub/zublib/core/ZubDescStr.h"
 #include "Zub/zublib/core/ZubFixedStartStorage.h"
 #include "Zub/zublib/core/ZubRunnable.h"
+#include "Zub/zublib/core/ZubRunnableProviderTask.h"
+#include "Zub/zublib/core/ZubSemaphoreRunnableEndSignalerT.h"
+#include "Zub/zublib/core/ZubThreadPool.h"
 #include "Zub/zublib/core/ZubSmartPtr.h"
 #include "Zub/zublib/core/ZubWatched.h"
 #include "Zub/zublib/dynamic/AlgorithmsController.h"
@@ -47,11 +50,14 @@
 #include "Zub/zublib/sequence/ResultSpace.h"
 #include "Zub/zublib/sequence/SingleChangeList.h"
 #include "Zub/zublib/sequence/SRange2.h"
+#include "Zub/zublib/sequence/ShiftedCoordinateSpace.h"
 #include "Zub/zublib/sequence/TChangeList.h"
 #include "Zub/zublib/text/ZubTextEnumeratorExcerpt.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <set>
 #include <vector>
 
 namespace Zub::Differentiation::DynamicText
@@ -82,6 +88,10 @@ public:
     struct SFileTextPreparationInformation;
     class SPreparationTask;
     class PreparationTasksProvider;
+    // Comparison tasks (DiffComparisonTasks.h).
+    struct SCollectedResult;
+    class SComparisonTask;
+    class ComparisonTasksProvider;
     using SCoord = SPositionedTextItem::SCoord;
     using SegmentedCoord = SPositionedTextItem::SegmentedCoord;
     using Segmentation = SPositionedTextItem::Segmentation;
@@ -194,12 +204,29 @@ public:
     public:
         SAnnotatedDemandForDifferences() = default;
 
+        // Higher priority first, then lower pair, then earlier creation.
+        struct CmpPtrByPrio
+        {
+            bool operator()(const SAnnotatedDemandForDifferences* a,
+                            const SAnnotatedDemandForDifferences* b) const
+            {
+                if (a->priority != b->priority)
+                    return a->priority > b->priority;
+                if (a->files_pair != b->files_pair)
+                    return a->files_pair < b->files_pair;
+                return a->sequence < b->sequence;
+            }
+        };
+
+        // Where the next comparison starts: a SegmentedCoord*, 1 for none.
         uintptr_t resume_position = 1;
         bool scheduled = false;
         bool inactive = false;
         bool deactivate_when_satisfied = true;
         int32_t scheduler_value = 0;
         int files_pair = -1;
+        // Creation order within the controller (the last tie-break of the order).
+        unsigned long long sequence = 0;
     };
 
     // An association with its sides (one slot per file, owned, null when the
@@ -396,9 +423,13 @@ public:
     void get_couples_order(int start_file, const int* files, int nb_files,
                            FixedStorage<SCouple>& couples) override;
 
-    // Demands land with the scheduler; nothing is waiting yet.
+    // Reactivates the pair's demands whose range meets the side of the range on the
+    // demand's file (DiffDemands.cpp).
     void da_reactivate_demands(int files_pair,
                                const Zub::SRange2<unsigned long long>& range) override;
+    // Reactivates, in every pair with the file, the demands on the file that meet the range
+    // and every demand on the pair's other file (whose positions cannot be compared with
+    // the range).
     void da_reactivate_demands(int file, const Zub::SRange1<unsigned long long>& range) override;
 
     // ---- Receivers, dispatch, lookup ---------------------------------------------------
@@ -627,6 +658,14 @@ protected:
 
     // ---- Text splices (DiffTextSplices.cpp) --------------------------------------------
 
+    // Appends the event of an edit of a's excerpt of files_pair: caused by an edit of file
+    // (its replacement given), or by a comparison's result (file -1, no replacement).
+    static void append_event(CombStorage<SNewDifferencesEvent>& events,
+                             SAnnotatedTextAssociation& a, int files_pair,
+                             const Seq::IChangeList::SReplacement& edit,
+                             const Zub::SRange2<unsigned long long>& range, int file,
+                             const Zub::PositionArray::SReplacement<long long>* replacement);
+
     static bool is_after_replacement(const SSplice& r, const SegmentedCoord& c);
     static bool is_before_replacement(const SSplice& r, const SegmentedCoord& c);
     // The position of c once r is applied; inside (optional) tells whether
@@ -679,6 +718,145 @@ protected:
     // comparison tasks report their failures through it).
     void add_error(int code, const ZubDescStr& description);
 
+    // ---- Comparison tasks (DiffComparisonTasks.cpp) -------------------------------------
+
+    using ProvidersList = CZUBList<ZubSmartPtr<ComparisonTasksProvider>>;
+
+    // Stops the comparisons whose pair has `file` (every one for -1) and the file's
+    // preparations (every file's for -1), and waits until each has ended.
+    void stop_comparisons(int file);
+    // Releases the providers the previous call took, empties `results`, then takes the
+    // changes of the finished providers (providers not finished only once their collect
+    // deadline passed), narrowing the pass to the association and pair first taken; failed
+    // providers are removed, finished ones taken out of the list but kept busy until the
+    // next call or `release_collected_providers`, so that the edits recorded while they ran
+    // are still there when their results are checked. True when something was taken.
+    bool collect_results(CZUBList<SCollectedResult>& results);
+    // Clears the busy marks of the finished providers collect_results took and releases them.
+    void release_collected_providers();
+    // Removes the providers only the list still holds; without providers left, comparisons
+    // of any priority may be launched again.
+    void prune_providers();
+    // Clears the busy mark of the provider's scope, unlinks it (from comparison_providers,
+    // or from `list`) and releases it.
+    void remove_provider(ProvidersList::Node* node);
+    void remove_provider(ProvidersList& list, ProvidersList::Node* node);
+    // Milliseconds of a clock that never goes back (collection deadlines).
+    static uint64_t monotonic_milliseconds();
+    using SpaceEndSignaler = ZubSemaphoreRunnableEndSignalerT<Seq::ResultSpace::SResultSpaceEvent,
+                                                              Seq::ResultSpace::EventTraits>;
+    // Stops the provider, takes it from the provider task and chains `ended` to the end of
+    // its result space (posted once its running tasks ended).
+    void stop_provider(const ZubSmartPtr<ComparisonTasksProvider>& provider,
+                       SpaceEndSignaler& ended);
+    // Waits for `count` stopped providers' ends.
+    static void wait_for_stopped(SpaceEndSignaler& ended, int count);
+    // Stops the providers `concerned` picks, waits for their tasks and removes them; how many.
+    int cancel_providers(const std::function<bool(const ComparisonTasksProvider&)>& concerned);
+
+    // ---- Start-up and teardown (DiffControllerLifecycle.cpp) ----------------------------
+
+    using EndSignaler = ZubSemaphoreRunnableEndSignalerT<ZubRunnable*>;
+
+    // The defaults of a new controller: identifiers, switches, the reparse distance, the
+    // collect delay, the pool's threads started on first use (`default_thread_count`) and
+    // the identity base coordinate space.
+    void reset();
+    // Deletes the associations and forgets the algorithms controller; then a provider task
+    // keeping one runnable per online processor in flight, given to the pool (whose workers
+    // start now; one runs the task for the controller's life), the end signaler the
+    // providers tell, and a preparation provider, the task's first.
+    void set_up_providers();
+    // Between two passes with nothing to apply: true at once when the oldest comparison
+    // finished or its collect deadline passed; otherwise waits for a comparison's end in
+    // 100 ms slices through `breaker` (false when it says stop) and consumes every end
+    // signalled meanwhile.
+    bool wait_for_comparisons(ZubRunnableBreaker* breaker);
+    // Stops and waits for the comparisons and preparations of `file`, drops its prepared
+    // texts, applies the results collected so far, prunes the providers and releases what
+    // the file kept for comparisons in flight once none involves it.
+    void stop_file(int file);
+    // Workers the pool starts on first use, read by `reset` (2; tests may set another).
+    static int32_t default_thread_count;
+
+    // ---- Applying results (DiffApplyResults.cpp) ----------------------------------------
+
+    // Collects and applies results until none is left: each is checked against the edits
+    // made meanwhile (dropped when invalid), marked in the dependent excerpt of a dependent
+    // pair, then spliced into the pair's built-in excerpt.
+    void apply_comparison_results();
+    // One collected result, as `apply_comparison_results` applies each.
+    void apply_collected_result(SCollectedResult& result);
+    // A master's changes for a dependent pair (1003 "pair without master in
+    // impose_differentiation_master" for a compared one): spliced into a's dependent
+    // excerpt (`edit` tells how), where the changes that need details and lie on the
+    // built-in changes are replaced by those; the result goes to the built-in excerpt as a
+    // comparison's would, and the comparisons of the pair's first range are cancelled.
+    void impose_differentiation_master(SAnnotatedTextAssociation& a, int files_pair,
+                                       const Zub::SRange2<unsigned long long>& range,
+                                       CombStorage<Seq::SChange>& changes,
+                                       Seq::IChangeList::SReplacement& edit);
+    // Stops, waits for and removes the comparisons of a's range status `status_index` of
+    // files_pair, and reactivates the demands over that range.
+    void cancel_range_comparisons(SAnnotatedTextAssociation& a, int files_pair,
+                                  int32_t status_index);
+    // Splices `changes` (emptied) over `range` into the built-in excerpt of files_pair in a
+    // (a shared list is copied first); when that changes something, one new-differences
+    // event and the reactivation of the demands over the range.
+    void apply_result(SAnnotatedTextAssociation& a, int files_pair,
+                      const Zub::SRange2<unsigned long long>& range,
+                      CombStorage<Seq::SChange>& changes, Seq::IChangeList::SReplacement& edit);
+
+    // ---- Demands for differences (DiffDemands.cpp) -----------------------------------------
+
+    using DemandsByPriority =
+        std::set<SAnnotatedDemandForDifferences*, SAnnotatedDemandForDifferences::CmpPtrByPrio>;
+
+    // A new active demand at the end of the pair's active list, registered under
+    // `identifier` (not yet in the priority tree).
+    SAnnotatedDemandForDifferences* create_demand(int files_pair, unsigned long long identifier);
+    // A demand like `model` (priority, file, positions) on files_pair: its coordinates are
+    // registered (a registered hint gives the place), it resumes at its start and joins the
+    // priority tree.
+    SAnnotatedDemandForDifferences* add_demand(int files_pair, unsigned long long identifier,
+                                               const SDemandForDifferences& model,
+                                               const SegmentedCoord* start_hint,
+                                               const SegmentedCoord* end_hint);
+    // An active demand only resumes at its start again; an inactive one goes back to the
+    // tree and the end of the active list.
+    void reactivate_demand(SAnnotatedDemandForDifferences& demand);
+    void deactivate_demand(SAnnotatedDemandForDifferences& demand);
+    // The demand resumes at `reached`; with nothing more to compare it is deactivated when
+    // it says so.
+    void note_demand_progress(SAnnotatedDemandForDifferences& demand, bool more,
+                              const SegmentedCoord* reached);
+    // The ranges of one file whose applicability changed: positions, starts with the top bit
+    // set, ends clear, alternating.
+    struct SApplicabilityChangeRange
+    {
+        static constexpr unsigned long long start_bit = 1ull << 63;
+
+        int file = -1;
+        CombStorage<unsigned long long> positions;
+    };
+    using ApplicabilityChanges = std::vector<SApplicabilityChangeRange>;
+    // Appends the range of a's status k in files_pair, on each of the pair's files (the
+    // second through the breakpoints' opposite coordinates), to that file's entry (made in
+    // file order when missing).
+    void record_applicability_change_range(int files_pair, const SAnnotatedTextAssociation& a,
+                                           uint32_t k, ApplicabilityChanges& changes);
+    // Reactivates the demands over every recorded range, file by file.
+    void reactivate_demands_for_applicability_changes(const ApplicabilityChanges& changes);
+    // An association side's coordinate in file is going: the file's prepared texts are
+    // dropped, and the comparisons of that association on pairs with the file are stopped,
+    // waited for and removed.
+    void cancel_comparisons_at_removed_coordinate(int file, const SegmentedCoord* coordinate);
+    // False at the first pair (free slots included) with an active demand.
+    bool has_no_active_demands() const;
+    // Summed over the launched comparisons: each one's total is its two ranges' lengths;
+    // done is 0 when stopped, the total when finished, else its result space's progress.
+    void get_progress(unsigned long long& total, unsigned long long& done) const;
+
     // Seams until files and pairs are managed: a new file (its index), a new
     // pair record registered under its couple (its index).
     int add_file_record();
@@ -691,6 +869,27 @@ protected:
     CZUBDictionary<uint32_t, SIdentifiedDiffAlgorithm> algorithms_cache{SIdentifiedDiffAlgorithm(),
                                                                         80, 4};
     CZUBList<SToDiff> comparisons_to_report;
+    // The launched comparisons, in launch order.
+    ProvidersList comparison_providers;
+    // Finished comparisons whose results were taken but not yet applied.
+    ProvidersList collected_providers;
+    // The active demands, best first (a pair's demands leave it before the pair is cleared).
+    DemandsByPriority demands_by_priority;
+    unsigned long long demand_sequence = 0;
+    // The runnable that hands the providers' tasks to the pool (none until it is set up).
+    ZubSmartPtr<ZubRunnableProviderTask> providers_task;
+    // A provider not finished is collected only this long after its last collection.
+    unsigned long long collect_delay = 4611686018427387903ull;
+    // The controller's own workers (built by `reset`), the signaler its providers tell when
+    // they finish, and the base coordinate space (identity).
+    ZubSmartPtr<ZubThreadPool> pool;
+    ZubSmartPtr<EndSignaler> end_signaler;
+    ZubSmartPtr<Seq::ShiftedCoordinateSpace> base_coordinate_space;
+    // Options kept with their defaults; nothing here reads them.
+    uint8_t option_group_byte = 0;
+    unsigned long long second_limit = 4611686018427387903ull;
+    unsigned long long option_value = 0;
+    uint8_t option_flags[8] = {};
     int option_int = 0;
     unsigned long long reparse_distance_divisor = 10;
     unsigned long long reparse_distance_floor = 16384;

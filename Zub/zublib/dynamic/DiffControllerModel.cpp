@@ -2,6 +2,7 @@
 // record, receivers and the dispatch of new-differences batches, lookup by
 // identifier and the couples order of the associator.
 #include "Zub/zublib/dynamic/DiffController.h"
+#include "Zub/zublib/dynamic/DiffComparisonTasks.h"
 #include "Zub/zublib/dynamic/DiffPreparationTasks.h"
 
 #include "Zub/zublib/core/ZubError.h"
@@ -146,19 +147,12 @@ DiffController::SFilesPair::~SFilesPair()
 
 DiffController::DiffController() : preparation_provider(new PreparationTasksProvider(this)) {}
 
-DiffController::~DiffController()
-{
-    kill_watchable();
-}
 
 void DiffController::run(bool, bool& again, ZubRunnableBreaker*)
 {
     again = false;
 }
 
-void DiffController::da_reactivate_demands(int, const SRange2<unsigned long long>&) {}
-
-void DiffController::da_reactivate_demands(int, const SRange1<unsigned long long>&) {}
 
 int DiffController::add_file_record()
 {

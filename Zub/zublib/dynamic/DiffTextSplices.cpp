@@ -35,17 +35,23 @@ IChangeList::STextSplice text_splice(const Zub::PositionArray::SReplacement<long
     return IChangeList::STextSplice{ull(r.start), ull(r.old_length), r.new_length};
 }
 
-// Appends the event of an edit of a's excerpt of files_pair caused by an
-// edit of file.
-void append_event(CombStorage<DiffController::SNewDifferencesEvent>& events,
-                  DiffController::SAnnotatedTextAssociation& a, int files_pair,
-                  const Replacement& edit, const SRange2<ull>& range, int file,
-                  const Zub::PositionArray::SReplacement<long long>& replacement)
+
+const DiffController::SegmentedCoord& on_side(DiffController::SegmentedCoord* breakpoint, int side)
 {
-    DiffController::SNewDifferencesEvent* event = events.new_top();
+    return side == 0 ? *breakpoint : *fnOppositeCoordinate(breakpoint);
+}
+} // namespace
+
+void DiffController::append_event(CombStorage<SNewDifferencesEvent>& events,
+                                  SAnnotatedTextAssociation& a, int files_pair,
+                                  const IChangeList::SReplacement& edit, const SRange2<ull>& range,
+                                  int file,
+                                  const Zub::PositionArray::SReplacement<long long>* replacement)
+{
+    SNewDifferencesEvent* event = events.new_top();
     if (!event)
         throw ZubError(1024);
-    *event = DiffController::SNewDifferencesEvent();
+    *event = SNewDifferencesEvent();
     event->association = &a;
     event->files_pair = uint32_t(files_pair) & 0xFFFF;
     event->first = edit.first;
@@ -53,17 +59,13 @@ void append_event(CombStorage<DiffController::SNewDifferencesEvent>& events,
     event->inserted = edit.inserted;
     event->range = range;
     event->edited_file = file;
-    event->replacement_start = replacement.start;
-    event->replacement_removed = replacement.old_length;
-    event->replacement_inserted = replacement.new_length;
+    if (!replacement)
+        return;
+    event->replacement_start = replacement->start;
+    event->replacement_removed = replacement->old_length;
+    event->replacement_inserted = replacement->new_length;
     event->edited = true;
 }
-
-const DiffController::SegmentedCoord& on_side(DiffController::SegmentedCoord* breakpoint, int side)
-{
-    return side == 0 ? *breakpoint : *fnOppositeCoordinate(breakpoint);
-}
-} // namespace
 
 bool DiffController::is_after_replacement(const SSplice& r, const SegmentedCoord& c)
 {
@@ -220,7 +222,7 @@ void DiffController::splice_pair_excerpt(int file, const SSplice& r, Seq::ESplic
     }
     if (edit.removed == 0 && edit.inserted == 0)
         return;
-    append_event(events, a, files_pair, edit, range, file, r.replacement);
+    append_event(events, a, files_pair, edit, range, file, &r.replacement);
 }
 
 void DiffController::merge_side_changes(SAnnotatedTextAssociation& a, int file,
@@ -255,8 +257,8 @@ void DiffController::merge_side_changes(SAnnotatedTextAssociation& a, int file,
         resynchronize_excerpt(excerpt.statuses, excerpt.changes, excerpt.breakpoints,
                               range.start, range, edit.first, edit.removed, edit.inserted, true);
 
-        append_event(events, a, p, edit, range, file,
-                     Zub::PositionArray::SReplacement<long long>{});
+        const Zub::PositionArray::SReplacement<long long> side_replacement{};
+        append_event(events, a, p, edit, range, file, &side_replacement);
     }
 }
 

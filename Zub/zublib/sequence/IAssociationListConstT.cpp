@@ -7,6 +7,7 @@
 #include "Zub/zublib/sequence/BestSelection.h"
 #include "Zub/zublib/sequence/PointSideArrayOverRangeArrayConst.h"
 
+#include <typeinfo>
 #include <vector>
 
 namespace Zub
@@ -21,7 +22,7 @@ constexpr const char* outside_message = "search points outside of the associatio
 // lookup tries it and the few after it before searching, which makes a walk in
 // increasing positions cost a few reads per step. A hint is only a guess,
 // checked against the list as it is now.
-class SearchHint : public AlgorithmSpecificInfoRefCount<AlgorithmSpecificInfo>
+class SearchHint final : public AlgorithmSpecificInfoRefCount<AlgorithmSpecificInfo>
 {
 public:
     ZubSmartPtr<AlgorithmSpecificInfo, 0> asi_clone() const override
@@ -36,6 +37,41 @@ public:
 
 // Points the hint tries before a search.
 constexpr unsigned kHintSteps = 4;
+
+// The boundary points of a list on both sides (point 2k the start of association k, 2k + 1
+// its end), reading each association once for the points that follow one another: a
+// lookup reads the two points around a position and the other side's point before it,
+// mostly of one association. Lives for one lookup, while the list does not change.
+template <class T>
+class BoundaryPoints
+{
+public:
+    explicit BoundaryPoints(const IAssociationListConstT<T>& list) : m_list(list) {}
+
+    T at(unsigned long k, unsigned side) const
+    {
+        const unsigned long index = k / 2;
+        if (index != m_index)
+        {
+            m_range = m_list[index];
+            m_index = index;
+        }
+        return (k & 1) ? m_range.end[side] : m_range.start[side];
+    }
+
+    // One side as an array for binary_search.
+    struct Side
+    {
+        const BoundaryPoints& points;
+        unsigned side;
+        T operator[](unsigned long k) const { return points.at(k, side); }
+    };
+
+private:
+    const IAssociationListConstT<T>& m_list;
+    mutable unsigned long m_index = ~0ul;
+    mutable SRange2<T> m_range;
+};
 } // namespace
 
 template <class T>
@@ -71,11 +107,16 @@ SRange2<T> IAssociationListConstT<T>::find_matching_range(T position, unsigned s
                                                           SRange1<unsigned long>* point_indices,
                                                           const Context& context) const
 {
-    PointSideArrayOverRangeArrayConst<T, unsigned long, SRange2<T>> a(*this, side);
-    PointSideArrayOverRangeArrayConst<T, unsigned long, SRange2<T>> b(*this, 1 - side);
-    const unsigned long n2 = a.nb_elem();
+    const BoundaryPoints<T> points(*this);
+    const typename BoundaryPoints<T>::Side a{points, side};
+    const typename BoundaryPoints<T>::Side b{points, 1 - side};
+    const unsigned long n2 = 2 * static_cast<unsigned long>(nb_elem());
     unsigned long d = 0;
-    SearchHint* hint = context ? dynamic_cast<SearchHint*>(context.pointer()) : nullptr;
+    // A context of another mapping gives no hint (the exact type is tested: the class is
+    // final, and the test costs far less than a cast's walk of the hierarchy).
+    SearchHint* hint = context && typeid(*context.pointer()) == typeid(SearchHint)
+                           ? static_cast<SearchHint*>(context.pointer())
+                           : nullptr;
     bool hinted = false;
     if (hint)
     {

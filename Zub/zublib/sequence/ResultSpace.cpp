@@ -247,6 +247,12 @@ void ResultSpace::detailing_task_done(DetailingTask* task, bool failed)
     }
     if (task)
         m_accounted_work += task->get_progression_as_source_text();
+    // Past the changes already handed out, so that the end of the last running task
+    // completes a space with nothing left to hand out (no further request need come).
+    const uint32_t count = m_store.nb_elem();
+    while (m_dispatch_cursor < count && (!m_store[m_dispatch_cursor].needs_details() ||
+                                         m_store[m_dispatch_cursor].details_asked()))
+        ++m_dispatch_cursor;
     signal_if_complete(locker);
 }
 

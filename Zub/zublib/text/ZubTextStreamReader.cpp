@@ -163,6 +163,14 @@ __attribute__((target("ssse3"))) bool utf8_blocks_valid(const std::uint8_t* p, s
     for (std::uint64_t b = 0; b < blocks; ++b)
     {
         const __m128i input = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * b));
+        // Plain ASCII after a block whose last three bytes are: no form begins, goes on or
+        // ends across these bytes (every lookup below gives no fault), so only a NUL can be.
+        if (_mm_movemask_epi8(input) == 0 && (_mm_movemask_epi8(previous) & 0xE000) == 0)
+        {
+            error = _mm_or_si128(error, _mm_cmpeq_epi8(input, zero));
+            previous = input;
+            continue;
+        }
         any = _mm_or_si128(any, input);
         error = _mm_or_si128(error, _mm_cmpeq_epi8(input, zero));
         const __m128i prev1 = _mm_alignr_epi8(input, previous, 15);

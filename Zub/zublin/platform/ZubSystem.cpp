@@ -7,6 +7,7 @@
 #include <arpa/inet.h>
 #include <atomic>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -18,6 +19,7 @@
 #include <strings.h>
 #include <sys/utsname.h>
 #include <time.h>
+#include <unistd.h>
 #include <type_traits>
 #include <unicode/unorm2.h>
 #include <unicode/ustring.h>
@@ -245,6 +247,21 @@ ZubError ZubSystem::get_os_version(std::uint32_t& kind, std::uint32_t& major, st
     major = static_cast<std::uint32_t>(major_version);
     minor = static_cast<std::uint32_t>(minor_version);
     return 0;
+}
+
+ZubSystem::ProcessorCountSource ZubSystem::online_processor_source = nullptr;
+
+long ZubSystem::query_online_processors()
+{
+    return online_processor_source ? online_processor_source() : sysconf(_SC_NPROCESSORS_ONLN);
+}
+
+std::int32_t ZubSystem::get_online_processor_count()
+{
+    const long count = query_online_processors();
+    if (count < 1)
+        return 1;
+    return count > INT32_MAX ? INT32_MAX : std::int32_t(count);
 }
 
 ZubError ZubSystem::get_os_description(ZubDescStr& description)

@@ -69,6 +69,15 @@ public:
 
     // ---- System information ---------------------------------------------------------
 
+    // The processors online (`sysconf(_SC_NPROCESSORS_ONLN)`, or the test source when one is
+    // set), at least 1 when the answer is 0 or an error.
+    using ProcessorCountSource = long (*)();
+    static std::int32_t get_online_processor_count();
+    // The raw answer the count starts from (the system's unless a test source is set).
+    static long query_online_processors();
+    // Replaces the system's answer (null: the system again); for tests, before threads use it.
+    static ProcessorCountSource online_processor_source;
+
     // Kind (EOsKind, as wxWidgets identifies the system: 2 on Linux) and the major and minor
     // version of the kernel's release as wxWidgets reads them (all ones when unreadable);
     // from uname(2), starting no program; always 0.

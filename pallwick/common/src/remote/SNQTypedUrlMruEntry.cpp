@@ -7,11 +7,7 @@ int SNQTypedUrlMruEntry::DatesFirstComparator::operator()(const SNQTypedUrlMruEn
     const int dates = compare_dates(a.date, b.date, user);
     if (dates != 0)
         return dates;
-    SNQUrlMruEntry x;
-    x.url = a.url;
-    SNQUrlMruEntry y;
-    y.url = b.url;
-    return SNQUrlMruEntry::Comparator()(x, y);
+    return SNQUrlMruEntry::Comparator::compare_urls(a.url, b.url);
 }
 
 void fnAddUrlMruToTypedTree(SNQTypedUrlMruTree& tree, const CZUBList<SNQUrlMruEntry>& list,
@@ -19,4 +15,17 @@ void fnAddUrlMruToTypedTree(SNQTypedUrlMruTree& tree, const CZUBList<SNQUrlMruEn
 {
     for (auto it = list.Begin(); it != list.End(); ++it)
         tree.insert(SNQTypedUrlMruEntry{it->url, it->date, type});
+}
+
+void fnCopyTypedUrlMru(const SNQTypedUrlMruTree& tree, ZPUrlMru& list, const ZubDescStr* type)
+{
+    for (auto it = tree.Begin(); !it.is_end() && list.Count() < list.capacity(); ++it)
+    {
+        if (type && !(it->type == *type))
+            continue;
+        SNQUrlMruEntry entry;
+        entry.url = it->url;
+        entry.date = it->date;
+        list.AddTail(entry);
+    }
 }

@@ -32,3 +32,8 @@ using SNQTypedUrlMruTree =
 // in the tree (same date, same URL) is not inserted again.
 void fnAddUrlMruToTypedTree(SNQTypedUrlMruTree& tree, const CZUBList<SNQUrlMruEntry>& list,
                             const ZubDescStr& type);
+
+// Appends to the back of `list`, walking the tree in ascending order, the entries of type
+// `type` (every entry when null), as entries of the same URL and date, until the list holds
+// its capacity or more. Entries already in the list are not looked for.
+void fnCopyTypedUrlMru(const SNQTypedUrlMruTree& tree, ZPUrlMru& list, const ZubDescStr* type);

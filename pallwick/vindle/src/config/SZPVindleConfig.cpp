@@ -5,13 +5,13 @@
 #include "Zub/zublib/core/ZubGuid.h"
 #include "Zub/zublib/core/ZubTranslate.h"
 #include "Zub/zublib/text/ZubStringTools.h"
+#include "Zub/zublin/platform/ZubSystem.h"
 #include "pallwick/common/src/config/ZPXmlValues.h"
 #include "pallwick/vindle/src/config/ZPConfigurationObjectFile.h"
 #include "pallwick/vindle/src/document/ZPVindleDocumentType.h"
 
 #include <cstdint>
 #include <string>
-#include <unistd.h>
 
 namespace
 {
@@ -44,15 +44,8 @@ ZubDescStr numbered(const CZUBList<ZubDescStr>& keys, const std::string& head,
 }
 } // namespace
 
-namespace
-{
-long online_processors()
-{
-    return sysconf(_SC_NPROCESSORS_ONLN);
-}
-} // namespace
-
-SZPVindleConfig::ProcessorCount SZPVindleConfig::processor_count = &online_processors;
+// The system's count, read in one place; this seam stays the configuration's own.
+SZPVindleConfig::ProcessorCount SZPVindleConfig::processor_count = &ZubSystem::query_online_processors;
 
 SZPVindleConfig::SZPVindleConfig() : default_session_name(utf8("-"))
 {

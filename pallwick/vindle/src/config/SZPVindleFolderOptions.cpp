@@ -95,16 +95,25 @@ bool SZPVindleFoldersFiltersOptions::is_item_excluded(const SFileMetaData (&entr
                                                       const std::int32_t* shifts,
                                                       const ZubDate* now) const
 {
+    const SFileMetaData* const records[4] = {&entries[0], &entries[1], &entries[2], &entries[3]};
+    return is_item_excluded(records, in_use, shifts, now);
+}
+
+bool SZPVindleFoldersFiltersOptions::is_item_excluded(const SFileMetaData* const (&entries)[4],
+                                                      const bool (&in_use)[4],
+                                                      const std::int32_t* shifts,
+                                                      const ZubDate* now) const
+{
     bool present[4];
     for (int role = 0; role < 4; ++role)
-        present[role] = !entries[role].is_deleted();
+        present[role] = !entries[role]->is_deleted();
     if (!present[0] && !present[1] && !present[2] && !present[3])
         return true;
     if (ignore_hidden)
     {
         bool all_hidden = true;
         for (int role = 0; role < 4; ++role)
-            if (present[role] && in_use[role] && !entries[role].is_hidden())
+            if (present[role] && in_use[role] && !entries[role]->is_hidden())
                 all_hidden = false;
         if (all_hidden)
             return true;
@@ -113,7 +122,7 @@ bool SZPVindleFoldersFiltersOptions::is_item_excluded(const SFileMetaData (&entr
     {
         if (in_use[role] && !present[role] && ignore_missing[role])
             return true;
-        if (present[role] && !entries[role].is_a_folder() && ignore_present[role])
+        if (present[role] && !entries[role]->is_a_folder() && ignore_present[role])
             return true;
     }
     if (!use_date_filter)
@@ -129,7 +138,7 @@ bool SZPVindleFoldersFiltersOptions::is_item_excluded(const SFileMetaData (&entr
                 return false;
             continue;
         }
-        if (!entries[role].has(dated) || entries[role].is_a_folder())
+        if (!entries[role]->has(dated) || entries[role]->is_a_folder())
             return false;
     }
     const ZubDate cutoff = date_filter_use_calendar ? day_cutoff
@@ -141,9 +150,9 @@ bool SZPVindleFoldersFiltersOptions::is_item_excluded(const SFileMetaData (&entr
             continue;
         // A present entry without a date or that is a folder keeps the item (unused roles
         // are not checked above).
-        if (!entries[role].has(dated) || entries[role].is_a_folder())
+        if (!entries[role]->has(dated) || entries[role]->is_a_folder())
             return false;
-        ZubDate date = entries[role].modification_date;
+        ZubDate date = entries[role]->modification_date;
         if (shifts)
             date += shifts[role] / 86400.0;
         const int order = ZubDate::compare(date, cutoff);

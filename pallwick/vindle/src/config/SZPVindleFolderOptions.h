@@ -64,6 +64,9 @@ struct SZPVindleFoldersFiltersOptions
     // local day starts the relative date filter.
     bool is_item_excluded(const SFileMetaData (&entries)[4], const bool (&in_use)[4],
                           const std::int32_t* shifts = nullptr, const ZubDate* now = nullptr) const;
+    // The same over records read in place.
+    bool is_item_excluded(const SFileMetaData* const (&entries)[4], const bool (&in_use)[4],
+                          const std::int32_t* shifts = nullptr, const ZubDate* now = nullptr) const;
     // The cut-off of the relative date filter: the start of the local day of `now` minus
     // max(days_number - 1, 0) calendar days.
     ZubDate relative_cutoff(const ZubDate& now) const;

@@ -101,6 +101,12 @@ public:
                              bool folder_item, bool& skipped, SNQUserSettings& settings,
                              NQUserInterface* ui);
 
+    // Logs the translation of `format` with each "%s" replaced, in order, by `p0` and `p1`
+    // (never read as a format themselves), at `level` (1 error, 2 warning, 5 information)
+    // with the current date; nothing without a user interface.
+    static void log_line(NQUserInterface* ui, int level, const char* format, const ZubDescStr& p0,
+                         const ZubDescStr& p1 = ZubDescStr());
+
     // A yes/no question with $0 `item` and $1 the error's full text; error 1004 gives 1004
     // without asking.
     static int ask_item_question(int question, const ZubDescStr& item,

@@ -1,6 +1,8 @@
 // Log lines, siblings of targets and waiting for the output stages.
 #include "pallwick/vindle/src/document/ZPVDDocumentOutputsSupport.h"
 
+#include "pallwick/vindle/src/document/ZPVDDocumentOutputs.h"
+
 #include "Zub/zublib/core/ZubTranslate.h"
 #include "Zub/zublin/platform/ZubSystem.h"
 #include "pallwick/common/src/services/NQUserInterface.h"
@@ -108,3 +110,9 @@ ZubRunnableBreaker* wait_breaker(NQUserInterface* ui)
     return &runner;
 }
 } // namespace ZPVDOutputs
+
+void ZPVDDocumentOutputs::log_line(NQUserInterface* ui, int level, const char* format,
+                                   const ZubDescStr& p0, const ZubDescStr& p1)
+{
+    ZPVDOutputs::log(ui, level, format, p0, p1);
+}

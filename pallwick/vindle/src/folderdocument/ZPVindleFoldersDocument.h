@@ -15,6 +15,7 @@
 #include "pallwick/common/src/zpcommandprocessor/ZPCommandProcessor.h"
 #include "pallwick/vindle/src/config/ZPSourcesCache.h"
 #include "pallwick/vindle/src/document/IZPMergeDocumentEvents.h"
+#include "pallwick/vindle/src/document/SFolderOperationTally.h"
 #include "pallwick/vindle/src/document/ZPVindleDocument.h"
 #include "pallwick/vindle/src/document/ZPVindleDocumentHelpers.h"
 #include "pallwick/vindle/src/document/ZPVindleDocumentExportOptions.h"
@@ -640,6 +641,15 @@ public:
         bool no_job_scheduler = false;
         SStatsAccumulation statistics{job_statistics_count};
         std::list<std::unique_ptr<ZPFolderDiffTreeObject::Writing>> writing;
+        // What the framework's file operations of the job allow (the wanted statistics) and
+        // count; each operation's counts are added to `statistics`. Its folder states belong
+        // to one pass: `tally_pass` (-1 none yet, 1 estimating, 0 working) tells which.
+        SFolderOperationTally tally;
+        std::int8_t tally_pass = -1;
+        // The writes of the working pass that failed (their items hold error 1114), and the
+        // first one's cause.
+        std::int32_t write_failures = 0;
+        ZubDescriptiveError first_write_failure;
         std::int32_t first_role = kRoleUndefined;
         std::int32_t second_role = kRoleUndefined;
 
@@ -705,6 +715,108 @@ public:
     bool is_in_fully_solved_state(SNQUserSettings* settings, NQUserInterface* ui) override;
     // A role with a source is loaded; its error is the base folder check's.
     bool get_side_load_error(std::int32_t role, ZubDescriptiveError& error) const override;
+
+    // ---- Writing merge results (ZPVindleFoldersDocumentWriting.cpp) ------------------------
+
+    using SRule = SZPVindleRulesSet::SRule;
+    using WriteActions = SRule[kRoleCount];
+    // Where an item is written, per role (left, right, ancestor, result): the role's
+    // description (its output flag and encodings); the item's place is its URL under the
+    // role's base folder.
+    struct SOutputLocations
+    {
+        SSourceDescription roles[kRoleCount];
+    };
+    // The document's own locations.
+    SOutputLocations get_output_locations() const;
+
+    // Writes the items of `items` (walked with the merge visit limit) as a multi-pass job
+    // titled "Writing..." (listing mode 2, every statistic, an estimating pass and, unless
+    // `estimate_only`, a working pass) of the built-in job kind 4. `context` may be null (a
+    // context of its own); `settings` may be null (fresh answers).
+    ZubError write_items(const ItemCursor& items, bool estimate_only, NQUserInterface* ui,
+                         SMultiPassJobCtxt* context, SNQUserSettings* settings);
+    // Job kind 4 on one item: the pre-write checks, its targets prepared (deletions done),
+    // its copies or folder creations role by role, or its merged document written to every
+    // merging role at once; in a working pass the write is recorded (result action, serial,
+    // error 1114 with the cause and role when it failed). `settings` may be null; `context`
+    // may be null (no job: `comparison_document` holds the merged document). 1004 when the
+    // user stops; an item's own failure is logged and recorded, not returned.
+    ZubError write_item(const ZubSmartPtr<ZPFolderDiffTreeObject>& item, bool force,
+                        SNQUserSettings* settings, NQUserInterface* ui, SMultiPassJobCtxt* context,
+                        ZPVindleDocument* comparison_document);
+    // The pre-write checks (kind 4 only; other kinds 0 without skip): an item in error (not
+    // 1114) asks question 9 (Retry compares it again), an unresolved one question 10 (Stop:
+    // 1004); both only when not estimating, and skip it otherwise. A resolved item has its
+    // targets prepared (prepare_item_writing).
+    ZubError check_item_for_job(std::int32_t kind, const ZubSmartPtr<ZPFolderDiffTreeObject>& item,
+                                bool& skip, SNQUserSettings& settings, NQUserInterface* ui,
+                                SMultiPassJobCtxt* context);
+    // The write actions without overwrite, then prepare_write_targets with them.
+    ZubError prepare_item_writing(ZPFolderDiffTreeObject& item, SFolderItemDiffStatus& status,
+                                  bool& skip, SNQUserSettings& settings, NQUserInterface* ui,
+                                  bool estimating, SFolderOperationTally* tally);
+    // One target per role with an action (a deletion for "delete", a folder for a copy of a
+    // folder) made ready by the framework: missing parents created, protected items
+    // unlocked, deletions done, with questions 11 to 24. `skip`: nothing is to be written.
+    ZubError prepare_write_targets(const SRule& action, const WriteActions& actions,
+                                   const SOutputLocations& locations, ZPFolderDiffTreeObject& item,
+                                   bool& skip, SNQUserSettings& settings, NQUserInterface* ui,
+                                   bool estimating, SFolderOperationTally* tally);
+    // Carries out the copies and folder creations role by role (left, right, ancestor,
+    // result), or writes the merged document when every action is a merge. Returns 0 with
+    // `continuation` still set when a copy waits for its runnables: wait, then call again;
+    // the call resumes at the role it stopped at (`role` gives it out). `count` grows by one
+    // per role written. Not while estimating: no continuation, everything simulated.
+    ZubError apply_write_actions(ZubSmartPtr<ZubContinuation>& continuation,
+                                 ZPFolderDiffTreeObject& item, SFolderItemDiffStatus& status,
+                                 const SOutputLocations& locations, const WriteActions& actions,
+                                 SNQUserSettings& settings, NQUserInterface* ui,
+                                 SMultiPassJobCtxt* context, std::int32_t& role, int& count,
+                                 ZPVindleDocument* comparison_document);
+    // The merged document of the item (the job scheduler's task's, else
+    // `comparison_document`) written to every merging role in one write of the framework,
+    // with fresh answers. Estimating: counted, and the item's comparison queued in the job
+    // scheduler so that the document is ready. 1007 "expected comparison task not found",
+    // 1003 "no document at hand to save merge result!".
+    ZubError write_merge_result(ZPFolderDiffTreeObject& item, SFolderItemDiffStatus& status,
+                                const SOutputLocations& locations, const WriteActions& actions,
+                                SNQUserSettings& settings, NQUserInterface* ui,
+                                SMultiPassJobCtxt* context, std::int32_t& role, int& count,
+                                ZPVindleDocument* comparison_document);
+    // Shown (displayed, not hidden) with some output role's write action left.
+    bool has_write_actions(ZPFolderDiffTreeObject& item, const SFolderItemDiffStatus& status);
+    // The item a view shows: it has a side, the display filter keeps it and it is not hidden.
+    bool is_item_shown(ZPFolderDiffTreeObject& item);
+    // The editable path of the item's URL in its first role with a side; empty without one.
+    ZubDescStr item_path_text(const ZPFolderDiffTreeObject& item) const;
+    // A sub-document opened for an item finished writing its result into the item's output
+    // place: the item counts as written by merge (result action merge, current serial), its
+    // identities cleared, then re-evaluated.
+    void notify_sub_document_output_end(ZPVDDocument* sub_document, bool success) override;
+    // Links an item's computing document to the item's output place (the item output hook).
+    static void static_link_item_output(ZPVindleFoldersDocument& folders, ZPVindleDocument& document,
+                                        SFolderItemDiffStatus& item, NQUserInterface* ui);
+
+    // ---- Saving (ZPVindleFoldersDocumentSaving.cpp) -----------------------------------------
+
+    // Loads first when never loaded (its failure returned). Saving the merge result (format
+    // 0 without export options): the result output prepared, every item written (simulated
+    // when question 45 is answered yes), event 2000, then 0 when fully solved, else 1088; a
+    // write that failed gives its cause instead (so the failure is never taken for an
+    // unresolved item). Anything else is the base's.
+    ZubError load_or_save(bool saving, int flags, std::int32_t format, SNQUserSettings* settings,
+                          NQUserInterface* ui, ZPVindleDocumentExportOptions* options) override;
+    // Writes nothing: 1002 when some role is an output and every output has a usable place,
+    // else 1007 "Output folders not defined".
+    ZubError save() const;
+    // Readies the result before items are written: without usable output places the message
+    // "Please choose where to write the merge result before saving it." and 1004; a result
+    // output without root yet has its folder created and becomes the result root.
+    ZubError prepare_result_output(SNQUserSettings* settings, NQUserInterface* ui);
+    // An output result whose root was made while its folder was missing is placed anew
+    // (set_result_output, forced).
+    ZubError renew_result_root(NQUserInterface* ui);
 
     // ---- Report (ZPVindleFoldersDocumentReport.cpp) ---------------------------------------
 

@@ -4,11 +4,14 @@
 #include "pallwick/vindle/src/folderdocument/ZPVindleFoldersDocument.h"
 
 #include "Zub/zublin/platform/ZubFileSystem.h"
+#include "Zub/zublib/core/ZubTranslate.h"
 #include "pallwick/common/src/vfs/IZPDCFileSystem.h"
 #include "pallwick/vindle/src/app/ZPVindleApp.h"
 #include "pallwick/vindle/src/document/ZPVindleGuiType.h"
 #include "pallwick/vindle/src/folderdocument/ZPVDFolderComparisonsScheduler.h"
 #include "pallwick/vindle/src/folderdocument/ZPVDFoldersDiffOptions.h"
+
+#include <sys/stat.h>
 
 namespace
 {
@@ -112,9 +115,13 @@ void ZPVindleFoldersDocument::store_comparison_summary(SFolderItemDiffStatus& st
     copy.flags |= SFolderItemComparisonState::flag_content;
     status.set_identities(*this, copy, &summary);
     const SItemResolutionEvaluation evaluation = status.get_prescribed_action(*this, false);
+    // A three-way text summary leaves its conflicting-files count out when it has none; its
+    // count of conflicting blocks is always there.
+    constexpr std::uint32_t conflicting_blocks = 101035;
     std::uint64_t conflicts = 0;
     if (evaluation.need_three_way_merge && (!automatic || evaluation.is_unresolved()) &&
-        summary.get_value(fstat_conflicting, conflicts))
+        (summary.get_value(fstat_conflicting, conflicts) ||
+         summary.get_value(conflicting_blocks, conflicts)))
     {
         copy.flags |= SFolderItemComparisonState::flag_merge_outcome;
         copy.merge_outcome = conflicts != 0;
@@ -149,6 +156,13 @@ void ZPVindleFoldersDocument::create_item_comparison_task(
     // is between the sources that exist.
     if (map[kRoleResult] != folder_no_role && !status->identities.present[kRoleResult])
         map[kRoleResult] = folder_no_role;
+    // A source the item is missing from has nothing to read: its present sides are compared.
+    if ((status->identities.flags & SFolderItemComparisonState::flag_presence) != 0)
+        for (int role = 0; role < kRoleResult; ++role)
+            if (map[role] != folder_no_role && !status->identities.present[role])
+                map[role] = folder_no_role;
+    // A job's tasks (level 3) keep their documents for writing: merges need them editable.
+    const int edit_mode = level == 3 ? 2 : 0;
     // Bytes decide when the comparison is all that is asked and every mapped side is a local
     // file; anything else goes to a document.
     bool bytes = !needs_document && activities.Count() == 1 &&
@@ -163,7 +177,7 @@ void ZPVindleFoldersDocument::create_item_comparison_task(
              status->metadata[role].is_a_folder()))
             unchecked = false;
     SOptions options(get_gui_type_value());
-    if (!fill_item_sources(*object, options, map, unchecked, 0))
+    if (!fill_item_sources(*object, options, map, unchecked, edit_mode))
         return;
 
     ZubSmartPtr<ZPVDItemComparisonTask> made(new ZPVDItemComparisonTask(get_application()));
@@ -194,7 +208,7 @@ void ZPVindleFoldersDocument::create_item_comparison_task(
     if (unchecked && !made->bytes_only)
     {
         SOptions checked(get_gui_type_value());
-        if (!fill_item_sources(*object, checked, map, false, 0))
+        if (!fill_item_sources(*object, checked, map, false, edit_mode))
             return;
     }
     // Only documents read the options: a byte task goes without the copy of the set.
@@ -434,6 +448,20 @@ ZubError ZPVindleFoldersDocument::open_item_document(ZPFolderDiffTreeObject& obj
         return ZubError();
     if (!fill_item_sources(object, options, map, map_option && !source_option, 0))
         return ZubError();
+    // Opening a pipe or a device for reading would stall the main thread: only regular
+    // files (and folders) are handed to a document.
+    for (int side = 0; side < kRoleCount; ++side)
+    {
+        const ZPUrlPtr& url = options.get_source(side).url;
+        std::string path;
+        struct stat status_of {};
+        if (url && (url->get_capabilities() & IZPDCFileSystem::cap_local) != 0 &&
+            ZubFileSystem::get_system_path(url->get_path(), path) < 1000 &&
+            ::stat(path.c_str(), &status_of) == 0 && !S_ISREG(status_of.st_mode) &&
+            !S_ISDIR(status_of.st_mode))
+            return ZubError(1040, zub_translate("$0 is not a regular file"),
+                            url->get_editable_path());
+    }
     bool check_type = false;
     try
     {

@@ -386,7 +386,7 @@ ZubError Document::static_builtin_job(ZubSmartPtr<ZubContinuation>&, ItemCursor&
 
 ZubError Document::run_builtin_job_on_item(std::int32_t kind,
                                            const ZubSmartPtr<ZPFolderDiffTreeObject>& item,
-                                           bool force, bool flag, SNQUserSettings&,
+                                           bool force, bool flag, SNQUserSettings& settings,
                                            NQUserInterface* ui, SMultiPassJobCtxt* context)
 {
     if (!item || item->count_sides() == 0)
@@ -459,6 +459,9 @@ ZubError Document::run_builtin_job_on_item(std::int32_t kind,
             if (context)
                 context->count(jstat_content_comparisons, compared_bytes(status));
         }
+        break;
+    case 4:
+        code = write_item(item, force, &settings, ui, context, nullptr);
         break;
     default:
         ZubError::clear_thread_description();
@@ -544,6 +547,22 @@ bool Document::get_side_load_error(std::int32_t role, ZubDescriptiveError& error
     error = ZubDescriptiveError();
     if (role < 0 || role >= kRoleCount || !get_document_options().get_source(role).url)
         return true;
+    // A result output that does not exist yet is made when the merge is saved.
+    if (role == kRoleResult && get_document_options().get_source(role).output)
+        if (const ZPUrlPtr base = get_role_base_url(role))
+        {
+            ZubSmartPtr<IZPDCFileSystemItem> item;
+            try
+            {
+                item = IZPDCVFSUrl::bind(*base);
+            }
+            catch (const ZubError&)
+            {
+                ZubError::clear_thread_description();
+            }
+            if (!item)
+                return true;
+        }
     // The check reads (and fills) the role's cached source information.
     const ZubError code = const_cast<Document*>(this)->check_base_folder(role, nullptr);
     if (code.code() >= 1000)

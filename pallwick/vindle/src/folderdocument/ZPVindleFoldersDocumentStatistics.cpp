@@ -446,17 +446,20 @@ bool ZPVindleFoldersDocument::is_filtered_out(ZPFolderDiffTreeObject& object)
                                 SFolderItemComparisonState::flag_presence) != 0;
     const ItemPosition item = get_item_status(object, !presence_read);
     bool in_use[kRoleCount];
-    // A role the item is absent from has no metadata of its own: it reads as deleted.
-    IZPDCFileSystemItem::SFileMetaData entries[kRoleCount];
+    // A role the item is absent from has no metadata of its own: it reads as deleted. The
+    // other records are read in place (the filters are asked whenever an item is compared or
+    // shown).
+    static const IZPDCFileSystemItem::SFileMetaData absent = [] {
+        IZPDCFileSystemItem::SFileMetaData deleted;
+        deleted.flags |= IZPDCFileSystemItem::SFileMetaData::present_deleted;
+        deleted.deleted = true;
+        return deleted;
+    }();
+    const IZPDCFileSystemItem::SFileMetaData* entries[kRoleCount];
     for (std::int32_t role = 0; role < kRoleCount; ++role)
     {
         in_use[role] = has_role(role);
-        entries[role] = item->metadata[role];
-        if (!item->identities.present[role])
-        {
-            entries[role].flags |= IZPDCFileSystemItem::SFileMetaData::present_deleted;
-            entries[role].deleted = true;
-        }
+        entries[role] = item->identities.present[role] ? &item->metadata[role] : &absent;
     }
     const SZPVindleFolderComparisonOptions& comparison = folders_options_ro().comparison;
     return comparison.filters_options.is_item_excluded(entries, in_use, comparison.time_shifts);

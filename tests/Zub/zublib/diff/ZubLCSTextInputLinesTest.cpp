@@ -56,9 +56,9 @@ TEST(ZubLCSTextInputLines, Keys)
 }
 
 // The key as its definition states it, character by character (ASCII and UTF-8 two-byte
-// characters here), against the key of lines whose line ends and non-ASCII characters fall
-// at every offset of the eight-character words the key is computed by; with the line ends
-// compared, their characters (CR LF both) take part too.
+// characters here), against the key of lines whose line ends, control characters and
+// non-ASCII characters fall at every offset of the eight-character words the key is
+// computed by; with the line ends compared, their characters (CR LF both) take part too.
 TEST(ZubLCSTextInputLines, KeysFollowTheirDefinitionAtEveryOffset)
 {
     auto defined = [](const std::string& line, bool line_ends)
@@ -91,7 +91,7 @@ TEST(ZubLCSTextInputLines, KeysFollowTheirDefinitionAtEveryOffset)
     const std::string base = "the quick brown fox jumps over the lazy dog 0123456789";
     for (size_t length = 0; length <= 40; ++length)
         for (size_t at = 0; at <= length; ++at)
-            for (const char* insert : {"", "\n", "\r\n", "\r", "\xC3\xA9"})
+            for (const char* insert : {"", "\n", "\r\n", "\r", "\xC3\xA9", "\t", "\x0B\x0E"})
             {
                 const std::string line = base.substr(0, at) + insert + base.substr(at, length - at);
                 SCOPED_TRACE(line);

@@ -4,6 +4,7 @@
 
 #include "Zub/zublib/dynamic/DiffController.h"
 
+#include <map>
 #include <memory>
 #include <string>
 #include <utility>
@@ -63,6 +64,22 @@ public:
     }
 
     std::vector<std::pair<int, Range2>> reactivated;
+};
+
+// Files 0, 1 and 2: pair 0 = (0, 1) compared, pair 1 = (0, 2) dependent; associations 1 to
+// `count`, each over [0, 100) in every file and set up on both pairs.
+class TwoPairsController : public TestController
+{
+public:
+    using DiffController::comparison_providers;
+    using DiffController::create_association;
+    using DiffController::get_pair_changes;
+    using DiffController::set_busy;
+    using DiffController::set_up_excerpts;
+
+    explicit TwoPairsController(unsigned long long count);
+
+    std::map<unsigned long long, Association*> association;
 };
 
 // Sets the absolute position of an unregistered coordinate, keeping its owner word.
@@ -128,6 +145,21 @@ inline Link* add_link(TestController& controller, Association& a, int p, unsigne
         DiffController::split_status(a.dependent_excerpts[size_t(pair.dependent_index)]->statuses,
                                      uint32_t(k));
     return link;
+}
+
+inline TwoPairsController::TwoPairsController(unsigned long long count) : TestController(3)
+{
+    add_pair_record(0, 1, false);
+    add_pair_record(0, 2, true);
+    for (unsigned long long k = 1; k <= count; ++k)
+    {
+        Association* a = create_association(k);
+        for (int f = 0; f < 3; ++f)
+            add_side(*this, *a, f, 0, 100);
+        set_up_excerpts(*a, 0, -1);
+        set_up_excerpts(*a, 1, 0);
+        association[k] = a;
+    }
 }
 
 inline std::string utf8(const ZubDescStr& s)

@@ -9,6 +9,7 @@
 
 #include "tests/Zub/zublib/sequence/AlgorithmRunSupport.h"
 #include "tests/Zub/zublib/text/TextEnumeratorTestSupport.h"
+#include "tests/support/DiffHunks.h"
 #include "tests/support/ErrorCodeOf.h"
 #include "tests/support/PythonPeer.h"
 #include "tests/support/RollingHashComparison.h"
@@ -97,20 +98,7 @@ SOutcome compare(const std::string& a, const std::string& b, uint32_t minimal_ma
     return compare(a, b, *vindle_test::rolling_hash_algorithm(minimal_match, distance));
 }
 
-// B rebuilt from A's unchanged stretches and B's changed ones.
-std::string rebuilt(const std::string& a, const std::string& b, const std::vector<Range>& changes)
-{
-    std::string out;
-    ull kept_from = 0;
-    for (const Range& c : changes)
-    {
-        out.append(a, kept_from, c.start[0] - kept_from);
-        out.append(b, c.start[1], c.end[1] - c.start[1]);
-        kept_from = c.end[0];
-    }
-    out.append(a, kept_from, std::string::npos);
-    return out;
-}
+using vindle_test::rebuilt;
 
 // Empty when the zones are in increasing order, apart, at least `shortest` long and equal
 // byte for byte on both sides; else what is wrong.
@@ -774,58 +762,6 @@ TEST(DRHDiffTest, OneAlgorithmServesFourThreadsWithinItsMemory)
     EXPECT_EQ(shared->live, 0);
 }
 
-// Line hunks (0-based, half-open, per side) of GNU diff's normal output or git's -U0.
-std::vector<Range> line_hunks(const std::string& output, bool git)
-{
-    std::vector<Range> hunks;
-    std::istringstream in(output);
-    for (std::string line; std::getline(in, line);)
-    {
-        ull s0 = 0, n0 = 1, s1 = 0, n1 = 1;
-        if (git)
-        {
-            if (line.rfind("@@ -", 0) != 0)
-                continue;
-            const char* at = line.c_str() + 4;
-            char* next = nullptr;
-            s0 = std::strtoull(at, &next, 10);
-            if (*next == ',')
-                n0 = std::strtoull(next + 1, &next, 10);
-            s1 = std::strtoull(next + 2, &next, 10);
-            if (*next == ',')
-                n1 = std::strtoull(next + 1, &next, 10);
-            // An empty side names the line before the hunk.
-            hunks.emplace_back(n0 ? s0 - 1 : s0, n1 ? s1 - 1 : s1, (n0 ? s0 - 1 : s0) + n0,
-                               (n1 ? s1 - 1 : s1) + n1);
-            continue;
-        }
-        if (line.empty() || line[0] < '0' || line[0] > '9')
-            continue;
-        const std::vector<Range> one = [&]
-        {
-            ull r[2][2];
-            char kind = 0;
-            const char* at = line.c_str();
-            char* next = nullptr;
-            for (int side = 0; side < 2; ++side)
-            {
-                r[side][0] = r[side][1] = std::strtoull(at, &next, 10);
-                if (*next == ',')
-                    r[side][1] = std::strtoull(next + 1, &next, 10);
-                if (side == 0)
-                    kind = *next++;
-                at = next;
-            }
-            return std::vector<Range>{Range(kind == 'a' ? r[0][0] : r[0][0] - 1,
-                                            kind == 'd' ? r[1][0] : r[1][0] - 1,
-                                            kind == 'a' ? r[0][0] : r[0][1],
-                                            kind == 'd' ? r[1][0] : r[1][1])};
-        }();
-        hunks.push_back(one[0]);
-    }
-    return hunks;
-}
-
 TEST(DRHDiffTest, ChangesMeetTheLinesDiffAndGitReport)
 {
     const vindle_test::SGeneratedPair pair = vindle_test::edited_family(1, 100000, 0.01);
@@ -834,16 +770,7 @@ TEST(DRHDiffTest, ChangesMeetTheLinesDiffAndGitReport)
     const SOutcome out = compare(a, b, minimal_match);
     ASSERT_EQ(out.code, 0);
     ASSERT_EQ(rebuilt(a, b, out.changes), b);
-    // Line starts of each side.
-    std::vector<ull> starts[2];
-    for (int s = 0; s < 2; ++s)
-    {
-        const std::string& text = s ? b : a;
-        starts[s].push_back(0);
-        for (size_t i = 0; i < text.size(); ++i)
-            if (text[i] == '\n')
-                starts[s].push_back(i + 1);
-    }
+    const std::vector<ull> starts[2] = {vindle_test::line_starts(a), vindle_test::line_starts(b)};
     vindle_test::TempFile fa(a), fb(b);
     const std::string outputs[] = {
         vindle_test::run_command("diff " + fa.path + " " + fb.path),
@@ -851,7 +778,7 @@ TEST(DRHDiffTest, ChangesMeetTheLinesDiffAndGitReport)
     for (int peer = 0; peer < 2; ++peer)
     {
         SCOPED_TRACE(peer ? "git" : "diff");
-        const std::vector<Range> hunks = line_hunks(outputs[peer], peer == 1);
+        const std::vector<Range> hunks = vindle_test::line_hunks(outputs[peer], peer == 1);
         ASSERT_GT(hunks.size(), 500u);
         ull allowed[2] = {0, 0};
         for (const Range& h : hunks)
@@ -860,13 +787,8 @@ TEST(DRHDiffTest, ChangesMeetTheLinesDiffAndGitReport)
                 allowed[s] += starts[s][h.end[s]] - starts[s][h.start[s]] + 2 * minimal_match;
                 // Every line reported overlaps a change of the matcher on its side.
                 for (ull line = h.start[s]; line < h.end[s]; ++line)
-                {
-                    const ull from = starts[s][line], to = starts[s][line + 1];
-                    bool met = false;
-                    for (const Range& c : out.changes)
-                        met |= c.start[s] < to && c.end[s] > from;
-                    ASSERT_TRUE(met) << "side " << s << " line " << line + 1;
-                }
+                    ASSERT_TRUE(vindle_test::line_meets_a_change(out.changes, starts[s], s, line))
+                        << "side " << s << " line " << line + 1;
             }
         ull changed[2] = {0, 0};
         for (const Range& c : out.changes)

@@ -57,7 +57,8 @@ inline bool lock_is_free(const ResultSpace& space)
     std::packaged_task<bool()> probe([&space] { return space.is_complete(); });
     std::future<bool> done = probe.get_future();
     std::thread thread(std::move(probe));
-    const bool free = done.wait_for(std::chrono::seconds(1)) == std::future_status::ready;
+    // Generous: under helgrind on a loaded machine a new thread may take seconds to run at all.
+    const bool free = done.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
     thread.join(); // once the caller lets the lock go
     return free;
 }

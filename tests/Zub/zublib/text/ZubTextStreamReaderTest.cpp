@@ -512,7 +512,7 @@ TEST(ZubTextStreamReader, Utf8GuessMatchesACharacterAtATimeWalk)
     // Mostly valid texts of many lengths (the blocks checked at once end a few bytes
     // before the end) with one or two faults or cut characters anywhere: boundary code
     // points, overlong forms, surrogates, values past U+10FFFF, stray and missing
-    // continuations, NUL, invalid leads.
+    // continuations, NUL, invalid leads; some texts are long runs of ASCII.
     const char* pieces[] = {"a", "bc d", "\xC2\x80", "\xDF\xBF", "\xE0\xA0\x80", "\xEF\xBF\xBF",
                             "\xF0\x90\x80\x80", "\xF4\x8F\xBF\xBF", "\xC3\xA9", "\xE2\x82\xAC",
                             "\xED\x9F\xBF", "\xEE\x80\x80"};
@@ -526,7 +526,9 @@ TEST(ZubTextStreamReader, Utf8GuessMatchesACharacterAtATimeWalk)
         std::string bytes;
         const std::size_t length = round % 10 == 0 ? 200 + random() % 3000 : random() % 120;
         while (bytes.size() < length)
-            bytes += random() % 3 == 0 ? pieces[random() % 12] : pieces[random() % 2];
+            // Every fifth round mostly plain ASCII, so faults also follow long ASCII runs.
+            bytes += random() % (round % 5 == 1 ? 24 : 3) == 0 ? pieces[random() % 12]
+                                                                : pieces[random() % 2];
         const int fault_count = static_cast<int>(random() % 3);
         for (int f = 0; f < fault_count; ++f)
         {

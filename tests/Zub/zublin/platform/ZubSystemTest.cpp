@@ -10,6 +10,8 @@
 #include "tests/support/ZubTestText.h"
 
 #include <cerrno>
+#include <climits>
+#include <utility>
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <random>
@@ -317,5 +319,25 @@ TEST(ZubSystemTest, SmallHelpers)
     fnSleepMilliseconds(0);
     fnSleepMilliseconds(2);
     fnYieldEvents(); // no GUI event loop here: harmless
+}
+
+// The processors online as getconf counts them (not the affinity mask); at least 1 when the
+// system answers 0 or fails.
+TEST(ZubSystemTest, OnlineProcessorCount)
+{
+    const long online = std::stol(run("getconf _NPROCESSORS_ONLN"));
+    EXPECT_EQ(online, ZubSystem::get_online_processor_count());
+    EXPECT_EQ(online, std::stol(run("taskset -c 0 getconf _NPROCESSORS_ONLN")));
+    for (const auto& [answer, expected] :
+         {std::pair<long, int>{0, 1}, {-1, 1}, {5, 5}, {4294967296L, INT32_MAX}})
+    {
+        static long source_answer;
+        source_answer = answer;
+        ZubSystem::online_processor_source = [] { return source_answer; };
+        EXPECT_EQ(ZubSystem::get_online_processor_count(), expected) << answer;
+        EXPECT_EQ(ZubSystem::query_online_processors(), answer);
+    }
+    ZubSystem::online_processor_source = nullptr;
+    EXPECT_EQ(online, ZubSystem::get_online_processor_count());
 }
 } // namespace

@@ -342,8 +342,10 @@ TEST_F(RemoteTransfers, SchedulingLimitsConnectionsPerSiteAndKeepsUploadsApart)
     first.options.throttle = second.options.throttle = 128 * 1024;
     START_OR_SKIP(first);
     START_OR_SKIP(second);
+    // Three seconds a file on the first site, so that the third download starts well after the
+    // other site's, even on a loaded machine under ThreadSanitizer.
     for (const char* name : {"1", "2", "3"})
-        write_file(first.root + "/" + name, random_bytes(128 * 1024, 3));
+        write_file(first.root + "/" + name, random_bytes(3 * 128 * 1024, 3));
     write_file(second.root + "/other", random_bytes(128 * 1024, 4));
     ZubSmartPtr<ZPFSCUrlUrl> root = remote(first.url());
     std::vector<ZubSmartPtr<ZubRunnable>> jobs;

@@ -182,6 +182,18 @@ protected:
 };
 
 // Folder criteria that leave every file pair to the content comparison.
+// The folder item at a relative path of a folder document (listed on the way), or none.
+template <typename FolderDocument>
+auto folder_item_at(FolderDocument& document, const std::string& relative, NQUserInterface* ui)
+    -> decltype(document.get_tree_object(typename FolderDocument::ItemIterator()))
+{
+    typename FolderDocument::ItemIterator node;
+    if (document.find_item_by_path(text8(relative), ui, kRoleUndefined, node).code() >= 1000 ||
+        node.IsEnd())
+        return {};
+    return FolderDocument::get_tree_object(node);
+}
+
 inline void folder_criteria_content_only(SZPVindleFolderComparisonOptions& c)
 {
     c.use_crc32 = c.use_md5 = c.use_size = false;

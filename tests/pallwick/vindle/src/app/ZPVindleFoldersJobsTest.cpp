@@ -117,11 +117,7 @@ protected:
     }
     ZubSmartPtr<ZPFolderDiffTreeObject> item(Document& document, const std::string& relative)
     {
-        Document::ItemIterator node;
-        if (document.find_item_by_path(text8(relative), &quiet, kRoleUndefined, node).code() >= 1000 ||
-            node.IsEnd())
-            return {};
-        return ZubSmartPtr<ZPFolderDiffTreeObject>(fnAsFolderDiffTreeObject(node->object.pointer()));
+        return folder_item_at(document, relative, &quiet);
     }
     bool summarised(Document& document, const std::string& relative)
     {
