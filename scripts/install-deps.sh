@@ -38,6 +38,9 @@ packages=(
   docx2txt unrtf pandoc
   # FTP servers the remote-transfer tests start themselves on 127.0.0.1 (never as services)
   vsftpd python3-pyftpdlib
+  # web, SSH and proxy servers of the same tests, likewise started only by them (ssh-keygen,
+  # ssh-agent and ssh-keyscan come with openssh-server)
+  nginx-light openssh-server tinyproxy
   # certificates of the FTPS tests (openssl req, openssl x509)
   openssl
 )

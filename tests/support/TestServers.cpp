@@ -1,5 +1,6 @@
 // Test servers on 127.0.0.1: free ports, processes in their own group, vsftpd and pyftpdlib.
 #include "tests/support/TestServers.h"
+#include "tests/support/TestProcess.h"
 
 #include <arpa/inet.h>
 #include <csignal>
@@ -11,6 +12,7 @@
 #include <sys/wait.h>
 #include <thread>
 #include <chrono>
+#include <pwd.h>
 #include <unistd.h>
 
 namespace vindle_test
@@ -280,4 +282,186 @@ std::string PyftpdServer::url(const std::string& path, bool with_credentials) co
     return "ftp://" + (with_credentials ? options.user + ":" + options.password + "@" : std::string())
            + "127.0.0.1:" + std::to_string(port) + path;
 }
+std::string NginxServer::start()
+{
+    if (access("/usr/sbin/nginx", X_OK) != 0)
+        return "nginx is not installed (package nginx-light)";
+    if (dir.path.empty())
+        return "no temporary folder";
+    root = dir.path + "/root";
+    access_log_path = dir.path + "/access.log";
+    certificate_path = dir.path + "/cert.pem";
+    mkdir(root.c_str(), 0755);
+    mkdir((root + "/dav").c_str(), 0777);
+    mkdir((root + "/protected").c_str(), 0755);
+    mkdir((dir.path + "/temp").c_str(), 0700);
+    const std::string key = dir.path + "/key.pem";
+    const std::string make_certificate =
+        "openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj /CN=127.0.0.1 "
+        "-addext subjectAltName=IP:127.0.0.1 -keyout " + shell_quoted(key) + " -out " +
+        shell_quoted(certificate_path) + " >/dev/null 2>&1";
+    if (system(make_certificate.c_str()) != 0)
+        return "openssl req failed (package openssl)";
+    const std::string hash =
+        run_command("openssl passwd -apr1 " + shell_quoted(password));
+    write_file(dir.path + "/htpasswd", user + ":" + hash.substr(0, hash.find('\n')) + "\n");
+    const std::string config = dir.path + "/nginx.conf";
+    const std::string temp = dir.path + "/temp";
+    return with_free_port(port, [&]() -> std::string {
+        tls_port = free_local_port();
+        write_file(config,
+                   "daemon off;\nmaster_process off;\npid " + dir.path + "/nginx.pid;\n"
+                   "error_log " + dir.path + "/error.log info;\n"
+                   "events { worker_connections 64; }\n"
+                   "http {\n"
+                   "  log_format conn '$connection $request_method $uri $status';\n"
+                   "  access_log " + access_log_path + " conn;\n"
+                   "  client_body_temp_path " + temp + "/body;\n"
+                   "  proxy_temp_path " + temp + "/proxy;\n"
+                   "  fastcgi_temp_path " + temp + "/fastcgi;\n"
+                   "  uwsgi_temp_path " + temp + "/uwsgi;\n"
+                   "  scgi_temp_path " + temp + "/scgi;\n"
+                   "  server {\n"
+                   "    listen 127.0.0.1:" + std::to_string(port) + ";\n"
+                   "    listen 127.0.0.1:" + std::to_string(tls_port) + " ssl;\n"
+                   "    ssl_certificate " + certificate_path + ";\n"
+                   "    ssl_certificate_key " + key + ";\n"
+                   "    root " + root + ";\n"
+                   "    location /dav/ { dav_methods PUT; create_full_put_path on; }\n"
+                   "    location /protected/ { auth_basic \"test\"; auth_basic_user_file " +
+                       dir.path + "/htpasswd; }\n"
+                   "  }\n"
+                   "}\n");
+        if (!process.start({"/usr/sbin/nginx", "-e", dir.path + "/error.log", "-p", dir.path,
+                            "-c", config},
+                           port, dir.path + "/nginx.out"))
+            return "nginx did not start: " + read_file(dir.path + "/nginx.out") +
+                   read_file(dir.path + "/error.log");
+        // The readiness probe's connection is no request; the log starts empty.
+        return "";
+    });
+}
+
+std::string NginxServer::url(const std::string& path, bool tls) const
+{
+    return std::string(tls ? "https" : "http") + "://127.0.0.1:" +
+           std::to_string(tls ? tls_port : port) + path;
+}
+
+std::string SshdServer::start()
+{
+    if (access("/usr/sbin/sshd", X_OK) != 0 || access("/usr/bin/ssh-keygen", X_OK) != 0)
+        return "sshd is not installed (package openssh-server)";
+    if (dir.path.empty())
+        return "no temporary folder";
+    const struct passwd* account = getpwuid(geteuid());
+    if (!account)
+        return "no user name";
+    user = account->pw_name;
+    root = dir.path + "/root";
+    mkdir(root.c_str(), 0755);
+    host_key = dir.path + "/host_key";
+    client_key = dir.path + "/client_key";
+    log_path = dir.path + "/sshd.log";
+    int status = -1;
+    run_command("ssh-keygen -q -t ed25519 -N '' -f " + shell_quoted(host_key) + " && ssh-keygen -q -t "
+                    "ed25519 -N '' -f " + shell_quoted(client_key) + " 2>&1",
+                &status);
+    if (status != 0)
+        return "ssh-keygen failed";
+    write_file(dir.path + "/authorized_keys", read_file(client_key + ".pub"));
+    const std::string config = dir.path + "/sshd_config";
+    return with_free_port(port, [&]() -> std::string {
+        write_file(config, "ListenAddress 127.0.0.1\nPort " + std::to_string(port) + "\n"
+                           "HostKey " + host_key + "\nPidFile none\n"
+                           "AuthorizedKeysFile " + dir.path + "/authorized_keys\n"
+                           "StrictModes no\nUsePAM no\nPermitRootLogin prohibit-password\n"
+                           "PasswordAuthentication yes\nKbdInteractiveAuthentication no\n"
+                           "LogLevel VERBOSE\nSubsystem sftp internal-sftp -l VERBOSE\n");
+        const std::string sshd = "/usr/sbin/sshd -D -e -f " + shell_quoted(config);
+        std::vector<std::string> argv = {"/usr/sbin/sshd", "-D", "-e", "-f", config};
+        if (geteuid() == 0)
+            argv = {"/usr/bin/unshare", "-m", "/bin/sh", "-c",
+                    "mount -t tmpfs tmpfs /run && mkdir -p /run/sshd && chmod 755 /run/sshd && exec " + sshd};
+        if (process.start(argv, port, log_path))
+            return "";
+        return "sshd did not start: " + read_file(log_path);
+    });
+}
+
+std::string SshdServer::host_key_md5() const
+{
+    std::string line = run_command("ssh-keygen -l -E md5 -f " + shell_quoted(host_key + ".pub"));
+    const std::size_t at = line.find("MD5:");
+    std::string out;
+    for (std::size_t i = at == std::string::npos ? line.size() : at + 4; i < line.size() && line[i] != ' '; ++i)
+        if (line[i] != ':')
+            out += line[i];
+    return out;
+}
+
+std::string SshdServer::url(const std::string& path) const
+{
+    return "sftp://" + user + "@127.0.0.1:" + std::to_string(port) + path;
+}
+
+std::string TinyproxyServer::start()
+{
+    if (access("/usr/bin/tinyproxy", X_OK) != 0)
+        return "tinyproxy is not installed (package tinyproxy)";
+    if (dir.path.empty())
+        return "no temporary folder";
+    log_path = dir.path + "/tinyproxy.log";
+    const std::string config = dir.path + "/tinyproxy.conf";
+    return with_free_port(port, [&]() -> std::string {
+        std::string text = "Port " + std::to_string(port) + "\nListen 127.0.0.1\nTimeout 60\n"
+                           "LogFile \"" + log_path + "\"\nLogLevel Info\nMaxClients 20\n"
+                           "Allow 127.0.0.1\nBasicAuth " + user + " " + password + "\n";
+        for (int connect_port : connect_ports)
+            text += "ConnectPort " + std::to_string(connect_port) + "\n";
+        write_file(config, text);
+        if (process.start({"/usr/bin/tinyproxy", "-d", "-c", config}, port, dir.path + "/tinyproxy.out"))
+            return "";
+        return "tinyproxy did not start: " + read_file(dir.path + "/tinyproxy.out");
+    });
+}
+
+std::string TinyproxyServer::url(bool with_credentials) const
+{
+    return "http://" + (with_credentials ? user + ":" + password + "@" : std::string()) + "127.0.0.1:" +
+           std::to_string(port);
+}
+
+std::string SshAgent::start(const std::string& key)
+{
+    if (dir.path.empty())
+        return "no temporary folder";
+    const std::string socket = dir.path + "/agent.sock";
+    int status = -1;
+    const std::string told = run_command("ssh-agent -s -a " + shell_quoted(socket), &status);
+    const std::size_t at = told.find("SSH_AGENT_PID=");
+    if (status != 0 || at == std::string::npos)
+        return "ssh-agent did not start: " + told;
+    const std::size_t end = told.find(';', at);
+    pid = told.substr(at + 14, end == std::string::npos ? std::string::npos : end - at - 14);
+    if (pid.empty() || pid.find_first_not_of("0123456789") != std::string::npos)
+        return "ssh-agent told no pid: " + told;
+    setenv("SSH_AUTH_SOCK", socket.c_str(), 1);
+    const std::string added = run_command("ssh-add " + shell_quoted(key) + " 2>&1", &status);
+    return status == 0 ? std::string() : "ssh-add failed: " + added;
+}
+
+SshAgent::~SshAgent()
+{
+    if (!pid.empty())
+    {
+        // The agent removes its socket as it ends: its folder goes only after that.
+        const pid_t agent = pid_t(std::stol(pid));
+        kill(agent, SIGTERM);
+        for (int i = 0; i < 200 && kill(agent, 0) == 0; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    unsetenv("SSH_AUTH_SOCK");
+}
+
 } // namespace vindle_test

@@ -95,4 +95,77 @@ struct PyftpdServer
     std::string log() const { return read_file(log_path); }
     std::string events() const { return read_file(events_path); }
 };
+// nginx as the test's own process (`daemon off; master_process off;`), everything in its
+// temporary folder: `root` served on `port` and with TLS (a self-signed certificate for
+// 127.0.0.1 made by `openssl req`) on `tls_port`; "/dav/" takes PUT, "/protected/" asks for
+// `user` and `password` (basic authentication, `openssl passwd -apr1`). The access log has
+// one line per request: "<connection> <method> <uri> <status>".
+struct NginxServer
+{
+    std::string user = "web";
+    std::string password = "w3b-pass";
+    TempDir dir;
+    std::string root;
+    std::string access_log_path;
+    std::string certificate_path;
+    int port = 0;
+    int tls_port = 0;
+    ServerProcess process;
+    std::string start();
+    std::string url(const std::string& path = "/", bool tls = false) const;
+    std::string access_log() const { return read_file(access_log_path); }
+};
+
+// OpenSSH's sshd on 127.0.0.1 with a throw-away ed25519 host key, admitting the test's user
+// by `client_key` (no pass phrase) through its own authorized_keys; SFTP by internal-sftp
+// with its VERBOSE log in `log_path`. As root it runs in its own mount namespace with a
+// tmpfs on /run (its privilege-separation folder), so nothing outside changes.
+struct SshdServer
+{
+    TempDir dir;
+    std::string root; // a folder for the test's files
+    std::string user;
+    std::string host_key;   // private; ".pub" beside it
+    std::string client_key; // private; ".pub" beside it
+    std::string log_path;
+    int port = 0;
+    ServerProcess process;
+    std::string start();
+    // The 32 hexadecimal digits of the host key's MD5 fingerprint (ssh-keygen -E md5).
+    std::string host_key_md5() const;
+    std::string url(const std::string& path) const;
+    std::string log() const { return read_file(log_path); }
+};
+
+// tinyproxy in the foreground (`-d -c <file>`) on 127.0.0.1, asking for `user` and
+// `password` (BasicAuth); CONNECT allowed to `connect_ports`; its log in `log_path`.
+struct TinyproxyServer
+{
+    std::string user = "px";
+    std::string password = "px-pass";
+    std::vector<int> connect_ports;
+    TempDir dir;
+    std::string log_path;
+    int port = 0;
+    ServerProcess process;
+    std::string start();
+    // "http://[user:password@]127.0.0.1:<port>".
+    std::string url(bool with_credentials) const;
+    std::string log() const { return read_file(log_path); }
+};
+
+// An ssh-agent of the test's own holding one key; SSH_AUTH_SOCK names it while it lives
+// (the test's process and the programs it starts), and it is ended by pid.
+struct SshAgent
+{
+    TempDir dir;
+    std::string pid;
+    SshAgent() = default;
+    SshAgent(const SshAgent&) = delete;
+    SshAgent& operator=(const SshAgent&) = delete;
+    ~SshAgent();
+    // Empty on success, else why not.
+    std::string start(const std::string& key);
+};
+
 } // namespace vindle_test

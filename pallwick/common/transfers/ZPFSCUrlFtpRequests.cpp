@@ -105,12 +105,14 @@ int ZPFSCUrlFileSystemPlugin::compose_listing(Job& job, curlpp::Easy& easy, cons
     CURL* handle = easy.getHandle();
     end_with_slash(address);
     int format = 0;
-    if (job.site->feature_usable(ZPFSCUrlFileSystem::feature_mlsd))
+    // SFTP: libcurl's own listing, "ls -l" lines.
+    const bool ftp = job.site->definition_copy().protocol == ezpcurl_ftp;
+    if (ftp && job.site->feature_usable(ZPFSCUrlFileSystem::feature_mlsd))
     {
         curl_easy_setopt(handle, CURLOPT_CUSTOMREQUEST, "MLSD");
         format = 1;
     }
-    else if (recursive)
+    else if (recursive && ftp)
         curl_easy_setopt(handle, CURLOPT_CUSTOMREQUEST, "LIST -lR");
     job.list_handler = new ListHandler(folder, format);
     curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &list_callback);

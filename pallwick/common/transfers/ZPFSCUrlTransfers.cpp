@@ -7,6 +7,7 @@
 #include "Zub/zublin/platform/CZUBFile.h"
 #include "pallwick/common/src/services/NQUILog.h"
 #include "pallwick/common/src/remote/ZPFSCUrlFileSystem.h"
+#include "pallwick/common/src/remote/ZPFSCUrlTransferLog.h"
 #include "pallwick/common/src/remote/ZPFSCUrlWorkingThread.h"
 #include "pallwick/common/transfers/ZPFSCUrlTransferText.h"
 
@@ -17,6 +18,7 @@
 #include <curlpp/Multi.hpp>
 
 #include <atomic>
+#include <wx/log.h>
 #include <wx/filename.h>
 #include <random>
 #include <string>
@@ -38,22 +40,60 @@ Job* job_of_handle(CURL* handle)
     return reinterpret_cast<Job*>(job);
 }
 
-// The verbose lines go to the transfer log once it is there; the informational ones also
-// tell which data port the server uses.
+// The verbose lines go to the transfer log; the informational ones also tell which data
+// port the server uses. Transferred bytes and TLS data are never logged.
 int debug_lines(CURL* handle, curl_infotype type, char* text, size_t size, void* plugin)
 {
-    if (type != CURLINFO_TEXT || !plugin)
+    if (!plugin)
         return 0;
+    char direction = 0;
+    switch (type)
+    {
+    case CURLINFO_HEADER_IN:
+        direction = '<';
+        break;
+    case CURLINFO_HEADER_OUT:
+        direction = '>';
+        break;
+    case CURLINFO_TEXT:
+        direction = 'c';
+        break;
+    default:
+        return 0;
+    }
     Job* job = job_of_handle(handle);
-    if (job && job->easy_handle && job->easy_handle->getHandle() == handle)
-        static_cast<ZPFSCUrlFileSystemPlugin*>(plugin)->inspect_debug_text(*job, job->easy_handle,
-                                                                            text, size);
+    if (!job)
+        return 0;
+    auto* owner = static_cast<ZPFSCUrlFileSystemPlugin*>(plugin);
+    try
+    {
+        if (type == CURLINFO_TEXT && job->easy_handle && job->easy_handle->getHandle() == handle)
+            owner->inspect_debug_text(*job, job->easy_handle, text, size);
+        owner->log_transfer_text(*job, direction, text, size);
+    }
+    catch (...)
+    {
+        // Logging never changes the transfer.
+    }
     return 0;
 }
 
 size_t data_callback(char* data, size_t size, size_t count, void* handler)
 {
     return (*static_cast<ZPFSCUrlFileSystemPlugin::FileHandler*>(handler))(data, size, count);
+}
+
+// Web downloads: only the body of a 2xx answer is content (a redirection's page is not).
+size_t web_data_callback(char* data, size_t size, size_t count, void* job_pointer)
+{
+    Job& job = *static_cast<Job*>(job_pointer);
+    long response_code = 0;
+    if (!job.easy_handle || !job.file_handler
+        || curl_easy_getinfo(job.easy_handle->getHandle(), CURLINFO_RESPONSE_CODE, &response_code)
+               != CURLE_OK
+        || response_code < 200 || response_code > 299)
+        return 0;
+    return (*job.file_handler)(data, size, count);
 }
 
 Job* job_of_handle(curlpp::Easy* easy)
@@ -92,6 +132,29 @@ std::string temporary_name_for(const std::string& name)
 void ZPFSCUrlFileSystemPlugin::set_stall_seconds(long seconds)
 {
     stall_seconds.store(seconds);
+}
+
+void ZPFSCUrlFileSystemPlugin::log_transfer_text(Job& job, char direction, const char* text,
+                                                 std::size_t size)
+{
+    const bool to_ui = job.ui_log && m_options->log_cmds;
+    if ((!to_ui && !job.transcript) || !job.site)
+        return;
+    const SRemoteSiteDefinition definition = job.site->definition_copy();
+    SSchemeDescription scheme;
+    std::string label;
+    if (fnGetSchemeDescription(definition.protocol, definition.security, scheme, true) < 1000)
+        label = bytes_of(scheme.label);
+    ZubError::clear_thread_description();
+    const std::string shown = zp_transfer_log::line(
+        label, bytes_of(definition.server()), zp_transfer_log::EDirection(direction),
+        zp_transfer_log::shown_text(text, size));
+    const wxString entry = wxString::FromUTF8(shown.data(), shown.size());
+    const wxDateTime now = wxDateTime::Now();
+    if (to_ui)
+        job.ui_log->add_entry(wxLOG_Info, now, entry, wxString());
+    if (job.transcript)
+        job.transcript->add_entry(wxLOG_Info, now, entry, wxString());
 }
 
 ZubDescStr zp_escape_remote_path(const ZubDescStr& path)
@@ -177,6 +240,7 @@ int ZPFSCUrlFileSystemPlugin::service_job(curlpp::Multi& multi, ZPFSCUrlFileSyst
             return ZubError(1024);
         }
     }
+    job->server_key_md5.clear();
     job->transcript = site.keep_transcript.load() ? ZubSmartPtr<NQUILog>(new NQUILog())
                                                   : ZubSmartPtr<NQUILog>();
     const SRemoteSiteDefinition definition = site.definition_copy();
@@ -213,6 +277,10 @@ int ZPFSCUrlFileSystemPlugin::setup_easy_handle(const SRemoteSiteDefinition& def
     curl_easy_setopt(handle, CURLOPT_DEBUGFUNCTION, &debug_lines);
     curl_easy_setopt(handle, CURLOPT_DEBUGDATA, static_cast<void*>(this));
     const bool ftp = definition.protocol == ezpcurl_ftp;
+    if (definition.protocol == ezpcurl_http)
+        setup_http_handle(easy);
+    if (definition.protocol == ezpcurl_sftp)
+        (void)setup_ssh_handle(definition, easy);
     if (ftp)
     {
         curl_easy_setopt(handle, CURLOPT_FTP_FILEMETHOD, long(CURLFTPMETHOD_SINGLECWD));
@@ -244,6 +312,18 @@ int ZPFSCUrlFileSystemPlugin::setup_easy_handle(const SRemoteSiteDefinition& def
     // reconnection policy; the connection time-out is libcurl's.
     curl_easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(handle, CURLOPT_LOW_SPEED_TIME, stall_seconds.load());
+    NQUri* proxy = nullptr;
+    if (m_options->choose_proxy(definition, proxy) && proxy)
+    {
+        if (definition.protocol != ezpcurl_http)
+            curl_easy_setopt(handle, CURLOPT_HTTPPROXYTUNNEL, m_options->http_tunnel ? 1L : 0L);
+        // The proxy's own user information travels with its address.
+        const std::string address = bytes_of(proxy->text(false));
+        curl_easy_setopt(handle, CURLOPT_PROXY, address.c_str());
+    }
+    else
+        curl_easy_setopt(handle, CURLOPT_PROXY, "");
+    ZubError::clear_thread_description();
     const std::string credentials = make_user_password(definition);
     if (!credentials.empty())
         curl_easy_setopt(handle, CURLOPT_USERPWD, credentials.c_str());
@@ -300,9 +380,14 @@ int ZPFSCUrlFileSystemPlugin::compose_request(Job& job, const SRemoteSiteDefinit
         // No scheme copies on the server; a plain transfer would write to standard output.
         return ZubError(1091);
     default:
-        if (definition.protocol != ezpcurl_ftp)
+        if (definition.protocol == ezpcurl_http)
+            code = compose_http_request(job, easy);
+        else if (definition.protocol == ezpcurl_sftp)
+            code = compose_sftp_request(job, easy, address);
+        else if (definition.protocol != ezpcurl_ftp)
             return ZubError(1091);
-        code = compose_ftp_request(job, easy, address);
+        else
+            code = compose_ftp_request(job, easy, address);
         break;
     }
     if (code >= 1000)
@@ -359,6 +444,32 @@ int ZPFSCUrlFileSystemPlugin::compose_file_transfer(Job& job, const SRemoteSiteD
         job.local_stream = file;
         job.file_handler = new FileHandler(file, upload, job.progress);
     }
+    if (upload && definition.protocol == ezpcurl_sftp)
+    {
+        // As over FTP, the bytes go to a hidden name first; SFTP's rename refuses an
+        // existing target, which is removed first (a missing one is no failure).
+        const std::string name = bytes_of(job.url->get_path().GetName(true));
+        if (job.upload_temporary_name.get_length() == 0)
+            job.upload_temporary_name = text_of(temporary_name_for(name));
+        ZPUrlPtr parent, hidden;
+        if (IZPDCVFSUrl::get_parent_url(*job.url, parent) >= 1000 || !parent
+            || job.site->append_path(*parent, job.upload_temporary_name, hidden) >= 1000)
+            return ZubError(1003, "in ZPFSCUrlFileSystemPlugin: no hidden upload name");
+        const auto* target_url = dynamic_cast<const ZPFSCUrlUrl*>(job.url.pointer());
+        const auto* hidden_url = dynamic_cast<const ZPFSCUrlUrl*>(hidden.pointer());
+        if (!target_url || !hidden_url)
+            return ZubError(1003, "in ZPFSCUrlFileSystemPlugin: upload without remote URL");
+        const std::string target = bytes_of(zp_quote_sftp_path(target_url->path_text()));
+        const std::string temporary = bytes_of(zp_quote_sftp_path(hidden_url->path_text()));
+        if (!safe_in_command(target) || !safe_in_command(temporary))
+            return ZubError(1023, "in ZPFSCUrlFileSystemPlugin: name not usable in a command");
+        address.erase(address.rfind('/') + 1);
+        address += bytes_of(NQUri::escape(job.upload_temporary_name, true, true, true));
+        curl_slist* commands = curl_slist_append(nullptr, ("*rm " + target).c_str());
+        commands = curl_slist_append(commands, ("rename " + temporary + " " + target).c_str());
+        job.commands = commands;
+        curl_easy_setopt(handle, CURLOPT_POSTQUOTE, commands);
+    }
     if (upload && definition.protocol == ezpcurl_ftp)
     {
         // The server empties the target at the first byte: the bytes go to a hidden name
@@ -375,6 +486,12 @@ int ZPFSCUrlFileSystemPlugin::compose_file_transfer(Job& job, const SRemoteSiteD
         commands = curl_slist_append(commands, ("RNTO " + name).c_str());
         job.commands = commands;
         curl_easy_setopt(handle, CURLOPT_POSTQUOTE, commands);
+    }
+    if (!upload && definition.protocol == ezpcurl_http)
+    {
+        curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &web_data_callback);
+        curl_easy_setopt(handle, CURLOPT_WRITEDATA, static_cast<void*>(&job));
+        return 0;
     }
     curl_easy_setopt(handle, upload ? CURLOPT_READFUNCTION : CURLOPT_WRITEFUNCTION, &data_callback);
     curl_easy_setopt(handle, upload ? CURLOPT_READDATA : CURLOPT_WRITEDATA, job.file_handler.pointer());
@@ -417,7 +534,24 @@ void ZPFSCUrlFileSystemPlugin::on_transfer_done(curlpp::Multi& multi, curlpp::Ea
     // As at the start: whatever goes wrong while a transfer ends ends that job only.
     try
     {
-        if (curl_code == CURLE_OK)
+        const bool http = site.definition_copy().protocol == ezpcurl_http;
+        long connect_code = 0;
+        curl_easy_getinfo(easy->getHandle(), CURLINFO_HTTP_CONNECTCODE, &connect_code);
+        if (http && connect_code == 407)
+            response_code = 407; // the proxy refused the tunnel
+        if (http && response_code != 0 && (response_code < 200 || response_code > 299)
+            && (curl_code == CURLE_OK || curl_code == CURLE_HTTP_RETURNED_ERROR
+                || curl_code == CURLE_WRITE_ERROR))
+        {
+            // Only 2xx answers are content: a redirection or an error page is a failure.
+            int code = curl_code;
+            if (!handle_http_failure(job, code, response_code)
+                && !handle_transfer_failure(job, code, response_code))
+                complete_transfer(*job, zp_curl_failure(code, *job->url));
+        }
+        else if (curl_code == CURLE_OK && http && on_http_success(*job, *easy))
+            job->site->keep_transcript = false;
+        else if (curl_code == CURLE_OK)
             on_transfer_success(*job);
         else if (!handle_transfer_failure(job, curl_code, response_code))
             complete_transfer(*job, zp_curl_failure(curl_code, *job->url));
@@ -457,7 +591,8 @@ void ZPFSCUrlFileSystemPlugin::on_transfer_success(Job& job)
         complete_transfer(job, ZubDescriptiveError());
         break;
     default:
-        if (!on_ftp_success(job))
+        if (job.site->definition_copy().protocol == ezpcurl_sftp ? !on_sftp_success(job)
+                                                                 : !on_ftp_success(job))
             job.finish(ZubDescriptiveError());
         break;
     }
@@ -562,8 +697,35 @@ bool ZPFSCUrlFileSystemPlugin::handle_transfer_failure(const ZubSmartPtr<Job>& j
         return false;
     ZPFSCUrlFileSystem& site = *job->site;
     bool handled = false;
+    if (site.definition_copy().protocol == ezpcurl_sftp && handle_sftp_failure(job, curl_code))
+        return true;
     if (handle_ftp_failure(job, curl_code, response_code, handled))
         return handled;
+    switch (curl_code)
+    {
+    case CURLE_FTP_WEIRD_PASV_REPLY:
+    case CURLE_PARTIAL_FILE:
+    case CURLE_UPLOAD_FAILED:
+    case CURLE_SEND_ERROR:
+    case CURLE_RECV_ERROR:
+    {
+        long connect_code = 0;
+        if (job->easy_handle)
+            curl_easy_getinfo(job->easy_handle->getHandle(), CURLINFO_HTTP_CONNECTCODE, &connect_code);
+        if (connect_code == 407)
+        {
+            // The proxy refused the tunnel: its credentials are asked for.
+            ZubSmartPtr<ZubError::Description, 0> detail(new ZubError::Description());
+            detail->message = zub_translate("The proxy asks for credentials");
+            detail->sub_code = 100;
+            job->suspend(ZubDescriptiveError(1095, detail));
+            return true;
+        }
+        break;
+    }
+    default:
+        break;
+    }
     switch (curl_code)
     {
     case CURLE_FTP_WEIRD_PASV_REPLY:

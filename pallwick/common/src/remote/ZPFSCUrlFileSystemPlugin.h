@@ -89,6 +89,8 @@ public:
         NQUserInterface* user_interface; // not owned, may be null; never read by the thread
         ZubSmartPtr<NQUILog> ui_log;     // taken at the first hand-over
         ZubSmartPtr<NQUILog> transcript;
+        // The MD5 fingerprint of the server key that the last SSH connection saw.
+        std::string server_key_md5;
         ZubSmartPtr<ZPFSCUrlFileSystem> site;
         ZPUrlPtr url;        // the URL worked on (the target of a move or copy)
         ZPUrlPtr source_url; // the source of a move or copy
@@ -244,6 +246,10 @@ public:
     // whole-file transfers track the server's data port, and two handles of a site told
     // the same port both restart from the beginning.
     void inspect_debug_text(Job& job, curlpp::Easy* easy, const char* text, std::size_t size);
+    // One callback's protocol text of `job` into the transfer log: the user interface's log
+    // with log_cmds on, and the job's transcript when it keeps one. `direction` is '>', '<'
+    // or 'c'.
+    void log_transfer_text(Job& job, char direction, const char* text, std::size_t size);
     // Queues a job again from the working thread or a waiter: at the head (a restart) or
     // the end (a retry) of the pending list. The job's user interface is not read.
     void hand_over_again(const ZubSmartPtr<Job>& job, bool at_head);
@@ -322,6 +328,20 @@ private:
     // The failure rows of FTP listings, item queries and dates; true when dealt with.
     bool handle_ftp_failure(const ZubSmartPtr<Job>& job, int curl_code, long response_code,
                             bool& handled);
+    // HTTP and HTTPS (transfers/ZPFSCUrlHttpRequests.cpp): the handle options of one
+    // request, an item query as a HEAD request, and the answers outside 2xx.
+    static void setup_http_handle(curlpp::Easy& easy);
+    int compose_http_request(Job& job, curlpp::Easy& easy);
+    bool on_http_success(Job& job, curlpp::Easy& easy);
+    // A final answer outside 200 to 299 (libcurl code 22, or an answer libcurl let pass);
+    // true when dealt with, else the caller completes the job with `curl_code`'s failure.
+    bool handle_http_failure(const ZubSmartPtr<Job>& job, int& curl_code, long response_code);
+    // SFTP (transfers/ZPFSCUrlSftpRequests.cpp): the login and server-key options, the
+    // requests besides whole files, and their success and failure rows.
+    int setup_ssh_handle(const SRemoteSiteDefinition& definition, curlpp::Easy& easy);
+    int compose_sftp_request(Job& job, curlpp::Easy& easy, std::string& address);
+    bool on_sftp_success(Job& job);
+    bool handle_sftp_failure(const ZubSmartPtr<Job>& job, int curl_code);
     void record_data_port(ZPFSCUrlFileSystem& site, curlpp::Easy* easy, std::uint32_t port);
     void forget_data_port(ZPFSCUrlFileSystem& site, curlpp::Easy* easy);
 
@@ -352,3 +372,6 @@ ZubDescriptiveError zp_curl_failure(int curl_code, const IZPDCVFSUrl& url);
 // `path` ("/"-separated, decoded) with every byte but letters, digits, "-._$&,:@~" and "/"
 // percent-encoded.
 ZubDescStr zp_escape_remote_path(const ZubDescStr& path);
+// A path for an SFTP command: in double quotes, backslashes and double quotes escaped, when
+// it holds a blank, a tab, a carriage return or a line feed; else unchanged.
+ZubDescStr zp_quote_sftp_path(const ZubDescStr& path);

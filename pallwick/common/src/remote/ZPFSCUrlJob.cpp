@@ -8,6 +8,7 @@
 #include "Zub/zublib/core/ZubTranslate.h"
 #include "pallwick/common/src/remote/ZPFSCUrlFileSystem.h"
 #include "pallwick/common/src/remote/ZPFSCUrlTransferLibrary.h"
+#include "pallwick/common/src/services/NQUILog.h"
 #include "pallwick/common/src/services/NQUserInterface.h"
 #include "pallwick/common/src/services/ZPApp.h"
 
@@ -116,7 +117,15 @@ bool Job::is_task_finished() const
     }
     else
         ++site->credentials_prompt_count; // asked again after a refused new attempt
-    const wxString transcript; // the protocol lines come with the transfer log
+    // The dialogue that failed, for the dialog to show.
+    wxString transcript;
+    if (self.transcript)
+    {
+        CombStorage<NQUILog::SLogEntry> entries;
+        self.transcript->copy_pending(entries);
+        for (unsigned long i = 0; i < entries.nb_elem(); ++i)
+            transcript << entries[i].message << "\n";
+    }
     const ZPFSCUrlFileSystemPlugin::SDialogHooks& hooks = ZPFSCUrlFileSystemPlugin::dialog_hooks();
     bool accepted = false;
     const ZubError::Description* detail = outcome.description().pointer();

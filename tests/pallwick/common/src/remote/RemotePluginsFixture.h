@@ -9,7 +9,14 @@
 #include "pallwick/common/src/vfs/ZPSpecialFsPlugin.h"
 #include "pallwick/common/src/vfs/local/FileSystemDataCollector.h"
 
+#include "pallwick/common/src/services/NQCmdLineUserInterface.h"
+#include "tests/support/TestProcess.h"
+
+#include <functional>
+#include <map>
+#include <sstream>
 #include <string>
+#include <sys/stat.h>
 
 
 namespace vindle_test
@@ -81,5 +88,54 @@ inline void register_remote_test_plugins()
                                            &ZPFSCUrlFileSystemPlugin::destroy_instance);
     IZPDCFileSystemPlugin::register_plugin(&EmptySlotPlugin::create, &EmptySlotPlugin::destroy);
     IZPDCFileSystemPlugin::register_plugin(&fnSpecialFsPluginFactory, &fnDestroySpecialFsPlugin);
+}
+
+// What a listing says of one item: "d" for a folder, else the size.
+using Listing = std::map<std::string, std::string>;
+
+// A served folder as `ls -A` and stat see it.
+inline Listing served(const std::string& folder)
+{
+    Listing out;
+    std::istringstream names(run_command("ls -A " + shell_quoted(folder)));
+    std::string name;
+    while (std::getline(names, name))
+    {
+        struct stat st;
+        if (stat((folder + "/" + name).c_str(), &st) == 0)
+            out[name] = S_ISDIR(st.st_mode) ? "d" : std::to_string(st.st_size);
+    }
+    return out;
+}
+
+// A command-line interface whose log keeps its entries for the test.
+class KeptLogInterface : public NQCmdLineUserInterface
+{
+public:
+    void flush_logs() override {}
+};
+
+// The messages of a log's pending entries, one a line.
+inline std::string logged_text(const ZubSmartPtr<NQUILog>& log)
+{
+    CombStorage<NQUILog::SLogEntry> entries;
+    if (log)
+        log->copy_pending(entries);
+    std::string out;
+    for (unsigned long i = 0; i < entries.nb_elem(); ++i)
+        out += entries[i].message.utf8_string() + "\n";
+    return out;
+}
+
+// The plug-in's options changed by `change`, through an apply_options job; its code.
+inline int apply_remote_options(NQUserInterface& ui,
+                                const std::function<void(ZPFSCUrlRemoteSiteOptions&)>& change)
+{
+    ZPFSCUrlFileSystemPlugin& plugin = *ZPFSCUrlFileSystemPlugin::get_instance();
+    ZubSmartPtr<ZPFSCUrlFileSystemPlugin::Job> job(new ZPFSCUrlFileSystemPlugin::Job(job_apply_options, &ui));
+    ZPFSCUrlRemoteSiteOptions options = plugin.options_copy();
+    change(options);
+    job->new_options = new ZPFSCUrlRemoteSiteOptions(options);
+    return plugin.submit_job_and_wait(job, &ui);
 }
 } // namespace vindle_test

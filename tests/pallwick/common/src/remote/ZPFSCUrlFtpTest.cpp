@@ -33,24 +33,6 @@ std::size_t count_of(const std::string& text, const std::string& part)
     return count;
 }
 
-// What a listing says of one item: "d" for a folder, else the size.
-using Listing = std::map<std::string, std::string>;
-
-// The served folder as `ls -A` and stat see it.
-Listing served(const std::string& folder)
-{
-    Listing out;
-    std::istringstream names(run_command("ls -A " + shell_quoted(folder)));
-    std::string name;
-    while (std::getline(names, name))
-    {
-        struct stat st;
-        if (stat((folder + "/" + name).c_str(), &st) == 0)
-            out[name] = S_ISDIR(st.st_mode) ? "d" : std::to_string(st.st_size);
-    }
-    return out;
-}
-
 Listing listed(const IZPDCFolderContents& contents)
 {
     Listing out;
@@ -642,4 +624,89 @@ TEST_F(FtpSites, RestartedTransfersStartAgainFromTheBeginning)
     ASSERT_EQ(5u, started.size());
     EXPECT_EQ((std::set<Job*>{started[0], started[1]}), (std::set<Job*>{started[3], started[4]}));
     EXPECT_EQ(0u, count_of(pyftpd.log(), "REST ")) << pyftpd.log();
+}
+
+namespace
+{
+std::vector<NQUILog::SLogEntry> entries_of(const ZubSmartPtr<NQUILog>& log)
+{
+    CombStorage<NQUILog::SLogEntry> pending;
+    if (log)
+        log->copy_pending(pending);
+    std::vector<NQUILog::SLogEntry> out;
+    for (unsigned long i = 0; i < pending.nb_elem(); ++i)
+        out.push_back(pending[i]);
+    return out;
+}
+
+std::string joined(const std::vector<NQUILog::SLogEntry>& entries)
+{
+    std::string out;
+    for (const auto& entry : entries)
+        out += entry.message.utf8_string() + "\n";
+    return out;
+}
+
+// A whole-file download waited for; its job, or null when it failed.
+ZubSmartPtr<Job> fetch(const ZPFSCUrlUrl& url, const std::string& local, NQUserInterface& ui)
+{
+    ZubSmartPtr<ZubRunnable> runnable;
+    if (url.site()->get(url, CZUBFileName(u8s(local)), &ui, runnable) >= 1000 || !runnable)
+        return ZubSmartPtr<Job>();
+    const int code = IZPDCFileSystem::wait_for_runnable(runnable, &ui, -1);
+    EXPECT_LT(code, 1000) << str8(ZubError::get_thread_description().message);
+    return code < 1000 ? ZubSmartPtr<Job>(dynamic_cast<Job*>(runnable.pointer())) : ZubSmartPtr<Job>();
+}
+
+void set_log_cmds(NQUserInterface& ui, bool on)
+{
+    ASSERT_LT(apply_remote_options(ui, [&](ZPFSCUrlRemoteSiteOptions& options) { options.log_cmds = on; }), 1000);
+}
+} // namespace
+
+TEST_F(FtpSites, TransferLogHidesThePasswordAndFillsTranscriptsUntilASuccess)
+{
+    PyftpdServer pyftpd;
+    START_OR_SKIP(pyftpd);
+    write_file(pyftpd.root + "/a.txt", "downloaded-bytes-never-logged");
+    KeptLogInterface ui;
+    set_log_cmds(ui, true);
+    ZubSmartPtr<ZPFSCUrlUrl> site = remote(pyftpd.url());
+    ZubSmartPtr<ZPFSCUrlUrl> file = url_on_site(*site, "/a.txt");
+    TempDir local;
+    ZubSmartPtr<Job> download = fetch(*file, local.path + "/copy", ui);
+    ASSERT_TRUE(download);
+    EXPECT_EQ("downloaded-bytes-never-logged", read_file(local.path + "/copy"));
+
+    const auto entries = entries_of(ui.get_log());
+    const std::string text = joined(entries);
+    for (const char* line : {"FTP [127.0.0.1]: > USER joe\n", "FTP [127.0.0.1]: > PASS -------\n"})
+        EXPECT_NE(std::string::npos, text.find(line)) << text;
+    EXPECT_NE(std::string::npos, text.find("FTP [127.0.0.1]: < 230 ")) << text;
+    EXPECT_NE(std::string::npos, text.find("FTP [127.0.0.1]: c ")) << text;
+    EXPECT_EQ(std::string::npos, text.find("secret")) << text;
+    EXPECT_EQ(std::string::npos, text.find("downloaded-bytes")) << text;
+    for (const auto& entry : entries)
+    {
+        EXPECT_EQ(5, entry.level) << entry.message;
+        EXPECT_TRUE(entry.origin.empty()) << entry.message;
+    }
+    // A new site keeps a transcript until its first success.
+    EXPECT_EQ(text, joined(entries_of(download->transcript)));
+
+    // log_cmds off: the interface's log gets nothing; after the success no transcript,
+    // after a user action one again.
+    set_log_cmds(ui, false);
+    const std::size_t before = entries_of(ui.get_log()).size();
+    EXPECT_EQ(0, list(*site, false));
+    ZubSmartPtr<Job> quiet = fetch(*file, local.path + "/second", ui);
+    ASSERT_TRUE(quiet);
+    EXPECT_FALSE(quiet->transcript);
+    file->site()->notify_new_user_volunteer_action();
+    ZubSmartPtr<Job> after_action = fetch(*file, local.path + "/third", ui);
+    ASSERT_TRUE(after_action);
+    const std::string transcript = joined(entries_of(after_action->transcript));
+    EXPECT_NE(std::string::npos, transcript.find("FTP [127.0.0.1]: > RETR a.txt")) << transcript;
+    EXPECT_EQ(std::string::npos, transcript.find("secret")) << transcript;
+    EXPECT_EQ(before, entries_of(ui.get_log()).size());
 }

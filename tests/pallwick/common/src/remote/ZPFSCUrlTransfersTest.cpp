@@ -430,10 +430,12 @@ TEST_F(RemoteTransfers, RefusedCredentialsAskOnlyWithAWindowAndOnce)
     write_file(pyftpd.root + "/f.txt", "content\n");
     const std::string wrong = "ftp://joe:wrong@127.0.0.1:" + std::to_string(pyftpd.port) + "/f.txt";
     int asked = 0;
+    std::string shown;
     ZPFSCUrlFileSystemPlugin::dialog_hooks().edit_site_credentials =
-        [&](wxWindow* parent, SRemoteSiteDefinition& definition, const wxString&) {
+        [&](wxWindow* parent, SRemoteSiteDefinition& definition, const wxString& transcript) {
             EXPECT_EQ(static_cast<const void*>(&window_ui), static_cast<const void*>(parent));
             ++asked;
+            shown = transcript.utf8_string();
             definition.set_user_info(u8s("joe"), u8s("secret"));
             return true;
         };
@@ -451,6 +453,10 @@ TEST_F(RemoteTransfers, RefusedCredentialsAskOnlyWithAWindowAndOnce)
     EXPECT_EQ(1, asked);
     EXPECT_EQ(1, url->site()->credentials_prompt_count.load());
     EXPECT_EQ("content\n", read_file(local.path + "/gui"));
+    // The dialog shows the refused login, its password hidden.
+    EXPECT_NE(std::string::npos, shown.find("FTP [127.0.0.1]: > PASS -------")) << shown;
+    EXPECT_NE(std::string::npos, shown.find("FTP [127.0.0.1]: < 530")) << shown;
+    EXPECT_EQ(std::string::npos, shown.find("wrong")) << shown;
 
     // A cancelled dialog stops the site's folder tests until the next user action.
     ZPFSCUrlFileSystemPlugin::dialog_hooks().edit_site_credentials =

@@ -1,7 +1,7 @@
-// Command-line runs of the built program on files of FTP sites: vsftpd (anonymous, plain
-// and implicit TLS) and pyftpdlib (a password login), started here on 127.0.0.1. Patches
-// and merges are checked against GNU diff and diff3 on the same bytes fetched by curl, the
-// XML report by xmllint. Every run gets a fresh HOME and no display.
+// Command-line runs of the built program on remote files: FTP sites on vsftpd (anonymous, plain
+// and implicit TLS) and pyftpdlib (a password login), web files on nginx and SFTP files on
+// sshd, started here on 127.0.0.1. Patches and merges are checked against GNU diff and diff3
+// on the same bytes fetched by curl, the XML report by xmllint. Every run gets a fresh HOME and no display.
 #include "tests/pallwick/vindle/src/app/ProgramRunSupport.h"
 #include "tests/support/TestServers.h"
 
@@ -126,4 +126,82 @@ TEST_F(ZPVindleCmdLineRemoteTest, SelfSignedServersAreRefusedWithoutABundle)
     EXPECT_EQ(255, result.status) << result.err;
     EXPECT_NE(std::string::npos, result.err.find("SSL peer certificate or SSH remote key was not OK"))
         << result.err;
+}
+
+TEST_F(ZPVindleCmdLineRemoteTest, WebFilesAreCompared)
+{
+    NginxServer nginx;
+    START_OR_SKIP(nginx);
+    write_file(nginx.root + "/a.txt", "one\ntwo\nthree\n");
+    write_file(nginx.root + "/protected/a.txt", "one\ntwo\nthree\n");
+    shell_out("curl -s " + shell_quoted(nginx.url("/a.txt")) + " -o fetched.txt");
+    const std::string hunks = hunks_of(shell_out("diff -u fetched.txt b.txt"));
+    ASSERT_FALSE(hunks.empty());
+    const struct
+    {
+        std::string args;
+        int status;
+        std::string hunks;
+        std::string in_error;
+    } cases[] = {
+        {"--cli -u " + nginx.url("/a.txt") + " b.txt", 0, hunks, ""},
+        // The folder test's HEAD request finds no such item.
+        {"--cli -u " + nginx.url("/nope.txt") + " b.txt", 255, "", nginx.url("/nope.txt") + " missing"},
+        // The test's self-signed certificate, and no bundle in the resources folder.
+        {"--cli -u " + nginx.url("/a.txt", true) + " b.txt", 255, "",
+         "SSL peer certificate or SSH remote key was not OK"},
+        {"--cli -u " + nginx.url("/protected/a.txt") + " b.txt", 255, "", "Authentication failed"},
+    };
+    for (const auto& row : cases)
+    {
+        SCOPED_TRACE(row.args);
+        const SProgramRun result = run(row.args);
+        EXPECT_EQ(row.status, result.status) << result.err;
+        if (!row.hunks.empty())
+        {
+            EXPECT_EQ(row.hunks, hunks_of(result.out)) << result.out;
+        }
+        if (!row.in_error.empty())
+        {
+            EXPECT_NE(std::string::npos, result.err.find(row.in_error)) << result.err;
+        }
+    }
+}
+
+TEST_F(ZPVindleCmdLineRemoteTest, SftpFilesNeedAKnownServerKey)
+{
+    SshdServer sshd;
+    START_OR_SKIP(sshd);
+    SshAgent agent;
+    const std::string failure = agent.start(sshd.client_key);
+    ASSERT_TRUE(failure.empty()) << failure;
+    write_file(sshd.root + "/a.txt", "one\ntwo\nthree\n");
+    const std::string hunks = hunks_of(shell_out("diff -u " + shell_quoted(sshd.root + "/a.txt") + " b.txt"));
+    ASSERT_FALSE(hunks.empty());
+    const std::string args = "--cli -u " + sshd.url(sshd.root + "/a.txt") + " b.txt";
+    // The address for users carries no user name.
+    const std::string refused = "SSL peer certificate or SSH remote key was not OK (sftp://127.0.0.1:" +
+                                std::to_string(sshd.port) + sshd.root + "/a.txt)";
+
+    // A new site checks the server key and knows no fingerprint: HOME's known_hosts decides.
+    SProgramRun result = run(args);
+    EXPECT_EQ(255, result.status) << result.err;
+    EXPECT_NE(std::string::npos, result.err.find(refused)) << result.err;
+    EXPECT_NE(std::string::npos, result.err.find(sshd.host_key_md5())) << result.err;
+
+    const std::string ssh_dir = dir.path + "/home/.ssh";
+    shell_out("mkdir -p " + shell_quoted(ssh_dir));
+    const std::string scanned = run_command("ssh-keyscan -p " + std::to_string(sshd.port) + " 127.0.0.1 2>/dev/null");
+    ASSERT_NE(std::string::npos, scanned.find("ssh-ed25519")) << scanned;
+    write_file(ssh_dir + "/known_hosts", scanned);
+    result = run(args);
+    EXPECT_EQ(0, result.status) << result.err;
+    EXPECT_EQ(hunks, hunks_of(result.out)) << result.out;
+
+    // The host listed with another key.
+    const std::string other = read_file(sshd.client_key + ".pub");
+    write_file(ssh_dir + "/known_hosts", scanned.substr(0, scanned.find(' ')) + " " + other);
+    result = run(args);
+    EXPECT_EQ(255, result.status) << result.err;
+    EXPECT_NE(std::string::npos, result.err.find(refused)) << result.err;
 }

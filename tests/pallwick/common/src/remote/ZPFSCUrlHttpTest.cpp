@@ -1,0 +1,279 @@
+// HTTP and HTTPS sites against nginx started here on 127.0.0.1: whole files both ways and
+// byte-identical, one connection per request (nginx's $connection), answers outside 2xx
+// never saved as content, item queries by HEAD, basic authentication, and the operations
+// web sites do not have. Peers: nginx's access log, the served folder.
+#include "pallwick/common/src/remote/ZPFSCUrlFileSystem.h"
+#include "pallwick/common/src/services/NQCmdLineUserInterface.h"
+#include "pallwick/common/src/services/ZPApp.h"
+#include "tests/pallwick/common/src/remote/RemotePluginsFixture.h"
+#include "tests/support/TestProcess.h"
+#include "tests/support/TestServers.h"
+
+#include <gtest/gtest.h>
+#include <set>
+#include <sstream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace vindle_test;
+using Job = ZPFSCUrlFileSystemPlugin::Job;
+using Record = IZPDCFileSystemItem::SFileMetaData;
+
+namespace
+{
+// The application as the transfers see it: only its resources folder.
+class ResourcesApp : public ZPApp
+{
+public:
+    void log_message(const ZubDescriptiveError&, bool, const wxString&) override {}
+    wxString get_resources_dir() const override { return folder; }
+    wxString folder;
+};
+
+class HttpSites : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        register_remote_test_plugins();
+        ZPFSCUrlFileSystemPlugin::set_keep_jobs_pending(false);
+        if (!nginx.process.running())
+        {
+            const std::string failure = nginx.start();
+            if (!failure.empty())
+                GTEST_SKIP() << failure;
+        }
+        // The test certificate is the only authority the transfers trust.
+        write_file(resources.path + "/ca-bundle.crt", read_file(nginx.certificate_path));
+        app.folder = wxString::FromUTF8(resources.path);
+        IZPDCFileSystemPlugin::set_application(nullptr, &app);
+    }
+    void TearDown() override
+    {
+        IZPDCFileSystemPlugin::uninstall_all();
+        IZPDCFileSystemPlugin::set_application(nullptr, nullptr);
+    }
+
+    static ZPFSCUrlFileSystemPlugin& plugin() { return *ZPFSCUrlFileSystemPlugin::get_instance(); }
+    static ZubSmartPtr<ZPFSCUrlUrl> remote(const std::string& text)
+    {
+        ZubSmartPtr<ZPFSCUrlUrl> url = remote_url(text);
+        EXPECT_TRUE(url) << text;
+        return url;
+    }
+    int wait(const ZubSmartPtr<ZubRunnable>& runnable)
+    {
+        return IZPDCFileSystem::wait_for_runnable(runnable, &cli, -1);
+    }
+    // "0" and the bytes fetched, or the code and its text.
+    std::string get(const std::string& url, const std::string& local)
+    {
+        ZubSmartPtr<ZPFSCUrlUrl> remote_file = remote(url);
+        ZubSmartPtr<ZubRunnable> runnable;
+        int code = remote_file->site()->get(*remote_file, CZUBFileName(u8s(local)), &cli, runnable);
+        if (code < 1000 && runnable)
+            code = wait(runnable);
+        if (code >= 1000)
+            return std::to_string(code) + " " + message();
+        return "0 " + read_file(local);
+    }
+    int put(const std::string& local, const std::string& url)
+    {
+        ZubSmartPtr<ZPFSCUrlUrl> target = remote(url);
+        ZubSmartPtr<ZubRunnable> runnable;
+        const int code = target->site()->put(CZUBFileName(u8s(local)), *target, &cli, runnable);
+        return code >= 1000 || !runnable ? code : wait(runnable);
+    }
+    int run(EJobKind kind, const std::string& url)
+    {
+        ZubSmartPtr<ZPFSCUrlUrl> target = remote(url);
+        return plugin().submit_job_and_wait(target->site()->make_job(kind, *target, &cli), &cli);
+    }
+    // The folder test: "d", "f <size>" or the error code.
+    std::string query(const std::string& url)
+    {
+        ZubSmartPtr<ZPFSCUrlUrl> target = remote(url);
+        ZubSmartPtr<IZPDCFileSystemItem> item = IZPDCVFSUrl::bind(*target);
+        if (!item)
+            return "unbound";
+        bool folder = false;
+        const int code = item->is_object_folder_safe(folder, &cli, true);
+        if (code >= 1000)
+            return std::to_string(code);
+        if (folder)
+            return "d";
+        const Record record = item->get_metadata(Record::present_size, false, &cli);
+        return "f " + (record.has(Record::present_size) ? std::to_string(long(record.size)) : "?");
+    }
+    static std::string message()
+    {
+        return str8(ZubError::get_thread_description().message);
+    }
+
+    static NginxServer nginx;
+    TempDir resources;
+    TempDir local;
+    ResourcesApp app;
+    NQCmdLineUserInterface cli;
+};
+NginxServer HttpSites::nginx;
+
+std::string all_bytes()
+{
+    std::string bytes;
+    for (int round = 0; round < 300; ++round)
+        for (int b = 0; b < 256; ++b)
+            bytes += char(b);
+    return bytes;
+}
+} // namespace
+
+TEST_F(HttpSites, WholeFilesOverBothSchemesEachOnItsOwnConnection)
+{
+    const std::string bytes = all_bytes();
+    write_file(nginx.root + "/a.bin", bytes);
+    const std::string before = nginx.access_log();
+    for (bool tls : {false, true})
+    {
+        SCOPED_TRACE(tls ? "https" : "http");
+        for (int round = 0; round < 2; ++round)
+            EXPECT_EQ("0 " + bytes, get(nginx.url("/a.bin", tls), local.path + "/copy"));
+    }
+    // Four requests, four connections.
+    std::istringstream lines(nginx.access_log().substr(before.size()));
+    std::set<std::string> connections;
+    std::string line;
+    int requests = 0;
+    while (std::getline(lines, line))
+        if (line.find(" /a.bin 200") != std::string::npos)
+        {
+            ++requests;
+            connections.insert(line.substr(0, line.find(' ')));
+        }
+    EXPECT_EQ(4, requests) << nginx.access_log();
+    EXPECT_EQ(4u, connections.size()) << nginx.access_log();
+
+    write_file(local.path + "/up.bin", bytes);
+    EXPECT_EQ(0, put(local.path + "/up.bin", nginx.url("/dav/up.bin"))) << message();
+    EXPECT_EQ(bytes, read_file(nginx.root + "/dav/up.bin"));
+}
+
+TEST_F(HttpSites, AnswersOutside2xxAreFailuresNeverContent)
+{
+    write_file(nginx.root + "/a.txt", "served\n");
+    mkdir((nginx.root + "/dir").c_str(), 0755);
+    write_file(nginx.root + "/protected/p.txt", "guarded\n");
+    const std::string nope = nginx.url("/nope.txt");
+    const struct
+    {
+        std::string url, expected;
+    } cases[] = {
+        {nope, "1001 HTTP response code said error (" + nope + ")"},
+        {nginx.url("/nope.txt", true), "1001 HTTP response code said error (" + nginx.url("/nope.txt", true) + ")"},
+        // nginx answers 301 for a folder without its slash.
+        {nginx.url("/dir"), "1001 HTTP response code said error (" + nginx.url("/dir") + ")"},
+        {nginx.url("/protected/p.txt"), "1095 Authentication failed"},
+        {"http://" + nginx.user + ":wrong@127.0.0.1:" + std::to_string(nginx.port) + "/protected/p.txt",
+         "1095 Authentication failed"},
+        {"http://" + nginx.user + ":" + nginx.password + "@127.0.0.1:" + std::to_string(nginx.port)
+             + "/protected/p.txt",
+         "0 guarded\n"},
+    };
+    int n = 0;
+    for (const auto& row : cases)
+    {
+        SCOPED_TRACE(row.url);
+        const std::string target = local.path + "/copy" + std::to_string(++n);
+        EXPECT_EQ(row.expected, get(row.url, target));
+        if (row.expected[0] != '0')
+        {
+            // The caller's local file (a temporary beside the real target) holds no page.
+            EXPECT_EQ("", read_file(target)) << "an answer page became the local copy";
+        }
+    }
+}
+
+TEST_F(HttpSites, QueriesAreHeadRequestsAndOtherOperationsAre1091)
+{
+    write_file(nginx.root + "/a.txt", "12345");
+    EXPECT_EQ("f 5", query(nginx.url("/a.txt")));
+    EXPECT_EQ("f 5", query(nginx.url("/a.txt", true)));
+    EXPECT_EQ("1064", query(nginx.url("/nope.txt")));
+    EXPECT_NE(std::string::npos, nginx.access_log().find(" HEAD /a.txt 200")) << nginx.access_log();
+
+    ZubSmartPtr<ZPFSCUrlUrl> root = remote(nginx.url("/"));
+    ZubSmartPtr<IZPDCFolderContents> contents(new IZPDCFolderContents());
+    ZubSmartPtr<ZubRunnable> runnable;
+    int code = root->site()->list_folder(ZPUrlPtr(root.pointer()), ZubDate::now(), &cli, contents,
+                                         false, runnable);
+    if (code < 1000 && runnable)
+        code = wait(runnable);
+    EXPECT_EQ(1091, code);
+    for (EJobKind kind : {job_create_folder, job_remove_folder, job_remove_file, job_set_dates})
+        EXPECT_EQ(1091, run(kind, nginx.url("/dav/x"))) << kind;
+    struct stat st;
+    EXPECT_NE(0, stat((nginx.root + "/dav/x").c_str(), &st));
+    EXPECT_EQ("12345", read_file(nginx.root + "/a.txt"));
+}
+
+TEST_F(HttpSites, RequestsAreLoggedWithTheirAuthorisationHidden)
+{
+    write_file(nginx.root + "/protected/p.txt", "guarded\n");
+    KeptLogInterface ui;
+    ASSERT_LT(apply_remote_options(ui, [](ZPFSCUrlRemoteSiteOptions& options) { options.log_cmds = true; }),
+              1000);
+    ZubSmartPtr<ZPFSCUrlUrl> file = remote("https://" + nginx.user + ":" + nginx.password + "@127.0.0.1:"
+                                           + std::to_string(nginx.tls_port) + "/protected/p.txt");
+    ZubSmartPtr<ZubRunnable> runnable;
+    ASSERT_EQ(0, file->site()->get(*file, CZUBFileName(u8s(local.path + "/p")), &ui, runnable));
+    ASSERT_EQ(0, IZPDCFileSystem::wait_for_runnable(runnable, &ui, -1)) << message();
+    const std::string text = logged_text(ui.get_log());
+    EXPECT_NE(std::string::npos, text.find("HTTPS [127.0.0.1]: > GET /protected/p.txt HTTP/1.1")) << text;
+    EXPECT_NE(std::string::npos, text.find("\nAuthorization: -------\r\n")) << text;
+    EXPECT_NE(std::string::npos, text.find("HTTPS [127.0.0.1]: < HTTP/1.1 200 OK")) << text;
+    EXPECT_EQ(std::string::npos, text.find(nginx.password)) << text;
+    EXPECT_EQ(std::string::npos, text.find("Basic d2")) << text;
+    EXPECT_EQ(std::string::npos, text.find("guarded")) << text;
+}
+
+TEST_F(HttpSites, ProxiesWithAndWithoutTheirCredentials)
+{
+    TinyproxyServer proxy;
+    proxy.connect_ports = {nginx.tls_port};
+    START_OR_SKIP(proxy);
+    write_file(nginx.root + "/p.txt", "proxied\n");
+    const auto through = [&](const std::string& proxy_url, const std::string& mask) {
+        EXPECT_LT(apply_remote_options(cli, [&](ZPFSCUrlRemoteSiteOptions& options) {
+                      options.use_proxy = true;
+                      options.http_proxy = NQUri(u8s(proxy_url));
+                      options.use_no_proxy_mask = !mask.empty();
+                      options.no_proxy_mask = u8s(mask);
+                  }),
+                  1000);
+    };
+    const auto requests = [&] {
+        const std::string log = proxy.log();
+        std::size_t count = 0;
+        for (std::size_t at = log.find("Request (file descriptor"); at != std::string::npos;
+             at = log.find("Request (file descriptor", at + 1))
+            ++count;
+        return count;
+    };
+    through(proxy.url(true), "");
+    EXPECT_EQ("0 proxied\n", get(nginx.url("/p.txt"), local.path + "/1"));
+    EXPECT_EQ("0 proxied\n", get(nginx.url("/p.txt", true), local.path + "/2"));
+    const std::size_t used = requests();
+    EXPECT_LE(2u, used) << proxy.log() << read_file(proxy.dir.path + "/tinyproxy.out");
+
+    // Without its credentials the proxy answers 407: plain requests and tunnels alike ask.
+    through(proxy.url(false), "");
+    EXPECT_EQ("1095", get(nginx.url("/p.txt"), local.path + "/3").substr(0, 4));
+    const std::string tunnel = get(nginx.url("/p.txt", true), local.path + "/4");
+    EXPECT_EQ("1095", tunnel.substr(0, 4)) << tunnel;
+
+    // A mask matching the server goes direct.
+    through(proxy.url(false), "127.0.0.1");
+    const std::size_t before = requests();
+    EXPECT_EQ("0 proxied\n", get(nginx.url("/p.txt"), local.path + "/5"));
+    EXPECT_EQ(before, requests()) << proxy.log();
+}
