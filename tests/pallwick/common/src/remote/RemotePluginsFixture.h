@@ -12,6 +12,8 @@
 #include "pallwick/common/src/services/NQCmdLineUserInterface.h"
 #include "tests/support/TestProcess.h"
 
+#include <gtest/gtest.h>
+
 #include <functional>
 #include <map>
 #include <sstream>
@@ -138,4 +140,32 @@ inline int apply_remote_options(NQUserInterface& ui,
     job->new_options = new ZPFSCUrlRemoteSiteOptions(options);
     return plugin.submit_job_and_wait(job, &ui);
 }
+
+// A test on remote sites: the registry filled, jobs served by the working thread, and the
+// console user interface that the waits use.
+class RemoteSitesTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        register_remote_test_plugins();
+        ZPFSCUrlFileSystemPlugin::set_keep_jobs_pending(false);
+    }
+    void TearDown() override { IZPDCFileSystemPlugin::uninstall_all(); }
+
+    static ZPFSCUrlFileSystemPlugin& plugin() { return *ZPFSCUrlFileSystemPlugin::get_instance(); }
+    static ZubSmartPtr<ZPFSCUrlUrl> remote(const std::string& text)
+    {
+        ZubSmartPtr<ZPFSCUrlUrl> url = remote_url(text);
+        EXPECT_TRUE(url) << text;
+        return url;
+    }
+    int wait(const ZubSmartPtr<ZubRunnable>& runnable)
+    {
+        return IZPDCFileSystem::wait_for_runnable(runnable, &cli, -1);
+    }
+    static std::string message() { return str8(ZubError::get_thread_description().message); }
+
+    NQCmdLineUserInterface cli;
+};
 } // namespace vindle_test

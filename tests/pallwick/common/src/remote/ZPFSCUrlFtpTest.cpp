@@ -51,27 +51,9 @@ long mtime_of(const std::string& path)
     return stat(path.c_str(), &st) == 0 ? long(st.st_mtime) : -1;
 }
 
-class FtpSites : public ::testing::Test
+class FtpSites : public RemoteSitesTest
 {
 protected:
-    void SetUp() override
-    {
-        register_remote_test_plugins();
-        ZPFSCUrlFileSystemPlugin::set_keep_jobs_pending(false);
-    }
-    void TearDown() override { IZPDCFileSystemPlugin::uninstall_all(); }
-
-    static ZPFSCUrlFileSystemPlugin& plugin() { return *ZPFSCUrlFileSystemPlugin::get_instance(); }
-    static ZubSmartPtr<ZPFSCUrlUrl> remote(const std::string& text)
-    {
-        ZubSmartPtr<ZPFSCUrlUrl> url = remote_url(text);
-        EXPECT_TRUE(url) << text;
-        return url;
-    }
-    int wait(const ZubSmartPtr<ZubRunnable>& runnable)
-    {
-        return IZPDCFileSystem::wait_for_runnable(runnable, &cli, -1);
-    }
     // A listing of `url` newer than now, through the site.
     int list(const ZPFSCUrlUrl& url, bool recursive, Listing* out = nullptr)
     {
@@ -128,12 +110,6 @@ protected:
         ZubError::clear_thread_description();
         return record;
     }
-    static std::string message()
-    {
-        return str8(ZubError::get_thread_description().message);
-    }
-
-    NQCmdLineUserInterface cli;
 };
 
 void fill_tree(const std::string& root)

@@ -30,13 +30,12 @@ public:
     wxString folder;
 };
 
-class HttpSites : public ::testing::Test
+class HttpSites : public RemoteSitesTest
 {
 protected:
     void SetUp() override
     {
-        register_remote_test_plugins();
-        ZPFSCUrlFileSystemPlugin::set_keep_jobs_pending(false);
+        RemoteSitesTest::SetUp();
         if (!nginx.process.running())
         {
             const std::string failure = nginx.start();
@@ -50,21 +49,10 @@ protected:
     }
     void TearDown() override
     {
-        IZPDCFileSystemPlugin::uninstall_all();
+        RemoteSitesTest::TearDown();
         IZPDCFileSystemPlugin::set_application(nullptr, nullptr);
     }
 
-    static ZPFSCUrlFileSystemPlugin& plugin() { return *ZPFSCUrlFileSystemPlugin::get_instance(); }
-    static ZubSmartPtr<ZPFSCUrlUrl> remote(const std::string& text)
-    {
-        ZubSmartPtr<ZPFSCUrlUrl> url = remote_url(text);
-        EXPECT_TRUE(url) << text;
-        return url;
-    }
-    int wait(const ZubSmartPtr<ZubRunnable>& runnable)
-    {
-        return IZPDCFileSystem::wait_for_runnable(runnable, &cli, -1);
-    }
     // "0" and the bytes fetched, or the code and its text.
     std::string get(const std::string& url, const std::string& local)
     {
@@ -105,16 +93,11 @@ protected:
         const Record record = item->get_metadata(Record::present_size, false, &cli);
         return "f " + (record.has(Record::present_size) ? std::to_string(long(record.size)) : "?");
     }
-    static std::string message()
-    {
-        return str8(ZubError::get_thread_description().message);
-    }
 
     static NginxServer nginx;
     TempDir resources;
     TempDir local;
     ResourcesApp app;
-    NQCmdLineUserInterface cli;
 };
 NginxServer HttpSites::nginx;
 

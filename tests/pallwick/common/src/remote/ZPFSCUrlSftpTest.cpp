@@ -21,13 +21,12 @@ using Record = IZPDCFileSystemItem::SFileMetaData;
 
 namespace
 {
-class SftpSites : public ::testing::Test
+class SftpSites : public RemoteSitesTest
 {
 protected:
     void SetUp() override
     {
-        register_remote_test_plugins();
-        ZPFSCUrlFileSystemPlugin::set_keep_jobs_pending(false);
+        RemoteSitesTest::SetUp();
         if (!sshd.process.running())
         {
             const std::string failure = sshd.start();
@@ -35,9 +34,6 @@ protected:
                 GTEST_SKIP() << failure;
         }
     }
-    void TearDown() override { IZPDCFileSystemPlugin::uninstall_all(); }
-
-    static ZPFSCUrlFileSystemPlugin& plugin() { return *ZPFSCUrlFileSystemPlugin::get_instance(); }
     // A site on the served folder logging in with the test's key and checking `md5`.
     ZubSmartPtr<ZPFSCUrlUrl> site(const std::string& md5)
     {
@@ -54,10 +50,6 @@ protected:
     ZubSmartPtr<ZPFSCUrlUrl> at(const ZPFSCUrlUrl& root, const std::string& name)
     {
         return url_on_site(root, sshd.root + "/" + name);
-    }
-    int wait(const ZubSmartPtr<ZubRunnable>& runnable)
-    {
-        return IZPDCFileSystem::wait_for_runnable(runnable, &cli, -1);
     }
     std::string get(const ZPFSCUrlUrl& url, const std::string& local)
     {
@@ -114,11 +106,9 @@ protected:
         const Record record = item->get_metadata(Record::present_size, false, &cli);
         return "f " + (record.has(Record::present_size) ? std::to_string(long(record.size)) : "?");
     }
-    static std::string message() { return str8(ZubError::get_thread_description().message); }
 
     static SshdServer sshd;
     TempDir local;
-    NQCmdLineUserInterface cli;
 };
 SshdServer SftpSites::sshd;
 
