@@ -3,7 +3,9 @@
 # the image library's archive references none (the check would then prove nothing).
 #   check-wx-core-symbols.sh EXECUTABLE-ON-WX-CORE IMAGE-ARCHIVE HEADLESS-ARCHIVE...
 set -euo pipefail
-core=$(ldd "$1" | awk '/libwx_gtk3u_core-3\.2/ { print $3; exit }')
+# awk reads the whole listing: leaving early would end ldd with SIGPIPE, which pipefail turns
+# into a silent failure of the script.
+core=$(ldd "$1" | awk '/libwx_gtk3u_core-3\.2/ && !found { print $3; found = 1 }')
 [[ -n $core ]] || { echo "no wxWidgets core library in $1"; exit 1; }
 defined=$(mktemp)
 trap 'rm -f "$defined"' EXIT
