@@ -3,6 +3,7 @@
 // special file systems).
 #pragma once
 
+#include "pallwick/common/src/remote/ZPFSCUrlFileSystem.h"
 #include "pallwick/common/src/remote/ZPFSCUrlFileSystemPlugin.h"
 #include "pallwick/common/src/remote/ZPFSCUrlUrl.h"
 #include "pallwick/common/src/remote/ZPFSCUrlTransferLibrary.h"
@@ -10,6 +11,7 @@
 #include "pallwick/common/src/vfs/local/FileSystemDataCollector.h"
 
 #include "pallwick/common/src/services/NQCmdLineUserInterface.h"
+#include "tests/support/TempFile.h"
 #include "tests/support/TestProcess.h"
 
 #include <gtest/gtest.h>
@@ -165,6 +167,41 @@ protected:
         return IZPDCFileSystem::wait_for_runnable(runnable, &cli, -1);
     }
     static std::string message() { return str8(ZubError::get_thread_description().message); }
+    int run(EJobKind kind, const ZPFSCUrlUrl& url)
+    {
+        return plugin().submit_job_and_wait(url.site()->make_job(kind, url, &cli), &cli);
+    }
+    // "0" and the bytes fetched, or the code and its text.
+    std::string get(const ZPFSCUrlUrl& url, const std::string& local)
+    {
+        ZubSmartPtr<ZubRunnable> runnable;
+        int code = url.site()->get(url, CZUBFileName(u8s(local)), &cli, runnable);
+        if (code < 1000 && runnable)
+            code = wait(runnable);
+        return code >= 1000 ? std::to_string(code) + " " + message() : "0 " + read_file(local);
+    }
+    int put(const std::string& local, const ZPFSCUrlUrl& url)
+    {
+        ZubSmartPtr<ZubRunnable> runnable;
+        const int code = url.site()->put(CZUBFileName(u8s(local)), url, &cli, runnable);
+        return code >= 1000 || !runnable ? code : wait(runnable);
+    }
+    // The folder test: "d", "f <size>" or the error code.
+    std::string query(const ZPFSCUrlUrl& url)
+    {
+        using Record = IZPDCFileSystemItem::SFileMetaData;
+        ZubSmartPtr<IZPDCFileSystemItem> item = IZPDCVFSUrl::bind(url);
+        if (!item)
+            return "unbound";
+        bool folder = false;
+        const int code = item->is_object_folder_safe(folder, &cli, true);
+        if (code >= 1000)
+            return std::to_string(code);
+        if (folder)
+            return "d";
+        const Record record = item->get_metadata(Record::present_size, false, &cli);
+        return "f " + (record.has(Record::present_size) ? std::to_string(long(record.size)) : "?");
+    }
 
     NQCmdLineUserInterface cli;
 };

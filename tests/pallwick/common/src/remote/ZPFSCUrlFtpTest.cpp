@@ -67,10 +67,6 @@ protected:
         return waited;
     }
     // A job of `kind` on `url`, waited for.
-    int run(EJobKind kind, const ZPFSCUrlUrl& url)
-    {
-        return plugin().submit_job_and_wait(url.site()->make_job(kind, url, &cli), &cli);
-    }
     // The folder test asked of the server; `folder` "d", "f" or the error code.
     std::string query(const ZPFSCUrlUrl& url, double* size = nullptr)
     {

@@ -53,46 +53,15 @@ protected:
         IZPDCFileSystemPlugin::set_application(nullptr, nullptr);
     }
 
-    // "0" and the bytes fetched, or the code and its text.
-    std::string get(const std::string& url, const std::string& local)
-    {
-        ZubSmartPtr<ZPFSCUrlUrl> remote_file = remote(url);
-        ZubSmartPtr<ZubRunnable> runnable;
-        int code = remote_file->site()->get(*remote_file, CZUBFileName(u8s(local)), &cli, runnable);
-        if (code < 1000 && runnable)
-            code = wait(runnable);
-        if (code >= 1000)
-            return std::to_string(code) + " " + message();
-        return "0 " + read_file(local);
-    }
-    int put(const std::string& local, const std::string& url)
-    {
-        ZubSmartPtr<ZPFSCUrlUrl> target = remote(url);
-        ZubSmartPtr<ZubRunnable> runnable;
-        const int code = target->site()->put(CZUBFileName(u8s(local)), *target, &cli, runnable);
-        return code >= 1000 || !runnable ? code : wait(runnable);
-    }
-    int run(EJobKind kind, const std::string& url)
-    {
-        ZubSmartPtr<ZPFSCUrlUrl> target = remote(url);
-        return plugin().submit_job_and_wait(target->site()->make_job(kind, *target, &cli), &cli);
-    }
-    // The folder test: "d", "f <size>" or the error code.
-    std::string query(const std::string& url)
-    {
-        ZubSmartPtr<ZPFSCUrlUrl> target = remote(url);
-        ZubSmartPtr<IZPDCFileSystemItem> item = IZPDCVFSUrl::bind(*target);
-        if (!item)
-            return "unbound";
-        bool folder = false;
-        const int code = item->is_object_folder_safe(folder, &cli, true);
-        if (code >= 1000)
-            return std::to_string(code);
-        if (folder)
-            return "d";
-        const Record record = item->get_metadata(Record::present_size, false, &cli);
-        return "f " + (record.has(Record::present_size) ? std::to_string(long(record.size)) : "?");
-    }
+    // The shared forms, on the URL a text makes.
+    using RemoteSitesTest::get;
+    using RemoteSitesTest::put;
+    using RemoteSitesTest::query;
+    using RemoteSitesTest::run;
+    std::string get(const std::string& url, const std::string& local) { return get(*remote(url), local); }
+    int put(const std::string& local, const std::string& url) { return put(local, *remote(url)); }
+    int run(EJobKind kind, const std::string& url) { return run(kind, *remote(url)); }
+    std::string query(const std::string& url) { return query(*remote(url)); }
 
     static NginxServer nginx;
     TempDir resources;

@@ -51,20 +51,6 @@ protected:
     {
         return url_on_site(root, sshd.root + "/" + name);
     }
-    std::string get(const ZPFSCUrlUrl& url, const std::string& local)
-    {
-        ZubSmartPtr<ZubRunnable> runnable;
-        int code = url.site()->get(url, CZUBFileName(u8s(local)), &cli, runnable);
-        if (code < 1000 && runnable)
-            code = wait(runnable);
-        return code >= 1000 ? std::to_string(code) + " " + message() : "0 " + read_file(local);
-    }
-    int put(const std::string& local, const ZPFSCUrlUrl& url)
-    {
-        ZubSmartPtr<ZubRunnable> runnable;
-        const int code = url.site()->put(CZUBFileName(u8s(local)), url, &cli, runnable);
-        return code >= 1000 || !runnable ? code : wait(runnable);
-    }
     int list(const ZPFSCUrlUrl& url, Listing& out)
     {
         ZubSmartPtr<IZPDCFolderContents> contents(new IZPDCFolderContents());
@@ -82,29 +68,11 @@ protected:
         }
         return code;
     }
-    int run(EJobKind kind, const ZPFSCUrlUrl& url)
-    {
-        return plugin().submit_job_and_wait(url.site()->make_job(kind, url, &cli), &cli);
-    }
     int move(const ZPFSCUrlUrl& from, const ZPFSCUrlUrl& to)
     {
         ZubSmartPtr<ZubRunnable> runnable;
         const int code = from.site()->move(from, to, false, &cli, runnable);
         return code >= 1000 || !runnable ? code : wait(runnable);
-    }
-    std::string query(const ZPFSCUrlUrl& url)
-    {
-        ZubSmartPtr<IZPDCFileSystemItem> item = IZPDCVFSUrl::bind(url);
-        if (!item)
-            return "unbound";
-        bool folder = false;
-        const int code = item->is_object_folder_safe(folder, &cli, true);
-        if (code >= 1000)
-            return std::to_string(code);
-        if (folder)
-            return "d";
-        const Record record = item->get_metadata(Record::present_size, false, &cli);
-        return "f " + (record.has(Record::present_size) ? std::to_string(long(record.size)) : "?");
     }
 
     static SshdServer sshd;
