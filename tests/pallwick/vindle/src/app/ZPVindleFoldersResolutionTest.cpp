@@ -131,22 +131,7 @@ protected:
         ZubDescriptiveError error;
         EXPECT_EQ(0, management.feed_node(management.root(), 2, &quiet, error, nullptr).code());
         EXPECT_EQ(0, management.apply_to_subtree(management.root(), 2, &quiet, error, nullptr).code());
-        std::vector<ObjectPtr> objects;
-        Document::ItemIterator node = management.root();
-        const Document::ItemIterator limit = node;
-        while (node.DepthMove(true, &limit))
-            if (ZPFolderDiffTreeObject* object = fnAsFolderDiffTreeObject(node->object.pointer()))
-                objects.emplace_back(object);
-        for (const ObjectPtr& object : objects)
-        {
-            document.get_item_status(*object, true);
-            document.reevaluate_item(*object, false);
-            document.refresh_item(*object, true, false, true, &quiet, nullptr);
-        }
-        document.background_scheduler().start_pending_tasks();
-        ASSERT_EQ(0, document.background_scheduler().wait_until_idle(&quiet).code());
-        management.refresh_visibility(false);
-        document.process_pending_work();
+        compare_folder_items(document, &quiet);
         document.visit_all = false;
     }
     // Left-only, right-only, changed and identical files; a folder on both sides with a
