@@ -1002,6 +1002,14 @@ public:
 
     // ---- Item commands (ZPVindleFoldersDocumentItemCommands.cpp) -----------------------------
 
+    // Question 36 when `resolved` (items resolved by their own action were found) and 37 when
+    // `written`, through `settings` (a stored answer is used without asking); each answer yes
+    // sets its output, which is left as it was for a question not asked. The third answer
+    // gives 1004; a question's failure is returned.
+    static ZubError ask_change_resolved_or_written(SNQUserSettings& settings, NQUserInterface* ui,
+                                                   bool resolved, bool written,
+                                                   bool& change_resolved, bool& change_written);
+
     // Compares every entry's item (with its subtree for a recursive entry) again; questions
     // 36 and 37 are answered from `settings` (stored answers are not asked again). 0.
     ZubError compare_again(const CZUBList<SObjectListSelectionItem>& selection,

@@ -41,23 +41,37 @@ void for_subtree(const ZPVDFolderItemTree::Position& from,
         visit(const_cast<SFolderItemDiffStatus&>(*p));
 }
 
-// A yes/no question answered through `settings`; the third answer cancels (1004).
-ZubError ask(SNQUserSettings& settings, NQUserInterface* ui, std::int32_t question, bool& yes)
+} // namespace
+
+// ---- Questions 36 and 37 -----------------------------------------------------------------------
+
+ZubError Document::ask_change_resolved_or_written(SNQUserSettings& settings, NQUserInterface* ui,
+                                                  bool resolved, bool written,
+                                                  bool& change_resolved, bool& change_written)
 {
-    ZubTriState answer = 0;
-    const ZubError code =
-        settings.validate_yesno_question(ui, question, answer, nullptr, 0, ZubTriState(2));
-    if (code.code() >= 1000)
-        return code;
-    if (answer == 2)
-    {
-        ZubError::clear_thread_description();
-        return ZubError(1004);
-    }
-    yes = answer == 1;
+    const auto ask = [&](std::int32_t question, bool& out) {
+        ZubTriState answer = 0;
+        const ZubError code =
+            settings.validate_yesno_question(ui, question, answer, nullptr, 0, ZubTriState(2));
+        if (code.code() >= 1000)
+            return code;
+        // The third answer is "Cancel".
+        if (answer == 2)
+        {
+            ZubError::clear_thread_description();
+            return ZubError(1004);
+        }
+        out = answer == 1;
+        return ZubError();
+    };
+    if (resolved)
+        if (const ZubError code = ask(q_items_resolved, change_resolved); code.code() >= 1000)
+            return code;
+    if (written)
+        if (const ZubError code = ask(q_items_written, change_written); code.code() >= 1000)
+            return code;
     return ZubError();
 }
-} // namespace
 
 // ---- Comparing again --------------------------------------------------------------------------
 
@@ -73,14 +87,10 @@ ZubError Document::compare_item_again(ZPFolderDiffTreeObject& item, bool recursi
         results |= record.result_action.action != Set::action_none;
     });
     bool reset_resolved = false, reset_written = false;
-    if (resolutions)
-        if (const ZubError code = ask(settings, ui, q_items_resolved, reset_resolved);
-            code.code() >= 1000)
-            return code;
-    if (results)
-        if (const ZubError code = ask(settings, ui, q_items_written, reset_written);
-            code.code() >= 1000)
-            return code;
+    if (const ZubError code = ask_change_resolved_or_written(settings, ui, resolutions, results,
+                                                             reset_resolved, reset_written);
+        code.code() >= 1000)
+        return code;
     reset_subtree(position, reset_resolved, reset_written, recursive);
     return ZubError();
 }
