@@ -88,6 +88,19 @@ public:
     Selection rows;
 };
 
+// Counts the property changes of class 2 an object sends.
+class PropertyEvents : public IZubWatcher
+{
+public:
+    void vw_process_event(ZubWatcherBase*, const ZubWatcherEvent& event) override
+    {
+        if (const auto* changed = dynamic_cast<const ZPObjectPropertyChangedEvent*>(&event))
+            changes += changed->get_property_class() == fopc_object_changed;
+    }
+    int changes = 0;
+    ZubWatcherBase link{this};
+};
+
 class FolderResolution : public AppDocumentsFixture
 {
 protected:
@@ -723,6 +736,10 @@ TEST_F(FolderResolution, RemoveWrittenState)
     EXPECT_EQ(0u, status(*document, "sub").serial);
     EXPECT_EQ(Rule(2, 0), status(*document, "sub/a.txt").result_action);
     write_all();
+    // Each reset item tells its watchers (through the application's runnables).
+    PropertyEvents events;
+    const ObjectPtr deep = Document::get_tree_object(node(*document, "sub/deep/b.txt"));
+    events.link.set_watched_object(deep.pointer());
     // A record without tree object keeps its state.
     ZPVDFolderItemTree::Position detached = document->item_tree().find_or_add_item_by_path(
         text8("sub/gone.txt"), false, false, false);
@@ -736,6 +753,8 @@ TEST_F(FolderResolution, RemoveWrittenState)
         EXPECT_EQ(0u, status(*document, p).serial) << p;
     }
     EXPECT_EQ(Rule(2, 0), detached->result_action);
+    app->process_asynchronous_tasks();
+    EXPECT_EQ(1, events.changes);
 }
 
 // The visit of every folder: switched off, the lazy items' queued comparisons are withdrawn.
@@ -819,4 +838,43 @@ TEST_F(FolderResolution, CoordinatorCommandThenWritingMirrorsTheLeft)
     document->unregister_coordinator(&coordinator);
     ASSERT_EQ(0, document->write_items(*everything(*document), false, &ui, nullptr, nullptr).code());
     EXPECT_EQ("", run("cd " + shell_quoted(dir.path) + " && diff -r L M 2>&1; true"));
+}
+
+// What the script methods run: "resolve" (questions forced yes, the history emptied unless
+// kept), "recompare" (questions 36 and 37 preset yes: resolved and written items are reset
+// without asking) and "reset_written_state".
+TEST_F(FolderResolution, ScriptMethodsReachTheDocumentOperations)
+{
+    two_way_tree();
+    DocumentPtr document = open();
+    bool stored = false;
+    ASSERT_EQ(0, document->resolve_items(*selected(*document, {"changed.txt", "left.txt"}, false),
+                                         always(Rule(6, 0)), false, 1, 1, false, &ui, stored)
+                     .code());
+    ASSERT_TRUE(stored);
+    document->get_command_processor()->ClearCommands();
+    EXPECT_EQ(0u, history(*document));
+    SFolderItemDiffStatus& changed = status(*document, "changed.txt");
+    changed.result_action = Rule(2, 0);
+    changed.serial = ++document->document_serial;
+
+    SNQUserSettings answers;
+    answers.set_answer(36, ZubTriState(1));
+    answers.set_answer(37, ZubTriState(1));
+    ui.questions.clear();
+    ASSERT_EQ(0, document->compare_again(rows(*document, {"changed.txt", "left.txt"}, false), &ui,
+                                         answers)
+                     .code());
+    EXPECT_TRUE(ui.questions.empty());
+    for (const char* p : {"changed.txt", "left.txt"})
+    {
+        EXPECT_EQ(Rule(), status(*document, p).resolution_action) << p;
+        EXPECT_EQ(Rule(), status(*document, p).result_action) << p;
+        EXPECT_TRUE(status(*document, p).rules.is_empty()) << p;
+    }
+
+    compare_all(*document);
+    status(*document, "sub/a.txt").result_action = Rule(2, 0);
+    ASSERT_EQ(0, document->remove_written_state(rows(*document, {"sub"}, true), nullptr).code());
+    EXPECT_EQ(Rule(), status(*document, "sub/a.txt").result_action);
 }
