@@ -878,3 +878,28 @@ TEST_F(FolderResolution, ScriptMethodsReachTheDocumentOperations)
     ASSERT_EQ(0, document->remove_written_state(rows(*document, {"sub"}, true), nullptr).code());
     EXPECT_EQ(Rule(), status(*document, "sub/a.txt").result_action);
 }
+
+// Redo resolves the recorded items again and records their sub-items afresh: an item listed
+// after the Undo is resolved by the Redo and given back by the next Undo.
+TEST_F(FolderResolution, RedoRecordsSubItemsListedMeanwhile)
+{
+    two_way_tree();
+    DocumentPtr document = open();
+    bool stored = false;
+    ASSERT_EQ(0, resolve(*document, *selected(*document, {"sub"}, true), always(Rule(6, 0)), stored,
+                         false, 1, 1));
+    ASSERT_TRUE(stored);
+    ZPCommandProcessor& processor = *document->get_command_processor();
+    ASSERT_TRUE(processor.Undo());
+
+    file("L/sub/new.txt", "new\n");
+    ASSERT_EQ(0, document->refresh_sources(false, kRoleUndefined, &quiet).code());
+    compare_all(*document);
+    ASSERT_EQ(1u, history(*document)) << "a refresh keeps the history";
+    const std::string before = state_of(status(*document, "sub/new.txt"));
+    ASSERT_TRUE(processor.Redo());
+    EXPECT_EQ(Rule(6, 0), status(*document, "sub/new.txt").resolution_action);
+    EXPECT_EQ(Rule(6, 0), status(*document, "sub/a.txt").resolution_action);
+    ASSERT_TRUE(processor.Undo());
+    EXPECT_EQ(before, state_of(status(*document, "sub/new.txt")));
+}
