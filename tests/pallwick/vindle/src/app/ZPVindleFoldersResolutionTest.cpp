@@ -773,12 +773,12 @@ TEST_F(FolderResolution, VisitAllWithdrawsLazyComparisonsWhenSwitchedOff)
         scheduler.schedule_comparison(lazy, false, automatic);
         scheduler.schedule_comparison(eager, false, automatic);
     };
-    document->set_visit_all(true);
     queue();
-    // Visiting every folder: lazy items are compared too.
-    EXPECT_TRUE(status(*document, "sub/a.txt").needs_content_comparison(*document));
+    // Switched on: nothing is withdrawn, and lazy items are compared too.
     document->set_visit_all(true);
     EXPECT_TRUE(scheduler.is_pending(lazy.pointer()));
+    EXPECT_TRUE(scheduler.is_pending(eager.pointer()));
+    EXPECT_TRUE(status(*document, "sub/a.txt").needs_content_comparison(*document));
     document->set_visit_all(false);
     EXPECT_FALSE(scheduler.is_pending(lazy.pointer()));
     EXPECT_TRUE(status(*document, "sub/a.txt").comparison_withdrawn);
