@@ -18,6 +18,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class SZPVindleAllDocumentsOptions;
 
@@ -83,7 +84,7 @@ public:
     ZubSmartPtr<Zub::Differentiation::Seq::DiffAlgorithm>
     get_differentiation_algorithm(ZubSmartPtr<Zub::Differentiation::Seq::IndirectMatchSpace>& space) const;
     // Whether a binary comparison made under `before` must be made again under `after`:
-    // false only when their shared documents options (loading filters, file types) and the
+    // false only when their shared documents options (filters, file types) and the
     // comparison records of their binary options (defaults for a set without) are equal.
     static bool involves_new_differentiation(const SZPVindleAllDocumentsOptions& before,
                                              const SZPVindleAllDocumentsOptions& after);
@@ -186,8 +187,13 @@ private:
     struct SCompiledSignature
     {
         bool ready = false;
-        std::string mask;
-        std::string pattern;
+        // False for a mask longer than the pattern.
+        bool matchable = false;
+        // The mask's bytes: how many are compared.
+        std::uint64_t width = 0;
+        // Per byte value, (width + 63) / 64 words: bit k set when that byte matches
+        // pattern byte k under mask byte k.
+        std::vector<std::uint64_t> table;
     };
     mutable SCompiledSignature m_compiled;
 };
