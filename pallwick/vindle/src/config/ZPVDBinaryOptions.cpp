@@ -184,15 +184,18 @@ int ZPVDBinaryFileTypeOptions::SField::load_from_xml(XmlSerializer& serializer,
     return LoadBinaryFieldFromXML(serializer, parent, name, *this);
 }
 
+// A script holding `fields` holds the whole object.
 ZPVDBinaryFileTypeOptions::ZPVDBinaryFileTypeOptions()
 {
     fields.set_numbered(true);
+    fields.set_embedding_owner(this);
 }
 
 ZPVDBinaryFileTypeOptions::ZPVDBinaryFileTypeOptions(const ZPVDBinaryFileTypeOptions& other)
     : ZPCounted<SZPVindleSpecificFileTypeOptions>(other), signature(other.signature),
       dynamic_fields_script(other.dynamic_fields_script), fields(other.fields)
 {
+    fields.set_embedding_owner(this);
 }
 
 ZubDescStr ZPVDBinaryFileTypeOptions::get_document_type_name() const
@@ -308,7 +311,8 @@ bool ZPVDBinaryFileTypeOptions::matches_constraints(SSourceCachedInformation& so
 {
     if (signature.signature.is_empty())
         return true;
-    if (!m_compiled.ready)
+    if (!m_compiled.ready || m_compiled.mask_text.compare(signature.mask) != 0 ||
+        m_compiled.pattern_text.compare(signature.signature) != 0)
     {
         std::string mask, pattern;
         if (!decode_hexadecimal(signature.mask, mask) ||
@@ -316,6 +320,8 @@ bool ZPVDBinaryFileTypeOptions::matches_constraints(SSourceCachedInformation& so
             throw ZubError(1003, "compile_signature");
         SCompiledSignature compiled;
         compiled.ready = true;
+        compiled.mask_text = signature.mask;
+        compiled.pattern_text = signature.signature;
         // Nothing past the pattern is compared: a longer mask never matches.
         compiled.matchable = mask.size() <= pattern.size();
         compiled.width = mask.size();

@@ -93,6 +93,12 @@ public:
                     int mode) const override;
     int load_from_xml(XmlSerializer& serializer, const ZubDescStr& name, Element parent) override;
 
+    // Script members "comparison" (all four; "fields_to_ignore" as an Array of texts) and
+    // "display" ("offsets_base", "show_offsets", "show_right_column")
+    // (ZPVDBinaryOptionsScript.cpp).
+    const ZubInterpreter::SNativeTypeDesc* get_native_type_description() const override;
+    void* get_native_type_ptr() const override { return const_cast<ZPVDBinaryDiffOptions*>(this); }
+
     wxDECLARE_DYNAMIC_CLASS(ZPVDBinaryDiffOptions);
 };
 
@@ -144,6 +150,9 @@ public:
                         int mode) const override;
         int load_from_xml(XmlSerializer& serializer, const ZubDescStr& name,
                           Element parent) override;
+        // Script members: the five above.
+        const ZubInterpreter::SNativeTypeDesc* get_native_type_description() const override;
+        void* get_native_type_ptr() const override { return const_cast<SField*>(this); }
 
         wxDECLARE_DYNAMIC_CLASS(SField);
     };
@@ -179,14 +188,25 @@ public:
                     int mode) const override;
     int load_from_xml(XmlSerializer& serializer, const ZubDescStr& name, Element parent) override;
 
+    // Script members "dynamic_fields_script", "fields" (the configuration itself) and
+    // "signature" ("start", "end", "mask", "signature").
+    const ZubInterpreter::SNativeTypeDesc* get_native_type_description() const override;
+    void* get_native_type_ptr() const override
+    {
+        return const_cast<ZPVDBinaryFileTypeOptions*>(this);
+    }
+
     wxDECLARE_DYNAMIC_CLASS(ZPVDBinaryFileTypeOptions);
 
 private:
     // The signature decoded on the first test: a cache, never saved, compared or copied;
-    // built on the main thread only.
+    // built on the main thread only. It keeps the texts it was made from, so that a
+    // signature written in place (by a script, a page) is compiled again.
     struct SCompiledSignature
     {
         bool ready = false;
+        ZubDescStr mask_text;
+        ZubDescStr pattern_text;
         // False for a mask longer than the pattern.
         bool matchable = false;
         // The mask's bytes: how many are compared.
