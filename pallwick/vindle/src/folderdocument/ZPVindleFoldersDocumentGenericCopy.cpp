@@ -6,9 +6,11 @@
 
 #include "Zub/zublib/core/ZubContinuation.h"
 #include "Zub/zublib/core/ZubTranslate.h"
+#include "pallwick/common/src/services/NQNoUserInterface.h"
 #include "pallwick/common/src/services/NQUserInterface.h"
 #include "pallwick/common/src/usersettings/SNQUserSettings.h"
 #include "pallwick/vindle/src/folderdocument/ZPVDFolderItemIterators.h"
+#include "pallwick/vindle/src/folderdocument/ZPVDItemComparisonTask.h"
 #include "pallwick/vindle/src/folderdocument/ZPVDJobTallyScope.h"
 
 #include <initializer_list>
@@ -404,6 +406,33 @@ ZubError Document::compare_for_copy(ZubSmartPtr<ZubContinuation>& continuation,
     fnInitSidesStatus(map);
     map[source] = 0;
     map[target] = 1;
+    // Two local files: their bytes decide, since the copy is to reproduce them; any other
+    // pair goes to its comparison document.
+    CZUBList<SMergeDocumentActivity> activities;
+    activities.AddTail(SMergeDocumentActivity(SMergeDocumentActivity::kind_merge, merge_format_none, true));
+    ZubSmartPtr<ZPVDItemComparisonTask> task;
+    create_item_comparison_task(ZubSmartPtr<ZPFolderDiffTreeObject>(&item), task, 0, map, activities,
+                                false);
+    if (task && task->bytes_only)
+    {
+        NQNoUserInterface quiet;
+        ZubRunnableBreaker* breaker = ui ? static_cast<ZubRunnableBreaker*>(ui) : &quiet;
+        for (bool again = true; again;)
+        {
+            again = false;
+            task->run(false, again, breaker);
+        }
+        const ZubDescriptiveError outcome = task->get_outcome();
+        if (outcome.code() >= 1000)
+            return outcome.as_error();
+        ZubDataSet summary;
+        if (task->is_identical())
+            task->fill_identical_summary(summary);
+        else
+            task->fill_different_summary(summary);
+        store_comparison_summary(status, summary, task->folder_roles, false);
+        return ZubError();
+    }
     ZubSmartPtr<ZPVindleDocument> document;
     return open_item_document(item, map, false, true, true, 0, nullptr, document, ui);
 }
