@@ -23,6 +23,9 @@
 #include <string>
 #include <utility>
 #include <sys/stat.h>
+#include <wx/app.h>
+#include <wx/apptrait.h>
+#include <wx/evtloop.h>
 
 namespace folders_bench
 {
@@ -117,15 +120,23 @@ inline int compare_and_list(const std::string& left, const std::string& right)
     return listed_document(left, right, ui)->item_tree().path_index().Count();
 }
 // An application object over a shell that runs nothing, with the local file system and the
-// text and folder document types, for the scope.
+// text and folder document types, for the scope. An event loop is active, as in the
+// program's runs: without one every yield would make and drop a loop of its own.
 struct SApplicationScope
 {
     vindle_test::AppTestShell shell;
     std::unique_ptr<ZPVindleApp> app;
+    std::unique_ptr<wxEventLoopBase> loop;
+    std::unique_ptr<wxEventLoopActivator> active;
 
     SApplicationScope()
         : app(std::make_unique<ZPVindleApp>(shell, true, std::make_unique<ZPVindleInertProgressView>()))
     {
+        if (wxTheApp && !wxEventLoopBase::GetActive())
+        {
+            loop.reset(wxTheApp->GetTraits()->CreateEventLoop());
+            active = std::make_unique<wxEventLoopActivator>(loop.get());
+        }
         IZPDCFileSystemPlugin::uninstall_all();
         IZPDCFileSystemPlugin::register_plugin(&fnCreateLocalFileSystemPlugin,
                                                &fnDestroyLocalFileSystemPlugin);
@@ -134,6 +145,7 @@ struct SApplicationScope
     }
     ~SApplicationScope()
     {
+        active.reset();
         app.reset();
         IZPDCFileSystemPlugin::uninstall_all();
     }

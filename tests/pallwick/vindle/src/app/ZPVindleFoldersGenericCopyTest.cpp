@@ -458,6 +458,35 @@ TEST_F(GenericCopy, AFailedContentCheckAsksQuestionNine)
     EXPECT_EQ(2, failures);
 }
 
+TEST_F(GenericCopy, AJobCalledAgainInItsCopyStepSkipsTheCheckAndKeepsItsForce)
+{
+    // The same size and date: identical by metadata, so only a forced copy writes it.
+    dated("L/a.txt", "left\n", 0);
+    dated("R/a.txt", "righ\n", 0);
+    DocumentPtr document = open(&quick_check);
+    const ZubSmartPtr<ZPFolderDiffTreeObject> a = folder_item_at(*document, "a.txt", &ui);
+    ASSERT_TRUE(a);
+    Context context(Document::copy_kind_mirror);
+    context.first_role = 0;
+    context.second_role = 1;
+    context.estimating = false;
+    Document::SGenericCopyCtxt copy(*document, &context);
+    for (const bool resumed : {false, true})
+    {
+        ZubSmartPtr<ZubContinuation> continuation(new ZubContinuation());
+        if (resumed)
+        {
+            continuation->set_step(3);
+            continuation->set_auxiliary(1);
+        }
+        context.statistics.counts.assign(context.statistics.counts.size(), 0);
+        ASSERT_EQ(0, document->generic_copy_item(continuation, a, settings, &ui, copy).code());
+        EXPECT_TRUE(ZubContinuation::is_over(continuation));
+        EXPECT_EQ(resumed ? 0 : 1, count(context, Document::jstat_metadata_comparisons));
+        EXPECT_EQ(resumed ? "left\n" : "righ\n", read_file(path("R/a.txt"))) << resumed;
+    }
+}
+
 TEST_F(GenericCopy, CopiedItemsAreResetAndCompareIdenticalAgain)
 {
     file("L/a.txt", "left\n");
