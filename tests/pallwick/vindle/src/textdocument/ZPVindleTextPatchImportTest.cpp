@@ -4,6 +4,7 @@
 #include "tests/pallwick/vindle/src/textdocument/ZPVindleTextOutputFixture.h"
 
 #include "pallwick/vindle/src/document/ZPVindleDocumentUnixPatchImportOptions.h"
+#include "pallwick/vindle/src/document/ZPDiffViewer.h"
 #include "pallwick/vindle/src/document/ZPVindleGuiType.h"
 #include "tests/pallwick/vindle/src/textdocument/ZPVindleTextEditingFakes.h"
 
@@ -659,4 +660,67 @@ TEST_F(TextPatchImport, FormatsAgainstGnuPatch)
             EXPECT_NE(std::string::npos, results[0].find("\nthirty\n")) << label;
         }
     }
+}
+
+namespace
+{
+// A view and a coordinator that note what the framework asks of them, in order.
+struct NotingView : ZPDiffViewer
+{
+    std::vector<std::string>* notes = nullptr;
+    void select_all() override { notes->push_back("select all"); }
+    void select_none() override { notes->push_back("select none"); }
+};
+struct NotingCoordinator : text_editing_test::BaseTextCoordinator
+{
+    std::vector<std::string> notes;
+    NotingView left;
+    NotingCoordinator() { left.notes = &notes; }
+    bool are_all_conflicts_resolved() const override { return true; }
+    ZPDiffViewer* get_sview(std::int32_t role) override { return role == 0 ? &left : nullptr; }
+    void set_last_object_of_interest(ZPDiffViewer* view) override
+    {
+        notes.push_back(view == &left ? "interest left" : "interest other");
+    }
+    void resolve_selected_conflicts(std::int32_t role) override
+    {
+        notes.push_back("resolve toward " + std::to_string(role));
+    }
+    void set_follows_user(bool follows) override
+    {
+        notes.push_back(follows ? "follows user" : "unattended");
+    }
+};
+} // namespace
+
+// After a previewed import (usage 3) the left view becomes the frame's object of interest and
+// every conflict is resolved toward the patched side, unattended; simulated, nothing happens.
+TEST_F(TextPatchImport, PreviewSuccessResolvesTowardThePatchedSide)
+{
+    auto document = open_paths(gui_type_merge2, {file("a\nb\n"), file("a\nc\n")});
+    NotingCoordinator coordinator;
+    coordinator.document = document.pointer();
+    document->register_coordinator(&coordinator);
+
+    EXPECT_EQ(1091, document
+                        ->apply_import_usage(3, 3, nullptr, &log, options.pointer(),
+                                             state.pointer())
+                        .code());
+    EXPECT_EQ((std::vector<std::string>{"interest left", "select all", "unattended",
+                                        "resolve toward 1", "follows user", "select none"}),
+              coordinator.notes);
+
+    coordinator.notes.clear();
+    SNQUserSettings simulate;
+    simulate.set_answer(question_simulate, 1);
+    EXPECT_EQ(0, document
+                     ->apply_import_usage(3, 3, &simulate, &log, options.pointer(),
+                                          state.pointer())
+                     .code());
+    EXPECT_EQ(0, options->on_import_success(2, 3, *document, nullptr, &log, state.pointer()).code());
+    EXPECT_TRUE(coordinator.notes.empty());
+    document->unregister_coordinator(&coordinator);
+
+    // Not shown: nothing to resolve.
+    EXPECT_EQ(1091, options->on_import_success(3, 3, *document, nullptr, &log, state.pointer()).code());
 }
