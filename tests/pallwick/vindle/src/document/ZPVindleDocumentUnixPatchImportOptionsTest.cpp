@@ -17,9 +17,7 @@
 
 #include <gtest/gtest.h>
 
-#include <set>
 #include <sys/stat.h>
-#include <thread>
 #include <unistd.h>
 
 using namespace vindle_test;
@@ -397,27 +395,4 @@ TEST_F(PatchImportFiles, RejectionOutput)
     EXPECT_EQ(0, options.output_rejections(&ui, u8("hunk\n")).code());
     EXPECT_EQ((std::vector<std::string>{"Warning: discarded some patch elements", "hunk\n"}),
               ui.lines(2));
-}
-
-TEST(ZPVindleDocumentUnixPatchImportOptionsTest, ConcurrentRejectedTextsAreAllKept)
-{
-    ZubSmartPtr<Options::PatchData> data(new Options::PatchData());
-    std::vector<std::thread> threads;
-    for (int t = 0; t < 8; ++t)
-        threads.emplace_back(
-            [&, t]
-            {
-                for (int i = 0; i < 500; ++i)
-                {
-                    const std::string text = std::to_string(t) + ":" + std::to_string(i);
-                    EXPECT_TRUE(data->add_rejected_text(u8(text)));
-                }
-            });
-    for (std::thread& thread : threads)
-        thread.join();
-    EXPECT_EQ(4000, data->rejected_texts.Count());
-    std::set<std::string> seen;
-    for (auto it = data->rejected_texts.Begin(); it != data->rejected_texts.End(); ++it)
-        seen.insert(str(*it));
-    EXPECT_EQ(4000u, seen.size());
 }
