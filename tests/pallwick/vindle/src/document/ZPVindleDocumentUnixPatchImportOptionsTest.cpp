@@ -396,3 +396,47 @@ TEST_F(PatchImportFiles, RejectionOutput)
     EXPECT_EQ((std::vector<std::string>{"Warning: discarded some patch elements", "hunk\n"}),
               ui.lines(2));
 }
+
+// Whether a side exists, from its header's date as the parser reads it (the zone offset
+// applied), in unified and context headers.
+TEST_F(PatchImportFiles, SideDatesFromHeaders)
+{
+    struct Case
+    {
+        std::string date; // empty: no date
+        bool exists;
+    };
+    const Case cases[] = {
+        {"1970-01-01 00:00:00.000000000 +0000", false},
+        {"1970-01-02 00:00:00.000000000 +0000", false},
+        {"1970-01-02 00:00:01.000000000 +0000", true},
+        {"1970-01-02 00:00:01.000000000 +0100", false},
+        {"1970-01-02 01:00:00.000000000 +0100", false},
+        {"1970-01-01 23:00:01.000000000 -0100", true},
+        {"2024-03-01 10:00:00.000000000 +0000", true},
+        {"", true},
+    };
+    Options options;
+    for (const Case& c : cases)
+    {
+        const std::string dated = c.date.empty() ? "" : "\t" + c.date;
+        for (const std::string& patch :
+             {"--- a/new.c" + dated + "\n+++ b/new.c\t2024-03-01 10:00:00\n@@ -0,0 +1 @@\n+x\n",
+              "*** a/new.c" + dated + "\n--- b/new.c\t2024-03-01 10:00:00\n***************\n"
+                                      "*** 0 ****\n--- 1 ----\n+ x\n"})
+        {
+            ZubSmartPtr<ZPDocumentImportExportData> data;
+            ZubSmartPtr<ZPDocumentImportExportState> state;
+            ASSERT_EQ(0, read(options, patch, data, state).code()) << patch;
+            CZUBList<Options::SPatchItemSource> sides[2];
+            for (std::int32_t side : {0, 1})
+                ASSERT_EQ(0, static_cast<Options::PatchData&>(*data)
+                                 .resolve_item_sources(url(dir.path), sides[side], side)
+                                 .code());
+            ASSERT_EQ(1, sides[0].Count());
+            EXPECT_EQ(c.exists, sides[0].Begin()->exists) << patch;
+            EXPECT_EQ(dir.path + "/a/new.c", str(sides[0].Begin()->url->get_path()));
+            EXPECT_TRUE(sides[1].Begin()->exists) << patch;
+        }
+    }
+}
