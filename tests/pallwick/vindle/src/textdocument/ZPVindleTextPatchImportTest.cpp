@@ -315,12 +315,15 @@ TEST_F(TextPatchImport, Delivery)
         EXPECT_EQ(before, read_file(path));
         document->unregister_coordinator(&coordinator);
     }
-    // Without coordinator the role's text changes in memory.
+    // Without coordinator the role's text changes in memory; a read-only view is made
+    // editable first.
+    for (const std::int32_t gui : {gui_type_edit, gui_type_show})
     {
         const std::string path = file(before);
-        auto document = open_paths(gui_type_edit, {path});
+        auto document = open_paths(gui, {path});
         ASSERT_EQ(0, import(*document, false));
-        EXPECT_EQ("one\n2\nthree\n", str(document->get_side_text(0)));
+        EXPECT_EQ("one\n2\nthree\n", str(document->get_side_text(0))) << gui;
+        EXPECT_FALSE(document->is_read_only()) << gui;
         EXPECT_EQ(before, read_file(path));
     }
     // Another target without URL: a temporary file (mode 0600) becomes its source.
