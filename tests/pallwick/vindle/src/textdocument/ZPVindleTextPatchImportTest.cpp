@@ -561,8 +561,9 @@ TEST_F(TextPatchImport, SkippedTargetIsTotallyRejected)
 // Normal, context and unified patches of the same change, applied exactly, displaced, with a
 // changed outer context line (with and without tolerance), reversed, and with a hunk that no
 // longer applies: the patched file equals GNU patch's output (cmp), `patch --dry-run`
-// succeeds exactly when every hunk applied, and the two reject files, each applied to the
-// partly patched text with the conflicting line put back, give the same text.
+// succeeds exactly when every hunk applied, the rejected context and unified hunks read as
+// GNU's, and the two reject files, each applied to the partly patched text with the
+// conflicting line put back, give the same text.
 TEST_F(TextPatchImport, FormatsAgainstGnuPatch)
 {
     const std::string a = numbered_lines(60);
@@ -645,6 +646,15 @@ TEST_F(TextPatchImport, FormatsAgainstGnuPatch)
             if (theirs.empty() || ours.empty())
                 continue;
             ASSERT_TRUE(s.changed) << label;
+            // Context and unified rejects are written as GNU patch writes them, from the
+            // first hunk on (GNU writes the rejects of a normal patch as a context patch).
+            if (std::string(format.name) != "normal")
+            {
+                const std::string first = format.name == std::string("unified") ? "\n@@" : "\n****";
+                ASSERT_NE(std::string::npos, ours.find(first)) << label << "\n" << ours;
+                EXPECT_EQ(theirs.substr(theirs.find(first)), ours.substr(ours.find(first)))
+                    << label;
+            }
             std::string partly = read_file(target);
             const std::size_t edited = partly.find(std::string(s.changed) + "\n");
             ASSERT_NE(std::string::npos, edited) << label;
