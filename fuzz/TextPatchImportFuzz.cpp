@@ -1,9 +1,9 @@
 // Arbitrary patches imported into a text comparison: the first patch of the input applied to
 // a fixed text of a single-file document (patched in memory), with the direction and the
 // tolerance taken from the input. The import never fails on a patch that parsed; it reports
-// exactly one outcome; the rejected hunks it keeps read back as one patch of no more hunks
-// than it reported rejected (all of them when it rejected the whole item); an applied patch
-// leaves rejected text only when it was partly rejected.
+// exactly one outcome; the rejected hunks it keeps read back as one patch of at least one
+// and no more hunks than it reported rejected (all of them when it rejected the whole item);
+// an applied patch leaves rejected text only when it was partly rejected.
 //
 // Input: one byte of modes (reversed 0 to 2, context tolerance -1 to 2, line moves -1 to 6),
 // then the patch text (UTF-8).
@@ -148,11 +148,11 @@ void import_one(vindle_fuzz::Input& input)
           "the rejected hunks read back");
     check(reread.Count() == 1, "the rejected hunks form one patch");
     // The hunks of a well-formed patch read back one for one (the GNU patch tests check
-    // their text). Those of a malformed one may not: sides whose context disagree come out
-    // joined, and a side with a "\ No newline" mark before further lines may read back as
-    // fewer hunks, even none. Never more hunks than were rejected.
+    // their text); those of a context hunk whose sides' context disagree may come out
+    // joined. Never more hunks than were rejected, never none.
     const long reread_hunks = long(reread.Begin()->items.nb_elem());
-    check(reread_hunks <= expected, "the rejected text holds no hunk that was not rejected");
+    check(reread_hunks >= 1 && reread_hunks <= expected,
+          "the rejected text holds the rejected hunks");
 }
 } // namespace
 
