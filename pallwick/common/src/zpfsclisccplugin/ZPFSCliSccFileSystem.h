@@ -75,6 +75,8 @@ public:
     // Copies the options and runs `update_case_handling`.
     void set_site_definition(const ZPFSCliSccRemoteSiteOptions& options);
     const ZPFSCliSccRemoteSiteOptions& site_definition() const { return m_options; }
+    // The options a running job's record points at (working thread).
+    ZPFSCliSccRemoteSiteOptions& site_options() { return m_options; }
     // The family whose scheme descriptions hold the site's scheme; null when none.
     IZPFSCliScc* tool() const;
     // Asked once of the tool and remembered; 0 without tool or for a negative answer.
