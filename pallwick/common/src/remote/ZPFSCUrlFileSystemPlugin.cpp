@@ -7,7 +7,6 @@
 #include "pallwick/common/src/config/ZPConfig.h"
 #include "pallwick/common/src/remote/ZPFSCUrlFileSystem.h"
 #include "pallwick/common/src/remote/ZPFSCUrlTransferLibrary.h"
-#include "pallwick/common/src/remote/ZPFSCUrlWorkingThread.h"
 #include "pallwick/common/src/services/NQUserInterface.h"
 
 #include <algorithm>
@@ -31,16 +30,6 @@ bool starts_with_ignoring_case(const std::string& text, const char* prefix)
             return false;
     return true;
 }
-
-// Holds a recursive lock for a scope.
-struct Guard
-{
-    explicit Guard(ZubCriticalSection& lock) : held(lock) { (void)held.lock(-1); }
-    ~Guard() { (void)held.unlock(); }
-    Guard(const Guard&) = delete;
-    Guard& operator=(const Guard&) = delete;
-    ZubCriticalSection& held;
-};
 
 bool live_passive_mode()
 {
@@ -161,14 +150,14 @@ ZPUrlPtr ZPFSCUrlFileSystemPlugin::open_url_selector(wxWindow* parent, const ZPU
 
 ZPFSCUrlRemoteSiteOptions ZPFSCUrlFileSystemPlugin::options_copy() const
 {
-    Guard guard(m_lock);
+    ZPVFSLockGuard guard(m_queue.lock);
     return *m_options;
 }
 
 void ZPFSCUrlFileSystemPlugin::save_configuration(ZPConfig& config) const
 {
     ZPFSCUrlRemoteSiteOptions::Ptr stored = ZPFSCUrlRemoteSiteOptions::get_or_create_in_config(config);
-    Guard guard(m_lock);
+    ZPVFSLockGuard guard(m_queue.lock);
     if (stored && stored.pointer() != m_options.pointer())
         *stored = *m_options;
 }
@@ -192,66 +181,33 @@ ZubDescStr ZPFSCUrlFileSystemPlugin::get_plugin_config_key() const
 void ZPFSCUrlFileSystemPlugin::clean_plugin_up()
 {
     disable_any_threading();
-    CZUBList<ZubSmartPtr<Job>> pending;
-    CZUBList<ZubSmartPtr<ZPFSCUrlFileSystem>> sites;
-    {
-        Guard guard(m_lock);
-        pending = m_pending;
-        sites = m_sites;
-        m_pending.Empty();
-        m_sites.Empty();
-    }
-    // Nobody serves them any more: their waiters are answered.
-    for (auto it = pending.Begin(); it != pending.End(); ++it)
-        (*it)->finish(ZubDescriptiveError(1004, nullptr));
-    for (auto it = sites.Begin(); it != sites.End(); ++it)
-    {
-        (*it)->cache().clear();
-        (*it)->release_connections();
-    }
+    m_queue.clear_all(
+        [](ZPFSCUrlFileSystem& site)
+        {
+            site.cache().clear();
+            site.release_connections();
+        });
 }
 
 void ZPFSCUrlFileSystemPlugin::disable_any_threading()
 {
-    WorkingThread* thread = nullptr;
-    {
-        Guard guard(m_lock);
-        m_threading_disabled = true;
-        std::swap(thread, m_thread);
-    }
-    // Without the lock: the thread takes it in its passes.
-    if (thread)
-    {
-        (void)thread->wait_thread_end(-1);
-        delete thread;
-    }
+    m_queue.stop_thread();
 }
 
 ZubSmartPtr<ZPFSCUrlFileSystem> ZPFSCUrlFileSystemPlugin::create_site()
 {
     ZubSmartPtr<ZPFSCUrlFileSystem> site(new ZPFSCUrlFileSystem());
-    Guard guard(m_lock);
-    // Sites nobody else refers to go first, so that the list stays as long as the sites in
-    // use; the working thread does the same between its passes.
-    for (auto it = m_sites.Begin(); it != m_sites.End();)
-    {
-        auto* node = it.node();
-        ++it;
-        if (node->value->get_ref_count() == 1 && node->value->running_jobs.is_empty())
-            m_sites.remove_node(node);
-    }
-    if (!m_threading_disabled)
-        m_sites.AddTail(site);
+    m_queue.add_site(site);
     return site;
 }
 
 int ZPFSCUrlFileSystemPlugin::start_working_thread()
 {
-    ZubLocker locker(&m_lock);
+    ZubLocker locker(&m_queue.lock);
     (void)locker.lock(-1, 5);
-    if (m_thread)
+    if (m_queue.thread)
         return 0;
-    if (m_threading_disabled)
+    if (m_queue.threading_disabled)
         return ZubError(1004);
     if (keep_jobs_pending.load())
         return 0;
@@ -259,17 +215,7 @@ int ZPFSCUrlFileSystemPlugin::start_working_thread()
     if (!set_transfer_library_up(reason))
         return ZubError(1001, zub_translate("The transfer library could not be set up: $0"),
                         ZubDescStr(reason.c_str(), ZUB_STR_END, ZubEnc::utf8));
-    auto* thread = new WorkingThread(*this);
-    wxThreadError error = thread->create_thread(0);
-    if (error == wxTHREAD_NO_ERROR)
-        error = thread->GetThread()->Run();
-    if (error != wxTHREAD_NO_ERROR)
-    {
-        delete thread;
-        return zub_error_from_thread_error(error);
-    }
-    m_thread = thread;
-    return 0;
+    return m_queue.start_thread([this](WorkingThread& thread) { return serve_jobs(thread); });
 }
 
 bool ZPFSCUrlFileSystemPlugin::set_transfer_library_up(std::string& reason)
@@ -301,7 +247,7 @@ std::int32_t ZPFSCUrlFileSystemPlugin::serve_jobs(WorkingThread& thread)
 
 bool ZPFSCUrlFileSystemPlugin::transfer_library_ready() const
 {
-    Guard guard(m_lock);
+    ZPVFSLockGuard guard(m_queue.lock);
     return m_transfer_library != nullptr;
 }
 
@@ -323,21 +269,13 @@ int ZPFSCUrlFileSystemPlugin::submit_job(const ZubSmartPtr<Job>& job)
 
 void ZPFSCUrlFileSystemPlugin::hand_over_again(const ZubSmartPtr<Job>& job, bool at_head)
 {
-    {
-        ZubLocker locker(&m_lock);
-        (void)locker.lock(-1, 5);
-        if (at_head)
-            m_pending.AddHead(job);
-        else
-            m_pending.AddTail(job);
-    }
+    m_queue.enqueue(job, at_head);
     m_handed_over.fetch_add(1, std::memory_order_release);
 }
 
 bool ZPFSCUrlFileSystemPlugin::has_working_thread()
 {
-    Guard guard(m_lock);
-    return m_thread != nullptr;
+    return m_queue.has_thread();
 }
 
 int ZPFSCUrlFileSystemPlugin::submit_job_and_wait(const ZubSmartPtr<Job>& job, NQUserInterface* ui)
@@ -355,20 +293,15 @@ void ZPFSCUrlFileSystemPlugin::set_keep_jobs_pending(bool on)
 
 CZUBList<ZubSmartPtr<ZPFSCUrlFileSystemPlugin::Job>> ZPFSCUrlFileSystemPlugin::pending_jobs()
 {
-    Guard guard(m_lock);
-    return m_pending;
+    return m_queue.pending_copy();
 }
 
 void ZPFSCUrlFileSystemPlugin::clear_pending_jobs()
 {
-    CZUBList<ZubSmartPtr<Job>> pending;
-    Guard guard(m_lock);
-    pending = m_pending;
-    m_pending.Empty();
+    m_queue.clear_pending();
 }
 
 std::size_t ZPFSCUrlFileSystemPlugin::site_count()
 {
-    Guard guard(m_lock);
-    return std::size_t(m_sites.Count());
+    return m_queue.site_count();
 }

@@ -1,6 +1,7 @@
 // ZPVFSSiteQueue: what a plug-in with a working thread keeps for it: the sites it made, the
-// jobs waiting for the thread, whether threading is over, and the recursive lock guarding
-// them. ZPVFSLockGuard: that lock held for a scope.
+// jobs waiting for the thread, the thread itself, whether threading is over, and the
+// recursive lock guarding them. ZPVFSPluginThread: that thread, whose body is the plug-in's.
+// ZPVFSLockGuard: a lock held for a scope.
 #pragma once
 
 #include "Zub/zublib/core/CZUBList.h"
@@ -8,8 +9,11 @@
 #include "Zub/zublib/core/ZubDescriptiveError.h"
 #include "Zub/zublib/core/ZubLocker.h"
 #include "Zub/zublib/core/ZubSmartPtr.h"
+#include "Zub/zublib/core/ZubThreadHelper.h"
 
 #include <cstddef>
+#include <functional>
+#include <utility>
 
 // Holds a recursive lock for a scope (an unbounded wait at once).
 struct ZPVFSLockGuard
@@ -21,12 +25,33 @@ struct ZPVFSLockGuard
     ZubCriticalSection& held;
 };
 
+// Made and joined by the plug-in's queue (`start_thread`, `stop_thread`).
+class ZPVFSPluginThread : public ZubThreadHelper
+{
+public:
+    using Body = std::function<std::int32_t(ZPVFSPluginThread& thread)>;
+
+    explicit ZPVFSPluginThread(Body body) : m_body(std::move(body)) {}
+    ~ZPVFSPluginThread() override { (void)wait_thread_end(-1); }
+
+protected:
+    std::int32_t thread_body() override { return m_body(*this); }
+
+private:
+    Body m_body;
+};
+
 // `Site` has `running_jobs` (a list) and a reference count; `Job` has `finish`
 // (ZubDescriptiveError). The members are the plug-in's and its working thread's; the lock
 // guards the lists and the flag, never a job's run.
 template <class Site, class Job>
 struct ZPVFSSiteQueue
 {
+    ZPVFSSiteQueue() = default;
+    ZPVFSSiteQueue(const ZPVFSSiteQueue&) = delete;
+    ZPVFSSiteQueue& operator=(const ZPVFSSiteQueue&) = delete;
+    ~ZPVFSSiteQueue() { stop_thread(); }
+
     using SitePtr = ZubSmartPtr<Site>;
     using JobPtr = ZubSmartPtr<Job>;
 
@@ -51,6 +76,53 @@ struct ZPVFSSiteQueue
             if (node->value->get_ref_count() == 1 && node->value->running_jobs.is_empty())
                 sites.remove_node(node);
         }
+    }
+
+    // Makes and runs the thread with `body` unless it runs (0); 1004 once threading is over;
+    // the thread error (1110, 1119, 1001) when it cannot be made. Lock held or taken.
+    int start_thread(ZPVFSPluginThread::Body body)
+    {
+        ZubLocker locker(&lock);
+        (void)locker.lock(-1, 5);
+        if (thread)
+            return 0;
+        if (threading_disabled)
+            return ZubError(1004);
+        auto* made = new ZPVFSPluginThread(std::move(body));
+        wxThreadError error = made->create_thread(0);
+        if (error == wxTHREAD_NO_ERROR)
+            error = made->GetThread()->Run();
+        if (error != wxTHREAD_NO_ERROR)
+        {
+            delete made;
+            return zub_error_from_thread_error(error);
+        }
+        thread = made;
+        return 0;
+    }
+
+    // Threading ends for good: the thread is asked to stop, joined and deleted (never call
+    // this from the thread itself).
+    void stop_thread()
+    {
+        ZPVFSPluginThread* ending = nullptr;
+        {
+            ZPVFSLockGuard guard(lock);
+            threading_disabled = true;
+            std::swap(ending, thread);
+        }
+        // Without the lock: the thread takes it in its passes.
+        if (ending)
+        {
+            (void)ending->wait_thread_end(-1);
+            delete ending;
+        }
+    }
+
+    bool has_thread() const
+    {
+        ZPVFSLockGuard guard(lock);
+        return thread != nullptr;
     }
 
     // Queues a job at the head or the end: 5 immediate tries of the lock before the wait.
@@ -105,6 +177,7 @@ struct ZPVFSSiteQueue
 
     mutable ZubCriticalSection lock;
     bool threading_disabled = false;
+    ZPVFSPluginThread* thread = nullptr; // owned
     CZUBList<SitePtr> sites;
     CZUBList<JobPtr> pending;
 };

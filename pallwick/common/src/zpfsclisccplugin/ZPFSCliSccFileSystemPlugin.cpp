@@ -17,7 +17,6 @@
 #include "pallwick/common/src/zpfsclisccplugin/ZPFSCliSccFamilies.h"
 #include "pallwick/common/src/zpfsclisccplugin/ZPFSCliSccFileSystem.h"
 #include "pallwick/common/src/zpfsclisccplugin/ZPFSCliSccGlobalOptions.h"
-#include "pallwick/common/src/zpfsclisccplugin/ZPFSCliSccWorkingThread.h"
 
 #include <string>
 
@@ -376,18 +375,7 @@ void ZPFSCliSccFileSystemPlugin::clean_plugin_up()
 
 void ZPFSCliSccFileSystemPlugin::disable_any_threading()
 {
-    WorkingThread* thread = nullptr;
-    {
-        ZPVFSLockGuard guard(m_queue.lock);
-        m_queue.threading_disabled = true;
-        std::swap(thread, m_thread);
-    }
-    // Without the lock: the thread takes it in its passes.
-    if (thread)
-    {
-        (void)thread->wait_thread_end(-1);
-        delete thread;
-    }
+    m_queue.stop_thread();
 }
 
 ZubSmartPtr<ZPFSCliSccFileSystem> ZPFSCliSccFileSystemPlugin::create_site()
@@ -399,25 +387,12 @@ ZubSmartPtr<ZPFSCliSccFileSystem> ZPFSCliSccFileSystemPlugin::create_site()
 
 int ZPFSCliSccFileSystemPlugin::start_working_thread()
 {
-    ZubLocker locker(&m_queue.lock);
-    (void)locker.lock(-1, 5);
-    if (m_thread)
-        return 0;
-    if (m_queue.threading_disabled)
-        return ZubError(1004);
     if (keep_jobs_pending.load())
-        return 0;
-    auto* thread = new WorkingThread(*this);
-    wxThreadError error = thread->create_thread(0);
-    if (error == wxTHREAD_NO_ERROR)
-        error = thread->GetThread()->Run();
-    if (error != wxTHREAD_NO_ERROR)
     {
-        delete thread;
-        return zub_error_from_thread_error(error);
+        ZPVFSLockGuard guard(m_queue.lock);
+        return m_queue.threading_disabled ? int(ZubError(1004)) : 0;
     }
-    m_thread = thread;
-    return 0;
+    return m_queue.start_thread([this](ZPVFSPluginThread& thread) { return run_working_thread(thread); });
 }
 
 int ZPFSCliSccFileSystemPlugin::submit_job(const ZubSmartPtr<Job>& job)
@@ -488,8 +463,7 @@ std::size_t ZPFSCliSccFileSystemPlugin::site_count()
 
 bool ZPFSCliSccFileSystemPlugin::has_working_thread()
 {
-    ZPVFSLockGuard guard(m_queue.lock);
-    return m_thread != nullptr;
+    return m_queue.has_thread();
 }
 
 std::size_t ZPFSCliSccFileSystemPlugin::running_job_count(ZPFSCliSccFileSystem& site)

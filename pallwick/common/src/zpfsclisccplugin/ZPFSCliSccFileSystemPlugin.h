@@ -49,7 +49,7 @@ public:
     // `scc_action` of a job that is no source-control action.
     static constexpr std::int32_t no_action = 13;
 
-    class WorkingThread;
+    using WorkingThread = ZPVFSPluginThread;
 
     // One operation handed to the working thread, waited for as a runnable (reference counts
     // and completion as every file-system job has them); the operation record the tool reads
@@ -197,8 +197,6 @@ public:
     static void set_step_hook(std::function<void(Job&)> hook);
 
 private:
-    friend class WorkingThread;
-
     ZPFSCliSccFileSystemPlugin();
     ~ZPFSCliSccFileSystemPlugin() override;
 
@@ -214,7 +212,6 @@ private:
 
     ZPVFSSiteQueue<ZPFSCliSccFileSystem, Job> m_queue;
     std::atomic<bool> m_reschedule{false};
-    WorkingThread* m_thread = nullptr; // under the queue lock
     ZubSmartPtr<ZPFSCliSccGlobalOptions> m_options;
     IZPFSCliScc::ToolIds m_active_tools;
 };

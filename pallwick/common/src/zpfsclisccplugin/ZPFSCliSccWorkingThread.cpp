@@ -2,7 +2,7 @@
 // the steps of a job: its command lines from the site's tool, run one after another as
 // external processes that are polled, never waited on, then the tool reading their outputs
 // into the job's private listing, merged into the site's cache at the end.
-#include "pallwick/common/src/zpfsclisccplugin/ZPFSCliSccWorkingThread.h"
+#include "pallwick/common/src/zpfsclisccplugin/ZPFSCliSccFileSystemPlugin.h"
 
 #include "pallwick/common/src/vfs/ZPFSCache.h"
 #include "pallwick/common/src/zpfsclisccplugin/ZPFSCliSccFileSystem.h"

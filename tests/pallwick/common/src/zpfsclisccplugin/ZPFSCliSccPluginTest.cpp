@@ -67,7 +67,9 @@ TEST(CliSccPlugin, TakesTheDescribedSchemes)
         EXPECT_EQ(c.taken, plugin.handles_url(u8(c.text), plain, error, &out, nullptr)) << c.text;
         EXPECT_EQ(c.taken, bool(out)) << c.text;
         if (out)
+        {
             EXPECT_EQ(c.path, str(dynamic_cast<ZPFSCliSccUrl&>(*out).path_text())) << c.text;
+        }
     }
     ZPUrlPtr out;
     EXPECT_FALSE(plugin.handles_url(u8("svn://h/x"), IZPDCVFSUrl::SFlags(IZPDCVFSUrl::auto_delete), error, &out, nullptr));
@@ -102,7 +104,9 @@ TEST(CliSccPlugin, MapsLocalFilesToTheDeepestActiveMapping)
         const bool mapped = plugin.handles_scc_mapped_operation(scc_update, CZUBFileName(u8(c.local)), out);
         EXPECT_EQ(*c.mapped != 0, mapped) << c.local;
         if (mapped)
+        {
             EXPECT_EQ(c.mapped, str(out->get_long_path())) << c.local;
+        }
     }
     ZPUrlPtr out;
     ASSERT_TRUE(plugin.handles_scc_mapped_operation(scc_update, CZUBFileName(u8("/w/sub")), out));
