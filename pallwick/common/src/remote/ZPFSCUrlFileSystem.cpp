@@ -76,12 +76,7 @@ int ZPFSCUrlFileSystem::append_path(const IZPDCVFSUrl& url, const ZubDescStr& st
 ZubSmartPtr<IZPDCFileSystemItem> ZPFSCUrlFileSystem::bind_url(const IZPDCVFSUrl& url)
 {
     const auto& bound = remote_or_throw(url, "bind_url");
-    Record record;
-    const int kind = bound.site()->cache().binding_kind(bound, record, [this](const IZPDCVFSUrl& parent)
-                                                        { return bool(bind_url(parent)); });
-    if (kind < 0)
-        return ZubSmartPtr<IZPDCFileSystemItem>();
-    return new ZPFSCUrlFileSystemItem(remote_ptr(bound), record, kind);
+    return ZPVFSCachedItem::bind_from_cache<ZPFSCUrlFileSystemItem>(*this, bound.site()->cache(), bound);
 }
 
 ZubSmartPtr<IZPDCFileSystemItem>

@@ -8,6 +8,7 @@
 #include "pallwick/common/src/remote/ZPFSCUrlFileSystem.h"
 #include "pallwick/common/src/remote/ZPFSCUrlTransferLibrary.h"
 #include "pallwick/common/src/services/NQUserInterface.h"
+#include "pallwick/common/src/vfs/ZPVFSSiteSupport.h"
 
 #include <algorithm>
 #include <cctype>
@@ -111,10 +112,7 @@ bool ZPFSCUrlFileSystemPlugin::handles_url(const ZubDescStr& text, const IZPDCVF
         return false; // temporary items are never remote
     if (!out)
         return true;
-    // A final separator goes, except the root's: everything up to the first "/" after "://".
-    const std::size_t root = bytes.find('/', bytes.find("://") + 3);
-    if (root != std::string::npos && bytes.size() > root + 1 && bytes.back() == '/')
-        bytes.pop_back();
+    zp_drop_final_url_separator(bytes);
     *out = new ZPFSCUrlUrl(ZubDescStr(bytes.data(), bytes.size(), ZubEnc::utf8), flags, options);
     return true;
 }
@@ -122,14 +120,7 @@ bool ZPFSCUrlFileSystemPlugin::handles_url(const ZubDescStr& text, const IZPDCVF
 void ZPFSCUrlFileSystemPlugin::get_open_url_menu_item_info(const SOpenUrlConstraints& constraints,
                                                            CZUBList<SMenuItemInfo>& items)
 {
-    const char* format = !constraints.files    ? "Select directory ($0)..."
-                         : constraints.folders ? "Select file or directory ($0)..."
-                                               : "Select file ($0)...";
-    SMenuItemInfo item;
-    item.text = zub_translate(format).parameterize(zub_translate("{Filesystem}Web")).to_wx();
-    item.icon_name = wxString::FromUTF8("ftp-16");
-    item.kind = 0;
-    items.AddTail(item);
+    items.AddTail(zp_site_open_url_entry(constraints, "{Filesystem}Web", "ftp-16"));
 }
 
 ZPUrlPtr ZPFSCUrlFileSystemPlugin::open_url_selector(wxWindow* parent, const ZPUrlPtr& current,

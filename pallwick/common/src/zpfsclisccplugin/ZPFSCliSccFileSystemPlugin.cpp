@@ -14,6 +14,7 @@
 #include "pallwick/common/src/services/NQUserInterface.h"
 #include "pallwick/common/src/services/ZPApp.h"
 #include "pallwick/common/src/vfs/ZPFSCache.h"
+#include "pallwick/common/src/vfs/ZPVFSSiteSupport.h"
 #include "pallwick/common/src/zpfsclisccplugin/ZPFSCliSccFamilies.h"
 #include "pallwick/common/src/zpfsclisccplugin/ZPFSCliSccFileSystem.h"
 #include "pallwick/common/src/zpfsclisccplugin/ZPFSCliSccGlobalOptions.h"
@@ -233,12 +234,7 @@ bool ZPFSCliSccFileSystemPlugin::handles_url(const ZubDescStr& text, const IZPDC
         return false;
     if (!out)
         return true;
-    // A final separator goes, except the root's (the first "/" after "://").
-    const std::size_t authority = bytes.find("://");
-    const std::size_t root =
-        authority == std::string::npos ? colon + 1 : bytes.find('/', authority + 3);
-    if (root != std::string::npos && bytes.size() > root + 1 && bytes.back() == '/')
-        bytes.pop_back();
+    zp_drop_final_url_separator(bytes);
     *out = new ZPFSCliSccUrl(ZubDescStr(bytes.data(), bytes.size(), ZubEnc::utf8), flags, options);
     return true;
 }
@@ -246,16 +242,8 @@ bool ZPFSCliSccFileSystemPlugin::handles_url(const ZubDescStr& text, const IZPDC
 void ZPFSCliSccFileSystemPlugin::get_open_url_menu_item_info(const SOpenUrlConstraints& constraints,
                                                              CZUBList<SMenuItemInfo>& items)
 {
-    if (constraints.other)
-        return;
-    const char* format = !constraints.files    ? "Select directory ($0)..."
-                         : constraints.folders ? "Select file or directory ($0)..."
-                                               : "Select file ($0)...";
-    SMenuItemInfo item;
-    item.text = zub_translate(format).parameterize(zub_translate("{Filesystem}SCC")).to_wx();
-    item.icon_name = wxString::FromUTF8("scc-16");
-    item.kind = 0;
-    items.AddTail(item);
+    if (!constraints.other)
+        items.AddTail(zp_site_open_url_entry(constraints, "{Filesystem}SCC", "scc-16"));
 }
 
 ZPUrlPtr ZPFSCliSccFileSystemPlugin::open_url_selector(wxWindow* parent, const ZPUrlPtr& current,
