@@ -338,12 +338,8 @@ Record ZPFSCUrlFileSystemItem::get_metadata(std::uint32_t wanted, bool read_agai
 int ZPFSCUrlFileSystemItem::is_object_folder_safe(bool& folder, NQUserInterface* ui,
                                                   bool check_again)
 {
-    const int folderity = is_object_folder();
-    if (!check_again && folderity != 2)
-    {
-        folder = folderity == 1;
+    if (answers_known_kind(check_again, folder))
         return 0;
-    }
     const ZubDescriptiveError refused = site().refused_error();
     if (refused.code() >= 1000)
         return refused.as_error();

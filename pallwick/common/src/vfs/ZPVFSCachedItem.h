@@ -49,6 +49,9 @@ protected:
                     const char* empty_message);
     // The record now known to be a folder.
     void mark_folder();
+    // The folder test answered by the kind known when bound, unless asked again: true with
+    // `folder` set.
+    bool answers_known_kind(bool check_again, bool& folder) const;
 
     ZPUrlPtr m_item_url;
     SFileMetaData m_metadata;

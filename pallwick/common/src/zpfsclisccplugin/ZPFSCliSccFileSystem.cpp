@@ -376,12 +376,8 @@ Record ZPFSCliSccFileSystemItem::get_metadata(std::uint32_t wanted, bool read_ag
 int ZPFSCliSccFileSystemItem::is_object_folder_safe(bool& folder, NQUserInterface* ui,
                                                     bool check_again)
 {
-    const int kind = is_object_folder();
-    if (!check_again && kind != 2)
-    {
-        folder = kind == 1;
+    if (answers_known_kind(check_again, folder))
         return 0;
-    }
     if (site().is_protected(*m_url))
     {
         mark_folder();
