@@ -10,6 +10,7 @@
 #include "tests/pallwick/common/src/zpfsclisccplugin/CliSccSiteFixtures.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <chrono>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -470,8 +471,12 @@ TEST_F(CliSccJobs, NewOptionsReplaceTheToolsAndTheCaseHandling)
     EXPECT_EQ(ZPFSCliSccFileSystem::case_ignored, folder->site()->case_handling());
 }
 
-TEST_F(CliSccJobs, AnInactiveToolRunsNothing)
+// Run under strace by AnInactiveToolRunsNothing: the saved URL of an inactive tool, then
+// the same tool active again, whose one run shows that the trace sees the tool.
+TEST_F(CliSccJobs, InactiveToolStraceSubject)
 {
+    if (std::getenv("VINDLE_SCC_STRACE_SUBJECT") == nullptr)
+        GTEST_SKIP() << "run by AnInactiveToolRunsNothing";
     const std::string child = VINDLE_TASK_CHILD;
     const std::string m = dir.file("m");
     load(jobs_document({{"task", task_commands({"--task-marker=" + m})}}), {{"task", child}});
@@ -480,7 +485,8 @@ TEST_F(CliSccJobs, AnInactiveToolRunsNothing)
     ASSERT_EQ(0, saved->save_to_xml(xml, u8("r"), nullptr, 0));
 
     // The comparison is opened again once the tool has been switched off.
-    ZPFSCliSccGlobalOptions options = *plugin().options_copy();
+    const ZubSmartPtr<ZPFSCliSccGlobalOptions> active = plugin().options_copy();
+    ZPFSCliSccGlobalOptions options = *active;
     options.get_tool(u8("task"))->active = false;
     plugin().apply_options(options);
     ZubSmartPtr<ZPFSCliSccUrl> loaded(new ZPFSCliSccUrl());
@@ -492,6 +498,30 @@ TEST_F(CliSccJobs, AnInactiveToolRunsNothing)
     ASSERT_EQ(0, loaded->site()->get(*loaded, CZUBFileName(u8(dir.file("f"))), &cli, runnable));
     EXPECT_EQ(1001, wait(runnable));
     EXPECT_TRUE(runs_of(m).empty());
+
+    plugin().apply_options(*active);
+    EXPECT_EQ("0", listed(SccSites::child(*loaded, "again")));
+    EXPECT_EQ(1u, runs_of(m).size());
+}
+
+TEST_F(CliSccJobs, AnInactiveToolRunsNothing)
+{
+    const std::string trace = dir.file("trace");
+    int status = -1;
+    const std::string output = run_command(
+        "VINDLE_SCC_STRACE_SUBJECT=1 strace -f -qq -s 4096 -e trace=execve -o " + shell_quoted(trace) + " " +
+            shell_quoted(std::filesystem::read_symlink("/proc/self/exe").string()) +
+            " --gtest_filter=CliSccJobs.InactiveToolStraceSubject 2>&1",
+        &status);
+    ASSERT_EQ(0, status) << output;
+    std::vector<std::string> started;
+    std::istringstream lines(read_file(trace));
+    for (std::string line; std::getline(lines, line);)
+        if (line.find("execve(") != std::string::npos && line.find("= -1") == std::string::npos)
+            started.push_back(line);
+    // The test program, then the tool once: only when it was active again.
+    ASSERT_EQ(2u, started.size()) << read_file(trace);
+    EXPECT_NE(std::string::npos, started[1].find(std::string("execve(\"") + VINDLE_TASK_CHILD + "\"")) << started[1];
 }
 
 TEST_F(CliSccJobs, ThreadingEndsUnusedSitesGoAndThrowingStepsEndTheirJob)
