@@ -95,8 +95,10 @@ public:
                                                           const IZPDCVFSUrl& url,
                                                           NQUserInterface* ui);
 
-    // The jobs of this site that the working thread runs (working thread only).
+    // The jobs of this site that the working thread runs, and those that wait for room, in
+    // submission order (working thread, under the plug-in's queue lock).
     CZUBList<ZubSmartPtr<ZPFSCliSccFileSystemPlugin::Job>> running_jobs;
+    CZUBList<ZubSmartPtr<ZPFSCliSccFileSystemPlugin::Job>> waiting_jobs;
 
 private:
     ZPFSCliSccRemoteSiteOptions m_options;

@@ -358,6 +358,7 @@ void ZPFSCliSccFileSystemPlugin::clean_plugin_up()
         {
             site.cache().clear();
             site.running_jobs.Empty();
+            site.waiting_jobs.Empty();
         });
 }
 

@@ -202,9 +202,15 @@ private:
 
     // ---- Working thread (ZPFSCliSccWorkingThread.cpp) ----------------------------------
     std::int32_t run_working_thread(WorkingThread& thread);
-    // Under the queue lock: unused sites dropped, then every pending job whose site has room
-    // started (apply_options at once).
-    void schedule_jobs(CZUBList<ZubSmartPtr<Job>>& running);
+    // Under the queue lock: unused sites dropped; the sites in `freed` (a job of theirs
+    // ended) start their waiting jobs while they have room; then every pending job leaves the
+    // queue: apply_options at once, a job whose site has room and nothing waiting starts,
+    // any other waits in its site's list. Each job is looked at once while it waits.
+    void schedule_jobs(CZUBList<ZubSmartPtr<Job>>& running,
+                       CZUBList<ZubSmartPtr<ZPFSCliSccFileSystem>>& freed);
+    // Starts `job` on `site`; a failure (returned or thrown) finishes it.
+    void start_or_finish(const ZubSmartPtr<Job>& job, ZPFSCliSccFileSystem& site,
+                         CZUBList<ZubSmartPtr<Job>>& running);
     int start_job(const ZubSmartPtr<Job>& job, ZPFSCliSccFileSystem& site,
                   CZUBList<ZubSmartPtr<Job>>& running);
     void run_apply_options(Job& job);

@@ -77,6 +77,7 @@ std::int32_t Plugin::run_working_thread(WorkingThread& thread)
 {
     m_reschedule.store(false, std::memory_order_release);
     CZUBList<ZubSmartPtr<Job>> running;
+    CZUBList<ZubSmartPtr<ZPFSCliSccFileSystem>> freed;
     std::size_t last_length = 0;
     while (!thread.should_stop())
     {
@@ -87,7 +88,7 @@ std::int32_t Plugin::run_working_thread(WorkingThread& thread)
         }
         if (length != last_length || m_reschedule.load(std::memory_order_acquire))
         {
-            schedule_jobs(running);
+            schedule_jobs(running, freed);
             ZPVFSLockGuard guard(m_queue.lock);
             last_length = std::size_t(m_queue.pending.Count());
         }
@@ -104,73 +105,96 @@ std::int32_t Plugin::run_working_thread(WorkingThread& thread)
             {
                 ZPVFSLockGuard guard(m_queue.lock);
                 if (ZPFSCliSccFileSystem* site = site_of(*done))
+                {
                     remove_job(site->running_jobs, done.pointer());
+                    freed.AddTail(ZubSmartPtr<ZPFSCliSccFileSystem>(site));
+                }
                 running.remove_node(node);
             }
             request_reschedule();
         }
     }
-    // Jobs still running when threading ends are answered; their processes end with them.
+    // Jobs still running or waiting when threading ends are answered; their processes end
+    // with them.
+    CZUBList<ZubSmartPtr<Job>> ended = running;
     {
         ZPVFSLockGuard guard(m_queue.lock);
         for (auto it = running.Begin(); it != running.End(); ++it)
             if (ZPFSCliSccFileSystem* site = site_of(**it))
                 remove_job(site->running_jobs, it->pointer());
+        for (auto site = m_queue.sites.Begin(); site != m_queue.sites.End(); ++site)
+        {
+            for (auto it = (*site)->waiting_jobs.Begin(); it != (*site)->waiting_jobs.End(); ++it)
+                ended.AddTail(*it);
+            (*site)->waiting_jobs.Empty();
+        }
     }
-    for (auto it = running.Begin(); it != running.End(); ++it)
+    for (auto it = ended.Begin(); it != ended.End(); ++it)
         if (!(*it)->ZubRunnable::is_task_finished())
             (*it)->finish(ZubDescriptiveError(1004, nullptr));
     running.Empty();
     return 0;
 }
 
-void Plugin::schedule_jobs(CZUBList<ZubSmartPtr<Job>>& running)
+void Plugin::schedule_jobs(CZUBList<ZubSmartPtr<Job>>& running,
+                           CZUBList<ZubSmartPtr<ZPFSCliSccFileSystem>>& freed)
 {
     ZPVFSLockGuard guard(m_queue.lock);
     m_reschedule.store(false, std::memory_order_release);
-    m_queue.collect_garbage();
-    for (auto it = m_queue.pending.Begin(); it != m_queue.pending.End();)
+    const auto has_room = [](const ZPFSCliSccFileSystem& site)
+    { return int(site.running_jobs.Count()) < site_limit(site); };
+    // The sites where a job ended first, so that what waits there keeps its turn.
+    for (auto it = freed.Begin(); it != freed.End(); ++it)
     {
-        auto* node = it.node();
-        ++it;
-        const ZubSmartPtr<Job> job = node->value;
-        if (job->ZubRunnable::is_task_finished())
+        ZPFSCliSccFileSystem& site = **it;
+        while (!site.waiting_jobs.is_empty() && has_room(site))
         {
-            // Cancelled while it waited.
-            m_queue.pending.remove_node(node);
-            continue;
+            const ZubSmartPtr<Job> job = *site.waiting_jobs.Begin();
+            site.waiting_jobs.remove_node(site.waiting_jobs.Begin().node());
+            if (!job->ZubRunnable::is_task_finished())
+                start_or_finish(job, site, running);
         }
+    }
+    freed.Empty();
+    m_queue.collect_garbage();
+    while (!m_queue.pending.is_empty())
+    {
+        const ZubSmartPtr<Job> job = *m_queue.pending.Begin();
+        m_queue.pending.remove_node(m_queue.pending.Begin().node());
+        if (job->ZubRunnable::is_task_finished())
+            continue; // cancelled while it waited
         if (job->command_kind == job_apply_options)
         {
-            m_queue.pending.remove_node(node);
             run_apply_options(*job);
             continue;
         }
         ZPFSCliSccFileSystem* site = site_of(*job);
         if (!site)
-        {
-            m_queue.pending.remove_node(node);
             job->finish(ZubDescriptiveError(1023, nullptr));
-            continue;
-        }
-        if (int(site->running_jobs.Count()) >= site_limit(*site))
-            continue;
-        m_queue.pending.remove_node(node);
-        // Whatever goes wrong while one job starts ends that job, never the loop.
-        try
-        {
-            const int code = start_job(job, *site, running);
-            if (code >= 1000)
-                job->finish(ZubDescriptiveError(ZubError(code)));
-        }
-        catch (const ZubError& error)
-        {
-            job->finish(ZubDescriptiveError(error));
-        }
-        catch (...)
-        {
-            job->finish(ZubDescriptiveError(1001, nullptr));
-        }
+        else if (site->waiting_jobs.is_empty() && has_room(*site))
+            start_or_finish(job, *site, running);
+        else
+            site->waiting_jobs.AddTail(job);
+    }
+}
+
+void Plugin::start_or_finish(const ZubSmartPtr<Job>& job, ZPFSCliSccFileSystem& site,
+                             CZUBList<ZubSmartPtr<Job>>& running)
+{
+    // Whatever goes wrong while one job starts ends that job, never the loop.
+    try
+    {
+        const int code = start_job(job, site, running);
+        if (code >= 1000)
+            job->finish(ZubDescriptiveError(ZubError(code)));
+    }
+    catch (const ZubError& error)
+    {
+        job->finish(ZubDescriptiveError(error));
+    }
+    catch (...)
+    {
+        job->finish(ZubDescriptiveError(1001, nullptr));
     }
 }
 
