@@ -16,7 +16,7 @@
 
 namespace
 {
-std::atomic<ZPFSCUrlFileSystemPlugin*> instance{nullptr};
+using Instance = ZPVFSPluginInstance<ZPFSCUrlFileSystemPlugin>;
 std::atomic<bool> keep_jobs_pending{false};
 
 const char* const prefixes[] = {"ftp://", "ftps://", "http://", "https://", "sftp://"};
@@ -55,8 +55,7 @@ ZPFSCUrlFileSystemPlugin::ZPFSCUrlFileSystemPlugin() : m_options(new ZPFSCUrlRem
 ZPFSCUrlFileSystemPlugin::~ZPFSCUrlFileSystemPlugin()
 {
     clean_plugin_up();
-    ZPFSCUrlFileSystemPlugin* self = this;
-    instance.compare_exchange_strong(self, nullptr);
+    (void)Instance::forget(this);
     SRemoteSiteDefinition::set_passive_mode_source(nullptr);
     if (m_transfer_library)
         m_transfer_library->terminate();
@@ -70,24 +69,18 @@ IZPDCFileSystemPlugin* ZPFSCUrlFileSystemPlugin::get_instance(ZPVindleApp* app)
 
 ZPFSCUrlFileSystemPlugin* ZPFSCUrlFileSystemPlugin::get_instance()
 {
-    ZPFSCUrlFileSystemPlugin* plugin = instance.load(std::memory_order_acquire);
-    if (plugin)
-        return plugin;
-    plugin = new ZPFSCUrlFileSystemPlugin();
-    instance.store(plugin, std::memory_order_release);
-    SRemoteSiteDefinition::set_passive_mode_source(&live_passive_mode);
-    return plugin;
+    return Instance::get([] { return new ZPFSCUrlFileSystemPlugin(); },
+                         [] { SRemoteSiteDefinition::set_passive_mode_source(&live_passive_mode); });
 }
 
 ZPFSCUrlFileSystemPlugin* ZPFSCUrlFileSystemPlugin::existing_instance()
 {
-    return instance.load(std::memory_order_acquire);
+    return Instance::existing();
 }
 
 void ZPFSCUrlFileSystemPlugin::destroy_instance()
 {
-    ZPFSCUrlFileSystemPlugin* plugin = instance.exchange(nullptr);
-    if (plugin)
+    if (ZPFSCUrlFileSystemPlugin* plugin = Instance::take())
         plugin->release();
 }
 

@@ -1,7 +1,8 @@
 // ZPVFSSiteQueue: what a plug-in with a working thread keeps for it: the sites it made, the
 // jobs waiting for the thread, the thread itself, whether threading is over, and the
 // recursive lock guarding them. ZPVFSPluginThread: that thread, whose body is the plug-in's.
-// ZPVFSLockGuard: a lock held for a scope.
+// ZPVFSLockGuard: a lock held for a scope. ZPVFSPluginInstance: the one instance of such a
+// plug-in class.
 #pragma once
 
 #include "Zub/zublib/core/CZUBList.h"
@@ -11,6 +12,7 @@
 #include "Zub/zublib/core/ZubSmartPtr.h"
 #include "Zub/zublib/core/ZubThreadHelper.h"
 
+#include <atomic>
 #include <cstddef>
 #include <functional>
 #include <utility>
@@ -180,4 +182,34 @@ struct ZPVFSSiteQueue
     ZPVFSPluginThread* thread = nullptr; // owned
     CZUBList<SitePtr> sites;
     CZUBList<JobPtr> pending;
+};
+
+// Made on first use by `get`; the registry's destroy function takes it out and releases it.
+template <class Plugin>
+struct ZPVFSPluginInstance
+{
+    // The instance; the first call makes it with `make` and then runs `made`.
+    template <class Make, class Made>
+    static Plugin* get(Make&& make, Made&& made)
+    {
+        Plugin* plugin = slot().load(std::memory_order_acquire);
+        if (plugin)
+            return plugin;
+        plugin = make();
+        slot().store(plugin, std::memory_order_release);
+        made();
+        return plugin;
+    }
+    static Plugin* existing() { return slot().load(std::memory_order_acquire); }
+    // The instance taken out (null when none): the next `get` makes a new one.
+    static Plugin* take() { return slot().exchange(nullptr); }
+    // Forgets `self` when it is still the instance (its destructor); true then.
+    static bool forget(Plugin* self) { return slot().compare_exchange_strong(self, nullptr); }
+
+private:
+    static std::atomic<Plugin*>& slot()
+    {
+        static std::atomic<Plugin*> instance{nullptr};
+        return instance;
+    }
 };

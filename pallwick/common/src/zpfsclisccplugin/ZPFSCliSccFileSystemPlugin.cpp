@@ -26,7 +26,7 @@ using Options = ZPFSCliSccGlobalOptions;
 
 namespace
 {
-std::atomic<ZPFSCliSccFileSystemPlugin*> instance{nullptr};
+using Instance = ZPVFSPluginInstance<ZPFSCliSccFileSystemPlugin>;
 std::atomic<bool> keep_jobs_pending{false};
 
 std::string utf8_bytes(const ZubDescStr& text)
@@ -168,8 +168,7 @@ ZPFSCliSccFileSystemPlugin::ZPFSCliSccFileSystemPlugin() : m_options(new ZPFSCli
 ZPFSCliSccFileSystemPlugin::~ZPFSCliSccFileSystemPlugin()
 {
     clean_plugin_up();
-    ZPFSCliSccFileSystemPlugin* self = this;
-    if (instance.compare_exchange_strong(self, nullptr))
+    if (Instance::forget(this))
         fnSetCliSccActiveToolsSource({});
 }
 
@@ -181,29 +180,26 @@ IZPDCFileSystemPlugin* ZPFSCliSccFileSystemPlugin::get_instance(ZPVindleApp* app
 
 ZPFSCliSccFileSystemPlugin* ZPFSCliSccFileSystemPlugin::get_instance()
 {
-    ZPFSCliSccFileSystemPlugin* plugin = instance.load(std::memory_order_acquire);
-    if (plugin)
-        return plugin;
-    plugin = new ZPFSCliSccFileSystemPlugin();
-    instance.store(plugin, std::memory_order_release);
-    fnSetCliSccActiveToolsSource(
-        [](IZPFSCliScc::ToolIds& tools)
-        {
-            if (ZPFSCliSccFileSystemPlugin* live = existing_instance())
-                tools = live->active_tools();
-        });
-    return plugin;
+    return Instance::get([] { return new ZPFSCliSccFileSystemPlugin(); },
+                         []
+                         {
+                             fnSetCliSccActiveToolsSource(
+                                 [](IZPFSCliScc::ToolIds& tools)
+                                 {
+                                     if (ZPFSCliSccFileSystemPlugin* live = existing_instance())
+                                         tools = live->active_tools();
+                                 });
+                         });
 }
 
 ZPFSCliSccFileSystemPlugin* ZPFSCliSccFileSystemPlugin::existing_instance()
 {
-    return instance.load(std::memory_order_acquire);
+    return Instance::existing();
 }
 
 void ZPFSCliSccFileSystemPlugin::destroy_instance()
 {
-    ZPFSCliSccFileSystemPlugin* plugin = instance.exchange(nullptr);
-    if (plugin)
+    if (ZPFSCliSccFileSystemPlugin* plugin = Instance::take())
     {
         fnSetCliSccActiveToolsSource({});
         plugin->release();
