@@ -315,6 +315,84 @@ TEST_F(CliSccJobs, ListsFetchesAndTestsARealGitRepository)
     EXPECT_EQ(0, stream.Close().code());
 }
 
+// Subversion lists, tests and fetches through its file URLs; Mercurial fetches from its
+// working copy's repository. The tools themselves are the oracles.
+TEST_F(CliSccJobs, SubversionAndMercurialRepositories)
+{
+    ToolBehaviour svn;
+    svn.tool_id = "svnf";
+    svn.operations = operation("list-dir", {{{"construction", "list $(commandurl)"},
+                                             {"accepted_lines", "^(.*?)(/?)$"},
+                                             {"field_order_name", "1"},
+                                             {"specific_lines", "/$"},
+                                             {"decode_names", "0"}}},
+                               false, "0", utf8_stdout) +
+                     operation("get", {{{"construction", "cat $(commandurl)"}}});
+    svn.paths = path_item("svnf+file", "file", {{"protected_path_steps", "0"}},
+                          {{"tool_id", "svnf"}, {"revision", ""}}, {{"fs_capabilities", "1027"}});
+    ToolBehaviour hg;
+    hg.tool_id = "hgf";
+    hg.operations = operation("get", {{{"construction", "-R $(database) cat -r tip $(database)$(path)"}}});
+    hg.paths = path_construction("hgf+file", {}, {{"fs_capabilities", "1027"}},
+                                 {{"tool_id", "hgf"}, {"revision", ""}}, "",
+                                 {{"protected_path_steps", "0"}, {"db_without_lead_path_sep", "no"}});
+    load(document(scheme_item("svnf+file", "Subversion", "svnf") + scheme_item("hgf+file", "Mercurial", "hgf"),
+                  "<item tool_id=\"svnf\" label=\"svn\" priority=\"5\" auto_detection_script=\"\"/>"
+                  "<item tool_id=\"hgf\" label=\"hg\" priority=\"5\" auto_detection_script=\"\"/>",
+                  svn.xml() + hg.xml()),
+         {{"svnf", "/usr/bin/svn"}, {"hgf", "/usr/bin/hg"}});
+    const std::string work = dir.file("work");
+    std::filesystem::create_directories(work + "/sub dir");
+    write_file(work + "/a b.txt", "a\n");
+    write_file(work + "/sub dir/f.txt", "f\n");
+    const std::string svn_repository = dir.file("svn");
+    make_svn_repository(work, svn_repository);
+    const std::string hg_repository = dir.file("hg");
+    make_hg_repository(work, hg_repository);
+
+    ZubSmartPtr<ZPFSCliSccUrl> root = url("svnf+file://" + svn_repository);
+    ZubSmartPtr<ZubRunnable> runnable;
+    ZubSmartPtr<IZPDCFolderContents> contents =
+        IZPDCVFSUrl::bind(*root)->get_folder_interface()->get_contents(ZubDate(), &cli, runnable, false);
+    ASSERT_TRUE(runnable);
+    ASSERT_EQ(0, wait(runnable)) << SccSites::message();
+    std::istringstream listing(run_command("svn list " + shell_quoted("file://" + svn_repository)));
+    std::vector<std::string> expected;
+    for (std::string line; std::getline(listing, line);)
+        expected.push_back(line);
+    std::sort(expected.begin(), expected.end());
+    std::string joined;
+    for (const std::string& name : expected)
+        joined += name + "\n";
+    EXPECT_EQ(joined, names(*contents));
+    EXPECT_EQ("d", folder_test(url("svnf+file://" + svn_repository + "/sub dir")));
+    EXPECT_EQ("f", folder_test(url("svnf+file://" + svn_repository + "/a b.txt")));
+
+    const struct
+    {
+        std::string url;
+        std::string oracle;
+    } fetches[] = {
+        {"svnf+file://" + svn_repository + "/sub dir/f.txt",
+         "svn cat " + shell_quoted("file://" + svn_repository + "/sub%20dir/f.txt")},
+        {"hgf+file://" + hg_repository + ";type=db/sub dir/f.txt",
+         "hg -R " + shell_quoted(hg_repository) + " cat -r tip " + shell_quoted(hg_repository + "/sub dir/f.txt")},
+    };
+    for (const auto& fetch : fetches)
+    {
+        const std::string local = dir.file("fetched");
+        const std::string oracle = dir.file("oracle");
+        ZubSmartPtr<ZPFSCliSccUrl> file = url(fetch.url);
+        ASSERT_EQ(0, file->site()->get(*file, CZUBFileName(u8(local)), &cli, runnable)) << fetch.url;
+        ASSERT_EQ(0, wait(runnable)) << SccSites::message();
+        run(fetch.oracle + " > " + shell_quoted(oracle));
+        int status = -1;
+        run_command("cmp " + shell_quoted(local) + " " + shell_quoted(oracle), &status);
+        EXPECT_EQ(0, status) << fetch.url;
+        EXPECT_EQ("f\n", read_file(local));
+    }
+}
+
 TEST_F(CliSccJobs, CommandLinesRunOneAfterAnother)
 {
     const std::string child = VINDLE_TASK_CHILD;
