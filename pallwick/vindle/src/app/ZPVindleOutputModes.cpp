@@ -12,6 +12,7 @@
 #include "pallwick/common/src/vfs/IZPDCFileSystem.h"
 #include "pallwick/common/src/vfs/ZPSpecialFsPlugin.h"
 #include "pallwick/common/src/vfs/local/FileSystemDataCollector.h"
+#include "pallwick/common/src/zpfsclisccplugin/ZPFSCliSccFileSystemPlugin.h"
 #include "pallwick/vindle/src/config/SZPVindleAllDocumentsOptions.h"
 #include "pallwick/vindle/src/document/SMergeDocumentActivity.h"
 #include "pallwick/vindle/src/document/ZPVindleDocumentExportOptions.h"
@@ -433,6 +434,8 @@ void fnInstallCommandLineProcessing()
     factories.destroy[1] = &ZPFSCUrlFileSystemPlugin::destroy_instance;
     // The transfer library comes with the remote module, which only runs that transfer load.
     fnSetTransferLibraryProvider(&fnRemoteModuleTransferLibrary);
+    factories.factory[2] = &ZPFSCliSccFileSystemPlugin::get_instance;
+    factories.destroy[2] = &ZPFSCliSccFileSystemPlugin::destroy_instance;
     factories.factory[3] = &fnSpecialFsPluginFactory;
     factories.destroy[3] = &fnDestroySpecialFsPlugin;
     fnSetStandardStreamUrlHook([](bool is_input) {
