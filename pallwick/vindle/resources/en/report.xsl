@@ -56,6 +56,9 @@ span.AA, span.AU { background: #8fb4d5; }
 span.RR, span.RU { background: #ffa1ff; }
 span.CC, span.CU, span.AC { background: #9aff9a; }
 img { border: 1px solid #bbb; }
+        </style>
+        <xsl:if test="$folders">
+          <style>
 table.items td img { border: none; vertical-align: middle; margin-right: 3px; }
 table.items td.difference, table.items td.conflict { background: #c6ffc6; }
 table.items td.missing { background: #ffcaff; }
@@ -63,8 +66,9 @@ table.items td.added { background: #b6d5e8; }
 table.items td.resolved_conflict { background: #e0e0e0; }
 table.items td.ignored { color: #777; }
 table.items tr.unresolved td.name { font-weight: bold; }
-table.items td.indent { white-space: pre; }
-        </style>
+table.items span.indent { white-space: pre; }
+          </style>
+        </xsl:if>
       </head>
       <body>
         <h1><xsl:value-of select="$title"/></h1>
