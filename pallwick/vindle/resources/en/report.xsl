@@ -119,6 +119,7 @@ table.items span.indent { white-space: pre; }
     <table class="sources">
       <tr><th>Role</th><th>Folder</th></tr>
       <xsl:for-each select="$sides[url/@url]">
+        <xsl:sort select="string-length(substring-before('left ancestor right', name()))" data-type="number"/>
         <tr><td><xsl:value-of select="name()"/></td><td><xsl:value-of select="url/@url"/></td></tr>
       </xsl:for-each>
     </table>
@@ -128,6 +129,7 @@ table.items span.indent { white-space: pre; }
         <tr>
           <th>Name</th>
           <xsl:for-each select="$sides">
+            <xsl:sort select="string-length(substring-before('left ancestor right', name()))" data-type="number"/>
             <th><xsl:value-of select="name()"/></th>
           </xsl:for-each>
           <th>Conflict</th>
@@ -185,6 +187,7 @@ table.items span.indent { white-space: pre; }
         <xsl:value-of select="$first/@filename"/>
       </td>
       <xsl:for-each select="/comparison-export/metadata/left | /comparison-export/metadata/ancestor | /comparison-export/metadata/right">
+        <xsl:sort select="string-length(substring-before('left ancestor right', name()))" data-type="number"/>
         <xsl:variable name="side" select="$item/*[name() = name(current())]"/>
         <td class="{$side/@status}">
           <xsl:choose>

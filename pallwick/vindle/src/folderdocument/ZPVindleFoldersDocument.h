@@ -1028,6 +1028,9 @@ private:
     // adds its statistics (with its subtree's, unless it is such a folder itself).
     ZubError add_scope_statistics(ZubDataSet& statistics, const ItemCursor& items,
                                   NQUserInterface* ui);
+    // A local side that is binary: recognised as "application/octet-stream" or as no known
+    // kind at all.
+    bool is_binary_side(ZPFolderDiffTreeObject& item, std::int32_t role) const;
     // The work of static_report_item_job on one item, once.
     ZubError generate_item_sub_report(const ZubSmartPtr<ZPFolderDiffTreeObject>& item,
                                       SReportGenerationCtxt& report, SNQUserSettings& settings,

@@ -11,6 +11,7 @@
 #include "pallwick/common/src/vfs/IZPDCFileSystem.h"
 #include "pallwick/common/src/vfs/IZPDCFileSystemItem.h"
 #include "pallwick/common/src/vfs/IZPDCFileSystemPlugin.h"
+#include "pallwick/common/src/vfs/local/FileSystemDataCollector.h"
 #include "pallwick/vindle/src/config/SZPVindleAllDocumentsOptions.h"
 #include "pallwick/vindle/src/document/ZPVDDocumentOutputs.h"
 #include "pallwick/vindle/src/document/ZPVDDocumentOutputsSupport.h"
@@ -30,6 +31,7 @@ namespace
 constexpr std::int32_t question_stop_on_error = 9;
 constexpr ZubTriState answer_retry = 1;
 constexpr ZubTriState answer_cancel = 2;
+constexpr const char* binary_type = "application/octet-stream";
 // The owner-write right in the access-rights word (mode bits shifted left by 18: 0200).
 constexpr std::uint32_t owner_write_right = 1u << 25;
 const char* const report_icons[] = {"file16.png", "folder16.png", "arrows-down-16.png",
@@ -124,6 +126,24 @@ int copy_icon(const ZubDescStr& resources, const SReportFilesFolder& files, cons
     return code;
 }
 } // namespace
+
+bool Document::is_binary_side(ZPFolderDiffTreeObject& item, std::int32_t role) const
+{
+    try
+    {
+        const ZPUrlPtr url = get_role_base_url(role) ? get_item_url(role, item) : ZPUrlPtr();
+        if (!url || url->get_file_system().pointer() != fnGetLocalFileSystem().pointer())
+            return false;
+        ZubDescStr mime;
+        const bool known = ZPVDDocument::get_url_mime_type(*url, mime).code() < 1000 && !mime.is_empty();
+        return !known || bytes_of(mime) == binary_type;
+    }
+    catch (const ZubError&)
+    {
+        ZubError::clear_thread_description();
+        return false;
+    }
+}
 
 // ---- The report run ------------------------------------------------------------------------
 
@@ -339,8 +359,16 @@ ZubError Document::generate_item_sub_report(const ZubSmartPtr<ZPFolderDiffTreeOb
         return taken;
     if (!document)
         return ZubError(1007, "expected comparison task not found");
-    const ZPVindleDocumentType* type = document->get_document_type();
-    const bool binary = type && bytes_of(type->get_name()) == "application/octet-stream";
+    // Binary: shown by a document of that type or, while no such type is installed and a
+    // text document shows the pair, a local side that no recognizer takes for a known kind.
+    bool binary = false;
+    if (!options.generate_binary_files_reports)
+    {
+        const ZPVindleDocumentType* type = document->get_document_type();
+        binary = type && bytes_of(type->get_name()) == binary_type;
+        for (const std::int32_t role : {0, 1})
+            binary = binary || (present(role) && is_binary_side(*item, role));
+    }
     if (!options.is_item_reported(sides_differ(status, is_three_way()),
                                   status.get_resolution_state(*this) != 0, orphan, binary))
         return ZubError();
