@@ -44,6 +44,30 @@ CZUBFileName parent_path(const CZUBFileName& path)
     return CZUBFileName(ZPVDOutputs::utf8_text(slash == std::string::npos ? "" : text.substr(0, slash)));
 }
 
+// Calls `visit` (position -> ZubError) for every position of a clone of `items`, up to its
+// job end; the limiter, when given, replaces the clone's. The walk's or the visit's first
+// failure ends it.
+template <typename Visit>
+ZubError walk_positions(const Document::ItemCursor& items, NQUserInterface* ui,
+                        const Document::SVisitLimiter* limiter, Visit visit)
+{
+    const ZubSmartPtr<Document::ItemCursor> walk = items.clone();
+    if (limiter)
+        walk->set_visit_limit(*limiter);
+    for (;;)
+    {
+        Document::ItemIterator node;
+        if (const ZubError step = walk->next_item(ui, node); step.code() >= 1000)
+            return step;
+        if (node.IsEnd())
+            return ZubError();
+        if (const ZubError visited = visit(node); visited.code() >= 1000)
+            return visited;
+        if (walk->is_job_end(node))
+            return ZubError();
+    }
+}
+
 // A side's state as the report names it; null for the states it leaves out.
 const char* side_state(int colour_index, int conflict_state)
 {
@@ -167,25 +191,16 @@ ZubError Document::export_report(std::int32_t format, XmlSerializer& serializer,
             return ZubError(code);
         serializer.WriteElementStart(details);
         std::vector<SXmlFolderStackEntry> stack;
-        const ZubSmartPtr<ItemCursor> walk = items->clone();
-        for (;;)
-        {
-            ItemIterator node;
-            if (const ZubError step = walk->next_item(ui, node); step.code() >= 1000)
-                return step;
-            if (node.IsEnd())
-                break;
+        const ZubError walked = walk_positions(*items, ui, nullptr, [&](const ItemIterator& node) {
             m_management.update_visibility(node, false, false);
             // The root stands for the compared folders themselves: the header names them.
             const ZubSmartPtr<ZPFolderDiffTreeObject> object = get_tree_object(node);
             if (node->shown == 0 || !object || object->get_path().is_empty())
-                continue;
-            if (const ZubError written = write_report_item(serializer, details, node, stack, &report);
-                written.code() >= 1000)
-                return written;
-            if (walk->is_job_end(node))
-                break;
-        }
+                return ZubError();
+            return write_report_item(serializer, details, node, stack, &report);
+        });
+        if (walked.code() >= 1000)
+            return walked;
         while (!stack.empty())
         {
             serializer.CloseElement(stack.back().element);
@@ -291,49 +306,30 @@ ZubError Document::add_scope_statistics(ZubDataSet& statistics, const ItemCursor
     // once, under the top-most of its folders that is collected, with its whole subtree.
     CZUBDictionary<ZubDescStr, bool, ZPVDFolderItemTree::PathHash> folders{false, 1024, 1};
     folders.set_growing(true);
-    {
-        const ZubSmartPtr<ItemCursor> tops = items.clone();
-        tops->set_visit_limit({&visit_recursive_limit_none, nullptr});
-        for (;;)
-        {
-            ItemIterator node;
-            if (const ZubError step = tops->next_item(ui, node); step.code() >= 1000)
-                return step;
-            if (node.IsEnd())
-                break;
-            const ZubSmartPtr<ZPFolderDiffTreeObject> object = get_tree_object(node);
-            if (object)
-                for (CZUBFileName path = object->get_path(); !path.is_empty();)
-                {
-                    path = parent_path(path);
-                    if (folders.Find(path) != folders.End())
-                        break;
-                    folders[path] = true;
-                }
-            if (tops->is_job_end(node))
-                break;
-        }
-    }
-    const ZubSmartPtr<ItemCursor> walk = items.clone();
-    for (;;)
-    {
-        ItemIterator node;
-        if (const ZubError step = walk->next_item(ui, node); step.code() >= 1000)
-            return step;
-        if (node.IsEnd())
-            break;
+    const SVisitLimiter tops{&visit_recursive_limit_none, nullptr};
+    const ZubError collected = walk_positions(items, ui, &tops, [&](const ItemIterator& node) {
+        if (const ZubSmartPtr<ZPFolderDiffTreeObject> object = get_tree_object(node))
+            for (CZUBFileName path = object->get_path(); !path.is_empty();)
+            {
+                path = parent_path(path);
+                if (folders.Find(path) != folders.End())
+                    break;
+                folders[path] = true;
+            }
+        return ZubError();
+    });
+    if (collected.code() >= 1000)
+        return collected;
+    return walk_positions(items, ui, nullptr, [&](const ItemIterator& node) {
         const ZubSmartPtr<ZPFolderDiffTreeObject> object = get_tree_object(node);
         if (object && !object->get_path().is_empty() &&
             folders.Find(parent_path(object->get_path())) != folders.End())
         {
-            const SFolderItemDiffStatus& status = get_item_status_of(*object);
-            const bool collected = folders.Find(object->get_path()) != folders.End();
-            add_item_statistics(status, *this, !collected, statistics);
+            const bool own_only = folders.Find(object->get_path()) != folders.End();
+            add_item_statistics(get_item_status_of(*object), *this, !own_only, statistics);
         }
-        if (walk->is_job_end(node))
-            break;
-    }
-    return ZubError();
+        return ZubError();
+    });
 }
 
 ZubError Document::write_report_item(XmlSerializer& serializer, Element details,

@@ -158,20 +158,7 @@ ZubDescStr Document::SReportGenerationCtxt::get_side_icon_path(const ZPFolderDif
 
 ZubDescStr Document::SReportGenerationCtxt::side_file_reference(const ZubDescStr& name) const
 {
-    if (icons_in_place || files.temporary)
-    {
-        const ZPUrlPtr url = files.get_file_url(name);
-        return url ? url->get_path() : name;
-    }
-    // The folder's relative path starts from the report itself: its leading ".." goes.
-    std::string relative = bytes_of(files.relative_path);
-    if (relative.rfind("..", 0) == 0)
-        relative.erase(0, 2);
-    while (!relative.empty() && relative.front() == '/')
-        relative.erase(0, 1);
-    if (!relative.empty() && relative.back() != '/')
-        relative += '/';
-    return utf8(relative + bytes_of(name));
+    return files.reference_from_report(name, icons_in_place);
 }
 
 ZubDescStr Document::SReportGenerationCtxt::registered_name(const ZPFolderDiffTreeObject& item)
