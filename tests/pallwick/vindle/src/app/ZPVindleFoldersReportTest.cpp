@@ -1,6 +1,6 @@
 // Folder reports written by the document on real folders and the application's comparison
-// pool: the statistics-only export, icons referenced in place, the marked-items scope and
-// its statistics, and question 9 for a sub-report that cannot be written; the reports are
+// pool: the statistics-only export, icons referenced in place, the marked-items and
+// selection scopes and their statistics, and question 9 for a sub-report that cannot be written; the reports are
 // read back with xmllint.
 #include "tests/pallwick/vindle/src/app/ZPVindleAppDocumentsTestSupport.h"
 
@@ -10,6 +10,7 @@
 #include "pallwick/vindle/src/folderdocument/ZPVDFolderItemIterators.h"
 #include "pallwick/vindle/src/folderdocument/ZPVDFoldersDiffOptions.h"
 #include "pallwick/vindle/src/folderdocument/ZPVindleFoldersDocument.h"
+#include "tests/pallwick/vindle/src/document/ZPVindleDocumentTestSupport.h"
 #include "tests/support/TestProcess.h"
 
 #include <sys/stat.h>
@@ -45,6 +46,18 @@ ZubDescStr source_resources()
 {
     return text8(VINDLE_SOURCE_DIR "/pallwick/vindle/resources");
 }
+
+// A window's coordinator whose current view selects `rows`.
+class SelectingCoordinator : public doc_test::RecordingCoordinator
+{
+public:
+    void get_current_selection(CZUBList<SObjectListSelectionItem>& out) override
+    {
+        for (const SObjectListSelectionItem& row : rows)
+            out.AddTail(row);
+    }
+    std::vector<SObjectListSelectionItem> rows;
+};
 
 class FolderReports : public AppDocumentsFixture
 {
@@ -147,30 +160,41 @@ TEST_F(FolderReports, StatisticsOnlyAndIconsReferencedInPlace)
     }
 }
 
-TEST_F(FolderReports, MarkedItemsScopeAndItsStatistics)
+TEST_F(FolderReports, MarkedItemsAndSelectionScopesAndTheirStatistics)
 {
     tree();
     DocumentPtr document = open();
     ASSERT_EQ(0, document->compare_items(*Document::make_item_iterator(*document, Document::scope_document),
                                          false, &quiet)
                      .code());
-    // The folder "d" marked: it and its subtree are reported and counted, nothing else.
+    // The folder "d", marked or selected: it and its subtree are counted, nothing else.
     const ZubSmartPtr<ZPFolderDiffTreeObject> folder = folder_item_at(*document, "d", &quiet);
     ASSERT_TRUE(folder);
     folder->get_item_status()->marked = true;
+    SelectingCoordinator coordinator;
+    ZPVindleFoldersDocument::ItemIterator node;
+    ASSERT_EQ(0, document->find_item_by_path(text8("d"), &quiet, kRoleUndefined, node).code());
+    document->register_coordinator(&coordinator);
 
-    ZubDataSet statistics;
-    ASSERT_EQ(0, document->compute_report_statistics(statistics, nullptr, &quiet, nullptr,
-                                                     Document::scope_marked, true)
-                     .code());
-    std::uint64_t changed = 0, inserted = 0, unchanged = 0;
-    EXPECT_TRUE(statistics.get_value(fstat_changed, changed));
-    EXPECT_TRUE(statistics.get_value(fstat_inserted, inserted));
-    // Counters nothing set read 0 in a report.
-    EXPECT_TRUE(statistics.get_value(fstat_couple_stride * 2 + fstat_couple_unchanged, unchanged));
-    EXPECT_EQ(1u, changed);  // d/inner
-    EXPECT_EQ(1u, inserted); // d/only
-    EXPECT_EQ(0u, unchanged);
+    for (const std::int32_t scope : {Document::scope_marked, Document::scope_selection})
+        for (const bool with_subtree : {false, true})
+        {
+            SCOPED_TRACE(std::to_string(scope) + (with_subtree ? " with its subtree" : ""));
+            coordinator.rows = {{ZPGuiTemplatedObjectManagement::id_of(node), with_subtree}};
+            ZubDataSet statistics;
+            ASSERT_EQ(0, document->compute_report_statistics(statistics, nullptr, &quiet, nullptr,
+                                                             scope, true)
+                             .code());
+            std::uint64_t changed = 0, inserted = 0, unchanged = 0;
+            EXPECT_TRUE(statistics.get_value(fstat_changed, changed));
+            EXPECT_TRUE(statistics.get_value(fstat_inserted, inserted));
+            // Counters nothing set read 0 in a report.
+            EXPECT_TRUE(statistics.get_value(fstat_couple_stride * 2 + fstat_couple_unchanged, unchanged));
+            EXPECT_EQ(1u, changed);  // d/inner
+            EXPECT_EQ(1u, inserted); // d/only
+            EXPECT_EQ(0u, unchanged);
+        }
+    document->unregister_coordinator(&coordinator);
 
     ZPVindleDocumentXmlExportOptions options(merge_format_xml);
     options.tree_subset_scope = Document::scope_marked;
