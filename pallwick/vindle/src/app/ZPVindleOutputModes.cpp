@@ -237,6 +237,11 @@ ZubError fnParseOutputOptions(wxCmdLineParser& parser, SZPVindleAllDocumentsOpti
             if (code >= 1000)
                 return code;
         }
+        // The default listing of a comparison prints the report's items: a folder's pairs
+        // need no reports of their own there.
+        if (main_format == kNone && sub_format == kNone && !has_xsl)
+            if (auto* report = dynamic_cast<ZPVindleDocumentXmlExportOptions*>(xml.pointer()))
+                report->sub_reports_format = kNone;
         output_format = kXml;
         return 0;
     }

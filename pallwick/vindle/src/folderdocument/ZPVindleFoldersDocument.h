@@ -16,6 +16,7 @@
 #include "pallwick/vindle/src/config/ZPSourcesCache.h"
 #include "pallwick/vindle/src/document/IZPMergeDocumentEvents.h"
 #include "pallwick/vindle/src/document/SFolderOperationTally.h"
+#include "pallwick/vindle/src/document/SReportFilesFolder.h"
 #include "pallwick/vindle/src/document/ZPVindleDocument.h"
 #include "pallwick/vindle/src/document/ZPVindleDocumentHelpers.h"
 #include "pallwick/vindle/src/document/ZPVindleDocumentExportOptions.h"
@@ -926,22 +927,75 @@ public:
                             bool suppress_prologue) override;
     // Some role is an output and every output role has a usable place.
     bool are_report_outputs_defined() const;
+
+    // One report run (ZPVindleFoldersDocumentSubReports.cpp): where the side files and the
+    // icons are, the formats and options of the report and of its items, and, while
+    // sub-reports are embedded, the serializer and the open "sub-reports" element. Owned by
+    // the export; the names registered by the sub-report job live as long as it does.
+    struct SReportGenerationCtxt
+    {
+        SReportFilesFolder files;
+        // Icons are referenced in place (the resources' "xsl-icons", absolute paths) rather
+        // than copied beside the report.
+        bool icons_in_place = false;
+        // The prefix of every icon reference, ending with "/" (empty: beside the report).
+        ZubDescStr icons_path;
+        ZPVindleFoldersDocument* document = nullptr;
+        // EMergeDocumentFormat of the report (4, 5) and of each item's output (4, 5; 9 none).
+        std::int32_t report_format = merge_format_xml;
+        std::int32_t item_format = merge_format_none;
+        ZPVindleDocumentXmlExportOptions* export_options = nullptr;
+        // The options each pair exports with (a copy made for files).
+        ZubSmartPtr<ZPVindleDocumentExportOptions> item_options;
+        SMultiPassJobCtxt* context = nullptr;
+        // Set while sub-reports are embedded.
+        XmlSerializer* serializer = nullptr;
+        XmlSerializer::Element sub_reports = nullptr;
+        bool embedding = false;
+        // The report's output description (UTF-8 with a signature), given to embedded pairs.
+        STargetDescription report_target;
+
+        // The icon reference of one side: "folder16.png" for a folder, "file16.png" for a
+        // file, after `icons_path`; empty when the item has no side in `role`.
+        ZubDescStr get_side_icon_path(const ZPFolderDiffTreeObject& item, std::int32_t role) const;
+        // The reference of a side file called `name`: absolute with icons in place (or side
+        // files in a temporary folder), else relative to the report's folder.
+        ZubDescStr side_file_reference(const ZubDescStr& name) const;
+        // The sub-report name registered for the item's path (without extension); empty for
+        // none.
+        ZubDescStr registered_name(const ZPFolderDiffTreeObject& item);
+    };
+
     // The report under `root`: "object-type" "folder", "title" or "statistics",
-    // "output-defined" unless read-only; "options"; with the details option, every shown
-    // item (listed, filtered and compared first) under "details", folders holding their
-    // children; with the summary option, "statistics". 1003 "should not call to generate
-    // XML/HTML export for a single folder." outside diff2 to merge3; 1091 for a scope other
-    // than the whole document.
+    // "output-defined" unless read-only; "options"; with the details option the "icons",
+    // the sub-reports (embedded under "sub-reports" or as files of the side-files folder)
+    // and every shown item of the export's scope (listed, filtered and compared first)
+    // under "details", folders holding their children; with the summary option (or
+    // statistics only), "statistics". `target` is where the report goes. 1003 "should not
+    // call to generate XML/HTML export for a single folder." outside diff2 to merge3.
     ZubError export_report(std::int32_t format, XmlSerializer& serializer,
-                           XmlSerializer::Element root, NQUserInterface* ui,
-                           ZPVindleDocumentXmlExportOptions* options);
-    // The document's summary, after a listing pass over `items` when `list_first`.
-    ZubError compute_report_statistics(ZubDataSet& statistics, const ItemCursor& items,
-                                       NQUserInterface* ui, bool list_first);
+                           XmlSerializer::Element root, const STargetDescription& target,
+                           NQUserInterface* ui, ZPVindleDocumentXmlExportOptions* options);
+    // The statistics of the items of `scope` (0 the document, 1 the marked items, 2 the
+    // selection), over `items` or, when null, the scope's own iterator; after a listing
+    // pass when `list_first`. Scope 0 gives the document's summary; the others add up the
+    // visited items and their subtrees. Absent counters the report shows read 0.
+    ZubError compute_report_statistics(ZubDataSet& statistics, const ItemCursor* items,
+                                       NQUserInterface* ui, SNQUserSettings* settings,
+                                       std::int32_t scope, bool list_first);
+    // The per-item job of sub-report generation (user data: the SReportGenerationCtxt): an
+    // item's failure asks question 9 (retry, skip, cancel).
+    static ZubError static_report_item_job(ZubSmartPtr<ZubContinuation>& continuation,
+                                           ItemCursor& items,
+                                           const ZubSmartPtr<ZPFolderDiffTreeObject>& item,
+                                           bool& stop, SNQUserSettings& settings,
+                                           NQUserInterface* ui, void* user);
     // One "item" element under the folder on top of `stack` (or `details`), after closing the
-    // folders the item is not in and opening its missing ancestors.
+    // folders the item is not in and opening its missing ancestors. `report` may be null (no
+    // icons, no sub-reports).
     ZubError write_report_item(XmlSerializer& serializer, XmlSerializer::Element details,
-                               const ItemIterator& node, std::vector<SXmlFolderStackEntry>& stack);
+                               const ItemIterator& node, std::vector<SXmlFolderStackEntry>& stack,
+                               SReportGenerationCtxt* report);
 
     // ---- Access ---------------------------------------------------------------------------
 
@@ -1146,7 +1200,30 @@ private:
     static bool names_compared_sensitively(const ZPVindleFoldersDocument* document);
     // The item's element with its attributes and sides; a folder's stays open on `stack`.
     ZubError write_report_element(XmlSerializer& serializer, XmlSerializer::Element details,
-                                  const ItemIterator& node, std::vector<SXmlFolderStackEntry>& stack);
+                                  const ItemIterator& node, std::vector<SXmlFolderStackEntry>& stack,
+                                  SReportGenerationCtxt* report);
+    // The side-files folder, the icons (copied beside the report unless referenced in
+    // place) and the item format and options of a report run.
+    ZubError prepare_report_generation(SReportGenerationCtxt& report, std::int32_t format,
+                                       const STargetDescription& target,
+                                       ZPVindleDocumentXmlExportOptions* options,
+                                       NQUserInterface* ui);
+    // The sub-report job over a clone of `items`, under "sub-reports" of `root` when they
+    // are embedded.
+    ZubError generate_sub_reports(SReportGenerationCtxt& report, XmlSerializer& serializer,
+                                  XmlSerializer::Element root, const ItemCursor& items,
+                                  NQUserInterface* ui);
+    // Scopes 1 and 2: every visited item whose folder holds one of the scope's top items
+    // adds its statistics (with its subtree's, unless it is such a folder itself).
+    ZubError add_scope_statistics(ZubDataSet& statistics, const ItemCursor& items,
+                                  NQUserInterface* ui);
+    // A local side that is binary: recognised as "application/octet-stream" or as no known
+    // kind at all.
+    bool is_binary_side(ZPFolderDiffTreeObject& item, std::int32_t role) const;
+    // The work of static_report_item_job on one item, once.
+    ZubError generate_item_sub_report(const ZubSmartPtr<ZPFolderDiffTreeObject>& item,
+                                      SReportGenerationCtxt& report, SNQUserSettings& settings,
+                                      NQUserInterface* ui);
 
     // Destroyed in reverse order: the role roots last.
     ZPTreeObjectPtr m_role_roots[kRoleCount];
