@@ -3,6 +3,7 @@
 // content and information collections.
 #include "pallwick/vindle/src/document/ZPVindleDocumentScript.h"
 
+#include "Zub/zublib/core/ZubDataSet.h"
 #include "Zub/zublib/dynamic/E3WayDifferentiationRole.h"
 #include "Zub/zublib/script/SZubJavaScriptEnvironment.h"
 #include "Zub/zublib/script/SZubSOITable.h"
@@ -16,12 +17,14 @@
 #include "pallwick/vindle/src/config/SZPVindleAllDocumentsOptions.h"
 #include "pallwick/vindle/src/config/ZPVindleConfigurationScript.h"
 #include "pallwick/common/src/usersettings/SNQUserSettings.h"
+#include "pallwick/common/src/usersettings/SNQUserSettingsPrompt.h"
 #include "pallwick/vindle/src/document/ZPVindleDocument.h"
 #include "pallwick/vindle/src/document/ZPVindleDocumentExportOptions.h"
 #include "pallwick/vindle/src/document/ZPVindleDocumentType.h"
 #include "pallwick/vindle/src/document/ZPVindleGuiType.h"
 
 #include <iterator>
+#include <utility>
 
 using ZubInterpreter::SClassDesc;
 using ZubInterpreter::SNativeMemberDesc;
@@ -283,9 +286,103 @@ RuntimeError make_parameters(ZubScriptableObject*, std::uint32_t, ZubInterpretSt
     return 0;
 }
 
+// "Statistics": a copy of a comparison summary whose members are those of its profile
+// (numbers; texts for text members; undefined when a member holds no value). Read-only.
+class Statistics : public ZubPrototypedScriptableObject
+{
+public:
+    Statistics(ZubInterpretStack& stack, ZubDataSet&& summary) : m_summary(std::move(summary))
+    {
+        ZPVindleDocumentScript::take_class_prototype(*this, stack, "Statistics");
+    }
+    ZubDescStr get_class() const override { return ascii("Statistics"); }
+    bool has_local_property(const SZubSOI& id, ZubInterpretStack&, bool& enumerable,
+                            bool& writable) override
+    {
+        if (!find(id))
+            return false;
+        enumerable = true;
+        writable = false;
+        return true;
+    }
+    RuntimeError fill_local_members_map(ZubInterpretStack&, CombStorage<SZubSOI>& list,
+                                        bool) override
+    {
+        const ZubSmartPtr<ZubDataSetProfile>& profile = m_summary.get_profile();
+        if (!profile)
+            return 0;
+        for (std::uint32_t i = 0; i < profile->get_member_count(); ++i)
+        {
+            const ZubDescStr& name = profile->get_member(i).name;
+            if (name.is_empty())
+                continue;
+            SZubSOI id;
+            id.assign_name(name);
+            if (list.push(id) < 0)
+                return 1024;
+        }
+        return 0;
+    }
+    RuntimeError get_local_state(const SZubSOI& id, ZubInterpretStack&, ZubVariant& value) override
+    {
+        const ZubDataSetProfile::SDataDescription* member = find(id);
+        if (!member)
+            return sst_no_value;
+        if (!m_summary.is_present(*member))
+        {
+            value.set_undefined();
+            return 0;
+        }
+        switch (member->type)
+        {
+        case ZubDataSetProfile::TYPE_INT32:
+            value.set_number(double(m_summary.get_int32(*member)));
+            return 0;
+        case ZubDataSetProfile::TYPE_INT64:
+            value.set_number(double(m_summary.get_int64(*member)));
+            return 0;
+        case ZubDataSetProfile::TYPE_DOUBLE:
+            value.set_number(m_summary.get_double(*member));
+            return 0;
+        case ZubDataSetProfile::TYPE_BYTE:
+            value.set_number(double(m_summary.get_byte(*member)));
+            return 0;
+        case ZubDataSetProfile::TYPE_STRING:
+            return ZubInterpreter::set_utf8_string(m_summary.get_string(*member), value);
+        default:
+            value.set_undefined();
+            return 0;
+        }
+    }
+    RuntimeError set_state(const SZubSOI& id, ZubInterpretStack& stack,
+                           const ZubVariant& value) override
+    {
+        if (find(id))
+            return 0;
+        return ZubPrototypedScriptableObject::set_state(id, stack, value);
+    }
+
+private:
+    const ZubDataSetProfile::SDataDescription* find(const SZubSOI& id) const
+    {
+        const ZubSmartPtr<ZubDataSetProfile>& profile = m_summary.get_profile();
+        if (!profile || !id.is_named())
+            return nullptr;
+        return profile->find_member(id.get_name());
+    }
+
+    ZubDataSet m_summary;
+};
+
+// The user question whose preset answer `synchronize_options` gives: whether the
+// application's options set takes the document's.
+constexpr std::int32_t question_replace_with_app_settings = 6;
+
 enum EMethod : std::uint32_t
 {
-    method_reload = 1,
+    method_get_statistics = 1,
+    method_reload,
+    method_synchronize_options,
     method_set_parameters,
     method_do_import,
     method_do_export,
@@ -356,6 +453,34 @@ RuntimeError document_method(ZubScriptableObject* this_object, std::uint32_t arg
     {
         switch (selector)
         {
+        case method_get_statistics:
+        {
+            ZubDataSet summary;
+            if (const ZubError code = document->get_comparison_summary(summary, ui);
+                code.code() >= 1000)
+                return ZPVindleDocumentScript::raise_code(stack, code.code());
+            ZPVindleDocumentScript::make_value(stack, new Statistics(stack, std::move(summary)),
+                                               result);
+            return 0;
+        }
+        case method_synchronize_options:
+        {
+            // Yes, no, or unknown (absent, undefined or null: the question is asked).
+            ZubTriState answer = 2;
+            const ZubVariant& given = stack.get_parameter(0, argc);
+            if (given.get_type() != zvt_undefined && given.get_type() != zvt_none)
+            {
+                bool yes = false;
+                if (const RuntimeError error = stack.get_heap()->to_boolean(stack, given, yes))
+                    return error;
+                answer = yes ? 1 : 0;
+            }
+            SNQUserSettings settings(SNQUserSettingsPromptRegistration::global_list());
+            settings.set_answer(question_replace_with_app_settings, answer);
+            if (ZPVindleApp* app = ZPVindleApp::get())
+                app->save_document_options_set(*document, &settings);
+            return 0;
+        }
         case method_reload:
         {
             bool only_modified = true;
@@ -424,7 +549,9 @@ constexpr SObjectDesc method(const ZubStaticStrS& name, std::uint32_t selector, 
 }
 
 const SObjectDesc document_methods[] = {
+    method(zub_static_str("get_statistics"), method_get_statistics, 0),
     method(zub_static_str("reload"), method_reload, 2),
+    method(zub_static_str("synchronize_options"), method_synchronize_options, 1),
     method(zub_static_str("set_parameters"), method_set_parameters, 4),
     method(zub_static_str("do_import"), method_do_import, 4),
     method(zub_static_str("do_export"), method_do_export, 4),
@@ -731,6 +858,14 @@ void ZPVindleDocument::forget_script_objects()
 }
 
 // ---- Per-role information -------------------------------------------------------------------
+
+ZubScriptableObject* ZPVindleDocument::get_new_info_scripter(std::int32_t role)
+{
+    SZubJavaScriptEnvironment* environment = IZPSerializableObject::get_scripting_environment();
+    if (!environment)
+        return nullptr;
+    return new ZPVindleRuntimeSourceInfoScripter(*this, role, environment->stack);
+}
 
 wxIMPLEMENT_ABSTRACT_CLASS(ZPVindleRuntimeSourceInfoScripter, ZubPrototypedScriptableObject);
 

@@ -384,10 +384,19 @@ std::uint32_t LineDifferences::get_element_key(ZubScriptableObject* item)
 
 // ---- Conflicts ------------------------------------------------------------------------------
 
+enum EConflictMember : std::int32_t
+{
+    member_solution = 3,
+    member_result_text = 4,
+    member_conflicting = 5
+};
+
 const SZubSOITable::SEntry conflict_entries[] = {
-    {zub_static_str("solution"), 3, false, true},
-    {zub_static_str("result_text"), 4, false, true},
-    {zub_static_str("conflicting"), 5, false, false},
+    {zub_static_str("solution"), member_solution, false, true},
+    {zub_static_str("result_text"), member_result_text, false, true},
+    // Writable as seen by the interpreter, so that a write reaches `set_state`, which
+    // refuses it.
+    {zub_static_str("conflicting"), member_conflicting, false, true},
 };
 SZubSOIClassTable conflict_table(conflict_entries, 3, "TextDocument.Conflict");
 
@@ -417,14 +426,43 @@ public:
                    ? conflict_table.get().fill_members_map(list, all)
                    : 0;
     }
-    RuntimeError get_local_state(const SZubSOI& id, ZubInterpretStack& stack, ZubVariant&) override
+    RuntimeError get_local_state(const SZubSOI& id, ZubInterpretStack& stack,
+                                 ZubVariant& value) override
     {
-        if (conflict_table.get().find_uid(id) < 0)
+        const std::int32_t uid = conflict_table.get().find_uid(id);
+        if (uid < 0)
             return sst_no_value;
         if (!record())
             return raise_comparison_gone(stack);
-        // The groups belong to the windows' coordinator, which headless runs lack.
-        return sst_no_value;
+        // The resolutions are the groups of the windows' coordinator.
+        ZPVindleTextDocument* document = m_accessor.document();
+        IZPTextDocumentCoordinator* coordinator = document->get_text_coordinator();
+        STextConflictSavedState group;
+        if (!coordinator || !coordinator->get_conflict_saved_state(std::int32_t(m_index), group))
+            return sst_no_value;
+        switch (uid)
+        {
+        case member_solution:
+            return ZubInterpreter::set_utf8_string(fnETextConflictState_to_name(group.get_state()),
+                                                   value);
+        case member_conflicting:
+            value.set_boolean(group.conflict_level == 2);
+            return 0;
+        default:
+        {
+            // The group's lines in the result view; without them (or an editor) the value
+            // stays as it was.
+            IZPTextViewer* editor = document->get_editing_viewer();
+            if (!editor || group.start < 0 || group.length < 0 ||
+                group.start > std::numeric_limits<std::int32_t>::max() ||
+                group.length > std::numeric_limits<std::int32_t>::max())
+                return 0;
+            return ZubInterpreter::set_utf8_string(
+                editor->get_lines_text(std::int32_t(group.start), std::int32_t(group.length),
+                                       true, true),
+                value);
+        }
+        }
     }
     RuntimeError set_state(const SZubSOI& id, ZubInterpretStack& stack, const ZubVariant& value) override
     {
@@ -466,12 +504,31 @@ public:
         E3WayDifferentiationRole role = E3WayDifferentiationRole(kRoleUndefined);
         if (!fnE3WayDifferentiationRole_from_name(text, role) || role > kRoleResult)
             return ZubInterpreter::raise_invalid_value(stack, text);
-        if (!m_accessor.document()->has_side(role))
+        ZPVindleTextDocument* document = m_accessor.document();
+        IZPTextDocumentCoordinator* coordinator = document->get_text_coordinator();
+        // Without coordinator the result's lines come from the restored work, when any.
+        if (role == kRoleResult && !coordinator)
+            if (document->get_restored_work(Script::user_interface(stack)) &&
+                m_index < document->get_restored().conflicts.nb_elem())
+                conflict = &document->get_restored().conflicts[m_index];
+        if (!document->has_side(role))
             return stack.throw_parameterized_error(
                 sec_error, ascii("role $0 unexpected for this document"), text);
         long long start = conflict->output_start;
         long long count = conflict->output_count;
-        if (role != kRoleResult)
+        if (role == kRoleResult && coordinator)
+        {
+            // The span of the conflict's group in the result view; empty when it has none.
+            STextConflictSavedState group;
+            start = count = 0;
+            if (coordinator->get_conflict_saved_state(std::int32_t(m_index), group) &&
+                group.start >= 0 && group.length >= 0)
+            {
+                start = group.start;
+                count = group.length;
+            }
+        }
+        else if (role != kRoleResult)
         {
             // Engine sides: ancestor, left, right; left, right in a two-way comparison.
             const bool two_way = m_accessor.context()->kind == 2;
