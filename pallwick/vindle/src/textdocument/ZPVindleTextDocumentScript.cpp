@@ -12,6 +12,8 @@
 #include "Zub/zublib/script/ZubLinearRange.h"
 #include "Zub/zublib/script/ZubNativeArrayScripter.h"
 #include "Zub/zublib/script/ZubNativeBinding.h"
+#include "Zub/zublib/script/ZubScriptableTextEnumerator.h"
+#include "Zub/zublib/text/ZubDescStrTextEnumerator.h"
 #include "pallwick/vindle/src/document/ZPVindleDocumentEvents.h"
 #include "pallwick/vindle/src/document/ZPVindleDocumentScript.h"
 #include "pallwick/common/src/zpcommandprocessor/ZPCommandProcessor.h"
@@ -594,14 +596,18 @@ public:
 
 // ---- Contents and selections ----------------------------------------------------------------
 
-// "TextDocument.Content" of one role: reads the editor's text for the editing role when
-// there is an editor, else the role's loaded text.
-class Content : public ZubPrototypedScriptableObject
+// "TextDocument.Content" of one role: a text enumerator (RegExp searches it in place, its
+// `length` is the text's) that reads the role's view when the coordinator shows one, else
+// the role's loaded text, taken anew before each script use. toString and get_text read the
+// editor for the editing role when there is one, else the loaded text.
+class Content : public ZubScriptableTextEnumerator
 {
     wxDECLARE_ABSTRACT_CLASS(Content);
 
 public:
-    Content(ZPVindleTextDocument& document, std::int32_t role) : m_document(nullptr, &document), m_role(role)
+    Content(ZPVindleTextDocument& document, std::int32_t role)
+        : ZubScriptableTextEnumerator(side_enumerator(document, role)),
+          m_document(nullptr, &document), m_role(role)
     {
         if (SZubJavaScriptEnvironment* environment = IZPSerializableObject::get_scripting_environment())
         {
@@ -612,18 +618,6 @@ public:
     }
 
     ZubDescStr get_class() const override { return ascii("TextDocument.Content"); }
-    bool has_local_property(const SZubSOI&, ZubInterpretStack&, bool&, bool&) override
-    {
-        return false;
-    }
-    RuntimeError fill_local_members_map(ZubInterpretStack&, CombStorage<SZubSOI>&, bool) override
-    {
-        return 0;
-    }
-    RuntimeError get_local_state(const SZubSOI&, ZubInterpretStack&, ZubVariant&) override
-    {
-        return sst_unknown_member;
-    }
 
     ZPVindleTextDocument* document() const { return m_document.get_watched_object(); }
     std::int32_t role() const { return m_role; }
@@ -638,12 +632,32 @@ public:
         return reads_editor() ? document()->get_editor_text() : document()->get_side_text(m_role);
     }
 
+protected:
+    void refresh_inner() override
+    {
+        if (ZPVindleTextDocument* owner = document())
+            set_inner(side_enumerator(*owner, m_role));
+    }
+
 private:
+    // The role's view's text when the coordinator shows one, else its loaded text.
+    static ZubSmartPtr<ZubTextEnumerator> side_enumerator(ZPVindleTextDocument& document,
+                                                          std::int32_t role)
+    {
+        if (IZPTextDocumentCoordinator* coordinator = document.get_text_coordinator())
+            if (IZPTextViewer* viewer = coordinator->get_text_viewer(role))
+                return ZubSmartPtr<ZubTextEnumerator>(new ZubDescStrTextEnumerator(
+                    viewer->get_lines_text(0, viewer->get_lines_count(), true, false)));
+        ZubSmartPtr<ZubTextEnumerator> enumerator;
+        (void)document.get_side_text_enumerator(role, enumerator);
+        return enumerator;
+    }
+
     ZubWatcher<ZPVindleTextDocument> m_document;
     std::int32_t m_role;
 };
 
-wxIMPLEMENT_ABSTRACT_CLASS(Content, ZubPrototypedScriptableObject);
+wxIMPLEMENT_ABSTRACT_CLASS(Content, ZubScriptableTextEnumerator);
 
 const SZubSOITable::SEntry selection_entries[] = {
     {zub_static_str("range"), member_range, false, true},

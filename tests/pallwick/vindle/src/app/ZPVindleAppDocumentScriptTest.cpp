@@ -110,6 +110,10 @@ TEST_F(AppScriptingDocumentTest, CollectionsAndContents)
          "(c.get_text() == c.get_text(undefined))",
          "true true"},
         {"d.content.left.toString()", "one\ntwo\nthree\n"},
+        // A content is a text that RegExp searches in place.
+        {"d.content.left.length + ' ' + d.content.right.length", "14 12"},
+        {"var m = /t(w|h)/g.exec(d.content.left); m.index + ' ' + m[0] + ' ' + m[1]", "4 tw w"},
+        {"/2\\n/.test(d.content.right) + ' ' + /2/.test(d.content.left)", "true false"},
         {"var s = TextDocument.Selection(d.content.left, new LinearRange(4, -4)); "
          "d.content.left.get_text(s)",
          "one\n"},
@@ -325,6 +329,9 @@ TEST_F(AppScriptingDocumentTest, EditingAndResolutionsWithACoordinator)
     for (const auto& c : cases)
         EXPECT_EQ(c.expected, run(c.script)) << c.script;
     EXPECT_EQ("a\nL\nR\nc\n", run("e.toString()"));
+    // The content reads the view as it is now.
+    editor.text = "a\nL\nR\nc\nextra\n";
+    EXPECT_EQ("14 8", run("e.length + ' ' + /extra/.exec(e).index"));
 
     // A resolved group.
     coordinator.states.Empty();
