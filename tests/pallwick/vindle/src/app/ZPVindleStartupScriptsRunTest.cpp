@@ -228,6 +228,37 @@ TEST_F(StartupScriptsRunTest, ScriptedComparisonMatchesDiff)
     EXPECT_EQ(3, vindle("--cli --script-text " + shell_quoted(text)));
 }
 
+// A command-line script walks the conflicts of a three-way comparison: each conflict's lines
+// on the left, the ancestor and the right, with the texts its one-side solutions give, are
+// GNU diff3's hunks in which all three files differ.
+TEST_F(StartupScriptsRunTest, ScriptedConflictsMatchDiff3)
+{
+    write_file(dir.path + "/o.txt", "a\nb\nc\nd\ne\nf\ng\nh\n");
+    write_file(dir.path + "/l.txt", "a\nB1\nc\nd\nx\ne\nf\ng\nH1\n");
+    write_file(dir.path + "/r.txt", "a\nB2\nB3\nc\nd\ny\ne\nf\ng\nH2\n");
+    const std::string expected = vindle_test::run_command(
+        "cd " + shell_quoted(dir.path) +
+        " && diff3 l.txt o.txt r.txt | awk '/^====/ { keep = ($0 == \"====\") } keep'");
+    ASSERT_NE(std::string::npos, expected.find("====\n1:2c\n  B1\n2:2c\n  b\n3:2,3c\n")) << expected;
+    const std::string text =
+        "var p = Document.Parameters(); p.gui_type = 'diff3';"
+        "p.left.url = 'l.txt'; p.ancestor.url = 'o.txt'; p.right.url = 'r.txt';"
+        "var d = Document(p), out = '', roles = ['left', 'ancestor', 'right'];"
+        "function range(r) { return r.length == 0 ? r.start + 'a' : r.length == 1 ?"
+        " (r.start + 1) + 'c' : (r.start + 1) + ',' + (r.start + r.length) + 'c'; }"
+        "for (var i = 0; i < d.conflicts.length; ++i) {"
+        "  var c = d.conflicts[i]; out += '====\\n';"
+        "  for (var k = 0; k < 3; ++k) {"
+        "    out += (k + 1) + ':' + range(c.lines(roles[k])) + '\\n';"
+        "    var lines = c.get_solution_text('line-' + roles[k]).split('\\n');"
+        "    for (var j = 0; j + 1 < lines.length; ++j) out += '  ' + lines[j] + '\\n'; } }"
+        "System.Console.write(out)";
+    std::string out;
+    EXPECT_EQ(0, vindle("--cli --script-text " + shell_quoted(text), &out))
+        << read_file(dir.path + "/.stderr");
+    EXPECT_EQ(expected, out);
+}
+
 // A script imports a unified patch into a merge and saves the result, which is what GNU patch
 // makes of the same file.
 TEST_F(StartupScriptsRunTest, ScriptedPatchImportMatchesPatch)
