@@ -194,6 +194,13 @@ TEST_F(AppScriptingDocumentTest, Conflicts)
     for (const auto& c : cases)
         EXPECT_EQ(c.expected, run(c.script)) << c.script;
 
+    // A new comparison detaches the conflicts taken before; the next request is live.
+    EXPECT_EQ("0", run("var old = d.conflicts; d.reload(false); gc(); old.length"));
+    EXPECT_EQ("failed TypeError: TextDocument does not exist anymore", run("c.lines('left')"));
+    EXPECT_EQ("failed TypeError: TextDocument does not exist anymore",
+              run("c.get_solution_text('line-left')"));
+    EXPECT_EQ("1 false", run("d.conflicts.length + ' ' + (d.conflicts === old)"));
+
     open_texts("a\nb\n", "a\nB\n");
     EXPECT_EQ("failed Error: role ancestor unexpected for this document",
               run("d.conflicts.length > 0 ? d.conflicts[0].lines('ancestor') : 'none'"));
@@ -298,6 +305,10 @@ TEST_F(AppScriptingDocumentTest, EditingAndResolutionsWithACoordinator)
                        "'; var d = Document(p), c = d.conflicts[0]; d.conflicts.length"));
     auto* document = global_document<ZPVindleTextDocument>("d");
     ASSERT_NE(nullptr, document);
+    // Without coordinator the result's lines are those of the engine's merged output, where
+    // an unresolved conflict has none.
+    EXPECT_EQ("1 0 false", run("var x = c.lines('result'); x.start + ' ' + x.length + ' ' +"
+                               " ('solution' in c)"));
     FakeTextCoordinator coordinator;
     FakeEditor editor;
     editor.role = document->get_editing_role();

@@ -259,6 +259,32 @@ TEST_F(StartupScriptsRunTest, ScriptedConflictsMatchDiff3)
     EXPECT_EQ(expected, out);
 }
 
+// Document.load reopens a status the script saved, and Document.load_conflict opens the
+// conflicts GNU diff3 -m marked in a file as a merge whose solutions are the marked sides.
+TEST_F(StartupScriptsRunTest, ScriptedLoadsOfStatusAndConflictFiles)
+{
+    write_file(dir.path + "/o.txt", "a\nb\nc\n");
+    write_file(dir.path + "/l.txt", "a\nL\nc\n");
+    write_file(dir.path + "/r.txt", "a\nR\nc\n");
+    vindle_test::run_command("cd " + shell_quoted(dir.path) + " && diff3 -m l.txt o.txt r.txt > m.txt");
+    ASSERT_NE(std::string::npos, read_file(dir.path + "/m.txt").find("<<<<<<< l.txt\nL\n"));
+    const std::string text =
+        "var p = Document.Parameters(); p.gui_type = 'diff2';"
+        "p.left.url = 'l.txt'; p.right.url = 'r.txt';"
+        "var d = Document(p), o = d.parameters.settings['export'].status;"
+        "o.location.url = 'x.crvs'; o.location.output = true; d.do_export('status', false);"
+        "var e = Document.load('x.crvs'), m = Document.load_conflict('m.txt');"
+        "System.Console.write([e.parameters.gui_type, e.content.left, e.content.right,"
+        " m.conflicts.length, m.conflicts[0].get_solution_text('line-left'),"
+        " m.conflicts[0].get_solution_text('line-right')].join('|'));"
+        "Document.load('missing.crvs')";
+    std::string out;
+    EXPECT_EQ(255, vindle("--cli --script-text " + shell_quoted(text), &out));
+    EXPECT_EQ("diff2|a\nL\nc\n|a\nR\nc\n|1|L\n|R\n", out) << read_file(dir.path + "/.stderr");
+    EXPECT_NE(std::string::npos, read_file(dir.path + "/.stderr").find("missing.crvs"))
+        << read_file(dir.path + "/.stderr");
+}
+
 // A script imports a unified patch into a merge and saves the result, which is what GNU patch
 // makes of the same file.
 TEST_F(StartupScriptsRunTest, ScriptedPatchImportMatchesPatch)
