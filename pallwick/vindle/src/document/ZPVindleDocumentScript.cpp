@@ -286,16 +286,54 @@ RuntimeError make_parameters(ZubScriptableObject*, std::uint32_t, ZubInterpretSt
     return 0;
 }
 
-// "Statistics": a copy of a comparison summary whose members are those of its profile
-// (numbers; texts for text members; undefined when a member holds no value). Read-only.
-class Statistics : public ZubPrototypedScriptableObject
+// "Statistics": a counted copy of a comparison summary whose script members are those of
+// its profile (numbers; texts for text members; undefined when a member holds no value),
+// read-only; serialised like a configuration object, each present member at its path.
+class ZPVindleScriptStatistics : public ZPCounted<IZPConfigurationObject>
 {
+    wxDECLARE_ABSTRACT_CLASS(ZPVindleScriptStatistics);
+
 public:
-    Statistics(ZubInterpretStack& stack, ZubDataSet&& summary) : m_summary(std::move(summary))
-    {
-        ZPVindleDocumentScript::take_class_prototype(*this, stack, "Statistics");
-    }
+    explicit ZPVindleScriptStatistics(ZubDataSet&& summary) : m_summary(std::move(summary)) {}
+
     ZubDescStr get_class() const override { return ascii("Statistics"); }
+    int save_to_xml(XmlSerializer& serializer, const ZubDescStr& name, Element parent,
+                    int mode) const override
+    {
+        return serializer.SaveToXML(parent, name, &m_summary, mode);
+    }
+    int load_from_xml(XmlSerializer& serializer, const ZubDescStr& name, Element parent) override
+    {
+        return serializer.LoadFromXML(parent, name, &m_summary);
+    }
+    bool operator==(const IZPConfigurationObject& other) const override
+    {
+        const auto& same = of_class<ZPVindleScriptStatistics>(other);
+        const ZubSmartPtr<ZubDataSetProfile>& profile = m_summary.get_profile();
+        if (profile.pointer() != same.m_summary.get_profile().pointer())
+            return false;
+        if (!profile)
+            return true;
+        for (std::uint32_t i = 0; i < profile->get_member_count(); ++i)
+        {
+            const ZubDataSetProfile::SDataDescription& member = profile->get_member(i);
+            const bool present = m_summary.is_present(member);
+            if (present != same.m_summary.is_present(member))
+                return false;
+            if (present && !same_value(member, same.m_summary))
+                return false;
+        }
+        return true;
+    }
+    IZPConfigurationObject& operator=(const IZPConfigurationObject& other) override
+    {
+        const auto& same = of_class<ZPVindleScriptStatistics>(other);
+        IZPConfigurationObject::operator=(other);
+        if (&same != this)
+            m_summary = same.m_summary;
+        return *this;
+    }
+
     bool has_local_property(const SZubSOI& id, ZubInterpretStack&, bool& enumerable,
                             bool& writable) override
     {
@@ -323,16 +361,15 @@ public:
         }
         return 0;
     }
-    RuntimeError get_local_state(const SZubSOI& id, ZubInterpretStack&, ZubVariant& value) override
+    RuntimeError get_local_state(const SZubSOI& id, ZubInterpretStack& stack,
+                                 ZubVariant& value) override
     {
         const ZubDataSetProfile::SDataDescription* member = find(id);
         if (!member)
-            return sst_no_value;
+            return IZPConfigurationObject::get_local_state(id, stack, value);
+        value.set_undefined();
         if (!m_summary.is_present(*member))
-        {
-            value.set_undefined();
             return 0;
-        }
         switch (member->type)
         {
         case ZubDataSetProfile::TYPE_INT32:
@@ -350,16 +387,16 @@ public:
         case ZubDataSetProfile::TYPE_STRING:
             return ZubInterpreter::set_utf8_string(m_summary.get_string(*member), value);
         default:
-            value.set_undefined();
             return 0;
         }
     }
+    // The summary's members are not written by scripts.
     RuntimeError set_state(const SZubSOI& id, ZubInterpretStack& stack,
                            const ZubVariant& value) override
     {
         if (find(id))
             return 0;
-        return ZubPrototypedScriptableObject::set_state(id, stack, value);
+        return IZPConfigurationObject::set_state(id, stack, value);
     }
 
 private:
@@ -370,9 +407,30 @@ private:
             return nullptr;
         return profile->find_member(id.get_name());
     }
+    bool same_value(const ZubDataSetProfile::SDataDescription& member,
+                    const ZubDataSet& other) const
+    {
+        switch (member.type)
+        {
+        case ZubDataSetProfile::TYPE_INT32:
+            return m_summary.get_int32(member) == other.get_int32(member);
+        case ZubDataSetProfile::TYPE_INT64:
+            return m_summary.get_int64(member) == other.get_int64(member);
+        case ZubDataSetProfile::TYPE_DOUBLE:
+            return m_summary.get_double(member) == other.get_double(member);
+        case ZubDataSetProfile::TYPE_BYTE:
+            return m_summary.get_byte(member) == other.get_byte(member);
+        case ZubDataSetProfile::TYPE_STRING:
+            return m_summary.get_string(member).compare(other.get_string(member)) == 0;
+        default:
+            return true;
+        }
+    }
 
     ZubDataSet m_summary;
 };
+
+wxIMPLEMENT_ABSTRACT_CLASS(ZPVindleScriptStatistics, IZPConfigurationObject);
 
 // The user question whose preset answer `synchronize_options` gives: whether the
 // application's options set takes the document's.
@@ -459,8 +517,8 @@ RuntimeError document_method(ZubScriptableObject* this_object, std::uint32_t arg
             if (const ZubError code = document->get_comparison_summary(summary, ui);
                 code.code() >= 1000)
                 return ZPVindleDocumentScript::raise_code(stack, code.code());
-            ZPVindleDocumentScript::make_value(stack, new Statistics(stack, std::move(summary)),
-                                               result);
+            ZPConfigurationScript::make_value(
+                stack, new ZPVindleScriptStatistics(std::move(summary)), result);
             return 0;
         }
         case method_synchronize_options:

@@ -7,6 +7,7 @@
 #include "pallwick/vindle/src/textdocument/ZPVindleTextDocument.h"
 #include "tests/pallwick/vindle/src/app/ZPVindleAppDocumentsTestSupport.h"
 #include "tests/pallwick/vindle/src/textdocument/ZPVindleTextEditingFakes.h"
+#include "tests/support/TestProcess.h"
 
 #include <filesystem>
 #include <fstream>
@@ -265,6 +266,27 @@ TEST_F(AppScriptingDocumentTest, StatisticsAndOptionsSynchronisation)
                           " for (var k in s) if (s[k] !== again[k]) same = false; same"));
     EXPECT_EQ("undefined", run("var k0 = names[0], before = s[k0]; s[k0] = 'x';"
                                " s[k0] === before ? undefined : 'written'"));
+
+    // The block counts are GNU diff's change commands by kind, and the statistics save as
+    // XML along their member paths.
+    const std::string commands = run_command("cd " + dir.path + " && diff a.txt b.txt | grep '^[0-9]'");
+    auto count = [&](char kind)
+    {
+        int n = 0;
+        for (std::size_t at = 0; (at = commands.find(kind, at)) != std::string::npos; ++at)
+            ++n;
+        return std::to_string(n);
+    };
+    EXPECT_EQ(count('c') + " " + count('a') + " " + count('d'),
+              run("var b = \"all/pair[@roles='1,2']/granularity[@type='blocks']/@\";"
+                  " s[b + 'changed'] + ' ' + s[b + 'inserted'] + ' ' + s[b + 'deleted']"));
+    file("s.xml", run("String(s)"));
+    int status = -1;
+    EXPECT_EQ(count('c') + "\n", run_command("xmllint --xpath \"string(/object/all/pair[@roles='1,2']"
+                                             "/granularity[@type='blocks']/@changed)\" " +
+                                                 path("s.xml"),
+                                             &status));
+    EXPECT_EQ(0, status);
 
     // synchronize_options presets the answer to "replace the document's settings with the
     // application's": yes takes the application's set back, no keeps the document's under a
