@@ -38,6 +38,12 @@ ZubDescStr ascii(const char* text)
     return ZubDescStr(text, ZUB_STR_END, ZubEnc::us_ascii);
 }
 
+// Absent, undefined or null.
+bool is_absent(const ZubVariant& value)
+{
+    return value.get_type() == zvt_undefined || value.get_type() == zvt_none;
+}
+
 // ---- Member tables --------------------------------------------------------------------------
 
 enum EDocumentMember : std::int32_t
@@ -207,7 +213,7 @@ RuntimeError activity_argument(ZubInterpretStack& stack, const ZubVariant& value
                                SMergeDocumentActivity& activity)
 {
     activity = SMergeDocumentActivity(SMergeDocumentActivity::kind_view, merge_format_none, false);
-    if (value.get_type() == zvt_undefined || value.get_type() == zvt_none)
+    if (is_absent(value))
         return 0;
     ZubDescStr text;
     if (const RuntimeError error = ZubInterpreter::value_text(stack, value, text))
@@ -447,11 +453,22 @@ enum EMethod : std::uint32_t
     method_is_in_fully_solved_state
 };
 
+// An optional boolean argument: absent, undefined or null leave `value` and `given` alone.
+RuntimeError optional_boolean(ZubInterpretStack& stack, const ZubVariant& argument, bool& value,
+                              bool* given = nullptr)
+{
+    if (is_absent(argument))
+        return 0;
+    if (given)
+        *given = true;
+    return stack.get_heap()->to_boolean(stack, argument, value);
+}
+
 // Preset answers of parameter i, when given.
 RuntimeError answers_argument(ZubInterpretStack& stack, const ZubVariant& value,
                               SNQUserSettings& settings)
 {
-    if (value.get_type() == zvt_undefined || value.get_type() == zvt_none)
+    if (is_absent(value))
         return 0;
     ZubDescStr text;
     if (const RuntimeError error = ZubInterpreter::value_text(stack, value, text))
@@ -470,21 +487,17 @@ RuntimeError transfer(ZPVindleDocument& document, bool saving, std::uint32_t arg
     std::int32_t format = merge_format_none;
     if (!fnFindActivityFormat(name, format))
         return ZubInterpreter::raise_invalid_value(stack, name);
-    int flags = 2;
-    const ZubVariant& flag = stack.get_parameter(1, argc);
-    if (flag.get_type() != zvt_undefined && flag.get_type() != zvt_none)
-    {
-        bool ask = false;
-        if (const RuntimeError error = stack.get_heap()->to_boolean(stack, flag, ask))
-            return error;
-        flags = ask ? 1 : 0;
-    }
+    bool ask = false;
+    bool given = false;
+    if (const RuntimeError error = optional_boolean(stack, stack.get_parameter(1, argc), ask, &given))
+        return error;
+    const int flags = !given ? 2 : ask ? 1 : 0;
     SNQUserSettings settings;
     if (const RuntimeError error = answers_argument(stack, stack.get_parameter(2, argc), settings))
         return error;
     ZubSmartPtr<ZPVindleDocumentExportOptions> options;
     const ZubVariant& set_value = stack.get_parameter(3, argc);
-    if (set_value.get_type() != zvt_undefined && set_value.get_type() != zvt_none)
+    if (!is_absent(set_value))
     {
         SZPVindleAllDocumentsOptions* set = nullptr;
         if (!set_value.as_object(set) || !set)
@@ -524,15 +537,12 @@ RuntimeError document_method(ZubScriptableObject* this_object, std::uint32_t arg
         case method_synchronize_options:
         {
             // Yes, no, or unknown (absent, undefined or null: the question is asked).
-            ZubTriState answer = 2;
-            const ZubVariant& given = stack.get_parameter(0, argc);
-            if (given.get_type() != zvt_undefined && given.get_type() != zvt_none)
-            {
-                bool yes = false;
-                if (const RuntimeError error = stack.get_heap()->to_boolean(stack, given, yes))
-                    return error;
-                answer = yes ? 1 : 0;
-            }
+            bool yes = false;
+            bool given = false;
+            if (const RuntimeError error =
+                    optional_boolean(stack, stack.get_parameter(0, argc), yes, &given))
+                return error;
+            const ZubTriState answer = !given ? 2 : yes ? 1 : 0;
             SNQUserSettings settings(SNQUserSettingsPromptRegistration::global_list());
             settings.set_answer(question_replace_with_app_settings, answer);
             if (ZPVindleApp* app = ZPVindleApp::get())
@@ -542,13 +552,12 @@ RuntimeError document_method(ZubScriptableObject* this_object, std::uint32_t arg
         case method_reload:
         {
             bool only_modified = true;
-            const ZubVariant& flag = stack.get_parameter(0, argc);
-            if (flag.get_type() != zvt_undefined && flag.get_type() != zvt_none)
-                if (const RuntimeError error = stack.get_heap()->to_boolean(stack, flag, only_modified))
-                    return error;
+            if (const RuntimeError error =
+                    optional_boolean(stack, stack.get_parameter(0, argc), only_modified))
+                return error;
             E3WayDifferentiationRole role = E3WayDifferentiationRole(kRoleUndefined);
             const ZubVariant& role_value = stack.get_parameter(1, argc);
-            if (role_value.get_type() != zvt_undefined && role_value.get_type() != zvt_none)
+            if (!is_absent(role_value))
             {
                 ZubDescStr text;
                 if (const RuntimeError error = ZubInterpreter::value_text(stack, role_value, text))
@@ -566,10 +575,9 @@ RuntimeError document_method(ZubScriptableObject* this_object, std::uint32_t arg
                 return stack.raise_error(sec_type_error,
                                          ascii("expected Document.Parameters for parameter 0"));
             bool pass_on = false;
-            const ZubVariant& flag = stack.get_parameter(1, argc);
-            if (flag.get_type() != zvt_undefined && flag.get_type() != zvt_none)
-                if (const RuntimeError error = stack.get_heap()->to_boolean(stack, flag, pass_on))
-                    return error;
+            if (const RuntimeError error =
+                    optional_boolean(stack, stack.get_parameter(1, argc), pass_on))
+                return error;
             // The answers are checked only: the reopening asks nothing.
             SNQUserSettings settings;
             if (const RuntimeError error =
