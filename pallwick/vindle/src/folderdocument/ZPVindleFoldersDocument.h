@@ -466,11 +466,11 @@ public:
     // Where queuing requests go; null: nowhere.
     ZPVDFolderComparisonsScheduler* current_scheduler = nullptr;
     // Gives an item document opened to compute, in a writable comparison and for a displayed
-    // item, output options that send its saved result to the item's output place (set by the
-    // writing side; none: the document keeps its own).
+    // item, output options that send its saved result to the item's output place (by default
+    // `static_link_item_output`; none: the document keeps its own).
     using ItemOutputHook = void (*)(ZPVindleFoldersDocument& folders, ZPVindleDocument& document,
                                     SFolderItemDiffStatus& item, NQUserInterface* ui);
-    ItemOutputHook item_output_hook = nullptr;
+    ItemOutputHook item_output_hook = &ZPVindleFoldersDocument::static_link_item_output;
 
     // ---- Item iterators (ZPVDFolderItemIterators.h, ZPVDFolderItemIterators.cpp) ----------
 
@@ -795,8 +795,14 @@ public:
     // identities cleared, then re-evaluated.
     void notify_sub_document_output_end(ZPVDDocument* sub_document, bool success) override;
     // Links an item's computing document to the item's output place (the item output hook).
+    // The document may outlive this comparison: it is followed, and its link dropped when
+    // this comparison goes.
     static void static_link_item_output(ZPVindleFoldersDocument& folders, ZPVindleDocument& document,
                                         SFolderItemDiffStatus& item, NQUserInterface* ui);
+    // Documents linked to an item's output place (main thread); gone ones are pruned as
+    // others are linked.
+    std::vector<std::unique_ptr<ZubWatcher<ZPVindleDocument>>> m_linked_documents;
+    void detach_linked_documents();
 
     // ---- Saving (ZPVindleFoldersDocumentSaving.cpp) -----------------------------------------
 
