@@ -452,8 +452,9 @@ public:
             return 0;
         default:
         {
-            // The group's lines in the result view; without them (or an editor) the value
-            // stays as it was.
+            // The group's lines in the result view; without them (or an editor) undefined.
+            // The slot may hold the reference being read, so it is never left as it came.
+            value.set_undefined();
             IZPTextViewer* editor = document->get_editing_viewer();
             if (!editor || group.start < 0 || group.length < 0 ||
                 group.start > std::numeric_limits<std::int32_t>::max() ||

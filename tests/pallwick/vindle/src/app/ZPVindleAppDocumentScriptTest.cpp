@@ -336,11 +336,18 @@ TEST_F(AppScriptingDocumentTest, EditingAndResolutionsWithACoordinator)
     editor.role = document->get_editing_role();
     ASSERT_EQ(kRoleResult, editor.role);
     editor.text = "a\nL\nR\nc\n";
-    coordinator.attach(*document, editor);
     STextConflictSavedState group;
     group.start = 1;
     group.length = 2;
     coordinator.states.AddTail(group);
+    // A coordinator without an editor for the editing role: no transaction, the result text
+    // keeps its value, and contents read the loaded text.
+    coordinator.attach(*document);
+    EXPECT_EQ("failed Error:  | Error class: The functionality is not supported",
+              run("d.transaction(function () {})"));
+    EXPECT_EQ("unresolved undefined", run("c.solution + ' ' + c.result_text"));
+    EXPECT_EQ("true", run("d.content.result.toString() == d.content.result.get_text()"));
+    coordinator.show(editor);
 
     const struct
     {
