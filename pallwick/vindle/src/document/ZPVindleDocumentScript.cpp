@@ -933,7 +933,8 @@ ZubScriptableObject* ZPVindleDocument::get_new_info_scripter(std::int32_t role)
     return new ZPVindleRuntimeSourceInfoScripter(*this, role, environment->stack);
 }
 
-wxIMPLEMENT_ABSTRACT_CLASS(ZPVindleRuntimeSourceInfoScripter, ZubPrototypedScriptableObject);
+VINDLE_SCRIPT_CLASS(ZPVindleRuntimeSourceInfoScripter, ZubPrototypedScriptableObject,
+                    "ZPVindleDocument::RuntimeSourceInfoScripter")
 
 ZPVindleRuntimeSourceInfoScripter::ZPVindleRuntimeSourceInfoScripter(ZPVindleDocument& document,
                                                                      std::int32_t role,

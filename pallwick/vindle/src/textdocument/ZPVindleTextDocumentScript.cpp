@@ -183,6 +183,8 @@ SZubSOIClassTable inline_difference_table(inline_difference_entries, 1,
 // The inline differences of one line difference; each item holds a copy of its change.
 class InlineDifferences : public Collection
 {
+    wxDECLARE_ABSTRACT_CLASS(InlineDifferences);
+
 public:
     InlineDifferences(ZubInterpretStack& stack, ZPVindleTextDocument* document,
                       std::int32_t couple, std::int32_t record)
@@ -212,8 +214,13 @@ private:
     std::int32_t m_record;
 };
 
+VINDLE_SCRIPT_CLASS(InlineDifferences, Collection,
+                    "ZPVindleTextDocument::InlineDifferencesScripter")
+
 class InlineDifference : public ZPVindleTableMembers<inline_difference_table, CollectionItem>
 {
+    wxDECLARE_ABSTRACT_CLASS(InlineDifference);
+
 public:
     InlineDifference(ZubScriptableObject* prototype, std::uint32_t index,
                      const ZubLCSDiff::SChange& change)
@@ -248,6 +255,9 @@ private:
     std::uint32_t m_index;
 };
 
+VINDLE_SCRIPT_CLASS(InlineDifference, CollectionItem,
+                    "ZPVindleTextDocument::InlineDifferenceScripter")
+
 ZubScriptableObject* InlineDifferences::make_element_scripter(std::uint32_t index)
 {
     const ZubTextDiffMerge::SInlineChanges* changes = record();
@@ -264,6 +274,8 @@ std::uint32_t InlineDifferences::get_element_key(ZubScriptableObject* item)
 // The line differences of one couple.
 class LineDifferences : public Collection
 {
+    wxDECLARE_ABSTRACT_CLASS(LineDifferences);
+
 public:
     LineDifferences(ZubInterpretStack& stack, ZPVindleTextDocument* document, std::int32_t couple)
         : Collection(stack, "TextDocument.LineDifferences", "TextDocument.LineDifference",
@@ -285,8 +297,12 @@ private:
     std::int32_t m_couple;
 };
 
+VINDLE_SCRIPT_CLASS(LineDifferences, Collection, "ZPVindleTextDocument::LineDifferencesScripter")
+
 class LineDifference : public ZPVindleTableMembers<line_difference_table, CollectionItem>
 {
+    wxDECLARE_ABSTRACT_CLASS(LineDifference);
+
 public:
     LineDifference(ZubScriptableObject* prototype, ZPVindleTextDocument* document,
                    std::int32_t couple, std::uint32_t index)
@@ -372,6 +388,8 @@ private:
     ZubScriptableObject* m_inline_differences = nullptr;
 };
 
+VINDLE_SCRIPT_CLASS(LineDifference, CollectionItem, "ZPVindleTextDocument::LineDifferenceScripter")
+
 ZubScriptableObject* LineDifferences::make_element_scripter(std::uint32_t index)
 {
     if (index >= get_count())
@@ -406,6 +424,8 @@ SZubSOIClassTable conflict_table(conflict_entries, 3, "TextDocument.Conflict");
 // without coordinator they are absent. Every member refuses writes (1002).
 class Conflict : public CollectionItem
 {
+    wxDECLARE_ABSTRACT_CLASS(Conflict);
+
 public:
     Conflict(ZubScriptableObject* prototype, ZPVindleTextDocument* document, std::uint32_t index)
         : m_accessor(document), m_index(index)
@@ -572,8 +592,12 @@ private:
     std::uint32_t m_index;
 };
 
+VINDLE_SCRIPT_CLASS(Conflict, CollectionItem, "ZPVindleTextDocument::ConflictScripter")
+
 class Conflicts : public Collection
 {
+    wxDECLARE_ABSTRACT_CLASS(Conflicts);
+
 public:
     Conflicts(ZubInterpretStack& stack, ZPVindleTextDocument* document)
         : Collection(stack, "TextDocument.Conflicts", "TextDocument.Conflict", document)
@@ -594,6 +618,8 @@ public:
         return static_cast<Conflict*>(item)->index();
     }
 };
+
+VINDLE_SCRIPT_CLASS(Conflicts, Collection, "ZPVindleTextDocument::ConflictsScripter")
 
 // ---- Contents and selections ----------------------------------------------------------------
 
@@ -658,7 +684,7 @@ private:
     std::int32_t m_role;
 };
 
-wxIMPLEMENT_ABSTRACT_CLASS(Content, ZubScriptableTextEnumerator);
+VINDLE_SCRIPT_CLASS(Content, ZubScriptableTextEnumerator, "ZPVindleTextDocument::ContentScripter")
 
 const SZubSOITable::SEntry selection_entries[] = {
     {zub_static_str("range"), member_range, false, true},
@@ -711,7 +737,8 @@ private:
     LinearRange* m_range;
 };
 
-wxIMPLEMENT_ABSTRACT_CLASS(Selection, ZubPrototypedScriptableObject);
+VINDLE_SCRIPT_CLASS(Selection, ZubPrototypedScriptableObject,
+                    "ZPVindleTextDocument::SelectionScripter")
 
 // The range of parameter 0: the whole text when undefined, else a selection's range.
 RuntimeError range_argument(ZubInterpretStack& stack, const ZubVariant& value,
@@ -1068,6 +1095,8 @@ SZubSOIClassTable info_table(info_entries, 1, "TextDocument information");
 // The role's information with the document's syntax-colouring language.
 class TextRuntimeSourceInfo : public ZPVindleRuntimeSourceInfoScripter
 {
+    wxDECLARE_ABSTRACT_CLASS(TextRuntimeSourceInfo);
+
 public:
     using ZPVindleRuntimeSourceInfoScripter::ZPVindleRuntimeSourceInfoScripter;
 
@@ -1089,6 +1118,9 @@ public:
         return ZubInterpreter::set_utf8_string(owner->get_language(), value);
     }
 };
+
+VINDLE_SCRIPT_CLASS(TextRuntimeSourceInfo, ZPVindleRuntimeSourceInfoScripter,
+                    "ZPVindleTextDocument::TextRuntimeSourceInfoScripter")
 
 const SZubSOITable::SEntry text_document_entries[] = {
     {zub_static_str("conflicts"), member_conflicts, false, true},

@@ -209,6 +209,28 @@ TEST_F(AppScriptingDocumentTest, Conflicts)
               run("d.conflicts.length > 0 ? d.conflicts[0].differences('ancestor-left') : 'none'"));
 }
 
+// The script objects' classes are known to the toolkit's registry by their qualified names,
+// and none can be created by name.
+TEST(DocumentScriptClasses, RegisteredUnderTheirQualifiedNames)
+{
+    for (const char* name :
+         {"ZPVindleDocument::SFullDocOptions", "ZPVindleDocument::RuntimeSourceInfoScripter",
+          "ZPVindleTextDocument::ContentScripter", "ZPVindleTextDocument::SelectionScripter",
+          "ZPVindleTextDocument::LineDifferencesScripter",
+          "ZPVindleTextDocument::LineDifferenceScripter",
+          "ZPVindleTextDocument::InlineDifferencesScripter",
+          "ZPVindleTextDocument::InlineDifferenceScripter",
+          "ZPVindleTextDocument::ConflictsScripter", "ZPVindleTextDocument::ConflictScripter",
+          "ZPVindleTextDocument::TextRuntimeSourceInfoScripter"})
+    {
+        const wxClassInfo* info = wxClassInfo::FindClass(name);
+        ASSERT_NE(nullptr, info) << name;
+        EXPECT_EQ(std::string(name) == "ZPVindleDocument::SFullDocOptions", info->IsDynamic())
+            << name;
+        EXPECT_TRUE(info->IsKindOf(wxCLASSINFO(ZubScriptableObject))) << name;
+    }
+}
+
 TEST_F(AppScriptingDocumentTest, KeptObjectsAfterTheDocumentDied)
 {
     open_texts("a\n", "b\n");
