@@ -12,6 +12,7 @@
 #include "Zub/zublib/script/ZubLinearRange.h"
 #include "Zub/zublib/script/ZubNativeArrayScripter.h"
 #include "Zub/zublib/script/ZubNativeBinding.h"
+#include "Zub/zublib/script/ZubScriptCommonNames.h"
 #include "Zub/zublib/script/ZubScriptableTextEnumerator.h"
 #include "Zub/zublib/text/ZubDescStrTextEnumerator.h"
 #include "pallwick/vindle/src/document/ZPVindleDocumentEvents.h"
@@ -645,6 +646,19 @@ public:
     }
 
     ZubDescStr get_class() const override { return ascii("TextDocument.Content"); }
+    // `length` of a view without a live text is the view's, without taking a copy of it.
+    RuntimeError get_local_state(const SZubSOI& id, ZubInterpretStack& stack,
+                                 ZubVariant& value) override
+    {
+        if (id == zub_script_common_names().ids[cmi_length])
+            if (IZPTextViewer* shown = viewer())
+                if (!shown->get_text_enumerator())
+                {
+                    value.set_number(double(shown->get_text_length()));
+                    return 0;
+                }
+        return ZubScriptableTextEnumerator::get_local_state(id, stack, value);
+    }
 
     ZPVindleTextDocument* document() const { return m_document.get_watched_object(); }
     std::int32_t role() const { return m_role; }
@@ -667,14 +681,26 @@ protected:
     }
 
 private:
-    // The role's view's text when the coordinator shows one, else its loaded text.
+    // The view of the role that the first coordinator shows; null when none.
+    IZPTextViewer* viewer() const
+    {
+        const ZPVindleTextDocument* owner = document();
+        IZPTextDocumentCoordinator* coordinator = owner ? owner->get_text_coordinator() : nullptr;
+        return coordinator ? coordinator->get_text_viewer(m_role) : nullptr;
+    }
+    // The live text of the role's view, a copy of it when the view offers none, or the
+    // role's loaded text without a view.
     static ZubSmartPtr<ZubTextEnumerator> side_enumerator(ZPVindleTextDocument& document,
                                                           std::int32_t role)
     {
         if (IZPTextDocumentCoordinator* coordinator = document.get_text_coordinator())
             if (IZPTextViewer* viewer = coordinator->get_text_viewer(role))
+            {
+                if (ZubSmartPtr<ZubTextEnumerator> live = viewer->get_text_enumerator())
+                    return live;
                 return ZubSmartPtr<ZubTextEnumerator>(new ZubDescStrTextEnumerator(
                     viewer->get_lines_text(0, viewer->get_lines_count(), true, false)));
+            }
         ZubSmartPtr<ZubTextEnumerator> enumerator;
         (void)document.get_side_text_enumerator(role, enumerator);
         return enumerator;

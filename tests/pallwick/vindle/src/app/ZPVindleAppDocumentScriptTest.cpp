@@ -3,6 +3,7 @@
 // what kept objects do after a new comparison or the document's death.
 #include "Zub/zublib/script/SZubJavaScriptEnvironment.h"
 #include "Zub/zublib/script/ZubInterpreter.h"
+#include "Zub/zublib/text/ZubDescStrTextEnumerator.h"
 #include "pallwick/vindle/src/config/ZPClientConfiguration.h"
 #include "pallwick/vindle/src/textdocument/ZPVindleTextDocument.h"
 #include "tests/pallwick/vindle/src/app/ZPVindleAppDocumentsTestSupport.h"
@@ -394,6 +395,23 @@ TEST_F(AppScriptingDocumentTest, EditingAndResolutionsWithACoordinator)
     // The content reads the view as it is now.
     editor.text = "a\nL\nR\nc\nextra\n";
     EXPECT_EQ("14 8", run("e.length + ' ' + /extra/.exec(e).index"));
+    // A view with a live text is read through it.
+    struct LiveEditor : FakeEditor
+    {
+        int reads = 0;
+        ZubSmartPtr<ZubTextEnumerator> get_text_enumerator() override
+        {
+            ++reads;
+            return ZubSmartPtr<ZubTextEnumerator>(
+                new ZubDescStrTextEnumerator(ZubDescStr(text.data(), text.size(), ZubEnc::utf8)));
+        }
+    } left;
+    left.role = 0;
+    left.text = "live left\n";
+    coordinator.show(left);
+    EXPECT_EQ("10 5", run("d.content.left.length + ' ' + /left/.exec(d.content.left).index"));
+    EXPECT_GT(left.reads, 0);
+    coordinator.viewers.erase(0);
 
     // A resolved group.
     coordinator.states.Empty();
