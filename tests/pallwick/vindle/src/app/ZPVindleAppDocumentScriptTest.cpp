@@ -106,6 +106,9 @@ TEST_F(AppScriptingDocumentTest, CollectionsAndContents)
         {"'middle' in d.content", "false"},
         {"typeof d.information.left.file_type", "object"},
         {"d.information.left.syntax_colouring_language", ""},
+        {"var i = d.information.left; i.syntax_colouring_language = 'cpp';"
+         " i.syntax_colouring_language + '|' + (d.information.left === i)",
+         "|true"},
         {"d.parameters.gui_type", "diff2"},
         {"d.parameters = 3", "failed TypeError: expected Document.Parameters"},
         {"var c = d.content.left; (c.toString() == c.get_text()) + ' ' + "
