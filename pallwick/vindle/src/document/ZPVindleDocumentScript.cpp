@@ -489,7 +489,8 @@ RuntimeError transfer(ZPVindleDocument& document, bool saving, std::uint32_t arg
         return ZubInterpreter::raise_invalid_value(stack, name);
     bool ask = false;
     bool given = false;
-    if (const RuntimeError error = optional_boolean(stack, stack.get_parameter(1, argc), ask, &given))
+    if (const RuntimeError error =
+            optional_boolean(stack, stack.get_parameter(1, argc), ask, &given))
         return error;
     const int flags = !given ? 2 : ask ? 1 : 0;
     SNQUserSettings settings;

@@ -284,10 +284,11 @@ TEST_F(AppScriptingDocumentTest, StatisticsAndOptionsSynchronisation)
     open_texts("one\ntwo\nthree\n", "one\n2\nthree\nfour\n");
     // The members are the names of the type's statistics profile.
     EXPECT_EQ("object true", run("var s = d.get_statistics(), names = [];"
-                                 "for (var k in s) names.push(k); typeof s + ' ' + (names.length > 0)"));
+                                 "for (var k in s) names.push(k);"
+                                 "typeof s + ' ' + (names.length > 0)"));
     EXPECT_EQ("true", run("var numbers = true; for (var k in s)"
-                          " if (s[k] !== undefined && typeof s[k] != 'number' && typeof s[k] != 'string')"
-                          " numbers = false; numbers"));
+                          " if (s[k] !== undefined && typeof s[k] != 'number' &&"
+                          " typeof s[k] != 'string') numbers = false; numbers"));
     EXPECT_EQ("true", run("var again = d.get_statistics(), same = true;"
                           " for (var k in s) if (s[k] !== again[k]) same = false; same"));
     EXPECT_EQ("undefined", run("var k0 = names[0], before = s[k0]; s[k0] = 'x';"
@@ -295,7 +296,8 @@ TEST_F(AppScriptingDocumentTest, StatisticsAndOptionsSynchronisation)
 
     // The block counts are GNU diff's change commands by kind, and the statistics save as
     // XML along their member paths.
-    const std::string commands = run_command("cd " + dir.path + " && diff a.txt b.txt | grep '^[0-9]'");
+    const std::string commands =
+        run_command("cd " + dir.path + " && diff a.txt b.txt | grep '^[0-9]'");
     auto count = [&](char kind)
     {
         int n = 0;
@@ -308,10 +310,10 @@ TEST_F(AppScriptingDocumentTest, StatisticsAndOptionsSynchronisation)
                   " s[b + 'changed'] + ' ' + s[b + 'inserted'] + ' ' + s[b + 'deleted']"));
     file("s.xml", run("String(s)"));
     int status = -1;
-    EXPECT_EQ(count('c') + "\n", run_command("xmllint --xpath \"string(/object/all/pair[@roles='1,2']"
-                                             "/granularity[@type='blocks']/@changed)\" " +
-                                                 path("s.xml"),
-                                             &status));
+    EXPECT_EQ(count('c') + "\n",
+              run_command("xmllint --xpath \"string(/object/all/pair[@roles='1,2']"
+                          "/granularity[@type='blocks']/@changed)\" " + path("s.xml"),
+                          &status));
     EXPECT_EQ(0, status);
 
     // synchronize_options presets the answer to "replace the document's settings with the
@@ -326,7 +328,8 @@ TEST_F(AppScriptingDocumentTest, StatisticsAndOptionsSynchronisation)
     };
     auto rename = [](const std::string& name)
     {
-        return "var q = d.parameters; q.settings.preferred_name = '" + name + "'; d.parameters = q;";
+        return "var q = d.parameters; q.settings.preferred_name = '" + name +
+               "'; d.parameters = q;";
     };
     // The first synchronisation stores the set; the second asks whether to replace it.
     EXPECT_EQ("undefined", run(rename("first") + "d.synchronize_options(true);" +
