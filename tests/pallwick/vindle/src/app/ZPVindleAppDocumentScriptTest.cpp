@@ -259,11 +259,16 @@ TEST_F(AppScriptingDocumentTest, ActivitiesReloadsAndFolderInformation)
     EXPECT_EQ(merge_format_xml, exported->get_activity().format);
     EXPECT_FALSE(exported->get_activity().as_sub_doc);
 
-    // reload() takes the sides whose files changed, and only those.
+    // reload() takes the sides whose files changed, and only those: the left file's bytes
+    // change behind a kept date and size; reload(false) takes every side.
+    const auto left_date = std::filesystem::last_write_time(path("a.txt"));
+    std::ofstream(path("a.txt"), std::ios::trunc) << "X\n";
+    std::filesystem::last_write_time(path("a.txt"), left_date);
     std::ofstream(path("b.txt"), std::ios::trunc) << "B\n";
     std::filesystem::last_write_time(path("b.txt"), std::filesystem::file_time_type::clock::now() +
                                                         std::chrono::seconds(5));
     EXPECT_EQ("a\n|B\n", run("d.reload(); d.content.left + '|' + d.content.right"));
+    EXPECT_EQ("X\n|B\n", run("d.reload(false); d.content.left + '|' + d.content.right"));
     std::ofstream(path("a.txt"), std::ios::trunc) << "A\n";
     std::filesystem::last_write_time(path("a.txt"), std::filesystem::file_time_type::clock::now() +
                                                         std::chrono::seconds(5));
