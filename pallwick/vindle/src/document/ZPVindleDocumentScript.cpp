@@ -189,15 +189,47 @@ private:
     Reader m_read;
 };
 
-ZubScriptableObject* read_content(ZPVindleDocument& document, std::int32_t role)
+// The document's "content": its per-role content objects.
+class ContentCollection : public RoleCollection
 {
-    return document.get_content_scripter(role);
-}
+    wxDECLARE_ABSTRACT_CLASS(ContentCollection);
 
-ZubScriptableObject* read_information(ZPVindleDocument& document, std::int32_t role)
+public:
+    ContentCollection(ZPVindleDocument& document, ZubInterpretStack& stack)
+        : RoleCollection(document, read, stack)
+    {
+    }
+
+private:
+    static ZubScriptableObject* read(ZPVindleDocument& document, std::int32_t role)
+    {
+        return document.get_content_scripter(role);
+    }
+};
+
+VINDLE_SCRIPT_CLASS(ContentCollection, RoleCollection,
+                    "ZPVindleDocument::ContentCollectionScripter")
+
+// The document's "information": its per-role information objects.
+class InformationCollection : public RoleCollection
 {
-    return document.get_info_scripter(role);
-}
+    wxDECLARE_ABSTRACT_CLASS(InformationCollection);
+
+public:
+    InformationCollection(ZPVindleDocument& document, ZubInterpretStack& stack)
+        : RoleCollection(document, read, stack)
+    {
+    }
+
+private:
+    static ZubScriptableObject* read(ZPVindleDocument& document, std::int32_t role)
+    {
+        return document.get_info_scripter(role);
+    }
+};
+
+VINDLE_SCRIPT_CLASS(InformationCollection, RoleCollection,
+                    "ZPVindleDocument::RuntimeInfoScripter")
 
 // ---- The Document object and its methods ----------------------------------------------------
 
@@ -829,12 +861,12 @@ RuntimeError ZPVindleDocument::get_local_state(const SZubSOI& id, ZubInterpretSt
     {
     case member_content:
         if (!content_collection_scripter)
-            content_collection_scripter = new RoleCollection(*this, read_content, stack);
+            content_collection_scripter = new ContentCollection(*this, stack);
         ZPVindleDocumentScript::make_value(stack, content_collection_scripter, value);
         return 0;
     case member_information:
         if (!info_collection_scripter)
-            info_collection_scripter = new RoleCollection(*this, read_information, stack);
+            info_collection_scripter = new InformationCollection(*this, stack);
         ZPVindleDocumentScript::make_value(stack, info_collection_scripter, value);
         return 0;
     case member_parameters:

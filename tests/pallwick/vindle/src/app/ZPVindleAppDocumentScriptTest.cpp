@@ -219,6 +219,7 @@ TEST(DocumentScriptClasses, RegisteredUnderTheirQualifiedNames)
 {
     for (const char* name :
          {"ZPVindleDocument::SFullDocOptions", "ZPVindleDocument::RuntimeSourceInfoScripter",
+          "ZPVindleDocument::ContentCollectionScripter", "ZPVindleDocument::RuntimeInfoScripter",
           "ZPVindleTextDocument::ContentScripter", "ZPVindleTextDocument::SelectionScripter",
           "ZPVindleTextDocument::LineDifferencesScripter",
           "ZPVindleTextDocument::LineDifferenceScripter",
