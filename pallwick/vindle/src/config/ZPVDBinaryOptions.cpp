@@ -122,7 +122,7 @@ ZPVDBinaryDiffOptions::get_differentiation_algorithm(
 bool ZPVDBinaryDiffOptions::involves_new_differentiation(const SZPVindleAllDocumentsOptions& before,
                                                          const SZPVindleAllDocumentsOptions& after)
 {
-    if (SZPVindleAllDocumentsOptions::shared_comparison_options_differ(before, after))
+    if (!before.shared_options_cache.equals(after.shared_options_cache))
         return true;
     const ZPVDBinaryDiffOptions defaults;
     const auto comparison_of = [&defaults](const SZPVindleAllDocumentsOptions& set)
@@ -184,15 +184,18 @@ int ZPVDBinaryFileTypeOptions::SField::load_from_xml(XmlSerializer& serializer,
     return LoadBinaryFieldFromXML(serializer, parent, name, *this);
 }
 
+// A script holding `fields` holds the whole object.
 ZPVDBinaryFileTypeOptions::ZPVDBinaryFileTypeOptions()
 {
     fields.set_numbered(true);
+    fields.set_embedding_owner(this);
 }
 
 ZPVDBinaryFileTypeOptions::ZPVDBinaryFileTypeOptions(const ZPVDBinaryFileTypeOptions& other)
     : ZPCounted<SZPVindleSpecificFileTypeOptions>(other), signature(other.signature),
       dynamic_fields_script(other.dynamic_fields_script), fields(other.fields)
 {
+    fields.set_embedding_owner(this);
 }
 
 ZubDescStr ZPVDBinaryFileTypeOptions::get_document_type_name() const
@@ -249,47 +252,56 @@ bool decode_hexadecimal(const ZubDescStr& text, std::string& bytes)
     return true;
 }
 
-// Whether `pattern` under `mask` occurs at an offset from `first` to `last` of the bytes
-// `stream` holds from offset 0, reading no byte past last + mask length. Blocks slide so
-// that a far `last` does not need the whole header in memory.
-bool find_masked(CZUBIODesc& stream, const std::string& mask, const std::string& pattern,
+// Whether the compiled pattern occurs at an offset from `first` to `last` of the bytes
+// `stream` holds from offset 0, reading no byte past last + width. Shift-and: bit k of the
+// state is set while the last k + 1 bytes read equal the first k + 1 pattern bytes under
+// the mask, so each byte costs one word per 64 bytes of mask whatever the bytes are (a
+// comparison at each offset would cost the mask's length wherever the header nearly
+// matches).
+bool find_masked(CZUBIODesc& stream, const std::vector<std::uint64_t>& table, std::uint64_t width,
                  std::uint64_t first, std::uint64_t last)
 {
-    const std::uint64_t width = mask.size();
-    const std::uint64_t block = 1u << 16;
-    std::vector<std::uint8_t> bytes;
-    std::uint64_t held_from = first; // file offset of bytes[0]
+    const std::size_t words = std::size_t((width + 63) / 64);
+    const std::uint64_t found = std::uint64_t(1) << ((width - 1) % 64);
     if (stream.Seek(std::int64_t(first), CFileSeekFromStart).code() >= 1000)
         return false;
-    bool ended = false;
-    for (std::uint64_t offset = first; offset <= last; ++offset)
+    std::uint64_t left = last - first + width;
+    std::vector<std::uint8_t> block(std::size_t(std::min<std::uint64_t>(left, 1u << 16)));
+    std::vector<std::uint64_t> state(words, 0);
+    while (left != 0)
     {
-        // Enough bytes for this offset, unless the file ends before them.
-        while (!ended && held_from + bytes.size() < offset + width)
-        {
-            if (offset > held_from)
-            {
-                bytes.erase(bytes.begin(), bytes.begin() + std::ptrdiff_t(offset - held_from));
-                held_from = offset;
-            }
-            const std::uint64_t want =
-                std::min<std::uint64_t>(block, last + width - (held_from + bytes.size()));
-            const std::size_t had = bytes.size();
-            bytes.resize(had + want);
-            std::uint64_t read = 0;
-            if (stream.Read(bytes.data() + had, want, &read).code() >= 1000)
-                return false;
-            bytes.resize(had + std::size_t(read));
-            ended = read == 0;
-        }
-        if (held_from + bytes.size() < offset + width)
+        std::uint64_t read = 0;
+        if (stream.Read(block.data(), std::min<std::uint64_t>(left, block.size()), &read).code() >=
+                1000 ||
+            read == 0)
             return false;
-        const std::uint8_t* at = bytes.data() + (offset - held_from);
-        bool equal = true;
-        for (std::uint64_t k = 0; k < width && equal; ++k)
-            equal = (std::uint8_t(mask[k]) & (at[k] ^ std::uint8_t(pattern[k]))) == 0;
-        if (equal)
-            return true;
+        left -= read;
+        if (words == 1)
+        {
+            // The usual signature, below 65 bytes: one word, kept in a register.
+            std::uint64_t bits = state[0];
+            for (std::size_t i = 0; i < read; ++i)
+            {
+                bits = ((bits << 1) | 1) & table[block[i]];
+                if (bits & found)
+                    return true;
+            }
+            state[0] = bits;
+            continue;
+        }
+        for (std::size_t i = 0; i < read; ++i)
+        {
+            const std::uint64_t* row = table.data() + std::size_t(block[i]) * words;
+            std::uint64_t carry = 1; // a match may begin at every byte
+            for (std::size_t j = 0; j < words; ++j)
+            {
+                const std::uint64_t next = state[j] >> 63;
+                state[j] = ((state[j] << 1) | carry) & row[j];
+                carry = next;
+            }
+            if (state[words - 1] & found)
+                return true;
+        }
     }
     return false;
 }
@@ -299,23 +311,39 @@ bool ZPVDBinaryFileTypeOptions::matches_constraints(SSourceCachedInformation& so
 {
     if (signature.signature.is_empty())
         return true;
-    if (!m_compiled.ready)
+    if (!m_compiled.ready || m_compiled.mask_text.compare(signature.mask) != 0 ||
+        m_compiled.pattern_text.compare(signature.signature) != 0)
     {
-        SCompiledSignature compiled;
-        if (!decode_hexadecimal(signature.mask, compiled.mask) ||
-            !decode_hexadecimal(signature.signature, compiled.pattern))
+        std::string mask, pattern;
+        if (!decode_hexadecimal(signature.mask, mask) ||
+            !decode_hexadecimal(signature.signature, pattern))
             throw ZubError(1003, "compile_signature");
+        SCompiledSignature compiled;
         compiled.ready = true;
+        compiled.mask_text = signature.mask;
+        compiled.pattern_text = signature.signature;
+        // Nothing past the pattern is compared: a longer mask never matches.
+        compiled.matchable = mask.size() <= pattern.size();
+        compiled.width = mask.size();
+        if (compiled.matchable)
+        {
+            // Row b: bit k set when byte b equals pattern byte k under mask byte k.
+            const std::size_t words = (mask.size() + 63) / 64;
+            compiled.table.assign(256 * words, 0);
+            for (std::size_t b = 0; b < 256; ++b)
+                for (std::size_t k = 0; k < mask.size(); ++k)
+                    if ((std::uint8_t(mask[k]) & (b ^ std::uint8_t(pattern[k]))) == 0)
+                        compiled.table[b * words + k / 64] |= std::uint64_t(1) << (k % 64);
+        }
         m_compiled = std::move(compiled);
     }
-    if (!source.stream || m_compiled.mask.size() > m_compiled.pattern.size() ||
-        signature.end <= signature.start)
+    if (!source.stream || !m_compiled.matchable || signature.end <= signature.start)
         return false;
-    if (m_compiled.mask.empty())
+    if (m_compiled.width == 0)
         return true;
     try
     {
-        return find_masked(*source.stream, m_compiled.mask, m_compiled.pattern, signature.start,
+        return find_masked(*source.stream, m_compiled.table, m_compiled.width, signature.start,
                            std::uint64_t(signature.end) - 1);
     }
     catch (const ZubError&)

@@ -18,6 +18,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class SZPVindleAllDocumentsOptions;
 
@@ -83,7 +84,7 @@ public:
     ZubSmartPtr<Zub::Differentiation::Seq::DiffAlgorithm>
     get_differentiation_algorithm(ZubSmartPtr<Zub::Differentiation::Seq::IndirectMatchSpace>& space) const;
     // Whether a binary comparison made under `before` must be made again under `after`:
-    // false only when their shared documents options (loading filters, file types) and the
+    // false only when their shared documents options (filters, file types) and the
     // comparison records of their binary options (defaults for a set without) are equal.
     static bool involves_new_differentiation(const SZPVindleAllDocumentsOptions& before,
                                              const SZPVindleAllDocumentsOptions& after);
@@ -91,6 +92,12 @@ public:
     int save_to_xml(XmlSerializer& serializer, const ZubDescStr& name, Element parent,
                     int mode) const override;
     int load_from_xml(XmlSerializer& serializer, const ZubDescStr& name, Element parent) override;
+
+    // Script members "comparison" (all four; "fields_to_ignore" as an Array of texts) and
+    // "display" ("offsets_base", "show_offsets", "show_right_column")
+    // (ZPVDBinaryOptionsScript.cpp).
+    const ZubInterpreter::SNativeTypeDesc* get_native_type_description() const override;
+    void* get_native_type_ptr() const override { return const_cast<ZPVDBinaryDiffOptions*>(this); }
 
     wxDECLARE_DYNAMIC_CLASS(ZPVDBinaryDiffOptions);
 };
@@ -143,6 +150,9 @@ public:
                         int mode) const override;
         int load_from_xml(XmlSerializer& serializer, const ZubDescStr& name,
                           Element parent) override;
+        // Script members: the five above.
+        const ZubInterpreter::SNativeTypeDesc* get_native_type_description() const override;
+        void* get_native_type_ptr() const override { return const_cast<SField*>(this); }
 
         wxDECLARE_DYNAMIC_CLASS(SField);
     };
@@ -178,16 +188,32 @@ public:
                     int mode) const override;
     int load_from_xml(XmlSerializer& serializer, const ZubDescStr& name, Element parent) override;
 
+    // Script members "dynamic_fields_script", "fields" (the configuration itself) and
+    // "signature" ("start", "end", "mask", "signature").
+    const ZubInterpreter::SNativeTypeDesc* get_native_type_description() const override;
+    void* get_native_type_ptr() const override
+    {
+        return const_cast<ZPVDBinaryFileTypeOptions*>(this);
+    }
+
     wxDECLARE_DYNAMIC_CLASS(ZPVDBinaryFileTypeOptions);
 
 private:
     // The signature decoded on the first test: a cache, never saved, compared or copied;
-    // built on the main thread only.
+    // built on the main thread only. It keeps the texts it was made from, so that a
+    // signature written in place (by a script, a page) is compiled again.
     struct SCompiledSignature
     {
         bool ready = false;
-        std::string mask;
-        std::string pattern;
+        ZubDescStr mask_text;
+        ZubDescStr pattern_text;
+        // False for a mask longer than the pattern.
+        bool matchable = false;
+        // The mask's bytes: how many are compared.
+        std::uint64_t width = 0;
+        // Per byte value, (width + 63) / 64 words: bit k set when that byte matches
+        // pattern byte k under mask byte k.
+        std::vector<std::uint64_t> table;
     };
     mutable SCompiledSignature m_compiled;
 };

@@ -41,6 +41,8 @@ ZPVindleFoldersDocument::~ZPVindleFoldersDocument()
         m_scheduler->forget_pending(false, &quiet);
     }
     current_scheduler = nullptr;
+    // Item documents that outlive this comparison no longer report to it.
+    detach_linked_documents();
     // The records go first: objects that outlive the document find no record to remove.
     m_items.clear();
     kill_watchable();

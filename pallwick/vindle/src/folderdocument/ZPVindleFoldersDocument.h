@@ -466,11 +466,11 @@ public:
     // Where queuing requests go; null: nowhere.
     ZPVDFolderComparisonsScheduler* current_scheduler = nullptr;
     // Gives an item document opened to compute, in a writable comparison and for a displayed
-    // item, output options that send its saved result to the item's output place (set by the
-    // writing side; none: the document keeps its own).
+    // item, output options that send its saved result to the item's output place (by default
+    // `static_link_item_output`; none: the document keeps its own).
     using ItemOutputHook = void (*)(ZPVindleFoldersDocument& folders, ZPVindleDocument& document,
                                     SFolderItemDiffStatus& item, NQUserInterface* ui);
-    ItemOutputHook item_output_hook = nullptr;
+    ItemOutputHook item_output_hook = &ZPVindleFoldersDocument::static_link_item_output;
 
     // ---- Item iterators (ZPVDFolderItemIterators.h, ZPVDFolderItemIterators.cpp) ----------
 
@@ -795,8 +795,14 @@ public:
     // identities cleared, then re-evaluated.
     void notify_sub_document_output_end(ZPVDDocument* sub_document, bool success) override;
     // Links an item's computing document to the item's output place (the item output hook).
+    // The document may outlive this comparison: it is followed, and its link dropped when
+    // this comparison goes.
     static void static_link_item_output(ZPVindleFoldersDocument& folders, ZPVindleDocument& document,
                                         SFolderItemDiffStatus& item, NQUserInterface* ui);
+    // Documents linked to an item's output place (main thread); gone ones are pruned as
+    // others are linked.
+    std::vector<std::unique_ptr<ZubWatcher<ZPVindleDocument>>> m_linked_documents;
+    void detach_linked_documents();
 
     // ---- Saving (ZPVindleFoldersDocumentSaving.cpp) -----------------------------------------
 
@@ -932,6 +938,102 @@ private:
     std::int64_t m_last_refresh = -1;
 
 public:
+    // ---- Resolution (ZPVindleFoldersDocumentResolution.cpp) --------------------------------
+
+    // The placeholder action of the "make visible again" rules set: each item takes its
+    // parent item's own rules in its place. Never stored in an item's rules.
+    static constexpr std::int32_t action_parent_rules = 10;
+    // The rules set of a resolution command (`role`: the focused view's role, for
+    // ID_EDIT_KEEP_SELECTED; `chosen`: the merge-rules dialog's set, for
+    // ID_MERGE_ALGORITHMIC_SOLVE, null when none was chosen). `hide` is the ignored value the
+    // command gives, `show` whether it applies to hidden items. False for any other command.
+    static bool rules_set_for_resolution_command(int command_id, std::int32_t role,
+                                                 const SZPVindleRulesSet* chosen,
+                                                 SZPVindleRulesSet& rules, bool& hide, bool& show);
+    // Resolves the items of `items` with `rules` as one undoable command (recursively into
+    // the items the iterator's visit limit enters). `ask_resolved` and `ask_written`: 2 asks
+    // questions 36 and 37 when several items are concerned, 1 changes such items, 0 skips
+    // them. `stored` tells whether the command was kept (it changed something). A read-only
+    // document refuses every set but the empty one and the placeholder set (0, not stored).
+    // A question's failure (1004 for cancel) is returned and stores nothing.
+    ZubError resolve_items(const ItemCursor& items, const SZPVindleRulesSet& rules, bool ignored,
+                           int ask_resolved, int ask_written, bool allow_on_ignored,
+                           NQUserInterface* ui, bool& stored);
+
+    // What an item looked like before a resolution command changed it; for a recursive
+    // item, one child per sub-item visited.
+    struct SResolutionSavedState
+    {
+        ZubWatcherBase status;
+        ZubDescStr path;
+        bool recursive = false;
+        SZPVindleRulesSet::SRule rules[SZPVindleRulesSet::rule_count];
+        SZPVindleRulesSet::SRule resolution_action;
+        // Given back with the rest: undoing a command must not forget that an item was
+        // written.
+        SZPVindleRulesSet::SRule result_action;
+        bool ignored = false;
+        std::vector<SResolutionSavedState> children;
+
+        void save(const SFolderItemDiffStatus& item);
+        void restore_rules(SZPVindleRulesSet& set) const;
+    };
+    // The switches of one resolution.
+    struct SResolutionSwitches
+    {
+        bool keep_user_action = false;
+        bool keep_result_action = false;
+        bool allow_on_ignored = false;
+        bool force = false;
+    };
+    // Resolves the item at `position` (and, `recursive`, every item below it) with `rules`,
+    // recording the previous states into `saved` when given (its earlier children dropped).
+    // A placeholder set gives each item its parent's own rules (the root keeps its own).
+    // Items without tree object are skipped. The number of changed items. Throws ZubError
+    // 1003 "invalid object in resolve_conflict" for a position without item.
+    int resolve_item_recursively(const ItemPosition& position, const SZPVindleRulesSet& rules,
+                                 bool ignored, const SResolutionSwitches& switches,
+                                 std::uint64_t serial, bool recursive,
+                                 SResolutionSavedState* saved);
+    // After an item's resolution changed: its summary and display verdict again.
+    void item_resolution_changed(ZPFolderDiffTreeObject& object);
+    // The record a saved state names: its watched record, else the record of its path.
+    SFolderItemDiffStatus* find_saved_item(const SResolutionSavedState& saved);
+
+    // ---- Item commands (ZPVindleFoldersDocumentItemCommands.cpp) -----------------------------
+
+    // Question 36 when `resolved` (items resolved by their own action were found) and 37 when
+    // `written`, through `settings` (a stored answer is used without asking); each answer yes
+    // sets its output, which is left as it was for a question not asked. The third answer
+    // gives 1004; a question's failure is returned.
+    static ZubError ask_change_resolved_or_written(SNQUserSettings& settings, NQUserInterface* ui,
+                                                   bool resolved, bool written,
+                                                   bool& change_resolved, bool& change_written);
+
+    // Compares every entry's item (with its subtree for a recursive entry) again; questions
+    // 36 and 37 are answered from `settings` (stored answers are not asked again). 0.
+    ZubError compare_again(const CZUBList<SObjectListSelectionItem>& selection,
+                           NQUserInterface* ui, SNQUserSettings& settings);
+    // One item: when it (or, recursive, its subtree) holds resolved or written items, the
+    // questions decide whether those are reset too; then the subtree is reset and compared
+    // again. A question's failure is returned.
+    ZubError compare_item_again(ZPFolderDiffTreeObject& item, bool recursive, NQUserInterface* ui,
+                                SNQUserSettings& settings);
+    // The coordinator's compare-again command: both questions asked once over the whole
+    // selection (one item: yes without asking), then compare_again with those answers. A
+    // question's failure is returned before anything changed.
+    ZubError compare_again_command(const CZUBList<SObjectListSelectionItem>& selection,
+                                   NQUserInterface* ui);
+    // The written state (result action, serial) of every entry's item, with its subtree for a
+    // recursive entry, cleared; records without tree object keep theirs. 0.
+    ZubError remove_written_state(const CZUBList<SObjectListSelectionItem>& selection,
+                                  NQUserInterface* ui);
+    // Every item compared in the background, or only those of expanded folders: switched
+    // off, the waiting comparisons of lazy items are withdrawn. The same value: nothing.
+    void set_visit_all(bool visit);
+    // The item's status computed first when a status filter is in effect, then its node shown
+    // or hidden by the presentation's visibility test. 0 without item at the position.
+    ZubError refresh_item_visibility(const ItemIterator& position, NQUserInterface* ui);
 
 private:
     bool is_role_fed(std::int32_t role) const;

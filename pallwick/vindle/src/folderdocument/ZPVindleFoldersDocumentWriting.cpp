@@ -629,6 +629,31 @@ void Document::static_link_item_output(ZPVindleFoldersDocument& folders, ZPVindl
     SSourceDescription& result = options.get_source_w(kRoleResult);
     result = SSourceDescription(url, folders.get_document_options().get_source(kRoleResult));
     result.output = true;
+    auto& linked = folders.m_linked_documents;
+    std::erase_if(linked, [](const std::unique_ptr<ZubWatcher<ZPVindleDocument>>& watcher) {
+        return !watcher->get_watched_object();
+    });
+    linked.push_back(std::make_unique<ZubWatcher<ZPVindleDocument>>(nullptr, &document));
+}
+
+void Document::detach_linked_documents()
+{
+    for (const std::unique_ptr<ZubWatcher<ZPVindleDocument>>& watcher : m_linked_documents)
+    {
+        ZPVindleDocument* document = watcher->get_watched_object();
+        if (!document || document->get_document_options().container_document != this)
+            continue;
+        try
+        {
+            detach_sub_document(document);
+        }
+        catch (const ZubError&)
+        {
+            ZubError::clear_thread_description();
+            document->get_document_options_w().container_document = nullptr;
+        }
+    }
+    m_linked_documents.clear();
 }
 
 void Document::notify_sub_document_output_end(ZPVDDocument* sub_document, bool success)

@@ -194,6 +194,31 @@ auto folder_item_at(FolderDocument& document, const std::string& relative, NQUse
     return FolderDocument::get_tree_object(node);
 }
 
+// Every presented item of a listed folder document refreshed and compared by its
+// background scheduler, then the visibility and the pending work brought up to date.
+template <typename FolderDocument>
+void compare_folder_items(FolderDocument& document, NQUserInterface* ui)
+{
+    using Node = typename FolderDocument::ItemIterator;
+    std::vector<decltype(document.get_tree_object(Node()))> objects;
+    auto& management = document.object_management();
+    Node node = management.root();
+    const Node limit = node;
+    while (node.DepthMove(true, &limit))
+        if (auto object = FolderDocument::get_tree_object(node))
+            objects.push_back(object);
+    for (const auto& object : objects)
+    {
+        document.get_item_status(*object, true);
+        document.reevaluate_item(*object, false);
+        document.refresh_item(*object, true, false, true, ui, nullptr);
+    }
+    document.background_scheduler().start_pending_tasks();
+    ASSERT_EQ(0, document.background_scheduler().wait_until_idle(ui).code());
+    management.refresh_visibility(false);
+    document.process_pending_work();
+}
+
 inline void folder_criteria_content_only(SZPVindleFolderComparisonOptions& c)
 {
     c.use_crc32 = c.use_md5 = c.use_size = false;

@@ -473,3 +473,47 @@ TEST_F(FolderWriting, DeletingAFolderRemovesALinkInsideNotWhatItLeadsTo)
     EXPECT_EQ("p\n", read_file(path("outside/precious.txt")));
     EXPECT_EQ("", diff_r("L", "M"));
 }
+
+// A file comparison opened for an item is linked to the item's result place; when it reports
+// a saved result the item counts as written by merge and the next writing job leaves it alone.
+// The comparison may outlive the folder comparison, which then drops the link.
+TEST_F(FolderWriting, AnItemDocumentReportingItsSavedResultMarksTheItemWritten)
+{
+    python("lines = ['line %d\\n' % i for i in range(40)]\n"
+           "for d in 'ALRM': os.makedirs(d)\n"
+           "open('A/m.txt', 'w').write(''.join(lines))\n"
+           "open('L/m.txt', 'w').write(''.join('LEFT\\n' if i == 3 else t for i, t in enumerate(lines)))\n"
+           "open('R/m.txt', 'w').write(''.join('RIGHT\\n' if i == 35 else t for i, t in enumerate(lines)))\n");
+    DocumentPtr document = open(gui_type_merge3, [](ZPVDFoldersDiffOptions& folders) {
+        folder_criteria_content_only(folders.comparison);
+    });
+    ASSERT_EQ(0, document->load(&ui).code());
+    const ZubSmartPtr<ZPFolderDiffTreeObject> object = item(*document, "m.txt");
+    ASSERT_TRUE(object);
+    ZubSmartPtr<ZPVindleDocument> opened;
+    document->compare_item_now(*object, true, &ui, &opened);
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(document.pointer(), opened->get_container_document());
+    const SSourceDescription& output = opened->get_document_options().get_source(kRoleResult);
+    ASSERT_TRUE(output.url);
+    EXPECT_TRUE(output.output);
+    EXPECT_EQ(path("M/m.txt"), utf8_text(output.url->get_editable_path()));
+
+    // A failed output changes nothing; a saved one (the document wrote M/m.txt by hand here).
+    document->notify_sub_document_output_end(opened.pointer(), false);
+    EXPECT_EQ(Set::action_none, document->get_item_status_of(*object).result_action.action);
+    file("M/m.txt", "by hand\n");
+    document->notify_sub_document_output_end(opened.pointer(), true);
+    const SFolderItemDiffStatus& status = document->get_item_status_of(*object);
+    EXPECT_EQ(Set::action_merge, status.result_action.action);
+    EXPECT_EQ(document->document_serial, status.serial);
+
+    // The folder comparison's own save does not write the item again.
+    EXPECT_GT(1000, save(*document));
+    EXPECT_EQ("by hand", run("cat " + shell_quoted(path("M/m.txt"))));
+    EXPECT_EQ(Set::action_merge, document->get_item_status_of(*object).result_action.action);
+
+    // The folder comparison goes first: the file comparison no longer names it.
+    document = DocumentPtr();
+    EXPECT_EQ(nullptr, opened->get_container_document());
+}

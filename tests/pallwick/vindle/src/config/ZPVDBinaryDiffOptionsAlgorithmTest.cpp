@@ -5,6 +5,7 @@
 #include "pallwick/vindle/src/config/SZPVindleAllDocumentsOptions.h"
 #include "pallwick/vindle/src/config/SZPVindleFileTypesOptions.h"
 #include "pallwick/vindle/src/config/ZPVDBinaryOptions.h"
+#include "pallwick/vindle/src/document/ZPVindleUserFilterOptions.h"
 #include "tests/support/PositionalComparison.h"
 #include "tests/support/TempFile.h"
 #include "tests/support/TestProcess.h"
@@ -77,7 +78,18 @@ TEST(ZPVDBinaryDiffOptionsAlgorithmTest, AlgorithmsAndSpacesFromTheOptions)
     const auto* positional = dynamic_cast<const PositionalMatchDiffAlgorithm*>(second.pointer());
     ASSERT_NE(positional, nullptr);
     EXPECT_EQ(positional->parameters().min_matched_units, 7u);
-    EXPECT_EQ(positional->parameters().max_changes, 0xFFFFFFFFu);
+    EXPECT_EQ(positional->parameters().max_changes,
+              PositionalMatchDiffAlgorithm::SParameters().max_changes);
+    ASSERT_TRUE(second_space);
+    EXPECT_EQ(second_space->get_changes_kind(), 0);
+}
+
+ZPVindleFilterOptions* filter(bool active)
+{
+    auto* f = new ZPVindleUserFilterOptions;
+    f->set_name(u8("convert"));
+    f->set_active(active ? 1 : 0);
+    return f;
 }
 
 TEST(ZPVDBinaryDiffOptionsAlgorithmTest, WhichChangesNeedANewComparison)
@@ -106,6 +118,14 @@ TEST(ZPVDBinaryDiffOptionsAlgorithmTest, WhichChangesNeedANewComparison)
         {"file types",
          [](auto& set, auto&)
          { set.shared_options_cache.file_types_options.set_member(u8("0"), new SZPVindleFileTypesOptions()); },
+         true},
+        {"an inactive loading filter",
+         [](auto& set, auto&)
+         { set.shared_options_cache.filters.loading.set_member(u8("0"), filter(false)); },
+         true},
+        {"a saving filter",
+         [](auto& set, auto&)
+         { set.shared_options_cache.filters.saving.set_member(u8("0"), filter(true)); },
          true},
     };
     for (const auto& c : cases)
@@ -194,6 +214,28 @@ TEST(ZPVDBinaryDiffOptionsAlgorithmTest, ChosenMatchersOverByteFilesAgreeWithCmp
                                      fb.path,
                                  &status);
         EXPECT_EQ(status, 0);
+    }
+}
+
+// Values the block matcher refuses end each comparison with 1023; the bounds pass.
+TEST(ZPVDBinaryDiffOptionsAlgorithmTest, RefusedValuesEndTheComparisonWith1023)
+{
+    const struct
+    {
+        std::uint32_t distance, minimal_match;
+        int code;
+    } cases[] = {{16384, 0, 1023}, {0, 4, 1023}, {16777217, 4, 1023}, {16777216, 1, 0}, {1, 4, 0}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.distance) + " " + std::to_string(c.minimal_match));
+        ZPVDBinaryDiffOptions options;
+        options.comparison.max_resync_distance = c.distance;
+        options.comparison.minimal_match = c.minimal_match;
+        ZubSmartPtr<IndirectMatchSpace> space;
+        const ZubSmartPtr<DiffAlgorithm> algorithm = options.get_differentiation_algorithm(space);
+        vindle_test::PositionalRun run("abcdefgh", "abcXefgh");
+        run.set_match_space(space);
+        EXPECT_EQ(run.run(*algorithm).code(), c.code);
     }
 }
 

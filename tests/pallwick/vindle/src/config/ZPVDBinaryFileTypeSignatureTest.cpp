@@ -18,6 +18,7 @@
 #include <unistd.h>
 #include <memory>
 #include <string>
+#include <tuple>
 
 namespace
 {
@@ -99,6 +100,28 @@ TEST(ZPVDBinaryFileTypeSignatureTest, WorkedSignatures)
     SSourceOverFile source(far);
     EXPECT_TRUE(file_type("7F454C46", "FFFFFFFF", 100000, 200002)->matches_constraints(source.cache));
     EXPECT_FALSE(file_type("7F454C46", "FFFFFFFF", 100000, 200001)->matches_constraints(source.cache));
+
+    // A 70-byte signature, past one 64-bit word of the matcher's state, at offset 3 of a file
+    // whose bytes before it nearly match (each byte of the pattern is the one before plus 1).
+    std::string long_pattern, hex, mask;
+    for (int i = 0; i < 70; ++i)
+    {
+        long_pattern += char(0x20 + i);
+        hex += "0123456789ABCDEF"[(0x20 + i) >> 4];
+        hex += "0123456789ABCDEF"[(0x20 + i) & 15];
+        mask += "FF";
+    }
+    const std::string before_it = long_pattern.substr(0, 3);
+    for (const auto& [file, end, matches] :
+         {std::tuple{before_it + long_pattern, 4u, true}, std::tuple{before_it + long_pattern, 3u, false},
+          std::tuple{before_it + long_pattern.substr(0, 69) + "x", 4u, false},
+          std::tuple{before_it + long_pattern.substr(0, 69), 4u, false}})
+    {
+        SSourceOverFile source(file);
+        EXPECT_EQ(file_type(hex.c_str(), mask.c_str(), 0, end)->matches_constraints(source.cache),
+                  matches)
+            << file.size() << " bytes, end " << end;
+    }
 
     // Without a stream, a file type with a signature never matches; one without does.
     SSourceCachedInformation closed;
