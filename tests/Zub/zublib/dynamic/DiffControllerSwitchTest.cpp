@@ -23,10 +23,13 @@ class SwitchController : public vindle_test::PoolController
 {
 public:
     using DiffController::add_error;
+    using DiffController::add_file_record;
+    using DiffController::add_pair_record;
     using DiffController::associations;
     using DiffController::files;
     using DiffController::files_pairs;
     using DiffController::identified_items;
+    using DiffController::set_busy;
     using DiffController::started;
 
     void dispatch_demands() override
@@ -140,9 +143,38 @@ TEST(DiffControllerSwitchTest, ReinitialisingDropsTheAssociationsAndRestartsTheI
     EXPECT_EQ(controller.set_association(description), 1u);
     EXPECT_EQ(controller.set_association(description), 2u);
     controller.set_active(true);
+
+    // A comparison of association 1 on a pair, running when the controller is re-initialised.
+    controller.add_file_record();
+    controller.add_file_record();
+    controller.add_pair_record(0, 1, false);
+    GatedAlgorithms algorithms;
+    controller.set_algorithms_controller(&algorithms);
+    const std::string text(32, 'a');
+    const auto provider = controller.launch_texts(vindle_test::byte_text(text), text.size(),
+                                                  vindle_test::byte_text(text), text.size(), 9);
+    provider->scope.association = controller.get_association(1);
+    controller.set_busy(provider->scope, true);
+    while (!algorithms.running)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    std::thread release(
+        [&algorithms]
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            algorithms.released = true;
+        });
     controller.reinitialise();
+    release.join();
+    EXPECT_TRUE(algorithms.done);
+    // Gone with the association it names, its files no longer busy.
+    EXPECT_TRUE(controller.comparison_providers.is_empty());
+    EXPECT_EQ(controller.files[0].busy_comparisons, 0);
     EXPECT_FALSE(controller.started);
     EXPECT_TRUE(controller.associations.is_empty());
+    // Switched on again, its dispatch finds nothing to retire.
+    EXPECT_FALSE(controller.set_active(true));
+    EXPECT_EQ(controller.dispatches, 2);
+    controller.deactivate();
     EXPECT_EQ(controller.identified_items.Count(), 0u);
     EXPECT_EQ(controller.set_association(description), 1u);
     EXPECT_EQ(controller.pool->worker_count(), 2);
