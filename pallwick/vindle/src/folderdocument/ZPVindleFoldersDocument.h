@@ -29,6 +29,7 @@
 #include <functional>
 #include <list>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 class ZubContinuation;
@@ -654,6 +655,8 @@ public:
         std::int32_t second_role = kRoleUndefined;
 
         SMultiPassJobCtxt() = default;
+        // Reset, then the preset of copy kind `copy_kind` (ECopyKind).
+        explicit SMultiPassJobCtxt(std::int32_t copy_kind);
         SMultiPassJobCtxt(const SMultiPassJobCtxt&) = delete;
         SMultiPassJobCtxt& operator=(const SMultiPassJobCtxt&) = delete;
         // Releases the writing list in order.
@@ -664,6 +667,17 @@ public:
         void copy_from(const SMultiPassJobCtxt& other);
         // Counts one item in a statistic.
         void count(std::int32_t statistic, std::uint64_t bytes);
+        // The wanted statistics of a copy kind: every flag cleared (set for Mirror), then the
+        // kind's own; Custom keeps the flags as they are. An unknown kind changes nothing.
+        void apply_copy_preset(std::int32_t kind);
+        // The first kind (0 to 4) whose preset wants what this context wants among statistics
+        // 0 to 11; Custom when none does.
+        std::int32_t get_copy_kind() const;
+        bool wants(std::int32_t statistic) const
+        {
+            return statistic >= 0 && std::size_t(statistic) < statistics.size() &&
+                   statistics.wanted[statistic] != 0;
+        }
         // The wanted byte sums plus 2^20 per wanted count.
         static std::uint64_t default_progress_measure(const SMultiPassJobCtxt& context, void* user);
     };
@@ -803,6 +817,79 @@ public:
     // others are linked.
     std::vector<std::unique_ptr<ZubWatcher<ZPVindleDocument>>> m_linked_documents;
     void detach_linked_documents();
+
+    // ---- Generic copy between roles (ZPVindleFoldersDocumentGenericCopy.cpp) ------------------
+
+    // The kinds of copy, each a preset of wanted statistics.
+    enum ECopyKind : std::int32_t
+    {
+        copy_kind_copy = 0,
+        copy_kind_update = 1,
+        copy_kind_mirror = 2,
+        copy_kind_custom = 3,
+        copy_kind_binary = 4,
+        copy_kinds_count = 5
+    };
+    // One run of a generic copy from the job's first role onto its second: every item made to
+    // look in the target as it does in the source ("mimic" from the source).
+    struct SGenericCopyCtxt
+    {
+        SRule copy_action{SZPVindleRulesSet::action_none, folder_no_role};
+        // The document's descriptions of the roles; only the target is an output.
+        SOutputLocations locations;
+        ZPVindleFoldersDocument* document = nullptr;
+        SMultiPassJobCtxt* job = nullptr;
+        // The items this copy deleted (held, so that an address is never taken for another
+        // item's): the walk does not go into them.
+        std::unordered_map<const ZPFolderDiffTreeObject*, ZubSmartPtr<ZPFolderDiffTreeObject>>
+            deleted;
+        // The document serial the copied items are reset with.
+        std::uint64_t serial = 0;
+
+        SGenericCopyCtxt();
+        // From the job's roles: their descriptions, the output flag on the second only, the
+        // action "mimic" from the first, and the next document serial. Without `job` only the
+        // defaults.
+        SGenericCopyCtxt(ZPVindleFoldersDocument& document, SMultiPassJobCtxt* job);
+        bool was_deleted(const ZPFolderDiffTreeObject& item) const;
+    };
+
+    // The copy's walk: never into an item it deleted; else into every folder while masked
+    // items are wanted (statistic 16), else as the document's default limit says.
+    static bool static_generic_copy_visit_limit(const ItemIterator& position, void* copy);
+    static SVisitLimiter get_generic_copy_limiter(SGenericCopyCtxt& copy)
+    {
+        return {&static_generic_copy_visit_limit, &copy};
+    }
+    // Copies between `context`'s first and second roles over the items of `items`: a
+    // multi-pass job titled "Working..." (listing that filters unless masked items are wanted,
+    // an estimate, and a working pass unless `estimate_only`) without job scheduler, whose
+    // wanted statistics are the kinds of operation allowed. `settings` may be null (fresh
+    // answers).
+    ZubError run_generic_copy(const ItemCursor& items, bool estimate_only, NQUserInterface* ui,
+                              SMultiPassJobCtxt& context, SNQUserSettings* settings = nullptr);
+    // The item job of the copy; `user` is the SGenericCopyCtxt.
+    static ZubError static_generic_copy_job(ZubSmartPtr<ZubContinuation>& continuation,
+                                            ItemCursor& items,
+                                            const ZubSmartPtr<ZPFolderDiffTreeObject>& item,
+                                            bool& stop, SNQUserSettings& settings,
+                                            NQUserInterface* ui, void* user);
+    // One item: its content check (step 1), then its target prepared (deletions done) and
+    // copied or created (step 3); a copy waiting for runnables leaves the continuation at
+    // step 3 and 0 is returned, the runner calling again. Failures are logged and asked about
+    // (question 9, Retry); 1004 when the user stops.
+    ZubError generic_copy_item(ZubSmartPtr<ZubContinuation>& continuation,
+                               const ZubSmartPtr<ZPFolderDiffTreeObject>& item,
+                               SNQUserSettings& settings, NQUserInterface* ui,
+                               SGenericCopyCtxt& copy);
+    // The check before copying an item present (or absent) in both roles: metadata
+    // comparisons counted (1015 in the work when not wanted), then, for a pair the metadata
+    // leaves undecided, a content comparison counted and, in the work, run at once through a
+    // two-role document (1015 when not wanted; 1002 for a continuation already in a step).
+    ZubError compare_for_copy(ZubSmartPtr<ZubContinuation>& continuation,
+                              ZPFolderDiffTreeObject& item, std::int32_t source,
+                              std::int32_t target, NQUserInterface* ui, bool estimating,
+                              SMultiPassJobCtxt& statistics);
 
     // ---- Saving (ZPVindleFoldersDocumentSaving.cpp) -----------------------------------------
 
