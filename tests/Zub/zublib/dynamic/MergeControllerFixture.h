@@ -96,8 +96,9 @@ public:
     using MergeController::merge_associations;
     using MergeController::sides;
 
-    // Registers the schema's couples on the rig, then attaches.
-    void bind(Rig& rig, MergeSchema& schema)
+    // Registers the schema's couples on the controller, then attaches.
+    template <class Controller>
+    void bind(Controller& rig, MergeSchema& schema)
     {
         uint32_t n = 0;
         const SCouple* couples = schema.get_couples(n);

@@ -29,9 +29,9 @@ struct Recorder : Merge::MergeEvents
 
 // Three files of 20 units, left 0, ancestor 1, right 2; pairs 0 (L-A), 1 (A-R), 2 (L-R,
 // dependent); one association over everything.
-struct ThreeWay : ::testing::Test
+struct MergeThreeWay : ::testing::Test
 {
-    ThreeWay() : rig({20, 20, 20}), schema(three_way())
+    MergeThreeWay() : rig({20, 20, 20}), schema(three_way())
     {
         merge.bind(rig, schema);
         a = rig.association(1);
@@ -102,7 +102,7 @@ TEST(MergeControllerTest, AttachmentAndDetachment)
         EXPECT_TRUE(rig.files_pairs[p].receivers.is_empty());
 }
 
-TEST_F(ThreeWay, LastEventOfABatchRunsAtOnceUnlessAStepRuns)
+TEST_F(MergeThreeWay, LastEventOfABatchRunsAtOnceUnlessAStepRuns)
 {
     rig.set_changes(*a, 0, {change(5, 5, 6, 6)});
     rig.new_differences(*a, 0, Range2(0, 0, 20, 20));
@@ -137,7 +137,7 @@ TEST_F(ThreeWay, LastEventOfABatchRunsAtOnceUnlessAStepRuns)
     EXPECT_TRUE(merge.impositions.empty());
 }
 
-TEST_F(ThreeWay, ReceiversAddedLastHearFirstAndInOrder)
+TEST_F(MergeThreeWay, ReceiversAddedLastHearFirstAndInOrder)
 {
     std::vector<std::string> log;
     Recorder ra(log, "A"), rb(log, "B"), unknown(log, "U");
@@ -198,7 +198,7 @@ TEST(MergeControllerTest, EvolutionsCompose)
     }
 }
 
-TEST_F(ThreeWay, TwoSplicesBeforeARunGiveOneComposedEvolution)
+TEST_F(MergeThreeWay, TwoSplicesBeforeARunGiveOneComposedEvolution)
 {
     rig.set_changes(*a, 0, {change(3, 3, 4, 4), change(10, 10, 11, 11)});
     rig.new_differences(*a, 0, Range2(0, 0, 20, 20));
@@ -225,7 +225,7 @@ TEST_F(ThreeWay, TwoSplicesBeforeARunGiveOneComposedEvolution)
     EXPECT_EQ(r.evolutions[0].zones_removed, 2u);
 }
 
-TEST_F(ThreeWay, AgglomeratesFollowOnlyWithAnAgglomerator)
+TEST_F(MergeThreeWay, AgglomeratesFollowOnlyWithAnAgglomerator)
 {
     rig.set_changes(*a, 0, {change(3, 3, 4, 4), change(4, 4, 5, 5), change(10, 10, 11, 11)});
     rig.set_changes(*a, 1, {change(4, 4, 5, 5)});
@@ -277,7 +277,7 @@ struct MetadataRow
     std::vector<uint32_t> states;
 };
 
-TEST_F(ThreeWay, ZoneMetadataFromTheCouplesAndTheSchema)
+TEST_F(MergeThreeWay, ZoneMetadataFromTheCouplesAndTheSchema)
 {
     constexpr uint32_t details = seq::SChange::needs_details_bit;
     constexpr uint32_t ignored = seq::SChange::ignored_bit;
@@ -331,7 +331,7 @@ TEST(MergeControllerTest, ZoneEmptyOnACoupleAndUnlocatedChanges)
     EXPECT_EQ(zones[0].metadata, 0x005u);
 }
 
-TEST_F(ThreeWay, ImpositionOnTheDependentCouple)
+TEST_F(MergeThreeWay, ImpositionOnTheDependentCouple)
 {
     constexpr uint32_t details = seq::SChange::needs_details_bit;
     a->encapsulation_code = 5;
@@ -393,7 +393,7 @@ TEST(MergeControllerTest, FourWayImposesOnEveryDependentCouple)
     }
 }
 
-TEST_F(ThreeWay, SideAlteredResetsTheAssociation)
+TEST_F(MergeThreeWay, SideAlteredResetsTheAssociation)
 {
     rig.set_changes(*a, 0, {change(3, 3, 4, 4), change(10, 10, 11, 11)});
     rig.new_differences(*a, 0, Range2(0, 0, 20, 20));
@@ -412,7 +412,7 @@ TEST_F(ThreeWay, SideAlteredResetsTheAssociation)
     }
 }
 
-TEST_F(ThreeWay, AdditionsAndRemovals)
+TEST_F(MergeThreeWay, AdditionsAndRemovals)
 {
     auto& receiver = merge.get_diff_events_receiver();
     Link link;
@@ -439,7 +439,7 @@ TEST_F(ThreeWay, AdditionsAndRemovals)
     EXPECT_TRUE(log.empty());
 }
 
-TEST_F(ThreeWay, SplicesMoveZonesAndRootLevels)
+TEST_F(MergeThreeWay, SplicesMoveZonesAndRootLevels)
 {
     rig.set_changes(*a, 0, {change(3, 3, 4, 4), change(10, 10, 11, 11)});
     rig.new_differences(*a, 0, Range2(0, 0, 20, 20));
@@ -517,7 +517,7 @@ TEST(MergeControllerTest, FilesLimitsAndCouplesLists)
     EXPECT_EQ(lists.limits.end[1], 25u);
 }
 
-TEST_F(ThreeWay, CompletedSideViewsAndLimits)
+TEST_F(MergeThreeWay, CompletedSideViewsAndLimits)
 {
     rig.set_changes(*a, 0, {change(3, 3, 4, 4), change(10, 10, 12, 12)});
     rig.new_differences(*a, 0, Range2(0, 0, 20, 20));
