@@ -136,6 +136,7 @@ public:
     }
 
     std::vector<SImposition> impositions;
+    bool record = true;
     bool forward = false;
     // Called before each forwarded or recorded imposition.
     std::function<void(Association&, int)> on_impose;
@@ -147,10 +148,13 @@ protected:
     void impose_on_pair(Association& a, int pair, const Range2& range,
                         CombStorage<seq::SChange>& changes) override
     {
-        SImposition record{pair, range, {}};
-        for (uint32_t i = 0; i < changes.nb_elem(); ++i)
-            record.changes.push_back(changes[i]);
-        impositions.push_back(record);
+        if (record)
+        {
+            SImposition imposed{pair, range, {}};
+            for (uint32_t i = 0; i < changes.nb_elem(); ++i)
+                imposed.changes.push_back(changes[i]);
+            impositions.push_back(imposed);
+        }
         if (on_impose)
             on_impose(a, pair);
         if (forward)
