@@ -71,59 +71,15 @@ public:
         if (has_no_active_demands() && comparison_providers.is_empty())
             return false;
         if (!demands_by_priority.empty())
-            launch_for(**demands_by_priority.begin());
+            launch_for(**demands_by_priority.begin(), *association);
         return true;
     }
     bool wait_pass() { return comparison_providers.is_empty() || wait_for_comparisons(nullptr); }
+    Segmentation& segmentation(int file) { return files[uint32_t(file)].segmentation; }
 
     SAnnotatedTextAssociation* association = nullptr;
     unsigned long long lengths[3] = {};
 
-private:
-    // Using TestController's add_side needs its segmentation accessor.
-    static void add_side(ThreeWayLive& c, SAnnotatedTextAssociation& a, int file,
-                         unsigned long long start, unsigned long long end)
-    {
-        auto side = std::make_unique<SAnnotatedTextAssociationSide>();
-        side->identifier = a.identifier;
-        place(side->start, start);
-        place(side->end, end);
-        SAnnotatedTextAssociationSide* raw = side.get();
-        a.sides[size_t(file)] = std::move(side);
-        c.files[uint32_t(file)].segmentation.register_position(&raw->start);
-        c.files[uint32_t(file)].segmentation.register_position(&raw->end);
-    }
-
-    void launch_for(Demand& d)
-    {
-        const auto* at = reinterpret_cast<const SegmentedCoord*>(d.resume_position);
-        SComparisonScope scope;
-        if (d.resume_position == 1 ||
-            !get_comparison_scope_at(d.file, d.files_pair, *association, at, scope))
-        {
-            if (comparison_providers.is_empty())
-                note_demand_progress(d, false, nullptr);
-            return;
-        }
-        const SFilesPair& pair = files_pairs[uint32_t(d.files_pair)];
-        const int pair_files[2] = {pair.first_file, pair.second_file};
-        const SegmentedCoord* starts[2];
-        const SegmentedCoord* ends[2];
-        get_breakpoint_coordinates(*association, d.files_pair, scope.status_index - 1, starts[0],
-                                   starts[1]);
-        get_breakpoint_coordinates(*association, d.files_pair, scope.status_index, ends[0], ends[1]);
-        Entry sides[2];
-        for (int s = 0; s < 2; ++s)
-            sides[s] = vindle_test::association_side(association, starts[s], ends[s],
-                                                     files[uint32_t(pair_files[s])].text);
-        ZubSmartPtr<Provider> provider(new Provider());
-        provider->set_up(this, scope, std::move(sides[0]), std::move(sides[1]), {},
-                         ZubRunnable::WeakSignaler(end_signaler.pointer()));
-        set_busy(scope, true);
-        comparison_providers.AddTail(provider);
-        launch(provider);
-        note_demand_progress(d, true, &d.start);
-    }
 };
 
 // One hunk of diff3's normal output: its kind ("" all differ, "1", "2" or "3" the file that

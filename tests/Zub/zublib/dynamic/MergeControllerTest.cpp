@@ -225,6 +225,16 @@ TEST_F(MergeThreeWay, TwoSplicesBeforeARunGiveOneComposedEvolution)
     EXPECT_EQ(r.evolutions[0].zones_removed, 2u);
 }
 
+// "first,last metadata" per group.
+std::vector<std::string> groups_text(const seq::ZoneOfInterestAgglomerates& groups)
+{
+    std::vector<std::string> out;
+    for (uint32_t g = 0; g < groups.nb_groups(); ++g)
+        out.push_back(std::to_string(groups.pair(2 * g)) + "," + std::to_string(groups.pair(2 * g + 1)) +
+                      " " + std::to_string(groups.get_metadata(g).bits));
+    return out;
+}
+
 TEST_F(MergeThreeWay, AgglomeratesFollowOnlyWithAnAgglomerator)
 {
     rig.set_changes(*a, 0, {change(3, 3, 4, 4), change(4, 4, 5, 5), change(10, 10, 11, 11)});
@@ -239,22 +249,9 @@ TEST_F(MergeThreeWay, AgglomeratesFollowOnlyWithAnAgglomerator)
         seq::ZoneOfInterestAgglomerates groups;
         seq::SZoneGroupBuilder builder(groups, agglomerator);
         builder.agglomerate(merge.state(a).zones, 0, merge.state(a).zones.nb_elem());
-        std::vector<std::string> out;
-        for (uint32_t g = 0; g < groups.nb_groups(); ++g)
-            out.push_back(std::to_string(groups.pair(2 * g)) + "," +
-                          std::to_string(groups.pair(2 * g + 1)) + " " +
-                          std::to_string(groups.get_metadata(g).bits));
-        return out;
+        return groups_text(groups);
     };
-    auto kept = [&] {
-        const auto& groups = merge.state(a).agglomerates;
-        std::vector<std::string> out;
-        for (uint32_t g = 0; g < groups.nb_groups(); ++g)
-            out.push_back(std::to_string(groups.pair(2 * g)) + "," +
-                          std::to_string(groups.pair(2 * g + 1)) + " " +
-                          std::to_string(groups.get_metadata(g).bits));
-        return out;
-    };
+    auto kept = [&] { return groups_text(merge.state(a).agglomerates); };
     merge.get_diff_events_receiver().de_association_side_altered(a, 0);
     EXPECT_EQ(kept(), fresh());
     for (const Range2& r : {Range2(0, 0, 20, 20), Range2(10, 10, 11, 11), Range2(3, 3, 5, 5)})
