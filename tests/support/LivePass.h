@@ -67,16 +67,8 @@ public:
         for (int f = 0; f < 2; ++f)
             if (std::exchange(edited[f], false))
                 files[uint32_t(f)].text = byte_text(texts[f]);
-        apply_comparison_results();
-        if (has_no_active_demands() && comparison_providers.is_empty())
-            return false;
-        if (!demands_by_priority.empty())
-            launch_for(**demands_by_priority.begin(), *association);
-        return true;
+        return apply_and_launch_best(*association);
     }
-
-    // Waits between two passes; false when the wait was broken.
-    bool wait_pass() { return comparison_providers.is_empty() || wait_for_comparisons(nullptr); }
 
     // Runs the pass until no demand is active; false when a comparison failed.
     bool run_until_satisfied()

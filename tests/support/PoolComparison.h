@@ -163,6 +163,19 @@ public:
     {
         providers_task->add_provider(ZubRunnableProviderTask::ProviderPtr(provider.pointer()));
     }
+    // One test pass over `association`: the collected results applied, then a comparison
+    // launched for the best active demand; false once no demand is active and nothing runs.
+    bool apply_and_launch_best(SAnnotatedTextAssociation& association)
+    {
+        apply_comparison_results();
+        if (has_no_active_demands() && comparison_providers.is_empty())
+            return false;
+        if (!demands_by_priority.empty())
+            launch_for(**demands_by_priority.begin(), association);
+        return true;
+    }
+    // Waits between two passes; false when the wait was broken.
+    bool wait_pass() { return comparison_providers.is_empty() || wait_for_comparisons(nullptr); }
     // Launches the comparison of the range of `association` where demand `d` resumes, over
     // the texts of the demand's pair as they stand, or, when nothing there is left to compare
     // and nothing runs, notes the demand satisfied.

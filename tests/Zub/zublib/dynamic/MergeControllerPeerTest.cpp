@@ -63,18 +63,7 @@ public:
         }
     }
 
-    // Applies the collected results and launches a comparison for the best active demand;
-    // false once no demand is active and nothing runs.
-    bool launch_pass()
-    {
-        apply_comparison_results();
-        if (has_no_active_demands() && comparison_providers.is_empty())
-            return false;
-        if (!demands_by_priority.empty())
-            launch_for(**demands_by_priority.begin(), *association);
-        return true;
-    }
-    bool wait_pass() { return comparison_providers.is_empty() || wait_for_comparisons(nullptr); }
+    bool launch_pass() { return apply_and_launch_best(*association); }
     Segmentation& segmentation(int file) { return files[uint32_t(file)].segmentation; }
 
     SAnnotatedTextAssociation* association = nullptr;
