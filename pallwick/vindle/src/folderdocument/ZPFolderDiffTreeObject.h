@@ -66,6 +66,13 @@ public:
                bool allow_on_ignored);
     // Posts a property change (class 2) to the watchers through the runnable handler.
     void notify_async();
+    // Applies a rules offer to the record (SFolderItemDiffStatus::apply_rules); a change has
+    // the item's summary and visibility recomputed and tells the watchers (class 2) at once.
+    // True when something visible changed. 1003 "ZPFolderDiffTreeObject::resolve_conflict"
+    // without record.
+    bool resolve_conflict(const SZPVindleRulesSet& rules, bool ignored, std::uint64_t serial,
+                          bool keep_user_action, bool keep_result_action, bool allow_on_ignored,
+                          bool force);
 
     // An item a writing job holds for its working pass: the item's writes in progress are
     // raised while the record lives; its end lowers them once and posts one asynchronous

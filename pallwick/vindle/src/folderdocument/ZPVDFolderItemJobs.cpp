@@ -300,34 +300,9 @@ ZubError Document::check_items_resolved_and_written(NQUserInterface* ui, const I
         return ZubError();
     }
     SNQUserSettings questions;
-    const auto ask = [&](std::int32_t question, bool& out) {
-        ZubTriState answer = 0;
-        const ZubError code =
-            questions.validate_yesno_question(ui, question, answer, nullptr, 0, ZubTriState(2));
-        if (code.code() >= 1000)
-            return code;
-        // The third answer is "Cancel".
-        if (answer == 2)
-        {
-            ZubError::clear_thread_description();
-            return ZubError(1004);
-        }
-        out = answer == 1;
-        return ZubError();
-    };
-    if (ask_resolved && accumulator.resolved != 0)
-    {
-        const ZubError code = ask(q_items_resolved, change_resolved);
-        if (code.code() >= 1000)
-            return code;
-    }
-    if (ask_written && accumulator.written != 0)
-    {
-        const ZubError code = ask(q_items_written, change_written);
-        if (code.code() >= 1000)
-            return code;
-    }
-    return ZubError();
+    return ask_change_resolved_or_written(questions, ui, ask_resolved && accumulator.resolved != 0,
+                                          ask_written && accumulator.written != 0,
+                                          change_resolved, change_written);
 }
 
 // ---- Deleting items -----------------------------------------------------------------------------

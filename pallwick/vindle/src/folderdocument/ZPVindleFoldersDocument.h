@@ -16,6 +16,7 @@
 #include "pallwick/vindle/src/config/ZPSourcesCache.h"
 #include "pallwick/vindle/src/document/IZPMergeDocumentEvents.h"
 #include "pallwick/vindle/src/document/SFolderOperationTally.h"
+#include "pallwick/vindle/src/document/SReportFilesFolder.h"
 #include "pallwick/vindle/src/document/ZPVindleDocument.h"
 #include "pallwick/vindle/src/document/ZPVindleDocumentHelpers.h"
 #include "pallwick/vindle/src/document/ZPVindleDocumentExportOptions.h"
@@ -29,6 +30,7 @@
 #include <functional>
 #include <list>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 class ZubContinuation;
@@ -654,6 +656,8 @@ public:
         std::int32_t second_role = kRoleUndefined;
 
         SMultiPassJobCtxt() = default;
+        // Reset, then the preset of copy kind `copy_kind` (ECopyKind).
+        explicit SMultiPassJobCtxt(std::int32_t copy_kind);
         SMultiPassJobCtxt(const SMultiPassJobCtxt&) = delete;
         SMultiPassJobCtxt& operator=(const SMultiPassJobCtxt&) = delete;
         // Releases the writing list in order.
@@ -664,6 +668,17 @@ public:
         void copy_from(const SMultiPassJobCtxt& other);
         // Counts one item in a statistic.
         void count(std::int32_t statistic, std::uint64_t bytes);
+        // The wanted statistics of a copy kind: every flag cleared (set for Mirror), then the
+        // kind's own; Custom keeps the flags as they are. An unknown kind changes nothing.
+        void apply_copy_preset(std::int32_t kind);
+        // The first kind (0 to 4) whose preset wants what this context wants among statistics
+        // 0 to 11; Custom when none does.
+        std::int32_t get_copy_kind() const;
+        bool wants(std::int32_t statistic) const
+        {
+            return statistic >= 0 && std::size_t(statistic) < statistics.size() &&
+                   statistics.wanted[statistic] != 0;
+        }
         // The wanted byte sums plus 2^20 per wanted count.
         static std::uint64_t default_progress_measure(const SMultiPassJobCtxt& context, void* user);
     };
@@ -804,6 +819,79 @@ public:
     std::vector<std::unique_ptr<ZubWatcher<ZPVindleDocument>>> m_linked_documents;
     void detach_linked_documents();
 
+    // ---- Generic copy between roles (ZPVindleFoldersDocumentGenericCopy.cpp) ------------------
+
+    // The kinds of copy, each a preset of wanted statistics.
+    enum ECopyKind : std::int32_t
+    {
+        copy_kind_copy = 0,
+        copy_kind_update = 1,
+        copy_kind_mirror = 2,
+        copy_kind_custom = 3,
+        copy_kind_binary = 4,
+        copy_kinds_count = 5
+    };
+    // One run of a generic copy from the job's first role onto its second: every item made to
+    // look in the target as it does in the source ("mimic" from the source).
+    struct SGenericCopyCtxt
+    {
+        SRule copy_action{SZPVindleRulesSet::action_none, folder_no_role};
+        // The document's descriptions of the roles; only the target is an output.
+        SOutputLocations locations;
+        ZPVindleFoldersDocument* document = nullptr;
+        SMultiPassJobCtxt* job = nullptr;
+        // The items this copy deleted (held, so that an address is never taken for another
+        // item's): the walk does not go into them.
+        std::unordered_map<const ZPFolderDiffTreeObject*, ZubSmartPtr<ZPFolderDiffTreeObject>>
+            deleted;
+        // The document serial the copied items are reset with.
+        std::uint64_t serial = 0;
+
+        SGenericCopyCtxt();
+        // From the job's roles: their descriptions, the output flag on the second only, the
+        // action "mimic" from the first, and the next document serial. Without `job` only the
+        // defaults.
+        SGenericCopyCtxt(ZPVindleFoldersDocument& document, SMultiPassJobCtxt* job);
+        bool was_deleted(const ZPFolderDiffTreeObject& item) const;
+    };
+
+    // The copy's walk: never into an item it deleted; else into every folder while masked
+    // items are wanted (statistic 16), else as the document's default limit says.
+    static bool static_generic_copy_visit_limit(const ItemIterator& position, void* copy);
+    static SVisitLimiter get_generic_copy_limiter(SGenericCopyCtxt& copy)
+    {
+        return {&static_generic_copy_visit_limit, &copy};
+    }
+    // Copies between `context`'s first and second roles over the items of `items`: a
+    // multi-pass job titled "Working..." (listing that filters unless masked items are wanted,
+    // an estimate, and a working pass unless `estimate_only`) without job scheduler, whose
+    // wanted statistics are the kinds of operation allowed. `settings` may be null (fresh
+    // answers).
+    ZubError run_generic_copy(const ItemCursor& items, bool estimate_only, NQUserInterface* ui,
+                              SMultiPassJobCtxt& context, SNQUserSettings* settings = nullptr);
+    // The item job of the copy; `user` is the SGenericCopyCtxt.
+    static ZubError static_generic_copy_job(ZubSmartPtr<ZubContinuation>& continuation,
+                                            ItemCursor& items,
+                                            const ZubSmartPtr<ZPFolderDiffTreeObject>& item,
+                                            bool& stop, SNQUserSettings& settings,
+                                            NQUserInterface* ui, void* user);
+    // One item: its content check (step 1), then its target prepared (deletions done) and
+    // copied or created (step 3); a copy waiting for runnables leaves the continuation at
+    // step 3 and 0 is returned, the runner calling again. Failures are logged and asked about
+    // (question 9, Retry); 1004 when the user stops.
+    ZubError generic_copy_item(ZubSmartPtr<ZubContinuation>& continuation,
+                               const ZubSmartPtr<ZPFolderDiffTreeObject>& item,
+                               SNQUserSettings& settings, NQUserInterface* ui,
+                               SGenericCopyCtxt& copy);
+    // The check before copying an item present (or absent) in both roles: metadata
+    // comparisons counted (1015 in the work when not wanted), then, for a pair the metadata
+    // leaves undecided, a content comparison counted and, in the work, run at once through a
+    // two-role document (1015 when not wanted; 1002 for a continuation already in a step).
+    ZubError compare_for_copy(ZubSmartPtr<ZubContinuation>& continuation,
+                              ZPFolderDiffTreeObject& item, std::int32_t source,
+                              std::int32_t target, NQUserInterface* ui, bool estimating,
+                              SMultiPassJobCtxt& statistics);
+
     // ---- Saving (ZPVindleFoldersDocumentSaving.cpp) -----------------------------------------
 
     // Loads first when never loaded (its failure returned). Saving the merge result (format
@@ -839,22 +927,75 @@ public:
                             bool suppress_prologue) override;
     // Some role is an output and every output role has a usable place.
     bool are_report_outputs_defined() const;
+
+    // One report run (ZPVindleFoldersDocumentSubReports.cpp): where the side files and the
+    // icons are, the formats and options of the report and of its items, and, while
+    // sub-reports are embedded, the serializer and the open "sub-reports" element. Owned by
+    // the export; the names registered by the sub-report job live as long as it does.
+    struct SReportGenerationCtxt
+    {
+        SReportFilesFolder files;
+        // Icons are referenced in place (the resources' "xsl-icons", absolute paths) rather
+        // than copied beside the report.
+        bool icons_in_place = false;
+        // The prefix of every icon reference, ending with "/" (empty: beside the report).
+        ZubDescStr icons_path;
+        ZPVindleFoldersDocument* document = nullptr;
+        // EMergeDocumentFormat of the report (4, 5) and of each item's output (4, 5; 9 none).
+        std::int32_t report_format = merge_format_xml;
+        std::int32_t item_format = merge_format_none;
+        ZPVindleDocumentXmlExportOptions* export_options = nullptr;
+        // The options each pair exports with (a copy made for files).
+        ZubSmartPtr<ZPVindleDocumentExportOptions> item_options;
+        SMultiPassJobCtxt* context = nullptr;
+        // Set while sub-reports are embedded.
+        XmlSerializer* serializer = nullptr;
+        XmlSerializer::Element sub_reports = nullptr;
+        bool embedding = false;
+        // The report's output description (UTF-8 with a signature), given to embedded pairs.
+        STargetDescription report_target;
+
+        // The icon reference of one side: "folder16.png" for a folder, "file16.png" for a
+        // file, after `icons_path`; empty when the item has no side in `role`.
+        ZubDescStr get_side_icon_path(const ZPFolderDiffTreeObject& item, std::int32_t role) const;
+        // The reference of a side file called `name`: absolute with icons in place (or side
+        // files in a temporary folder), else relative to the report's folder.
+        ZubDescStr side_file_reference(const ZubDescStr& name) const;
+        // The sub-report name registered for the item's path (without extension); empty for
+        // none.
+        ZubDescStr registered_name(const ZPFolderDiffTreeObject& item);
+    };
+
     // The report under `root`: "object-type" "folder", "title" or "statistics",
-    // "output-defined" unless read-only; "options"; with the details option, every shown
-    // item (listed, filtered and compared first) under "details", folders holding their
-    // children; with the summary option, "statistics". 1003 "should not call to generate
-    // XML/HTML export for a single folder." outside diff2 to merge3; 1091 for a scope other
-    // than the whole document.
+    // "output-defined" unless read-only; "options"; with the details option the "icons",
+    // the sub-reports (embedded under "sub-reports" or as files of the side-files folder)
+    // and every shown item of the export's scope (listed, filtered and compared first)
+    // under "details", folders holding their children; with the summary option (or
+    // statistics only), "statistics". `target` is where the report goes. 1003 "should not
+    // call to generate XML/HTML export for a single folder." outside diff2 to merge3.
     ZubError export_report(std::int32_t format, XmlSerializer& serializer,
-                           XmlSerializer::Element root, NQUserInterface* ui,
-                           ZPVindleDocumentXmlExportOptions* options);
-    // The document's summary, after a listing pass over `items` when `list_first`.
-    ZubError compute_report_statistics(ZubDataSet& statistics, const ItemCursor& items,
-                                       NQUserInterface* ui, bool list_first);
+                           XmlSerializer::Element root, const STargetDescription& target,
+                           NQUserInterface* ui, ZPVindleDocumentXmlExportOptions* options);
+    // The statistics of the items of `scope` (0 the document, 1 the marked items, 2 the
+    // selection), over `items` or, when null, the scope's own iterator; after a listing
+    // pass when `list_first`. Scope 0 gives the document's summary; the others add up the
+    // visited items and their subtrees. Absent counters the report shows read 0.
+    ZubError compute_report_statistics(ZubDataSet& statistics, const ItemCursor* items,
+                                       NQUserInterface* ui, SNQUserSettings* settings,
+                                       std::int32_t scope, bool list_first);
+    // The per-item job of sub-report generation (user data: the SReportGenerationCtxt): an
+    // item's failure asks question 9 (retry, skip, cancel).
+    static ZubError static_report_item_job(ZubSmartPtr<ZubContinuation>& continuation,
+                                           ItemCursor& items,
+                                           const ZubSmartPtr<ZPFolderDiffTreeObject>& item,
+                                           bool& stop, SNQUserSettings& settings,
+                                           NQUserInterface* ui, void* user);
     // One "item" element under the folder on top of `stack` (or `details`), after closing the
-    // folders the item is not in and opening its missing ancestors.
+    // folders the item is not in and opening its missing ancestors. `report` may be null (no
+    // icons, no sub-reports).
     ZubError write_report_item(XmlSerializer& serializer, XmlSerializer::Element details,
-                               const ItemIterator& node, std::vector<SXmlFolderStackEntry>& stack);
+                               const ItemIterator& node, std::vector<SXmlFolderStackEntry>& stack,
+                               SReportGenerationCtxt* report);
 
     // ---- Access ---------------------------------------------------------------------------
 
@@ -938,6 +1079,102 @@ private:
     std::int64_t m_last_refresh = -1;
 
 public:
+    // ---- Resolution (ZPVindleFoldersDocumentResolution.cpp) --------------------------------
+
+    // The placeholder action of the "make visible again" rules set: each item takes its
+    // parent item's own rules in its place. Never stored in an item's rules.
+    static constexpr std::int32_t action_parent_rules = 10;
+    // The rules set of a resolution command (`role`: the focused view's role, for
+    // ID_EDIT_KEEP_SELECTED; `chosen`: the merge-rules dialog's set, for
+    // ID_MERGE_ALGORITHMIC_SOLVE, null when none was chosen). `hide` is the ignored value the
+    // command gives, `show` whether it applies to hidden items. False for any other command.
+    static bool rules_set_for_resolution_command(int command_id, std::int32_t role,
+                                                 const SZPVindleRulesSet* chosen,
+                                                 SZPVindleRulesSet& rules, bool& hide, bool& show);
+    // Resolves the items of `items` with `rules` as one undoable command (recursively into
+    // the items the iterator's visit limit enters). `ask_resolved` and `ask_written`: 2 asks
+    // questions 36 and 37 when several items are concerned, 1 changes such items, 0 skips
+    // them. `stored` tells whether the command was kept (it changed something). A read-only
+    // document refuses every set but the empty one and the placeholder set (0, not stored).
+    // A question's failure (1004 for cancel) is returned and stores nothing.
+    ZubError resolve_items(const ItemCursor& items, const SZPVindleRulesSet& rules, bool ignored,
+                           int ask_resolved, int ask_written, bool allow_on_ignored,
+                           NQUserInterface* ui, bool& stored);
+
+    // What an item looked like before a resolution command changed it; for a recursive
+    // item, one child per sub-item visited.
+    struct SResolutionSavedState
+    {
+        ZubWatcherBase status;
+        ZubDescStr path;
+        bool recursive = false;
+        SZPVindleRulesSet::SRule rules[SZPVindleRulesSet::rule_count];
+        SZPVindleRulesSet::SRule resolution_action;
+        // Given back with the rest: undoing a command must not forget that an item was
+        // written.
+        SZPVindleRulesSet::SRule result_action;
+        bool ignored = false;
+        std::vector<SResolutionSavedState> children;
+
+        void save(const SFolderItemDiffStatus& item);
+        void restore_rules(SZPVindleRulesSet& set) const;
+    };
+    // The switches of one resolution.
+    struct SResolutionSwitches
+    {
+        bool keep_user_action = false;
+        bool keep_result_action = false;
+        bool allow_on_ignored = false;
+        bool force = false;
+    };
+    // Resolves the item at `position` (and, `recursive`, every item below it) with `rules`,
+    // recording the previous states into `saved` when given (its earlier children dropped).
+    // A placeholder set gives each item its parent's own rules (the root keeps its own).
+    // Items without tree object are skipped. The number of changed items. Throws ZubError
+    // 1003 "invalid object in resolve_conflict" for a position without item.
+    int resolve_item_recursively(const ItemPosition& position, const SZPVindleRulesSet& rules,
+                                 bool ignored, const SResolutionSwitches& switches,
+                                 std::uint64_t serial, bool recursive,
+                                 SResolutionSavedState* saved);
+    // After an item's resolution changed: its summary and display verdict again.
+    void item_resolution_changed(ZPFolderDiffTreeObject& object);
+    // The record a saved state names: its watched record, else the record of its path.
+    SFolderItemDiffStatus* find_saved_item(const SResolutionSavedState& saved);
+
+    // ---- Item commands (ZPVindleFoldersDocumentItemCommands.cpp) -----------------------------
+
+    // Question 36 when `resolved` (items resolved by their own action were found) and 37 when
+    // `written`, through `settings` (a stored answer is used without asking); each answer yes
+    // sets its output, which is left as it was for a question not asked. The third answer
+    // gives 1004; a question's failure is returned.
+    static ZubError ask_change_resolved_or_written(SNQUserSettings& settings, NQUserInterface* ui,
+                                                   bool resolved, bool written,
+                                                   bool& change_resolved, bool& change_written);
+
+    // Compares every entry's item (with its subtree for a recursive entry) again; questions
+    // 36 and 37 are answered from `settings` (stored answers are not asked again). 0.
+    ZubError compare_again(const CZUBList<SObjectListSelectionItem>& selection,
+                           NQUserInterface* ui, SNQUserSettings& settings);
+    // One item: when it (or, recursive, its subtree) holds resolved or written items, the
+    // questions decide whether those are reset too; then the subtree is reset and compared
+    // again. A question's failure is returned.
+    ZubError compare_item_again(ZPFolderDiffTreeObject& item, bool recursive, NQUserInterface* ui,
+                                SNQUserSettings& settings);
+    // The coordinator's compare-again command: both questions asked once over the whole
+    // selection (one item: yes without asking), then compare_again with those answers. A
+    // question's failure is returned before anything changed.
+    ZubError compare_again_command(const CZUBList<SObjectListSelectionItem>& selection,
+                                   NQUserInterface* ui);
+    // The written state (result action, serial) of every entry's item, with its subtree for a
+    // recursive entry, cleared; records without tree object keep theirs. 0.
+    ZubError remove_written_state(const CZUBList<SObjectListSelectionItem>& selection,
+                                  NQUserInterface* ui);
+    // Every item compared in the background, or only those of expanded folders: switched
+    // off, the waiting comparisons of lazy items are withdrawn. The same value: nothing.
+    void set_visit_all(bool visit);
+    // The item's status computed first when a status filter is in effect, then its node shown
+    // or hidden by the presentation's visibility test. 0 without item at the position.
+    ZubError refresh_item_visibility(const ItemIterator& position, NQUserInterface* ui);
 
 private:
     bool is_role_fed(std::int32_t role) const;
@@ -963,7 +1200,30 @@ private:
     static bool names_compared_sensitively(const ZPVindleFoldersDocument* document);
     // The item's element with its attributes and sides; a folder's stays open on `stack`.
     ZubError write_report_element(XmlSerializer& serializer, XmlSerializer::Element details,
-                                  const ItemIterator& node, std::vector<SXmlFolderStackEntry>& stack);
+                                  const ItemIterator& node, std::vector<SXmlFolderStackEntry>& stack,
+                                  SReportGenerationCtxt* report);
+    // The side-files folder, the icons (copied beside the report unless referenced in
+    // place) and the item format and options of a report run.
+    ZubError prepare_report_generation(SReportGenerationCtxt& report, std::int32_t format,
+                                       const STargetDescription& target,
+                                       ZPVindleDocumentXmlExportOptions* options,
+                                       NQUserInterface* ui);
+    // The sub-report job over a clone of `items`, under "sub-reports" of `root` when they
+    // are embedded.
+    ZubError generate_sub_reports(SReportGenerationCtxt& report, XmlSerializer& serializer,
+                                  XmlSerializer::Element root, const ItemCursor& items,
+                                  NQUserInterface* ui);
+    // Scopes 1 and 2: every visited item whose folder holds one of the scope's top items
+    // adds its statistics (with its subtree's, unless it is such a folder itself).
+    ZubError add_scope_statistics(ZubDataSet& statistics, const ItemCursor& items,
+                                  NQUserInterface* ui);
+    // A local side that is binary: recognised as "application/octet-stream" or as no known
+    // kind at all.
+    bool is_binary_side(ZPFolderDiffTreeObject& item, std::int32_t role) const;
+    // The work of static_report_item_job on one item, once.
+    ZubError generate_item_sub_report(const ZubSmartPtr<ZPFolderDiffTreeObject>& item,
+                                      SReportGenerationCtxt& report, SNQUserSettings& settings,
+                                      NQUserInterface* ui);
 
     // Destroyed in reverse order: the role roots last.
     ZPTreeObjectPtr m_role_roots[kRoleCount];

@@ -85,6 +85,37 @@ public:
     void leave_progress_zone() override { --zones; }
 };
 
+// Answers questions from a script (skip once it is empty) and keeps the questions and the
+// log lines with their levels.
+class WritingUi : public ScriptedUi
+{
+public:
+    ZubError ask_question(const ZubDescStr& text, const STriStateQuestionAnswers& answers,
+                          ZubTriState fallback, bool* do_not_ask, ZubTriState& answer,
+                          std::int32_t help) override
+    {
+        if (script.empty())
+        {
+            questions.push_back(utf8_text(text));
+            answer = 0;
+            return ZubError();
+        }
+        return ScriptedUi::ask_question(text, answers, fallback, do_not_ask, answer, help);
+    }
+    void log_with_date(int level, const wxString& message, const wxString&, const wxDateTime&) override
+    {
+        logs.push_back(std::to_string(level) + " " + message.utf8_string());
+    }
+    bool logged(const std::string& line) const
+    {
+        for (const std::string& l : logs)
+            if (l == line)
+                return true;
+        return false;
+    }
+    std::vector<std::string> logs;
+};
+
 // A registered comparison document over the options given.
 class FakeDocument : public doc_test::TestDocument
 {
@@ -192,6 +223,31 @@ auto folder_item_at(FolderDocument& document, const std::string& relative, NQUse
         node.IsEnd())
         return {};
     return FolderDocument::get_tree_object(node);
+}
+
+// Every presented item of a listed folder document refreshed and compared by its
+// background scheduler, then the visibility and the pending work brought up to date.
+template <typename FolderDocument>
+void compare_folder_items(FolderDocument& document, NQUserInterface* ui)
+{
+    using Node = typename FolderDocument::ItemIterator;
+    std::vector<decltype(document.get_tree_object(Node()))> objects;
+    auto& management = document.object_management();
+    Node node = management.root();
+    const Node limit = node;
+    while (node.DepthMove(true, &limit))
+        if (auto object = FolderDocument::get_tree_object(node))
+            objects.push_back(object);
+    for (const auto& object : objects)
+    {
+        document.get_item_status(*object, true);
+        document.reevaluate_item(*object, false);
+        document.refresh_item(*object, true, false, true, ui, nullptr);
+    }
+    document.background_scheduler().start_pending_tasks();
+    ASSERT_EQ(0, document.background_scheduler().wait_until_idle(ui).code());
+    management.refresh_visibility(false);
+    document.process_pending_work();
 }
 
 inline void folder_criteria_content_only(SZPVindleFolderComparisonOptions& c)

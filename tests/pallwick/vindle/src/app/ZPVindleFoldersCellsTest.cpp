@@ -151,26 +151,7 @@ protected:
         }
         compare_all(document);
     }
-    void compare_all(Document& document)
-    {
-        std::vector<ObjectPtr> objects;
-        ZPGuiTemplatedObjectManagement& management = document.object_management();
-        Document::ItemIterator node = management.root();
-        const Document::ItemIterator limit = node;
-        while (node.DepthMove(true, &limit))
-            if (ZPFolderDiffTreeObject* object = fnAsFolderDiffTreeObject(node->object.pointer()))
-                objects.emplace_back(object);
-        for (const ObjectPtr& object : objects)
-        {
-            document.get_item_status(*object, true);
-            document.reevaluate_item(*object, false);
-            document.refresh_item(*object, true, false, true, &quiet, nullptr);
-        }
-        document.background_scheduler().start_pending_tasks();
-        ASSERT_EQ(0, document.background_scheduler().wait_until_idle(&quiet).code());
-        management.refresh_visibility(false);
-        document.process_pending_work();
-    }
+    void compare_all(Document& document) { compare_folder_items(document, &quiet); }
     ObjectPtr item(Document& document, const std::string& relative)
     {
         Document::ItemIterator node;
