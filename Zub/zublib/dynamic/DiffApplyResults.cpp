@@ -39,11 +39,24 @@ void DiffController::apply_collected_result(SCollectedResult& result)
         ChangeListPtr& changes = get_dependent_changes(*a, d, p);
         Seq::TChangeList& list = own_changes(changes);
         uint32_t first = list.nb_elem(), last = 0;
-        for (uint32_t i = 0; i < list.nb_elem(); ++i)
+        // Only the changes from the first one starting at the range's start on side 0 can lie
+        // inside it (a scan of the whole list per result would make detailing quadratic).
+        uint32_t lo = 0, hi = list.nb_elem();
+        while (lo < hi)
+        {
+            const uint32_t mid = lo + (hi - lo) / 2;
+            if (list[mid].start[0] < range.start[0])
+                lo = mid + 1;
+            else
+                hi = mid;
+        }
+        for (uint32_t i = lo; i < list.nb_elem(); ++i)
         {
             Seq::SChange c = list[i];
-            if (!c.needs_details() || c.start[0] < range.start[0] || c.start[1] < range.start[1] ||
-                c.end[0] > range.end[0] || c.end[1] > range.end[1])
+            if (c.start[0] > range.end[0])
+                break;
+            if (!c.needs_details() || c.start[1] < range.start[1] || c.end[0] > range.end[0] ||
+                c.end[1] > range.end[1])
                 continue;
             c.set_needs_details(false);
             list.set_at(i, c);

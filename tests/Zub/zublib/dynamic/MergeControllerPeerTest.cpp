@@ -5,14 +5,12 @@
 // compare its zones are diff3's hunks over the files turned into one byte per
 // line (`xxd -p -c1`), the conflicts the conflict blocks of `diff3 -m -E` and
 // `git merge-file --diff3`.
-#include "tests/Zub/zublib/dynamic/MergeControllerFixture.h"
-#include "tests/support/PoolComparison.h"
+#include "tests/Zub/zublib/dynamic/MergeLivePass.h"
 #include "tests/support/TempFile.h"
 #include "tests/support/TestProcess.h"
 
 #include <gtest/gtest.h>
 
-#include <random>
 #include <sstream>
 
 namespace merge_test
@@ -23,53 +21,6 @@ namespace
 using vindle_test::run_command;
 using vindle_test::shell_quoted;
 using vindle_test::TempFile;
-
-// Files 0 (left), 1 (ancestor), 2 (right), one association over the three texts, every
-// registered pair set up with one demand over its first file, as couple registration gives
-// each pair: the dependent pair's demand details the imposed zones that need it, without
-// which a zone both sides changed stays undecided.
-class ThreeWayLive : public vindle_test::PoolController
-{
-public:
-    using DiffController::add_diff_events;
-    using DiffController::add_pair_record;
-    using DiffController::has_no_active_demands;
-    using Demand = SAnnotatedDemandForDifferences;
-
-    explicit ThreeWayLive(const std::string (&texts)[3])
-    {
-        for (int f = 0; f < 3; ++f)
-        {
-            lengths[f] = texts[f].size();
-            files[uint32_t(add_file_record())].text = vindle_test::byte_text(texts[f]);
-        }
-    }
-
-    void set_up_association()
-    {
-        association = create_association(1);
-        association->encapsulation_code = uint16_t(vindle_test::positional_code);
-        for (int f = 0; f < 3; ++f)
-            add_side(*this, *association, f, 0, lengths[f]);
-        for (uint32_t p = 0; p < files_pairs.nb_elem(); ++p)
-        {
-            set_up_excerpts(*association, int(p), files_pairs[p].dependent_index);
-            SDemandForDifferences model;
-            model.priority = -1000;
-            model.file = files_pairs[p].first_file;
-            place(model.start, 0);
-            place(model.end, lengths[model.file] + 1);
-            add_demand(int(p), 100 + p, model, nullptr, nullptr);
-        }
-    }
-
-    bool launch_pass() { return apply_and_launch_best(*association); }
-    Segmentation& segmentation(int file) { return files[uint32_t(file)].segmentation; }
-
-    SAnnotatedTextAssociation* association = nullptr;
-    unsigned long long lengths[3] = {};
-
-};
 
 // One hunk of diff3's normal output: its kind ("" all differ, "1", "2" or "3" the file that
 // differs) and each file's range in zero-based lines.
@@ -126,53 +77,14 @@ size_t count_lines_starting(const std::string& text, const std::string& prefix)
 
 TEST(MergeControllerPeerTest, LiveThreeWayZonesAreDiff3Hunks)
 {
-    std::mt19937 rng(161);
-    const size_t n = 20000;
-    // Ancestor bytes below 0x80, all different within 128 positions; substituted bytes from
-    // 0x80 up: no shifted alignment matches more, so every tool aligns position by position.
-    std::string ancestor(n, '\0');
-    for (size_t i = 0; i < n; ++i)
-        ancestor[i] = char(i * 37 % 128);
-    std::string left = ancestor, right = ancestor;
-    auto other = [&](char) { return char(0x80 + rng() % 128); };
-    for (int k = 0; k < 1000; ++k)
-    {
-        const size_t at = rng() % n;
-        switch (rng() % 5)
-        {
-        case 0:
-        case 1:
-            left[at] = other(ancestor[at]);
-            break;
-        case 2:
-        case 3:
-            right[at] = other(ancestor[at]);
-            break;
-        default:
-            left[at] = other(ancestor[at]);
-            right[at] = rng() % 2 ? left[at] : other(ancestor[at]);
-        }
-    }
-
-    const std::string texts[3] = {left, ancestor, right};
-    ThreeWayLive live(texts);
+    const ThreeWayBytes files = three_way_bytes(20000, 1000, 161);
+    const std::string& left = files.texts[0];
+    const std::string& ancestor = files.texts[1];
+    const std::string& right = files.texts[2];
+    ThreeWayLive live(files.texts);
     FourWayMergeSchema schema = three_way();
     TestMerge merge;
-    merge.bind(live, schema);
-    merge.forward = true;
-    live.set_up_association();
-    merge.get_diff_events_receiver().de_object_added_or_removed(live.association, true);
-    for (int passes = 0;; ++passes)
-    {
-        ASSERT_LT(passes, 100000);
-        const bool more = live.launch_pass();
-        bool again = false;
-        merge.run(false, again, nullptr);
-        if (!more && merge.is_up_to_date())
-            break;
-        ASSERT_TRUE(live.wait_pass());
-    }
-    ASSERT_TRUE(live.errors.is_empty());
+    ASSERT_TRUE(live.merge_until_done(merge, schema));
     EXPECT_TRUE(live.has_no_active_demands());
 
     TempFile fl(left), fa(ancestor), fr(right);
