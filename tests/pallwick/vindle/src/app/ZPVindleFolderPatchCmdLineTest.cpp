@@ -1,7 +1,7 @@
 // The patch of a folder comparison from the command line (`vindle --cli -u L R`), checked
 // against GNU patch and git: applied to a copy of L it gives R (changed, added and removed
 // files, nested folders, a last line without its LF), identical pairs add nothing, and the
-// patch has no header of its own.
+// patch has no header of its own; normal patches hold GNU diff's hunks pair by pair.
 #include "tests/support/TempFile.h"
 #include "tests/support/TestProcess.h"
 
@@ -96,6 +96,36 @@ TEST_F(ZPVindleFolderPatchCmdLineTest, FolderPatchesApplyWithGnuPatchAndGit)
                 << format << ": " << out;
         }
     }
+    // Normal patches name no files: each pair's hunks, under the pair's two name lines, are
+    // GNU diff's for those two files.
+    std::string normal;
+    ASSERT_EQ(0, shell("\"$VINDLE\" --cli --normal \"$PWD/L\" \"$PWD/R\"", normal));
+    std::istringstream lines(normal);
+    std::string line, left_name, hunks;
+    int pairs = 0;
+    const auto check_pair = [&] {
+        if (left_name.empty())
+            return;
+        ++pairs;
+        const std::string right_name = dir.file("R") + left_name.substr(dir.file("L").size());
+        std::string gnu;
+        shell("diff -N " + shell_quoted(left_name) + " " + shell_quoted(right_name), gnu);
+        EXPECT_EQ(gnu, hunks) << left_name;
+    };
+    while (std::getline(lines, line))
+    {
+        if (line.rfind("Left file: ", 0) == 0)
+        {
+            check_pair();
+            left_name = line.substr(11, line.find('\t') - 11);
+            hunks.clear();
+        }
+        else if (line.rfind("Right file: ", 0) != 0)
+            hunks += line + "\n";
+    }
+    check_pair();
+    EXPECT_EQ(7, pairs);
+
     // Identical trees: an empty patch.
     std::string out;
     ASSERT_EQ(0, shell("\"$VINDLE\" --cli -u \"$PWD/R\" \"$PWD/C\"", out));
