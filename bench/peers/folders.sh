@@ -155,3 +155,30 @@ if [[ -x $DRIVER ]]; then
   done
   echo "load average: $(cut -d' ' -f1-3 /proc/loadavg)"
 fi
+
+# The patch of a folder comparison, start-up included: `vindle --cli -u L R` on 100,000 text
+# pairs (tests/data/folderdocument/make_text_pairs.py: 100 folders of 1,000 files of 20 lines,
+# seeded) of which 1,000 differ by one line, against `diff -ruN L R`. First both patches,
+# applied with `patch` to copies of L, must give R (`diff -r` silent). FOLDER_PATCH_FOLDERS
+# and FOLDER_PATCH_FILES make smaller trees for a quick run.
+if [[ -x $VINDLE ]]; then
+  folders=${FOLDER_PATCH_FOLDERS:-100} per=${FOLDER_PATCH_FILES:-1000}
+  patches=$PEERS_DATA/folder-patch-$folders-$per
+  [[ -d $patches/R ]] || { mkdir -p "$patches" && (cd "$patches" && /usr/bin/python3 \
+    "$PEERS_ROOT/tests/data/folderdocument/make_text_pairs.py" L R --folders "$folders" \
+    --files "$per" --lines 20 --changed-every 100 --seed 19); }
+  # Ours names absolute paths: as many steps as L's path has slashes, plus one.
+  steps=$(( $(tr -cd / <<<"$patches/L" | wc -c) + 1 ))
+  check() {  # NAME PATCH-COMMAND STEPS
+    (cd "$patches" && bash -c "$2" > "$1.patch"; rm -rf "$1.C" && cp -r L "$1.C" &&
+      (cd "$1.C" && patch -s -E -p"$3" < "../$1.patch") && diff -r "$1.C" R >/dev/null) ||
+      { echo "the $1 patch does not turn L into R" >&2; exit 1; }
+    rm -rf "$patches/$1.C"
+  }
+  check ours "'$VINDLE' --cli -u '$patches/L' '$patches/R'" "$steps"
+  check gnu "diff -ruN L R" 1
+  peer_compare "folder patch of $((folders * per)) pairs vs diff -ruN (warm)" "$RUNS" \
+    "cd '$patches' && '$VINDLE' --cli -u '$patches/L' '$patches/R' > ours.patch" \
+    "cd '$patches' && diff -ruN L R > gnu.patch; test \$? -le 1"
+  echo "load average: $(cut -d' ' -f1-3 /proc/loadavg)"
+fi

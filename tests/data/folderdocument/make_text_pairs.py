@@ -1,9 +1,10 @@
 #!/usr/bin/python3
-"""Writes two trees of text files in which every pair differs by one changed line:
-FOLDERS folders of FILES files of LINES lines each (seeded); the right is dated a day after the
-left, so that the contents decide.
+"""Writes two trees of text files in which every pair (or, with --changed-every N, every Nth
+pair) differs by one changed line: FOLDERS folders of FILES files of LINES lines each (seeded);
+the right is dated a day after the left, so that the contents decide.
 
-    make_text_pairs.py LEFT RIGHT [--folders N] [--files N] [--lines N] [--seed N]"""
+    make_text_pairs.py LEFT RIGHT [--folders N] [--files N] [--lines N] [--changed-every N]
+                      [--seed N]"""
 import argparse
 import os
 import random
@@ -14,6 +15,7 @@ parser.add_argument("right")
 parser.add_argument("--folders", type=int, default=10)
 parser.add_argument("--files", type=int, default=100)
 parser.add_argument("--lines", type=int, default=200)
+parser.add_argument("--changed-every", type=int, default=1)
 parser.add_argument("--seed", type=int, default=5)
 args = parser.parse_args()
 rng = random.Random(args.seed)
@@ -26,7 +28,9 @@ for folder in range(args.folders):
         name = os.path.join("d%03d" % folder, "f%04d.txt" % number)
         with open(os.path.join(args.left, name), "w") as f:
             f.writelines(lines)
-        lines[rng.randrange(args.lines)] = "changed line %d\n" % number
+        changed = rng.randrange(args.lines)
+        if (folder * args.files + number) % args.changed_every == 0:
+            lines[changed] = "changed line %d\n" % number
         with open(os.path.join(args.right, name), "w") as f:
             f.writelines(lines)
         os.utime(os.path.join(args.left, name), (1e9, 1e9))

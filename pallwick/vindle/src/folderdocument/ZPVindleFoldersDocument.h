@@ -954,6 +954,10 @@ public:
         bool embedding = false;
         // The report's output description (UTF-8 with a signature), given to embedded pairs.
         STargetDescription report_target;
+        // Patches (report format 3): the common writer every pair appends its file patch to,
+        // and the two folder roles the patch goes from and to.
+        ZubByteStreamIter* patch_output = nullptr;
+        std::int32_t patch_roles[2] = {0, 1};
 
         // The icon reference of one side: "folder16.png" for a folder, "file16.png" for a
         // file, after `icons_path`; empty when the item has no side in `role`.
@@ -996,6 +1000,17 @@ public:
     ZubError write_report_item(XmlSerializer& serializer, XmlSerializer::Element details,
                                const ItemIterator& node, std::vector<SXmlFolderStackEntry>& stack,
                                SReportGenerationCtxt* report);
+
+    // ---- Patches (ZPVindleFoldersDocumentPatch.cpp) ------------------------------------------
+
+    // Format 3: one patch of every compared file pair of the export's scope between its two
+    // roles (their file patches in item order, behind the encoding's signature when the
+    // target asks for one). Other formats are the base's, its 1091 reported as 1091 "format
+    // not supported for this type of documents".
+    ZubError serialize_output(ZubByteStreamIter& writer, std::int32_t format,
+                              const STargetDescription& target, std::int32_t output_index,
+                              NQUserInterface* ui, ZPVindleDocumentExportOptions* options,
+                              SNQUserSettings* settings, int flags) override;
 
     // ---- Access ---------------------------------------------------------------------------
 
@@ -1220,6 +1235,12 @@ private:
     // A local side that is binary: recognised as "application/octet-stream" or as no known
     // kind at all.
     bool is_binary_side(ZPFolderDiffTreeObject& item, std::int32_t role) const;
+    // The patch work of static_report_item_job on one item (report format 3): skipped when
+    // neither patch role has it; queued on the two patch roles while estimating; then the
+    // pair's document appends its file patch to the report's patch output.
+    ZubError generate_item_patch(const ZubSmartPtr<ZPFolderDiffTreeObject>& item,
+                                 SReportGenerationCtxt& report, SNQUserSettings& settings,
+                                 NQUserInterface* ui);
     // The work of static_report_item_job on one item, once.
     ZubError generate_item_sub_report(const ZubSmartPtr<ZPFolderDiffTreeObject>& item,
                                       SReportGenerationCtxt& report, SNQUserSettings& settings,

@@ -291,6 +291,8 @@ ZubError Document::generate_item_sub_report(const ZubSmartPtr<ZPFolderDiffTreeOb
 {
     if (!item || item->count_sides() == 0 || item->is_folder())
         return ZubError();
+    if (report.report_format == merge_format_unixpatch)
+        return generate_item_patch(item, report, settings, ui);
     SMultiPassJobCtxt* context = report.context;
     ZPVDFolderComparisonsScheduler* scheduler = context ? context->job_scheduler : nullptr;
     const bool working = context && !context->estimating;
