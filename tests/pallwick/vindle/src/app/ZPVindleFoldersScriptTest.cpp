@@ -4,9 +4,14 @@
 // died. What scripts collect is checked against python3's os.walk of the same trees.
 #include "Zub/zublib/script/SZubJavaScriptEnvironment.h"
 #include "pallwick/vindle/src/folderdocument/ZPVindleFoldersDocument.h"
+#include "pallwick/common/src/trees/IZPObjectEvents.h"
+#include "tests/pallwick/vindle/src/app/ProgramRunSupport.h"
 #include "tests/pallwick/vindle/src/app/ZPVindleAppDocumentsTestSupport.h"
 #include "tests/support/TestProcess.h"
 
+#include <utime.h>
+
+#include <cstring>
 #include <filesystem>
 #include <string>
 
@@ -14,6 +19,19 @@ using namespace vindle_test;
 
 namespace
 {
+// Counts the property changes of class 2 an object sends.
+class PropertyEvents : public IZubWatcher
+{
+public:
+    void vw_process_event(ZubWatcherBase*, const ZubWatcherEvent& event) override
+    {
+        if (const auto* changed = dynamic_cast<const ZPObjectPropertyChangedEvent*>(&event))
+            changes += changed->get_property_class() == fopc_object_changed;
+    }
+    int changes = 0;
+    ZubWatcherBase link{this};
+};
+
 class FoldersScript : public AppScriptingFixture
 {
 protected:
@@ -42,6 +60,17 @@ protected:
         ASSERT_EQ("object", run("var p = Document.Parameters(); p.gui_type = 'diff2';"
                                 "p.left.url = '" + path("L") + "'; p.right.url = '" +
                                 path("R") + "'; var d = Document(p); typeof d"));
+    }
+    ZPVindleFoldersDocument* global_document()
+    {
+        ZubVariant value;
+        const SZubInterpretResult result = env->evaluate_text(
+            nullptr, text8("d"), env->scope_chain, env->global_object, &value, true, nullptr);
+        ZPVindleDocument* document = nullptr;
+        if (result.status != 0 || env->heap->dereference(env->stack, value) != 0 ||
+            !value.as_object(document))
+            return nullptr;
+        return dynamic_cast<ZPVindleFoldersDocument*>(document);
     }
     // The script's item whose name is `name` among the root's children.
     std::string child(const std::string& name)
@@ -138,6 +167,46 @@ TEST_F(FoldersScript, ItemsChildrenAndMembers)
         EXPECT_EQ(c.expected, run(c.script)) << c.script;
 }
 
+TEST_F(FoldersScript, WritesFollowTheItem)
+{
+    open_folders();
+    auto* document = global_document();
+    ASSERT_NE(nullptr, document);
+    ASSERT_EQ("undefined", run("d.root.children.fill(false); var s = " + child("same.txt") +
+                               "; undefined"));
+    const auto object = folder_item_at(*document, "same.txt", &ui);
+    ASSERT_TRUE(object);
+    PropertyEvents events;
+    events.link.set_watched_object(object.pointer());
+    EXPECT_EQ("true", run("s.marked = true; s.marked = true; s.marked"));
+    EXPECT_EQ(1, events.changes);
+    EXPECT_TRUE(document->get_item_status_of(*object).marked);
+    // The ignored flag is no undoable command.
+    EXPECT_EQ("true", run("s.ignored_by_user = true; s.ignored_by_user"));
+    EXPECT_TRUE(document->get_item_status_of(*object).ignored_by_user);
+    EXPECT_FALSE(document->get_command_processor()->CanUndo());
+    EXPECT_EQ("false", run("s.ignored_by_user = false; s.ignored_by_user"));
+}
+
+TEST_F(FoldersScript, MetadataIsACopy)
+{
+    open_folders();
+    ASSERT_EQ("5", run("d.root.children.fill(false); var i = " + child("only_left.c") +
+                       ", m = i.metadata; m.left.size"));
+    file("L/only_left.c", "much longer now\n");
+    const std::string stamp = run("m.left.last_update.getTime()");
+    utimbuf times{1000000000, 1000000000};
+    ASSERT_EQ(0, utime(path("L/only_left.c").c_str(), &times));
+    auto* document = global_document();
+    ASSERT_NE(nullptr, document);
+    for (int i = 0; i < 50; ++i)
+        document->run_step(&ui);
+    EXPECT_EQ("5 " + stamp, run("m.left.size + ' ' + m.left.last_update.getTime()"));
+    EXPECT_EQ("true", run("i.metadata === m"));
+    // Once collected, the next read copies the records again.
+    EXPECT_EQ("false", run("m = undefined; gc(); var k = i.metadata; k === undefined"));
+}
+
 TEST_F(FoldersScript, KeptItemsAfterTheDocumentDied)
 {
     open_folders();
@@ -193,3 +262,33 @@ TEST_F(FoldersScript, WalkMatchesPythonOsWalk)
     EXPECT_EQ(python, walked);
 }
 } // namespace
+
+// A start-up script walks the command line's comparison; what it collects is what find and
+// stat say of the trees.
+TEST(FoldersScriptRun, CommandLineWalkMatchesFind)
+{
+    TempDir dir;
+    for (const char* name : {"L/a/b/c.txt", "L/a/d.bin", "L/top", "R/a/b/c.txt", "R/e/f"})
+    {
+        std::filesystem::create_directories(std::filesystem::path(dir.path + "/" + name).parent_path());
+        write_file(dir.path + "/" + name, std::string(std::strlen(name) * 7, 'q'));
+    }
+    write_file(dir.path + "/walk.js",
+               "var d = initial_document; d.root.children.fill(true); var out = [];"
+               "function walk(item, prefix, side) { var c = item.children;"
+               " for (var i = 0; i < c.length; i++) { var x = c[i], m = x.metadata[side];"
+               "  if (m.present) out.push(prefix + x.name + (m.folder ? ' d' : ' f ' + m.size));"
+               "  walk(x, prefix + x.name + '/', side); } }"
+               "walk(d.root, '', 'left'); walk(d.root, '', 'right');"
+               "System.Console.write('#walk\\n' + out.sort().join('\\n') + '\\n');");
+    const SProgramRun run = run_vindle(dir.path, "--cli --script walk.js L R");
+    ASSERT_EQ(0, run.status) << run.err;
+    const std::string listing = run_command(
+        "cd " + shell_quoted(dir.path) + " && { (cd L && find . -mindepth 1 -printf '%P %y %s\\n');"
+        " (cd R && find . -mindepth 1 -printf '%P %y %s\\n'); } |"
+        " awk '{ print $2 == \"d\" ? $1 \" d\" : $1 \" f \" $3 }' | LC_ALL=C sort");
+    const std::size_t at = run.out.find("#walk\n");
+    ASSERT_NE(std::string::npos, at) << run.out;
+    const std::string shown = run.out.substr(at + 6);
+    EXPECT_EQ(listing, shown);
+}
