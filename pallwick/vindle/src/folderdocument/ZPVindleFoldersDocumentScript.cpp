@@ -191,9 +191,10 @@ RuntimeError item_method(ZubScriptableObject* this_object, std::uint32_t argc,
             return error;
         if (role < 0 || role >= kRoleCount)
             return raise_invalid_side(stack);
-        // No file-system object in the role: no URL.
+        // No file-system object in the role: no URL (a role without base still raises
+        // get_item_url's failure).
         const ZPFspTreeObject* in_role = object->get_fsp_role_item(role);
-        if (!in_role || !in_role->is_present())
+        if (document.get_role_base_url(role) && (!in_role || !in_role->is_present()))
         {
             result.set_null();
             return 0;

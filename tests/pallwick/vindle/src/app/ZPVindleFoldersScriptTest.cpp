@@ -158,6 +158,7 @@ TEST_F(FoldersScript, ItemsChildrenAndMembers)
         {left + ".get_url('right')", "null"},
         {"String(" + left + ".get_url('left').path).indexOf('/L/only_left.c') > 0", "true"},
         {left + ".get_url()", "failed Error: invalid side parameter"},
+        {"var v = " + left + ".get_url('result')", "failed Error: in get_item_url (root)"},
         {left + ".get_url('Left')", "failed Error: invalid value 'Left'"},
         {same + ".are_objects_identical()", "failed Error: invalid side parameter"},
         {same + ".are_objects_identical('left', 'undefined')",
