@@ -230,9 +230,18 @@ TEST_F(FoldersScript, ManyItemObjectsComeAndGo)
     ASSERT_EQ("object", run("var p = Document.Parameters(); p.gui_type = 'diff2';"
                             "p.left.url = '" + path("L") + "'; p.right.url = '" + path("R") +
                             "'; var d = Document(p); typeof d"));
+    // 100,200 item objects made and dropped.
     EXPECT_EQ("300", run("var c = d.root.children; c.fill(false);"
-                         "for (var k = 0; k < 100; k++) { for (var i = 0; i < c.length; i++)"
+                         "for (var k = 0; k < 334; k++) { for (var i = 0; i < c.length; i++)"
                          " c[i].name; gc(); } c.length"));
+    ZPVindleFoldersDocument* document = global_document();
+    ASSERT_NE(nullptr, document);
+    ASSERT_TRUE(document->script_items);
+    EXPECT_GT(document->object_management().get_hold_count(), 0);
+    // Collected items leave the registry and release their holds.
+    EXPECT_EQ("undefined", run("c = undefined; gc(); undefined"));
+    EXPECT_EQ(0, document->script_items->count());
+    EXPECT_EQ(0, document->object_management().get_hold_count());
 }
 
 TEST_F(FoldersScript, WalkMatchesPythonOsWalk)
