@@ -368,7 +368,8 @@ public:
         // A document frame's script object and document; null when none.
         std::function<ZubScriptableObject*(IZPVindleDocumentFrame&)> frame_script_object;
         std::function<ZPVindleDocument*(IZPVindleDocumentFrame&)> frame_document;
-        // A document's script object (start-up scripts' "initial_document"); null when none.
+        // A document's script object (start-up scripts' "initial_document"); absent: the
+        // document itself.
         std::function<ZubScriptableObject*(ZPVindleDocument&)> document_script_object;
         // Builds and pops up the menu `description` describes over the main window, runs
         // the chosen entry and gives the builder's result. Empty: 1091.

@@ -125,8 +125,11 @@ bool ZPVindleApp::run_startup_scripts(ZPVindleDocument* document, const ZPUrlPtr
     ZubIGCVariant initial(&stack);
     initial.value.set_null();
     const SScriptingHooks& hooks = scripting_hooks();
-    if (document != nullptr && hooks.document_script_object)
-        if (ZubScriptableObject* object = hooks.document_script_object(*document))
+    // Without a script face of its own, the document is its script object.
+    if (document != nullptr)
+        if (ZubScriptableObject* object = hooks.document_script_object
+                                              ? hooks.document_script_object(*document)
+                                              : document)
             stack.get_heap()->create_object_value(object, initial.value, zvt_object);
     set_script_global(*environment, "initial_document", initial.value);
 

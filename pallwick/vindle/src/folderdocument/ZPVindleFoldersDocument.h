@@ -13,6 +13,7 @@
 #include "pallwick/common/src/trees/ZPGuiTemplatedObjectManagement.h"
 #include "pallwick/common/src/trees/ZPTreePresenter.h"
 #include "pallwick/common/src/zpcommandprocessor/ZPCommandProcessor.h"
+#include "Zub/zublib/script/ZubNativeArrayScripter.h"
 #include "pallwick/vindle/src/config/ZPSourcesCache.h"
 #include "pallwick/vindle/src/document/IZPMergeDocumentEvents.h"
 #include "pallwick/vindle/src/document/SFolderOperationTally.h"
@@ -1023,6 +1024,23 @@ public:
     const ZubSmartPtr<ZPFolderDiffContext>& get_folder_diff_context() const { return m_context; }
     // Not owned; null restores the defaults.
     void set_services(IZPVDFolderDocumentServices* services);
+
+    // ---- Script objects (ZPVindleFoldersDocumentScript.cpp) --------------------------------
+
+    // The "FolderDocument" module the document type carries.
+    static const ZubInterpreter::SModuleDesc& script_module();
+    // The item object of a position (`ZPVindleFolderItemScripter`): the registered one of its
+    // node while it lives, else a new one, registered and added to `heap` (when given).
+    ZubScriptableObject* get_item_scripter(ZubInterpretHeap* heap, const ItemIterator& position);
+    // "root" (not enumerable, read-only) before the common document members.
+    bool has_local_property(const SZubSOI& id, ZubInterpretStack& stack, bool& enumerable,
+                            bool& writable) override;
+    RuntimeError fill_local_members_map(ZubInterpretStack& stack, CombStorage<SZubSOI>& list,
+                                        bool all) override;
+    RuntimeError get_local_state(const SZubSOI& id, ZubInterpretStack& stack,
+                                 ZubVariant& value) override;
+    // Item objects by node, made on the first request (they unregister when collected).
+    std::unique_ptr<ZubInterpreter::ObjectRegistry> script_items;
 
     // Set by the item jobs and the visit-all command.
     bool visit_all = false;

@@ -6,6 +6,7 @@
 #include "Zub/zublib/text/ZubMimeFolderRecognizer.h"
 #include "pallwick/vindle/src/document/SMergeDocumentActivity.h"
 #include "pallwick/vindle/src/folderdocument/ZPVDFoldersDiffOptions.h"
+#include "pallwick/vindle/src/folderdocument/ZPVindleFoldersDocument.h"
 
 #include <iterator>
 
@@ -167,6 +168,7 @@ Type::SDefinition definition()
     d.command_count = std::int32_t(std::size(folder_commands));
     d.recognizer_factory = &new_recognizer;
     d.recognizer_order = 0;
+    d.script_module = &ZPVindleFoldersDocument::script_module();
     return d;
 }
 } // namespace

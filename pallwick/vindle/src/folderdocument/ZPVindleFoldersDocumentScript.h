@@ -1,0 +1,126 @@
+// The script objects of single folder items: the item ("FolderDocument.Item"), the list of
+// its children ("FolderDocument.Items") and its per-role metadata. An item object stands for
+// one node of the document's presented tree and reads the item's record and tree object at
+// every use; one node has at most one item object at a time (the document's registry).
+// Main thread.
+#pragma once
+
+#include "Zub/zublib/core/ZubDescriptiveError.h"
+#include "Zub/zublib/core/ZubSmartPtr.h"
+#include "Zub/zublib/core/ZubWatcher.h"
+#include "Zub/zublib/script/ZubScriptableObject.h"
+#include "pallwick/common/src/vfs/IZPDCFileSystemItemMetadataScripter.h"
+#include "pallwick/vindle/src/folderdocument/ZPVindleFoldersDocument.h"
+
+#include <cstdint>
+
+class ZPVindleFolderChildrenScripter;
+class ZPVindleFolderItemMetadataScripter;
+
+// Registered as "ZPVindleFoldersDocument::ItemScripter". While it lives it holds one update
+// hold on the document's object management, so its node is not removed under it.
+class ZPVindleFolderItemScripter : public ZubPrototypedScriptableObject
+{
+    wxDECLARE_ABSTRACT_CLASS(ZPVindleFolderItemScripter);
+
+public:
+    using ItemIterator = ZPVindleFoldersDocument::ItemIterator;
+
+    ZPVindleFolderItemScripter(ZPVindleFoldersDocument* document, const ItemIterator& position,
+                               ZubInterpretStack* stack);
+    // Leaves the registry and releases the hold while the document lives.
+    ~ZPVindleFolderItemScripter() override;
+
+    ZubDescStr get_class() const override;
+    bool has_local_property(const SZubSOI& id, ZubInterpretStack& stack, bool& enumerable,
+                            bool& writable) override;
+    RuntimeError fill_local_members_map(ZubInterpretStack& stack, CombStorage<SZubSOI>& list,
+                                        bool all) override;
+    RuntimeError get_local_state(const SZubSOI& id, ZubInterpretStack& stack,
+                                 ZubVariant& value) override;
+    RuntimeError set_state(const SZubSOI& id, ZubInterpretStack& stack,
+                           const ZubVariant& value) override;
+    // Writes of other members are dropped: nothing is lost when the object is rebuilt.
+    bool is_bearing_information() override { return false; }
+
+    ZPVindleFoldersDocument* document() const { return m_document.get_watched_object(); }
+    const ItemIterator& position() const { return m_position; }
+    // The item's tree object; null when the document is gone, the position has no node or
+    // its object is no folder item (the item is not alive then).
+    ZubSmartPtr<ZPFolderDiffTreeObject> get_tree_object() const;
+
+    // Links kept by the caches' own objects.
+    void forget_children() { m_children = nullptr; }
+    void forget_metadata() { m_metadata = nullptr; }
+
+private:
+    ZubWatcher<ZPVindleFoldersDocument> m_document;
+    ItemIterator m_position;
+    bool m_holding = false;
+    ZPVindleFolderItemMetadataScripter* m_metadata = nullptr;
+    ZPVindleFolderChildrenScripter* m_children = nullptr;
+};
+
+// Registered as "ZPVindleFoldersDocument::ChildrenScripter": the children of its item's node
+// in tree order. Keeps its item alive.
+class ZPVindleFolderChildrenScripter : public ZubPrototypedScriptableObject
+{
+    wxDECLARE_ABSTRACT_CLASS(ZPVindleFolderChildrenScripter);
+
+public:
+    ZPVindleFolderChildrenScripter(ZPVindleFolderItemScripter* item, ZubInterpretStack& stack);
+    ~ZPVindleFolderChildrenScripter() override;
+
+    ZubDescStr get_class() const override;
+    bool has_local_property(const SZubSOI& id, ZubInterpretStack& stack, bool& enumerable,
+                            bool& writable) override;
+    RuntimeError fill_local_members_map(ZubInterpretStack& stack, CombStorage<SZubSOI>& list,
+                                        bool all) override;
+    RuntimeError get_local_state(const SZubSOI& id, ZubInterpretStack& stack,
+                                 ZubVariant& value) override;
+    void gc_mark_used(ZubInterpretHeap& heap) const override;
+
+    ZPVindleFolderItemScripter* item() const { return m_item; }
+    void forget_item() { m_item = nullptr; }
+    // Fills the node (`recursive`: its whole subtree); a code of 1000 or more on failure.
+    ZubDescriptiveError fill(bool recursive, NQUserInterface* ui);
+
+private:
+    using ItemIterator = ZPVindleFolderItemScripter::ItemIterator;
+    // The i-th child of the node (count children now); the end when none. Reading indexes
+    // in ascending order walks each sibling once.
+    ItemIterator child_at(const ItemIterator& node, std::uint32_t index, std::uint32_t count);
+
+    ZPVindleFolderItemScripter* m_item;
+    // The last child read, its index and the sibling count then.
+    ItemIterator m_cursor;
+    std::uint32_t m_cursor_index = 0;
+    std::uint32_t m_cursor_count = 0;
+    bool m_has_cursor = false;
+};
+
+// Registered as "ZPVindleFoldersDocument::ItemMetadataScripter": the four roles' metadata as
+// copied when it was made, read-only.
+class ZPVindleFolderItemMetadataScripter : public ZubPrototypedScriptableObject
+{
+    wxDECLARE_ABSTRACT_CLASS(ZPVindleFolderItemMetadataScripter);
+
+public:
+    ZPVindleFolderItemMetadataScripter(ZPVindleFolderItemScripter* item, ZubInterpretStack& stack);
+    ~ZPVindleFolderItemMetadataScripter() override;
+
+    ZubDescStr get_class() const override;
+    bool has_local_property(const SZubSOI& id, ZubInterpretStack& stack, bool& enumerable,
+                            bool& writable) override;
+    RuntimeError fill_local_members_map(ZubInterpretStack& stack, CombStorage<SZubSOI>& list,
+                                        bool all) override;
+    RuntimeError get_local_state(const SZubSOI& id, ZubInterpretStack& stack,
+                                 ZubVariant& value) override;
+    void gc_mark_used(ZubInterpretHeap& heap) const override;
+
+    void forget_item() { m_item = nullptr; }
+
+private:
+    ZPVindleFolderItemScripter* m_item;
+    ZubSmartPtr<IZPDCFileSystemItem::MetadataScripter> m_roles[4];
+};
