@@ -81,9 +81,38 @@ void DiffController::apply_result(SAnnotatedTextAssociation& a, int files_pair,
     const Zub::SRange2<unsigned long long> pair_range = get_pair_range(a, files_pair);
     ChangeListPtr& list = get_changes_at_origin(excerpt.changes, pair_range.start);
     // A running comparison or a reader may hold the list: it keeps the old changes.
-    own_changes(list).splice(range, changes, edit);
+    Seq::TChangeList& own = own_changes(list);
+    // The splice reports only the changes that differ, leaving out the leading and trailing
+    // ones that the result repeats; those may need details too (an edit made while the
+    // comparison ran merged them alike in both), so the statuses learn of the result's whole
+    // span of changes.
+    Seq::IChangeList::SReplacement span{0, 0, changes.nb_elem()};
+    if (own.nb_elem() != 0)
+    {
+        const SRange1<unsigned long> replaced = Seq::find_replacement_range(own, range);
+        span.first = uint32_t(replaced.start);
+        span.removed = uint32_t(replaced.end - replaced.start);
+    }
+    // A range marked for comparison by an edit made while a comparison of part of it ran stays
+    // marked unless the result covers it all: the rest of it is still uncompared.
+    const uint32_t k = status_index_at(excerpt.statuses, excerpt.breakpoints, pair_range.start,
+                                       range.start);
+    bool still_marked = false;
+    if ((excerpt.statuses[k].flags & SDiffRangeStatus::must_compare_bit) != 0)
+    {
+        // The status's range: from breakpoint k - 1 (the pair range's start for the first) to
+        // breakpoint k (its end for the last).
+        const uint32_t nb = excerpt.breakpoints.nb_elem();
+        const Zub::SPoint2<unsigned long long> lo =
+            k == 0 ? pair_range.start : get_breakpoint_positions(a, files_pair, int(k) - 1);
+        const Zub::SPoint2<unsigned long long> hi =
+            k >= nb ? pair_range.end : get_breakpoint_positions(a, files_pair, int(k));
+        still_marked = !(range.start[0] <= lo[0] && range.start[1] <= lo[1] &&
+                         range.end[0] >= hi[0] && range.end[1] >= hi[1]);
+    }
+    own.splice(range, changes, edit);
     resynchronize_excerpt(excerpt.statuses, list, excerpt.breakpoints, pair_range.start, range,
-                          edit.first, edit.removed, edit.inserted, false);
+                          span.first, span.removed, span.inserted, still_marked);
     if (edit.removed == 0 && edit.inserted == 0)
         return;
     CombStorage<SNewDifferencesEvent> events;

@@ -636,6 +636,12 @@ public:
                                       const Zub::SRange2<unsigned long long>& edited,
                                       uint32_t first, uint32_t removed, uint32_t inserted,
                                       bool must_compare);
+    // The status an edit of the changes starting at `start` updates: the one after the
+    // breakpoint at that start, or the one holding it.
+    static uint32_t status_index_at(const SDiffRangeStatuses& statuses,
+                                    const Breakpoints& breakpoints,
+                                    const Zub::SPoint2<unsigned long long>& origin,
+                                    const Zub::SPoint2<unsigned long long>& start);
     static void set_single_change(SDiffRangeStatuses& statuses, ChangeListPtr& changes,
                                   const Seq::SChange& change);
     // The list, made private to this holder: created when missing, copied

@@ -178,25 +178,34 @@ void DiffController::resynchronize_excerpt(SDiffRangeStatuses& statuses, ChangeL
 {
     if (removed == 0 && inserted == 0)
         return;
+    const uint32_t k = status_index_at(statuses, breakpoints, origin, edited.start);
+    update_status_for_edit(statuses, changes, k, first, removed, inserted, must_compare);
+}
+
+uint32_t DiffController::status_index_at(const SDiffRangeStatuses& statuses,
+                                         const Breakpoints& breakpoints,
+                                         const SPoint2<unsigned long long>& origin,
+                                         const SPoint2<unsigned long long>& start)
+{
     uint32_t k = 0;
-    if (!(edited.start == origin))
+    if (!(start == origin))
     {
         const uint32_t n = breakpoints.nb_elem();
         unsigned long at[2] = {0, 0};
         for (int side = 0; side < 2; ++side)
-            binary_search(at[side], edited.start[side], breakpoints,
+            binary_search(at[side], start[side], breakpoints,
                           SPositionedTextItem::BreakpointsCoordComparator(side), n);
         // Where the two sides disagree, the smaller index serves (it is the
         // right one when its breakpoint lies at the start on the other side,
         // and the safe one otherwise).
         k = uint32_t(at[0] < at[1] ? at[0] : at[1]);
-        if (k < n && position_on_side(breakpoints[k], 0) == edited.start[0] &&
-            position_on_side(breakpoints[k], 1) == edited.start[1])
+        if (k < n && position_on_side(breakpoints[k], 0) == start[0] &&
+            position_on_side(breakpoints[k], 1) == start[1])
             ++k;
         if (k >= statuses.nb_elem())
             k = statuses.nb_elem() - 1;
     }
-    update_status_for_edit(statuses, changes, k, first, removed, inserted, must_compare);
+    return k;
 }
 
 void DiffController::set_single_change(SDiffRangeStatuses& statuses, ChangeListPtr& changes,

@@ -95,4 +95,68 @@ TEST(DiffLivePassTest, EditsMadeWhileComparisonsRunLeaveNoRangeUncompared)
     }
 }
 
+// 200 numbered lines (2,000 bytes), and a copy with a few bytes changed at 1,000.
+std::string numbered_lines()
+{
+    std::string text;
+    for (int i = 0; i < 200; ++i)
+    {
+        const std::string n = std::to_string(1000 + i);
+        text += "line " + n + "\n";
+    }
+    return text;
+}
+
+std::string with_changed_middle()
+{
+    std::string text = numbered_lines();
+    text.replace(1000, 3, "xyz");
+    return text;
+}
+
+// Each case holds a comparison in flight while edits are made, so that its result is checked
+// against them and carried onto the edited text: after the pass settles, every change the
+// edits left needing details has been detailed, and the changes are those of a fresh
+// comparison of the final texts.
+TEST(DiffLivePassTest, ResultsCarriedThroughEditsLeaveNoEditUncompared)
+{
+    const std::string a = numbered_lines(), b = with_changed_middle();
+    {
+        SCOPED_TRACE("a detailing comparison overtaken by edits outside its range");
+        LiveComparison live(a, b, vindle_test::positional_code);
+        // The whole comparison runs while 1,200 bytes are overwritten: its result stays valid,
+        // and the overwritten stretch becomes one change that needs details.
+        ASSERT_TRUE(live.launch_pass());
+        live.edit(0, 100, 1200, std::string(1200, 'q'));
+        ASSERT_TRUE(live.wait_pass());
+        // Its detailing runs while two bytes outside that stretch are overwritten; its result
+        // is carried past them.
+        ASSERT_TRUE(live.launch_pass());
+        ASSERT_FALSE(live.comparison_providers.is_empty());
+        live.edit(0, 50, 1, "z");
+        live.edit(0, 1800, 1, "z");
+        ASSERT_TRUE(live.wait_pass());
+        ASSERT_TRUE(live.run_until_satisfied());
+        expect_compared_as_directly(live, live.texts[0], live.texts[1],
+                                    vindle_test::positional_code);
+    }
+    {
+        SCOPED_TRACE("a whole comparison whose carried changes repeat the excerpt's at both ends");
+        LiveComparison live(a, b, vindle_test::positional_code);
+        ASSERT_TRUE(live.run_until_satisfied());
+        // Compared again over the whole text for an edit made while nothing runs, with one edit
+        // near either end while that comparison runs: the excerpt and the carried result both
+        // hold those two edits as equal changes needing details.
+        live.edit(0, 600, 2, "zz");
+        ASSERT_TRUE(live.launch_pass());
+        ASSERT_FALSE(live.comparison_providers.is_empty());
+        live.edit(0, 50, 1, "z");
+        live.edit(0, 1950, 1, "z");
+        ASSERT_TRUE(live.wait_pass());
+        ASSERT_TRUE(live.run_until_satisfied());
+        expect_compared_as_directly(live, live.texts[0], live.texts[1],
+                                    vindle_test::positional_code);
+    }
+}
+
 } // namespace
