@@ -11,6 +11,7 @@
 
 #include <unistd.h>
 
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -34,7 +35,13 @@ wxString& resources_dir_override()
 wxString fnGetResourcesDir()
 {
     const wxString& folder = resources_dir_override();
-    return folder.empty() ? wxStandardPaths::Get().GetResourcesDir() : folder;
+    if (!folder.empty())
+        return folder;
+    // Comparison workers ask too (each building its scripting environment), and the paths
+    // object detects and stores its install prefix on first use when start-up set none.
+    static std::mutex lock;
+    const std::lock_guard<std::mutex> held(lock);
+    return wxStandardPaths::Get().GetResourcesDir();
 }
 
 void fnSetResourcesDirOverride(const wxString& folder)

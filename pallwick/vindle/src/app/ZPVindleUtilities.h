@@ -22,7 +22,8 @@ void fnSetupApplicationPaths(wxAppConsole& app);
 
 
 // The resources folder: the toolkit's standard resources directory (<prefix>/share/vindle),
-// or the folder set by `fnSetResourcesDirOverride` (tests). Main thread.
+// or the folder set by `fnSetResourcesDirOverride` (tests). Any thread: the toolkit's paths
+// object is reached under a lock of its own.
 wxString fnGetResourcesDir();
 // Replaces the resources folder (no trailing "/"); empty restores the standard one.
 void fnSetResourcesDirOverride(const wxString& folder);
