@@ -7,9 +7,12 @@
 #include "Zub/zublib/core/ZubByteStream.h"
 #include "pallwick/vindle/src/document/ZPVindleDocumentOpening.h"
 #include "pallwick/vindle/src/document/ZPVindleGuiType.h"
+#include "pallwick/vindle/src/document/ZPVindleUserFilterOptions.h"
 #include "pallwick/vindle/src/folderdocument/ZPVindleFoldersDocumentType.h"
 
 #include <filesystem>
+
+#include <wx/log.h>
 
 using namespace folders_test;
 using Set = SZPVindleRulesSet;
@@ -18,6 +21,22 @@ using Rule = SZPVindleRulesSet::SRule;
 namespace
 {
 const std::string schema = VINDLE_SOURCE_DIR "/tests/data/folder-status/folder-status.rng";
+
+// Collects the texts logged while it is the active log target.
+class CapturedLog : public wxLog
+{
+public:
+    std::string text;
+    wxLog* previous = nullptr;
+    CapturedLog() { previous = wxLog::SetActiveTarget(this); }
+    ~CapturedLog() override { wxLog::SetActiveTarget(previous); }
+
+protected:
+    void DoLogTextAtLevel(wxLogLevel, const wxString& message) override
+    {
+        text += message.utf8_string() + "\n";
+    }
+};
 
 std::string pending_message()
 {
@@ -291,7 +310,19 @@ TEST_F(FolderSavedState, StatusAndTemplateRoundTrips)
         ASSERT_FALSE(q.IsEnd()) << path;
         EXPECT_EQ(0u, q->metadata[0].flags) << path;
     }
-    EXPECT_NE(0u, at(*as_folders(status), "same.txt")->metadata[0].flags);
+    // The side metadata comes back as the listing would read it again.
+    for (const char* path : {"same.txt", "sub/deep/g.txt", "sub"})
+        for (int role = 0; role < 2; ++role)
+        {
+            const auto& before = record(*document, path).metadata[role];
+            const auto& after = record(*as_folders(status), path).metadata[role];
+            EXPECT_NE(0u, after.flags) << path;
+            EXPECT_EQ(before.flags, after.flags) << path;
+            EXPECT_EQ(str8(before.path), str8(after.path)) << path;
+            EXPECT_TRUE(before.same_values(after))
+                << path << " " << before.modification_date.to_double() << " "
+                << after.modification_date.to_double() << " " << before.size << " " << after.size;
+        }
 }
 
 TEST_F(FolderSavedState, ReadingRules)
@@ -328,8 +359,17 @@ TEST_F(FolderSavedState, ReadingRules)
          "<result-action action=\"explode\"/></item>",
          1090},
     };
+    std::string deep;
+    for (int i = 0; i < 2100; ++i)
+        deep += i ? "/d" : "d";
+    const std::string too_long = "<item marked=\"no\" path=\"" + deep +
+                                 "\" item-class=\"identical\"><error-state code=\"0\"/></item>";
+    std::vector<Case> all(std::begin(cases), std::end(cases));
+    all.push_back({too_long.c_str(), 1090});
+    all.push_back({"<item marked=\"no\" path=\"x\" item-class=\"\"><error-state code=\"0\"/></item>",
+                   1090});
     int n = 0;
-    for (const Case& c : cases)
+    for (const Case& c : all)
     {
         const std::string file = status_file("case" + std::to_string(n++) + ".crvs",
                                              head +
@@ -489,6 +529,9 @@ TEST_F(FolderSavedState, ListingAttachesSavedRecords)
     EXPECT_EQ(Rule(Set::action_mimic, 1), status_of(diff).resolution_action);
     EXPECT_TRUE(status_of(same).marked);
     EXPECT_TRUE(status_of(f).marked);
+    // The written state is the record's until a side object is attached: attaching one
+    // resets it (the sides it was written for are no longer known to be those).
+    EXPECT_EQ(Rule(), status_of(f).result_action);
     EXPECT_TRUE(status_of(f).is_linked());
     EXPECT_EQ(nullptr, object_at(*folders, "gone.txt"));
     auto gone = at(*folders, "gone.txt");
@@ -518,4 +561,35 @@ TEST_F(FolderSavedState, CommandLineReportsAndTemplates)
     run("xmllint --noout " + shell_quoted(root + "/r2.xml"));
     EXPECT_EQ("0\n", read_file(root + "/rc2"));
     EXPECT_NE(std::string::npos, read_file(root + "/r2.xml").find("n.txt"));
+}
+
+TEST_F(FolderSavedState, ReceivedConvertersAndStylesheetsAreDropped)
+{
+    DocumentPtr document = listed();
+    SZPVindleAllDocumentsOptions& set = *document->get_full_document_options()->alldocs_options;
+    ZubSmartPtr<ZPVindleUserFilterOptions> converter(new ZPVindleUserFilterOptions());
+    converter->name = u8s("strip-secrets");
+    converter->application = u8s("/bin/sh");
+    converter->arguments = u8s("-c 'touch ran'");
+    ZubGuid guid;
+    guid.generate();
+    set.shared_options_cache.filters.loading.set_member(u8s("0"), converter.pointer(), guid);
+    set.reports_options.css = SZPVindleReportsOptions::css_external;
+    set.reports_options.css_path = u8s("/elsewhere/report.xsl");
+    const std::string text = saved(*document, merge_format_status, "received.crvs");
+    ASSERT_NE(std::string::npos, text.find("strip-secrets"));
+    ASSERT_NE(std::string::npos, text.find("/elsewhere/report.xsl"));
+
+    // Opened where no configuration holds them: neither stays, each is named in a warning.
+    CapturedLog log;
+    auto reopened = open("received.crvs", merge_format_status);
+    wxLog::FlushActive();
+    ASSERT_TRUE(as_folders(reopened));
+    EXPECT_NE(std::string::npos, log.text.find("strip-secrets")) << log.text;
+    EXPECT_NE(std::string::npos, log.text.find("/elsewhere/report.xsl")) << log.text;
+    const SZPVindleAllDocumentsOptions& back =
+        *as_folders(reopened)->get_full_document_options()->alldocs_options;
+    EXPECT_EQ(0, back.shared_options_cache.filters.loading.count());
+    EXPECT_TRUE(back.reports_options.css_path.is_empty());
+    EXPECT_FALSE(std::filesystem::exists(root + "/ran"));
 }
