@@ -84,19 +84,25 @@ int SFolderItemDiffStatus::save_to_xml(bool with_results, const SFolderItemDiffS
     Element e = nullptr;
     if (const int code = s.AddElement(parent, name, e); code >= 1000)
         return code;
+    // The attributes first: a streamed element's start tag goes out before its children.
     Element error = nullptr;
     const int code = first_failure(
         [&] { return s.WriteBool(e, utf8("marked"), marked, 0); },
         [&] { return s.WriteBool(e, utf8("ignored"), ignored_by_user, 0); },
-        [&] { return s.AddElement(e, utf8("error-state"), error); },
-        [&] { return s.WriteInt(error, utf8("code"), error_code, 0); },
-        [&]
-        {
-            s.CloseElement(error);
-            return s.WriteString(e, utf8("path"), ZubDescStr(path), 0);
-        },
+        [&] { return s.WriteString(e, utf8("path"), ZubDescStr(path), 0); },
         [&] { return s.WriteString(e, utf8("item-class"), Set::situation_name(item_class), 0); },
         [&] { return s.WriteBool(e, utf8("folder"), is_folder(), 0); },
+        [&]
+        {
+            s.WriteElementStart(e);
+            return s.AddElement(e, utf8("error-state"), error);
+        },
+        [&]
+        {
+            const int written = s.WriteInt(error, utf8("code"), error_code, 0);
+            s.CloseElement(error);
+            return written;
+        },
         [&]
         {
             return with_results
@@ -211,6 +217,7 @@ int ZPVindleFoldersDocument::save_to_xml_inner(std::int32_t format, XmlSerialize
         Element items = nullptr;
         if (const int code = serializer.AddElement(root, utf8("items-tree"), items); code >= 1000)
             return code;
+        serializer.WriteElementStart(items);
         const bool with_results = format == merge_format_status;
         const ZubDescStr name = utf8("item");
         ItemPosition p = m_items.root();

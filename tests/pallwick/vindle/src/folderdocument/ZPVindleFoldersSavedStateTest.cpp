@@ -222,6 +222,11 @@ TEST_F(FolderSavedState, WrittenItemsAndTheirElements)
     EXPECT_EQ(std::string::npos, template_items.find("left.txt ")) << template_items;
 
     saved(*document, merge_format_status, "s.crvs");
+    EXPECT_EQ("session-options items-tree",
+              run("cd " + shell_quoted(root) + " && /usr/bin/python3 -c " +
+                  shell_quoted("from lxml import etree\n"
+                               "print(*[c.tag for c in etree.parse('s.crvs').getroot()"
+                               " if c.tag in ('session-options', 'items-tree')])\n")));
     const std::string status_items = items_of("s.crvs");
     // In pre-order, parents before children; the root never written.
     const std::size_t sub = status_items.find("\nsub ");
