@@ -70,6 +70,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const int plant = int(input.pick(5));
     const std::size_t where = input.pick(8);
     std::string text(input.rest());
+    // The secret already in the text is no planted one: it may come out where it stands.
+    const bool planted = plant != 0 && text.find(secret) == std::string::npos;
     if (plant == 1)
         text = "PASS " + secret + text;
     else if (plant > 1)
@@ -85,7 +87,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     try
     {
         const std::string shown = zp_transfer_log::shown_text(text.data(), text.size());
-        if (plant != 0)
+        if (planted)
             check(shown.find(secret) == std::string::npos, "a planted secret never comes out");
         check(shown.find('\0') == std::string::npos, "no NUL comes out");
         if (!shown.empty())

@@ -117,3 +117,41 @@ if [[ -x $VINDLE ]]; then
     "cd '$writing' && $mirror L R -o M" "cd '$writing' && rsync -a L/ M/" "rm -rf '$writing/M'" | rates
   echo "load average: $(cut -d' ' -f1-3 /proc/loadavg)"
 fi
+
+# A generic copy, Mirror from the left onto the right, as a whole process (start-up
+# included): `FoldersDriver --mirror [--content] L R` against `rsync -r --delete L/ R/` (sizes
+# and dates decide; the right keeps the left's dates) and `rsync -r --delete -c L/ R/`
+# (contents decide; the left dated a day back), onto an empty right and onto a right that
+# differs in 1 % of its files (100 x 10 folders of 100 files of 0-8 KiB, seeded). Every run
+# starts from the right's pristine twin; first the driver's changes must be the path set of
+# rsync's dry run (tests/data/folderdocument/copy_path_sets.py) and leave `diff -r` silent.
+if [[ -x $DRIVER ]]; then
+  declare -F rates >/dev/null || rates() { cat; }
+  SETS="/usr/bin/python3 $PEERS_ROOT/tests/data/folderdocument/copy_path_sets.py"
+  for kind in dates contents; do
+    copies=$PEERS_DATA/folder-copies-$kind
+    dates=""; [[ $kind == dates ]] && dates=--same-dates
+    [[ -d $copies/R.pristine ]] || { mkdir -p "$copies" && (cd "$copies" && rm -rf L R &&
+      /usr/bin/python3 "$GENERATOR" L R --folders 100 --subfolders 10 --files 100 \
+        --max-size 8192 --changed 1 $dates --seed 17 >/dev/null && cp -a R R.pristine); }
+    content=""; checksum=""
+    [[ $kind == contents ]] && { content=--content; checksum=-c; }
+    for onto in empty changed; do
+      back="cd '$copies' && rm -rf R && mkdir R"
+      [[ $onto == changed ]] && back="cd '$copies' && rm -rf R && cp -a R.pristine R"
+      bash -c "$back"
+      want=$(cd "$copies" && $SETS snapshot R before.json &&
+        rsync -r --delete $checksum -n -i L/ R/ | $SETS rsync)
+      "$DRIVER" --mirror $content "$copies/L" "$copies/R" >/dev/null || exit 1
+      got=$(cd "$copies" && $SETS changes before.json R)
+      [[ $want == "$got" ]] || { echo "mirror ($kind, onto $onto) differs from rsync's plan" >&2; exit 1; }
+      diff -r "$copies/L" "$copies/R" >/dev/null || { echo "mirror ($kind, onto $onto) left differences" >&2; exit 1; }
+      files=$(find "$copies/L" -type f | wc -l)
+      bytes=$(find "$copies/L" -type f -printf '%s\n' | awk '{ s += $1 } END { print s }')
+      peer_compare "mirror by $kind onto $onto right vs rsync -r --delete $checksum (warm)" "$RUNS" \
+        "'$DRIVER' --mirror $content '$copies/L' '$copies/R'" \
+        "rsync -r --delete $checksum '$copies/L/' '$copies/R/'" "$back" | rates
+    done
+  done
+  echo "load average: $(cut -d' ' -f1-3 /proc/loadavg)"
+fi

@@ -103,6 +103,10 @@ public:
     explicit PoolController(int threads = 2, int in_flight = 0,
                             ZubRunnableHandler* handler = nullptr, bool start = true)
     {
+        // The construction's own set-up goes: the pool is started again below with the
+        // workers asked for.
+        providers_task->finish();
+        pool->cancel();
         if (!handler && in_flight == 0 && start)
         {
             const int32_t usual = default_thread_count;

@@ -520,9 +520,13 @@ private:
             }
             if (reached)
                 break;
+            // A side whose last line lacks its line end has ended: no line of it may follow.
+            const bool ended[2] = {
+                pending_marker || (open >= 0 && m_patch->items[uint32_t(open)].sides[0].lines_no_newline),
+                pending_marker || (open >= 0 && m_patch->items[uint32_t(open)].sides[1].lines_no_newline)};
             if (c == ' ')
             {
-                if (pending_marker)
+                if (ended[0] || ended[1])
                     return fail_at(k, "cannot have a context line after missing line end");
                 open = -1;
                 pending.AddTail(without_prefix(k, 1));
@@ -533,6 +537,9 @@ private:
             else if (c == '-' || c == '+')
             {
                 const int side = c == '-' ? 0 : 1;
+                if (ended[side])
+                    return fail_at(k, std::string("cannot have a line after missing line end on ") +
+                                          (side == 0 ? "left" : "right") + " side");
                 if (open < 0)
                 {
                     SPatchItem* item = new_item();

@@ -14,7 +14,9 @@
 // per-file state kept for comparisons in flight, the carrying of results
 // through edits, pair clearing, walks and predicates, DiffTextSplices.cpp
 // what an edit of one file does to the excerpts, PositionedItemsCheck.cpp the
-// check and dump of one file's positioned items.
+// check and dump of one file's positioned items, DiffItemRegistry.cpp the lookups by
+// identifier and the definition of associations, DiffMarkers.cpp markers, walks over the
+// nesting of associations and positions mapped through a pair.
 //
 // Units: positions are unsigned 64-bit item indices; change indices unsigned
 // 32-bit; ranges half-open. Ownership: the controller owns its associations
@@ -54,6 +56,7 @@
 #include "Zub/zublib/sequence/TChangeList.h"
 #include "Zub/zublib/text/ZubTextEnumeratorExcerpt.h"
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -414,8 +417,173 @@ public:
     // A comparison's algorithms: its main code first, then its detailing sub-algorithms.
     using AlgorithmsTable = FixedStorage<SIdentifiedDiffAlgorithm>;
 
+    // Members, then `reset`, then `set_up_providers` (the pool's two workers start, one
+    // running the provider task); a failure stops what was started and propagates.
     DiffController();
     ~DiffController() override;
+
+    // ---- On/off switch, re-initialisation, errors (DiffControllerLifecycle.cpp) ----------
+
+    // The previous state. Switching on runs `dispatch_demands`; switching off stops and
+    // waits for every comparison and preparation (`stop_comparisons` (-1)) before returning.
+    // No change of state does nothing else.
+    bool set_active(bool on);
+    void deactivate() { set_active(false); }
+    // Stops and waits for all work, then `reset` and `set_up_providers`: identifiers start
+    // again at 1 and every association is gone.
+    void reinitialise();
+    // Under the error lock: frees `list`'s content, then moves the controller's errors into
+    // it. Any thread; `add_error` is the other holder of the lock.
+    void take_errors(CZUBList<SError>& list);
+
+    // A record handed down through couple and object removals (the merge binding makes one
+    // per change of controller or schema). Counted (atomic); the last release frees it.
+    // Nothing stores into its list yet.
+    class RestoreInformation
+    {
+    public:
+        RestoreInformation() = default;
+        RestoreInformation(const RestoreInformation&) = delete;
+        RestoreInformation& operator=(const RestoreInformation&) = delete;
+
+        void add_ref() { m_count.fetch_add(1, std::memory_order_relaxed); }
+        // True when this release freed the record.
+        bool release()
+        {
+            if (m_count.fetch_sub(1, std::memory_order_acq_rel) - 1 != 0)
+                return false;
+            delete this;
+            return true;
+        }
+        int32_t get_ref_count() const { return m_count.load(std::memory_order_acquire); }
+
+        // Identifiers of the items removed while the record lives.
+        CZUBList<unsigned long long> identifiers;
+
+    private:
+        ~RestoreInformation() = default;
+
+        std::atomic<int32_t> m_count{0};
+    };
+
+    // ---- Item registry and association definition (DiffItemRegistry.cpp) ---------------
+
+    // The registered item of each kind, or null (also for an item of another kind, in every
+    // build). With a file, an association without an applicable side there is null too.
+    SAnnotatedTextAssociation* get_association(unsigned long long identifier,
+                                               int file = -1) const;
+    SAnnotatedDemandForDifferences* get_demand(unsigned long long identifier) const;
+    SAnnotatedSynchronizationLink* get_link(unsigned long long identifier) const;
+    // Defines the association of `description` (its identifier; all ones allocates one) or
+    // redefines it: codes and flag bits 0 to 2 are taken unless both codes and bits 0 and 1
+    // are unchanged; a changed code or bit 1 resets its excerpts of every pair it covers and
+    // reactivates that pair's demands over it (not while bit 1 is set). Then the objects
+    // receivers hear of a new association, then the new differences go out. The identifier.
+    // 1003 "reusing object key for object of different type!" (nothing changed) when the
+    // identifier names another kind of item.
+    unsigned long long set_association(const STextAssociation& description);
+    // `out` = a copy of the association's changes for files_pair (empty when it has none
+    // yet). 1003 "bad association ID or couple in compute_patch" when there is no such
+    // association, pair, or applicable side on either file of the pair.
+    void compute_patch(unsigned files_pair, unsigned long long identifier,
+                       Seq::TChangeList& out);
+
+    // ---- Markers, nesting, mapping (DiffMarkers.cpp) -------------------------------------
+
+    // A reference to one registered coordinate of a file, tagged in its two low bits: 1 the
+    // new coordinate goes beside it, 0 inside the item that owns it, at it. Values below 4
+    // designate nothing; the null marker is 1. Valid until the next change of the
+    // coordinates of its file.
+    using Marker = uintptr_t;
+    static constexpr Marker null_marker = 1;
+    static constexpr Marker neighbour_tag = 1;
+    static Marker tagged_marker(const SegmentedCoord* c)
+    {
+        return c ? reinterpret_cast<Marker>(c) | neighbour_tag : null_marker;
+    }
+    static Marker untagged_marker(const SegmentedCoord* c)
+    {
+        return c ? reinterpret_cast<Marker>(c) : null_marker;
+    }
+    static SegmentedCoord* marker_coordinate(Marker marker)
+    {
+        return marker < 4 ? nullptr : reinterpret_cast<SegmentedCoord*>(marker & ~Marker(3));
+    }
+    static bool is_tagged(Marker marker) { return marker >= 4 && (marker & neighbour_tag) != 0; }
+
+    // The untagged marker of the end of the association's side in file (inside it, at its
+    // end). 1003 "bad key or file in get_marker_for_set_inside" without the association or
+    // an applicable side there.
+    Marker get_marker_for_set_inside(unsigned file, unsigned long long identifier) const;
+    // The tagged markers of the coordinates registered right after the start and after the
+    // end of the association's side in file; when the first is the side's end, the second
+    // serves for both. Two null markers without the association or a side there.
+    void get_association_markers(unsigned file, unsigned long long identifier,
+                                 Marker markers[2]) const;
+    // The same for the link's two coordinates, its pair's first file first.
+    void get_link_markers(unsigned long long identifier, Marker markers[2]) const;
+    // The tagged marker of an item's coordinate in file (a link's side there; an
+    // association side's start, or its end with `end`), whose enclosing side must be
+    // `container` (given) or is stored there (null on entry). 1003 "item does not exist"
+    // for no positioned item; 1003 "'after/before' and 'inside' are not coherent" for no
+    // coordinate there or another enclosing side.
+    Marker get_item_marker(unsigned file, bool end, const SPositionedTextItem*& container,
+                           unsigned long long identifier) const;
+    // item_identifier all ones: get_marker_for_set_inside; else that item's start marker.
+    Marker get_marker(unsigned file, unsigned long long association_identifier,
+                      unsigned long long item_identifier) const;
+    // A tagged marker for `position` against the range item of file: its start (its end
+    // first with `end`) when the position is there; else, by the first coordinate at or
+    // after the position: before the item's start, the start's marker (with
+    // take_coordinate; null otherwise), after its end likewise the end's; inside it, the
+    // end's.
+    Marker get_marker_at(unsigned file, bool end, const SPositionedTextRange& item,
+                         unsigned long long position, bool take_coordinate) const;
+    // The innermost association containing the marker's coordinate in file (null for the
+    // null marker or none).
+    SAnnotatedTextAssociation* get_enclosing_association(unsigned file, Marker marker) const;
+    // The first association met walking file's coordinates from the reference's start
+    // backwards or its end forwards (without reference: from the container's start; without
+    // either: the root association when applicable in file). With `strict`, an item whose
+    // container there is not the expected one (the reference's, else `container`) ends the
+    // walk with null; so do the file's first and last coordinates.
+    SAnnotatedTextAssociation* find_adjacent_association(unsigned file, bool forward,
+                                                         SAnnotatedTextAssociation* container,
+                                                         SAnnotatedTextAssociation* reference,
+                                                         bool strict) const;
+    using AssociationsById = CZUBDictionary<unsigned long long, SAnnotatedTextAssociation*>;
+    // Enters the association and every association enclosing it in file.
+    void collect_enclosing(unsigned file, SAnnotatedTextAssociation* association,
+                           AssociationsById& out) const;
+    // The innermost association enclosing both items (an item counts as enclosing itself);
+    // null when none, or when it is not an annotated association.
+    SPositionedTextItem* find_common_association(const SPositionedTextItem* a,
+                                                 const SPositionedTextItem* b) const;
+    // The range matching `position` of file across files_pair, in (file, other file) order,
+    // through the first association from `association` (the root when null) up the
+    // enclosing chain that has a side in the pair's other file: its unchanged stretches and
+    // changes for the pair. With none, [position, position] and [0, other file's length].
+    Zub::SRange2<unsigned long long> map_position(unsigned file, unsigned files_pair,
+                                                  unsigned long long position,
+                                                  SAnnotatedTextAssociation* association);
+    // The piece of the association's built-in excerpt of files_pair that starts at `link`
+    // (from the association's start without link) and ends at the next link or at the
+    // association's end: markers = {start on the first file, start on the second, end on
+    // the first, end on the second}, each tagged. 1003 for a link not in the excerpt or an
+    // association without a side in one of the pair's files.
+    void get_link_neighbourhood(SAnnotatedTextAssociation& association, unsigned files_pair,
+                                const SAnnotatedSynchronizationLink* link,
+                                Marker markers[4]) const;
+    // The same bounds on one file of the pair: {start, end}.
+    void get_link_neighbourhood(SAnnotatedTextAssociation& association, unsigned files_pair,
+                                const SAnnotatedSynchronizationLink* link, unsigned file,
+                                Marker markers[2]) const;
+    // The listing of file's coordinates and items into `text`; without text, to the trace
+    // log when `trace_mask` is enabled (nothing otherwise).
+    void dump_file(unsigned file, ZubDescStr* text) const;
+    static constexpr const char* trace_mask = "zubdyntextdiff";
+    // The coordinates of file; 1003 for a file not declared.
+    const Segmentation& file_segmentation(unsigned file) const;
 
     // Steps land with the scheduler; for now a step has nothing to do.
     void run(bool threaded, bool& again, ZubRunnableBreaker* breaker) override;
@@ -856,6 +1024,23 @@ protected:
     // Summed over the launched comparisons: each one's total is its two ranges' lengths;
     // done is 0 when stopped, the total when finished, else its result space's progress.
     void get_progress(unsigned long long& total, unsigned long long& done) const;
+
+    // Turns the best demands into comparisons (nothing while the controller is off); run by
+    // `set_active` (true). For now it only retires the finished comparisons: launching lands
+    // with the scheduler.
+    virtual void dispatch_demands();
+    // The item registered under the identifier when it is a T, else null (no assertion:
+    // for identifiers that callers hand in).
+    template <class T>
+    T* find_item_of_kind(unsigned long long identifier) const
+    {
+        SIdentifiedTextItem* item = find_identified_item(identifier);
+        return item && item->IsKindOf(wxCLASSINFO(T)) ? static_cast<T*>(item) : nullptr;
+    }
+    // A fresh identifier: the counter's next value not registered already.
+    unsigned long long allocate_identifier();
+    // Tells the objects receivers, front to back.
+    void notify_object_added_or_removed(SIdentifiedTextItem* item, bool added);
 
     // Seams until files and pairs are managed: a new file (its index), a new
     // pair record registered under its couple (its index).

@@ -1,5 +1,6 @@
-// The diff controller's start-up (defaults, pool and providers), its wait between passes,
-// the stop of one file's work, and its teardown.
+// The diff controller's start-up (defaults, pool and providers), its on/off switch and
+// re-initialisation, the error list's taking, its wait between passes, the stop of one
+// file's work, and its teardown.
 #include "Zub/zublib/dynamic/DiffComparisonTasks.h"
 #include "Zub/zublib/dynamic/DiffPreparationTasks.h"
 
@@ -57,6 +58,48 @@ void DiffController::set_up_providers()
     preparation_provider->set_files_count(files.nb_elem());
     providers_task->add_provider(
         ZubRunnableProviderTask::ProviderPtr(preparation_provider.pointer()));
+}
+
+bool DiffController::set_active(bool on)
+{
+    const bool was = started;
+    if (was == on)
+        return was;
+    started = on;
+    if (on)
+        dispatch_demands();
+    else
+        stop_comparisons(-1);
+    return was;
+}
+
+void DiffController::dispatch_demands()
+{
+    if (!started)
+        return;
+    prune_providers();
+}
+
+void DiffController::reinitialise()
+{
+    stop_comparisons(-1);
+    // The stopped comparisons refer to the associations that the start-up destroys: they
+    // go first, their busy marks cleared.
+    release_collected_providers();
+    while (auto* node = comparison_providers.Begin().node())
+        remove_provider(node);
+    launch_threshold = -1000;
+    reset();
+    set_up_providers();
+}
+
+void DiffController::take_errors(CZUBList<SError>& list)
+{
+    ZubLocker locker(&errors_lock);
+    locker.lock(-1, 0);
+    list.Empty();
+    list = std::move(errors);
+    errors.Empty();
 }
 
 bool DiffController::wait_for_comparisons(ZubRunnableBreaker* breaker)

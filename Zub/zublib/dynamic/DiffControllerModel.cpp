@@ -145,7 +145,23 @@ DiffController::SFilesPair::~SFilesPair()
 
 // ---- The controller --------------------------------------------------------------------
 
-DiffController::DiffController() : preparation_provider(new PreparationTasksProvider(this)) {}
+DiffController::DiffController()
+{
+    try
+    {
+        reset();
+        set_up_providers();
+    }
+    catch (...)
+    {
+        // The members go in reverse order once this returns; the pool's workers must have
+        // ended before what they use.
+        if (providers_task)
+            providers_task->finish();
+        pool.empty();
+        throw;
+    }
+}
 
 
 void DiffController::run(bool, bool& again, ZubRunnableBreaker*)
@@ -217,6 +233,12 @@ void DiffController::add_objects_events(ObjectsEvents* receiver)
 void DiffController::remove_objects_events(ObjectsEvents* receiver)
 {
     remove_first(objects_receivers, receiver);
+}
+
+void DiffController::notify_object_added_or_removed(SIdentifiedTextItem* item, bool added)
+{
+    for (auto r = objects_receivers.Begin(); r != objects_receivers.End(); ++r)
+        (*r)->de_object_added_or_removed(item, added);
 }
 
 namespace

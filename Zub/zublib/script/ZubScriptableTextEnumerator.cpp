@@ -90,6 +90,7 @@ RuntimeError ZubScriptableTextEnumerator::get_local_state(const SZubSOI& id, Zub
 {
     if (id != length_id())
         return sst_no_value;
+    refresh_inner();
     const std::uint64_t length = m_inner->get_length();
     value.set_number(length == ZUB_TEXT_NO_POSITION ? std::numeric_limits<double>::quiet_NaN()
                                                     : double(length));

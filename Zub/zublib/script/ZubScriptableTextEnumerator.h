@@ -24,7 +24,12 @@ public:
     // A new accessor over a copy of `text` (on no heap), held by the returned pointer.
     static ZubSmartPtr<ZubTextEnumerator> from_text(const ZubDescStr& text);
 
-    const ZubSmartPtr<ZubTextEnumerator>& get_inner() const { return m_inner; }
+    // The inner enumerator, brought up to date first (`refresh_inner`).
+    const ZubSmartPtr<ZubTextEnumerator>& get_inner()
+    {
+        refresh_inner();
+        return m_inner;
+    }
 
     // ---- Text enumerator: forwarded -----------------------------------------------------
     void get_block_containing_position(std::uint64_t position, ZubDescStr& block,
@@ -47,6 +52,13 @@ public:
     // `length` only: present, not enumerable, not writable.
     bool has_local_property(const SZubSOI& id, ZubInterpretStack& stack, bool& enumerable,
                             bool& writable) override;
+
+protected:
+    // Called before the inner enumerator is handed out and before the script member
+    // `length` is read (not per block), so that an accessor over a changing text can take a
+    // new one. Base: nothing.
+    virtual void refresh_inner() {}
+    void set_inner(const ZubSmartPtr<ZubTextEnumerator>& inner) { m_inner = inner; }
 
 private:
     ZubSmartPtr<ZubTextEnumerator> m_inner;

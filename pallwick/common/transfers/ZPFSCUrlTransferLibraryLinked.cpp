@@ -2,7 +2,7 @@
 // hands the plug-in, and what tests install.
 #include "pallwick/common/src/remote/ZPFSCUrlTransferLibrary.h"
 
-#include "pallwick/common/src/remote/ZPFSCUrlWorkingThread.h"
+#include "pallwick/common/src/remote/ZPFSCUrlFileSystemPlugin.h"
 
 #include <curl/curl.h>
 #include <curlpp/Easy.hpp>

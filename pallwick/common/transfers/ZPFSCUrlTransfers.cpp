@@ -8,7 +8,7 @@
 #include "pallwick/common/src/services/NQUILog.h"
 #include "pallwick/common/src/remote/ZPFSCUrlFileSystem.h"
 #include "pallwick/common/src/remote/ZPFSCUrlTransferLog.h"
-#include "pallwick/common/src/remote/ZPFSCUrlWorkingThread.h"
+#include "pallwick/common/src/remote/ZPFSCUrlFileSystemPlugin.h"
 #include "pallwick/common/transfers/ZPFSCUrlTransferText.h"
 
 #include "pallwick/common/src/services/ZPApp.h"
@@ -520,7 +520,7 @@ void ZPFSCUrlFileSystemPlugin::on_transfer_done(curlpp::Multi& multi, curlpp::Ea
     curl_easy_getinfo(easy->getHandle(), CURLINFO_RESPONSE_CODE, &response_code);
     {
         // The site list's clean-up reads the running lists under the lock.
-        ZubLocker locker(&m_lock);
+        ZubLocker locker(&m_queue.lock);
         (void)locker.lock(-1, 0);
         for (auto it = site.running_jobs.Begin(); it != site.running_jobs.End(); ++it)
             if (it->pointer() == job.pointer())
@@ -566,7 +566,7 @@ void ZPFSCUrlFileSystemPlugin::on_transfer_done(curlpp::Multi& multi, curlpp::Ea
     }
     if (!site.reconnect_pending && site.reconnection_count == reconnections)
         site.reconnection_count = 0;
-    ZubLocker locker(&m_lock);
+    ZubLocker locker(&m_queue.lock);
     (void)locker.lock(-1, 0);
     release_handle(site, *job);
 }
@@ -747,9 +747,9 @@ bool ZPFSCUrlFileSystemPlugin::handle_transfer_failure(const ZubSmartPtr<Job>& j
         const ZubDescStr server = site.definition_copy().server();
         int deleted = 0;
         {
-            ZubLocker locker(&m_lock);
+            ZubLocker locker(&m_queue.lock);
             (void)locker.lock(-1, 0);
-            for (auto it = m_sites.Begin(); it != m_sites.End(); ++it)
+            for (auto it = m_queue.sites.Begin(); it != m_queue.sites.End(); ++it)
             {
                 ZPFSCUrlFileSystem& other = **it;
                 if (&other == &site || other.definition_copy().server().compare(server, 0) != 0)

@@ -1,7 +1,7 @@
 // The working thread's loop with its scheduling passes, start conditions, answers from the
 // cache and new options (the transfer library's side: every libcurl call lives here and in
 // ZPFSCUrlTransfers.cpp).
-#include "pallwick/common/src/remote/ZPFSCUrlWorkingThread.h"
+#include "pallwick/common/src/remote/ZPFSCUrlFileSystemPlugin.h"
 
 #include "Zub/zublib/core/ZubDummyRunnable.h"
 #include "Zub/zublib/core/ZubLocker.h"
@@ -128,7 +128,7 @@ std::int32_t ZPFSCUrlFileSystemPlugin::run_loop(WorkingThread& thread)
 CZUBList<ZubSmartPtr<Job>> ZPFSCUrlFileSystemPlugin::stop_running_transfers(curlpp::Multi& multi)
 {
     CZUBList<ZubSmartPtr<Job>> stopped;
-    for (auto site = m_sites.Begin(); site != m_sites.End(); ++site)
+    for (auto site = m_queue.sites.Begin(); site != m_queue.sites.End(); ++site)
     {
         for (auto it = (*site)->running_jobs.Begin(); it != (*site)->running_jobs.End(); ++it)
         {
@@ -150,7 +150,7 @@ void ZPFSCUrlFileSystemPlugin::end_running_jobs(curlpp::Multi& multi)
 {
     CZUBList<ZubSmartPtr<Job>> ended;
     {
-        ZubLocker locker(&m_lock);
+        ZubLocker locker(&m_queue.lock);
         (void)locker.lock(-1, 0);
         ended = stop_running_transfers(multi);
     }
@@ -163,31 +163,31 @@ void ZPFSCUrlFileSystemPlugin::end_running_jobs(curlpp::Multi& multi)
 
 bool ZPFSCUrlFileSystemPlugin::schedule_jobs(curlpp::Multi& multi, int& running)
 {
-    ZubLocker locker(&m_lock);
+    ZubLocker locker(&m_queue.lock);
     (void)locker.lock(-1, 0);
     const int before = running;
     restart_flagged_jobs(multi, running);
-    for (auto it = m_pending.Begin(); it != m_pending.End();)
+    for (auto it = m_queue.pending.Begin(); it != m_queue.pending.End();)
     {
         auto* node = it.node();
         ++it;
         const ZubSmartPtr<Job> job = node->value;
         if (job->kind == job_apply_options)
         {
-            m_pending.remove_node(node);
+            m_queue.pending.remove_node(node);
             apply_plugin_options(*job, multi, running);
             continue;
         }
         ZPFSCUrlFileSystem* site = job->site.pointer();
         if (!site)
         {
-            m_pending.remove_node(node);
+            m_queue.pending.remove_node(node);
             job->finish(ZubDescriptiveError(1023, nullptr));
             continue;
         }
         if (!needs_server(*job, *site))
         {
-            m_pending.remove_node(node);
+            m_queue.pending.remove_node(node);
             answer_from_cache(*job);
             continue;
         }
@@ -203,7 +203,7 @@ bool ZPFSCUrlFileSystemPlugin::schedule_jobs(curlpp::Multi& multi, int& running)
         }
         if (!can_start(*site, *job))
             continue;
-        m_pending.remove_node(node);
+        m_queue.pending.remove_node(node);
         // Whatever goes wrong while one job starts ends that job, never the loop.
         int code = 0;
         try
@@ -228,7 +228,7 @@ bool ZPFSCUrlFileSystemPlugin::schedule_jobs(curlpp::Multi& multi, int& running)
 
 void ZPFSCUrlFileSystemPlugin::restart_flagged_jobs(curlpp::Multi& multi, int& running)
 {
-    for (auto site = m_sites.Begin(); site != m_sites.End(); ++site)
+    for (auto site = m_queue.sites.Begin(); site != m_queue.sites.End(); ++site)
     {
         CZUBList<ZubSmartPtr<Job>>& jobs = (*site)->running_jobs;
         for (auto it = jobs.Begin(); it != jobs.End();)
@@ -245,17 +245,11 @@ void ZPFSCUrlFileSystemPlugin::restart_flagged_jobs(curlpp::Multi& multi, int& r
                 release_handle(**site, *job);
             }
             job->restart_requested = false;
-            m_pending.AddHead(job);
+            m_queue.pending.AddHead(job);
             jobs.remove_node(node);
         }
     }
-    for (auto it = m_sites.Begin(); it != m_sites.End();)
-    {
-        auto* node = it.node();
-        ++it;
-        if (node->value->get_ref_count() == 1 && node->value->running_jobs.is_empty())
-            m_sites.remove_node(node);
-    }
+    m_queue.collect_garbage();
 }
 
 bool ZPFSCUrlFileSystemPlugin::jobs_conflict(const Job& added, const Job& running)
@@ -361,7 +355,7 @@ void ZPFSCUrlFileSystemPlugin::apply_plugin_options(Job& job, curlpp::Multi& mul
         const CZUBList<ZubSmartPtr<Job>> stopped = stop_running_transfers(multi);
         for (auto it = stopped.Begin(); it != stopped.End(); ++it)
             (*it)->suspend(ZubDescriptiveError(1013, nullptr));
-        for (auto site = m_sites.Begin(); site != m_sites.End(); ++site)
+        for (auto site = m_queue.sites.Begin(); site != m_queue.sites.End(); ++site)
             (*site)->drop_idle_handles();
         running = 0;
     }

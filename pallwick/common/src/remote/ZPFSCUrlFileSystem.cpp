@@ -76,12 +76,7 @@ int ZPFSCUrlFileSystem::append_path(const IZPDCVFSUrl& url, const ZubDescStr& st
 ZubSmartPtr<IZPDCFileSystemItem> ZPFSCUrlFileSystem::bind_url(const IZPDCVFSUrl& url)
 {
     const auto& bound = remote_or_throw(url, "bind_url");
-    Record record;
-    const int kind = bound.site()->cache().binding_kind(bound, record, [this](const IZPDCVFSUrl& parent)
-                                                        { return bool(bind_url(parent)); });
-    if (kind < 0)
-        return ZubSmartPtr<IZPDCFileSystemItem>();
-    return new ZPFSCUrlFileSystemItem(remote_ptr(bound), record, kind);
+    return ZPVFSCachedItem::bind_from_cache<ZPFSCUrlFileSystemItem>(*this, bound.site()->cache(), bound);
 }
 
 ZubSmartPtr<IZPDCFileSystemItem>
@@ -343,12 +338,8 @@ Record ZPFSCUrlFileSystemItem::get_metadata(std::uint32_t wanted, bool read_agai
 int ZPFSCUrlFileSystemItem::is_object_folder_safe(bool& folder, NQUserInterface* ui,
                                                   bool check_again)
 {
-    const int folderity = is_object_folder();
-    if (!check_again && folderity != 2)
-    {
-        folder = folderity == 1;
+    if (answers_known_kind(check_again, folder))
         return 0;
-    }
     const ZubDescriptiveError refused = site().refused_error();
     if (refused.code() >= 1000)
         return refused.as_error();

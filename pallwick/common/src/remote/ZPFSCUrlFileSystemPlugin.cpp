@@ -7,8 +7,8 @@
 #include "pallwick/common/src/config/ZPConfig.h"
 #include "pallwick/common/src/remote/ZPFSCUrlFileSystem.h"
 #include "pallwick/common/src/remote/ZPFSCUrlTransferLibrary.h"
-#include "pallwick/common/src/remote/ZPFSCUrlWorkingThread.h"
 #include "pallwick/common/src/services/NQUserInterface.h"
+#include "pallwick/common/src/vfs/ZPVFSSiteSupport.h"
 
 #include <algorithm>
 #include <cctype>
@@ -16,7 +16,7 @@
 
 namespace
 {
-std::atomic<ZPFSCUrlFileSystemPlugin*> instance{nullptr};
+using Instance = ZPVFSPluginInstance<ZPFSCUrlFileSystemPlugin>;
 std::atomic<bool> keep_jobs_pending{false};
 
 const char* const prefixes[] = {"ftp://", "ftps://", "http://", "https://", "sftp://"};
@@ -31,16 +31,6 @@ bool starts_with_ignoring_case(const std::string& text, const char* prefix)
             return false;
     return true;
 }
-
-// Holds a recursive lock for a scope.
-struct Guard
-{
-    explicit Guard(ZubCriticalSection& lock) : held(lock) { (void)held.lock(-1); }
-    ~Guard() { (void)held.unlock(); }
-    Guard(const Guard&) = delete;
-    Guard& operator=(const Guard&) = delete;
-    ZubCriticalSection& held;
-};
 
 bool live_passive_mode()
 {
@@ -65,8 +55,7 @@ ZPFSCUrlFileSystemPlugin::ZPFSCUrlFileSystemPlugin() : m_options(new ZPFSCUrlRem
 ZPFSCUrlFileSystemPlugin::~ZPFSCUrlFileSystemPlugin()
 {
     clean_plugin_up();
-    ZPFSCUrlFileSystemPlugin* self = this;
-    instance.compare_exchange_strong(self, nullptr);
+    (void)Instance::forget(this);
     SRemoteSiteDefinition::set_passive_mode_source(nullptr);
     if (m_transfer_library)
         m_transfer_library->terminate();
@@ -80,24 +69,18 @@ IZPDCFileSystemPlugin* ZPFSCUrlFileSystemPlugin::get_instance(ZPVindleApp* app)
 
 ZPFSCUrlFileSystemPlugin* ZPFSCUrlFileSystemPlugin::get_instance()
 {
-    ZPFSCUrlFileSystemPlugin* plugin = instance.load(std::memory_order_acquire);
-    if (plugin)
-        return plugin;
-    plugin = new ZPFSCUrlFileSystemPlugin();
-    instance.store(plugin, std::memory_order_release);
-    SRemoteSiteDefinition::set_passive_mode_source(&live_passive_mode);
-    return plugin;
+    return Instance::get([] { return new ZPFSCUrlFileSystemPlugin(); },
+                         [] { SRemoteSiteDefinition::set_passive_mode_source(&live_passive_mode); });
 }
 
 ZPFSCUrlFileSystemPlugin* ZPFSCUrlFileSystemPlugin::existing_instance()
 {
-    return instance.load(std::memory_order_acquire);
+    return Instance::existing();
 }
 
 void ZPFSCUrlFileSystemPlugin::destroy_instance()
 {
-    ZPFSCUrlFileSystemPlugin* plugin = instance.exchange(nullptr);
-    if (plugin)
+    if (ZPFSCUrlFileSystemPlugin* plugin = Instance::take())
         plugin->release();
 }
 
@@ -122,10 +105,7 @@ bool ZPFSCUrlFileSystemPlugin::handles_url(const ZubDescStr& text, const IZPDCVF
         return false; // temporary items are never remote
     if (!out)
         return true;
-    // A final separator goes, except the root's: everything up to the first "/" after "://".
-    const std::size_t root = bytes.find('/', bytes.find("://") + 3);
-    if (root != std::string::npos && bytes.size() > root + 1 && bytes.back() == '/')
-        bytes.pop_back();
+    zp_drop_final_url_separator(bytes);
     *out = new ZPFSCUrlUrl(ZubDescStr(bytes.data(), bytes.size(), ZubEnc::utf8), flags, options);
     return true;
 }
@@ -133,14 +113,7 @@ bool ZPFSCUrlFileSystemPlugin::handles_url(const ZubDescStr& text, const IZPDCVF
 void ZPFSCUrlFileSystemPlugin::get_open_url_menu_item_info(const SOpenUrlConstraints& constraints,
                                                            CZUBList<SMenuItemInfo>& items)
 {
-    const char* format = !constraints.files    ? "Select directory ($0)..."
-                         : constraints.folders ? "Select file or directory ($0)..."
-                                               : "Select file ($0)...";
-    SMenuItemInfo item;
-    item.text = zub_translate(format).parameterize(zub_translate("{Filesystem}Web")).to_wx();
-    item.icon_name = wxString::FromUTF8("ftp-16");
-    item.kind = 0;
-    items.AddTail(item);
+    items.AddTail(zp_site_open_url_entry(constraints, "{Filesystem}Web", "ftp-16"));
 }
 
 ZPUrlPtr ZPFSCUrlFileSystemPlugin::open_url_selector(wxWindow* parent, const ZPUrlPtr& current,
@@ -161,14 +134,14 @@ ZPUrlPtr ZPFSCUrlFileSystemPlugin::open_url_selector(wxWindow* parent, const ZPU
 
 ZPFSCUrlRemoteSiteOptions ZPFSCUrlFileSystemPlugin::options_copy() const
 {
-    Guard guard(m_lock);
+    ZPVFSLockGuard guard(m_queue.lock);
     return *m_options;
 }
 
 void ZPFSCUrlFileSystemPlugin::save_configuration(ZPConfig& config) const
 {
     ZPFSCUrlRemoteSiteOptions::Ptr stored = ZPFSCUrlRemoteSiteOptions::get_or_create_in_config(config);
-    Guard guard(m_lock);
+    ZPVFSLockGuard guard(m_queue.lock);
     if (stored && stored.pointer() != m_options.pointer())
         *stored = *m_options;
 }
@@ -192,66 +165,33 @@ ZubDescStr ZPFSCUrlFileSystemPlugin::get_plugin_config_key() const
 void ZPFSCUrlFileSystemPlugin::clean_plugin_up()
 {
     disable_any_threading();
-    CZUBList<ZubSmartPtr<Job>> pending;
-    CZUBList<ZubSmartPtr<ZPFSCUrlFileSystem>> sites;
-    {
-        Guard guard(m_lock);
-        pending = m_pending;
-        sites = m_sites;
-        m_pending.Empty();
-        m_sites.Empty();
-    }
-    // Nobody serves them any more: their waiters are answered.
-    for (auto it = pending.Begin(); it != pending.End(); ++it)
-        (*it)->finish(ZubDescriptiveError(1004, nullptr));
-    for (auto it = sites.Begin(); it != sites.End(); ++it)
-    {
-        (*it)->cache().clear();
-        (*it)->release_connections();
-    }
+    m_queue.clear_all(
+        [](ZPFSCUrlFileSystem& site)
+        {
+            site.cache().clear();
+            site.release_connections();
+        });
 }
 
 void ZPFSCUrlFileSystemPlugin::disable_any_threading()
 {
-    WorkingThread* thread = nullptr;
-    {
-        Guard guard(m_lock);
-        m_threading_disabled = true;
-        std::swap(thread, m_thread);
-    }
-    // Without the lock: the thread takes it in its passes.
-    if (thread)
-    {
-        (void)thread->wait_thread_end(-1);
-        delete thread;
-    }
+    m_queue.stop_thread();
 }
 
 ZubSmartPtr<ZPFSCUrlFileSystem> ZPFSCUrlFileSystemPlugin::create_site()
 {
     ZubSmartPtr<ZPFSCUrlFileSystem> site(new ZPFSCUrlFileSystem());
-    Guard guard(m_lock);
-    // Sites nobody else refers to go first, so that the list stays as long as the sites in
-    // use; the working thread does the same between its passes.
-    for (auto it = m_sites.Begin(); it != m_sites.End();)
-    {
-        auto* node = it.node();
-        ++it;
-        if (node->value->get_ref_count() == 1 && node->value->running_jobs.is_empty())
-            m_sites.remove_node(node);
-    }
-    if (!m_threading_disabled)
-        m_sites.AddTail(site);
+    m_queue.add_site(site);
     return site;
 }
 
 int ZPFSCUrlFileSystemPlugin::start_working_thread()
 {
-    ZubLocker locker(&m_lock);
+    ZubLocker locker(&m_queue.lock);
     (void)locker.lock(-1, 5);
-    if (m_thread)
+    if (m_queue.thread)
         return 0;
-    if (m_threading_disabled)
+    if (m_queue.threading_disabled)
         return ZubError(1004);
     if (keep_jobs_pending.load())
         return 0;
@@ -259,17 +199,7 @@ int ZPFSCUrlFileSystemPlugin::start_working_thread()
     if (!set_transfer_library_up(reason))
         return ZubError(1001, zub_translate("The transfer library could not be set up: $0"),
                         ZubDescStr(reason.c_str(), ZUB_STR_END, ZubEnc::utf8));
-    auto* thread = new WorkingThread(*this);
-    wxThreadError error = thread->create_thread(0);
-    if (error == wxTHREAD_NO_ERROR)
-        error = thread->GetThread()->Run();
-    if (error != wxTHREAD_NO_ERROR)
-    {
-        delete thread;
-        return zub_error_from_thread_error(error);
-    }
-    m_thread = thread;
-    return 0;
+    return m_queue.start_thread([this](WorkingThread& thread) { return serve_jobs(thread); });
 }
 
 bool ZPFSCUrlFileSystemPlugin::set_transfer_library_up(std::string& reason)
@@ -301,7 +231,7 @@ std::int32_t ZPFSCUrlFileSystemPlugin::serve_jobs(WorkingThread& thread)
 
 bool ZPFSCUrlFileSystemPlugin::transfer_library_ready() const
 {
-    Guard guard(m_lock);
+    ZPVFSLockGuard guard(m_queue.lock);
     return m_transfer_library != nullptr;
 }
 
@@ -323,21 +253,13 @@ int ZPFSCUrlFileSystemPlugin::submit_job(const ZubSmartPtr<Job>& job)
 
 void ZPFSCUrlFileSystemPlugin::hand_over_again(const ZubSmartPtr<Job>& job, bool at_head)
 {
-    {
-        ZubLocker locker(&m_lock);
-        (void)locker.lock(-1, 5);
-        if (at_head)
-            m_pending.AddHead(job);
-        else
-            m_pending.AddTail(job);
-    }
+    m_queue.enqueue(job, at_head);
     m_handed_over.fetch_add(1, std::memory_order_release);
 }
 
 bool ZPFSCUrlFileSystemPlugin::has_working_thread()
 {
-    Guard guard(m_lock);
-    return m_thread != nullptr;
+    return m_queue.has_thread();
 }
 
 int ZPFSCUrlFileSystemPlugin::submit_job_and_wait(const ZubSmartPtr<Job>& job, NQUserInterface* ui)
@@ -355,20 +277,15 @@ void ZPFSCUrlFileSystemPlugin::set_keep_jobs_pending(bool on)
 
 CZUBList<ZubSmartPtr<ZPFSCUrlFileSystemPlugin::Job>> ZPFSCUrlFileSystemPlugin::pending_jobs()
 {
-    Guard guard(m_lock);
-    return m_pending;
+    return m_queue.pending_copy();
 }
 
 void ZPFSCUrlFileSystemPlugin::clear_pending_jobs()
 {
-    CZUBList<ZubSmartPtr<Job>> pending;
-    Guard guard(m_lock);
-    pending = m_pending;
-    m_pending.Empty();
+    m_queue.clear_pending();
 }
 
 std::size_t ZPFSCUrlFileSystemPlugin::site_count()
 {
-    Guard guard(m_lock);
-    return std::size_t(m_sites.Count());
+    return m_queue.site_count();
 }

@@ -18,6 +18,7 @@
 #include "pallwick/common/src/vfs/IZPDCFileSystemPlugin.h"
 #include "pallwick/common/src/vfs/ZPFSCacheListFeederTool.h"
 #include "pallwick/common/src/vfs/ZPVFSJob.h"
+#include "pallwick/common/src/vfs/ZPVFSSiteQueue.h"
 
 #include <atomic>
 #include <functional>
@@ -55,7 +56,7 @@ class ZPFSCUrlFileSystemPlugin : public IZPDCFileSystemPlugin
 public:
     class FileHandler;
     class ListHandler;
-    class WorkingThread;
+    using WorkingThread = ZPVFSPluginThread;
 
     // One network operation, waited for as a runnable. Built on the caller's thread, served
     // by the working thread. Two reference counts: index 0 counts the users (callers and
@@ -267,7 +268,6 @@ public:
     static void set_stall_seconds(long seconds);
 
 private:
-    friend class WorkingThread;
     // The transfer library's side (pallwick/common/transfers/), which runs `run_loop`.
     friend struct ZPFSCUrlTransferEngine;
 
@@ -345,11 +345,8 @@ private:
     void record_data_port(ZPFSCUrlFileSystem& site, curlpp::Easy* easy, std::uint32_t port);
     void forget_data_port(ZPFSCUrlFileSystem& site, curlpp::Easy* easy);
 
-    mutable ZubCriticalSection m_lock;
-    bool m_threading_disabled = false;
-    WorkingThread* m_thread = nullptr;
-    CZUBList<ZubSmartPtr<ZPFSCUrlFileSystem>> m_sites;
-    CZUBList<ZubSmartPtr<Job>> m_pending;
+    // The sites, the pending jobs, the thread and the lock guarding them.
+    ZPVFSSiteQueue<ZPFSCUrlFileSystem, Job> m_queue;
     // Counts hand-overs, so that the thread sees every one, also between two passes.
     std::atomic<std::uint64_t> m_handed_over{0};
     std::atomic<bool> m_wake{false};

@@ -139,21 +139,25 @@ bool blank(char c)
 
 std::string shown_text(const char* data, std::size_t size)
 {
-    std::string text = masked(std::string_view(data ? data : "", data ? size : 0));
+    // The text is masked as its lines will start once shown: a NUL (which would cut the
+    // entry short) already a blank and the leading blanks gone, so that no line reads as a
+    // password or an authorisation header without having been masked as one.
+    std::string raw(data ? data : "", data ? size : 0);
+    for (char& c : raw)
+        if (c == '\0')
+            c = ' ';
+    std::size_t begin = 0;
+    while (begin < raw.size() && blank(raw[begin]))
+        ++begin;
+    std::string text = masked(std::string_view(raw).substr(begin));
     // Not UTF-8 means bytes above 127, which US-ASCII does not read either.
     if (!valid_utf8(text))
         return "<cryptic data>";
-    // A NUL would cut the entry short where it is shown.
-    for (char& c : text)
-        if (c == '\0')
-            c = ' ';
     std::size_t end = text.size();
     while (end > 0 && blank(text[end - 1]))
         --end;
-    std::size_t begin = 0;
-    while (begin < end && blank(text[begin]))
-        ++begin;
-    return text.substr(begin, end - begin);
+    text.resize(end);
+    return text;
 }
 
 std::string line(const std::string& label, const std::string& server, EDirection direction,

@@ -10,6 +10,7 @@
 #include "pallwick/common/src/services/ZPApp.h"
 #include "pallwick/common/src/vfs/ZPVFSScript.h"
 #include "pallwick/common/src/vfs/ZPVFSScriptSupport.h"
+#include "pallwick/common/src/vfs/ZPVFSSiteSupport.h"
 
 #include <string>
 
@@ -273,12 +274,8 @@ int ZPFSCUrlUrl::save_to_xml(XmlSerializer& serializer, const ZubDescStr& name, 
                              int mode) const
 {
     Element e = nullptr;
-    int code = create_element_with_flags(serializer, parent, name, mode, e);
+    int code = zp_save_site_url_element(*this, serializer, parent, name, mode, m_path, e);
     if (code >= 1000)
-        return code;
-    if (mode == 1 && (code = serializer.SetAttribute(e, utf8("url"), get_editable_path())) >= 1000)
-        return code;
-    if ((code = serializer.SetAttribute(e, utf8("path"), m_path)) >= 1000)
         return code;
     const ZubDescStr empty;
     if ((code = serializer.WriteString(e, utf8("query_string"), m_query, mode, &empty)) >= 1000)
@@ -293,13 +290,9 @@ int ZPFSCUrlUrl::save_to_xml(XmlSerializer& serializer, const ZubDescStr& name, 
 int ZPFSCUrlUrl::load_from_xml(XmlSerializer& serializer, const ZubDescStr& name, Element parent)
 {
     Element e = nullptr;
-    int code = serializer.GetElement(parent, name, e);
-    if (code >= 1000)
-        return code;
-    if ((code = load_flags_from_xml(serializer, e, utf8("flags"))) >= 1000)
-        return code;
     ZubDescStr path;
-    if ((code = serializer.GetAttribute(e, utf8("path"), path)) >= 1000)
+    int code = zp_load_site_url_element(*this, serializer, parent, name, path, e);
+    if (code >= 1000)
         return code;
     ZubDescStr query;
     const ZubDescStr empty;

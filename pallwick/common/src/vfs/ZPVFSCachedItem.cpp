@@ -34,6 +34,15 @@ int ZPVFSCachedItem::is_object_folder() const
     return m_metadata.is_folder ? 1 : 0;
 }
 
+bool ZPVFSCachedItem::answers_known_kind(bool check_again, bool& folder) const
+{
+    const int kind = is_object_folder();
+    if (check_again || kind == 2)
+        return false;
+    folder = kind == 1;
+    return true;
+}
+
 IZPDCFolder* ZPVFSCachedItem::get_folder_interface() const
 {
     return is_object_folder() == 0 ? nullptr

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "pallwick/common/src/vfs/IZPDCFileSystemItem.h"
+#include "pallwick/common/src/vfs/ZPFSCache.h"
 
 // One thread at a time.
 class ZPVFSCachedItem : public IZPDCFileSystemItem, public IZPDCFile, public IZPDCFolder
@@ -24,6 +25,21 @@ public:
 
     const SFileMetaData& record() const { return m_metadata; }
 
+    // The `Item` of `url` (made from the URL, the cached record and the kind) as `cache`
+    // knows it, a parent whose listing is not cached bound through `fs` first; null when
+    // there is nothing to bind. Throws what the cache throws.
+    template <class Item, class Url>
+    static ZubSmartPtr<IZPDCFileSystemItem> bind_from_cache(IZPDCFileSystem& fs, ZPFSCache& cache,
+                                                            const Url& url)
+    {
+        SFileMetaData record;
+        const int kind = cache.binding_kind(url, record, [&fs](const IZPDCVFSUrl& parent)
+                                            { return bool(fs.bind_url(parent)); });
+        if (kind < 0)
+            return ZubSmartPtr<IZPDCFileSystemItem>();
+        return new Item(ZubSmartPtr<Url>(const_cast<Url*>(&url)), record, kind);
+    }
+
 protected:
     // For the class registry: no URL.
     ZPVFSCachedItem() = default;
@@ -33,6 +49,9 @@ protected:
                     const char* empty_message);
     // The record now known to be a folder.
     void mark_folder();
+    // The folder test answered by the kind known when bound, unless asked again: true with
+    // `folder` set.
+    bool answers_known_kind(bool check_again, bool& folder) const;
 
     ZPUrlPtr m_item_url;
     SFileMetaData m_metadata;

@@ -36,11 +36,6 @@ const ZPFSCliSccUrl& scc_or_throw(const IZPDCVFSUrl* url, const char* operation)
     return *scc;
 }
 
-ZubSmartPtr<ZPFSCliSccUrl> scc_ptr(const ZPFSCliSccUrl& url)
-{
-    return ZubSmartPtr<ZPFSCliSccUrl>(const_cast<ZPFSCliSccUrl*>(&url));
-}
-
 // Hands `job` over; on success it becomes the runnable.
 int hand_over(const ZubSmartPtr<Job>& job, ZubSmartPtr<ZubRunnable>& runnable)
 {
@@ -134,12 +129,7 @@ int ZPFSCliSccFileSystem::append_path(const IZPDCVFSUrl& url, const ZubDescStr& 
 ZubSmartPtr<IZPDCFileSystemItem> ZPFSCliSccFileSystem::bind_url(const IZPDCVFSUrl& url)
 {
     const auto& bound = scc_or_throw(&url, "bind_url");
-    Record record;
-    const int kind = bound.site()->cache().binding_kind(bound, record, [this](const IZPDCVFSUrl& parent)
-                                                        { return bool(bind_url(parent)); });
-    if (kind < 0)
-        return ZubSmartPtr<IZPDCFileSystemItem>();
-    return new ZPFSCliSccFileSystemItem(scc_ptr(bound), record, kind);
+    return ZPVFSCachedItem::bind_from_cache<ZPFSCliSccFileSystemItem>(*this, bound.site()->cache(), bound);
 }
 
 ZubSmartPtr<IZPDCFileSystemItem>
@@ -386,12 +376,8 @@ Record ZPFSCliSccFileSystemItem::get_metadata(std::uint32_t wanted, bool read_ag
 int ZPFSCliSccFileSystemItem::is_object_folder_safe(bool& folder, NQUserInterface* ui,
                                                     bool check_again)
 {
-    const int kind = is_object_folder();
-    if (!check_again && kind != 2)
-    {
-        folder = kind == 1;
+    if (answers_known_kind(check_again, folder))
         return 0;
-    }
     if (site().is_protected(*m_url))
     {
         mark_folder();

@@ -75,6 +75,8 @@ public:
     // Copies the options and runs `update_case_handling`.
     void set_site_definition(const ZPFSCliSccRemoteSiteOptions& options);
     const ZPFSCliSccRemoteSiteOptions& site_definition() const { return m_options; }
+    // The options a running job's record points at (working thread).
+    ZPFSCliSccRemoteSiteOptions& site_options() { return m_options; }
     // The family whose scheme descriptions hold the site's scheme; null when none.
     IZPFSCliScc* tool() const;
     // Asked once of the tool and remembered; 0 without tool or for a negative answer.
@@ -93,8 +95,10 @@ public:
                                                           const IZPDCVFSUrl& url,
                                                           NQUserInterface* ui);
 
-    // The jobs of this site that the working thread runs (working thread only).
+    // The jobs of this site that the working thread runs, and those that wait for room, in
+    // submission order (working thread, under the plug-in's queue lock).
     CZUBList<ZubSmartPtr<ZPFSCliSccFileSystemPlugin::Job>> running_jobs;
+    CZUBList<ZubSmartPtr<ZPFSCliSccFileSystemPlugin::Job>> waiting_jobs;
 
 private:
     ZPFSCliSccRemoteSiteOptions m_options;

@@ -391,7 +391,9 @@ void ZPFSCliSccRegExParser::signal_item_state(const ZPUrlPtr& url, bool deleted,
         ZPUrlPtr parent;
         if (IZPDCVFSUrl::get_parent_url(*url, parent) >= 1000 || !parent)
             parent = url;
-        fs->signal_system_event(*parent, true, record, false, false);
+        // An event of kind 1: the parent's entry is made when it is not cached yet, so that
+        // a folder test of an item whose folder was never listed is remembered.
+        fs->signal_system_event(*parent, true, record, true, false);
     }
     catch (const ZubError&)
     {

@@ -10,6 +10,7 @@
 #include "pallwick/common/src/services/ZPLaunch.h"
 #include "pallwick/common/src/vfs/ZPVFSScript.h"
 #include "pallwick/common/src/vfs/ZPVFSScriptSupport.h"
+#include "pallwick/common/src/vfs/ZPVFSSiteSupport.h"
 #include "pallwick/common/src/zpfsclisccplugin/ZPFSCliSccFamilies.h"
 #include "pallwick/common/src/zpfsclisccplugin/ZPFSCliSccFileSystem.h"
 
@@ -326,12 +327,8 @@ int ZPFSCliSccUrl::save_to_xml(XmlSerializer& serializer, const ZubDescStr& name
                                int mode) const
 {
     Element e = nullptr;
-    int code = create_element_with_flags(serializer, parent, name, mode, e);
+    int code = zp_save_site_url_element(*this, serializer, parent, name, mode, m_path, e);
     if (code >= 1000)
-        return code;
-    if (mode == 1 && (code = serializer.SetAttribute(e, utf8("url"), get_editable_path())) >= 1000)
-        return code;
-    if ((code = serializer.SetAttribute(e, utf8("path"), m_path)) >= 1000)
         return code;
     code = get_site_uri().save_to_xml(serializer, utf8("site_definition"), e, mode);
     return code >= 1000 ? code : 0;
@@ -340,13 +337,9 @@ int ZPFSCliSccUrl::save_to_xml(XmlSerializer& serializer, const ZubDescStr& name
 int ZPFSCliSccUrl::load_from_xml(XmlSerializer& serializer, const ZubDescStr& name, Element parent)
 {
     Element e = nullptr;
-    int code = serializer.GetElement(parent, name, e);
-    if (code >= 1000)
-        return code;
-    if ((code = load_flags_from_xml(serializer, e, utf8("flags"))) >= 1000)
-        return code;
     ZubDescStr path;
-    if ((code = serializer.GetAttribute(e, utf8("path"), path)) >= 1000)
+    int code = zp_load_site_url_element(*this, serializer, parent, name, path, e);
+    if (code >= 1000)
         return code;
     ZPFSCliSccRemoteSiteOptions options;
     options.reset();

@@ -3,18 +3,22 @@
      (all style in one element, no script, no external resource) with the title, the
      sources, the statistics per pair and, for text files, the lines side by side; for
      pictures, their sizes, miniatures and difference pictures (PNG side files named by
-     the report), with PSNR and MSE when computed. -->
+     the report), with PSNR and MSE when computed; for folders, the compared folders, one
+     row per shown item with its sides' states and a link to its sub-report, the embedded
+     sub-reports and the statistics. -->
 <xsl:stylesheet version="1.0" xmlns:xsl="http://www.w3.org/1999/XSL/Transform">
   <xsl:output method="html" encoding="UTF-8" indent="no"/>
 
   <xsl:variable name="three-way" select="count(/comparison-export/content-info/ancestor) &gt; 0"/>
   <xsl:variable name="images" select="/comparison-export/@object-type = 'image-file'"/>
+  <xsl:variable name="folders" select="/comparison-export/@object-type = 'folder'"/>
   <xsl:variable name="title">
     <xsl:choose>
       <xsl:when test="/comparison-export/@title != ''">
         <xsl:value-of select="/comparison-export/@title"/>
       </xsl:when>
       <xsl:when test="$images">Image comparison</xsl:when>
+      <xsl:when test="$folders">Folder comparison</xsl:when>
       <xsl:otherwise>Text comparison</xsl:otherwise>
     </xsl:choose>
   </xsl:variable>
@@ -53,6 +57,18 @@ span.RR, span.RU { background: #ffa1ff; }
 span.CC, span.CU, span.AC { background: #9aff9a; }
 img { border: 1px solid #bbb; }
         </style>
+        <xsl:if test="$folders">
+          <style>
+table.items td img { border: none; vertical-align: middle; margin-right: 3px; }
+table.items td.difference, table.items td.conflict { background: #c6ffc6; }
+table.items td.missing { background: #ffcaff; }
+table.items td.added { background: #b6d5e8; }
+table.items td.resolved_conflict { background: #e0e0e0; }
+table.items td.ignored { color: #777; }
+table.items tr.unresolved td.name { font-weight: bold; }
+table.items span.indent { white-space: pre; }
+          </style>
+        </xsl:if>
       </head>
       <body>
         <h1><xsl:value-of select="$title"/></h1>
@@ -95,9 +111,111 @@ img { border: 1px solid #bbb; }
     </xsl:if>
   </xsl:template>
 
+  <!-- Folders: the sources, the items (one row per shown item, indented by its level), the
+       statistics, then the embedded sub-reports, each under the anchor its item links to. -->
+  <xsl:template match="comparison-export[@object-type = 'folder']">
+    <xsl:variable name="sides" select="metadata/left | metadata/ancestor | metadata/right"/>
+    <h2>Sources</h2>
+    <table class="sources">
+      <tr><th>Role</th><th>Folder</th></tr>
+      <xsl:for-each select="$sides[url/@url]">
+        <xsl:sort select="string-length(substring-before('left ancestor right', name()))" data-type="number"/>
+        <tr><td><xsl:value-of select="name()"/></td><td><xsl:value-of select="url/@url"/></td></tr>
+      </xsl:for-each>
+    </table>
+    <xsl:if test="details">
+      <h2>Items</h2>
+      <table class="items">
+        <tr>
+          <th>Name</th>
+          <xsl:for-each select="$sides">
+            <xsl:sort select="string-length(substring-before('left ancestor right', name()))" data-type="number"/>
+            <th><xsl:value-of select="name()"/></th>
+          </xsl:for-each>
+          <th>Conflict</th>
+          <xsl:if test="details//item/@result"><th>Result</th></xsl:if>
+          <th>Report</th>
+        </tr>
+        <xsl:apply-templates select="details//item[@visible = 'yes']" mode="folder"/>
+      </table>
+    </xsl:if>
+    <xsl:if test="statistics/all">
+      <h2>Statistics</h2>
+      <table class="stats">
+        <tr><th/><th>changed</th><th>inserted</th><th>deleted</th><th>unchanged</th><th>conflicting</th><th>in error</th></tr>
+        <xsl:for-each select="statistics/all/pair">
+          <xsl:call-template name="folder-counters">
+            <xsl:with-param name="label" select="concat('Roles ', @roles)"/>
+            <xsl:with-param name="g" select="granularity[@type = 'files']"/>
+          </xsl:call-template>
+        </xsl:for-each>
+        <xsl:call-template name="folder-counters">
+          <xsl:with-param name="label" select="'All'"/>
+          <xsl:with-param name="g" select="statistics/all/granularity[@type = 'files']"/>
+        </xsl:call-template>
+      </table>
+    </xsl:if>
+    <xsl:for-each select="sub-reports/sub-report">
+      <h2 id="sub-report-{@id}">Report <xsl:value-of select="@id"/></h2>
+      <xsl:apply-templates select="comparison-export"/>
+    </xsl:for-each>
+  </xsl:template>
+
+  <xsl:template name="folder-counters">
+    <xsl:param name="label"/>
+    <xsl:param name="g"/>
+    <tr>
+      <th><xsl:value-of select="$label"/></th>
+      <td><xsl:value-of select="number(concat('0', $g/@changed))"/></td>
+      <td><xsl:value-of select="number(concat('0', $g/@inserted))"/></td>
+      <td><xsl:value-of select="number(concat('0', $g/@deleted))"/></td>
+      <td><xsl:value-of select="number(concat('0', $g/@unchanged))"/></td>
+      <td><xsl:value-of select="number(concat('0', $g/@conflicting))"/></td>
+      <td><xsl:value-of select="number(concat('0', $g/@inerror))"/></td>
+    </tr>
+  </xsl:template>
+
+  <!-- One item: its name with the icon of its first existing side, then per side its state,
+       size and date, the conflict state and the link to its sub-report. -->
+  <xsl:template match="item" mode="folder">
+    <xsl:variable name="item" select="."/>
+    <xsl:variable name="first" select="(left | ancestor | right)[@filename][1]"/>
+    <tr class="{@conflict}">
+      <td class="name">
+        <span class="indent"><xsl:value-of select="substring('                                                                ', 1, 2 * @level)"/></span>
+        <xsl:if test="$first/@icon"><img src="{$first/@icon}" alt="" width="16" height="16"/></xsl:if>
+        <xsl:value-of select="$first/@filename"/>
+      </td>
+      <xsl:for-each select="/comparison-export/metadata/left | /comparison-export/metadata/ancestor | /comparison-export/metadata/right">
+        <xsl:sort select="string-length(substring-before('left ancestor right', name()))" data-type="number"/>
+        <xsl:variable name="side" select="$item/*[name() = name(current())]"/>
+        <td class="{$side/@status}">
+          <xsl:choose>
+            <xsl:when test="$side/@filename">
+              <xsl:if test="$side/@status"><xsl:value-of select="$side/@status"/><xsl:text> </xsl:text></xsl:if>
+              <xsl:if test="$side/@is-folder != 'yes'"><xsl:value-of select="$side/@size"/> bytes </xsl:if>
+              <xsl:value-of select="substring($side/@modification-date, 1, 19)"/>
+              <xsl:if test="$side/@most-recent = 'yes'"> (newest)</xsl:if>
+              <xsl:if test="$side/@least-recent = 'yes'"> (oldest)</xsl:if>
+            </xsl:when>
+            <xsl:otherwise><xsl:value-of select="$side/@status"/></xsl:otherwise>
+          </xsl:choose>
+        </td>
+      </xsl:for-each>
+      <td><xsl:value-of select="@conflict"/></td>
+      <xsl:if test="/comparison-export/details//item/@result"><td><xsl:value-of select="@result"/></td></xsl:if>
+      <td>
+        <xsl:choose>
+          <xsl:when test="@sub-report"><a href="{@sub-report}">report</a></xsl:when>
+          <xsl:when test="@sub-report-id"><a href="#sub-report-{@sub-report-id}">report</a></xsl:when>
+        </xsl:choose>
+      </td>
+    </tr>
+  </xsl:template>
+
   <xsl:template match="content-info/*">
     <xsl:variable name="role" select="name()"/>
-    <xsl:variable name="described" select="/comparison-export/metadata/*[name() = $role]"/>
+    <xsl:variable name="described" select="ancestor::comparison-export[1]/metadata/*[name() = $role]"/>
     <tr>
       <td><xsl:value-of select="$role"/></td>
       <td>
@@ -155,7 +273,7 @@ img { border: 1px solid #bbb; }
     <xsl:variable name="role">
       <xsl:call-template name="role-key"><xsl:with-param name="number" select="@role"/></xsl:call-template>
     </xsl:variable>
-    <xsl:variable name="described" select="/comparison-export/metadata/*[name() = $role]"/>
+    <xsl:variable name="described" select="ancestor::comparison-export[1]/metadata/*[name() = $role]"/>
     <tr>
       <td><xsl:value-of select="$role"/></td>
       <td>

@@ -12,6 +12,7 @@
 #include "pallwick/common/src/vfs/IZPDCFileSystem.h"
 #include "pallwick/common/src/vfs/ZPSpecialFsPlugin.h"
 #include "pallwick/common/src/vfs/local/FileSystemDataCollector.h"
+#include "pallwick/common/src/zpfsclisccplugin/ZPFSCliSccFileSystemPlugin.h"
 #include "pallwick/vindle/src/config/SZPVindleAllDocumentsOptions.h"
 #include "pallwick/vindle/src/document/SMergeDocumentActivity.h"
 #include "pallwick/vindle/src/document/ZPVindleDocumentExportOptions.h"
@@ -236,6 +237,11 @@ ZubError fnParseOutputOptions(wxCmdLineParser& parser, SZPVindleAllDocumentsOpti
             if (code >= 1000)
                 return code;
         }
+        // The default listing of a comparison prints the report's items: a folder's pairs
+        // need no reports of their own there.
+        if (main_format == kNone && sub_format == kNone && !has_xsl)
+            if (auto* report = dynamic_cast<ZPVindleDocumentXmlExportOptions*>(xml.pointer()))
+                report->sub_reports_format = kNone;
         output_format = kXml;
         return 0;
     }
@@ -433,6 +439,8 @@ void fnInstallCommandLineProcessing()
     factories.destroy[1] = &ZPFSCUrlFileSystemPlugin::destroy_instance;
     // The transfer library comes with the remote module, which only runs that transfer load.
     fnSetTransferLibraryProvider(&fnRemoteModuleTransferLibrary);
+    factories.factory[2] = &ZPFSCliSccFileSystemPlugin::get_instance;
+    factories.destroy[2] = &ZPFSCliSccFileSystemPlugin::destroy_instance;
     factories.factory[3] = &fnSpecialFsPluginFactory;
     factories.destroy[3] = &fnDestroySpecialFsPlugin;
     fnSetStandardStreamUrlHook([](bool is_input) {

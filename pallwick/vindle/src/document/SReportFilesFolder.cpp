@@ -15,6 +15,13 @@ ZubDescStr utf8(const char* text)
     return ZubDescStr(text, ZUB_STR_END, ZubEnc::utf8);
 }
 
+std::string bytes_of(const ZubDescStr& text)
+{
+    const ZubDescStr converted = text.converted(ZubEnc::utf8, false);
+    return std::string(reinterpret_cast<const char*>(converted.get_data()),
+                       converted.get_byte_length());
+}
+
 ZubDescStr folded(const ZubDescStr& text)
 {
     ZubDescStr lower = text;
@@ -116,4 +123,23 @@ ZubDescStr SReportFilesFolder::get_unique_file_name(const ZubDescStr& requested,
 void SReportFilesFolder::reserve_name(const ZubDescStr& path)
 {
     ++counters[folded(CZUBFileName(path).GetName(false))];
+}
+
+ZubDescStr SReportFilesFolder::reference_from_report(const ZubDescStr& name, bool absolute) const
+{
+    if (temporary || absolute)
+    {
+        const ZPUrlPtr url = get_file_url(name);
+        return url ? url->get_path() : name;
+    }
+    // The relative path starts from the report itself: its leading ".." goes.
+    std::string relative = bytes_of(relative_path);
+    if (relative.rfind("..", 0) == 0)
+        relative.erase(0, 2);
+    while (!relative.empty() && relative.front() == '/')
+        relative.erase(0, 1);
+    if (!relative.empty() && relative.back() != '/')
+        relative += '/';
+    relative += bytes_of(name);
+    return ZubDescStr(relative.data(), relative.size(), ZubEnc::utf8);
 }

@@ -53,4 +53,7 @@ struct SReportFilesFolder
     // Marks the last component of `path`, without its extension, as used: later requests of
     // that name get a suffix.
     void reserve_name(const ZubDescStr& path);
+    // How the report refers to the side file `name`: relative to the report's folder, or the
+    // file's own path when the side files go to a temporary folder (or `absolute`).
+    ZubDescStr reference_from_report(const ZubDescStr& name, bool absolute = false) const;
 };

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 class SZPVindleAllDocumentsOptions;
+class ZPDiffViewer;
 class ZPMainFrame;
 class ZPVDDocument;
 struct SObjectListSelectionItem;
@@ -49,4 +50,19 @@ public:
     virtual void get_current_selection(CZUBList<SObjectListSelectionItem>& out) { (void)out; }
     // The result role's place changed: the views of the result list it again. Base: nothing.
     virtual void refresh_result_views() {}
+
+    // The coordinator's view of `role` (0 to 3); null when it shows none. Base: none.
+    virtual ZPDiffViewer* get_sview(std::int32_t role)
+    {
+        (void)role;
+        return nullptr;
+    }
+    // Tells the coordinator's frame that `view` is its last object of interest (the view the
+    // frame puts forward when it is activated). Base: nothing.
+    virtual void set_last_object_of_interest(ZPDiffViewer* view) { (void)view; }
+    // Resolves the conflicts selected in the current view in favour of `role`. Base: nothing.
+    virtual void resolve_selected_conflicts(std::int32_t role) { (void)role; }
+    // The user-interface part's flag under which a resolution follows the user (brings each
+    // resolved block into view); cleared while a resolution runs unattended. Base: ignored.
+    virtual void set_follows_user(bool follows) { (void)follows; }
 };

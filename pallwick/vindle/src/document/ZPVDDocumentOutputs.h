@@ -157,4 +157,6 @@ public:
     using TextHook = ZubDescStr (*)();
     static TextHook set_resources_folder_hook(TextHook hook);
     static TextHook set_language_code_hook(TextHook hook);
+    // The resources folder those seams give (the report icons are read from it).
+    static ZubDescStr get_resources_folder();
 };

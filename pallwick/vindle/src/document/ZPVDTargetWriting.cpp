@@ -230,6 +230,11 @@ ZPVDDocumentOutputs::TextHook ZPVDDocumentOutputs::set_resources_folder_hook(Tex
     return resources_hook.exchange(hook);
 }
 
+ZubDescStr ZPVDDocumentOutputs::get_resources_folder()
+{
+    return resources_folder();
+}
+
 ZPVDDocumentOutputs::TextHook ZPVDDocumentOutputs::set_language_code_hook(TextHook hook)
 {
     return language_hook.exchange(hook);

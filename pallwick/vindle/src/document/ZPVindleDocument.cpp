@@ -731,11 +731,6 @@ ZubScriptableObject* ZPVindleDocument::get_new_content_scripter(std::int32_t)
     return nullptr;
 }
 
-ZubScriptableObject* ZPVindleDocument::get_new_info_scripter(std::int32_t)
-{
-    return nullptr;
-}
-
 void ZPVindleDocument::gc_mark_used(ZubInterpretHeap& heap) const
 {
     auto mark = [&heap](const ZubScriptableObject* object)

@@ -3,6 +3,7 @@
 // content and information collections.
 #include "pallwick/vindle/src/document/ZPVindleDocumentScript.h"
 
+#include "Zub/zublib/core/ZubDataSet.h"
 #include "Zub/zublib/dynamic/E3WayDifferentiationRole.h"
 #include "Zub/zublib/script/SZubJavaScriptEnvironment.h"
 #include "Zub/zublib/script/SZubSOITable.h"
@@ -16,12 +17,14 @@
 #include "pallwick/vindle/src/config/SZPVindleAllDocumentsOptions.h"
 #include "pallwick/vindle/src/config/ZPVindleConfigurationScript.h"
 #include "pallwick/common/src/usersettings/SNQUserSettings.h"
+#include "pallwick/common/src/usersettings/SNQUserSettingsPrompt.h"
 #include "pallwick/vindle/src/document/ZPVindleDocument.h"
 #include "pallwick/vindle/src/document/ZPVindleDocumentExportOptions.h"
 #include "pallwick/vindle/src/document/ZPVindleDocumentType.h"
 #include "pallwick/vindle/src/document/ZPVindleGuiType.h"
 
 #include <iterator>
+#include <utility>
 
 using ZubInterpreter::SClassDesc;
 using ZubInterpreter::SNativeMemberDesc;
@@ -33,6 +36,12 @@ namespace
 ZubDescStr ascii(const char* text)
 {
     return ZubDescStr(text, ZUB_STR_END, ZubEnc::us_ascii);
+}
+
+// Absent, undefined or null.
+bool is_absent(const ZubVariant& value)
+{
+    return value.get_type() == zvt_undefined || value.get_type() == zvt_none;
 }
 
 // ---- Member tables --------------------------------------------------------------------------
@@ -180,15 +189,47 @@ private:
     Reader m_read;
 };
 
-ZubScriptableObject* read_content(ZPVindleDocument& document, std::int32_t role)
+// The document's "content": its per-role content objects.
+class ContentCollection : public RoleCollection
 {
-    return document.get_content_scripter(role);
-}
+    wxDECLARE_ABSTRACT_CLASS(ContentCollection);
 
-ZubScriptableObject* read_information(ZPVindleDocument& document, std::int32_t role)
+public:
+    ContentCollection(ZPVindleDocument& document, ZubInterpretStack& stack)
+        : RoleCollection(document, read, stack)
+    {
+    }
+
+private:
+    static ZubScriptableObject* read(ZPVindleDocument& document, std::int32_t role)
+    {
+        return document.get_content_scripter(role);
+    }
+};
+
+VINDLE_SCRIPT_CLASS(ContentCollection, RoleCollection,
+                    "ZPVindleDocument::ContentCollectionScripter")
+
+// The document's "information": its per-role information objects.
+class InformationCollection : public RoleCollection
 {
-    return document.get_info_scripter(role);
-}
+    wxDECLARE_ABSTRACT_CLASS(InformationCollection);
+
+public:
+    InformationCollection(ZPVindleDocument& document, ZubInterpretStack& stack)
+        : RoleCollection(document, read, stack)
+    {
+    }
+
+private:
+    static ZubScriptableObject* read(ZPVindleDocument& document, std::int32_t role)
+    {
+        return document.get_info_scripter(role);
+    }
+};
+
+VINDLE_SCRIPT_CLASS(InformationCollection, RoleCollection,
+                    "ZPVindleDocument::RuntimeInfoScripter")
 
 // ---- The Document object and its methods ----------------------------------------------------
 
@@ -204,7 +245,7 @@ RuntimeError activity_argument(ZubInterpretStack& stack, const ZubVariant& value
                                SMergeDocumentActivity& activity)
 {
     activity = SMergeDocumentActivity(SMergeDocumentActivity::kind_view, merge_format_none, false);
-    if (value.get_type() == zvt_undefined || value.get_type() == zvt_none)
+    if (is_absent(value))
         return 0;
     ZubDescStr text;
     if (const RuntimeError error = ZubInterpreter::value_text(stack, value, text))
@@ -283,20 +324,183 @@ RuntimeError make_parameters(ZubScriptableObject*, std::uint32_t, ZubInterpretSt
     return 0;
 }
 
+// "Statistics": a counted copy of a comparison summary whose script members are those of
+// its profile (numbers; texts for text members; undefined when a member holds no value),
+// read-only; serialised like a configuration object, each present member at its path.
+class ZPVindleScriptStatistics : public ZPCounted<IZPConfigurationObject>
+{
+    wxDECLARE_ABSTRACT_CLASS(ZPVindleScriptStatistics);
+
+public:
+    explicit ZPVindleScriptStatistics(ZubDataSet&& summary) : m_summary(std::move(summary)) {}
+
+    ZubDescStr get_class() const override { return ascii("Statistics"); }
+    int save_to_xml(XmlSerializer& serializer, const ZubDescStr& name, Element parent,
+                    int mode) const override
+    {
+        return serializer.SaveToXML(parent, name, &m_summary, mode);
+    }
+    int load_from_xml(XmlSerializer& serializer, const ZubDescStr& name, Element parent) override
+    {
+        return serializer.LoadFromXML(parent, name, &m_summary);
+    }
+    bool operator==(const IZPConfigurationObject& other) const override
+    {
+        const auto& same = of_class<ZPVindleScriptStatistics>(other);
+        const ZubSmartPtr<ZubDataSetProfile>& profile = m_summary.get_profile();
+        if (profile.pointer() != same.m_summary.get_profile().pointer())
+            return false;
+        if (!profile)
+            return true;
+        for (std::uint32_t i = 0; i < profile->get_member_count(); ++i)
+        {
+            const ZubDataSetProfile::SDataDescription& member = profile->get_member(i);
+            const bool present = m_summary.is_present(member);
+            if (present != same.m_summary.is_present(member))
+                return false;
+            if (present && !same_value(member, same.m_summary))
+                return false;
+        }
+        return true;
+    }
+    IZPConfigurationObject& operator=(const IZPConfigurationObject& other) override
+    {
+        const auto& same = of_class<ZPVindleScriptStatistics>(other);
+        IZPConfigurationObject::operator=(other);
+        if (&same != this)
+            m_summary = same.m_summary;
+        return *this;
+    }
+
+    bool has_local_property(const SZubSOI& id, ZubInterpretStack&, bool& enumerable,
+                            bool& writable) override
+    {
+        if (!find(id))
+            return false;
+        enumerable = true;
+        writable = false;
+        return true;
+    }
+    RuntimeError fill_local_members_map(ZubInterpretStack&, CombStorage<SZubSOI>& list,
+                                        bool) override
+    {
+        const ZubSmartPtr<ZubDataSetProfile>& profile = m_summary.get_profile();
+        if (!profile)
+            return 0;
+        for (std::uint32_t i = 0; i < profile->get_member_count(); ++i)
+        {
+            const ZubDescStr& name = profile->get_member(i).name;
+            if (name.is_empty())
+                continue;
+            SZubSOI id;
+            id.assign_name(name);
+            if (list.push(id) < 0)
+                return 1024;
+        }
+        return 0;
+    }
+    RuntimeError get_local_state(const SZubSOI& id, ZubInterpretStack& stack,
+                                 ZubVariant& value) override
+    {
+        const ZubDataSetProfile::SDataDescription* member = find(id);
+        if (!member)
+            return IZPConfigurationObject::get_local_state(id, stack, value);
+        value.set_undefined();
+        if (!m_summary.is_present(*member))
+            return 0;
+        switch (member->type)
+        {
+        case ZubDataSetProfile::TYPE_INT32:
+            value.set_number(double(m_summary.get_int32(*member)));
+            return 0;
+        case ZubDataSetProfile::TYPE_INT64:
+            value.set_number(double(m_summary.get_int64(*member)));
+            return 0;
+        case ZubDataSetProfile::TYPE_DOUBLE:
+            value.set_number(m_summary.get_double(*member));
+            return 0;
+        case ZubDataSetProfile::TYPE_BYTE:
+            value.set_number(double(m_summary.get_byte(*member)));
+            return 0;
+        case ZubDataSetProfile::TYPE_STRING:
+            return ZubInterpreter::set_utf8_string(m_summary.get_string(*member), value);
+        default:
+            return 0;
+        }
+    }
+    // The summary's members are not written by scripts.
+    RuntimeError set_state(const SZubSOI& id, ZubInterpretStack& stack,
+                           const ZubVariant& value) override
+    {
+        if (find(id))
+            return 0;
+        return IZPConfigurationObject::set_state(id, stack, value);
+    }
+
+private:
+    const ZubDataSetProfile::SDataDescription* find(const SZubSOI& id) const
+    {
+        const ZubSmartPtr<ZubDataSetProfile>& profile = m_summary.get_profile();
+        if (!profile || !id.is_named())
+            return nullptr;
+        return profile->find_member(id.get_name());
+    }
+    bool same_value(const ZubDataSetProfile::SDataDescription& member,
+                    const ZubDataSet& other) const
+    {
+        switch (member.type)
+        {
+        case ZubDataSetProfile::TYPE_INT32:
+            return m_summary.get_int32(member) == other.get_int32(member);
+        case ZubDataSetProfile::TYPE_INT64:
+            return m_summary.get_int64(member) == other.get_int64(member);
+        case ZubDataSetProfile::TYPE_DOUBLE:
+            return m_summary.get_double(member) == other.get_double(member);
+        case ZubDataSetProfile::TYPE_BYTE:
+            return m_summary.get_byte(member) == other.get_byte(member);
+        case ZubDataSetProfile::TYPE_STRING:
+            return m_summary.get_string(member).compare(other.get_string(member)) == 0;
+        default:
+            return true;
+        }
+    }
+
+    ZubDataSet m_summary;
+};
+
+wxIMPLEMENT_ABSTRACT_CLASS(ZPVindleScriptStatistics, IZPConfigurationObject);
+
+// The user question whose preset answer `synchronize_options` gives: whether the
+// application's options set takes the document's.
+constexpr std::int32_t question_replace_with_app_settings = 6;
+
 enum EMethod : std::uint32_t
 {
-    method_reload = 1,
+    method_get_statistics = 1,
+    method_reload,
+    method_synchronize_options,
     method_set_parameters,
     method_do_import,
     method_do_export,
     method_is_in_fully_solved_state
 };
 
+// An optional boolean argument: absent, undefined or null leave `value` and `given` alone.
+RuntimeError optional_boolean(ZubInterpretStack& stack, const ZubVariant& argument, bool& value,
+                              bool* given = nullptr)
+{
+    if (is_absent(argument))
+        return 0;
+    if (given)
+        *given = true;
+    return stack.get_heap()->to_boolean(stack, argument, value);
+}
+
 // Preset answers of parameter i, when given.
 RuntimeError answers_argument(ZubInterpretStack& stack, const ZubVariant& value,
                               SNQUserSettings& settings)
 {
-    if (value.get_type() == zvt_undefined || value.get_type() == zvt_none)
+    if (is_absent(value))
         return 0;
     ZubDescStr text;
     if (const RuntimeError error = ZubInterpreter::value_text(stack, value, text))
@@ -315,21 +519,18 @@ RuntimeError transfer(ZPVindleDocument& document, bool saving, std::uint32_t arg
     std::int32_t format = merge_format_none;
     if (!fnFindActivityFormat(name, format))
         return ZubInterpreter::raise_invalid_value(stack, name);
-    int flags = 2;
-    const ZubVariant& flag = stack.get_parameter(1, argc);
-    if (flag.get_type() != zvt_undefined && flag.get_type() != zvt_none)
-    {
-        bool ask = false;
-        if (const RuntimeError error = stack.get_heap()->to_boolean(stack, flag, ask))
-            return error;
-        flags = ask ? 1 : 0;
-    }
+    bool ask = false;
+    bool given = false;
+    if (const RuntimeError error =
+            optional_boolean(stack, stack.get_parameter(1, argc), ask, &given))
+        return error;
+    const int flags = !given ? 2 : ask ? 1 : 0;
     SNQUserSettings settings;
     if (const RuntimeError error = answers_argument(stack, stack.get_parameter(2, argc), settings))
         return error;
     ZubSmartPtr<ZPVindleDocumentExportOptions> options;
     const ZubVariant& set_value = stack.get_parameter(3, argc);
-    if (set_value.get_type() != zvt_undefined && set_value.get_type() != zvt_none)
+    if (!is_absent(set_value))
     {
         SZPVindleAllDocumentsOptions* set = nullptr;
         if (!set_value.as_object(set) || !set)
@@ -356,16 +557,40 @@ RuntimeError document_method(ZubScriptableObject* this_object, std::uint32_t arg
     {
         switch (selector)
         {
+        case method_get_statistics:
+        {
+            ZubDataSet summary;
+            if (const ZubError code = document->get_comparison_summary(summary, ui);
+                code.code() >= 1000)
+                return ZPVindleDocumentScript::raise_code(stack, code.code());
+            ZPConfigurationScript::make_value(
+                stack, new ZPVindleScriptStatistics(std::move(summary)), result);
+            return 0;
+        }
+        case method_synchronize_options:
+        {
+            // Yes, no, or unknown (absent, undefined or null: the question is asked).
+            bool yes = false;
+            bool given = false;
+            if (const RuntimeError error =
+                    optional_boolean(stack, stack.get_parameter(0, argc), yes, &given))
+                return error;
+            const ZubTriState answer = !given ? 2 : yes ? 1 : 0;
+            SNQUserSettings settings(SNQUserSettingsPromptRegistration::global_list());
+            settings.set_answer(question_replace_with_app_settings, answer);
+            if (ZPVindleApp* app = ZPVindleApp::get())
+                app->save_document_options_set(*document, &settings);
+            return 0;
+        }
         case method_reload:
         {
             bool only_modified = true;
-            const ZubVariant& flag = stack.get_parameter(0, argc);
-            if (flag.get_type() != zvt_undefined && flag.get_type() != zvt_none)
-                if (const RuntimeError error = stack.get_heap()->to_boolean(stack, flag, only_modified))
-                    return error;
+            if (const RuntimeError error =
+                    optional_boolean(stack, stack.get_parameter(0, argc), only_modified))
+                return error;
             E3WayDifferentiationRole role = E3WayDifferentiationRole(kRoleUndefined);
             const ZubVariant& role_value = stack.get_parameter(1, argc);
-            if (role_value.get_type() != zvt_undefined && role_value.get_type() != zvt_none)
+            if (!is_absent(role_value))
             {
                 ZubDescStr text;
                 if (const RuntimeError error = ZubInterpreter::value_text(stack, role_value, text))
@@ -383,10 +608,9 @@ RuntimeError document_method(ZubScriptableObject* this_object, std::uint32_t arg
                 return stack.raise_error(sec_type_error,
                                          ascii("expected Document.Parameters for parameter 0"));
             bool pass_on = false;
-            const ZubVariant& flag = stack.get_parameter(1, argc);
-            if (flag.get_type() != zvt_undefined && flag.get_type() != zvt_none)
-                if (const RuntimeError error = stack.get_heap()->to_boolean(stack, flag, pass_on))
-                    return error;
+            if (const RuntimeError error =
+                    optional_boolean(stack, stack.get_parameter(1, argc), pass_on))
+                return error;
             // The answers are checked only: the reopening asks nothing.
             SNQUserSettings settings;
             if (const RuntimeError error =
@@ -424,7 +648,9 @@ constexpr SObjectDesc method(const ZubStaticStrS& name, std::uint32_t selector, 
 }
 
 const SObjectDesc document_methods[] = {
+    method(zub_static_str("get_statistics"), method_get_statistics, 0),
     method(zub_static_str("reload"), method_reload, 2),
+    method(zub_static_str("synchronize_options"), method_synchronize_options, 1),
     method(zub_static_str("set_parameters"), method_set_parameters, 4),
     method(zub_static_str("do_import"), method_do_import, 4),
     method(zub_static_str("do_export"), method_do_export, 4),
@@ -635,12 +861,12 @@ RuntimeError ZPVindleDocument::get_local_state(const SZubSOI& id, ZubInterpretSt
     {
     case member_content:
         if (!content_collection_scripter)
-            content_collection_scripter = new RoleCollection(*this, read_content, stack);
+            content_collection_scripter = new ContentCollection(*this, stack);
         ZPVindleDocumentScript::make_value(stack, content_collection_scripter, value);
         return 0;
     case member_information:
         if (!info_collection_scripter)
-            info_collection_scripter = new RoleCollection(*this, read_information, stack);
+            info_collection_scripter = new InformationCollection(*this, stack);
         ZPVindleDocumentScript::make_value(stack, info_collection_scripter, value);
         return 0;
     case member_parameters:
@@ -732,7 +958,16 @@ void ZPVindleDocument::forget_script_objects()
 
 // ---- Per-role information -------------------------------------------------------------------
 
-wxIMPLEMENT_ABSTRACT_CLASS(ZPVindleRuntimeSourceInfoScripter, ZubPrototypedScriptableObject);
+ZubScriptableObject* ZPVindleDocument::get_new_info_scripter(std::int32_t role)
+{
+    SZubJavaScriptEnvironment* environment = IZPSerializableObject::get_scripting_environment();
+    if (!environment)
+        return nullptr;
+    return new ZPVindleRuntimeSourceInfoScripter(*this, role, environment->stack);
+}
+
+VINDLE_SCRIPT_CLASS(ZPVindleRuntimeSourceInfoScripter, ZubPrototypedScriptableObject,
+                    "ZPVindleDocument::RuntimeSourceInfoScripter")
 
 ZPVindleRuntimeSourceInfoScripter::ZPVindleRuntimeSourceInfoScripter(ZPVindleDocument& document,
                                                                      std::int32_t role,

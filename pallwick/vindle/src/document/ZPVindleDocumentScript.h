@@ -39,6 +39,13 @@ void take_class_prototype(ZubPrototypedScriptableObject& object, ZubInterpretSta
                           const char* class_name);
 } // namespace ZPVindleDocumentScript
 
+// The toolkit's class record of `name` (declared with wxDECLARE_ABSTRACT_CLASS), registered
+// under the qualified name the document's script objects are known by.
+#define VINDLE_SCRIPT_CLASS(name, base, registered)                                            \
+    wxClassInfo name::ms_classInfo(wxT(registered), &base::ms_classInfo, nullptr,              \
+                                   int(sizeof(name)), nullptr);                                \
+    wxClassInfo* name::GetClassInfo() const { return &name::ms_classInfo; }
+
 // The member queries of a script class whose own members are those of `table`.
 template <SZubSOIClassTable& table, class Base = ZubPrototypedScriptableObject>
 class ZPVindleTableMembers : public Base

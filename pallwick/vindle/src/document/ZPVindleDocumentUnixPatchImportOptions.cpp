@@ -12,6 +12,8 @@
 #include "pallwick/vindle/src/app/ZPVindleApp.h"
 #include "pallwick/vindle/src/config/ZPVindleConfigurationScript.h"
 #include "pallwick/vindle/src/document/EMergeDocumentFormat.h"
+#include "pallwick/vindle/src/document/ZPDiffCoordinator.h"
+#include "pallwick/vindle/src/document/ZPDiffViewer.h"
 #include "pallwick/vindle/src/document/ZPVindleDocument.h"
 #include "pallwick/vindle/src/document/ZPVindleDocumentType.h"
 #include "pallwick/vindle/src/document/ZPVindleGuiType.h"
@@ -583,7 +585,25 @@ ZubError Options::on_import_success(std::int32_t usage, std::int32_t format,
     auto* comparison = dynamic_cast<ZPVindleDocument*>(&document);
     if (!comparison)
         return ZubError();
-    return ZubError(comparison->do_specific_import_usage(usage, format, settings, ui, this, nullptr));
+    const CZUBList<ZPDiffCoordinator*>& coordinators = comparison->get_coordinators();
+    ZPDiffCoordinator* coordinator = coordinators.is_empty() ? nullptr : *coordinators.Begin();
+    ZPDiffViewer* view = coordinator ? coordinator->get_sview(role_left) : nullptr;
+    if (coordinator)
+        coordinator->set_last_object_of_interest(view);
+    const int specific =
+        comparison->do_specific_import_usage(usage, format, settings, ui, this, nullptr);
+    if (specific != 1091)
+        return ZubError(specific);
+    // No way of its own: everything is taken from the patched side (right).
+    if (coordinator && view)
+    {
+        view->select_all();
+        coordinator->set_follows_user(false);
+        coordinator->resolve_selected_conflicts(role_right);
+        coordinator->set_follows_user(true);
+        view->select_none();
+    }
+    return ZubError(1091);
 }
 
 ZubError Options::output_rejections(NQUserInterface* ui, const ZubDescStr& text)

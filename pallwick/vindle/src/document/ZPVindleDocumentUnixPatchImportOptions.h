@@ -149,8 +149,10 @@ public:
                               SNQUserSettings* settings, NQUserInterface* ui,
                               ZubSmartPtr<ZPDocumentImportExportData>& data,
                               ZubSmartPtr<ZPDocumentImportExportState>& state) override;
-    // Usage 3: shows the document (usage 1), then the document's specific usage; its 1091
-    // (no specific way) is returned as is. Other usages: 0.
+    // Usage 3: shows the document (usage 1), makes the first coordinator's left view the
+    // frame's last object of interest, then runs the document's specific usage. When it has
+    // none (1091), every conflict of that view is resolved toward the patched side (right)
+    // unattended and 1091 is returned. Other usages: 0.
     ZubError on_import_success(std::int32_t usage, std::int32_t format, ZPVDDocument& document,
                                SNQUserSettings* settings, NQUserInterface* ui,
                                ZPDocumentImportExportState* state) override;

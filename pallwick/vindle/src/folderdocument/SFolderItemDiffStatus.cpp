@@ -557,6 +557,43 @@ int SFolderItemDiffStatus::get_resolution_state(const IZPVindleFolderItemsDocume
     return resolution_action.action != Set::action_none ? 1 : 0;
 }
 
+void fnRoleWriteActions(const SFolderItemDiffStatus& item, const SRule& concrete,
+                        const bool (&outputs)[4], bool overwrite, SRule (&per_role)[4])
+{
+    for (SRule& r : per_role)
+        r = SRule();
+    const bool* p = item.identities.present;
+    // Roles found equal by the block in force; an item never compared equals nothing.
+    auto identical = [&](int a, int b) {
+        return item.identities.block_in_force() && item.are_items_identical(a, b);
+    };
+    for (int r = left; r <= result; ++r)
+    {
+        if (!outputs[r])
+            continue;
+        switch (concrete.action)
+        {
+        case Set::action_merge: per_role[r] = concrete; break;
+        case Set::action_delete:
+            if (p[r])
+                per_role[r] = concrete;
+            break;
+        case Set::action_copy:
+        {
+            const int s = concrete.source;
+            if (s == r || s < 0 || s > result)
+                break;
+            const bool both_folders = item.identities.kinds[r] && item.identities.kinds[s];
+            if ((!overwrite || both_folders) && (identical(r, s) || (r == result && p[r])))
+                break;
+            per_role[r] = concrete;
+            break;
+        }
+        default: break;
+        }
+    }
+}
+
 ZubError determine_write_actions(const IZPVindleFolderItemsDocument& document,
                                  const SFolderItemDiffStatus& item, const SItemResolutionEvaluation& evaluation,
                                  SRule (&per_role)[4], bool overwrite, SRule& action)
@@ -580,47 +617,21 @@ ZubError determine_write_actions(const IZPVindleFolderItemsDocument& document,
                                  "prescribed action?");
         action = evaluation.action;
     }
-    const bool* p = item.identities.present;
     SRule concrete = action;
     if (concrete.action == Set::action_keep)
     {
         concrete = SRule(Set::action_delete, folder_no_role);
         for (int r = left; r <= ancestor; ++r)
-            if (p[r])
+            if (item.identities.present[r])
             {
                 concrete = SRule(Set::action_copy, r);
                 break;
             }
     }
-    // Roles found equal by the block in force; an item never compared equals nothing.
-    auto identical = [&](int a, int b) {
-        return item.identities.block_in_force() && item.are_items_identical(a, b);
-    };
+    bool outputs[4];
     for (int r = left; r <= result; ++r)
-    {
-        if (!document.is_output_role(r))
-            continue;
-        switch (concrete.action)
-        {
-        case Set::action_merge: per_role[r] = concrete; break;
-        case Set::action_delete:
-            if (p[r])
-                per_role[r] = concrete;
-            break;
-        case Set::action_copy:
-        {
-            const int s = concrete.source;
-            if (s == r || s < 0 || s > result)
-                break;
-            const bool both_folders = item.identities.kinds[r] && item.identities.kinds[s];
-            if ((!overwrite || both_folders) && (identical(r, s) || (r == result && p[r])))
-                break;
-            per_role[r] = concrete;
-            break;
-        }
-        default: break;
-        }
-    }
+        outputs[r] = document.is_output_role(r);
+    fnRoleWriteActions(item, concrete, outputs, overwrite, per_role);
     return ZubError(0);
 }
 

@@ -256,3 +256,10 @@ ZubError determine_write_actions(const IZPVindleFolderItemsDocument& document,
                                  const SItemResolutionEvaluation& evaluation,
                                  SZPVindleRulesSet::SRule (&per_role)[4], bool overwrite,
                                  SZPVindleRulesSet::SRule& action);
+// The per-role actions of a concrete action (copy, merge or delete) over the roles flagged in
+// `outputs`: a copy skips its own source and, without `overwrite` or between two folders, a
+// role the block in force finds identical (or a result role that holds the item); a deletion
+// reaches the roles holding the item.
+void fnRoleWriteActions(const SFolderItemDiffStatus& item, const SZPVindleRulesSet::SRule& concrete,
+                        const bool (&outputs)[4], bool overwrite,
+                        SZPVindleRulesSet::SRule (&per_role)[4]);

@@ -451,3 +451,25 @@ ZubError ZPVDFolderComparisonsScheduler::wait_for_item_task(const ObjectPtr& obj
     start_pending_tasks();
     return ZubError();
 }
+
+ZubError ZPVDFolderComparisonsScheduler::get_item_document(const ObjectPtr& object,
+                                                           const SMergeDocumentActivity& activity,
+                                                           ZubRunnableBreaker* breaker,
+                                                           ZubSmartPtr<ZPVindleDocument>& document,
+                                                           RoleMap& role_map, bool keep)
+{
+    document = ZubSmartPtr<ZPVindleDocument>();
+    TaskPtr task;
+    if (const ZubError waited = wait_for_item_task(object, breaker, task, keep, true);
+        waited.code() >= 1000)
+        return waited;
+    if (!task)
+        return ZubError(1007, "expected comparison task not found");
+    const ZubError outcome = task->get_outcome().as_error();
+    if (outcome.code() >= 1000)
+        return outcome;
+    document = task->find_document(activity);
+    for (int side = 0; side < 4; ++side)
+        role_map[side] = task->folder_roles[side];
+    return outcome;
+}

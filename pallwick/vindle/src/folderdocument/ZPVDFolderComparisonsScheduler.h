@@ -95,6 +95,14 @@ public:
     // 1064 when the item has no task and none may be created; 1004 for a broken wait.
     ZubError wait_for_item_task(const ObjectPtr& object, ZubRunnableBreaker* breaker,
                                 TaskPtr& task, bool keep, bool create);
+    // The item's task awaited (created at once when missing); below 1000 `document` is
+    // the task's document for `activity` (empty when it made none) and `role_map`, per
+    // comparison role, the folder role it shows. The task's own outcome is returned; 1007
+    // "expected comparison task not found" without a task. `keep` as for wait_for_item_task.
+    ZubError get_item_document(const ObjectPtr& object, const SMergeDocumentActivity& activity,
+                               ZubRunnableBreaker* breaker,
+                               ZubSmartPtr<ZPVindleDocument>& document, RoleMap& role_map,
+                               bool keep);
 
     bool is_suspended() const { return m_suspended; }
     int comparison_level() const { return m_level; }

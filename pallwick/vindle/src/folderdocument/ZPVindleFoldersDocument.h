@@ -16,6 +16,7 @@
 #include "pallwick/vindle/src/config/ZPSourcesCache.h"
 #include "pallwick/vindle/src/document/IZPMergeDocumentEvents.h"
 #include "pallwick/vindle/src/document/SFolderOperationTally.h"
+#include "pallwick/vindle/src/document/SReportFilesFolder.h"
 #include "pallwick/vindle/src/document/ZPVindleDocument.h"
 #include "pallwick/vindle/src/document/ZPVindleDocumentHelpers.h"
 #include "pallwick/vindle/src/document/ZPVindleDocumentExportOptions.h"
@@ -29,6 +30,7 @@
 #include <functional>
 #include <list>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 class ZubContinuation;
@@ -654,6 +656,8 @@ public:
         std::int32_t second_role = kRoleUndefined;
 
         SMultiPassJobCtxt() = default;
+        // Reset, then the preset of copy kind `copy_kind` (ECopyKind).
+        explicit SMultiPassJobCtxt(std::int32_t copy_kind);
         SMultiPassJobCtxt(const SMultiPassJobCtxt&) = delete;
         SMultiPassJobCtxt& operator=(const SMultiPassJobCtxt&) = delete;
         // Releases the writing list in order.
@@ -664,6 +668,17 @@ public:
         void copy_from(const SMultiPassJobCtxt& other);
         // Counts one item in a statistic.
         void count(std::int32_t statistic, std::uint64_t bytes);
+        // The wanted statistics of a copy kind: every flag cleared (set for Mirror), then the
+        // kind's own; Custom keeps the flags as they are. An unknown kind changes nothing.
+        void apply_copy_preset(std::int32_t kind);
+        // The first kind (0 to 4) whose preset wants what this context wants among statistics
+        // 0 to 11; Custom when none does.
+        std::int32_t get_copy_kind() const;
+        bool wants(std::int32_t statistic) const
+        {
+            return statistic >= 0 && std::size_t(statistic) < statistics.size() &&
+                   statistics.wanted[statistic] != 0;
+        }
         // The wanted byte sums plus 2^20 per wanted count.
         static std::uint64_t default_progress_measure(const SMultiPassJobCtxt& context, void* user);
     };
@@ -804,6 +819,79 @@ public:
     std::vector<std::unique_ptr<ZubWatcher<ZPVindleDocument>>> m_linked_documents;
     void detach_linked_documents();
 
+    // ---- Generic copy between roles (ZPVindleFoldersDocumentGenericCopy.cpp) ------------------
+
+    // The kinds of copy, each a preset of wanted statistics.
+    enum ECopyKind : std::int32_t
+    {
+        copy_kind_copy = 0,
+        copy_kind_update = 1,
+        copy_kind_mirror = 2,
+        copy_kind_custom = 3,
+        copy_kind_binary = 4,
+        copy_kinds_count = 5
+    };
+    // One run of a generic copy from the job's first role onto its second: every item made to
+    // look in the target as it does in the source ("mimic" from the source).
+    struct SGenericCopyCtxt
+    {
+        SRule copy_action{SZPVindleRulesSet::action_none, folder_no_role};
+        // The document's descriptions of the roles; only the target is an output.
+        SOutputLocations locations;
+        ZPVindleFoldersDocument* document = nullptr;
+        SMultiPassJobCtxt* job = nullptr;
+        // The items this copy deleted (held, so that an address is never taken for another
+        // item's): the walk does not go into them.
+        std::unordered_map<const ZPFolderDiffTreeObject*, ZubSmartPtr<ZPFolderDiffTreeObject>>
+            deleted;
+        // The document serial the copied items are reset with.
+        std::uint64_t serial = 0;
+
+        SGenericCopyCtxt();
+        // From the job's roles: their descriptions, the output flag on the second only, the
+        // action "mimic" from the first, and the next document serial. Without `job` only the
+        // defaults.
+        SGenericCopyCtxt(ZPVindleFoldersDocument& document, SMultiPassJobCtxt* job);
+        bool was_deleted(const ZPFolderDiffTreeObject& item) const;
+    };
+
+    // The copy's walk: never into an item it deleted; else into every folder while masked
+    // items are wanted (statistic 16), else as the document's default limit says.
+    static bool static_generic_copy_visit_limit(const ItemIterator& position, void* copy);
+    static SVisitLimiter get_generic_copy_limiter(SGenericCopyCtxt& copy)
+    {
+        return {&static_generic_copy_visit_limit, &copy};
+    }
+    // Copies between `context`'s first and second roles over the items of `items`: a
+    // multi-pass job titled "Working..." (listing that filters unless masked items are wanted,
+    // an estimate, and a working pass unless `estimate_only`) without job scheduler, whose
+    // wanted statistics are the kinds of operation allowed. `settings` may be null (fresh
+    // answers).
+    ZubError run_generic_copy(const ItemCursor& items, bool estimate_only, NQUserInterface* ui,
+                              SMultiPassJobCtxt& context, SNQUserSettings* settings = nullptr);
+    // The item job of the copy; `user` is the SGenericCopyCtxt.
+    static ZubError static_generic_copy_job(ZubSmartPtr<ZubContinuation>& continuation,
+                                            ItemCursor& items,
+                                            const ZubSmartPtr<ZPFolderDiffTreeObject>& item,
+                                            bool& stop, SNQUserSettings& settings,
+                                            NQUserInterface* ui, void* user);
+    // One item: its content check (step 1), then its target prepared (deletions done) and
+    // copied or created (step 3); a copy waiting for runnables leaves the continuation at
+    // step 3 and 0 is returned, the runner calling again. Failures are logged and asked about
+    // (question 9, Retry); 1004 when the user stops.
+    ZubError generic_copy_item(ZubSmartPtr<ZubContinuation>& continuation,
+                               const ZubSmartPtr<ZPFolderDiffTreeObject>& item,
+                               SNQUserSettings& settings, NQUserInterface* ui,
+                               SGenericCopyCtxt& copy);
+    // The check before copying an item present (or absent) in both roles: metadata
+    // comparisons counted (1015 in the work when not wanted), then, for a pair the metadata
+    // leaves undecided, a content comparison counted and, in the work, run at once through a
+    // two-role document (1015 when not wanted; 1002 for a continuation already in a step).
+    ZubError compare_for_copy(ZubSmartPtr<ZubContinuation>& continuation,
+                              ZPFolderDiffTreeObject& item, std::int32_t source,
+                              std::int32_t target, NQUserInterface* ui, bool estimating,
+                              SMultiPassJobCtxt& statistics);
+
     // ---- Saving (ZPVindleFoldersDocumentSaving.cpp) -----------------------------------------
 
     // Loads first when never loaded (its failure returned). Saving the merge result (format
@@ -855,22 +943,75 @@ public:
                             bool suppress_prologue) override;
     // Some role is an output and every output role has a usable place.
     bool are_report_outputs_defined() const;
+
+    // One report run (ZPVindleFoldersDocumentSubReports.cpp): where the side files and the
+    // icons are, the formats and options of the report and of its items, and, while
+    // sub-reports are embedded, the serializer and the open "sub-reports" element. Owned by
+    // the export; the names registered by the sub-report job live as long as it does.
+    struct SReportGenerationCtxt
+    {
+        SReportFilesFolder files;
+        // Icons are referenced in place (the resources' "xsl-icons", absolute paths) rather
+        // than copied beside the report.
+        bool icons_in_place = false;
+        // The prefix of every icon reference, ending with "/" (empty: beside the report).
+        ZubDescStr icons_path;
+        ZPVindleFoldersDocument* document = nullptr;
+        // EMergeDocumentFormat of the report (4, 5) and of each item's output (4, 5; 9 none).
+        std::int32_t report_format = merge_format_xml;
+        std::int32_t item_format = merge_format_none;
+        ZPVindleDocumentXmlExportOptions* export_options = nullptr;
+        // The options each pair exports with (a copy made for files).
+        ZubSmartPtr<ZPVindleDocumentExportOptions> item_options;
+        SMultiPassJobCtxt* context = nullptr;
+        // Set while sub-reports are embedded.
+        XmlSerializer* serializer = nullptr;
+        XmlSerializer::Element sub_reports = nullptr;
+        bool embedding = false;
+        // The report's output description (UTF-8 with a signature), given to embedded pairs.
+        STargetDescription report_target;
+
+        // The icon reference of one side: "folder16.png" for a folder, "file16.png" for a
+        // file, after `icons_path`; empty when the item has no side in `role`.
+        ZubDescStr get_side_icon_path(const ZPFolderDiffTreeObject& item, std::int32_t role) const;
+        // The reference of a side file called `name`: absolute with icons in place (or side
+        // files in a temporary folder), else relative to the report's folder.
+        ZubDescStr side_file_reference(const ZubDescStr& name) const;
+        // The sub-report name registered for the item's path (without extension); empty for
+        // none.
+        ZubDescStr registered_name(const ZPFolderDiffTreeObject& item);
+    };
+
     // The report under `root`: "object-type" "folder", "title" or "statistics",
-    // "output-defined" unless read-only; "options"; with the details option, every shown
-    // item (listed, filtered and compared first) under "details", folders holding their
-    // children; with the summary option, "statistics". 1003 "should not call to generate
-    // XML/HTML export for a single folder." outside diff2 to merge3; 1091 for a scope other
-    // than the whole document.
+    // "output-defined" unless read-only; "options"; with the details option the "icons",
+    // the sub-reports (embedded under "sub-reports" or as files of the side-files folder)
+    // and every shown item of the export's scope (listed, filtered and compared first)
+    // under "details", folders holding their children; with the summary option (or
+    // statistics only), "statistics". `target` is where the report goes. 1003 "should not
+    // call to generate XML/HTML export for a single folder." outside diff2 to merge3.
     ZubError export_report(std::int32_t format, XmlSerializer& serializer,
-                           XmlSerializer::Element root, NQUserInterface* ui,
-                           ZPVindleDocumentXmlExportOptions* options);
-    // The document's summary, after a listing pass over `items` when `list_first`.
-    ZubError compute_report_statistics(ZubDataSet& statistics, const ItemCursor& items,
-                                       NQUserInterface* ui, bool list_first);
+                           XmlSerializer::Element root, const STargetDescription& target,
+                           NQUserInterface* ui, ZPVindleDocumentXmlExportOptions* options);
+    // The statistics of the items of `scope` (0 the document, 1 the marked items, 2 the
+    // selection), over `items` or, when null, the scope's own iterator; after a listing
+    // pass when `list_first`. Scope 0 gives the document's summary; the others add up the
+    // visited items and their subtrees. Absent counters the report shows read 0.
+    ZubError compute_report_statistics(ZubDataSet& statistics, const ItemCursor* items,
+                                       NQUserInterface* ui, SNQUserSettings* settings,
+                                       std::int32_t scope, bool list_first);
+    // The per-item job of sub-report generation (user data: the SReportGenerationCtxt): an
+    // item's failure asks question 9 (retry, skip, cancel).
+    static ZubError static_report_item_job(ZubSmartPtr<ZubContinuation>& continuation,
+                                           ItemCursor& items,
+                                           const ZubSmartPtr<ZPFolderDiffTreeObject>& item,
+                                           bool& stop, SNQUserSettings& settings,
+                                           NQUserInterface* ui, void* user);
     // One "item" element under the folder on top of `stack` (or `details`), after closing the
-    // folders the item is not in and opening its missing ancestors.
+    // folders the item is not in and opening its missing ancestors. `report` may be null (no
+    // icons, no sub-reports).
     ZubError write_report_item(XmlSerializer& serializer, XmlSerializer::Element details,
-                               const ItemIterator& node, std::vector<SXmlFolderStackEntry>& stack);
+                               const ItemIterator& node, std::vector<SXmlFolderStackEntry>& stack,
+                               SReportGenerationCtxt* report);
 
     // ---- Access ---------------------------------------------------------------------------
 
@@ -1075,7 +1216,30 @@ private:
     static bool names_compared_sensitively(const ZPVindleFoldersDocument* document);
     // The item's element with its attributes and sides; a folder's stays open on `stack`.
     ZubError write_report_element(XmlSerializer& serializer, XmlSerializer::Element details,
-                                  const ItemIterator& node, std::vector<SXmlFolderStackEntry>& stack);
+                                  const ItemIterator& node, std::vector<SXmlFolderStackEntry>& stack,
+                                  SReportGenerationCtxt* report);
+    // The side-files folder, the icons (copied beside the report unless referenced in
+    // place) and the item format and options of a report run.
+    ZubError prepare_report_generation(SReportGenerationCtxt& report, std::int32_t format,
+                                       const STargetDescription& target,
+                                       ZPVindleDocumentXmlExportOptions* options,
+                                       NQUserInterface* ui);
+    // The sub-report job over a clone of `items`, under "sub-reports" of `root` when they
+    // are embedded.
+    ZubError generate_sub_reports(SReportGenerationCtxt& report, XmlSerializer& serializer,
+                                  XmlSerializer::Element root, const ItemCursor& items,
+                                  NQUserInterface* ui);
+    // Scopes 1 and 2: every visited item whose folder holds one of the scope's top items
+    // adds its statistics (with its subtree's, unless it is such a folder itself).
+    ZubError add_scope_statistics(ZubDataSet& statistics, const ItemCursor& items,
+                                  NQUserInterface* ui);
+    // A local side that is binary: recognised as "application/octet-stream" or as no known
+    // kind at all.
+    bool is_binary_side(ZPFolderDiffTreeObject& item, std::int32_t role) const;
+    // The work of static_report_item_job on one item, once.
+    ZubError generate_item_sub_report(const ZubSmartPtr<ZPFolderDiffTreeObject>& item,
+                                      SReportGenerationCtxt& report, SNQUserSettings& settings,
+                                      NQUserInterface* ui);
 
     // Destroyed in reverse order: the role roots last.
     ZPTreeObjectPtr m_role_roots[kRoleCount];

@@ -11,6 +11,7 @@
 #include "pallwick/vindle/src/document/ZPVindleDocumentExportOptions.h"
 #include "pallwick/vindle/src/folderdocument/ZPVDFolderComparisonsScheduler.h"
 #include "pallwick/vindle/src/folderdocument/ZPVDFolderItemIterators.h"
+#include "pallwick/vindle/src/folderdocument/ZPVDJobTallyScope.h"
 #include "pallwick/vindle/src/folderdocument/ZPVDFoldersDiffOptions.h"
 
 #include <memory>
@@ -38,53 +39,6 @@ ZubRunnableBreaker* breaker_of(NQUserInterface* ui, NQNoUserInterface& quiet)
 {
     return ui ? static_cast<ZubRunnableBreaker*>(ui) : &quiet;
 }
-
-// The job's tally for one framework operation: the folder states of the current pass; the
-// counts the operation adds reach the job's statistics when the scope ends.
-class STallyScope
-{
-public:
-    explicit STallyScope(Document::SMultiPassJobCtxt* context) : m_context(context)
-    {
-        if (!context)
-            return;
-        SFolderOperationTally& tally = context->tally;
-        const std::int8_t pass = context->estimating ? 1 : 0;
-        if (context->tally_pass != pass)
-        {
-            // A folder the estimate "created" still has to be made by the work.
-            tally.folder_states.clear();
-            tally.default_folder_state = 0;
-            context->tally_pass = pass;
-        }
-        for (int kind = 0; kind < SFolderOperationTally::kind_count; ++kind)
-        {
-            m_counts[kind] = tally.kinds[kind].count;
-            m_bytes[kind] = tally.kinds[kind].bytes;
-        }
-    }
-    ~STallyScope()
-    {
-        if (!m_context)
-            return;
-        const SFolderOperationTally& tally = m_context->tally;
-        SStatsAccumulation& statistics = m_context->statistics;
-        for (int kind = 0; kind < SFolderOperationTally::kind_count && std::size_t(kind) < statistics.size();
-             ++kind)
-        {
-            statistics.counts[kind] += std::int32_t(tally.kinds[kind].count - m_counts[kind]);
-            statistics.sums[kind] += tally.kinds[kind].bytes - m_bytes[kind];
-        }
-    }
-    STallyScope(const STallyScope&) = delete;
-    STallyScope& operator=(const STallyScope&) = delete;
-    SFolderOperationTally* get() const { return m_context ? &m_context->tally : nullptr; }
-
-private:
-    Document::SMultiPassJobCtxt* m_context;
-    std::uint32_t m_counts[SFolderOperationTally::kind_count] = {};
-    std::uint64_t m_bytes[SFolderOperationTally::kind_count] = {};
-};
 
 // The item at `url` exists (bound, not deleted).
 bool exists(const ZPUrlPtr& url, NQUserInterface* ui)
@@ -345,7 +299,7 @@ ZubError Document::check_item_for_job(std::int32_t kind,
     }
     if (status.get_resolution_state(*this) != 2)
     {
-        STallyScope tally(context);
+        ZPVDJobTallyScope tally(context);
         return prepare_item_writing(*item, status, skip, settings, ui, estimating, tally.get());
     }
     log_line(ui, 2, "Item %s is not resolved", path);
@@ -485,7 +439,7 @@ ZubError Document::apply_write_actions(ZubSmartPtr<ZubContinuation>& continuatio
             target_meta.flags = Meta::present_deleted;
             target_meta.deleted = true;
         }
-        STallyScope tally(context);
+        ZPVDJobTallyScope tally(context);
         int code = 0;
         for (;;)
         {

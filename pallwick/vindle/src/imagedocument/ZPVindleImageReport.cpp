@@ -60,24 +60,6 @@ wxSize fit_into(const wxSize& size, const wxSize& box)
     return fnFitSizeKeepingRatio(size.GetWidth(), size.GetHeight(), box);
 }
 
-// The path of a side file as the report refers to it: relative to the report's folder (the
-// folder's relative path starts from the report itself, so its leading ".." goes), or the
-// file's own path when the side files went to a temporary folder.
-ZubDescStr report_path(const SReportFilesFolder& folder, const ZubDescStr& name,
-                       const ZPUrlPtr& url)
-{
-    if (folder.temporary)
-        return url->get_path();
-    std::string relative = bytes_of(folder.relative_path);
-    if (relative.rfind("..", 0) == 0)
-        relative.erase(0, 2);
-    while (!relative.empty() && relative.front() == '/')
-        relative.erase(0, 1);
-    if (!relative.empty() && relative.back() != '/')
-        relative += '/';
-    return utf8(relative + bytes_of(name));
-}
-
 // The unique name of the picture requested as `stem` (a path; its last component is the
 // name without extension): the counter that makes it unique goes before ".png"
 // ("photo_left_1.png"), so that every side file keeps the extension by which browsers and
@@ -124,7 +106,7 @@ int write_picture_attribute(XmlSerializer& serializer, XmlSerializer::Element el
     const ZPUrlPtr url = folder.get_file_url(name);
     if (!url)
         return ZubError(1023, "no URL for a report picture").code();
-    return serializer.SetAttribute(element, utf8(attribute), report_path(folder, name, url));
+    return serializer.SetAttribute(element, utf8(attribute), folder.reference_from_report(name));
 }
 } // namespace
 

@@ -8,6 +8,8 @@
 #pragma once
 
 #include "Zub/zublib/core/ZubDescStr.h"
+#include "Zub/zublib/core/ZubSmartPtr.h"
+#include "Zub/zublib/text/ZubTextEnumerator.h"
 
 #include <cstdint>
 
@@ -40,6 +42,9 @@ public:
                                       bool skip_placeholders, bool final_line_end) const = 0;
     // The length of the editor's text in bytes.
     virtual std::uint64_t get_text_length() const = 0;
+    // The editor's live text, read block by block as it stands at each read (UTF-8); null
+    // when the view offers none (its text is then read through `get_lines_text`).
+    virtual ZubSmartPtr<ZubTextEnumerator> get_text_enumerator() { return {}; }
     // Replaces [start, end) (both within the text, start <= end) by `text` (UTF-8) through
     // the editor's target, in one modification; the end position of the inserted text.
     virtual std::uint64_t replace_range(std::uint64_t start, std::uint64_t end,

@@ -81,6 +81,21 @@ public:
     // Appends one state per conflict group, in conflict order, with its resolution and its
     // lines in the result view.
     virtual void write_conflict_saved_states(ZPTextConflictStates& states) { (void)states; }
+    // The state of conflict group `index` (conflict order) as `write_conflict_saved_states`
+    // gives it (start -1: no lines in the result view); false when there is no such group.
+    // Base: through `write_conflict_saved_states`.
+    virtual bool get_conflict_saved_state(std::int32_t index, STextConflictSavedState& state)
+    {
+        ZPTextConflictStates states;
+        write_conflict_saved_states(states);
+        for (auto it = states.Begin(); it != states.End(); ++it, --index)
+            if (index == 0)
+            {
+                state = *it;
+                return true;
+            }
+        return false;
+    }
     // The window parenting the document's dialogs; null when none.
     virtual wxWindow* get_dialog_parent() const { return nullptr; }
 };

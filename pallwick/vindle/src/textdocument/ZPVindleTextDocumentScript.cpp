@@ -12,6 +12,9 @@
 #include "Zub/zublib/script/ZubLinearRange.h"
 #include "Zub/zublib/script/ZubNativeArrayScripter.h"
 #include "Zub/zublib/script/ZubNativeBinding.h"
+#include "Zub/zublib/script/ZubScriptCommonNames.h"
+#include "Zub/zublib/script/ZubScriptableTextEnumerator.h"
+#include "Zub/zublib/text/ZubDescStrTextEnumerator.h"
 #include "pallwick/vindle/src/document/ZPVindleDocumentEvents.h"
 #include "pallwick/vindle/src/document/ZPVindleDocumentScript.h"
 #include "pallwick/common/src/zpcommandprocessor/ZPCommandProcessor.h"
@@ -181,6 +184,8 @@ SZubSOIClassTable inline_difference_table(inline_difference_entries, 1,
 // The inline differences of one line difference; each item holds a copy of its change.
 class InlineDifferences : public Collection
 {
+    wxDECLARE_ABSTRACT_CLASS(InlineDifferences);
+
 public:
     InlineDifferences(ZubInterpretStack& stack, ZPVindleTextDocument* document,
                       std::int32_t couple, std::int32_t record)
@@ -210,8 +215,13 @@ private:
     std::int32_t m_record;
 };
 
+VINDLE_SCRIPT_CLASS(InlineDifferences, Collection,
+                    "ZPVindleTextDocument::InlineDifferencesScripter")
+
 class InlineDifference : public ZPVindleTableMembers<inline_difference_table, CollectionItem>
 {
+    wxDECLARE_ABSTRACT_CLASS(InlineDifference);
+
 public:
     InlineDifference(ZubScriptableObject* prototype, std::uint32_t index,
                      const ZubLCSDiff::SChange& change)
@@ -246,6 +256,9 @@ private:
     std::uint32_t m_index;
 };
 
+VINDLE_SCRIPT_CLASS(InlineDifference, CollectionItem,
+                    "ZPVindleTextDocument::InlineDifferenceScripter")
+
 ZubScriptableObject* InlineDifferences::make_element_scripter(std::uint32_t index)
 {
     const ZubTextDiffMerge::SInlineChanges* changes = record();
@@ -262,6 +275,8 @@ std::uint32_t InlineDifferences::get_element_key(ZubScriptableObject* item)
 // The line differences of one couple.
 class LineDifferences : public Collection
 {
+    wxDECLARE_ABSTRACT_CLASS(LineDifferences);
+
 public:
     LineDifferences(ZubInterpretStack& stack, ZPVindleTextDocument* document, std::int32_t couple)
         : Collection(stack, "TextDocument.LineDifferences", "TextDocument.LineDifference",
@@ -283,8 +298,12 @@ private:
     std::int32_t m_couple;
 };
 
+VINDLE_SCRIPT_CLASS(LineDifferences, Collection, "ZPVindleTextDocument::LineDifferencesScripter")
+
 class LineDifference : public ZPVindleTableMembers<line_difference_table, CollectionItem>
 {
+    wxDECLARE_ABSTRACT_CLASS(LineDifference);
+
 public:
     LineDifference(ZubScriptableObject* prototype, ZPVindleTextDocument* document,
                    std::int32_t couple, std::uint32_t index)
@@ -370,6 +389,8 @@ private:
     ZubScriptableObject* m_inline_differences = nullptr;
 };
 
+VINDLE_SCRIPT_CLASS(LineDifference, CollectionItem, "ZPVindleTextDocument::LineDifferenceScripter")
+
 ZubScriptableObject* LineDifferences::make_element_scripter(std::uint32_t index)
 {
     if (index >= get_count())
@@ -384,10 +405,19 @@ std::uint32_t LineDifferences::get_element_key(ZubScriptableObject* item)
 
 // ---- Conflicts ------------------------------------------------------------------------------
 
+enum EConflictMember : std::int32_t
+{
+    member_solution = 3,
+    member_result_text = 4,
+    member_conflicting = 5
+};
+
 const SZubSOITable::SEntry conflict_entries[] = {
-    {zub_static_str("solution"), 3, false, true},
-    {zub_static_str("result_text"), 4, false, true},
-    {zub_static_str("conflicting"), 5, false, false},
+    {zub_static_str("solution"), member_solution, false, true},
+    {zub_static_str("result_text"), member_result_text, false, true},
+    // Writable as seen by the interpreter, so that a write reaches `set_state`, which
+    // refuses it.
+    {zub_static_str("conflicting"), member_conflicting, false, true},
 };
 SZubSOIClassTable conflict_table(conflict_entries, 3, "TextDocument.Conflict");
 
@@ -395,6 +425,8 @@ SZubSOIClassTable conflict_table(conflict_entries, 3, "TextDocument.Conflict");
 // without coordinator they are absent. Every member refuses writes (1002).
 class Conflict : public CollectionItem
 {
+    wxDECLARE_ABSTRACT_CLASS(Conflict);
+
 public:
     Conflict(ZubScriptableObject* prototype, ZPVindleTextDocument* document, std::uint32_t index)
         : m_accessor(document), m_index(index)
@@ -417,14 +449,44 @@ public:
                    ? conflict_table.get().fill_members_map(list, all)
                    : 0;
     }
-    RuntimeError get_local_state(const SZubSOI& id, ZubInterpretStack& stack, ZubVariant&) override
+    RuntimeError get_local_state(const SZubSOI& id, ZubInterpretStack& stack,
+                                 ZubVariant& value) override
     {
-        if (conflict_table.get().find_uid(id) < 0)
+        const std::int32_t uid = conflict_table.get().find_uid(id);
+        if (uid < 0)
             return sst_no_value;
         if (!record())
             return raise_comparison_gone(stack);
-        // The groups belong to the windows' coordinator, which headless runs lack.
-        return sst_no_value;
+        // The resolutions are the groups of the windows' coordinator.
+        ZPVindleTextDocument* document = m_accessor.document();
+        IZPTextDocumentCoordinator* coordinator = document->get_text_coordinator();
+        STextConflictSavedState group;
+        if (!coordinator || !coordinator->get_conflict_saved_state(std::int32_t(m_index), group))
+            return sst_no_value;
+        switch (uid)
+        {
+        case member_solution:
+            return ZubInterpreter::set_utf8_string(fnETextConflictState_to_name(group.get_state()),
+                                                   value);
+        case member_conflicting:
+            value.set_boolean(group.conflict_level == 2);
+            return 0;
+        default:
+        {
+            // The group's lines in the result view; without them (or an editor) undefined.
+            // The slot may hold the reference being read, so it is never left as it came.
+            value.set_undefined();
+            IZPTextViewer* editor = document->get_editing_viewer();
+            if (!editor || group.start < 0 || group.length < 0 ||
+                group.start > std::numeric_limits<std::int32_t>::max() ||
+                group.length > std::numeric_limits<std::int32_t>::max())
+                return 0;
+            return ZubInterpreter::set_utf8_string(
+                editor->get_lines_text(std::int32_t(group.start), std::int32_t(group.length),
+                                       true, true),
+                value);
+        }
+        }
     }
     RuntimeError set_state(const SZubSOI& id, ZubInterpretStack& stack, const ZubVariant& value) override
     {
@@ -466,12 +528,31 @@ public:
         E3WayDifferentiationRole role = E3WayDifferentiationRole(kRoleUndefined);
         if (!fnE3WayDifferentiationRole_from_name(text, role) || role > kRoleResult)
             return ZubInterpreter::raise_invalid_value(stack, text);
-        if (!m_accessor.document()->has_side(role))
+        ZPVindleTextDocument* document = m_accessor.document();
+        IZPTextDocumentCoordinator* coordinator = document->get_text_coordinator();
+        // Without coordinator the result's lines come from the restored work, when any.
+        if (role == kRoleResult && !coordinator)
+            if (document->get_restored_work(Script::user_interface(stack)) &&
+                m_index < document->get_restored().conflicts.nb_elem())
+                conflict = &document->get_restored().conflicts[m_index];
+        if (!document->has_side(role))
             return stack.throw_parameterized_error(
                 sec_error, ascii("role $0 unexpected for this document"), text);
         long long start = conflict->output_start;
         long long count = conflict->output_count;
-        if (role != kRoleResult)
+        if (role == kRoleResult && coordinator)
+        {
+            // The span of the conflict's group in the result view; empty when it has none.
+            STextConflictSavedState group;
+            start = count = 0;
+            if (coordinator->get_conflict_saved_state(std::int32_t(m_index), group) &&
+                group.start >= 0 && group.length >= 0)
+            {
+                start = group.start;
+                count = group.length;
+            }
+        }
+        else if (role != kRoleResult)
         {
             // Engine sides: ancestor, left, right; left, right in a two-way comparison.
             const bool two_way = m_accessor.context()->kind == 2;
@@ -512,8 +593,12 @@ private:
     std::uint32_t m_index;
 };
 
+VINDLE_SCRIPT_CLASS(Conflict, CollectionItem, "ZPVindleTextDocument::ConflictScripter")
+
 class Conflicts : public Collection
 {
+    wxDECLARE_ABSTRACT_CLASS(Conflicts);
+
 public:
     Conflicts(ZubInterpretStack& stack, ZPVindleTextDocument* document)
         : Collection(stack, "TextDocument.Conflicts", "TextDocument.Conflict", document)
@@ -535,16 +620,22 @@ public:
     }
 };
 
+VINDLE_SCRIPT_CLASS(Conflicts, Collection, "ZPVindleTextDocument::ConflictsScripter")
+
 // ---- Contents and selections ----------------------------------------------------------------
 
-// "TextDocument.Content" of one role: reads the editor's text for the editing role when
-// there is an editor, else the role's loaded text.
-class Content : public ZubPrototypedScriptableObject
+// "TextDocument.Content" of one role: a text enumerator (RegExp searches it in place, its
+// `length` is the text's) that reads the role's view when the coordinator shows one, else
+// the role's loaded text, taken anew before each script use. toString and get_text read the
+// editor for the editing role when there is one, else the loaded text.
+class Content : public ZubScriptableTextEnumerator
 {
     wxDECLARE_ABSTRACT_CLASS(Content);
 
 public:
-    Content(ZPVindleTextDocument& document, std::int32_t role) : m_document(nullptr, &document), m_role(role)
+    Content(ZPVindleTextDocument& document, std::int32_t role)
+        : ZubScriptableTextEnumerator(side_enumerator(document, role)),
+          m_document(nullptr, &document), m_role(role)
     {
         if (SZubJavaScriptEnvironment* environment = IZPSerializableObject::get_scripting_environment())
         {
@@ -555,17 +646,18 @@ public:
     }
 
     ZubDescStr get_class() const override { return ascii("TextDocument.Content"); }
-    bool has_local_property(const SZubSOI&, ZubInterpretStack&, bool&, bool&) override
+    // `length` of a view without a live text is the view's, without taking a copy of it.
+    RuntimeError get_local_state(const SZubSOI& id, ZubInterpretStack& stack,
+                                 ZubVariant& value) override
     {
-        return false;
-    }
-    RuntimeError fill_local_members_map(ZubInterpretStack&, CombStorage<SZubSOI>&, bool) override
-    {
-        return 0;
-    }
-    RuntimeError get_local_state(const SZubSOI&, ZubInterpretStack&, ZubVariant&) override
-    {
-        return sst_unknown_member;
+        if (id == zub_script_common_names().ids[cmi_length])
+            if (IZPTextViewer* shown = viewer())
+                if (!shown->get_text_enumerator())
+                {
+                    value.set_number(double(shown->get_text_length()));
+                    return 0;
+                }
+        return ZubScriptableTextEnumerator::get_local_state(id, stack, value);
     }
 
     ZPVindleTextDocument* document() const { return m_document.get_watched_object(); }
@@ -581,12 +673,44 @@ public:
         return reads_editor() ? document()->get_editor_text() : document()->get_side_text(m_role);
     }
 
+protected:
+    void refresh_inner() override
+    {
+        if (ZPVindleTextDocument* owner = document())
+            set_inner(side_enumerator(*owner, m_role));
+    }
+
 private:
+    // The view of the role that the first coordinator shows; null when none.
+    IZPTextViewer* viewer() const
+    {
+        const ZPVindleTextDocument* owner = document();
+        IZPTextDocumentCoordinator* coordinator = owner ? owner->get_text_coordinator() : nullptr;
+        return coordinator ? coordinator->get_text_viewer(m_role) : nullptr;
+    }
+    // The live text of the role's view, a copy of it when the view offers none, or the
+    // role's loaded text without a view.
+    static ZubSmartPtr<ZubTextEnumerator> side_enumerator(ZPVindleTextDocument& document,
+                                                          std::int32_t role)
+    {
+        if (IZPTextDocumentCoordinator* coordinator = document.get_text_coordinator())
+            if (IZPTextViewer* viewer = coordinator->get_text_viewer(role))
+            {
+                if (ZubSmartPtr<ZubTextEnumerator> live = viewer->get_text_enumerator())
+                    return live;
+                return ZubSmartPtr<ZubTextEnumerator>(new ZubDescStrTextEnumerator(
+                    viewer->get_lines_text(0, viewer->get_lines_count(), true, false)));
+            }
+        ZubSmartPtr<ZubTextEnumerator> enumerator;
+        (void)document.get_side_text_enumerator(role, enumerator);
+        return enumerator;
+    }
+
     ZubWatcher<ZPVindleTextDocument> m_document;
     std::int32_t m_role;
 };
 
-wxIMPLEMENT_ABSTRACT_CLASS(Content, ZubPrototypedScriptableObject);
+VINDLE_SCRIPT_CLASS(Content, ZubScriptableTextEnumerator, "ZPVindleTextDocument::ContentScripter")
 
 const SZubSOITable::SEntry selection_entries[] = {
     {zub_static_str("range"), member_range, false, true},
@@ -639,7 +763,8 @@ private:
     LinearRange* m_range;
 };
 
-wxIMPLEMENT_ABSTRACT_CLASS(Selection, ZubPrototypedScriptableObject);
+VINDLE_SCRIPT_CLASS(Selection, ZubPrototypedScriptableObject,
+                    "ZPVindleTextDocument::SelectionScripter")
 
 // The range of parameter 0: the whole text when undefined, else a selection's range.
 RuntimeError range_argument(ZubInterpretStack& stack, const ZubVariant& value,
@@ -996,6 +1121,8 @@ SZubSOIClassTable info_table(info_entries, 1, "TextDocument information");
 // The role's information with the document's syntax-colouring language.
 class TextRuntimeSourceInfo : public ZPVindleRuntimeSourceInfoScripter
 {
+    wxDECLARE_ABSTRACT_CLASS(TextRuntimeSourceInfo);
+
 public:
     using ZPVindleRuntimeSourceInfoScripter::ZPVindleRuntimeSourceInfoScripter;
 
@@ -1017,6 +1144,9 @@ public:
         return ZubInterpreter::set_utf8_string(owner->get_language(), value);
     }
 };
+
+VINDLE_SCRIPT_CLASS(TextRuntimeSourceInfo, ZPVindleRuntimeSourceInfoScripter,
+                    "ZPVindleTextDocument::TextRuntimeSourceInfoScripter")
 
 const SZubSOITable::SEntry text_document_entries[] = {
     {zub_static_str("conflicts"), member_conflicts, false, true},

@@ -17,6 +17,7 @@
 #include "pallwick/vindle/src/textdocument/ZPVindleTextLoading.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
 
 namespace
@@ -152,6 +153,9 @@ int ZPVindleTextDocument::replace_changed_part(std::int32_t role, const ZubDescS
     std::uint64_t suffix = 0;
     while (suffix < la - prefix && suffix < lb - prefix && a[la - 1 - suffix] == b[lb - 1 - suffix])
         ++suffix;
+    // The editor's positions are 32-bit: a longer text is refused rather than cut.
+    if (la > UINT32_MAX)
+        return ZubError(1023, utf8("text too long for the editor")).code();
     const std::string middle(b + prefix, std::size_t(lb - prefix - suffix));
     std::uint64_t end = 0;
     return replace_in_editor(role, std::uint32_t(prefix), std::uint32_t(la - prefix - suffix),

@@ -4,6 +4,8 @@
 #include "Zub/zublib/diff/ZubUnixDiff.h"
 
 #include "tests/Zub/zublib/diff/PatchTestSupport.h"
+#include "tests/support/TempFile.h"
+#include "tests/support/TestProcess.h"
 
 #include <gtest/gtest.h>
 
@@ -172,6 +174,43 @@ TEST(ZubUnixDiffParse, ErrorMessages)
         auto p = parsed(c.text);
         EXPECT_EQ(1090, p->code) << c.text;
         EXPECT_EQ(c.message, p->message) << c.text;
+    }
+}
+
+// A side whose last line was marked as lacking its line end has ended: a further line of it
+// is refused, as GNU patch refuses it ("malformed patch").
+TEST(ZubUnixDiffParse, NothingAfterAMissingLineEnd)
+{
+    const std::string u = "--- f\n+++ f\n";
+    const std::string pre = "Patch parsing error: in line ";
+    const std::string mark = "\\ No newline at end of file\n";
+    struct SCase
+    {
+        std::string text;
+        std::string message;
+    } cases[] = {
+        {u + "@@ -1,2 +1,2 @@\n-a\n" + mark + "-b\n+c\n+d\n",
+         pre + "6, cannot have a line after missing line end on left side"},
+        {u + "@@ -1,2 +1,3 @@\n a\n-b\n+c\n" + mark + "+d\n",
+         pre + "8, cannot have a line after missing line end on right side"},
+        {u + "@@ -1,2 +1,2 @@\n-a\n" + mark + "+b\n c\n",
+         pre + "7, cannot have a context line after missing line end"},
+        {u + "@@ -1,2 +1,2 @@\n a\n" + mark + "-b\n+c\n",
+         pre + "6, cannot have a line after missing line end on left side"},
+    };
+    vindle_test::TempDir dir;
+    const std::string target = dir.path + "/f";
+    vindle_test::write_file(target, "a\nb\n");
+    for (const auto& c : cases)
+    {
+        auto p = parsed(c.text);
+        EXPECT_EQ(1090, p->code) << c.text;
+        EXPECT_EQ(c.message, p->message) << c.text;
+        const std::string patch = dir.path + "/p";
+        vindle_test::write_file(patch, c.text);
+        const std::string gnu = vindle_test::run_command(
+            "patch --dry-run -f '" + target + "' < '" + patch + "' 2>&1; true");
+        EXPECT_NE(std::string::npos, gnu.find("malformed patch")) << c.text << gnu;
     }
 }
 

@@ -189,6 +189,37 @@ RuntimeError make_accessor(ZubScriptableObject*, std::uint32_t argc, ZubInterpre
     return 0;
 }
 
+// An accessor over a text that grows by one "x" at each refresh.
+class GrowingAccessor : public ZubScriptableTextEnumerator
+{
+public:
+    GrowingAccessor() : ZubScriptableTextEnumerator(over("")) {}
+
+protected:
+    void refresh_inner() override
+    {
+        m_text += "x";
+        set_inner(over(m_text));
+    }
+
+private:
+    static ZubSmartPtr<ZubTextEnumerator> over(const std::string& text)
+    {
+        return ZubSmartPtr<ZubTextEnumerator>(
+            new ZubDescStrTextEnumerator(ZubDescStr(text.data(), text.size(), ZubEnc::utf8)));
+    }
+    std::string m_text;
+};
+
+RuntimeError make_growing(ZubScriptableObject*, std::uint32_t, ZubInterpretStack& stack,
+                          ZubVariant& result, std::uint32_t, bool)
+{
+    auto* accessor = new GrowingAccessor;
+    stack.get_heap()->add_object(accessor);
+    result.set_object(accessor);
+    return 0;
+}
+
 RuntimeError hold_accessor(ZubScriptableObject*, std::uint32_t argc, ZubInterpretStack& stack,
                            ZubVariant& result, std::uint32_t, bool)
 {
@@ -205,8 +236,10 @@ const ZubInterpreter::SModuleDesc& accessor_module()
         {zub_static_str("accessor"), 1, 15, make_accessor, nullptr, 1, zub_static_str(""),
          nullptr, nullptr, 0, nullptr, 0, nullptr},
         {zub_static_str("hold"), 2, 15, hold_accessor, nullptr, 1, zub_static_str(""), nullptr,
-         nullptr, 0, nullptr, 0, nullptr}};
-    static const ZubInterpreter::SModuleDesc module = {objects, 2, nullptr, 0};
+         nullptr, 0, nullptr, 0, nullptr},
+        {zub_static_str("growing"), 3, 15, make_growing, nullptr, 0, zub_static_str(""),
+         nullptr, nullptr, 0, nullptr, 0, nullptr}};
+    static const ZubInterpreter::SModuleDesc module = {objects, 3, nullptr, 0};
     return module;
 }
 
@@ -227,6 +260,15 @@ void run_accessor_case(const char* source, const char* expected)
     const SZubInterpretResult result = host.run(source);
     EXPECT_EQ(result.status, 0) << source << "\n" << utf8(result.exception_text);
     EXPECT_EQ(host.output, expected) << source;
+}
+
+// A subclass brings its inner text up to date before `length` is read and before a RegExp
+// takes the inner, never while the text is walked.
+TEST(ZubScriptableTextEnumeratorTest, RefreshedBeforeEachUse)
+{
+    run_accessor_case("var a = growing(); out(a.length); out(a.length);"
+                      " var m = /x+$/.exec(a); out(m.index + ' ' + m[0].length); out(a.length);",
+                      "1\n2\n0 3\n4\n");
 }
 
 TEST(ZubScriptableTextEnumeratorTest, SearchedByRegExpsWithoutCopying)

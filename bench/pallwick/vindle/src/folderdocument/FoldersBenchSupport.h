@@ -5,15 +5,27 @@
 #pragma once
 
 #include "pallwick/common/src/services/NQNoUserInterface.h"
+#include "pallwick/common/src/usersettings/SNQUserSettings.h"
 #include "pallwick/common/src/vfs/IZPDCFileSystemPlugin.h"
 #include "pallwick/common/src/vfs/local/FileSystemDataCollector.h"
+#include "pallwick/vindle/src/app/ZPVindleApp.h"
+#include "pallwick/vindle/src/app/ZPVindleInertProgressView.h"
 #include "pallwick/vindle/src/config/SZPVindleAllDocumentsOptions.h"
+#include "pallwick/vindle/src/folderdocument/ZPVDFolderItemIterators.h"
+#include "pallwick/vindle/src/folderdocument/ZPVDFoldersDiffOptions.h"
 #include "pallwick/vindle/src/folderdocument/ZPVindleFoldersDocument.h"
+#include "pallwick/vindle/src/folderdocument/ZPVindleFoldersDocumentType.h"
+#include "pallwick/vindle/src/textdocument/ZPVindleTextDocumentType.h"
+#include "tests/pallwick/vindle/src/app/AppTestShell.h"
 
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <utility>
 #include <sys/stat.h>
+#include <wx/app.h>
+#include <wx/apptrait.h>
+#include <wx/evtloop.h>
 
 namespace folders_bench
 {
@@ -106,5 +118,86 @@ inline int compare_and_list(const std::string& left, const std::string& right)
 {
     NQNoUserInterface ui;
     return listed_document(left, right, ui)->item_tree().path_index().Count();
+}
+// An application object over a shell that runs nothing, with the local file system and the
+// text and folder document types, for the scope. An event loop is active, as in the
+// program's runs: without one every yield would make and drop a loop of its own.
+struct SApplicationScope
+{
+    vindle_test::AppTestShell shell;
+    std::unique_ptr<ZPVindleApp> app;
+    std::unique_ptr<wxEventLoopBase> loop;
+    std::unique_ptr<wxEventLoopActivator> active;
+
+    SApplicationScope()
+        : app(std::make_unique<ZPVindleApp>(shell, true, std::make_unique<ZPVindleInertProgressView>()))
+    {
+        if (wxTheApp && !wxEventLoopBase::GetActive())
+        {
+            loop.reset(wxTheApp->GetTraits()->CreateEventLoop());
+            active = std::make_unique<wxEventLoopActivator>(loop.get());
+        }
+        IZPDCFileSystemPlugin::uninstall_all();
+        IZPDCFileSystemPlugin::register_plugin(&fnCreateLocalFileSystemPlugin,
+                                               &fnDestroyLocalFileSystemPlugin);
+        ZPVindleTextDocumentType::instance();
+        ZPVindleFoldersDocumentType::instance();
+    }
+    ~SApplicationScope()
+    {
+        active.reset();
+        app.reset();
+        IZPDCFileSystemPlugin::uninstall_all();
+    }
+    SApplicationScope(const SApplicationScope&) = delete;
+    SApplicationScope& operator=(const SApplicationScope&) = delete;
+};
+
+// Mirrors `left` onto `right` with a generic copy of kind Mirror (removals answered yes) in a
+// diff2 of the two set up and loaded under `app`: sizes and dates decide which files differ,
+// or, `by_content`, their contents. The copy's code; `files` and `bytes` get what it created
+// and overwrote.
+inline int mirror_trees(ZPVindleApp* app, const std::string& left, const std::string& right,
+                        bool by_content, NQUserInterface& ui, std::int64_t& files,
+                        std::int64_t& bytes)
+{
+    wxObject* made = wxCreateDynamicObject("ZPVindleFoldersDocument");
+    ZubSmartPtr<ZPVindleFoldersDocument> document(dynamic_cast<ZPVindleFoldersDocument*>(made));
+    if (!document)
+        return 1003;
+    ZPVindleDocument::SOptions options(gui_type_diff2);
+    options.get_source_w(0).url = IZPDCFileSystemPlugin::make_url(ZubDescStr(left.c_str(), ZUB_STR_END, ZubEnc::utf8));
+    options.get_source_w(1).url = IZPDCFileSystemPlugin::make_url(ZubDescStr(right.c_str(), ZUB_STR_END, ZubEnc::utf8));
+    SZPVindleAllDocumentsOptions set;
+    SZPVindleFolderComparisonOptions& criteria = fnGetFoldersDiffOptions(set)->comparison;
+    criteria.use_crc32 = criteria.use_md5 = false;
+    criteria.use_size = !by_content;
+    criteria.equal_size_mean_equal_files = criteria.equal_date_mean_equal_files = false;
+    criteria.different_date_mean_different_files = !by_content;
+    criteria.equal_date_and_size_mean_equal_files = !by_content;
+    if (const int code = document->setup_document(app, options, nullptr, &set, SMergeDocumentActivity(),
+                                                  false, &ui)
+                             .code();
+        code >= 1000)
+        return code;
+    if (const int code = document->load(&ui).code(); code >= 1000)
+        return code;
+    using Document = ZPVindleFoldersDocument;
+    Document::SMultiPassJobCtxt context(Document::copy_kind_mirror);
+    context.first_role = 0;
+    context.second_role = 1;
+    SNQUserSettings answers;
+    for (const int removal : {18, 20, 22})
+        answers.set_answer(removal, 1);
+    const ZubSmartPtr<Document::ItemCursor> items =
+        Document::make_item_iterator(*document, Document::scope_document);
+    const int code = document->run_generic_copy(*items, false, &ui, context, &answers).code();
+    files = bytes = 0;
+    for (int statistic = 1; statistic <= 5; ++statistic)
+    {
+        files += context.statistics.counts[statistic];
+        bytes += std::int64_t(context.statistics.sums[statistic]);
+    }
+    return code;
 }
 } // namespace folders_bench

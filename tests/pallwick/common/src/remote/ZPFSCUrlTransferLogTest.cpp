@@ -42,6 +42,10 @@ TEST(TransferLog, ShownTexts)
         {"\xc0\xaf overlong\n", "<cryptic data>"},
         {"\xed\xa0\x80 surrogate\n", "<cryptic data>"},
         {"", ""},
+        // A NUL is shown as a blank, so the line reads as a password line: masked as one.
+        {std::string("a\rpass\0\0USER bob\r\n", 18), "a\rpass -------"},
+        // Blanks before the first line go: what is left is masked as a password line.
+        {"\f\f PASS s3cret\r\n", "PASS -------"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.expected, shown(c.data)) << c.data;

@@ -22,4 +22,11 @@ inline void make_svn_repository(const std::string& files, const std::string& rep
     run("svnadmin create " + shell_quoted(repository) + " && svn import -q -m m " +
         shell_quoted(files) + " " + shell_quoted("file://" + repository));
 }
+// A Mercurial repository at `repository` with one commit of the files of `files`.
+inline void make_hg_repository(const std::string& files, const std::string& repository)
+{
+    run("hg init " + shell_quoted(repository) + " && cp -r " + shell_quoted(files) + "/. " +
+        shell_quoted(repository) + " && hg -R " + shell_quoted(repository) + " addremove -q && hg -R " +
+        shell_quoted(repository) + " commit -q -u t -m m");
+}
 } // namespace vindle_test

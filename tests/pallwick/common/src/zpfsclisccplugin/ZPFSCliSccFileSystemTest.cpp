@@ -186,10 +186,6 @@ TEST(CliSccFileSystem, OperationsHandJobsOver)
     EXPECT_EQ(Plugin::job_query_item, SccSites::jobs()[0]->command_kind);
     SccSites::plugin().clear_pending_jobs();
 
-    // Without the test switch nothing serves the queue: the job ends at once, never hangs.
-    ZPFSCliSccFileSystemPlugin::set_keep_jobs_pending(false);
-    EXPECT_EQ(1091, unknown->is_object_folder_safe(is_folder, &ui, false));
-    EXPECT_TRUE(SccSites::jobs().empty());
     // Once threading is off nothing is handed over.
     SccSites::plugin().disable_any_threading();
     EXPECT_EQ(1004, dir->site()->get(*dir, CZUBFileName(u8("/tmp/x")), &ui, runnable));

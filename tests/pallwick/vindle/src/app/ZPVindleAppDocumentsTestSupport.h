@@ -85,6 +85,37 @@ public:
     void leave_progress_zone() override { --zones; }
 };
 
+// Answers questions from a script (skip once it is empty) and keeps the questions and the
+// log lines with their levels.
+class WritingUi : public ScriptedUi
+{
+public:
+    ZubError ask_question(const ZubDescStr& text, const STriStateQuestionAnswers& answers,
+                          ZubTriState fallback, bool* do_not_ask, ZubTriState& answer,
+                          std::int32_t help) override
+    {
+        if (script.empty())
+        {
+            questions.push_back(utf8_text(text));
+            answer = 0;
+            return ZubError();
+        }
+        return ScriptedUi::ask_question(text, answers, fallback, do_not_ask, answer, help);
+    }
+    void log_with_date(int level, const wxString& message, const wxString&, const wxDateTime&) override
+    {
+        logs.push_back(std::to_string(level) + " " + message.utf8_string());
+    }
+    bool logged(const std::string& line) const
+    {
+        for (const std::string& l : logs)
+            if (l == line)
+                return true;
+        return false;
+    }
+    std::vector<std::string> logs;
+};
+
 // A registered comparison document over the options given.
 class FakeDocument : public doc_test::TestDocument
 {

@@ -7,6 +7,7 @@
 #include "pallwick/common/src/remote/ZPFSCUrlFileSystemPlugin.h"
 #include "pallwick/common/src/remote/ZPFSCUrlUrl.h"
 #include "pallwick/common/src/vfs/IZPDCFileSystem.h"
+#include "pallwick/common/src/zpfsclisccplugin/ZPFSCliSccFileSystemPlugin.h"
 #include "pallwick/vindle/src/app/ZPVindleCmdLine.h"
 #include "pallwick/vindle/src/app/ZPVindleInertProgressView.h"
 #include "pallwick/vindle/src/config/SZPVindleAllDocumentsOptions.h"
@@ -667,4 +668,20 @@ TEST_F(ZPVindleOptionProcessingTest, RemoteSitesAreTheSecondPlugin)
     const ZPUrlPtr url = IZPDCFileSystemPlugin::make_url(
         ZubDescStr("sftp://h/a", ZUB_STR_END, ZubEnc::utf8));
     EXPECT_NE(nullptr, dynamic_cast<ZPFSCUrlUrl*>(url.pointer()));
+}
+
+// The source-control plug-in is the registry's third entry, between remote sites and the
+// special sources; without tool descriptions it takes no text.
+TEST_F(ZPVindleOptionProcessingTest, SourceControlIsTheThirdPlugin)
+{
+    CZUBList<IZPDCFileSystemPlugin::SPluginInstance*> registry = IZPDCFileSystemPlugin::get_registry();
+    ASSERT_EQ(4, registry.Count());
+    auto third = registry.Begin();
+    ++third;
+    ++third;
+    EXPECT_EQ(static_cast<IZPDCFileSystemPlugin*>(ZPFSCliSccFileSystemPlugin::get_instance()),
+              IZPDCFileSystemPlugin::SPluginInstance::get_plugin(**third));
+    ZubError error;
+    EXPECT_FALSE(ZPFSCliSccFileSystemPlugin::get_instance()->handles_url(
+        ZubDescStr("svn://h/a", ZUB_STR_END, ZubEnc::utf8), IZPDCVFSUrl::SFlags(), error, nullptr, nullptr));
 }

@@ -228,6 +228,63 @@ TEST_F(StartupScriptsRunTest, ScriptedComparisonMatchesDiff)
     EXPECT_EQ(3, vindle("--cli --script-text " + shell_quoted(text)));
 }
 
+// A command-line script walks the conflicts of a three-way comparison: each conflict's lines
+// on the left, the ancestor and the right, with the texts its one-side solutions give, are
+// GNU diff3's hunks in which all three files differ.
+TEST_F(StartupScriptsRunTest, ScriptedConflictsMatchDiff3)
+{
+    write_file(dir.path + "/o.txt", "a\nb\nc\nd\ne\nf\ng\nh\n");
+    write_file(dir.path + "/l.txt", "a\nB1\nc\nd\nx\ne\nf\ng\nH1\n");
+    write_file(dir.path + "/r.txt", "a\nB2\nB3\nc\nd\ny\ne\nf\ng\nH2\n");
+    const std::string expected = vindle_test::run_command(
+        "cd " + shell_quoted(dir.path) +
+        " && diff3 l.txt o.txt r.txt | awk '/^====/ { keep = ($0 == \"====\") } keep'");
+    ASSERT_NE(std::string::npos, expected.find("====\n1:2c\n  B1\n2:2c\n  b\n3:2,3c\n")) << expected;
+    const std::string text =
+        "var p = Document.Parameters(); p.gui_type = 'diff3';"
+        "p.left.url = 'l.txt'; p.ancestor.url = 'o.txt'; p.right.url = 'r.txt';"
+        "var d = Document(p), out = '', roles = ['left', 'ancestor', 'right'];"
+        "function range(r) { return r.length == 0 ? r.start + 'a' : r.length == 1 ?"
+        " (r.start + 1) + 'c' : (r.start + 1) + ',' + (r.start + r.length) + 'c'; }"
+        "for (var i = 0; i < d.conflicts.length; ++i) {"
+        "  var c = d.conflicts[i]; out += '====\\n';"
+        "  for (var k = 0; k < 3; ++k) {"
+        "    out += (k + 1) + ':' + range(c.lines(roles[k])) + '\\n';"
+        "    var lines = c.get_solution_text('line-' + roles[k]).split('\\n');"
+        "    for (var j = 0; j + 1 < lines.length; ++j) out += '  ' + lines[j] + '\\n'; } }"
+        "System.Console.write(out)";
+    std::string out;
+    EXPECT_EQ(0, vindle("--cli --script-text " + shell_quoted(text), &out))
+        << read_file(dir.path + "/.stderr");
+    EXPECT_EQ(expected, out);
+}
+
+// Document.load reopens a status the script saved, and Document.load_conflict opens the
+// conflicts GNU diff3 -m marked in a file as a merge whose solutions are the marked sides.
+TEST_F(StartupScriptsRunTest, ScriptedLoadsOfStatusAndConflictFiles)
+{
+    write_file(dir.path + "/o.txt", "a\nb\nc\n");
+    write_file(dir.path + "/l.txt", "a\nL\nc\n");
+    write_file(dir.path + "/r.txt", "a\nR\nc\n");
+    vindle_test::run_command("cd " + shell_quoted(dir.path) + " && diff3 -m l.txt o.txt r.txt > m.txt");
+    ASSERT_NE(std::string::npos, read_file(dir.path + "/m.txt").find("<<<<<<< l.txt\nL\n"));
+    const std::string text =
+        "var p = Document.Parameters(); p.gui_type = 'diff2';"
+        "p.left.url = 'l.txt'; p.right.url = 'r.txt';"
+        "var d = Document(p), o = d.parameters.settings['export'].status;"
+        "o.location.url = 'x.crvs'; o.location.output = true; d.do_export('status', false);"
+        "var e = Document.load('x.crvs'), m = Document.load_conflict('m.txt');"
+        "System.Console.write([e.parameters.gui_type, e.content.left, e.content.right,"
+        " m.conflicts.length, m.conflicts[0].get_solution_text('line-left'),"
+        " m.conflicts[0].get_solution_text('line-right')].join('|'));"
+        "Document.load('missing.crvs')";
+    std::string out;
+    EXPECT_EQ(255, vindle("--cli --script-text " + shell_quoted(text), &out));
+    EXPECT_EQ("diff2|a\nL\nc\n|a\nR\nc\n|1|L\n|R\n", out) << read_file(dir.path + "/.stderr");
+    EXPECT_NE(std::string::npos, read_file(dir.path + "/.stderr").find("missing.crvs"))
+        << read_file(dir.path + "/.stderr");
+}
+
 // A script imports a unified patch into a merge and saves the result, which is what GNU patch
 // makes of the same file.
 TEST_F(StartupScriptsRunTest, ScriptedPatchImportMatchesPatch)

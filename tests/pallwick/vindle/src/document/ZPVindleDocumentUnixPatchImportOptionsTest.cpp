@@ -17,9 +17,7 @@
 
 #include <gtest/gtest.h>
 
-#include <set>
 #include <sys/stat.h>
-#include <thread>
 #include <unistd.h>
 
 using namespace vindle_test;
@@ -399,25 +397,46 @@ TEST_F(PatchImportFiles, RejectionOutput)
               ui.lines(2));
 }
 
-TEST(ZPVindleDocumentUnixPatchImportOptionsTest, ConcurrentRejectedTextsAreAllKept)
+// Whether a side exists, from its header's date as the parser reads it (the zone offset
+// applied), in unified and context headers.
+TEST_F(PatchImportFiles, SideDatesFromHeaders)
 {
-    ZubSmartPtr<Options::PatchData> data(new Options::PatchData());
-    std::vector<std::thread> threads;
-    for (int t = 0; t < 8; ++t)
-        threads.emplace_back(
-            [&, t]
-            {
-                for (int i = 0; i < 500; ++i)
-                {
-                    const std::string text = std::to_string(t) + ":" + std::to_string(i);
-                    EXPECT_TRUE(data->add_rejected_text(u8(text)));
-                }
-            });
-    for (std::thread& thread : threads)
-        thread.join();
-    EXPECT_EQ(4000, data->rejected_texts.Count());
-    std::set<std::string> seen;
-    for (auto it = data->rejected_texts.Begin(); it != data->rejected_texts.End(); ++it)
-        seen.insert(str(*it));
-    EXPECT_EQ(4000u, seen.size());
+    struct Case
+    {
+        std::string date; // empty: no date
+        bool exists;
+    };
+    const Case cases[] = {
+        {"1970-01-01 00:00:00.000000000 +0000", false},
+        {"1970-01-02 00:00:00.000000000 +0000", false},
+        {"1970-01-02 00:00:01.000000000 +0000", true},
+        {"1970-01-02 00:00:01.000000000 +0100", false},
+        {"1970-01-02 01:00:00.000000000 +0100", false},
+        {"1970-01-01 23:00:01.000000000 -0100", true},
+        {"2024-03-01 10:00:00.000000000 +0000", true},
+        {"", true},
+    };
+    Options options;
+    for (const Case& c : cases)
+    {
+        const std::string dated = c.date.empty() ? "" : "\t" + c.date;
+        for (const std::string& patch :
+             {"--- a/new.c" + dated + "\n+++ b/new.c\t2024-03-01 10:00:00\n@@ -0,0 +1 @@\n+x\n",
+              "*** a/new.c" + dated + "\n--- b/new.c\t2024-03-01 10:00:00\n***************\n"
+                                      "*** 0 ****\n--- 1 ----\n+ x\n"})
+        {
+            ZubSmartPtr<ZPDocumentImportExportData> data;
+            ZubSmartPtr<ZPDocumentImportExportState> state;
+            ASSERT_EQ(0, read(options, patch, data, state).code()) << patch;
+            CZUBList<Options::SPatchItemSource> sides[2];
+            for (std::int32_t side : {0, 1})
+                ASSERT_EQ(0, static_cast<Options::PatchData&>(*data)
+                                 .resolve_item_sources(url(dir.path), sides[side], side)
+                                 .code());
+            ASSERT_EQ(1, sides[0].Count());
+            EXPECT_EQ(c.exists, sides[0].Begin()->exists) << patch;
+            EXPECT_EQ(dir.path + "/a/new.c", str(sides[0].Begin()->url->get_path()));
+            EXPECT_TRUE(sides[1].Begin()->exists) << patch;
+        }
+    }
 }

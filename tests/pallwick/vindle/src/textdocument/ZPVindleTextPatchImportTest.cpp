@@ -4,9 +4,11 @@
 #include "tests/pallwick/vindle/src/textdocument/ZPVindleTextOutputFixture.h"
 
 #include "pallwick/vindle/src/document/ZPVindleDocumentUnixPatchImportOptions.h"
+#include "pallwick/vindle/src/document/ZPDiffViewer.h"
 #include "pallwick/vindle/src/document/ZPVindleGuiType.h"
 #include "tests/pallwick/vindle/src/textdocument/ZPVindleTextEditingFakes.h"
 
+#include <cstring>
 #include <dirent.h>
 #include <fstream>
 #include <random>
@@ -313,12 +315,15 @@ TEST_F(TextPatchImport, Delivery)
         EXPECT_EQ(before, read_file(path));
         document->unregister_coordinator(&coordinator);
     }
-    // Without coordinator the role's text changes in memory.
+    // Without coordinator the role's text changes in memory; a read-only view is made
+    // editable first.
+    for (const std::int32_t gui : {gui_type_edit, gui_type_show})
     {
         const std::string path = file(before);
-        auto document = open_paths(gui_type_edit, {path});
+        auto document = open_paths(gui, {path});
         ASSERT_EQ(0, import(*document, false));
-        EXPECT_EQ("one\n2\nthree\n", str(document->get_side_text(0)));
+        EXPECT_EQ("one\n2\nthree\n", str(document->get_side_text(0))) << gui;
+        EXPECT_FALSE(document->is_read_only()) << gui;
         EXPECT_EQ(before, read_file(path));
     }
     // Another target without URL: a temporary file (mode 0600) becomes its source.
@@ -551,4 +556,184 @@ TEST_F(TextPatchImport, SkippedTargetIsTotallyRejected)
               log.lines(2));
     EXPECT_EQ("protected\n", read_file(target));
     EXPECT_EQ(1, data->rejected_texts.Count());
+}
+
+// Normal, context and unified patches of the same change, applied exactly, displaced, with a
+// changed outer context line (with and without tolerance), reversed, and with a hunk that no
+// longer applies: the patched file equals GNU patch's output (cmp), `patch --dry-run`
+// succeeds exactly when every hunk applied, the rejected context and unified hunks read as
+// GNU's, and the two reject files, each applied to the partly patched text with the
+// conflicting line put back, give the same text.
+TEST_F(TextPatchImport, FormatsAgainstGnuPatch)
+{
+    const std::string a = numbered_lines(60);
+    const std::string b =
+        replace_line(replace_line(replace_line(a, 10, "ten\n"), 30, "thirty\n"), 50, "fifty\n");
+    const std::string old_file = file(a, "old.txt");
+    const std::string new_file = file(b, "new.txt");
+    struct Format
+    {
+        const char* name;
+        const char* diff_flag;
+    };
+    const Format formats[] = {{"normal", ""}, {"context", "-c"}, {"unified", "-u"}};
+    const std::string shifted = "extra 1\nextra 2\nextra 3\n" + a;
+    struct Scenario
+    {
+        const char* name;
+        std::string source;
+        std::int32_t reversed;
+        std::int32_t context_lines;
+        std::int32_t max_line_moves;
+        const char* gnu_flags;
+        // The line of the source that stops a hunk, and the line the patch expects there:
+        // put back before the rejects are compared.
+        const char* changed;
+        const char* original;
+    };
+    const Scenario scenarios[] = {
+        {"exact", a, 0, -1, -1, "-F0", nullptr, nullptr},
+        {"offset", shifted, 0, -1, 10, "-F0", nullptr, nullptr},
+        {"fuzz off", replace_line(a, 27, "edited\n"), 0, -1, -1, "-F0", "edited", "line 27"},
+        {"fuzz 1", replace_line(a, 27, "edited\n"), 0, 1, -1, "-F1", nullptr, nullptr},
+        {"reversed", b, 1, -1, -1, "-R -F0", nullptr, nullptr},
+        {"either direction", b, 2, -1, -1, "-R -F0", nullptr, nullptr},
+        {"reject", replace_line(a, 30, "edited\n"), 0, -1, -1, "-F0", "edited", "line 30"},
+        {"offset and reject", replace_line(shifted, 30, "edited\n"), 0, -1, 10, "-F0", "edited",
+         "line 30"},
+    };
+    options->reject_remain_to_clipboard = false;
+    options->reject_to_file = true;
+    int index = 0;
+    for (const Format& format : formats)
+    {
+        const std::string patch = run_command("diff " + std::string(format.diff_flag) + " " +
+                                              shell_quoted(old_file) + " " +
+                                              shell_quoted(new_file) + "; true");
+        const std::string patch_path = file(patch, std::string(format.name) + ".patch");
+        parse(patch);
+        for (const Scenario& s : scenarios)
+        {
+            const std::string label = std::string(format.name) + ", " + s.name;
+            const std::string stem = dir.path + "/case" + std::to_string(index++);
+            const std::string source = stem + ".src";
+            vindle_test::write_file(source, s.source);
+            const std::string gnu_args = std::string(" -s -f ") + s.gnu_flags + " ";
+            int dry = 0;
+            run_command("patch --dry-run" + gnu_args + shell_quoted(source) + " < " +
+                            shell_quoted(patch_path) + " >/dev/null 2>&1",
+                        &dry);
+            const std::string gnu_out = stem + ".gnu";
+            run_command("patch" + gnu_args + "-o " + shell_quoted(gnu_out) + " -r " +
+                        shell_quoted(gnu_out + ".rej") + " " + shell_quoted(source) + " < " +
+                        shell_quoted(patch_path) + " >/dev/null 2>&1; true");
+
+            const std::string target = stem + ".tgt";
+            vindle_test::write_file(target, "");
+            auto document = open_paths(gui_type_diff2, {source, target});
+            options->reversed = s.reversed;
+            options->context_lines = s.context_lines;
+            options->max_line_moves = s.max_line_moves;
+            ASSERT_EQ(0, import(*document, true)) << label;
+            EXPECT_EQ(dry == 0, log.lines(5).size() == 1) << label;
+            int compared = 0;
+            run_command("cmp -s " + shell_quoted(gnu_out) + " " + shell_quoted(target), &compared);
+            EXPECT_EQ(0, compared) << label << "\n" << read_file(target);
+
+            const std::string ours = read_file(source + ".rej");
+            const std::string theirs = read_file(gnu_out + ".rej");
+            EXPECT_EQ(theirs.empty(), ours.empty()) << label << "\n" << ours;
+            if (theirs.empty() || ours.empty())
+                continue;
+            ASSERT_TRUE(s.changed) << label;
+            // Context and unified rejects are written as GNU patch writes them, from the
+            // first hunk on (GNU writes the rejects of a normal patch as a context patch).
+            if (std::string(format.name) != "normal")
+            {
+                const std::string first = format.name == std::string("unified") ? "\n@@" : "\n****";
+                ASSERT_NE(std::string::npos, ours.find(first)) << label << "\n" << ours;
+                EXPECT_EQ(theirs.substr(theirs.find(first)), ours.substr(ours.find(first)))
+                    << label;
+            }
+            std::string partly = read_file(target);
+            const std::size_t edited = partly.find(std::string(s.changed) + "\n");
+            ASSERT_NE(std::string::npos, edited) << label;
+            partly.replace(edited, std::strlen(s.changed), s.original);
+            const std::string rejects[2] = {source + ".rej", gnu_out + ".rej"};
+            std::string results[2];
+            for (int k = 0; k < 2; ++k)
+            {
+                const std::string base = stem + ".partly" + std::to_string(k);
+                vindle_test::write_file(base, partly);
+                run_command("patch -s -f -r /dev/null " + shell_quoted(base) + " < " +
+                            shell_quoted(rejects[k]) + " >/dev/null 2>&1; true");
+                results[k] = read_file(base);
+            }
+            EXPECT_EQ(results[1], results[0]) << label << "\n" << ours;
+            EXPECT_NE(std::string::npos, results[0].find("\nthirty\n")) << label;
+        }
+    }
+}
+
+namespace
+{
+// A view and a coordinator that note what the framework asks of them, in order.
+struct NotingView : ZPDiffViewer
+{
+    std::vector<std::string>* notes = nullptr;
+    void select_all() override { notes->push_back("select all"); }
+    void select_none() override { notes->push_back("select none"); }
+};
+struct NotingCoordinator : text_editing_test::BaseTextCoordinator
+{
+    std::vector<std::string> notes;
+    NotingView left;
+    NotingCoordinator() { left.notes = &notes; }
+    bool are_all_conflicts_resolved() const override { return true; }
+    ZPDiffViewer* get_sview(std::int32_t role) override { return role == 0 ? &left : nullptr; }
+    void set_last_object_of_interest(ZPDiffViewer* view) override
+    {
+        notes.push_back(view == &left ? "interest left" : "interest other");
+    }
+    void resolve_selected_conflicts(std::int32_t role) override
+    {
+        notes.push_back("resolve toward " + std::to_string(role));
+    }
+    void set_follows_user(bool follows) override
+    {
+        notes.push_back(follows ? "follows user" : "unattended");
+    }
+};
+} // namespace
+
+// After a previewed import (usage 3) the left view becomes the frame's object of interest and
+// every conflict is resolved toward the patched side, unattended; simulated, nothing happens.
+TEST_F(TextPatchImport, PreviewSuccessResolvesTowardThePatchedSide)
+{
+    auto document = open_paths(gui_type_merge2, {file("a\nb\n"), file("a\nc\n")});
+    NotingCoordinator coordinator;
+    coordinator.document = document.pointer();
+    document->register_coordinator(&coordinator);
+
+    EXPECT_EQ(1091, document
+                        ->apply_import_usage(3, 3, nullptr, &log, options.pointer(),
+                                             state.pointer())
+                        .code());
+    EXPECT_EQ((std::vector<std::string>{"interest left", "select all", "unattended",
+                                        "resolve toward 1", "follows user", "select none"}),
+              coordinator.notes);
+
+    coordinator.notes.clear();
+    SNQUserSettings simulate;
+    simulate.set_answer(question_simulate, 1);
+    EXPECT_EQ(0, document
+                     ->apply_import_usage(3, 3, &simulate, &log, options.pointer(),
+                                          state.pointer())
+                     .code());
+    EXPECT_EQ(0, options->on_import_success(2, 3, *document, nullptr, &log, state.pointer()).code());
+    EXPECT_TRUE(coordinator.notes.empty());
+    document->unregister_coordinator(&coordinator);
+
+    // Not shown: nothing to resolve.
+    EXPECT_EQ(1091, options->on_import_success(3, 3, *document, nullptr, &log, state.pointer()).code());
 }
