@@ -8,6 +8,7 @@
 #include "pallwick/vindle/src/document/ZPVindleDocumentOpening.h"
 #include "pallwick/vindle/src/document/ZPVindleGuiType.h"
 #include "pallwick/vindle/src/document/ZPVindleUserFilterOptions.h"
+#include "tests/support/CapturedLog.h"
 #include "pallwick/vindle/src/folderdocument/ZPVindleFoldersDocumentType.h"
 
 #include <filesystem>
@@ -22,21 +23,6 @@ namespace
 {
 const std::string schema = VINDLE_SOURCE_DIR "/tests/data/folder-status/folder-status.rng";
 
-// Collects the texts logged while it is the active log target.
-class CapturedLog : public wxLog
-{
-public:
-    std::string text;
-    wxLog* previous = nullptr;
-    CapturedLog() { previous = wxLog::SetActiveTarget(this); }
-    ~CapturedLog() override { wxLog::SetActiveTarget(previous); }
-
-protected:
-    void DoLogTextAtLevel(wxLogLevel, const wxString& message) override
-    {
-        text += message.utf8_string() + "\n";
-    }
-};
 
 std::string pending_message()
 {
