@@ -106,6 +106,9 @@ struct SFolderItemDiffStatusFields
     ZubDataSet pending_content_statistics;
     std::int32_t error_code = 0;
     ZubDescriptiveError::DescriptionPtr error_description;
+    // The result action was read from a status file with the sides' metadata: attaching a
+    // side whose metadata is the saved one keeps it (cleared at the first side that differs).
+    bool restored_written_state = false;
 };
 
 class SFolderItemDiffStatus : public ZubWatchableForwarder<ZubWatchable>,

@@ -316,6 +316,7 @@ int ZPVindleFoldersDocument::load_from_xml_inner(ZPVindleApp* application, std::
                 return ZubError(1003, "no item record for a saved item").code();
             *p = read;
             p->serial = ++document_serial;
+            p->restored_written_state = p->result_action.action != Set::action_none;
         }
     }
     catch (const ZubError& error)

@@ -215,9 +215,15 @@ TEST_F(FolderSavedState, WrittenItemsAndTheirElements)
                                " if c.tag in ('session-options', 'items-tree')])\n")));
     const std::string status_items = items_of("s.crvs");
     // In pre-order, parents before children; the root never written.
-    const std::size_t sub = status_items.find("\nsub ");
-    const std::size_t child = status_items.find("sub/f.txt ");
-    EXPECT_NE(std::string::npos, child) << status_items;
+    std::vector<std::string> order;
+    {
+        std::istringstream in(status_items);
+        for (std::string line; std::getline(in, line);)
+            order.push_back(line.substr(0, line.find(' ')));
+    }
+    const auto sub = std::find(order.begin(), order.end(), "sub");
+    const auto child = std::find(order.begin(), order.end(), "sub/f.txt");
+    EXPECT_NE(order.end(), child) << status_items;
     EXPECT_LT(sub, child) << status_items;
     // Listed, not compared yet: every class is "unknown". Children in order; an item that
     // only has a result action is written in a status, with both sides' metadata.
@@ -520,9 +526,9 @@ TEST_F(FolderSavedState, ListingAttachesSavedRecords)
     EXPECT_EQ(Rule(Set::action_mimic, 1), status_of(diff).resolution_action);
     EXPECT_TRUE(status_of(same).marked);
     EXPECT_TRUE(status_of(f).marked);
-    // The written state is the record's until a side object is attached: attaching one
-    // resets it (the sides it was written for are no longer known to be those).
-    EXPECT_EQ(Rule(), status_of(f).result_action);
+    // The written state stays while the sides listed are those it was saved with.
+    EXPECT_EQ(Rule(Set::action_copy, 1), status_of(f).result_action);
+    EXPECT_TRUE(status_of(f).restored_written_state);
     EXPECT_TRUE(status_of(f).is_linked());
     EXPECT_EQ(nullptr, object_at(*folders, "gone.txt"));
     auto gone = at(*folders, "gone.txt");
