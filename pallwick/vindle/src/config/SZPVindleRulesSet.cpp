@@ -260,25 +260,51 @@ int SZPVindleRulesSet::save_to_xml(XmlSerializer& serializer, const ZubDescStr& 
         return code;
     const bool always = m_rules[situation_always].action != action_none;
     for (int i = 0; i < (always ? 1 : rule_count); ++i)
+        if ((code = save_rule_to_xml(serializer, situation_name(i), element, m_rules[i], mode)) >=
+            1000)
+            return code;
+    return 0;
+}
+
+int SZPVindleRulesSet::save_rule_to_xml(XmlSerializer& serializer, const ZubDescStr& name,
+                                        Element parent, const SRule& rule, int mode)
+{
+    if (rule.action == action_none)
+        return 0;
+    Element child = nullptr;
+    int code = serializer.AddElement(parent, name, child);
+    if (code >= 1000)
+        return code;
+    code = serializer.WriteString(child, borrowed("action"), action_name(rule.action), mode);
+    if (code < 1000 && rule.source != undefined_source)
+        code = serializer.WriteString(child, borrowed("source"),
+                                      fnE3WayDifferentiationRole_to_name(rule.source), mode);
+    serializer.CloseElement(child);
+    return code >= 1000 ? code : 0;
+}
+
+int SZPVindleRulesSet::load_rule_from_xml(XmlSerializer& s, const ZubDescStr& name,
+                                          Element parent, SRule& rule)
+{
+    rule = SRule();
+    Element child = nullptr;
+    if (s.GetElement(parent, name, child) != 0)
+        return 1116;
+    ZubDescStr text;
+    std::int32_t action = action_none;
+    if (s.ReadString(child, borrowed("action"), text) != 0 || !action_from_name(text, action))
+        return 1090;
+    const SRule read(action, undefined_source);
+    if (!read.uses_source())
     {
-        const SRule& rule = m_rules[i];
-        if (rule.action == action_none)
-            continue;
-        Element child = nullptr;
-        code = serializer.AddElement(element, situation_name(i), child);
-        if (code >= 1000)
-            return code;
-        code = serializer.WriteString(child, borrowed("action"), action_name(rule.action), mode);
-        if (code >= 1000)
-            return code;
-        if (rule.source != undefined_source)
-        {
-            code = serializer.WriteString(child, borrowed("source"),
-                                          fnE3WayDifferentiationRole_to_name(rule.source), mode);
-            if (code >= 1000)
-                return code;
-        }
+        rule = read;
+        return 0;
     }
+    E3WayDifferentiationRole role = E3WayUndefined;
+    if (s.ReadString(child, borrowed("source"), text) != 0 ||
+        !fnE3WayDifferentiationRole_from_name(text, role) || role == E3WayUndefined)
+        return 1090;
+    rule = SRule(action, role);
     return 0;
 }
 
@@ -288,22 +314,8 @@ namespace
 int read_rule(XmlSerializer& s, XmlSerializer::Element element, const ZubDescStr& situation,
               SZPVindleRulesSet::SRule& rule)
 {
-    rule = SZPVindleRulesSet::SRule();
-    XmlSerializer::Element child = nullptr;
-    if (s.GetElement(element, situation, child) != 0)
-        return 0;
-    ZubDescStr text;
-    if (s.ReadString(child, borrowed("action"), text) != 0 ||
-        !SZPVindleRulesSet::action_from_name(text, rule.action))
-        return 1090;
-    if (!rule.uses_source())
-        return 0;
-    E3WayDifferentiationRole role = E3WayUndefined;
-    if (s.ReadString(child, borrowed("source"), text) != 0 ||
-        !fnE3WayDifferentiationRole_from_name(text, role) || role == E3WayUndefined)
-        return 1090;
-    rule.source = role;
-    return 0;
+    const int code = SZPVindleRulesSet::load_rule_from_xml(s, situation, element, rule);
+    return code == 1116 ? 0 : code;
 }
 } // namespace
 

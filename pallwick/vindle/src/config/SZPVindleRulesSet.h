@@ -104,6 +104,15 @@ public:
     IZPConfigurationObject& operator=(const IZPConfigurationObject& other) override;
     void doc_to_doc_transfer(const IZPConfigurationObject& other) override;
 
+    // One rule as element `name` under `parent`: "action" and "source" (only when not 5); a
+    // rule whose action is none writes nothing.
+    static int save_rule_to_xml(XmlSerializer& serializer, const ZubDescStr& name, Element parent,
+                                const SRule& rule, int mode);
+    // The reverse: (none, 5) and 1116 for an absent element; 1090 for an unknown action, or a
+    // copy or mimic rule without a usable source.
+    static int load_rule_from_xml(XmlSerializer& serializer, const ZubDescStr& name,
+                                  Element parent, SRule& rule);
+
     // One child per set rule, named by its situation ("always" alone when set), with
     // "action" and "source" (only when not 5); an empty set writes no element.
     int save_to_xml(XmlSerializer& serializer, const ZubDescStr& name, Element parent,

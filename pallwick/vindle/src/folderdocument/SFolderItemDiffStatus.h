@@ -12,6 +12,7 @@
 #include "Zub/zublib/core/ZubDataSet.h"
 #include "Zub/zublib/core/ZubDescriptiveError.h"
 #include "Zub/zublib/core/ZubWatched.h"
+#include "Zub/zublib/xml/XmlSerializer.h"
 #include "pallwick/common/src/vfs/IZPDCFileSystemItem.h"
 #include "pallwick/vindle/src/config/SZPVindleRulesSet.h"
 #include "pallwick/vindle/src/folderdocument/SFolderItemComparisonState.h"
@@ -105,6 +106,9 @@ struct SFolderItemDiffStatusFields
     ZubDataSet pending_content_statistics;
     std::int32_t error_code = 0;
     ZubDescriptiveError::DescriptionPtr error_description;
+    // The result action was read from a status file with the sides' metadata: attaching a
+    // side whose metadata is the saved one keeps it (cleared at the first side that differs).
+    bool restored_written_state = false;
 };
 
 class SFolderItemDiffStatus : public ZubWatchableForwarder<ZubWatchable>,
@@ -201,6 +205,23 @@ public:
         return displayed == displayed_when_counted && !(summary_out_of_date && displayed);
     }
     bool is_summary_computed(const IZPVindleFolderItemsDocument& document) const;
+
+    // ---- Saved state (ZPVindleFoldersDocumentSavedState.cpp) ----------------------------
+
+    // The action the own rules prescribe for the item's class ("always" when set).
+    SRule saved_prescribed_action() const;
+    // Writes the element `name` under `parent` when the item carries something its parent
+    // does not give it (a mark, another ignored flag or other rules, a resolution other than
+    // the prescribed one, with results a result action); with results also the result action
+    // and the metadata of every side not deleted there. Nothing written is 0.
+    int save_to_xml(bool with_results, const SFolderItemDiffStatus& parent_state,
+                    XmlSerializer& serializer, const ZubDescStr& name,
+                    XmlSerializer::Element parent) const;
+    // Reads an element that save_to_xml wrote into this record; `folder` tells whether the
+    // item is a folder ("folder", else its metadata). 1090 for an unknown item class or a
+    // path that is absolute, longer than 4096 bytes or holds an empty, "." or ".." step;
+    // the first failure of a required part otherwise, what was read before it kept.
+    int load_from_xml(XmlSerializer& serializer, XmlSerializer::Element element, bool& folder);
 
     // ---- Resolution ---------------------------------------------------------------------
 

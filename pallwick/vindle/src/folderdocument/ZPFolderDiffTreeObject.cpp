@@ -58,11 +58,33 @@ void ZPFolderDiffTreeObject::set_side_object(int role, const ZPTreeObjectPtr& ob
     if (status && document)
         status->invalidate_differences_summary(*document);
     // Every listed item has its record, with the presence its role objects give.
+    bool restored = false;
     if (document && (status || !m_path.is_empty()))
+    {
+        status = &*document->get_item_status(*this, false);
+        using SMeta = IZPDCFileSystemItem::SFileMetaData;
+        SMeta saved[kRoleCount];
+        if (status->restored_written_state)
+        {
+            // A record read from a status file keeps its written state while the listing
+            // attaches the very sides it was saved with, one role after the other.
+            for (int r = 0; r < kRoleCount; ++r)
+                saved[r] = status->metadata[r];
+            const ZPFspTreeObject* fsp = fnAsFspTreeObject(object.pointer());
+            const SMeta read = fsp ? fsp->metadata : SMeta();
+            restored = read.flags == saved[role].flags && read.path == saved[role].path &&
+                       read.same_values(saved[role]);
+            status->restored_written_state = restored;
+        }
         status = &*document->get_item_status(*this, true);
+        if (restored)
+            for (int r = 0; r < kRoleCount; ++r)
+                if (!get_fsp_role_item(r))
+                    status->metadata[r] = saved[r];
+    }
     if (writings_in_progress != 0)
         return;
-    if (status)
+    if (status && !restored)
         reset();
     notify_async();
 }

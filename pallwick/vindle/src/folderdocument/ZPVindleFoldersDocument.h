@@ -913,6 +913,22 @@ public:
     // (set_result_output, forced).
     ZubError renew_result_root(NQUserInterface* ui);
 
+    // ---- Status and template content (ZPVindleFoldersDocumentSavedState.cpp) ---------------
+
+    // Formats 1 (status) and 2 (template): "session-options", then "items-tree" with one
+    // streamed "item" per item worth saving, in depth-first pre-order (the root never).
+    int save_to_xml_inner(std::int32_t format, XmlSerializer& serializer,
+                          XmlSerializer::Element root, NQUserInterface* ui);
+    // Sets the document up from a saved comparison: the options set ("session-options", or
+    // the older "folder-differentiation-options"), with what the user's configuration does
+    // not hold dropped and the mode's name filters in force; then one record per "item",
+    // found or added by path before any listing, each with a new serial. 1091 "format not
+    // supported in ZPVindleFoldersDocument::load_from_xml_inner" for formats other than 1
+    // and 2; an unreadable item ends the load with its code, the records read before it kept.
+    int load_from_xml_inner(ZPVindleApp* application, std::int32_t format,
+                            XmlSerializer& serializer, XmlSerializer::Element parent,
+                            SZPVindleDocumentCreation& record, NQUserInterface* ui) override;
+
     // ---- Report (ZPVindleFoldersDocumentReport.cpp) ---------------------------------------
 
     // A folder element open while the walk is inside it.

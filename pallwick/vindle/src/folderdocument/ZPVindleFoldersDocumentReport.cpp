@@ -91,6 +91,8 @@ int Document::write_frame_content(std::int32_t format, XmlSerializer& serializer
                                   const STargetDescription& target, NQUserInterface* ui,
                                   ZPVindleDocumentExportOptions* options, bool suppress_prologue)
 {
+    if (format == merge_format_status || format == merge_format_template)
+        return save_to_xml_inner(format, serializer, root, ui);
     if (format != merge_format_xml && format != merge_format_html)
         return ZPVindleDocument::write_frame_content(format, serializer, root, target, ui, options,
                                                      suppress_prologue);

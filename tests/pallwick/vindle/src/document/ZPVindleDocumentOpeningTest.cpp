@@ -14,6 +14,7 @@
 #include "pallwick/vindle/src/document/ZPVindleGuiType.h"
 #include "pallwick/vindle/src/textdocument/ZPVindleTextDocument.h"
 #include "pallwick/vindle/src/textdocument/ZPVindleTextDocumentType.h"
+#include "tests/support/CapturedLog.h"
 #include "tests/support/TempFile.h"
 
 #include "tests/support/Utf8Text.h"
@@ -250,25 +251,6 @@ TEST(DocumentOpeningDefaults, FormatZeroNeedsNoExportOptions)
                   .code(),
               1091);
 }
-
-namespace
-{
-// Collects the texts logged while it is the active log target.
-class CapturedLog : public wxLog
-{
-public:
-    std::string text;
-    wxLog* previous = nullptr;
-    CapturedLog() { previous = wxLog::SetActiveTarget(this); }
-    ~CapturedLog() override { wxLog::SetActiveTarget(previous); }
-
-protected:
-    void DoLogTextAtLevel(wxLogLevel, const wxString& message) override
-    {
-        text += message.utf8_string() + "\n";
-    }
-};
-} // namespace
 
 TEST(DocumentOpeningReceived, ConvertersAndStylesheetsOfOthersAreDropped)
 {
