@@ -407,6 +407,29 @@ TEST_F(ShippedTools, LoadDetectListFetchAndTestAsTheToolsDo)
             EXPECT_LE(1000, std::atoi(missing.c_str())) << r.tool << " " << missing;
         }
 
+    // Values are never options: revisions that look like options fail with the tool's own
+    // message, and no file that an option names appears; "-n.txt" was fetched above.
+    const std::string planted = dir.file("planted");
+    std::string escaped_planted; // "/" escaped, so that the value stays in its selector
+    for (const char c : planted)
+        escaped_planted += c == '/' ? std::string("%2F") : std::string(1, c);
+    for (const Repository& r : repositories)
+        for (const std::string& revision : {std::string("--help"), std::string("-r1"), "--output=" + escaped_planted})
+        {
+            const std::string got = fetched(r.base + "/sub/deep/f.txt;revision=" + revision);
+            EXPECT_EQ(0u, got.rfind("! 1001 ", 0)) << r.tool << " " << revision << " " << got;
+            // The tool's own message, after the launch line.
+            const std::string own = got.substr(std::min(got.size(), got.find("details.") + 8));
+            const std::vector<std::string> markers = r.tool == "hg" ? std::vector<std::string>{"abort: ", "hg: "}
+                                                     : r.tool == "cvs" ? std::vector<std::string>{"cvs "}
+                                                     : r.tool == "svn" ? std::vector<std::string>{"svn: E"}
+                                                                       : std::vector<std::string>{"fatal: "};
+            EXPECT_TRUE(std::any_of(markers.begin(), markers.end(),
+                                    [&](const std::string& marker) { return own.find(marker) != std::string::npos; }))
+                << r.tool << " " << revision << " " << got;
+            EXPECT_FALSE(std::filesystem::exists(planted)) << r.tool << " " << revision;
+        }
+
     // A PATH without the programs: the tools stay inactive and their URLs run nothing.
     TempDir empty;
     {
