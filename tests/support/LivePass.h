@@ -67,16 +67,8 @@ public:
         for (int f = 0; f < 2; ++f)
             if (std::exchange(edited[f], false))
                 files[uint32_t(f)].text = byte_text(texts[f]);
-        apply_comparison_results();
-        if (has_no_active_demands() && comparison_providers.is_empty())
-            return false;
-        if (!demands_by_priority.empty())
-            launch_for(**demands_by_priority.begin());
-        return true;
+        return apply_and_launch_best(*association);
     }
-
-    // Waits between two passes; false when the wait was broken.
-    bool wait_pass() { return comparison_providers.is_empty() || wait_for_comparisons(nullptr); }
 
     // Runs the pass until no demand is active; false when a comparison failed.
     bool run_until_satisfied()
@@ -164,35 +156,6 @@ private:
         SCoord v = c.coordinate();
         v.offset = position;
         c.set_position(v);
-    }
-
-    // Launches the comparison of the range the demand resumes at, or, when nothing there is
-    // left to compare and nothing runs, notes the demand satisfied.
-    void launch_for(Demand& d)
-    {
-        const auto* at = reinterpret_cast<const SegmentedCoord*>(d.resume_position);
-        SComparisonScope scope;
-        if (d.resume_position == 1 ||
-            !get_comparison_scope_at(d.file, d.files_pair, *association, at, scope))
-        {
-            if (comparison_providers.is_empty())
-                note_demand_progress(d, false, nullptr);
-            return;
-        }
-        Entry sides[2];
-        const SegmentedCoord* starts[2];
-        const SegmentedCoord* ends[2];
-        get_breakpoint_coordinates(*association, pair, scope.status_index - 1, starts[0], starts[1]);
-        get_breakpoint_coordinates(*association, pair, scope.status_index, ends[0], ends[1]);
-        for (int f = 0; f < 2; ++f)
-            sides[f] = association_side(association, starts[f], ends[f], files[uint32_t(f)].text);
-        ZubSmartPtr<Provider> provider(new Provider());
-        provider->set_up(this, scope, std::move(sides[0]), std::move(sides[1]), {},
-                         ZubRunnable::WeakSignaler(end_signaler.pointer()));
-        set_busy(scope, true);
-        comparison_providers.AddTail(provider);
-        launch(provider);
-        note_demand_progress(d, true, &d.start);
     }
 };
 

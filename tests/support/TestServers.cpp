@@ -185,17 +185,25 @@ bool ServerProcess::start(const std::vector<std::string>& argv, int port,
     return false;
 }
 
+// The server's session processes (vsftpd's, sshd's) share its process group and may outlive
+// it for a moment, still writing in the test's folder: the whole group is stopped, and waited
+// for until none of it is left, before the folder may go.
 void ServerProcess::stop()
 {
     if (m_pid <= 0)
         return;
+    kill(-m_pid, SIGTERM);
     kill(m_pid, SIGTERM);
     for (int i = 0; i < 200; ++i)
     {
         int status = 0;
-        if (waitpid(m_pid, &status, WNOHANG) == m_pid)
+        if (m_pid > 0 && waitpid(m_pid, &status, WNOHANG) == m_pid)
         {
+            const pid_t group = m_pid;
             m_pid = -1;
+            for (int k = 0; k < 200 && kill(-group, 0) == 0; ++k)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            kill(-group, SIGKILL);
             return;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -207,10 +215,15 @@ void ServerProcess::kill_now()
 {
     if (m_pid <= 0)
         return;
+    const pid_t group = m_pid;
+    kill(-group, SIGKILL);
     kill(m_pid, SIGKILL);
     int status = 0;
     (void)waitpid(m_pid, &status, 0);
     m_pid = -1;
+    // The group's other members are not our children: wait until the kernel has removed them.
+    for (int k = 0; k < 200 && kill(-group, 0) == 0; ++k)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
 }
 
 std::string VsftpdServer::start()

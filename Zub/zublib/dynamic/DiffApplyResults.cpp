@@ -39,11 +39,24 @@ void DiffController::apply_collected_result(SCollectedResult& result)
         ChangeListPtr& changes = get_dependent_changes(*a, d, p);
         Seq::TChangeList& list = own_changes(changes);
         uint32_t first = list.nb_elem(), last = 0;
-        for (uint32_t i = 0; i < list.nb_elem(); ++i)
+        // Only the changes from the first one starting at the range's start on side 0 can lie
+        // inside it (a scan of the whole list per result would make detailing quadratic).
+        uint32_t lo = 0, hi = list.nb_elem();
+        while (lo < hi)
+        {
+            const uint32_t mid = lo + (hi - lo) / 2;
+            if (list[mid].start[0] < range.start[0])
+                lo = mid + 1;
+            else
+                hi = mid;
+        }
+        for (uint32_t i = lo; i < list.nb_elem(); ++i)
         {
             Seq::SChange c = list[i];
-            if (!c.needs_details() || c.start[0] < range.start[0] || c.start[1] < range.start[1] ||
-                c.end[0] > range.end[0] || c.end[1] > range.end[1])
+            if (c.start[0] > range.end[0])
+                break;
+            if (!c.needs_details() || c.start[1] < range.start[1] || c.end[0] > range.end[0] ||
+                c.end[1] > range.end[1])
                 continue;
             c.set_needs_details(false);
             list.set_at(i, c);
@@ -92,6 +105,7 @@ void DiffController::impose_differentiation_master(SAnnotatedTextAssociation& a,
     const Zub::SPoint2<unsigned long long> origin = get_pair_range(a, files_pair).start;
     ChangeListPtr& list = get_changes_at_origin(dependent.changes, origin);
     Seq::TChangeList& own = own_changes(list);
+    const uint32_t imposed_count = changes.nb_elem();
     own.splice(range, changes, edit);
     // A dependent excerpt keeps no breakpoints of its own.
     const Breakpoints none;
@@ -104,8 +118,16 @@ void DiffController::impose_differentiation_master(SAnnotatedTextAssociation& a,
     const Seq::IChangeListConst& built_in =
         master_changes ? static_cast<const Seq::IChangeListConst&>(*get_pair_changes(a, files_pair))
                        : Seq::NullChangeList::instance();
+    // The built-in changes over the range are replaced as a whole, so the result holds every
+    // imposed change of the range, not only those the splice found different: the splice
+    // kept the equal ones before and after its edit, inside the range.
+    uint32_t lo = edit.first;
+    while (lo > 0 && edit.first + edit.inserted - lo < imposed_count &&
+           own[lo - 1].start[0] >= range.start[0] && own[lo - 1].start[1] >= range.start[1])
+        --lo;
+    const uint32_t hi = lo + imposed_count;
     CombStorage<Seq::SChange> result;
-    for (uint32_t i = edit.first; i < edit.first + edit.inserted; ++i)
+    for (uint32_t i = lo; i < hi && i < own.nb_elem(); ++i)
     {
         Seq::SChange c = own[i];
         unsigned long first = 0, last = 0;

@@ -52,6 +52,7 @@
 #include "Zub/zublib/sequence/ResultSpace.h"
 #include "Zub/zublib/sequence/SingleChangeList.h"
 #include "Zub/zublib/sequence/SRange2.h"
+#include "Zub/zublib/sequence/SRangeDyn.h"
 #include "Zub/zublib/sequence/ShiftedCoordinateSpace.h"
 #include "Zub/zublib/sequence/TChangeList.h"
 #include "Zub/zublib/text/ZubTextEnumeratorExcerpt.h"
@@ -665,6 +666,29 @@ public:
     const Seq::IChangeListConst& get_couple_change_list(SAnnotatedTextAssociation& a,
                                                         int files_pair, const SCouple& couple,
                                                         Seq::SingleChangeList& holder);
+    // What the merge controller reads of one association: per merged file the side's start
+    // and end (0 and 0 without a side), and per couple an association list over the couple's
+    // change list within the couple's range (DiffCouplesLists.cpp).
+    struct SCouplesAssociationsLists
+    {
+        struct SHelper
+        {
+            Seq::SingleChangeList single;
+            Seq::AssociationListOverChangeList associations;
+        };
+        Zub::SRangeDyn<unsigned long long> limits;
+        std::vector<std::unique_ptr<SHelper>> helpers;
+        std::vector<const IAssociationListConstT<unsigned long long>*> lists;
+    };
+    Zub::SRangeDyn<unsigned long long> get_files_limits(const SAnnotatedTextAssociation& a,
+                                                        const uint32_t* files,
+                                                        uint32_t nb_files) const;
+    // One list per couple, in couple order; a couple's pair not registered reads no changes.
+    void build_couples_associations_lists(SAnnotatedTextAssociation& a, const uint32_t* files,
+                                          uint32_t nb_files, const SCouple* couples,
+                                          uint32_t nb_couples, SCouplesAssociationsLists& out);
+    // The files pair of a couple, -1 when it is not registered.
+    int find_couple_pair(const SCouple& couple) const;
     void set_up_excerpts(SAnnotatedTextAssociation& a, int files_pair, int dependent_index);
     void set_up_pair_excerpts(SAnnotatedTextAssociation& a, int files_pair, int dependent_index,
                               CombStorage<SNewDifferencesEvent>& events);
@@ -1094,6 +1118,8 @@ protected:
     ZubCriticalSection errors_lock;
     CZUBList<SError> errors;
     CZUBList<ObjectsEvents*> objects_receivers;
+
+    friend class MergeController;
 };
 
 } // namespace Zub::Differentiation::DynamicText

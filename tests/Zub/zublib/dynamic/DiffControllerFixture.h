@@ -103,8 +103,9 @@ inline Side* loose_side(Association& a, int file, unsigned long long start, unsi
 }
 
 // A side of a in file over [start, end), inside container (or top level),
-// registered in the file's segmentation.
-inline Side* add_side(TestController& controller, Association& a, int file,
+// registered in the file's segmentation (`controller.segmentation(file)`).
+template <class Controller>
+Side* add_side(Controller& controller, Association& a, int file,
                       unsigned long long start, unsigned long long end,
                       Association* container = nullptr, uint32_t flags = 0)
 {
