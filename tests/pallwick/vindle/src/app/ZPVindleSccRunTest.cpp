@@ -31,6 +31,18 @@ std::string diff_hunks(const std::string& dir, const std::string& left, const st
 const char* const first_text = "one\ntwo\nthree\nfour\nfive\nsix\nseven\neight\n";
 const char* const second_text = "one\nTWO\nthree\nfour\nfive\nsix\nseven\neight\nnine\n";
 
+// A Subversion repository whose revisions 1 and 2 hold the two texts as
+// "trunk/sub/deep/f.txt", committed from the working copy `work`.
+void make_svn_repository(const std::string& repo, const std::string& work)
+{
+    run("svnadmin create " + q(repo) + " && svn checkout -q " + q("file://" + repo) + " " + q(work));
+    std::filesystem::create_directories(work + "/trunk/sub/deep");
+    write_file(work + "/trunk/sub/deep/f.txt", first_text);
+    run("cd " + q(work) + " && svn add -q trunk && svn commit -q -m m");
+    write_file(work + "/trunk/sub/deep/f.txt", second_text);
+    run("cd " + q(work) + " && svn commit -q -m m");
+}
+
 class SccRun : public ::testing::Test
 {
 protected:
@@ -56,12 +68,7 @@ TEST_F(SccRun, ComparesTwoRevisionsOfAGitAndASubversionFile)
     write_file(repo + "/sub/deep/f.txt", second_text);
     run("git -C " + q(repo) + commit + " -a");
 
-    run("svnadmin create " + q(root) + " && svn checkout -q " + q("file://" + root) + " " + q(work));
-    std::filesystem::create_directories(work + "/trunk/sub/deep");
-    write_file(work + "/trunk/sub/deep/f.txt", first_text);
-    run("cd " + q(work) + " && svn add -q trunk && svn commit -q -m m");
-    write_file(work + "/trunk/sub/deep/f.txt", second_text);
-    run("cd " + q(work) + " && svn commit -q -m m");
+    make_svn_repository(root, work);
 
     const std::string git_url = "git+file://" + repo + ";type=db/sub/deep/f.txt";
     const std::string svn_url = "svn+file://" + root + ";type=db/trunk/sub/deep/f.txt";
@@ -97,12 +104,7 @@ TEST_F(SccRun, ComparesThroughAPasswordProtectedSvnserve)
 {
     const std::string root = dir.file("served"), repo = root + "/repo", work = dir.file("work");
     std::filesystem::create_directories(root);
-    run("svnadmin create " + q(repo) + " && svn checkout -q " + q("file://" + repo) + " " + q(work));
-    std::filesystem::create_directories(work + "/trunk/sub/deep");
-    write_file(work + "/trunk/sub/deep/f.txt", first_text);
-    run("cd " + q(work) + " && svn add -q trunk && svn commit -q -m m");
-    write_file(work + "/trunk/sub/deep/f.txt", second_text);
-    run("cd " + q(work) + " && svn commit -q -m m");
+    make_svn_repository(repo, work);
     write_file(repo + "/conf/svnserve.conf",
                "[general]\nanon-access = none\nauth-access = read\npassword-db = passwd\n");
     write_file(repo + "/conf/passwd", "[users]\nbob = s3cret\n");
