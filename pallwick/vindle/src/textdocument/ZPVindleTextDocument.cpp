@@ -1,4 +1,5 @@
 // The text comparison document: state, set-up, loading, reopening and options.
+#include "pallwick/common/src/remote/NQUri.h"
 #include "pallwick/vindle/src/textdocument/ZPVindleTextDocument.h"
 
 #include "Zub/zublib/core/ZubByteStream.h"
@@ -1005,6 +1006,10 @@ void ZPVindleTextDocument::get_patch_side_header(SPatchSideHeader& header, std::
         const SSourceDescription& description = get_document_options().get_source(role);
         header.path = description.typed_path.is_empty() ? description.url->get_path()
                                                         : description.typed_path;
+        // A password typed in an address never reaches the patch.
+        if (!description.typed_path.is_empty())
+            if (const NQUri typed(header.path); typed.has_password())
+                header.path = typed.text_for_users(true);
     }
     else if (has_role(role) || is_usable(role))
     {
