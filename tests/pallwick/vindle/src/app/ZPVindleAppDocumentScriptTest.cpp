@@ -22,19 +22,7 @@ namespace
 class AppScriptingDocumentTest : public AppScriptingFixture
 {
 protected:
-    // The completion value of `source` as text, or "failed <status>: <exception text>".
-    std::string run(const std::string& source)
-    {
-        RuntimeError status = 0;
-        std::string shown = evaluate(source, status);
-        if (status == 0)
-            return shown;
-        // The exception's class and message, and for a failure code its message.
-        shown = shown.substr(0, shown.find("\nScript stack frames"));
-        for (std::size_t at = shown.find('\n'); at != std::string::npos; at = shown.find('\n'))
-            shown.replace(at, 1, " | ");
-        return "failed " + shown;
-    }
+    std::string run(const std::string& source) { return run_script(source); }
 
     // Defines `d`, a diff2 comparison of two files.
     void open_texts(const std::string& left, const std::string& right)

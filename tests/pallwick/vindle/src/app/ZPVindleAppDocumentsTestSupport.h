@@ -6,11 +6,15 @@
 #include "pallwick/vindle/src/app/ZPVindleApp.h"
 #include "Zub/zublib/script/ZubInterpreter.h"
 
+#include "pallwick/common/src/services/NQNoUserInterface.h"
+#include "pallwick/common/src/trees/IZPObjectEvents.h"
 #include "pallwick/common/src/vfs/IZPDCFileSystemPlugin.h"
 #include "pallwick/common/src/vfs/local/FileSystemDataCollector.h"
 #include "pallwick/vindle/src/app/ZPVindleInertProgressView.h"
 #include "pallwick/vindle/src/textdocument/ZPVDTextDiffOptions.h"
 #include "pallwick/vindle/src/config/SZPVindleFolderOptions.h"
+#include "pallwick/vindle/src/folderdocument/ZPVDFoldersDiffOptions.h"
+#include "pallwick/vindle/src/folderdocument/ZPVindleFoldersDocument.h"
 #include "pallwick/vindle/src/folderdocument/ZPVindleFoldersDocumentType.h"
 #include "pallwick/vindle/src/textdocument/ZPVindleTextDocumentType.h"
 #include "tests/pallwick/vindle/src/app/AppTestShell.h"
@@ -208,8 +212,34 @@ protected:
             return "unconvertible";
         return utf8_text(shown);
     }
+    // The completion value of `source` as text, or "failed " and the exception's class and
+    // message (with a failure code's message), its lines joined by " | ".
+    std::string run_script(const std::string& source)
+    {
+        RuntimeError status = 0;
+        std::string shown = evaluate(source, status);
+        if (status == 0)
+            return shown;
+        shown = shown.substr(0, shown.find("\nScript stack frames"));
+        for (std::size_t at = shown.find('\n'); at != std::string::npos; at = shown.find('\n'))
+            shown.replace(at, 1, " | ");
+        return "failed " + shown;
+    }
 
     SZubJavaScriptEnvironment* env = nullptr;
+};
+
+// Counts the property changes of class 2 an object sends.
+class PropertyEvents : public IZubWatcher
+{
+public:
+    void vw_process_event(ZubWatcherBase*, const ZubWatcherEvent& event) override
+    {
+        if (const auto* changed = dynamic_cast<const ZPObjectPropertyChangedEvent*>(&event))
+            changes += changed->get_property_class() == fopc_object_changed;
+    }
+    int changes = 0;
+    ZubWatcherBase link{this};
 };
 
 // Folder criteria that leave every file pair to the content comparison.
@@ -256,4 +286,41 @@ inline void folder_criteria_content_only(SZPVindleFolderComparisonOptions& c)
     c.equal_size_mean_equal_files = c.different_date_mean_different_files = false;
     c.equal_date_mean_equal_files = c.equal_date_and_size_mean_equal_files = false;
 }
+
+// Two small folders L and R compared two-way by contents, with the application's pool.
+class FolderPairFixture : public AppDocumentsFixture
+{
+protected:
+    using FolderDocumentPtr = ZubSmartPtr<ZPVindleFoldersDocument>;
+    // "diff" and "d/inner" differ, "same" is identical, "d/only" is on the left only.
+    void tree()
+    {
+        file("L/same", "same\n");
+        file("R/same", "same\n");
+        file("L/diff", "left\n");
+        file("R/diff", "right!\n");
+        file("L/d/inner", "a\n");
+        file("R/d/inner", "bb\n");
+        file("L/d/only", "only\n");
+    }
+    // L and R set up and loaded.
+    FolderDocumentPtr open()
+    {
+        wxObject* made = wxCreateDynamicObject("ZPVindleFoldersDocument");
+        FolderDocumentPtr document(dynamic_cast<ZPVindleFoldersDocument*>(made));
+        EXPECT_TRUE(document);
+        ZPVindleDocument::SOptions options(gui_type_diff2);
+        options.get_source_w(0).url = url(path("L"));
+        options.get_source_w(1).url = url(path("R"));
+        SZPVindleAllDocumentsOptions set;
+        folder_criteria_content_only(fnGetFoldersDiffOptions(set)->comparison);
+        EXPECT_EQ(0, document->setup_document(app.get(), options, nullptr, &set,
+                                              SMergeDocumentActivity(), false, &quiet)
+                         .code());
+        EXPECT_EQ(0, document->load(&quiet).code());
+        return document;
+    }
+
+    NQNoUserInterface quiet;
+};
 } // namespace vindle_test

@@ -18,36 +18,9 @@ namespace
 using Document = ZPVindleFoldersDocument;
 using DocumentPtr = ZubSmartPtr<ZPVindleFoldersDocument>;
 
-class FolderPatches : public AppDocumentsFixture
+class FolderPatches : public FolderPairFixture
 {
 protected:
-    // "diff" and "d/inner" differ, "same" is identical, "d/only" is on the left only.
-    void tree()
-    {
-        file("L/same", "same\n");
-        file("R/same", "same\n");
-        file("L/diff", "left\n");
-        file("R/diff", "right!\n");
-        file("L/d/inner", "a\n");
-        file("R/d/inner", "bb\n");
-        file("L/d/only", "only\n");
-    }
-    DocumentPtr open()
-    {
-        wxObject* made = wxCreateDynamicObject("ZPVindleFoldersDocument");
-        DocumentPtr document(dynamic_cast<Document*>(made));
-        EXPECT_TRUE(document);
-        ZPVindleDocument::SOptions options(gui_type_diff2);
-        options.get_source_w(0).url = url(path("L"));
-        options.get_source_w(1).url = url(path("R"));
-        SZPVindleAllDocumentsOptions set;
-        folder_criteria_content_only(fnGetFoldersDiffOptions(set)->comparison);
-        EXPECT_EQ(0, document->setup_document(app.get(), options, nullptr, &set,
-                                              SMergeDocumentActivity(), false, &quiet)
-                         .code());
-        EXPECT_EQ(0, document->load(&quiet).code());
-        return document;
-    }
     // The patch of `format` written to `name` (`encoding` 65535: none asked for); its code.
     int write(Document& document, const std::string& name, ZPVindleDocumentExportOptions& options,
               std::int32_t format = merge_format_unixpatch, EEncoding encoding = 65535)
@@ -70,7 +43,6 @@ protected:
             ++n;
         return n;
     }
-    NQNoUserInterface quiet;
     ZubError last;
 };
 } // namespace

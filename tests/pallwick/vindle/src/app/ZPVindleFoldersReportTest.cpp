@@ -59,46 +59,19 @@ public:
     std::vector<SObjectListSelectionItem> rows;
 };
 
-class FolderReports : public AppDocumentsFixture
+class FolderReports : public FolderPairFixture
 {
 protected:
     // The icons come from the source tree's resources.
     void SetUp() override
     {
-        AppDocumentsFixture::SetUp();
+        FolderPairFixture::SetUp();
         previous = ZPVDDocumentOutputs::set_resources_folder_hook(&source_resources);
     }
     void TearDown() override
     {
         ZPVDDocumentOutputs::set_resources_folder_hook(previous);
-        AppDocumentsFixture::TearDown();
-    }
-    // "diff" and "d/inner" differ, "same" is identical, "d/only" is on the left only.
-    void tree()
-    {
-        file("L/same", "same\n");
-        file("R/same", "same\n");
-        file("L/diff", "left\n");
-        file("R/diff", "right!\n");
-        file("L/d/inner", "a\n");
-        file("R/d/inner", "bb\n");
-        file("L/d/only", "only\n");
-    }
-    DocumentPtr open()
-    {
-        wxObject* made = wxCreateDynamicObject("ZPVindleFoldersDocument");
-        DocumentPtr document(dynamic_cast<Document*>(made));
-        EXPECT_TRUE(document);
-        ZPVindleDocument::SOptions options(gui_type_diff2);
-        options.get_source_w(0).url = url(path("L"));
-        options.get_source_w(1).url = url(path("R"));
-        SZPVindleAllDocumentsOptions set;
-        folder_criteria_content_only(fnGetFoldersDiffOptions(set)->comparison);
-        EXPECT_EQ(0, document->setup_document(app.get(), options, nullptr, &set,
-                                              SMergeDocumentActivity(), false, &quiet)
-                         .code());
-        EXPECT_EQ(0, document->load(&quiet).code());
-        return document;
+        FolderPairFixture::TearDown();
     }
     // The report written to `name` under the fixture's folder with `options`.
     int write(Document& document, const std::string& name,
@@ -118,7 +91,6 @@ protected:
         return run("xmllint --xpath " + shell_quoted(expression) + " " + shell_quoted(path(name)) +
                    " 2>&1");
     }
-    NQNoUserInterface quiet;
     ZPVDDocumentOutputs::TextHook previous = nullptr;
 };
 } // namespace

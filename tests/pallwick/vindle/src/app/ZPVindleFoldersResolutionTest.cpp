@@ -88,19 +88,6 @@ public:
     Selection rows;
 };
 
-// Counts the property changes of class 2 an object sends.
-class PropertyEvents : public IZubWatcher
-{
-public:
-    void vw_process_event(ZubWatcherBase*, const ZubWatcherEvent& event) override
-    {
-        if (const auto* changed = dynamic_cast<const ZPObjectPropertyChangedEvent*>(&event))
-            changes += changed->get_property_class() == fopc_object_changed;
-    }
-    int changes = 0;
-    ZubWatcherBase link{this};
-};
-
 class FolderResolution : public AppDocumentsFixture
 {
 protected:

@@ -19,33 +19,10 @@ using namespace vindle_test;
 
 namespace
 {
-// Counts the property changes of class 2 an object sends.
-class PropertyEvents : public IZubWatcher
-{
-public:
-    void vw_process_event(ZubWatcherBase*, const ZubWatcherEvent& event) override
-    {
-        if (const auto* changed = dynamic_cast<const ZPObjectPropertyChangedEvent*>(&event))
-            changes += changed->get_property_class() == fopc_object_changed;
-    }
-    int changes = 0;
-    ZubWatcherBase link{this};
-};
-
 class FoldersScript : public AppScriptingFixture
 {
 protected:
-    std::string run(const std::string& source)
-    {
-        RuntimeError status = 0;
-        std::string shown = evaluate(source, status);
-        if (status == 0)
-            return shown;
-        shown = shown.substr(0, shown.find("\nScript stack frames"));
-        for (std::size_t at = shown.find('\n'); at != std::string::npos; at = shown.find('\n'))
-            shown.replace(at, 1, " | ");
-        return "failed " + shown;
-    }
+    std::string run(const std::string& source) { return run_script(source); }
 
     // L and R with a common file, one file on each side only, a sub-folder on both sides
     // and a different file in it; `d` is their comparison.
