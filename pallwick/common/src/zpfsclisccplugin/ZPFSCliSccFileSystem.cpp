@@ -357,7 +357,7 @@ Record ZPFSCliSccFileSystemItem::get_metadata(std::uint32_t wanted, bool read_ag
     {
         bool folder = false;
         const int code = is_object_folder_safe(folder, ui, false);
-        if (code >= 1000)
+        if (code >= 1000 && code != 1064) // a missing item is told by its record
             throw ZubError(code);
         // What the test learnt goes into the returned record.
         (void)site().cache().get_metadata(get_url(), record);
@@ -393,6 +393,8 @@ int ZPFSCliSccFileSystemItem::is_object_folder_safe(bool& folder, NQUserInterfac
     Record record;
     (void)site().cache().get_metadata(get_url(), record);
     ZubError::clear_thread_description();
+    if (record.has(SFileMetaData::present_deleted) && record.deleted)
+        return ZubError(1064, "File system item not found");
     if (!record.has(SFileMetaData::present_folder))
         return ZubError(1003, "is_object_folder_safe, folderity unknown!");
     m_metadata.flags |= SFileMetaData::present_folder;

@@ -97,8 +97,13 @@ public:
         bool step();
         // After a successful parse, by kind.
         void complete();
+        // A failed "is-dir" turns the job into a listing of the parent; false when it cannot.
+        bool list_parent_after_failed_test(const ZubDescriptiveError& failure);
 
         bool m_commands_made = false;
+        // The failure of the tool's own folder test, answered when the parent tells nothing.
+        bool m_test_failed = false;
+        ZubDescriptiveError m_test_failure;
         std::unique_ptr<ZPFSCache> m_listing; // the listing_cache
     };
 

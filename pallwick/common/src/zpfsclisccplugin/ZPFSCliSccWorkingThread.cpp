@@ -315,7 +315,10 @@ bool Job::step()
             const ZubError ended = current->termination_state();
             if (ended.code() >= 1000)
             {
-                finish(ZubDescriptiveError(ended));
+                const ZubDescriptiveError failure(ended);
+                if (list_parent_after_failed_test(failure))
+                    return true;
+                finish(failure);
                 return false;
             }
             // The next one starts on the next step.
@@ -334,6 +337,34 @@ bool Job::step()
     return false;
 }
 
+bool Job::list_parent_after_failed_test(const ZubDescriptiveError& failure)
+{
+    // A tool's folder test fails alike for a missing name and for a bad revision or an
+    // unreachable repository: the parent's listing tells a missing name apart (1064).
+    if (command_kind != ZPFSCliSccFileSystemPlugin::job_query_item || saved_kind != 0)
+        return false;
+    ZPFSCliSccFileSystem* site = site_of(*this);
+    ZPUrlPtr parent;
+    if (!site || IZPDCVFSUrl::get_parent_url(*url, parent) >= 1000)
+    {
+        ZubError::clear_thread_description();
+        return false;
+    }
+    m_test_failed = true;
+    m_test_failure = failure;
+    ZubError::clear_thread_description();
+    saved_kind = ZPFSCliSccFileSystemPlugin::job_query_item;
+    saved_url = url;
+    url = parent;
+    command_kind = ZPFSCliSccFileSystemPlugin::job_list_folder;
+    m_listing.reset(new ZPFSCache(site->case_handling() == ZPFSCliSccFileSystem::case_ignored ? 1 : 0));
+    listing_cache = m_listing.get();
+    holders.Empty();
+    current_process = 0;
+    m_commands_made = false;
+    return true;
+}
+
 void Job::complete()
 {
     if (command_kind != ZPFSCliSccFileSystemPlugin::job_list_folder || !m_listing)
@@ -343,6 +374,12 @@ void Job::complete()
     }
     ZPFSCache::SFolderAccess access = m_listing->get_folder(url, true, false);
     const bool listed = access.folder && !access.folder->records.is_empty();
+    if (saved_kind == ZPFSCliSccFileSystemPlugin::job_query_item && !listed && m_test_failed)
+    {
+        // Nothing listed after the tool's own test failed: its failure stands.
+        finish(m_test_failure);
+        return;
+    }
     if (saved_kind == ZPFSCliSccFileSystemPlugin::job_query_item && !listed)
     {
         // Nothing listed in the parent: the tested item is taken for an existing file.
@@ -364,6 +401,9 @@ void Job::complete()
 void Job::finish(const ZubDescriptiveError& outcome)
 {
     if (outcome.code() >= 1000 && saved_kind == ZPFSCliSccFileSystemPlugin::job_query_item
+        && command_kind != saved_kind && m_test_failed)
+        store_completion(m_test_failure); // the parent could not be listed either
+    else if (outcome.code() >= 1000 && saved_kind == ZPFSCliSccFileSystemPlugin::job_query_item
         && command_kind != saved_kind)
     {
         // The parent listing that stood in for the folder test failed: the item is taken for

@@ -13,11 +13,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <mutex>
 #include <signal.h>
 #include <sstream>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <wx/log.h>
 
 using namespace vindle_test;
 using Plugin = ZPFSCliSccFileSystemPlugin;
@@ -230,6 +232,37 @@ Repository cvs_repository(const std::string& dir)
 
 // The registered plug-in on the shipped descriptions, its jobs served by the working thread,
 // the tools found on PATH by their own detection scripts.
+// Every message logged from any thread while it lives, debug messages included.
+class CapturedLog : public wxLog
+{
+public:
+    CapturedLog() : m_outer(wxLog::SetActiveTarget(this)), m_level(wxLog::GetLogLevel()) { wxLog::SetLogLevel(wxLOG_Max); }
+    ~CapturedLog() override
+    {
+        wxLog::SetActiveTarget(m_outer);
+        wxLog::SetLogLevel(m_level);
+    }
+    std::string text()
+    {
+        wxLog::FlushActive(); // messages of the working thread wait for the main thread
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_text;
+    }
+
+protected:
+    void DoLogTextAtLevel(wxLogLevel, const wxString& message) override
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_text += message.utf8_string() + "\n";
+    }
+
+private:
+    wxLog* m_outer;
+    wxLogLevel m_level;
+    std::mutex m_mutex;
+    std::string m_text;
+};
+
 class ShippedTools : public ::testing::Test
 {
 protected:
@@ -404,7 +437,8 @@ TEST_F(ShippedTools, LoadDetectListFetchAndTestAsTheToolsDo)
             EXPECT_EQ("file", kind(r.base + "/sub/deep/f.txt" + selector)) << r.tool;
             EXPECT_EQ("folder", kind(r.base + "/sub/deep" + selector)) << r.tool;
             const std::string missing = kind(r.base + "/sub/missing.txt" + selector);
-            EXPECT_LE(1000, std::atoi(missing.c_str())) << r.tool << " " << missing;
+            EXPECT_EQ("1064", missing) << r.tool << " " << SccSites::message();
+            EXPECT_EQ("1064", kind(r.base + "/missing" + selector)) << r.tool;
         }
 
     // Values are never options: revisions that look like options fail with the tool's own
@@ -428,7 +462,46 @@ TEST_F(ShippedTools, LoadDetectListFetchAndTestAsTheToolsDo)
                                     [&](const std::string& marker) { return own.find(marker) != std::string::npos; }))
                 << r.tool << " " << revision << " " << got;
             EXPECT_FALSE(std::filesystem::exists(planted)) << r.tool << " " << revision;
+            // A bad revision is no missing name: the folder test never answers 1064 for it.
+            const std::string tested = kind(r.base + "/sub/missing.txt;revision=" + revision);
+            EXPECT_NE("1064", tested) << r.tool << " " << revision;
+            if (r.tool == "git" || r.tool == "svn")
+            {
+                EXPECT_EQ("1001", tested) << r.tool << " " << revision;
+            }
         }
+
+    // Through svnserve with a password: the listing works, a wrong password fails with
+    // Subversion's own message, the commands logged show "******", and neither the log nor a
+    // description ever holds a password.
+    {
+        const std::string root = dir.file("svnroot");
+        write_file(root + "/conf/svnserve.conf", "[general]\nanon-access = none\nauth-access = read\npassword-db = passwd\n");
+        write_file(root + "/conf/passwd", "[users]\nbob = s3cret\n");
+        const int port = vindle_test::free_local_port();
+        vindle_test::ServerProcess server;
+        ASSERT_TRUE(server.start({"/usr/bin/svnserve", "-d", "--foreground", "--listen-host", "127.0.0.1", "--listen-port",
+                                  std::to_string(port), "-r", dir.path},
+                                 port, dir.file("svnserve.log")));
+        CapturedLog log;
+        const std::string served = "svn://bob:s3cret@127.0.0.1:" + std::to_string(port) + "/svnroot/trunk";
+        EXPECT_EQ(repositories[1].names("sub/deep", ""), listed(served + "/sub/deep")) << log.text();
+        const std::string wrong = "svn://bob:n0tIt@127.0.0.1:" + std::to_string(port) + "/svnroot/trunk";
+        const std::string refused = listed(wrong + "/sub");
+        EXPECT_EQ(0u, refused.rfind("1001 ", 0)) << refused;
+        EXPECT_NE(std::string::npos, refused.find("svn: E")) << refused;
+        EXPECT_NE(std::string::npos, refused.find("--password=******")) << refused;
+        const std::string tested = kind(wrong + "/sub/missing.txt");
+        EXPECT_EQ("1001", tested);
+        const std::string logged = log.text();
+        EXPECT_NE(std::string::npos, logged.find("--password=******")) << logged;
+        for (const std::string& secret : {std::string("s3cret"), std::string("n0tIt")})
+        {
+            EXPECT_EQ(std::string::npos, logged.find(secret)) << logged;
+            EXPECT_EQ(std::string::npos, refused.find(secret)) << refused;
+        }
+        server.stop();
+    }
 
     // A PATH without the programs: the tools stay inactive and their URLs run nothing.
     TempDir empty;

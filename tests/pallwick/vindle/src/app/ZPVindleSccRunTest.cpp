@@ -127,5 +127,7 @@ TEST_F(SccRun, ComparesThroughAPasswordProtectedSvnserve)
     EXPECT_EQ(255, refused.status);
     EXPECT_NE(std::string::npos, refused.err.find("svn: E")) << refused.err;
     EXPECT_EQ(std::string::npos, refused.err.find("n0tIt")) << refused.err;
+    // The command shown in the description hides the password.
+    EXPECT_NE(std::string::npos, refused.err.find("--password=******")) << refused.err;
     server.stop();
 }
