@@ -19,9 +19,11 @@
 #include "pallwick/vindle/src/document/ZPVindleDocumentReportExportOptions.h"
 #include "pallwick/vindle/src/document/ZPVindleDocumentType.h"
 #include "pallwick/vindle/src/folderdocument/ZPVDFolderComparisonsScheduler.h"
+#include "pallwick/vindle/src/folderdocument/ZPVDItemComparisonTask.h"
 #include "pallwick/vindle/src/folderdocument/ZPVDFoldersDiffOptions.h"
 
 #include <string>
+#include <vector>
 
 using Document = ZPVindleFoldersDocument;
 using Meta = IZPDCFileSystemItem::SFileMetaData;
@@ -125,6 +127,46 @@ int copy_icon(const ZubDescStr& resources, const SReportFilesFolder& files, cons
     }
     return code;
 }
+
+// Empty memory files standing for an orphan's missing sides, removed with their holder.
+struct SEmptySides
+{
+    std::vector<ZubSmartPtr<IZPDCFileSystemItem>> items;
+
+    ZPUrlPtr add()
+    {
+        const ZPUrlPtr url = IZPDCFileSystemPlugin::make_url(ZubDescStr("memory://"));
+        ZubSmartPtr<IZPDCFileSystem> file_system = url ? url->get_file_system() : nullptr;
+        if (!file_system)
+            return ZPUrlPtr();
+        NQNoUserInterface silent;
+        ZubSmartPtr<IZPDCFileStream> stream;
+        ZubSmartPtr<IZPDCFileSystemItem> item;
+        try
+        {
+            item = file_system->create_file(*url, kWrite | kCreateAlways, true, &silent, stream,
+                                            nullptr);
+        }
+        catch (const ZubError&)
+        {
+            return ZPUrlPtr();
+        }
+        // Released, so that the document can open it: the registry keeps the file.
+        if (stream)
+            (void)stream->Close();
+        items.push_back(item);
+        return url;
+    }
+
+    ~SEmptySides()
+    {
+        SNQUserSettings answers;
+        NQNoUserInterface silent;
+        for (const ZubSmartPtr<IZPDCFileSystemItem>& item : items)
+            if (item)
+                (void)item->remove(false, answers, -1, &silent);
+    }
+};
 } // namespace
 
 bool Document::is_binary_side(ZPFolderDiffTreeObject& item, std::int32_t role) const
@@ -311,8 +353,9 @@ ZubError Document::generate_item_sub_report(const ZubSmartPtr<ZPFolderDiffTreeOb
     NQNoUserInterface quiet;
     ZubRunnableBreaker* breaker = ui ? static_cast<ZubRunnableBreaker*>(ui) : &quiet;
     RoleMap shown;
+    SEmptySides empty; // outlives the document reading it
     ZubSmartPtr<ZPVindleDocument> document;
-    if (working && scheduler && !status.is_summary_computed(*this))
+    if (!orphan && working && scheduler && !status.is_summary_computed(*this))
         if (const ZubError code =
                 scheduler->get_item_document(item, comparison_activity(), breaker, document, shown, true);
             code.code() >= 1000)
@@ -325,6 +368,8 @@ ZubError Document::generate_item_sub_report(const ZubSmartPtr<ZPFolderDiffTreeOb
     const bool conflict = status.get_resolution_state(*this) != 0;
     const bool differs = sides_differ(status, is_three_way());
     if (settled && !options.is_item_reported(differs, conflict, orphan, false))
+        return ZubError();
+    if (orphan && !working)
         return ZubError();
     if (!working)
     {
@@ -343,8 +388,39 @@ ZubError Document::generate_item_sub_report(const ZubSmartPtr<ZPFolderDiffTreeOb
 
     const SMergeDocumentActivity activity(SMergeDocumentActivity::kind_export, report.item_format,
                                           true);
-    const ZubError taken = scheduler->get_item_document(item, activity, breaker, document, shown, true);
-    if (taken.code() >= 1000)
+    if (orphan)
+    {
+        // The folder's own comparison of an orphan maps its present sides only; its
+        // sub-report gets a document of its own, each missing side read as an empty file, so
+        // that the present side shows wholly added or removed.
+        RoleMap map;
+        fill_default_role_map(map);
+        map[kRoleResult] = folder_no_role;
+        SOptions sources(get_gui_type_value());
+        if (!fill_item_sources(*item, sources, map, false, 0))
+            return ZubError(1007, "no sources for an orphan's sub-report");
+        for (int role = 0; role < kRoleResult; ++role)
+            if (map[role] != folder_no_role && !present(role))
+                if (!(sources.get_source_w(map[role]).url = empty.add()))
+                    return ZubError(1007, "no empty memory file for a missing side");
+        CZUBList<SMergeDocumentActivity> activities;
+        activities.AddTail(activity);
+        ZubSmartPtr<ZPVDItemComparisonTask> task(new ZPVDItemComparisonTask(get_application()));
+        const std::uint32_t key[4] = {0, 0, 0, 0};
+        task->setup(get_application(), sources, m_full_options->alldocs_options, key, activities,
+                    status.path);
+        for (bool again = true; again;)
+        {
+            again = false;
+            task->run(false, again, breaker);
+        }
+        if (const ZubError outcome = task->get_outcome().as_error(); outcome.code() >= 1000)
+            return outcome;
+        document = task->find_document(activity);
+    }
+    else if (const ZubError taken =
+                 scheduler->get_item_document(item, activity, breaker, document, shown, true);
+             taken.code() >= 1000)
         return taken;
     if (!document)
         return ZubError(1007, "expected comparison task not found");

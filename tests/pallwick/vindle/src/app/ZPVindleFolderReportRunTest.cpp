@@ -326,3 +326,53 @@ assert len(page.xpath('//table[@class="items"]/tr[td]')) == int(args[2])
                                   std::to_string(c.items)));
     }
 }
+
+TEST(FolderReportRuns, OrphanSubReportsShowThePresentSideWhollyRemovedOrAdded)
+{
+    TempDir dir;
+    make_trees(dir.path, "for r in 'LR': os.makedirs(r)\n"
+                         "open('L/changed.txt', 'w').write('a\\n')\n"
+                         "open('R/changed.txt', 'w').write('bb\\n')\n"
+                         "open('L/left-only.txt', 'w').write('x\\ny\\n')\n"
+                         "open('R/right-only.txt', 'w').write('o\\n')\n");
+    const std::string orphans = options_set(dir.path, "generate_orphans=yes");
+    struct Row
+    {
+        std::string arguments;
+        const char* report;
+        const char* expected; // the items with a sub-report
+    } rows[] = {
+        {"-X xml", "off/r.xml", "changed.txt"},
+        {orphans + "-X xml", "on/r.xml", "changed.txt left-only.txt right-only.txt"},
+        {orphans + "-X xml -E", "e/r.xml", "changed.txt left-only.txt right-only.txt"},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.arguments);
+        const std::string report = dir.path + "/" + row.report;
+        const SProgramRun written =
+            run_vindle(dir.path, "--cli " + row.arguments + " -O " + row.report + " L R");
+        ASSERT_EQ(0, written.status) << written.err;
+        EXPECT_EQ(validated(report), validates(report));
+        EXPECT_EQ("ok", check(item_paths + R"PY(
+root = etree.parse(args[0]).getroot()
+embedded = root.find('sub-reports') is not None
+reports = reports_of(root, 'sub-report-id' if embedded else 'sub-report')
+assert ' '.join(sorted(reports)) == args[1], sorted(reports)
+# The orphans' own comparisons are untouched by their sub-reports.
+assert not root.xpath('details//*[@diff-count="Comparison error"]')
+def lines(name):
+    if embedded:
+        sub = root.xpath('sub-reports/sub-report[@id=$i]/*', i=reports[name])[0]
+    else:
+        sub = etree.parse(os.path.join(os.path.dirname(args[0]), reports[name])).getroot()
+    counts = sub.find('statistics/all/pair/granularity[@type="lines"]')
+    return counts.get('deleted'), counts.get('inserted'), len(sub.xpath('details/line'))
+if 'left-only.txt' in reports:
+    # Wholly removed: both lines on the left, the right empty; the other way round.
+    assert lines('left-only.txt') == ('2', '0', 2), lines('left-only.txt')
+    assert lines('right-only.txt') == ('0', '1', 1), lines('right-only.txt')
+)PY",
+                              shell_quoted(report) + " " + shell_quoted(row.expected)));
+    }
+}
