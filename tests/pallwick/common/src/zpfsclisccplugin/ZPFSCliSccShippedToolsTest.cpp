@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
+#include <set>
 #include <gtest/gtest.h>
 #include <mutex>
 #include <signal.h>
@@ -501,6 +503,32 @@ TEST_F(ShippedTools, LoadDetectListFetchAndTestAsTheToolsDo)
             EXPECT_EQ(std::string::npos, refused.find(secret)) << refused;
         }
         server.stop();
+    }
+
+    // The descriptions' stable-output settings reach the tool: a test tool in each program's
+    // place prints its arguments and its environment, which come back as the fetched content.
+    {
+        const std::string shown = dir.file("show-env");
+        write_file(shown, "#!/bin/sh\nprintf '%s\\n' \"$@\"\nexec /usr/bin/env\n");
+        std::filesystem::permissions(shown, std::filesystem::perms::owner_all);
+        for (const char* tool : tools)
+            options->get_tool(u8(tool))->app_path = u8(shown);
+        Plugin::get_instance()->apply_options(*options);
+        const std::map<std::string, std::vector<std::string>> expected = {
+            {"git", {"LC_ALL=C", "GIT_PAGER=cat"}},
+            {"svn", {"LC_ALL=C.UTF-8", "--non-interactive", "--no-auth-cache"}},
+            {"hg", {"LC_ALL=C", "HGPLAIN=1"}},
+            {"cvs", {"LC_ALL=C"}}};
+        for (const Repository& r : repositories)
+        {
+            const std::string got = fetched(r.base + "/shown.txt");
+            std::set<std::string> lines;
+            std::istringstream in(got);
+            for (std::string line; std::getline(in, line);)
+                lines.insert(line);
+            for (const std::string& setting : expected.at(r.tool))
+                EXPECT_TRUE(lines.count(setting)) << r.tool << " " << setting << "\n" << got;
+        }
     }
 
     // A PATH without the programs: the tools stay inactive and their URLs run nothing.
