@@ -1257,6 +1257,11 @@ private:
                                        const STargetDescription& target,
                                        ZPVindleDocumentXmlExportOptions* options,
                                        NQUserInterface* ui);
+    // A per-item export job (sub-reports, patches): listing without filtering, a working
+    // pass, the report statistics wanted, each item's document computed then exported in
+    // `format`.
+    static void prepare_item_export_job(SMultiPassJobCtxt& job, const ZubDescStr& title,
+                                        std::int32_t format);
     // The sub-report job over a clone of `items`, under "sub-reports" of `root` when they
     // are embedded.
     ZubError generate_sub_reports(SReportGenerationCtxt& report, XmlSerializer& serializer,

@@ -197,17 +197,9 @@ ZubError Document::serialize_output(ZubByteStreamIter& writer, std::int32_t form
     report.report_target.saving_encoding->use_signature = false;
 
     SMultiPassJobCtxt job;
-    job.listing_mode = 0;
+    prepare_item_export_job(job, zub_translate("Generating patches...", domain),
+                            merge_format_unixpatch);
     job.estimate = true;
-    job.work = true;
-    job.work_title = zub_translate("Generating patches...", domain);
-    for (const std::int32_t statistic : {jstat_text_recognitions, jstat_content_comparisons,
-                                         jstat_metadata_comparisons, jstat_report_generations})
-        job.statistics.wanted[std::size_t(statistic)] = 1;
-    job.activities.AddTail(SMergeDocumentActivity(SMergeDocumentActivity::kind_merge,
-                                                  merge_format_none, true));
-    job.activities.AddTail(SMergeDocumentActivity(SMergeDocumentActivity::kind_export,
-                                                  merge_format_unixpatch, true));
     report.context = &job;
     const ZubSmartPtr<ItemCursor> items = make_item_iterator(*this, patch_options->tree_subset_scope);
     if (!items)

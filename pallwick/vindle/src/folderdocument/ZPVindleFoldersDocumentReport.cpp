@@ -227,20 +227,27 @@ ZubError Document::export_report(std::int32_t format, XmlSerializer& serializer,
     return ZubError();
 }
 
-ZubError Document::generate_sub_reports(SReportGenerationCtxt& report, XmlSerializer& serializer,
-                                        Element root, const ItemCursor& items, NQUserInterface* ui)
+void Document::prepare_item_export_job(SMultiPassJobCtxt& job, const ZubDescStr& title,
+                                       std::int32_t format)
 {
-    SMultiPassJobCtxt job;
     job.listing_mode = 0;
     job.work = true;
-    job.work_title = zub_translate("Generating sub-reports...", domain);
+    job.work_title = title;
     for (const std::int32_t statistic : {jstat_text_recognitions, jstat_content_comparisons,
                                          jstat_metadata_comparisons, jstat_report_generations})
         job.statistics.wanted[std::size_t(statistic)] = 1;
     job.activities.AddTail(SMergeDocumentActivity(SMergeDocumentActivity::kind_merge,
                                                   merge_format_none, true));
-    job.activities.AddTail(SMergeDocumentActivity(SMergeDocumentActivity::kind_export,
-                                                  report.item_format, true));
+    job.activities.AddTail(SMergeDocumentActivity(SMergeDocumentActivity::kind_export, format,
+                                                  true));
+}
+
+ZubError Document::generate_sub_reports(SReportGenerationCtxt& report, XmlSerializer& serializer,
+                                        Element root, const ItemCursor& items, NQUserInterface* ui)
+{
+    SMultiPassJobCtxt job;
+    prepare_item_export_job(job, zub_translate("Generating sub-reports...", domain),
+                            report.item_format);
     report.context = &job;
     if (report.embedding)
     {
