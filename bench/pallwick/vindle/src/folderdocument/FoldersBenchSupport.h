@@ -88,6 +88,27 @@ inline std::string trees_folder()
     return generated_folder(folder, "R", program);
 }
 
+// Sets `document` up in `app` with `options` and `set` and loads it; with `compare`, then
+// compares every item. The failed step's message, or null.
+inline const char* set_up_and_load(ZPVindleFoldersDocument* document, ZPVindleApp* app,
+                                   ZPVindleDocument::SOptions& options,
+                                   SZPVindleAllDocumentsOptions& set, NQUserInterface& ui,
+                                   bool compare)
+{
+    if (!document ||
+        document->setup_document(app, options, nullptr, &set, SMergeDocumentActivity(), false, &ui)
+                .code() >= 1000 ||
+        document->load(&ui).code() >= 1000)
+        return "set-up failed";
+    if (!compare)
+        return nullptr;
+    const ZubSmartPtr<ZPVindleFoldersDocument::ItemCursor> walk =
+        ZPVindleFoldersDocument::make_item_iterator(*document, ZPVindleFoldersDocument::scope_document);
+    if (document->compare_items(*walk, false, &ui).code() >= 1000)
+        return "compare_items failed";
+    return nullptr;
+}
+
 // A diff2 of the two folders, set up, loaded and fully listed through `ui`.
 inline ZubSmartPtr<ZPVindleFoldersDocument> listed_document(const std::string& left,
                                                            const std::string& right,

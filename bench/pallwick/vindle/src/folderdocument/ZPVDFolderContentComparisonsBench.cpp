@@ -14,6 +14,7 @@
 #include "pallwick/vindle/src/folderdocument/ZPVindleFoldersDocument.h"
 #include "pallwick/vindle/src/folderdocument/ZPVindleFoldersDocumentType.h"
 #include "pallwick/vindle/src/textdocument/ZPVindleTextDocumentType.h"
+#include "bench/pallwick/vindle/src/folderdocument/FoldersBenchSupport.h"
 #include "tests/pallwick/vindle/src/app/AppTestShell.h"
 
 #include <benchmark/benchmark.h>
@@ -116,12 +117,9 @@ void content_comparisons(benchmark::State& state, const char* set)
         criteria.equal_date_mean_equal_files = criteria.equal_date_and_size_mean_equal_files = false;
         criteria.compare_contents_if_unsure = false;
         ZubDescriptiveError error;
-        if (!document ||
-            document->setup_document(app.get(), options, nullptr, &all, SMergeDocumentActivity(), false, &quiet)
-                    .code() >= 1000 ||
-            document->load(&quiet).code() >= 1000)
+        if (const char* failed = folders_bench::set_up_and_load(document.pointer(), app.get(), options, all, quiet, false))
         {
-            state.SkipWithError("set-up failed");
+            state.SkipWithError(failed);
             break;
         }
         ZPGuiTemplatedObjectManagement& management = document->object_management();

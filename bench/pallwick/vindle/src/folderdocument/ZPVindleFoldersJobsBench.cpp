@@ -14,6 +14,7 @@
 #include "pallwick/vindle/src/folderdocument/ZPVindleFoldersDocument.h"
 #include "pallwick/vindle/src/folderdocument/ZPVindleFoldersDocumentType.h"
 #include "pallwick/vindle/src/textdocument/ZPVindleTextDocumentType.h"
+#include "bench/pallwick/vindle/src/folderdocument/FoldersBenchSupport.h"
 #include "tests/pallwick/vindle/src/app/AppTestShell.h"
 
 #include <benchmark/benchmark.h>
@@ -84,19 +85,9 @@ void compare_trees(benchmark::State& state, bool by_content)
         criteria.different_date_mean_different_files = !by_content;
         criteria.equal_date_and_size_mean_equal_files = !by_content;
         criteria.compare_contents_if_unsure = by_content;
-        if (!document ||
-            document->setup_document(app.get(), options, nullptr, &all, SMergeDocumentActivity(), false, &quiet)
-                    .code() >= 1000 ||
-            document->load(&quiet).code() >= 1000)
+        if (const char* failed = folders_bench::set_up_and_load(document.pointer(), app.get(), options, all, quiet, true))
         {
-            state.SkipWithError("set-up failed");
-            break;
-        }
-        const ZubSmartPtr<ZPVindleFoldersDocument::ItemCursor> walk =
-            ZPVindleFoldersDocument::make_item_iterator(*document, ZPVindleFoldersDocument::scope_document);
-        if (document->compare_items(*walk, false, &quiet).code() >= 1000)
-        {
-            state.SkipWithError("compare_items failed");
+            state.SkipWithError(failed);
             break;
         }
         items += std::int64_t(document->item_tree().path_index().Count());

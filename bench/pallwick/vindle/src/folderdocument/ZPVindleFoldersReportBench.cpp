@@ -19,6 +19,7 @@
 #include "pallwick/vindle/src/folderdocument/ZPVindleFoldersDocument.h"
 #include "pallwick/vindle/src/folderdocument/ZPVindleFoldersDocumentType.h"
 #include "pallwick/vindle/src/textdocument/ZPVindleTextDocumentType.h"
+#include "bench/pallwick/vindle/src/folderdocument/FoldersBenchSupport.h"
 #include "tests/pallwick/vindle/src/app/AppTestShell.h"
 
 #include <benchmark/benchmark.h>
@@ -95,20 +96,10 @@ void report_trees(benchmark::State& state, const std::string& base, std::int32_t
         options.get_source_w(0).url = IZPDCFileSystemPlugin::make_url(utf8(base + "/L"));
         options.get_source_w(1).url = IZPDCFileSystemPlugin::make_url(utf8(base + "/R"));
         SZPVindleAllDocumentsOptions all;
-        if (!document ||
-            document->setup_document(app.get(), options, nullptr, &all, SMergeDocumentActivity(), false, &quiet)
-                    .code() >= 1000 ||
-            document->load(&quiet).code() >= 1000)
-        {
-            state.SkipWithError("set-up failed");
-            break;
-        }
         // Listed and compared first: the growth measured is the export's own.
-        const ZubSmartPtr<ZPVindleFoldersDocument::ItemCursor> walk =
-            ZPVindleFoldersDocument::make_item_iterator(*document, ZPVindleFoldersDocument::scope_document);
-        if (document->compare_items(*walk, false, &quiet).code() >= 1000)
+        if (const char* failed = folders_bench::set_up_and_load(document.pointer(), app.get(), options, all, quiet, true))
         {
-            state.SkipWithError("compare_items failed");
+            state.SkipWithError(failed);
             break;
         }
         ZPVindleDocumentXmlExportOptions report(merge_format_xml);
