@@ -262,7 +262,6 @@ ZubError Document::import_data(std::int32_t format, ZPDocumentImportExportData* 
         }
         if (!folder.url)
             return ZubError(1007, zub_translate("could not make a temporary folder", domain));
-        folder.output = role == target_role;
         if (const ZubError code = set_role_source(role, folder, ui); code.is_failure())
             return code;
     }
@@ -306,8 +305,10 @@ ZubError Document::import_data(std::int32_t format, ZPDocumentImportExportData* 
 
     if (!simulate && outcome.code() < 1000)
     {
-        // The pending file-system events first, so that the new files are items.
-        for (bool more = true; more;)
+        // The pending file-system events first, so that the new files are items. A folder
+        // that others keep changing cannot hold the import: the rounds are bounded.
+        std::size_t rounds = 16 * items.size() + 4096;
+        for (bool more = true; more && rounds > 0; --rounds)
         {
             if (ZPVindleApp* app = get_application())
                 app->process_asynchronous_tasks();
