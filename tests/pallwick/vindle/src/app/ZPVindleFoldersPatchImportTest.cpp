@@ -74,7 +74,7 @@ protected:
         file("R/new", "new\n");
         file("R/n/deep", "deep\n");
     }
-    // `diff -ruN L R` run in the test folder: headers "L/..." and "R/...".
+    // `diff -ruN L R` run in the test folder.
     std::string gnu_patch()
     {
         return run_command("cd " + shell_quoted(dir.path) + " && diff -ruN L R; true");
@@ -146,55 +146,47 @@ protected:
 };
 } // namespace
 
-TEST_F(FolderPatchImport, GitPatchWithDevNullSides)
+// Patches of GNU diff (names "L/..." and "R/...", absent sides dated at the epoch) and of
+// git (names "a/L/..." and "b/R/...", absent sides "/dev/null").
+TEST_F(FolderPatchImport, PeerPatchesLandInTheRightFolder)
 {
     trees();
-    std::filesystem::create_directories(path("E"));
-    const std::string patch =
-        run_command("cd " + shell_quoted(dir.path) + " && git diff --no-index L R; true");
-    ASSERT_NE(std::string::npos, patch.find("--- /dev/null")) << patch;
-    // Its names read "a/L/..." and "b/R/...".
-    parse(patch);
-    options->source = 0;
-    options->target = 1;
-    options->path_steps_to_remove = 2;
-    options->patching_may_remove = 1;
-    DocumentPtr document = open("L", "E");
-    ASSERT_EQ(0, import(*document)) << pending_message();
-    for (const char* name : {"changed", "d/inner", "new", "n/deep"})
-        EXPECT_TRUE(same_file(path(std::string("E/") + name), path(std::string("R/") + name)))
-            << name;
-    EXPECT_FALSE(exists("E/gone"));
-    EXPECT_FALSE(exists("E/same"));
-}
+    struct SCase
+    {
+        std::string command;
+        std::int32_t steps;
+    };
+    const SCase cases[] = {{"diff -ruN L R", 1}, {"git diff --no-index L R", 2}};
+    for (const SCase& c : cases)
+    {
+        std::filesystem::remove_all(path("E"));
+        std::filesystem::create_directories(path("E"));
+        parse(run_command("cd " + shell_quoted(dir.path) + " && " + c.command + "; true"));
+        options->source = 0;
+        options->target = 1;
+        options->path_steps_to_remove = c.steps;
+        options->patching_may_remove = 1;
+        state = new ImportOptions::PatchState();
+        DocumentPtr document = open("L", "E");
+        ASSERT_EQ(0, import(*document)) << pending_message();
 
-TEST_F(FolderPatchImport, GnuDiffPatchLandsInTheRightFolder)
-{
-    trees();
-    std::filesystem::create_directories(path("E"));
-    parse(gnu_patch());
-    options->source = 0;
-    options->target = 1;
-    options->path_steps_to_remove = 1;
-    options->patching_may_remove = 1;
-    DocumentPtr document = open("L", "E");
-    ASSERT_EQ(0, import(*document)) << pending_message();
-
-    // Every file the patch names has R's content; identical files have no file patch.
-    for (const char* name : {"changed", "d/inner", "new", "n/deep"})
-        EXPECT_TRUE(same_file(path(std::string("E/") + name), path(std::string("R/") + name)))
-            << name;
-    EXPECT_FALSE(exists("E/same"));
-    EXPECT_FALSE(exists("E/gone"));
-    // Items are recorded by their source's URL: a removal allowed is 1 too.
-    EXPECT_EQ(1, recorded(path("L/changed")));
-    EXPECT_EQ(1, recorded(path("L/gone")));
-    EXPECT_EQ(1, recorded(path("E/new")));
-    // The sources are left as they were.
-    EXPECT_EQ("one\ntwo\nthree\n", read_file(path("L/changed")));
-    EXPECT_TRUE(exists("L/gone"));
-    EXPECT_TRUE(ui.logged("5 Patch for item " + path("L/changed") + " was applied successfully"))
-        << ::testing::PrintToString(ui.logs);
+        // Every file the patch names has R's content; identical files have no file patch.
+        for (const char* name : {"changed", "d/inner", "new", "n/deep"})
+            EXPECT_TRUE(same_file(path(std::string("E/") + name), path(std::string("R/") + name)))
+                << c.command << " " << name;
+        EXPECT_FALSE(exists("E/same")) << c.command;
+        EXPECT_FALSE(exists("E/gone")) << c.command;
+        // Items are recorded by their source's URL (a new file's by its target's): a removal
+        // allowed is 1 too.
+        EXPECT_EQ(1, recorded(path("L/changed"))) << c.command;
+        EXPECT_EQ(1, recorded(path("L/gone"))) << c.command;
+        EXPECT_EQ(1, recorded(path("E/new"))) << c.command;
+        // The sources are left as they were.
+        EXPECT_EQ("one\ntwo\nthree\n", read_file(path("L/changed")));
+        EXPECT_TRUE(exists("L/gone"));
+        EXPECT_TRUE(ui.logged("5 Patch for item " + path("L/changed") + " was applied successfully"))
+            << ::testing::PrintToString(ui.logs);
+    }
 }
 
 TEST_F(FolderPatchImport, MissingTargetRoleGetsATemporaryFolder)
