@@ -229,3 +229,58 @@ TEST_F(HttpSites, ProxiesWithAndWithoutTheirCredentials)
     EXPECT_EQ("0 proxied\n", get(nginx.url("/p.txt"), local.path + "/5"));
     EXPECT_EQ(before, requests()) << proxy.log();
 }
+
+namespace
+{
+// A command-line interface with a window token: the dialog hooks get it and never read it.
+class WindowInterface : public NQCmdLineUserInterface
+{
+public:
+    wxWindow* ui_get_scope() const override
+    {
+        return reinterpret_cast<wxWindow*>(const_cast<WindowInterface*>(this));
+    }
+};
+} // namespace
+
+// The proxy's 407 is a credentials request of its own (detail 100): without a window it
+// fails; with one, the proxy hook's answer is stored by an options job and the transfer goes on.
+TEST_F(HttpSites, ProxyCredentialsFromTheHookAreStoredInTheOptions)
+{
+    TinyproxyServer proxy;
+    START_OR_SKIP(proxy);
+    write_file(nginx.root + "/h.txt", "hooked\n");
+    ASSERT_LT(apply_remote_options(cli, [&](ZPFSCUrlRemoteSiteOptions& options) {
+                  options.use_proxy = true;
+                  options.http_proxy = NQUri(u8s(proxy.url(false)));
+              }),
+              1000);
+    int asked = 0;
+    std::string shown;
+    ZPFSCUrlFileSystemPlugin::dialog_hooks().edit_proxy = [&](wxWindow*, NQUri& uri, const wxString& transcript) {
+        ++asked;
+        shown = transcript.utf8_string();
+        uri = NQUri(u8s(proxy.url(true)));
+        return true;
+    };
+    struct Unhook
+    {
+        ~Unhook() { ZPFSCUrlFileSystemPlugin::dialog_hooks() = {}; }
+    } unhook;
+
+    EXPECT_EQ("1095", get(nginx.url("/h.txt"), local.path + "/cli").substr(0, 4));
+    EXPECT_EQ(100u, ZubError::get_thread_description().sub_code);
+    EXPECT_EQ(0, asked);
+    EXPECT_TRUE(plugin().options_copy().http_proxy == NQUri(u8s(proxy.url(false))));
+
+    WindowInterface window;
+    ZubSmartPtr<ZPFSCUrlUrl> url = remote(nginx.url("/h.txt"));
+    ZubSmartPtr<ZubRunnable> runnable;
+    ASSERT_EQ(0, url->site()->get(*url, CZUBFileName(u8s(local.path + "/gui")), &window, runnable));
+    EXPECT_EQ(0, IZPDCFileSystem::wait_for_runnable(runnable, &window, -1)) << message();
+    EXPECT_EQ(1, asked);
+    EXPECT_EQ("hooked\n", read_file(local.path + "/gui"));
+    EXPECT_TRUE(plugin().options_copy().http_proxy == NQUri(u8s(proxy.url(true))));
+    EXPECT_NE(std::string::npos, shown.find("407")) << shown;
+    EXPECT_EQ(std::string::npos, shown.find(proxy.password)) << shown;
+}
