@@ -284,3 +284,32 @@ TEST_F(HttpSites, ProxyCredentialsFromTheHookAreStoredInTheOptions)
     EXPECT_NE(std::string::npos, shown.find("407")) << shown;
     EXPECT_EQ(std::string::npos, shown.find(proxy.password)) << shown;
 }
+
+// The protected location refuses a command-line run; with a window, the site hook's user and
+// password are kept in the site and the file comes.
+TEST_F(HttpSites, SiteCredentialsFromTheHookOpenTheProtectedLocation)
+{
+    write_file(nginx.root + "/protected/s.txt", "guarded\n");
+    int asked = 0;
+    ZPFSCUrlFileSystemPlugin::dialog_hooks().edit_site_credentials =
+        [&](wxWindow*, SRemoteSiteDefinition& definition, const wxString&) {
+            ++asked;
+            definition.authentication_kind = ezpcurl_auth_password;
+            definition.set_user_info(u8s(nginx.user), u8s(nginx.password));
+            return asked < 5; // a refused answer asks again; never for ever
+        };
+    struct Unhook
+    {
+        ~Unhook() { ZPFSCUrlFileSystemPlugin::dialog_hooks() = {}; }
+    } unhook;
+    EXPECT_EQ("1095", get(nginx.url("/protected/s.txt"), local.path + "/cli").substr(0, 4));
+    EXPECT_EQ(0, asked);
+
+    WindowInterface window;
+    ZubSmartPtr<ZPFSCUrlUrl> url = remote(nginx.url("/protected/s.txt"));
+    ZubSmartPtr<ZubRunnable> runnable;
+    ASSERT_EQ(0, url->site()->get(*url, CZUBFileName(u8s(local.path + "/gui")), &window, runnable));
+    EXPECT_EQ(0, IZPDCFileSystem::wait_for_runnable(runnable, &window, -1)) << message();
+    EXPECT_EQ(1, asked);
+    EXPECT_EQ("guarded\n", read_file(local.path + "/gui"));
+}
