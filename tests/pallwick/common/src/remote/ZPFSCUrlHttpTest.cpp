@@ -220,8 +220,10 @@ TEST_F(HttpSites, ProxiesWithAndWithoutTheirCredentials)
     // Without its credentials the proxy answers 407: plain requests and tunnels alike ask.
     through(proxy.url(false), "");
     EXPECT_EQ("1095", get(nginx.url("/p.txt"), local.path + "/3").substr(0, 4));
+    EXPECT_EQ(100u, ZubError::get_thread_description().sub_code);
     const std::string tunnel = get(nginx.url("/p.txt", true), local.path + "/4");
     EXPECT_EQ("1095", tunnel.substr(0, 4)) << tunnel;
+    EXPECT_EQ(100u, ZubError::get_thread_description().sub_code);
 
     // A mask matching the server goes direct.
     through(proxy.url(false), "127.0.0.1");
