@@ -217,6 +217,22 @@ TEST_F(HttpSites, ProxiesWithAndWithoutTheirCredentials)
     const std::size_t used = requests();
     EXPECT_LE(2u, used) << proxy.log() << read_file(proxy.dir.path + "/tinyproxy.out");
 
+    // The proxy's credentials are hidden in the transfer log.
+    {
+        KeptLogInterface ui;
+        ASSERT_LT(apply_remote_options(ui, [](ZPFSCUrlRemoteSiteOptions& options) { options.log_cmds = true; }),
+                  1000);
+        ZubSmartPtr<ZPFSCUrlUrl> file = remote(nginx.url("/p.txt"));
+        ZubSmartPtr<ZubRunnable> runnable;
+        ASSERT_EQ(0, file->site()->get(*file, CZUBFileName(u8s(local.path + "/logged")), &ui, runnable));
+        ASSERT_EQ(0, IZPDCFileSystem::wait_for_runnable(runnable, &ui, -1)) << message();
+        const std::string text = logged_text(ui.get_log());
+        EXPECT_NE(std::string::npos, text.find("\nProxy-Authorization: -------\r\n")) << text;
+        EXPECT_EQ(std::string::npos, text.find(proxy.password)) << text;
+        ASSERT_LT(apply_remote_options(ui, [](ZPFSCUrlRemoteSiteOptions& options) { options.log_cmds = false; }),
+                  1000);
+    }
+
     // Without its credentials the proxy answers 407: plain requests and tunnels alike ask.
     through(proxy.url(false), "");
     EXPECT_EQ("1095", get(nginx.url("/p.txt"), local.path + "/3").substr(0, 4));
