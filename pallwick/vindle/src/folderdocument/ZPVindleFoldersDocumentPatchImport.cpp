@@ -41,10 +41,9 @@ void log_now(NQUserInterface* ui, int level, const ZubDescStr& text)
         ui->log_with_date(level, text.to_wx(), wxString(), wxDateTime::Now());
 }
 
-void log_failure(NQUserInterface* ui, const ZubError& failure)
+void log_failure(NQUserInterface* ui, const ZubDescriptiveError& failure)
 {
-    const ZubDescriptiveError described(failure);
-    log_now(ui, fnLogLevelFromError(described.code()), described.get_full_text());
+    log_now(ui, fnLogLevelFromError(failure.code()), failure.get_full_text());
 }
 
 bool is_dev_null(const ZubDescStr& name)
@@ -98,6 +97,8 @@ public:
     }
     bool is_threadable() const override { return true; }
     ZubError get_completion_state() const override { return m_outcome.as_error(); }
+    // The first failure of the run, with its description; 0 before the end.
+    const ZubDescriptiveError& outcome() const { return m_outcome; }
 
 private:
     ZubError apply()
@@ -278,7 +279,7 @@ ZubError Document::import_data(std::int32_t format, ZPDocumentImportExportData* 
         if (const ZubError refused = resolve_patch(*import, *it, source_base, target_base, item);
             refused.is_failure())
         {
-            log_failure(ui, refused);
+            log_failure(ui, ZubDescriptiveError(refused));
             continue;
         }
         items.push_back(item);
@@ -288,19 +289,28 @@ ZubError Document::import_data(std::int32_t format, ZPDocumentImportExportData* 
         ui->enter_progress_zone(simulate ? 3 : 1);
     ZubError outcome;
     {
-        const ZubSmartPtr<ZubRunnableList> tasks(new ZubRunnableList());
+        const ZubSmartPtr<ZubRunnableList> list(new ZubRunnableList());
+        std::vector<ZubSmartPtr<PatchApplicationTask>> tasks;
+        tasks.reserve(items.size());
         for (const SResolvedPatch& item : items)
-            tasks->add_runnable(ZubSmartPtr<ZubRunnable>(new PatchApplicationTask(
-                *this, *import, *patch_data, item, source_role, target_role, ui, answers)));
+        {
+            tasks.emplace_back(new PatchApplicationTask(*this, *import, *patch_data, item,
+                                                        source_role, target_role, ui, answers));
+            list->add_runnable(ZubSmartPtr<ZubRunnable>(tasks.back().pointer()));
+        }
         bool again = false;
         try
         {
-            tasks->run(false, again, ui ? ui->get_breaker() : nullptr);
+            list->run(false, again, ui ? ui->get_breaker() : nullptr);
         }
         catch (const ZubError& error)
         {
             outcome = error;
         }
+        // A file that could not be patched does not stop the others, but is told.
+        for (const ZubSmartPtr<PatchApplicationTask>& task : tasks)
+            if (const ZubDescriptiveError& failed = task->outcome(); failed.code() >= 1000)
+                log_failure(ui, failed);
     }
 
     if (!simulate && outcome.code() < 1000)

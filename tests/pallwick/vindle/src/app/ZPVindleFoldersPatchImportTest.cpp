@@ -295,6 +295,27 @@ TEST_F(FolderPatchImport, RefusedNamesAreSkipped)
     }
 }
 
+// A file that cannot be written (its folder is a file in the target) is told; the others
+// apply and the import succeeds.
+TEST_F(FolderPatchImport, AFailedFileIsLoggedAndTheOthersApply)
+{
+    file("L/ok", "x\n");
+    file("E/f", "a file, not a folder\n");
+    const std::string dated = "\t2020-01-01 00:00:00\n";
+    parse("--- f/inner\t1970-01-01 00:00:00\n+++ f/inner" + dated + "@@ -0,0 +1 @@\n+new\n"
+          "--- ok" + dated + "+++ ok" + dated + "@@ -1 +1 @@\n-x\n+y\n");
+    options->source = 0;
+    options->target = 1;
+    DocumentPtr document = open("L", "E");
+    ASSERT_EQ(0, import(*document)) << pending_message();
+    EXPECT_EQ("y\n", read_file(path("E/ok")));
+    EXPECT_EQ("a file, not a folder\n", read_file(path("E/f")));
+    bool told = false;
+    for (const std::string& line : ui.logs)
+        told = told || line.rfind("1 ", 0) == 0;
+    EXPECT_TRUE(told) << ::testing::PrintToString(ui.logs);
+}
+
 // Run by the test below under strace: the refused names' patch into the folder named by the
 // environment.
 TEST_F(FolderPatchImport, StraceSubject)
