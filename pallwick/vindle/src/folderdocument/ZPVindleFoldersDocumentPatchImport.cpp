@@ -211,6 +211,22 @@ ZubError resolve_patch(const ImportOptions& options, const ZubUnixDiff::SPatch& 
     return ZubError();
 }
 
+// The item of `url` (find_item_by_url); a listing on the way that fails is told and the item
+// taken as not found, so that one bad folder does not end the others' marks.
+bool found_item(Document& document, const ZPUrlPtr& url, std::int32_t& role, bool create,
+                NQUserInterface* ui, Document::ItemIterator& node)
+{
+    try
+    {
+        return document.find_item_by_url(url, role, create, ui, node);
+    }
+    catch (const ZubError& error)
+    {
+        log_failure(ui, ZubDescriptiveError(error));
+        return false;
+    }
+}
+
 // The rejected parts joined with "\n".
 ZubDescStr joined_rejections(ImportOptions::PatchData& data)
 {
@@ -339,7 +355,7 @@ ZubError Document::import_data(std::int32_t format, ZPDocumentImportExportData* 
             const ZPUrlPtr& url = by_source ? item.source.url : item.target.url;
             std::int32_t role = by_source ? source_role : target_role;
             ItemIterator node;
-            if (!url || !find_item_by_url(url, role, true, ui, node))
+            if (!url || !found_item(*this, url, role, true, ui, node))
                 continue;
             const ZubSmartPtr<ZPFolderDiffTreeObject> object = get_tree_object(node);
             if (!object)
@@ -405,7 +421,7 @@ int Document::do_specific_import_usage(std::int32_t usage, std::int32_t format, 
                 continue;
             std::int32_t role = value == 0 ? role_left : role_right;
             ItemIterator node;
-            if (!find_item_by_url(it.GetKey(), role, false, ui, node))
+            if (!found_item(*this, it.GetKey(), role, false, ui, node))
                 continue;
             SObjectListSelectionItem& entry = selected.NewEmptyTail()->value;
             entry.node = ZPGuiTemplatedObjectManagement::id_of(node);
