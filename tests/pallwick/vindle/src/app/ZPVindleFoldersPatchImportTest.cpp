@@ -146,8 +146,9 @@ protected:
 };
 } // namespace
 
-// Patches of GNU diff (names "L/..." and "R/...", absent sides dated at the epoch) and of
-// git (names "a/L/..." and "b/R/...", absent sides "/dev/null").
+// Patches of GNU diff (names "L/..." and "R/...", absent sides dated at the epoch; also made
+// from R to L and applied reversed) and of git (names "a/L/..." and "b/R/...", absent sides
+// "/dev/null").
 TEST_F(FolderPatchImport, PeerPatchesLandInTheRightFolder)
 {
     trees();
@@ -155,8 +156,11 @@ TEST_F(FolderPatchImport, PeerPatchesLandInTheRightFolder)
     {
         std::string command;
         std::int32_t steps;
+        std::int32_t reversed;
     };
-    const SCase cases[] = {{"diff -ruN L R", 1}, {"git diff --no-index L R", 2}};
+    const SCase cases[] = {{"diff -ruN L R", 1, 0},
+                           {"diff -ruN R L", 1, 1},
+                           {"git diff --no-index L R", 2, 0}};
     for (const SCase& c : cases)
     {
         std::filesystem::remove_all(path("E"));
@@ -165,6 +169,7 @@ TEST_F(FolderPatchImport, PeerPatchesLandInTheRightFolder)
         options->source = 0;
         options->target = 1;
         options->path_steps_to_remove = c.steps;
+        options->reversed = c.reversed;
         options->patching_may_remove = 1;
         state = new ImportOptions::PatchState();
         DocumentPtr document = open("L", "E");
