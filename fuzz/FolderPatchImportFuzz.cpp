@@ -78,6 +78,7 @@ struct SWorld
     std::unique_ptr<ZPVindleApp> app;
     std::string root = vindle_fuzz::scratch_folder() + "/folders";
     std::map<std::string, std::string> left;
+    std::uint64_t inputs = 0;
 
     SWorld()
     {
@@ -122,8 +123,10 @@ void import_one(vindle_fuzz::Input& input)
         return;
     data->writer_options = {detected[0], detected[1]};
 
-    const std::string right = w.root + "/E";
-    fs::remove_all(right);
+    // A right folder of its own per input (removed after it): the file systems' caches never
+    // see a folder replaced behind them.
+    const std::string name_of_right = "E" + std::to_string(++w.inputs);
+    const std::string right = w.root + "/" + name_of_right;
     fs::create_directories(right + "/d");
     fs::create_symlink(w.root, right + "/d/out");
     const auto before = snapshot(w.root);
@@ -151,13 +154,13 @@ void import_one(vindle_fuzz::Input& input)
     check(read(w.root + "/victim") == "1\n2\n3\n", "the file beside the folders is unchanged");
     const auto after = snapshot(w.root);
     for (const auto& [name, content] : before)
-        if (name.rfind("E", 0) != 0)
+        if (name.rfind(name_of_right, 0) != 0)
             check(after.count(name) == 1 && after.at(name) == content, "nothing outside changes");
     for (const auto& [name, content] : after)
     {
-        if (name.rfind("E/", 0) == 0 || name == "E")
+        if (name.rfind(name_of_right + "/", 0) == 0 || name == name_of_right)
         {
-            if (name == "E/d/out")
+            if (name == name_of_right + "/d/out")
                 check(content == "link " + w.root, "the link inside is left alone");
             else
                 check(content.rfind("link ", 0) != 0, "no link is made inside");
@@ -165,6 +168,7 @@ void import_one(vindle_fuzz::Input& input)
         }
         check(before.count(name) == 1, "nothing appears outside the right folder");
     }
+    fs::remove_all(right);
 }
 } // namespace
 
