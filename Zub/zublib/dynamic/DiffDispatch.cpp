@@ -43,16 +43,44 @@ Association* as_association(STextAssociation* a)
     return a && a->IsKindOf(wxCLASSINFO(Association)) ? static_cast<Association*>(a) : nullptr;
 }
 
-// The last applicable link or association side registered before i: the item through which
-// the association enclosing i's coordinate is known (null when there is none).
-const SegmentedCoord* last_item_before(const Segmentation& segmentation, Segmentation::iterator i)
+// The innermost association whose side on file holds the coordinate at i (a side's end
+// counts as inside): walking back, the first applicable side or link that names an
+// association whose side there starts at or before the coordinate and ends at or after it
+// (a side names its own association at its start, its container at its end; a link its
+// container). Positions decide, so that the order of coordinates sharing a position does
+// not matter. `own` gives a side's association.
+template <class Own>
+Association* enclosing_at(const Segmentation& segmentation, Segmentation::iterator i, int file,
+                          Own&& own)
 {
+    const ull at = position_of(*i);
+    auto holds = [&](const Association* a)
+    {
+        const AssociationSide* side = a ? a->side(file) : nullptr;
+        return side && side->is_applicable() && position_of(side->start) <= at &&
+               at <= position_of(side->end);
+    };
     while (i != segmentation.begin())
     {
         --i;
-        SPositionedTextItem* owner = i->coordinate().owner();
-        if (owner && owner->is_applicable() && (as_kind<AssociationSide>(owner) || as_kind<Link>(owner)))
-            return &*i;
+        const SPositionedTextItem::SCoord& x = i->coordinate();
+        SPositionedTextItem* owner = x.owner();
+        if (!owner || !owner->is_applicable())
+            continue;
+        const Association* named = nullptr;
+        if (auto* side = as_kind<AssociationSide>(owner))
+        {
+            if (!x.is_end())
+                if (Association* a = own(*side); holds(a))
+                    return a;
+            named = x.is_end() ? side->end_container : side->start_container;
+        }
+        else if (as_kind<Link>(owner))
+            named = as_association(owner->get_container(x, file));
+        else
+            continue;
+        if (holds(named))
+            return const_cast<Association*>(named);
     }
     return nullptr;
 }
@@ -187,17 +215,8 @@ bool DiffController::find_work(SAnnotatedDemandForDifferences& demand,
         else if (owner && owner->is_applicable() && as_kind<Link>(owner))
             a = as_association(owner->get_container(x, file));
         else if (at_end)
-        {
-            // Inside a side after its start, or after a side's end or a link: their container.
-            if (const SegmentedCoord* before = last_item_before(segmentation, i))
-            {
-                const SCoord& y = before->coordinate();
-                if (as_kind<AssociationSide>(y.owner()) && !y.is_end())
-                    a = get_association(y.owner()->identifier);
-                else
-                    a = as_association(y.owner()->get_container(y, file));
-            }
-        }
+            a = enclosing_at(segmentation, i, file, [this](const AssociationSide& side)
+                             { return get_association(side.identifier); });
         if (a && a->has_applicable_side_in_pair(pair.first_file, pair.second_file) &&
             size_t(p) < a->built_in_excerpts.size() && a->built_in_excerpts[size_t(p)] &&
             (pair.dependent_index < 0 ||
