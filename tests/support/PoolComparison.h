@@ -14,7 +14,9 @@
 #include "tests/support/PositionalComparison.h"
 #include "tests/support/RollingHashComparison.h"
 
+#include <algorithm>
 #include <deque>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -23,6 +25,29 @@ namespace vindle_test
 
 constexpr uint32_t positional_code = 1;
 constexpr uint32_t rolling_hash_code = 2;
+
+// Hands runnables to a pool, recording each and the most that were unfinished at once.
+class CountingHandler final : public ZubRunnableHandler
+{
+public:
+    void add_runnable(const ZubSmartPtr<ZubRunnable>& runnable) override
+    {
+        {
+            std::lock_guard<std::mutex> guard(mutex);
+            handed.push_back(runnable);
+            int unfinished = 0;
+            for (const auto& r : handed)
+                unfinished += !r->is_task_finished();
+            most = std::max(most, unfinished);
+        }
+        pool->add_runnable(runnable);
+    }
+
+    ZubThreadPool* pool = nullptr;
+    std::mutex mutex;
+    std::vector<ZubSmartPtr<ZubRunnable>> handed;
+    int most = 0;
+};
 
 // Code 1: the positional matcher; code 2: the rolling-hash matcher; each with a new indirect
 // match space as model.

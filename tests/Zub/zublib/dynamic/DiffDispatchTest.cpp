@@ -166,7 +166,9 @@ public:
     using SComparisonScope = DiffController::SComparisonScope;
     using SPreparedTextEntry = DiffController::SPreparedTextEntry;
 
-    explicit Controller(const std::vector<std::string>& texts)
+    explicit Controller(const std::vector<std::string>& texts,
+                        ZubRunnableHandler* handler = nullptr)
+        : PoolController(2, 0, handler)
     {
         set_algorithms_controller(&algorithms);
         for (const std::string& text : texts)
@@ -268,6 +270,37 @@ bool is_pending(Controller& c, Demand* d)
 }
 
 bool untouched(const Demand* d) { return d->resume_position == reinterpret_cast<uintptr_t>(&d->start); }
+
+// Three pairs, twelve associations and a demand over each pair's first file: the batches'
+// preparations and comparisons reach the pool through an instrumented handler, which never
+// holds more unfinished tasks than the machine has online processors (getconf), also when
+// the whole run is bound to one processor (the same test under `taskset -c 0`).
+TEST(DiffDispatchTest, HandedOverTasksStayWithinTheOnlineProcessors)
+{
+    const int online = std::stoi(vindle_test::run("getconf _NPROCESSORS_ONLN"));
+    vindle_test::CountingHandler handler;
+    {
+        std::vector<std::string> texts = three_files();
+        texts.push_back(texts[1]);
+        Controller c(texts, &handler);
+        handler.pool = c.pool.pointer();
+        c.add_pair_record(0, 1, false);
+        c.add_pair_record(0, 2, false);
+        c.add_pair_record(0, 3, false);
+        for (ull k = 0; k < 12; ++k)
+            c.association(1 + k, 8 * k, 8 * k + 8);
+        for (int p = 0; p < 3; ++p)
+            c.demand(p, 100 + ull(p), 0, 99);
+        ASSERT_TRUE(c.settle());
+        CZUBList<DiffController::SError> errors;
+        c.take_errors(errors);
+        EXPECT_TRUE(errors.is_empty());
+    }
+    std::lock_guard<std::mutex> guard(handler.mutex);
+    EXPECT_GE(handler.handed.size(), 12u);
+    EXPECT_GE(handler.most, 1);
+    EXPECT_LE(handler.most, std::max(1, online));
+}
 
 TEST(DiffDispatchTest, AStepWithoutPairsEndsAtOnceAndAFirstStepDispatchesTwice)
 {
