@@ -3,6 +3,9 @@
 # `cmp -l a b | wc -l` on two 100 MB files of the same length with 1 % of the bytes changed
 # at random places. Usage: bench/peers/live-run.sh [RUNS]   (build first; the files are
 # made once under $PEERS_DATA)
+#
+# Last measured on the team machine (3 paired runs, load average 18, builds beside):
+#   100 MB, 1 % changed: ratio 4.24 (library 1.22 s, cmp -l | wc -l 0.29 s)
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 RUNS=${1:-5}
 DRIVER=$PEERS_BIN/LiveRunDriver
