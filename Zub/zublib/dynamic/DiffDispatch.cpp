@@ -1,10 +1,9 @@
 // The diff controller's runnable step, the dispatch of pending demands into comparison
 // batches, the search of a demand's next work, the description and preparation of the two
 // texts a comparison reads, and the synchronous preparation of a pair's texts.
+#include "Zub/zublib/core/ZubSemaphoreRunnableEndSignalerT.h"
 #include "Zub/zublib/dynamic/DiffComparisonTasks.h"
 #include "Zub/zublib/dynamic/DiffPreparationTasks.h"
-
-#include "Zub/zublib/core/ZubSemaphoreRunnableEndSignalerT.h"
 #include "Zub/zublib/sequence/TextFilteredInput.h"
 #include "Zub/zublib/sequence/TextImpoverishmentSeqInput.h"
 
@@ -215,7 +214,8 @@ bool DiffController::find_work(SAnnotatedDemandForDifferences& demand,
         else if (owner && owner->is_applicable() && as_kind<Link>(owner))
             a = as_association(owner->get_container(x, file));
         else if (at_end)
-            a = enclosing_at(segmentation, i, file, [this](const AssociationSide& side)
+            a = enclosing_at(segmentation, i, file,
+                             [this](const AssociationSide& side)
                              { return get_association(side.identifier); });
         if (a && a->has_applicable_side_in_pair(pair.first_file, pair.second_file) &&
             size_t(p) < a->built_in_excerpts.size() && a->built_in_excerpts[size_t(p)] &&
@@ -370,8 +370,7 @@ void DiffController::prepare_file_text(int file, SPreparedTextEntry& record,
     built = false;
     if (!record.impoverished_input)
     {
-        ZubSmartPtr<Seq::TextImpoverishmentSeqInput> input(
-            new Seq::TextImpoverishmentSeqInput());
+        ZubSmartPtr<Seq::TextImpoverishmentSeqInput> input(new Seq::TextImpoverishmentSeqInput());
         std::vector<Seq::STextImpoverishment> nodes;
         nodes.reserve(record.impoverishments.nb_elem());
         for (uint32_t k = 0; k < record.impoverishments.nb_elem(); ++k)

@@ -4,19 +4,17 @@
 // synchronous wait through a refusing breaker, task errors and threads, the synchronous
 // preparation of a pair's texts and the re-attachment of items; and, against GNU cmp, two
 // 200 KB files compared until no work remains.
+#include "Zub/zublib/dynamic/DiffPreparationTasks.h"
+#include "Zub/zublib/sequence/TextFilteredInput.h"
 #include "tests/Zub/zublib/dynamic/DiffControllerFixture.h"
 #include "tests/support/LivePass.h"
 #include "tests/support/TempFile.h"
 #include "tests/support/TestProcess.h"
 
-#include "Zub/zublib/dynamic/DiffPreparationTasks.h"
-#include "Zub/zublib/sequence/TextFilteredInput.h"
-
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <gtest/gtest.h>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -29,19 +27,19 @@ namespace
 {
 
 using namespace Zub::Differentiation::DynamicText;
-using Zub::Differentiation::Seq::TextSeqInput;
 using dynobj_test::Association;
 using dynobj_test::Demand;
 using dynobj_test::Link;
 using dynobj_test::Side;
 using dynobj_test::Status;
+using Zub::Differentiation::Seq::TextSeqInput;
 using ull = unsigned long long;
 using Range1 = Zub::SRange1<ull>;
 
 constexpr uint32_t positional = 1;
-constexpr uint32_t failing = 7;  // the matcher fails with 1003
-constexpr uint32_t stopped = 8;  // the matcher ends with 1004
-constexpr uint32_t latched = 9;  // positional, over inputs whose preparation waits on a latch
+constexpr uint32_t failing = 7; // the matcher fails with 1003
+constexpr uint32_t stopped = 8; // the matcher ends with 1004
+constexpr uint32_t latched = 9; // positional, over inputs whose preparation waits on a latch
 
 // What the test algorithms and inputs saw: the threads they ran on, and the latch the
 // latched inputs wait on. Shared with the tasks, which may outlive a test's locals.
@@ -67,7 +65,10 @@ struct Seen
 class RecordingMatcher final : public Zub::Differentiation::Seq::PositionalMatchDiffAlgorithm
 {
 public:
-    RecordingMatcher(std::shared_ptr<Seen> seen, int outcome) : m_seen(std::move(seen)), m_outcome(outcome) {}
+    RecordingMatcher(std::shared_ptr<Seen> seen, int outcome)
+        : m_seen(std::move(seen)), m_outcome(outcome)
+    {
+    }
 
     ZubError differentiate(Zub::Differentiation::Seq::Input* const inputs[2],
                            const Zub::Differentiation::Seq::SComparisonRange& range,
@@ -82,7 +83,7 @@ public:
         if (m_outcome != 0)
             return ZubError(m_outcome, "the failing matcher failed");
         return PositionalMatchDiffAlgorithm::differentiate(inputs, range, match, result, progress,
-                                                            breaker, addendum);
+                                                           breaker, addendum);
     }
 
 private:
@@ -126,11 +127,13 @@ public:
     {
         match_space.set(new Zub::Differentiation::Seq::IndirectMatchSpace());
         const int outcome = code == failing ? 1003 : code == stopped ? 1004 : 0;
-        return ZubSmartPtr<Zub::Differentiation::Seq::DiffAlgorithm>(new RecordingMatcher(seen, outcome));
+        return ZubSmartPtr<Zub::Differentiation::Seq::DiffAlgorithm>(
+            new RecordingMatcher(seen, outcome));
     }
     ZubSmartPtr<TextSeqInput> get_input_encapsulation(uint32_t code) const override
     {
-        return code == latched ? ZubSmartPtr<TextSeqInput>(new LatchedInput(seen)) : ZubSmartPtr<TextSeqInput>();
+        return code == latched ? ZubSmartPtr<TextSeqInput>(new LatchedInput(seen))
+                               : ZubSmartPtr<TextSeqInput>();
     }
 
     std::shared_ptr<Seen> seen = std::make_shared<Seen>();
@@ -269,7 +272,10 @@ bool is_pending(Controller& c, Demand* d)
     return c.demands_by_priority.count(d) != 0 && !d->inactive;
 }
 
-bool untouched(const Demand* d) { return d->resume_position == reinterpret_cast<uintptr_t>(&d->start); }
+bool untouched(const Demand* d)
+{
+    return d->resume_position == reinterpret_cast<uintptr_t>(&d->start);
+}
 
 // Three pairs, twelve associations and a demand over each pair's first file: the batches'
 // preparations and comparisons reach the pool through an instrumented handler, which never
@@ -357,7 +363,7 @@ TEST(DiffDispatchTest, OnlyTheFirstPendingPriorityIsServedAndNothingBelowTheAuto
     EXPECT_TRUE(untouched(low));
 
     c.algorithms.seen->open = true;
-    EXPECT_FALSE(c.settle());  // the demand below -1000 stays
+    EXPECT_FALSE(c.settle()); // the demand below -1000 stays
     EXPECT_TRUE(c.comparison_providers.is_empty());
     EXPECT_EQ(c.launch_threshold, -1000);
     // With nothing running the threshold is -1000 again at the next dispatch.
@@ -483,7 +489,8 @@ TEST(DiffDispatchTest, TheSearchForWorkSkipsWhatNeedsNoComparison)
     a->built_in_excerpts[size_t(dependent)]->statuses[0].flags = Status::must_compare_bit;
     own.flags = Status::needs_details_bit;
     EXPECT_TRUE(c.find_work(*e, description, &progress));
-    EXPECT_EQ(description.pair, uint32_t(dependent) | DiffController::SComparisonScope::dependent_bit);
+    EXPECT_EQ(description.pair,
+              uint32_t(dependent) | DiffController::SComparisonScope::dependent_bit);
     own.flags = Status::must_compare_bit;
     EXPECT_FALSE(c.find_work(*e, description, &progress));
     own.flags = 0;
