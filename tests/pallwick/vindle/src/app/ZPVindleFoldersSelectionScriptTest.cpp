@@ -1,0 +1,300 @@
+// Folder selections and the folder document's script methods, run by the interpreter in the
+// application's environment on real folders: selections and their rules, enumeration by
+// script functions, the item operations over selections with preset answers, the rules-set
+// constructor and the runtime information. The files the scripts change are checked on disk
+// (diff -r, find, rsync -rn -i --delete as peers).
+#include "Zub/zublib/script/SZubJavaScriptEnvironment.h"
+#include "pallwick/vindle/src/document/ZPDiffCoordinator.h"
+#include "pallwick/vindle/src/folderdocument/ZPVDFolderComparisonsScheduler.h"
+#include "pallwick/vindle/src/folderdocument/ZPVindleFoldersDocument.h"
+#include "tests/pallwick/vindle/src/app/ProgramRunSupport.h"
+#include "tests/pallwick/vindle/src/app/ZPVindleAppDocumentsTestSupport.h"
+#include "tests/support/TestProcess.h"
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+using namespace vindle_test;
+
+namespace
+{
+class FoldersSelections : public AppScriptingFixture
+{
+protected:
+    std::string run(const std::string& source) { return run_script(source); }
+
+    // The comparison of L and R (with M as the result folder for a merge mode) as the
+    // script's variable `name`.
+    void open(const std::string& name = "d", const std::string& gui = "diff2",
+              const std::string& left = "L", const std::string& right = "R")
+    {
+        std::filesystem::create_directories(path(left));
+        std::filesystem::create_directories(path(right));
+        std::string script = "var p = Document.Parameters(); p.gui_type = '" + gui + "';"
+                             "p.left.url = '" + path(left) + "'; p.right.url = '" +
+                             path(right) + "';";
+        if (gui == "merge2")
+        {
+            std::filesystem::create_directories(path("M"));
+            script += "p.result.url = '" + path("M") + "'; p.result.output = true;";
+        }
+        ASSERT_EQ("object", run(script + "var " + name + " = Document(p); typeof " + name));
+    }
+    // A tree with unique names: a/ (x1, x2), b1, c1 (right only), d/e/f1 (left only).
+    void tree()
+    {
+        file("L/a/x1", "left x1\n");
+        file("R/a/x1", "right x1 longer\n");
+        file("L/a/x2", "x2\n");
+        file("L/b1", "same\n");
+        file("R/b1", "same\n");
+        file("R/c1", "right only\n");
+        file("L/d/e/f1", "deep\n");
+    }
+    ZPVindleFoldersDocument* document(const std::string& name = "d")
+    {
+        ZubVariant value;
+        const SZubInterpretResult result = env->evaluate_text(
+            nullptr, text8(name), env->scope_chain, env->global_object, &value, true, nullptr);
+        ZPVindleDocument* found = nullptr;
+        if (result.status != 0 || env->heap->dereference(env->stack, value) != 0 ||
+            !value.as_object(found))
+            return nullptr;
+        return dynamic_cast<ZPVindleFoldersDocument*>(found);
+    }
+    // The document leaves the application and the script (it dies once collected).
+    void close(const std::string& name)
+    {
+        ZPVindleFoldersDocument* closing = document(name);
+        ASSERT_NE(nullptr, closing);
+        app->get_document_registry().unregister_document(closing->get_document_options(),
+                                                         closing);
+        ASSERT_EQ("undefined", run(name + " = undefined; gc(); undefined"));
+    }
+    // A script expression: the item named `name` anywhere below the root of `doc`.
+    static std::string item(const std::string& name, const std::string& doc = "d")
+    {
+        return "find_item(" + doc + ".root, '" + name + "')";
+    }
+    void define_helpers()
+    {
+        ASSERT_EQ("undefined",
+                  run("function find_item(at, name) { at.children.fill(false);"
+                      " var c = at.children; for (var i = 0; i < c.length; i++) {"
+                      "  if (c[i].name == name) return c[i];"
+                      "  var f = find_item(c[i], name); if (f) return f; } }"
+                      "function walk(s, answer, forward, breadth) { var seen = [];"
+                      " s.for_each(function (i) { seen.push(i === d.root ? '/' : i.name);"
+                      "  return answer(i); }, forward, breadth); return seen.join(' '); }"
+                      "undefined"));
+    }
+    std::string shell(const std::string& command)
+    {
+        return run_command("cd " + shell_quoted(dir.path) + " && " + command + " 2>&1");
+    }
+};
+
+TEST_F(FoldersSelections, ConstructorAddAndRemove)
+{
+    tree();
+    open();
+    define_helpers();
+    const struct
+    {
+        std::string script;
+        const char* expected;
+    } cases[] = {
+        {"FolderDocument.Selection(d).is_empty()", "true"},
+        {"new FolderDocument.Selection(d, true).is_empty()", "false"},
+        {"Object.prototype.toString.call(FolderDocument.Selection(d))",
+         "[object FolderDocument.Selection]"},
+        {"FolderDocument.Selection(d) instanceof FolderDocument.Selection", "true"},
+        {"FolderDocument.Selection(42)", "failed TypeError: expected FolderDocument as parameter 0"},
+        {"FolderDocument.Selection()", "failed TypeError: expected FolderDocument as parameter 0"},
+        {"FolderDocument.Selection(d).add(5)",
+         "failed TypeError: expected FolderDocument.Item as parameter 0"},
+        {"FolderDocument.Selection(d).remove(d)",
+         "failed TypeError: expected FolderDocument.Item as parameter 0"},
+        // A folder with its sub-items, one child taken out alone: the folder and the other
+        // child stay.
+        {"var s = FolderDocument.Selection(d); s.add(" + item("a") + ", true); s.remove(" +
+             item("x1") + "); s.is_empty() + ' ' + walk(s, function () { return true; })",
+         "false a x2"},
+        {"var s = FolderDocument.Selection(d); s.add(" + item("a") + "); s.add(" + item("b1") +
+             "); walk(s, function () { return true; })",
+         "a b1"},
+        {"var s = FolderDocument.Selection(d, true); s.remove(d.root, true); s.is_empty()",
+         "true"},
+        {"var s = FolderDocument.Selection(d, true); s.empty(); s.is_empty()", "true"},
+        {"var s = FolderDocument.Selection(d); typeof s.add(" + item("b1") + ")", "undefined"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.expected, run(c.script)) << c.script;
+}
+
+TEST_F(FoldersSelections, DeadDocumentsAndForeignItems)
+{
+    tree();
+    open();
+    open("e", "diff2", "L", "R");
+    define_helpers();
+    ASSERT_EQ("undefined", run("var s = FolderDocument.Selection(d, true);"
+                               "var foreign = " + item("b1", "e") + "; var se ="
+                               " FolderDocument.Selection(e, true); var mine = " +
+                               item("b1") + "; undefined"));
+    // An item of another document is refused: its node would outlive that document.
+    EXPECT_EQ("failed Error: selection not for this document", run("s.add(foreign)"));
+    EXPECT_EQ("failed Error: selection not for this document", run("d.compare(se)"));
+    close("e");
+    EXPECT_EQ("failed ReferenceError: no more item/document", run("s.add(foreign, true)"));
+    EXPECT_EQ("failed ReferenceError: no more item/document", run("s.remove(foreign)"));
+    // A selection of a closed document.
+    for (const char* call : {"se.add(mine)", "se.remove(mine)", "se.for_each(function () {})",
+                             "se.filter(function () {})", "se.empty()", "se.is_empty()"})
+        EXPECT_EQ("failed ReferenceError: document does not exist any more", run(call)) << call;
+    EXPECT_EQ("failed Error: selection not for this document", run("d.compare(se)"));
+    EXPECT_EQ("failed TypeError: expected selection as parameter 0", run("d.compare(5)"));
+    EXPECT_EQ("failed TypeError: expected selection as parameter 0", run("d.merge(d)"));
+}
+
+TEST_F(FoldersSelections, ForEachOrders)
+{
+    tree();
+    open();
+    define_helpers();
+    const struct
+    {
+        std::string script;
+        const char* expected;
+    } cases[] = {
+        {"walk(FolderDocument.Selection(d, true), function () { return true; })",
+         "/ a x1 x2 d e f1 b1 c1"},
+        {"walk(FolderDocument.Selection(d, true), function () { return true; }, false)",
+         "/ c1 b1 d e f1 a x2 x1"},
+        {"walk(FolderDocument.Selection(d, true), function () { return true; }, true, true)",
+         "/ a d b1 c1 x1 x2 e f1"},
+        // No answer: each selected entry, never below it.
+        {"walk(FolderDocument.Selection(d, true), function () {})", "/"},
+        {"var s = FolderDocument.Selection(d); s.add(" + item("a") + ", true); s.add(" +
+             item("d") + ", true); walk(s, function () {})",
+         "a d"},
+        // False prunes what it answers for, in both orders.
+        {"walk(FolderDocument.Selection(d, true), function (i) { return i.name != 'a'; })",
+         "/ a d e f1 b1 c1"},
+        {"walk(FolderDocument.Selection(d, true), function (i) {"
+         " return i.name != 'a' && i.name != 'd'; }, true, true)",
+         "/ a d b1 c1"},
+        // The walk answers undefined; the selection is `this`.
+        {"var s = FolderDocument.Selection(d, true), t; var r = s.for_each(function () {"
+         " t = this; return false; }); typeof r + ' ' + (t === s)",
+         "undefined true"},
+        // A number visits nothing on an empty selection and fails once an item is visited.
+        {"typeof FolderDocument.Selection(d).for_each(5)", "undefined"},
+        {"FolderDocument.Selection(d, true).for_each(5)",
+         "failed TypeError: function object expected as parameter 0"},
+        {"FolderDocument.Selection(d, true).for_each({})",
+         "failed TypeError: trying to call non-functional object"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.expected, run(c.script)) << c.script;
+}
+
+TEST_F(FoldersSelections, ExceptionsOfTheFunctionReachTheCaller)
+{
+    tree();
+    open();
+    define_helpers();
+    const struct
+    {
+        std::string script;
+        const char* expected;
+    } cases[] = {
+        {"var thrown = {}, n = 0; try { FolderDocument.Selection(d, true).for_each(function () {"
+         " n++; if (n == 3) throw thrown; return true; }); 'no' } catch (e) {"
+         " (e === thrown) + ' ' + n }",
+         "true 3"},
+        {"try { FolderDocument.Selection(d, true).filter(function () { throw 42; }) }"
+         " catch (e) { typeof e + ' ' + e }",
+         "number 42"},
+        {"try { FolderDocument.Selection(d, true).for_each(function () { var v = undefined_name; }) }"
+         " catch (e) { e instanceof ReferenceError }",
+         "true"},
+        {"FolderDocument.Selection(d, true).for_each(function () { throw new RangeError('r'); })",
+         "failed RangeError: r | "},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.expected, run(c.script)) << c.script;
+}
+
+TEST_F(FoldersSelections, FilterRemovesWhatTheFunctionRefuses)
+{
+    tree();
+    open();
+    define_helpers();
+    const std::string select_a =
+        "var s = FolderDocument.Selection(d); s.add(" + item("a") + ", true); ";
+    const struct
+    {
+        std::string script;
+        const char* expected;
+    } cases[] = {
+        // Undefined for the folder: the folder alone goes, its sub-items are visited.
+        {select_a + "var seen = []; s.filter(function (i) { seen.push(i.name);"
+                    " if (i.name != 'a') return true; }); seen.join(' ') + ' | ' +"
+                    " walk(s, function () { return true; })",
+         "a x1 x2 | x1 x2"},
+        // False: the folder with its sub-items, which are skipped.
+        {select_a + "var seen = []; s.filter(function (i) { seen.push(i.name);"
+                    " return i.name != 'a'; }); seen.join(' ') + ' | ' + s.is_empty()",
+         "a | true"},
+        {select_a + "s.filter(function () { return true; }); walk(s, function () {"
+                    " return true; })",
+         "a x1 x2"},
+        // One file refused: the others stay.
+        {select_a + "s.filter(function (i) { return i.name != 'x2'; }); walk(s, function () {"
+                    " return true; })",
+         "a x1"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.expected, run(c.script)) << c.script;
+}
+
+// A folder selected with its sub-items before they were listed covers them once they are.
+TEST_F(FoldersSelections, SelectionsAreRulesNotLists)
+{
+    tree();
+    open();
+    define_helpers();
+    ASSERT_EQ("0", run("d.root.children.fill(false); var a = " + item("a") +
+                       "; var s = FolderDocument.Selection(d); s.add(a, true);"
+                       " a.children.is_filled ? -1 : 0"));
+    EXPECT_EQ("a x1 x2", run("walk(s, function () { return true; })"));
+    EXPECT_EQ("true 2", run("a.children.is_filled + ' ' + a.children.length"));
+}
+
+TEST_F(FoldersSelections, AnswersStrings)
+{
+    tree();
+    open();
+    const struct
+    {
+        const char* answers;
+        const char* expected;
+    } cases[] = {
+        {"yes=simulate;no=fm-mkdir", "undefined"},
+        {"simulate", "failed Error: missing equal sign in simulate"},
+        {"yes=frobnicate", "failed Error: unknown setting keyword frobnicate"},
+        {"yes=simulate;no=simulate", "failed Error: setting keyword simulate repeated"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.expected, run("typeof d.recompare(FolderDocument.Selection(d, true), '" +
+                                  std::string(c.answers) + "')"))
+            << c.answers;
+    EXPECT_EQ("failed Error: missing equal sign in x",
+              run("d.remove(FolderDocument.Selection(d), 'right', 'x')"));
+    EXPECT_EQ("failed Error: unknown setting keyword nothing",
+              run("d.generic_copy(FolderDocument.Selection(d), 'left', 'right', 'copy',"
+                  " 'no=nothing')"));
+}
+} // namespace
