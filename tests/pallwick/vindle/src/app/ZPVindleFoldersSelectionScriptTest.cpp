@@ -6,6 +6,7 @@
 #include "Zub/zublib/script/SZubJavaScriptEnvironment.h"
 #include "pallwick/vindle/src/document/ZPDiffCoordinator.h"
 #include "pallwick/vindle/src/folderdocument/ZPVDFolderComparisonsScheduler.h"
+#include "pallwick/vindle/src/folderdocument/ZPVDFolderItemIterators.h"
 #include "pallwick/vindle/src/folderdocument/ZPVindleFoldersDocument.h"
 #include "tests/pallwick/vindle/src/app/ProgramRunSupport.h"
 #include "tests/pallwick/vindle/src/app/ZPVindleAppDocumentsTestSupport.h"
@@ -296,5 +297,199 @@ TEST_F(FoldersSelections, AnswersStrings)
     EXPECT_EQ("failed Error: unknown setting keyword nothing",
               run("d.generic_copy(FolderDocument.Selection(d), 'left', 'right', 'copy',"
                   " 'no=nothing')"));
+}
+
+// A coordinator that shows nothing: the document has a window.
+class SilentCoordinator : public ZPDiffCoordinator
+{
+public:
+    void before_load(ZPVDDocument&) override {}
+    void after_load() override {}
+    ZubSmartPtr<ZPVisualState> save_visual_state() override { return {}; }
+    ZPMainFrame* ui_get_frame() const override { return nullptr; }
+    void set_options_from_app(const SZPVindleAllDocumentsOptions*) override {}
+    void restore_visual_state(const ZPVisualState*) override {}
+    void document_notification(std::int32_t, bool) override {}
+};
+
+TEST_F(FoldersSelections, ItemOperationsOverSelections)
+{
+    tree();
+    open("d", "merge2");
+    define_helpers();
+    ZPVindleFoldersDocument* folders = document();
+    ASSERT_NE(nullptr, folders);
+    ASSERT_EQ("undefined", run("var all = FolderDocument.Selection(d, true);"
+                               "function states() { var out = [];"
+                               " all.for_each(function (i) { out.push(i.name + (i.summary_computed"
+                               " ? '' : '?')); return true; }); return out.join(' '); }"
+                               "undefined"));
+    const auto record = [&](const std::string& relative) -> SFolderItemDiffStatus& {
+        const auto object = folder_item_at(*folders, relative, &ui);
+        EXPECT_TRUE(object);
+        return folders->get_item_status_of(*object);
+    };
+
+    // Every selected item gets its summary.
+    EXPECT_EQ("undefined", run("typeof d.compare(all)"));
+    EXPECT_EQ(" a x1 x2 d e f1 b1 c1", run("states()"));
+
+    // A rule for every item; the undo history is emptied.
+    EXPECT_EQ("undefined", run("typeof d.resolve(all, FolderDocument.MergeRulesSet('mimic:left'))"));
+    EXPECT_EQ(SZPVindleRulesSet::action_mimic, record("a/x1").rules.get_rule(0).action);
+    EXPECT_FALSE(folders->get_command_processor()->CanUndo());
+    EXPECT_EQ("failed TypeError: expected FolderDocument.MergeRulesSet as parameter 1",
+              run("d.resolve(all, 1)"));
+
+    // A simulation writes nothing; the merge writes what the rules say.
+    EXPECT_EQ("undefined", run("typeof d.merge(all, 'yes=simulate')"));
+    EXPECT_EQ("", shell("find M -mindepth 1"));
+    EXPECT_EQ("undefined", run("typeof d.merge(all)"));
+    EXPECT_EQ("", shell("diff -r L M"));
+    EXPECT_NE(SZPVindleRulesSet::action_none, record("a/x1").result_action.action);
+
+    // The written state goes.
+    EXPECT_EQ("undefined", run("typeof d.reset_written_state(all)"));
+    EXPECT_EQ(SZPVindleRulesSet::action_none, record("a/x1").result_action.action);
+    EXPECT_EQ(0u, record("a/x1").serial);
+
+    // Written and resolved items are reset without a question and compared again.
+    ASSERT_EQ("undefined", run("d.merge(all); undefined"));
+    ASSERT_NE(SZPVindleRulesSet::action_none, record("b1").result_action.action);
+    ui.questions.clear();
+    EXPECT_EQ("undefined", run("typeof d.recompare(all)"));
+    EXPECT_EQ(SZPVindleRulesSet::action_none, record("b1").result_action.action);
+    EXPECT_EQ(SZPVindleRulesSet::action_none, record("a/x1").resolution_action.action);
+    EXPECT_TRUE(ui.questions.empty());
+}
+
+TEST_F(FoldersSelections, ResolveKeepsTheHistoryOnlyWithAWindow)
+{
+    tree();
+    open("d", "merge2");
+    ZPVindleFoldersDocument* folders = document();
+    ASSERT_NE(nullptr, folders);
+    const std::string resolve =
+        "d.resolve(FolderDocument.Selection(d, true), FolderDocument.MergeRulesSet('keep'), true);"
+        "undefined";
+    // Without a window the flag is not read: nobody could undo.
+    ASSERT_EQ("undefined", run("d.compare(FolderDocument.Selection(d, true)); " + resolve));
+    EXPECT_FALSE(folders->get_command_processor()->CanUndo());
+    SilentCoordinator window;
+    folders->register_coordinator(&window);
+    ASSERT_EQ("undefined", run("d.resolve(FolderDocument.Selection(d, true),"
+                               " FolderDocument.MergeRulesSet('copy:left'), true); undefined"));
+    EXPECT_TRUE(folders->get_command_processor()->CanUndo());
+    ASSERT_EQ("undefined", run("d.resolve(FolderDocument.Selection(d, true),"
+                               " FolderDocument.MergeRulesSet('mimic:left')); undefined"));
+    EXPECT_FALSE(folders->get_command_processor()->CanUndo());
+    folders->unregister_coordinator(&window);
+}
+
+TEST_F(FoldersSelections, RemoveDeletesTheSelectedItemsOfASide)
+{
+    tree();
+    open();
+    define_helpers();
+    EXPECT_EQ("failed Error: expected a role with a set base folder as parameter 1",
+              run("d.remove(FolderDocument.Selection(d, true), 'result')"));
+    EXPECT_EQ("failed Error: invalid value 'Right'",
+              run("d.remove(FolderDocument.Selection(d, true), 'Right')"));
+    EXPECT_EQ("undefined", run("var s = FolderDocument.Selection(d); s.add(" + item("c1") +
+                               "); s.add(" + item("a") + ", true); typeof d.remove(s, 'right',"
+                               " 'yes=fm-rm-file,fm-rm-folder,fm-rm-f-folder')"));
+    EXPECT_EQ("R\nR/b1\n", shell("find R | LC_ALL=C sort"));
+    EXPECT_EQ("", shell("diff -r L/a L/a && test -f L/a/x1 && echo -n"));
+}
+
+TEST_F(FoldersSelections, ItemsByUrlStatisticsAndBookmarks)
+{
+    tree();
+    open();
+    define_helpers();
+    const std::string right = path("R");
+    const struct
+    {
+        std::string script;
+        const char* expected;
+    } cases[] = {
+        // Inside the right base with the side "left": the right role answers.
+        {"var i = d.get_item('" + right + "/a/x1', 'left'); i.name + ' ' + i.any_folder",
+         "x1 false"},
+        {"d.get_item('" + right + "/a/x1') === " + item("x1"), "true"},
+        {"d.get_item('" + path("L") + "/d/e/f1', 'right').name", "f1"},
+        {"typeof d.get_item('" + path("elsewhere") + "/x')", "undefined"},
+        {"typeof d.get_item('" + right + "/none')", "undefined"},
+        {"d.get_item('" + right + "/c1', 'Left')", "failed Error: invalid value 'Left'"},
+        // Statistics of the selection only.
+        {"var s = FolderDocument.Selection(d); s.add(" + item("c1") + ");"
+         "var t = d.get_statistics(s); Object.prototype.toString.call(t)",
+         "[object Statistics]"},
+        {"d.get_statistics(5)", "failed TypeError: expected selection as parameter 0"},
+        // Marked items, each with its sub-items.
+        {"d.get_bookmarks_selection().is_empty()", "true"},
+        {item("a") + ".marked = true; " + item("b1") + ".marked = true;"
+                     "walk(d.get_bookmarks_selection(), function () { return true; })",
+         "a x1 x2 b1"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.expected, run(c.script)) << c.script;
+    // The members are the profile's names; only the selection is counted.
+    const std::string inserted = "\"all/granularity[@type='files']/@inserted\"";
+    const std::string deleted = "\"all/granularity[@type='files']/@deleted\"";
+    ASSERT_EQ("undefined", run("d.compare(FolderDocument.Selection(d, true));"
+                               "function counts(s) { var t = d.get_statistics(s);"
+                               " return t[" + inserted + "] + ' ' + t[" + deleted + "]; }"
+                               "undefined"));
+    EXPECT_EQ("1 1", run("var s = FolderDocument.Selection(d); s.add(" + item("c1") +
+                         "); counts(s)"));
+    EXPECT_EQ("3 3", run("var s = FolderDocument.Selection(d); s.add(" + item("d") +
+                         ", true); counts(s)"));
+    // The whole tree: the document's own summary.
+    EXPECT_EQ("5 5", run("counts(FolderDocument.Selection(d, true))"));
+    EXPECT_EQ("5", run("Document.prototype.get_statistics.call(d)[" + inserted + "]"));
+}
+
+TEST_F(FoldersSelections, RulesSetsAndRuntimeInformation)
+{
+    tree();
+    open();
+    const struct
+    {
+        const char* script;
+        const char* expected;
+    } cases[] = {
+        {"var r = FolderDocument.MergeRulesSet(), o = []; for (var k in r) o.push(k + '=' + r[k]);"
+         " o.join()",
+         "always=none,source-only=none,target-only=none,diff-non-merge-able=none,added=none,"
+         "removed=none,diff-merge-able=none,identical=none,absent=none"},
+        {"var r = new FolderDocument.MergeRulesSet('keep'), o = []; for (var k in r)"
+         " o.push(k + '=' + r[k]); o.join()",
+         "always=keep,source-only=none,target-only=none,diff-non-merge-able=none,added=none,"
+         "removed=none,diff-merge-able=none,identical=none,absent=none"},
+        {"FolderDocument.MergeRulesSet('copy:left').always", "copy:left"},
+        {"Object.prototype.toString.call(FolderDocument.MergeRulesSet('mimic:right'))",
+         "[object FolderDocument.MergeRulesSet]"},
+        {"FolderDocument.MergeRulesSet('copy')", "failed Error: invalid value 'copy'"},
+        {"FolderDocument.MergeRulesSet('copy:nowhere')", "failed Error: invalid value 'copy:nowhere'"},
+        {"FolderDocument.MergeRulesSet('keep:left')", "failed Error: invalid value 'keep:left'"},
+        {"d.information.background_content_diff", "true"},
+        {"d.information.visiting_sub_folders", "false"},
+        {"typeof d.information.left", "object"},
+        {"var k = []; for (var n in d.information) k.push(n); k.join()", "left,right,ancestor,result"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.expected, run(c.script)) << c.script;
+    ZPVindleFoldersDocument* folders = document();
+    ASSERT_NE(nullptr, folders);
+    // As the compare-contents command does.
+    folders->background_scheduler().set_scheduler_running(false);
+    EXPECT_EQ("false", run("d.information.background_content_diff"));
+    ASSERT_EQ("undefined", run("var info = d.information; undefined"));
+    close("d");
+    EXPECT_EQ("failed Error: document does not exist any more",
+              run("var v = info.background_content_diff"));
+    EXPECT_EQ("failed Error: document does not exist any more",
+              run("var v = info.visiting_sub_folders"));
 }
 } // namespace
