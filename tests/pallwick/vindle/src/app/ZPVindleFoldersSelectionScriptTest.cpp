@@ -23,6 +23,12 @@ namespace
 class FoldersSelections : public AppScriptingFixture
 {
 protected:
+    // As in a command-line run without --prompt: questions take their defaults.
+    void SetUp() override
+    {
+        AppScriptingFixture::SetUp();
+        app->get_user_interface()->set_prompts_enabled(false);
+    }
     std::string run(const std::string& source) { return run_script(source); }
 
     // The comparison of L and R (with M as the result folder for a merge mode) as the
@@ -448,6 +454,116 @@ TEST_F(FoldersSelections, ItemsByUrlStatisticsAndBookmarks)
     // The whole tree: the document's own summary.
     EXPECT_EQ("5 5", run("counts(FolderDocument.Selection(d, true))"));
     EXPECT_EQ("5", run("Document.prototype.get_statistics.call(d)[" + inserted + "]"));
+}
+
+// Generic copies from the left onto the right, predicted by rsync -rn -i (--delete) and
+// checked with diff -r and find.
+class FoldersScriptCopies : public FoldersSelections
+{
+protected:
+    // The tree with every date the same, so that sizes alone tell the files apart (as
+    // rsync's quick check does); r/old only on the right; q.tmp masked on the left.
+    void dated_tree()
+    {
+        tree();
+        file("R/r/old", "old\n");
+        file("L/q.tmp", "masked\n");
+        shell("find L R -exec touch -d '2020-01-01 00:00:00' {} +");
+    }
+    std::string sets(const std::string& arguments)
+    {
+        return shell("/usr/bin/python3 " VINDLE_SOURCE_DIR "/tests/data/folderdocument/copy_path_sets.py " +
+                     arguments);
+    }
+    // What `rsync <options> -n -i L/ R/` would change in R; R's state is recorded first.
+    std::string rsync_plan(const std::string& options)
+    {
+        sets("snapshot R before.json");
+        return shell("rsync " + options + " -n -i --exclude='*.tmp' L/ R/ | /usr/bin/python3 "
+                     VINDLE_SOURCE_DIR "/tests/data/folderdocument/copy_path_sets.py rsync");
+    }
+    std::string changes() { return sets("changes before.json R"); }
+    // `name`.generic_copy over the whole tree of `name` with the mode and answers given.
+    std::string copy(const std::string& mode, const std::string& answers,
+                     const std::string& name = "d")
+    {
+        return run(name + ".generic_copy(FolderDocument.Selection(" + name + ", true), 'left',"
+                   " 'right', " + mode + ", " + answers + ")");
+    }
+    // The comparison with "*.tmp" masked.
+    void open_masked()
+    {
+        ASSERT_EQ("object", run("var p = Document.Parameters(); p.gui_type = 'diff2';"
+                                "p.left.url = '" + path("L") + "'; p.right.url = '" + path("R") +
+                                "'; p.settings.typed.folders['comparison.filters_options.names_filters"
+                                ".exclude_list'] = '*.tmp'; var d = Document(p);"
+                                " typeof d"));
+    }
+};
+
+TEST_F(FoldersScriptCopies, MirrorWithTheRemovalAnswersMakesTheRightEqual)
+{
+    dated_tree();
+    const std::string expected = rsync_plan("-r --delete");
+    ASSERT_NE("", expected);
+    open_masked();
+    EXPECT_EQ("undefined", copy("'mirror'", "'yes=fm-rm-file,fm-rm-folder,fm-rm-f-folder'"));
+    EXPECT_EQ(expected, changes());
+    EXPECT_EQ("Only in L: q.tmp\n", shell("diff -r L R"));
+}
+
+TEST_F(FoldersScriptCopies, RemovalsTakeTheDefaultWithoutAnswers)
+{
+    dated_tree();
+    open_masked();
+    EXPECT_EQ("undefined", copy("'mirror'", "undefined"));
+    // Copies and creations are made, right-only items stay.
+    EXPECT_EQ("Only in R: c1\nOnly in L: q.tmp\nOnly in R: r\n", shell("diff -r L R"));
+}
+
+TEST_F(FoldersScriptCopies, ModesAndAnswers)
+{
+    const struct
+    {
+        const char* mode;
+        const char* answers;
+        const char* rsync; // null: nothing changes
+    } cases[] = {
+        {"undefined", "undefined", "-r"},
+        {"''", "undefined", "-r"},
+        {"'copy'", "undefined", "-r"},
+        {"'binary-copy'", "undefined", "-r"},
+        // Only files the right holds, older there: none here (same dates).
+        {"'update'", "undefined", nullptr},
+        // Nothing wanted but what the answers want.
+        {"'custom'", "undefined", nullptr},
+        {"'custom'", "'yes=fm-mkdir,fm-mkfile'", "-r --ignore-existing"},
+        {"'copy'", "'yes=simulate'", nullptr},
+        // Without folder creations the new folder d (and what is in it) is not made.
+        {"'copy'", "'no=fm-mkdir'", "-r --exclude=d"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.mode) + " " + c.answers);
+        std::filesystem::remove_all(path("L"));
+        std::filesystem::remove_all(path("R"));
+        dated_tree();
+        const std::string expected = c.rsync ? rsync_plan(c.rsync) : (sets("snapshot R before.json"), "");
+        open_masked();
+        EXPECT_EQ("undefined", copy(c.mode, c.answers));
+        EXPECT_EQ(expected, changes());
+        close("d");
+    }
+    dated_tree();
+    open_masked();
+    EXPECT_EQ("failed Error: unexpected mode parameter duplicate", copy("'duplicate'", "undefined"));
+    EXPECT_EQ("failed Error: invalid value 'up'", run("d.generic_copy(FolderDocument.Selection(d),"
+                                                      " 'up', 'right')"));
+    EXPECT_EQ("failed TypeError: expected selection as parameter 0",
+              run("d.generic_copy(1, 'left', 'right')"));
+    // Masked items only when operations on them are wanted.
+    EXPECT_EQ("undefined", copy("'copy'", "'yes=fm-handle-masked'"));
+    EXPECT_EQ("masked\n", read_file(path("R/q.tmp")));
 }
 
 TEST_F(FoldersSelections, RulesSetsAndRuntimeInformation)
