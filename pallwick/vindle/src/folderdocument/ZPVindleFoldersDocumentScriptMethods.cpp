@@ -1,7 +1,5 @@
 // Folder selections and their enumeration by script functions, the folder document's methods
 // over selections, the rules-set constructor and the document's runtime information.
-#include "pallwick/vindle/src/folderdocument/ZPVindleFoldersDocumentScript.h"
-
 #include "Zub/zublib/core/ZubDataSet.h"
 #include "Zub/zublib/dynamic/E3WayDifferentiationRole.h"
 #include "Zub/zublib/script/SZubSOITable.h"
@@ -14,6 +12,7 @@
 #include "pallwick/vindle/src/document/ZPDiffCoordinator.h"
 #include "pallwick/vindle/src/folderdocument/ZPVDFolderComparisonsScheduler.h"
 #include "pallwick/vindle/src/folderdocument/ZPVDFolderItemIterators.h"
+#include "pallwick/vindle/src/folderdocument/ZPVindleFoldersDocumentScript.h"
 
 #include <iterator>
 #include <unordered_set>
@@ -304,8 +303,8 @@ RuntimeError generic_copy(Document& document, std::uint32_t argc, ZubInterpretSt
             if (mode.compare(ascii(modes[k])) == 0)
                 kind = k;
         if (kind < 0)
-            return stack.throw_parameterized_error(sec_error,
-                                                   ascii("unexpected mode parameter $0"), mode);
+            return stack.throw_parameterized_error(sec_error, ascii("unexpected mode parameter $0"),
+                                                   mode);
     }
     context.apply_copy_preset(kind);
     for (std::int32_t statistic = 0; statistic < Document::job_statistics_count; ++statistic)
@@ -336,8 +335,8 @@ ZubError static_include_item(ZubSmartPtr<ZubContinuation>&, ItemCursor& items,
     return ZubError();
 }
 
-RuntimeError bookmarks_selection(Document& document, ZubInterpretStack& stack,
-                                 NQUserInterface* ui, ZubVariant& result)
+RuntimeError bookmarks_selection(Document& document, ZubInterpretStack& stack, NQUserInterface* ui,
+                                 ZubVariant& result)
 {
     Document::MarkerIterator marks(document, true, false, ItemIterator(), ItemIterator(),
                                    Document::SVisitLimiter(), nullptr, nullptr, kRoleUndefined);
@@ -353,7 +352,8 @@ RuntimeError get_item(Document& document, std::uint32_t argc, ZubInterpretStack&
                       NQUserInterface* ui, ZubVariant& result)
 {
     ZPUrlPtr url;
-    if (const RuntimeError error = IZPDCVFSUrl::from_variant(stack, stack.get_parameter(0, argc), url))
+    if (const RuntimeError error =
+            IZPDCVFSUrl::from_variant(stack, stack.get_parameter(0, argc), url))
         return error;
     int side = E3WayUndefined;
     const ZubVariant& side_value = stack.get_parameter(1, argc);
@@ -572,7 +572,8 @@ RuntimeError ZPVindleFolderRuntimeInfoScripter::get_local_state(const SZubSOI& i
         return 0;
     }
     const CZUBList<ZPDiffCoordinator*>& coordinators = owner->get_coordinators();
-    value.set_boolean(!coordinators.is_empty() && (*coordinators.Begin())->is_visiting_sub_folders());
+    value.set_boolean(!coordinators.is_empty() &&
+                      (*coordinators.Begin())->is_visiting_sub_folders());
     return 0;
 }
 
@@ -581,8 +582,8 @@ RuntimeError ZPVindleFolderRuntimeInfoScripter::get_local_state(const SZubSOI& i
 namespace ZPVindleFoldersScript
 {
 RuntimeError selection_method(ZubScriptableObject* this_object, std::uint32_t argc,
-                              ZubInterpretStack& stack, ZubVariant& result,
-                              std::uint32_t selector, bool)
+                              ZubInterpretStack& stack, ZubVariant& result, std::uint32_t selector,
+                              bool)
 {
     result.set_undefined();
     ZubVariant this_value;
@@ -610,8 +611,8 @@ RuntimeError selection_method(ZubScriptableObject* this_object, std::uint32_t ar
             if (item->document() != document)
                 return stack.raise_error(sec_error, ascii("selection not for this document"));
             bool with_subtree = false;
-            if (const RuntimeError error = stack.get_heap()->to_boolean(
-                    stack, stack.get_parameter(1, argc), with_subtree))
+            if (const RuntimeError error =
+                    stack.get_heap()->to_boolean(stack, stack.get_parameter(1, argc), with_subtree))
                 return error;
             selection->set_included(item->position(), selector == selection_add, with_subtree);
             return 0;
@@ -636,8 +637,8 @@ RuntimeError selection_method(ZubScriptableObject* this_object, std::uint32_t ar
 }
 
 RuntimeError document_method(ZubScriptableObject* this_object, std::uint32_t argc,
-                             ZubInterpretStack& stack, ZubVariant& result,
-                             std::uint32_t selector, bool)
+                             ZubInterpretStack& stack, ZubVariant& result, std::uint32_t selector,
+                             bool)
 {
     result.set_undefined();
     auto* document = dynamic_cast<Document*>(this_object);

@@ -38,9 +38,10 @@ protected:
     {
         std::filesystem::create_directories(path(left));
         std::filesystem::create_directories(path(right));
-        std::string script = "var p = Document.Parameters(); p.gui_type = '" + gui + "';"
-                             "p.left.url = '" + path(left) + "'; p.right.url = '" +
-                             path(right) + "';";
+        std::string script = "var p = Document.Parameters(); p.gui_type = '" + gui +
+                             "';"
+                             "p.left.url = '" +
+                             path(left) + "'; p.right.url = '" + path(right) + "';";
         if (gui == "merge2")
         {
             std::filesystem::create_directories(path("M"));
@@ -75,8 +76,7 @@ protected:
     {
         ZPVindleFoldersDocument* closing = document(name);
         ASSERT_NE(nullptr, closing);
-        app->get_document_registry().unregister_document(closing->get_document_options(),
-                                                         closing);
+        app->get_document_registry().unregister_document(closing->get_document_options(), closing);
         ASSERT_EQ("undefined", run(name + " = undefined; gc(); undefined"));
     }
     // A script expression: the item named `name` anywhere below the root of `doc`.
@@ -117,7 +117,8 @@ TEST_F(FoldersSelections, ConstructorAddAndRemove)
         {"Object.prototype.toString.call(FolderDocument.Selection(d))",
          "[object FolderDocument.Selection]"},
         {"FolderDocument.Selection(d) instanceof FolderDocument.Selection", "true"},
-        {"FolderDocument.Selection(42)", "failed TypeError: expected FolderDocument as parameter 0"},
+        {"FolderDocument.Selection(42)",
+         "failed TypeError: expected FolderDocument as parameter 0"},
         {"FolderDocument.Selection()", "failed TypeError: expected FolderDocument as parameter 0"},
         {"FolderDocument.Selection(d).add(5)",
          "failed TypeError: expected FolderDocument.Item as parameter 0"},
@@ -131,8 +132,7 @@ TEST_F(FoldersSelections, ConstructorAddAndRemove)
         {"var s = FolderDocument.Selection(d); s.add(" + item("a") + "); s.add(" + item("b1") +
              "); walk(s, function () { return true; })",
          "a b1"},
-        {"var s = FolderDocument.Selection(d, true); s.remove(d.root, true); s.is_empty()",
-         "true"},
+        {"var s = FolderDocument.Selection(d, true); s.remove(d.root, true); s.is_empty()", "true"},
         {"var s = FolderDocument.Selection(d, true); s.empty(); s.is_empty()", "true"},
         {"var s = FolderDocument.Selection(d); typeof s.add(" + item("b1") + ")", "undefined"},
     };
@@ -147,7 +147,9 @@ TEST_F(FoldersSelections, DeadDocumentsAndForeignItems)
     open("e", "diff2", "L", "R");
     define_helpers();
     ASSERT_EQ("undefined", run("var s = FolderDocument.Selection(d, true);"
-                               "var foreign = " + item("b1", "e") + "; var se ="
+                               "var foreign = " +
+                               item("b1", "e") +
+                               "; var se ="
                                " FolderDocument.Selection(e, true); var mine = " +
                                item("b1") + "; undefined"));
     // An item of another document is refused: its node would outlive that document.
@@ -183,8 +185,8 @@ TEST_F(FoldersSelections, ForEachOrders)
          "/ a d b1 c1 x1 x2 e f1"},
         // No answer: each selected entry, never below it.
         {"walk(FolderDocument.Selection(d, true), function () {})", "/"},
-        {"var s = FolderDocument.Selection(d); s.add(" + item("a") + ", true); s.add(" +
-             item("d") + ", true); walk(s, function () {})",
+        {"var s = FolderDocument.Selection(d); s.add(" + item("a") + ", true); s.add(" + item("d") +
+             ", true); walk(s, function () {})",
          "a d"},
         // False prunes what it answers for, in both orders.
         {"walk(FolderDocument.Selection(d, true), function (i) { return i.name != 'a'; })",
@@ -224,7 +226,8 @@ TEST_F(FoldersSelections, ExceptionsOfTheFunctionReachTheCaller)
         {"try { FolderDocument.Selection(d, true).filter(function () { throw 42; }) }"
          " catch (e) { typeof e + ' ' + e }",
          "number 42"},
-        {"try { FolderDocument.Selection(d, true).for_each(function () { var v = undefined_name; }) }"
+        {"try { FolderDocument.Selection(d, true).for_each(function () { var v = undefined_name; "
+         "}) }"
          " catch (e) { e instanceof ReferenceError }",
          "true"},
         {"FolderDocument.Selection(d, true).for_each(function () { throw new RangeError('r'); })",
@@ -330,7 +333,8 @@ TEST_F(FoldersSelections, ItemOperationsOverSelections)
                                " all.for_each(function (i) { out.push(i.name + (i.summary_computed"
                                " ? '' : '?')); return true; }); return out.join(' '); }"
                                "undefined"));
-    const auto record = [&](const std::string& relative) -> SFolderItemDiffStatus& {
+    const auto record = [&](const std::string& relative) -> SFolderItemDiffStatus&
+    {
         const auto object = folder_item_at(*folders, relative, &ui);
         EXPECT_TRUE(object);
         return folders->get_item_status_of(*object);
@@ -341,7 +345,8 @@ TEST_F(FoldersSelections, ItemOperationsOverSelections)
     EXPECT_EQ(" a x1 x2 d e f1 b1 c1", run("states()"));
 
     // A rule for every item; the undo history is emptied.
-    EXPECT_EQ("undefined", run("typeof d.resolve(all, FolderDocument.MergeRulesSet('mimic:left'))"));
+    EXPECT_EQ("undefined",
+              run("typeof d.resolve(all, FolderDocument.MergeRulesSet('mimic:left'))"));
     EXPECT_EQ(SZPVindleRulesSet::action_mimic, record("a/x1").rules.get_rule(0).action);
     EXPECT_FALSE(folders->get_command_processor()->CanUndo());
     EXPECT_EQ("failed TypeError: expected FolderDocument.MergeRulesSet as parameter 1",
@@ -402,7 +407,8 @@ TEST_F(FoldersSelections, RemoveDeletesTheSelectedItemsOfASide)
     EXPECT_EQ("failed Error: invalid value 'Right'",
               run("d.remove(FolderDocument.Selection(d, true), 'Right')"));
     EXPECT_EQ("undefined", run("var s = FolderDocument.Selection(d); s.add(" + item("c1") +
-                               "); s.add(" + item("a") + ", true); typeof d.remove(s, 'right',"
+                               "); s.add(" + item("a") +
+                               ", true); typeof d.remove(s, 'right',"
                                " 'yes=fm-rm-file,fm-rm-folder,fm-rm-f-folder')"));
     EXPECT_EQ("R\nR/b1\n", shell("find R | LC_ALL=C sort"));
     EXPECT_EQ("", shell("diff -r L/a L/a && test -f L/a/x1 && echo -n"));
@@ -428,14 +434,16 @@ TEST_F(FoldersSelections, ItemsByUrlStatisticsAndBookmarks)
         {"typeof d.get_item('" + right + "/none')", "undefined"},
         {"d.get_item('" + right + "/c1', 'Left')", "failed Error: invalid value 'Left'"},
         // Statistics of the selection only.
-        {"var s = FolderDocument.Selection(d); s.add(" + item("c1") + ");"
-         "var t = d.get_statistics(s); Object.prototype.toString.call(t)",
+        {"var s = FolderDocument.Selection(d); s.add(" + item("c1") +
+             ");"
+             "var t = d.get_statistics(s); Object.prototype.toString.call(t)",
          "[object Statistics]"},
         {"d.get_statistics(5)", "failed TypeError: expected selection as parameter 0"},
         // Marked items, each with its sub-items.
         {"d.get_bookmarks_selection().is_empty()", "true"},
-        {item("a") + ".marked = true; " + item("b1") + ".marked = true;"
-                     "walk(d.get_bookmarks_selection(), function () { return true; })",
+        {item("a") + ".marked = true; " + item("b1") +
+             ".marked = true;"
+             "walk(d.get_bookmarks_selection(), function () { return true; })",
          "a x1 x2 b1"},
     };
     for (const auto& c : cases)
@@ -445,10 +453,12 @@ TEST_F(FoldersSelections, ItemsByUrlStatisticsAndBookmarks)
     const std::string deleted = "\"all/granularity[@type='files']/@deleted\"";
     ASSERT_EQ("undefined", run("d.compare(FolderDocument.Selection(d, true));"
                                "function counts(s) { var t = d.get_statistics(s);"
-                               " return t[" + inserted + "] + ' ' + t[" + deleted + "]; }"
+                               " return t[" +
+                               inserted + "] + ' ' + t[" + deleted +
+                               "]; }"
                                "undefined"));
-    EXPECT_EQ("1 1", run("var s = FolderDocument.Selection(d); s.add(" + item("c1") +
-                         "); counts(s)"));
+    EXPECT_EQ("1 1",
+              run("var s = FolderDocument.Selection(d); s.add(" + item("c1") + "); counts(s)"));
     EXPECT_EQ("3 3", run("var s = FolderDocument.Selection(d); s.add(" + item("d") +
                          ", true); counts(s)"));
     // The whole tree: the document's own summary.
@@ -472,32 +482,38 @@ protected:
     }
     std::string sets(const std::string& arguments)
     {
-        return shell("/usr/bin/python3 " VINDLE_SOURCE_DIR "/tests/data/folderdocument/copy_path_sets.py " +
+        return shell("/usr/bin/python3 " VINDLE_SOURCE_DIR
+                     "/tests/data/folderdocument/copy_path_sets.py " +
                      arguments);
     }
     // What `rsync <options> -n -i L/ R/` would change in R; R's state is recorded first.
     std::string rsync_plan(const std::string& options)
     {
         sets("snapshot R before.json");
-        return shell("rsync " + options + " -n -i --exclude='*.tmp' L/ R/ | /usr/bin/python3 "
-                     VINDLE_SOURCE_DIR "/tests/data/folderdocument/copy_path_sets.py rsync");
+        return shell("rsync " + options +
+                     " -n -i --exclude='*.tmp' L/ R/ | /usr/bin/python3 " VINDLE_SOURCE_DIR
+                     "/tests/data/folderdocument/copy_path_sets.py rsync");
     }
     std::string changes() { return sets("changes before.json R"); }
     // `name`.generic_copy over the whole tree of `name` with the mode and answers given.
     std::string copy(const std::string& mode, const std::string& answers,
                      const std::string& name = "d")
     {
-        return run(name + ".generic_copy(FolderDocument.Selection(" + name + ", true), 'left',"
-                   " 'right', " + mode + ", " + answers + ")");
+        return run(name + ".generic_copy(FolderDocument.Selection(" + name +
+                   ", true), 'left',"
+                   " 'right', " +
+                   mode + ", " + answers + ")");
     }
     // The comparison with "*.tmp" masked.
     void open_masked()
     {
-        ASSERT_EQ("object", run("var p = Document.Parameters(); p.gui_type = 'diff2';"
-                                "p.left.url = '" + path("L") + "'; p.right.url = '" + path("R") +
-                                "'; p.settings.typed.folders['comparison.filters_options.names_filters"
-                                ".exclude_list'] = '*.tmp'; var d = Document(p);"
-                                " typeof d"));
+        ASSERT_EQ("object",
+                  run("var p = Document.Parameters(); p.gui_type = 'diff2';"
+                      "p.left.url = '" +
+                      path("L") + "'; p.right.url = '" + path("R") +
+                      "'; p.settings.typed.folders['comparison.filters_options.names_filters"
+                      ".exclude_list'] = '*.tmp'; var d = Document(p);"
+                      " typeof d"));
     }
 };
 
@@ -548,7 +564,8 @@ TEST_F(FoldersScriptCopies, ModesAndAnswers)
         std::filesystem::remove_all(path("L"));
         std::filesystem::remove_all(path("R"));
         dated_tree();
-        const std::string expected = c.rsync ? rsync_plan(c.rsync) : (sets("snapshot R before.json"), "");
+        const std::string expected =
+            c.rsync ? rsync_plan(c.rsync) : (sets("snapshot R before.json"), "");
         open_masked();
         EXPECT_EQ("undefined", copy(c.mode, c.answers));
         EXPECT_EQ(expected, changes());
@@ -556,7 +573,8 @@ TEST_F(FoldersScriptCopies, ModesAndAnswers)
     }
     dated_tree();
     open_masked();
-    EXPECT_EQ("failed Error: unexpected mode parameter duplicate", copy("'duplicate'", "undefined"));
+    EXPECT_EQ("failed Error: unexpected mode parameter duplicate",
+              copy("'duplicate'", "undefined"));
     EXPECT_EQ("failed Error: invalid value 'up'", run("d.generic_copy(FolderDocument.Selection(d),"
                                                       " 'up', 'right')"));
     EXPECT_EQ("failed TypeError: expected selection as parameter 0",
@@ -587,12 +605,14 @@ TEST_F(FoldersSelections, RulesSetsAndRuntimeInformation)
         {"Object.prototype.toString.call(FolderDocument.MergeRulesSet('mimic:right'))",
          "[object FolderDocument.MergeRulesSet]"},
         {"FolderDocument.MergeRulesSet('copy')", "failed Error: invalid value 'copy'"},
-        {"FolderDocument.MergeRulesSet('copy:nowhere')", "failed Error: invalid value 'copy:nowhere'"},
+        {"FolderDocument.MergeRulesSet('copy:nowhere')",
+         "failed Error: invalid value 'copy:nowhere'"},
         {"FolderDocument.MergeRulesSet('keep:left')", "failed Error: invalid value 'keep:left'"},
         {"d.information.background_content_diff", "true"},
         {"d.information.visiting_sub_folders", "false"},
         {"typeof d.information.left", "object"},
-        {"var k = []; for (var n in d.information) k.push(n); k.join()", "left,right,ancestor,result"},
+        {"var k = []; for (var n in d.information) k.push(n); k.join()",
+         "left,right,ancestor,result"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.expected, run(c.script)) << c.script;
@@ -609,3 +629,31 @@ TEST_F(FoldersSelections, RulesSetsAndRuntimeInformation)
               run("var v = info.visiting_sub_folders"));
 }
 } // namespace
+
+// A start-up script opens two folders and mirrors the left onto the right without windows.
+TEST(FoldersScriptRun, CommandLineMirror)
+{
+    TempDir dir;
+    for (const char* name : {"L/a/b/c.txt", "L/a/d.bin", "L/top", "R/a/b/c.txt", "R/e/f", "R/gone"})
+    {
+        std::filesystem::create_directories(
+            std::filesystem::path(dir.path + "/" + name).parent_path());
+        // Each side its own sizes: the pair in both differs by its metadata.
+        write_file(dir.path + "/" + name,
+                   std::string(std::strlen(name) * (name[0] == 'L' ? 3 : 2), name[0]));
+    }
+    write_file(dir.path + "/mirror.js",
+               "var p = Document.Parameters(); p.gui_type = 'diff2';"
+               "p.left.url = '" +
+                   dir.path + "/L'; p.right.url = '" + dir.path +
+                   "/R';"
+                   "var d = Document(p);"
+                   "d.generic_copy(FolderDocument.Selection(d, true), 'left', 'right', 'mirror',"
+                   " 'yes=fm-rm-file,fm-rm-folder,fm-rm-f-folder');"
+                   "System.Console.write('mirrored\\n');");
+    const SProgramRun run = run_vindle(dir.path, "--cli --script mirror.js");
+    EXPECT_EQ(0, run.status) << run.err;
+    EXPECT_NE(std::string::npos, run.out.find("mirrored\n")) << run.out << run.err;
+    EXPECT_EQ("", run_command("cd " + shell_quoted(dir.path) + " && diff -r L R 2>&1"));
+    EXPECT_EQ("", run_command("cd " + shell_quoted(dir.path) + " && test -e R/gone && echo left"));
+}
