@@ -461,7 +461,8 @@ RuntimeError transfer(ZPVindleDocument& document, bool saving, std::uint32_t arg
         return error;
     const int flags = !given ? 2 : ask ? 1 : 0;
     SNQUserSettings settings;
-    if (const RuntimeError error = ZPVindleDocumentScript::read_answers(stack, stack.get_parameter(2, argc), settings))
+    if (const RuntimeError error =
+            ZPVindleDocumentScript::read_answers(stack, stack.get_parameter(2, argc), settings))
         return error;
     ZubSmartPtr<ZPVindleDocumentExportOptions> options;
     const ZubVariant& set_value = stack.get_parameter(3, argc);
@@ -548,8 +549,8 @@ RuntimeError document_method(ZubScriptableObject* this_object, std::uint32_t arg
                 return error;
             // The answers are checked only: the reopening asks nothing.
             SNQUserSettings settings;
-            if (const RuntimeError error =
-                    ZPVindleDocumentScript::read_answers(stack, stack.get_parameter(3, argc), settings))
+            if (const RuntimeError error = ZPVindleDocumentScript::read_answers(
+                    stack, stack.get_parameter(3, argc), settings))
                 return error;
             return ZPVindleDocumentScript::raise_code(
                 stack, document->change_options(*parameters, ui, pass_on, true));
@@ -560,8 +561,8 @@ RuntimeError document_method(ZubScriptableObject* this_object, std::uint32_t arg
         case method_is_in_fully_solved_state:
         {
             SNQUserSettings settings;
-            if (const RuntimeError error =
-                    ZPVindleDocumentScript::read_answers(stack, stack.get_parameter(0, argc), settings))
+            if (const RuntimeError error = ZPVindleDocumentScript::read_answers(
+                    stack, stack.get_parameter(0, argc), settings))
                 return error;
             result.set_boolean(document->is_in_fully_solved_state(&settings, ui));
             return 0;

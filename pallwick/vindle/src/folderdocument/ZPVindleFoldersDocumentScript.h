@@ -206,12 +206,12 @@ namespace ZPVindleFoldersScript
 {
 // "add" (1), "remove" (-1), "for_each" (14), "filter" (15), "empty" (2), "is_empty" (3).
 RuntimeError selection_method(ZubScriptableObject* this_object, std::uint32_t argc,
-                              ZubInterpretStack& stack, ZubVariant& result,
-                              std::uint32_t selector, bool as_constructor);
+                              ZubInterpretStack& stack, ZubVariant& result, std::uint32_t selector,
+                              bool as_constructor);
 // Codes 16 to 22, and the other methods under the codes of EDocumentMethod.
 RuntimeError document_method(ZubScriptableObject* this_object, std::uint32_t argc,
-                             ZubInterpretStack& stack, ZubVariant& result,
-                             std::uint32_t selector, bool as_constructor);
+                             ZubInterpretStack& stack, ZubVariant& result, std::uint32_t selector,
+                             bool as_constructor);
 enum EDocumentMethod : std::uint32_t
 {
     method_get_item = 100,
