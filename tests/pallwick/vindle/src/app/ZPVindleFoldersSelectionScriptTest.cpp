@@ -340,7 +340,12 @@ TEST_F(FoldersSelections, ItemOperationsOverSelections)
         return folders->get_item_status_of(*object);
     };
 
-    // Every selected item gets its summary.
+    // Every selected item gets its summary, by either kind of comparison.
+    EXPECT_EQ("? a? x1? x2? d? e? f1? b1? c1?", run("states()"));
+    EXPECT_EQ("undefined", run("var pairs = FolderDocument.Selection(d); pairs.add(" +
+                               item("x1") + "); pairs.add(" + item("b1") +
+                               "); typeof d.compare_content(pairs)"));
+    EXPECT_EQ("? a? x1 x2? d? e? f1? b1 c1?", run("states()"));
     EXPECT_EQ("undefined", run("typeof d.compare(all)"));
     EXPECT_EQ(" a x1 x2 d e f1 b1 c1", run("states()"));
 
