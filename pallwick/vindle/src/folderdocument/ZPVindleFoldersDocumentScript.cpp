@@ -109,12 +109,7 @@ bool role_from_name(const ZubDescStr& text, int& value)
     return true;
 }
 
-// The role a side parameter names ("undefined", also for an absent parameter, gives 5).
-RuntimeError role_argument(ZubInterpretStack& stack, const ZubVariant& value, int& role)
-{
-    role = E3WayUndefined;
-    return ZubInterpreter::set_enum_by_name(stack, role, value, role_from_name);
-}
+using ZPVindleFoldersScript::role_argument;
 
 RuntimeError raise_invalid_side(ZubInterpretStack& stack)
 {
@@ -750,4 +745,11 @@ RuntimeError ZPVindleFoldersDocument::get_local_state(const SZubSOI& id, ZubInte
     }
     Script::make_value(stack, get_item_scripter(stack.get_heap(), root), value);
     return 0;
+}
+
+RuntimeError ZPVindleFoldersScript::role_argument(ZubInterpretStack& stack, const ZubVariant& value,
+                                                  int& role)
+{
+    role = E3WayUndefined;
+    return ZubInterpreter::set_enum_by_name(stack, role, value, role_from_name);
 }

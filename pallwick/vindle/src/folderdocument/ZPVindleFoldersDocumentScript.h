@@ -204,6 +204,9 @@ public:
 // (ZPVindleFoldersDocumentScriptMethods.cpp); the selector is the method's code.
 namespace ZPVindleFoldersScript
 {
+// A side parameter as a role: "left" 0, "right" 1, "ancestor" 2, "result" 3, "undefined"
+// (also an absent parameter) 5; any other text raises Error "invalid value '$0'".
+RuntimeError role_argument(ZubInterpretStack& stack, const ZubVariant& value, int& role);
 // "add" (1), "remove" (-1), "for_each" (14), "filter" (15), "empty" (2), "is_empty" (3).
 RuntimeError selection_method(ZubScriptableObject* this_object, std::uint32_t argc,
                               ZubInterpretStack& stack, ZubVariant& result, std::uint32_t selector,

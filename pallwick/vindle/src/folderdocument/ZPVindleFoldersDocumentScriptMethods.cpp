@@ -84,21 +84,7 @@ RuntimeError optional_boolean(ZubInterpretStack& stack, const ZubVariant& argume
     return stack.get_heap()->to_boolean(stack, argument, value);
 }
 
-bool role_from_name(const ZubDescStr& text, int& value)
-{
-    E3WayDifferentiationRole role = E3WayUndefined;
-    if (!fnE3WayDifferentiationRole_from_name(text, role))
-        return false;
-    value = role;
-    return true;
-}
-
-// A side parameter as a role ("undefined", also for an absent parameter, gives 5).
-RuntimeError role_argument(ZubInterpretStack& stack, const ZubVariant& value, int& role)
-{
-    role = E3WayUndefined;
-    return ZubInterpreter::set_enum_by_name(stack, role, value, role_from_name);
-}
+using ZPVindleFoldersScript::role_argument;
 
 // ---- Enumeration ------------------------------------------------------------------------------
 
