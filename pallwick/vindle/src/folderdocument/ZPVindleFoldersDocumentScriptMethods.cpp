@@ -324,12 +324,13 @@ ZubError static_include_item(ZubSmartPtr<ZubContinuation>&, ItemCursor& items,
 RuntimeError bookmarks_selection(Document& document, ZubInterpretStack& stack, NQUserInterface* ui,
                                  ZubVariant& result)
 {
-    Document::MarkerIterator marks(document, true, false, ItemIterator(), ItemIterator(),
-                                   Document::SVisitLimiter(), nullptr, nullptr, kRoleUndefined);
+    const ZubSmartPtr<ItemCursor> marks(
+        new Document::MarkerIterator(document, true, false, ItemIterator(), ItemIterator(),
+                                     Document::SVisitLimiter(), nullptr, nullptr, kRoleUndefined));
     auto* selection = new Selection(document, stack);
     Script::make_value(stack, selection, result);
     ItemIterator position;
-    return raise_failure(stack, document.run_items_job(&static_include_item, marks, position, ui,
+    return raise_failure(stack, document.run_items_job(&static_include_item, *marks, position, ui,
                                                        nullptr, selection));
 }
 
