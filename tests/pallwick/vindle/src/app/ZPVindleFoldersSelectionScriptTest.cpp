@@ -198,6 +198,7 @@ TEST_F(FoldersSelections, ForEachOrders)
         {"var s = FolderDocument.Selection(d, true), t; var r = s.for_each(function () {"
          " t = this; return false; }); typeof r + ' ' + (t === s)",
          "undefined true"},
+        {"walk(FolderDocument.Selection(d), function () { return true; }, false, true)", ""},
         // A number visits nothing on an empty selection and fails once an item is visited.
         {"typeof FolderDocument.Selection(d).for_each(5)", "undefined"},
         {"FolderDocument.Selection(d, true).for_each(5)",
