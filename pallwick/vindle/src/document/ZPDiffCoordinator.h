@@ -57,6 +57,8 @@ public:
         (void)role;
         return nullptr;
     }
+    // The folder view of a folder comparison's coordinator; null for other kinds. Base: none.
+    virtual ZPDiffViewer* get_folder_view() { return nullptr; }
     // Tells the coordinator's frame that `view` is its last object of interest (the view the
     // frame puts forward when it is activated). Base: nothing.
     virtual void set_last_object_of_interest(ZPDiffViewer* view) { (void)view; }
@@ -65,4 +67,6 @@ public:
     // The user-interface part's flag under which a resolution follows the user (brings each
     // resolved block into view); cleared while a resolution runs unattended. Base: ignored.
     virtual void set_follows_user(bool follows) { (void)follows; }
+    // A folder coordinator's visit of the sub-folders is still running. Base: none runs.
+    virtual bool is_visiting_sub_folders() const { return false; }
 };
