@@ -208,7 +208,8 @@ int ZubThreadPool::next_runnable(Thread* worker, RunnablePtr& output, bool only_
                 output = std::move(picked->value);
                 m_queue.remove_node(picked);
                 code = 0;
-                wake_another = !m_queue.is_empty() && m_waiting > 0 && m_polling == 0 && !m_suspended;
+                wake_another = m_idle_polling && !m_queue.is_empty() && m_waiting > 0 &&
+                               m_polling == 0 && !m_suspended;
                 break;
             }
             if (m_closing || only_affine)
@@ -216,7 +217,7 @@ int ZubThreadPool::next_runnable(Thread* worker, RunnablePtr& output, bool only_
                 code = 1121;
                 break;
             }
-            if (worker && !m_suspended && m_polling == 0 && !polled)
+            if (worker && m_idle_polling && !m_suspended && m_polling == 0 && !polled)
             {
                 // Polled without the lock, once per idle spell; the queue is looked at again
                 // under it (what was queued while the worker polled did not wake anyone).
@@ -376,6 +377,13 @@ void ZubThreadPool::set_priority(int priority)
             worker->m_applied_priority.store(priority);
         }
     }
+}
+
+void ZubThreadPool::set_idle_polling(bool on)
+{
+    ZubLocker locker(&m_queue_lock);
+    locker.lock(-1, queue_spin_count);
+    m_idle_polling = on;
 }
 
 void ZubThreadPool::suspend()
