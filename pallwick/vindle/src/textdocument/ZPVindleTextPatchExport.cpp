@@ -2,6 +2,7 @@
 // comparison of them, the hunks, the header names and dates.
 #include "pallwick/vindle/src/textdocument/ZPVindleTextDocument.h"
 
+#include "Zub/zublib/core/ZubByteHash.h"
 #include "Zub/zublib/core/ZubParallelTasks.h"
 #include "Zub/zublib/diff/ZubTextBreakingLineAlgorithm.h"
 #include "Zub/zublib/dynamic/E3WayDifferentiationRole.h"
@@ -147,7 +148,8 @@ public:
             if (!m_types.empty())
                 m_types[i] = type;
             // Hashed here, on the thread that reads this side.
-            m_keys[i] = std::uint32_t(type) ^ std::uint32_t(std::hash<std::string_view>()(line(std::int32_t(i))));
+            const std::string_view bytes = line(std::int32_t(i));
+            m_keys[i] = std::uint32_t(type) ^ std::uint32_t(zub_hash_bytes(bytes.data(), bytes.size()));
         }
         return true;
     }
