@@ -214,9 +214,13 @@ void DRHDiff::SSideScanner::advance(uint64_t position)
         restart(position);
         return;
     }
-    // FIFO rings and chains: the oldest window is the head of its bucket's chain.
+    // FIFO rings and chains: the oldest window is the head of its bucket's chain. The
+    // buckets of the windows dropped some steps later are asked for meanwhile: each is
+    // a cache miss of its own, and they are known ahead.
     while (m_count && m_ring[m_oldest].position < position)
     {
+        if (m_count > drop_prefetch_distance)
+            __builtin_prefetch(&ends_of(entry(drop_prefetch_distance).hash), 1);
         const SPositionedHash& dropped = m_ring[m_oldest];
         SBucketEnds& ends = ends_of(dropped.hash);
         ends.head = dropped.next;
@@ -237,6 +241,9 @@ void DRHDiff::SSideScanner::hash_up_to(uint64_t limit)
     const uint64_t length = m_window_bytes;
     if (length == 0)
         return;
+    // The windows are recorded in the ring first and chained after: the chaining reads
+    // and writes scattered buckets and chain ends, which are asked for ahead of use.
+    const uint32_t first = m_count;
     while (m_next_window + length <= limit && m_count < m_capacity)
     {
         if (m_modulus == 1 || m_hash % m_modulus == 0)
@@ -245,12 +252,6 @@ void DRHDiff::SSideScanner::hash_up_to(uint64_t limit)
             if (index >= m_capacity)
                 index -= m_capacity;
             m_ring[index] = {m_next_window, m_hash, no_index};
-            SBucketEnds& ends = ends_of(m_hash);
-            if (ends.tail == no_index)
-                ends.head = uint32_t(index);
-            else
-                m_ring[ends.tail].next = uint32_t(index);
-            ends.tail = uint32_t(index);
             ++m_count;
         }
         m_next_window += m_item_size;
@@ -258,6 +259,34 @@ void DRHDiff::SSideScanner::hash_up_to(uint64_t limit)
             break;
         for (uint32_t i = 0; i < m_item_size; ++i)
             roll(m_reader.next());
+    }
+    chain(first, m_count);
+}
+
+void DRHDiff::SSideScanner::chain(uint32_t from, uint32_t to)
+{
+    // Two stages ahead: the bucket of the window chained far ahead, then, once that
+    // bucket is near, the chain end the window chained sooner appends to.
+    constexpr uint32_t bucket_ahead = 32, tail_ahead = 16;
+    for (uint32_t k = from; k < to; ++k)
+    {
+        if (k + bucket_ahead < to)
+            __builtin_prefetch(&ends_of(entry(k + bucket_ahead).hash), 1);
+        if (k + tail_ahead < to)
+        {
+            const uint32_t tail = ends_of(entry(k + tail_ahead).hash).tail;
+            if (tail != no_index)
+                __builtin_prefetch(&m_ring[tail], 1);
+        }
+        uint64_t index = uint64_t(m_oldest) + k;
+        if (index >= m_capacity)
+            index -= m_capacity;
+        SBucketEnds& ends = ends_of(m_ring[index].hash);
+        if (ends.tail == no_index)
+            ends.head = uint32_t(index);
+        else
+            m_ring[ends.tail].next = uint32_t(index);
+        ends.tail = uint32_t(index);
     }
 }
 

@@ -174,6 +174,9 @@ public:
             return uint32_t((static_cast<unsigned __int128>(low) * m_buckets) >> 64);
         }
         void hash_up_to(uint64_t limit);
+        // Appends the k-th oldest windows, k in [from, to), to their buckets' chains.
+        void chain(uint32_t from, uint32_t to);
+        static constexpr uint32_t drop_prefetch_distance = 32;
         void roll(uint8_t incoming);
         void clear_buckets();
 
