@@ -1,8 +1,9 @@
-// Whole-process driver for bench/peers/remote.sh: downloads and folder listings from an FTP
-// site through the remote-site plug-in's working thread, as documents and folder
-// comparisons fetch files and list folders.
+// Whole-process driver for bench/peers/remote.sh: downloads and folder listings from FTP,
+// HTTP and SFTP sites through the remote-site plug-in's working thread, as documents and
+// folder comparisons fetch files and list folders.
 //
-//   RemoteDriver get URL LOCAL               one whole-file download
+//   RemoteDriver get URL LOCAL [KEY MD5]     one whole-file download; for SFTP, the login's
+//                                            private key file and the server key's MD5
 //   RemoteDriver list URL COUNT              one listing of the folder URL (transfer,
 //                                            parsing, private cache, merge), which must
 //                                            hold COUNT items
@@ -90,15 +91,27 @@ int list(const std::string& folder, long count)
     }
     return 0;
 }
+
+// The site of `url` logs in with the private key `key` and checks the server key's `md5`.
+void use_key(ZPFSCUrlUrl& url, const std::string& key, const std::string& md5)
+{
+    SRemoteSiteDefinition definition = url.site()->site_definition();
+    definition.authentication_kind = ezpcurl_auth_private_key;
+    definition.private_key_file_path = utf8(key);
+    definition.ssh_verify_server_pubkey_md5 = true;
+    definition.ssh_server_pubkey_md5 = utf8(md5);
+    url.site()->set_site_definition(definition);
+}
 } // namespace
 
 int main(int argc, char** argv)
 {
     const bool many = argc == 5 && std::strcmp(argv[1], "get-many") == 0;
     const bool listing = argc == 4 && std::strcmp(argv[1], "list") == 0;
-    if (!many && !listing && !(argc == 4 && std::strcmp(argv[1], "get") == 0))
+    const bool get = (argc == 4 || argc == 6) && std::strcmp(argv[1], "get") == 0;
+    if (!many && !listing && !get)
     {
-        std::fprintf(stderr, "usage: RemoteDriver get URL LOCAL | get-many URL LOCAL COUNT | list URL COUNT\n");
+        std::fprintf(stderr, "usage: RemoteDriver get URL LOCAL [KEY MD5] | get-many URL LOCAL COUNT | list URL COUNT\n");
         return 2;
     }
     wxInitializer initializer;
@@ -116,6 +129,8 @@ int main(int argc, char** argv)
     else
     {
         ZubSmartPtr<ZPFSCUrlUrl> url = remote(argv[2]);
+        if (url && argc == 6)
+            use_key(*url, argv[4], argv[5]);
         NQNoUserInterface ui;
         ZubSmartPtr<ZubRunnable> runnable;
         status = !url || url->site()->get(*url, CZUBFileName(utf8(argv[3])), &ui, runnable) >= 1000

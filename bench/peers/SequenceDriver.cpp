@@ -32,7 +32,7 @@
 //                                  provider task), its results collected on the main thread
 //   SequenceDriver live positional|rolling-hash A B [OUT]
 //                                  the same as a live comparison: the two files set as the
-//                                  controller's texts, one demand over A, the test pass run
+//                                  controller's texts, one demand over A, the controller run
 //                                  until no demand is active, the pair's change list printed
 //
 // The change list counts half lines: line l covers [2l, 2l + 2), so the middle of a line,

@@ -1,6 +1,5 @@
-// Two texts compared live by a diff controller on its own pool, driven by a test pass that
-// stands in for the controller's run step: apply the collected results, launch a comparison
-// for the best active demand's next range, wait, until no demand is active. One couple
+// Two texts compared live by a diff controller on its own pool, driven by the controller's
+// run step (one step at a time, or synchronously until no work remains). One couple
 // (files 0 and 1, pair 0), one association over both whole texts, one demand over the first
 // file; edits of either text reach the controller as the editing code hands them over.
 // Header-only, for tests and the peer driver.
@@ -60,23 +59,24 @@ public:
         texts[1] = b;
     }
 
-    // One pass: the collected results applied, then a comparison launched for the best active
-    // demand; false once no demand is active and nothing runs.
+    // One step of the controller (the collected results applied, then the demands
+    // dispatched); false once no demand is pending and nothing runs.
     bool launch_pass()
     {
-        for (int f = 0; f < 2; ++f)
-            if (std::exchange(edited[f], false))
-                files[uint32_t(f)].text = byte_text(texts[f]);
-        return apply_and_launch_best(*association);
+        refresh_texts();
+        bool again = false;
+        run(true, again, nullptr);
+        return again;
     }
 
-    // Runs the pass until no demand is active; false when a comparison failed.
+    // Runs the controller in synchronous mode until no work remains; false when a comparison
+    // failed or work is left that nothing runs for.
     bool run_until_satisfied()
     {
-        while (launch_pass())
-            if (!wait_pass())
-                return false;
-        return errors.is_empty();
+        refresh_texts();
+        bool again = true;
+        run(false, again, nullptr);
+        return !again && errors.is_empty();
     }
 
     // Replaces `removed` bytes at `start` of file f's text by `inserted`, as the editing code
@@ -151,6 +151,14 @@ public:
     bool edited[2] = {false, false};
 
 private:
+    // An edited file gets its new text before the next step launches anything.
+    void refresh_texts()
+    {
+        for (int f = 0; f < 2; ++f)
+            if (std::exchange(edited[f], false))
+                files[uint32_t(f)].text = byte_text(texts[f]);
+    }
+
     static void place(SegmentedCoord& c, unsigned long long position)
     {
         SCoord v = c.coordinate();

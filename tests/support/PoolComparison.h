@@ -14,7 +14,9 @@
 #include "tests/support/PositionalComparison.h"
 #include "tests/support/RollingHashComparison.h"
 
+#include <algorithm>
 #include <deque>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -23,6 +25,29 @@ namespace vindle_test
 
 constexpr uint32_t positional_code = 1;
 constexpr uint32_t rolling_hash_code = 2;
+
+// Hands runnables to a pool, recording each and the most that were unfinished at once.
+class CountingHandler final : public ZubRunnableHandler
+{
+public:
+    void add_runnable(const ZubSmartPtr<ZubRunnable>& runnable) override
+    {
+        {
+            std::lock_guard<std::mutex> guard(mutex);
+            handed.push_back(runnable);
+            int unfinished = 0;
+            for (const auto& r : handed)
+                unfinished += !r->is_task_finished();
+            most = std::max(most, unfinished);
+        }
+        pool->add_runnable(runnable);
+    }
+
+    ZubThreadPool* pool = nullptr;
+    std::mutex mutex;
+    std::vector<ZubSmartPtr<ZubRunnable>> handed;
+    int most = 0;
+};
 
 // Code 1: the positional matcher; code 2: the rolling-hash matcher; each with a new indirect
 // match space as model.
@@ -167,52 +192,8 @@ public:
     {
         providers_task->add_provider(ZubRunnableProviderTask::ProviderPtr(provider.pointer()));
     }
-    // One test pass over `association`: the collected results applied, then a comparison
-    // launched for the best active demand; false once no demand is active and nothing runs.
-    bool apply_and_launch_best(SAnnotatedTextAssociation& association)
-    {
-        apply_comparison_results();
-        if (has_no_active_demands() && comparison_providers.is_empty())
-            return false;
-        if (!demands_by_priority.empty())
-            launch_for(**demands_by_priority.begin(), association);
-        return true;
-    }
-    // Waits between two passes; false when the wait was broken.
+    // Waits between two steps; false when the wait was broken.
     bool wait_pass() { return comparison_providers.is_empty() || wait_for_comparisons(nullptr); }
-    // Launches the comparison of the range of `association` where demand `d` resumes, over
-    // the texts of the demand's pair as they stand, or, when nothing there is left to compare
-    // and nothing runs, notes the demand satisfied.
-    void launch_for(SAnnotatedDemandForDifferences& d, SAnnotatedTextAssociation& association)
-    {
-        const auto* at = reinterpret_cast<const SegmentedCoord*>(d.resume_position);
-        SComparisonScope scope;
-        if (d.resume_position == 1 ||
-            !get_comparison_scope_at(d.file, d.files_pair, association, at, scope))
-        {
-            if (comparison_providers.is_empty())
-                note_demand_progress(d, false, nullptr);
-            return;
-        }
-        const SFilesPair& pair = files_pairs[uint32_t(d.files_pair)];
-        const int pair_files[2] = {pair.first_file, pair.second_file};
-        const SegmentedCoord* starts[2];
-        const SegmentedCoord* ends[2];
-        get_breakpoint_coordinates(association, d.files_pair, scope.status_index - 1, starts[0],
-                                   starts[1]);
-        get_breakpoint_coordinates(association, d.files_pair, scope.status_index, ends[0], ends[1]);
-        Entry sides[2];
-        for (int s = 0; s < 2; ++s)
-            sides[s] = association_side(&association, starts[s], ends[s],
-                                        files[uint32_t(pair_files[s])].text);
-        ZubSmartPtr<Provider> provider(new Provider());
-        provider->set_up(this, scope, std::move(sides[0]), std::move(sides[1]), {},
-                         ZubRunnable::WeakSignaler(end_signaler.pointer()));
-        set_busy(scope, true);
-        comparison_providers.AddTail(provider);
-        launch(provider);
-        note_demand_progress(d, true, &d.start);
-    }
     // Launches the comparison of two byte texts, each read through a filtered input; with
     // `prepare`, each input is first prepared over its whole text by a preparation task the
     // comparison waits for.

@@ -376,6 +376,7 @@ std::string SshdServer::start()
     host_key = dir.path + "/host_key";
     client_key = dir.path + "/client_key";
     log_path = dir.path + "/sshd.log";
+    sftp_log_path = dir.path + "/sftp.log";
     int status = -1;
     run_command("ssh-keygen -q -t ed25519 -N '' -f " + shell_quoted(host_key) + " && ssh-keygen -q -t "
                     "ed25519 -N '' -f " + shell_quoted(client_key) + " 2>&1",
@@ -390,7 +391,9 @@ std::string SshdServer::start()
                            "AuthorizedKeysFile " + dir.path + "/authorized_keys\n"
                            "StrictModes no\nUsePAM no\nPermitRootLogin prohibit-password\n"
                            "PasswordAuthentication yes\nKbdInteractiveAuthentication no\n"
-                           "LogLevel VERBOSE\nSubsystem sftp internal-sftp -l VERBOSE\n");
+                           "LogLevel VERBOSE\n"
+                           // sshd's SFTP server, its VERBOSE log on stderr kept in a file.
+                           "Subsystem sftp /usr/lib/openssh/sftp-server -e -l VERBOSE 2>>" + sftp_log_path + "\n");
         const std::string sshd = "/usr/sbin/sshd -D -e -f " + shell_quoted(config);
         std::vector<std::string> argv = {"/usr/sbin/sshd", "-D", "-e", "-f", config};
         if (geteuid() == 0)

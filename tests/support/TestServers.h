@@ -42,6 +42,7 @@ public:
     // SIGKILL at once, reaped.
     void kill_now();
     bool running() const { return m_pid > 0; }
+    pid_t pid() const { return m_pid; }
 
 private:
     pid_t m_pid = -1;
@@ -117,8 +118,9 @@ struct NginxServer
 };
 
 // OpenSSH's sshd on 127.0.0.1 with a throw-away ed25519 host key, admitting the test's user
-// by `client_key` (no pass phrase) through its own authorized_keys; SFTP by internal-sftp
-// with its VERBOSE log in `log_path`. As root it runs in its own mount namespace with a
+// by `client_key` (no pass phrase) through its own authorized_keys; its log in `log_path`,
+// and SFTP by sshd's sftp-server, whose VERBOSE log of each request is in `sftp_log_path`.
+// As root it runs in its own mount namespace with a
 // tmpfs on /run (its privilege-separation folder), so nothing outside changes.
 struct SshdServer
 {
@@ -128,6 +130,7 @@ struct SshdServer
     std::string host_key;   // private; ".pub" beside it
     std::string client_key; // private; ".pub" beside it
     std::string log_path;
+    std::string sftp_log_path;
     int port = 0;
     ServerProcess process;
     std::string start();
@@ -135,6 +138,7 @@ struct SshdServer
     std::string host_key_md5() const;
     std::string url(const std::string& path) const;
     std::string log() const { return read_file(log_path); }
+    std::string sftp_log() const { return read_file(sftp_log_path); }
 };
 
 // tinyproxy in the foreground (`-d -c <file>`) on 127.0.0.1, asking for `user` and

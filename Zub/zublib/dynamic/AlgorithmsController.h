@@ -4,8 +4,10 @@
 #pragma once
 
 #include "Zub/zublib/core/CZUBDictionary.h"
+#include "Zub/zublib/core/CombStorage.h"
 #include "Zub/zublib/core/CombStorageS.h"
 #include "Zub/zublib/core/ZubSmartPtr.h"
+#include "Zub/zublib/diff/TextFilter.h"
 #include "Zub/zublib/sequence/DiffAlgorithm.h"
 #include "Zub/zublib/sequence/IndirectMatchSpace.h"
 #include "Zub/zublib/sequence/SeqInput.h"
@@ -25,6 +27,16 @@ struct AlgorithmsInvalidationSet
     CZUBDictionary<uint32_t, bool> codes{false, 80, 4};
 
     bool contains(uint32_t code) const { return all || codes.Find(code) != codes.End(); }
+};
+
+// One impoverishment the document asks for on a side: its filter (none: the base
+// coordinate space's changes), the index of its parent entry (-1 for none) and, for an entry
+// restricted to one association's own text, that association.
+struct SDynTextImpoverishment
+{
+    ZubSmartPtr<Zub::TextFilter> filter;
+    int32_t parent = -1;
+    const STextAssociation* association = nullptr;
 };
 
 // Implemented by the document; the controller holds it as a borrowed pointer and calls it on
@@ -49,6 +61,15 @@ public:
     {
         (void)code;
         return {};
+    }
+    // The impoverishments of the association's side in `file`: one entry without filter.
+    virtual void get_impoverishments(const STextAssociation& association, int file,
+                                     CombStorage<SDynTextImpoverishment>& out) const
+    {
+        (void)association;
+        (void)file;
+        out.empty();
+        out.push(SDynTextImpoverishment());
     }
     // Whether the filtering of the association's side in `file` depends on a code of `set`.
     virtual bool is_filtering_tree_invalidated(const STextAssociation& association, int file,

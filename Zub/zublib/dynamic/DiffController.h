@@ -222,7 +222,8 @@ public:
             }
         };
 
-        // Where the next comparison starts: a SegmentedCoord*, 1 for none.
+        // The progress marker: the scan for work starts at this coordinate (untagged) or
+        // after it (tagged); 1 for none.
         uintptr_t resume_position = 1;
         bool scheduled = false;
         bool inactive = false;
@@ -512,6 +513,8 @@ public:
     }
     static bool is_tagged(Marker marker) { return marker >= 4 && (marker & neighbour_tag) != 0; }
 
+    // The segmentation's iterator on a registered coordinate; 1003 for one not registered.
+    static Segmentation::iterator coordinate_iterator(const SegmentedCoord& c);
     // The untagged marker of the end of the association's side in file (inside it, at its
     // end). 1003 "bad key or file in get_marker_for_set_inside" without the association or
     // an applicable side there.
@@ -586,7 +589,11 @@ public:
     // The coordinates of file; 1003 for a file not declared.
     const Segmentation& file_segmentation(unsigned file) const;
 
-    // Steps land with the scheduler; for now a step has nothing to do.
+    // One step (threaded) or steps until no work remains or the breaker stops the wait
+    // (none: never stops): switches the controller on if it is off, then applies the
+    // results, dispatches, and sets `again` while demands are pending or comparisons run.
+    // Between steps it waits for a comparison's end in 100 ms slices; it returns when
+    // nothing runs (no end can come). Task errors go to the error list, never thrown.
     void run(bool threaded, bool& again, ZubRunnableBreaker* breaker) override;
 
     void get_couples_order(int start_file, const int* files, int nb_files,
@@ -1028,6 +1035,8 @@ protected:
     // it says so.
     void note_demand_progress(SAnnotatedDemandForDifferences& demand, bool more,
                               const SegmentedCoord* reached);
+    // The same with the progress marker `find_work` reported.
+    void note_demand_progress(SAnnotatedDemandForDifferences& demand, bool more, Marker reached);
     // The ranges of one file whose applicability changed: positions, starts with the top bit
     // set, ends clear, alternating.
     struct SApplicabilityChangeRange
@@ -1055,10 +1064,61 @@ protected:
     // done is 0 when stopped, the total when finished, else its result space's progress.
     void get_progress(unsigned long long& total, unsigned long long& done) const;
 
-    // Turns the best demands into comparisons (nothing while the controller is off); run by
-    // `set_active` (true). For now it only retires the finished comparisons: launching lands
-    // with the scheduler.
+    // ---- The runnable step and the dispatch of demands (DiffDispatch.cpp) ----------------
+
+    // Nothing while the controller is off. Retires the finished comparisons, then (unless
+    // comparisons run and the best demand is below `launch_threshold`) takes the demands of
+    // the best pending priority in two passes, the first only for demands that need a new
+    // preparation, launching at most one comparison per free files pair. Run by every step
+    // and by `set_active` (true).
     virtual void dispatch_demands();
+    // What `find_work` reports: whether an association needs comparing, and the demand's
+    // progress marker after the scan (tagged: the scan resumes after that coordinate).
+    struct SWorkProgress
+    {
+        bool found = false;
+        Marker reached = null_marker;
+    };
+    // The next range of the demand's pair, in the demand's range from its progress marker,
+    // that needs comparing: the walk examines the applicable links and association sides of
+    // the demand's file and the demand's end (through the association enclosing it) and
+    // stops at the first range `get_comparison_scope_at` accepts. No work for a satisfied
+    // demand or one whose marker is its end (marker unchanged).
+    bool find_work(SAnnotatedDemandForDifferences& demand, SComparisonScope& description,
+                   SWorkProgress* progress);
+    // The two side records (first file first) of the description's piece: association,
+    // bounds of the piece on each file (none without an applicable side there), the
+    // impoverishments (the algorithms controller's, then one closing entry restricted to
+    // the association's own text) and the input kind.
+    void describe_preparation(const SComparisonScope& description, SPreparedTextEntry* records);
+    // Completes the record's inputs on `file`: an impoverished input over the file's text in
+    // the base coordinate space when it has none; when it has no top input, the input
+    // encapsulation of its kind (a plain filtered input when none) over the impoverished
+    // one, restricted to the association's own ranges of the piece, with the association's
+    // reparse points offered; `built` tells whether a top input was made.
+    void prepare_file_text(int file, SPreparedTextEntry& record,
+                           SFileTextPreparationInformation& file_entry, bool& built);
+    // The association's text on file between the two coordinates (its side's start and end
+    // for null), nested applicable sides cut out, as increasing non-empty ranges; empty
+    // without a side there.
+    void collect_own_ranges(int file, const SAnnotatedTextAssociation& association,
+                            const SegmentedCoord* const bounds[2],
+                            CombStorage<Zub::SRange1<unsigned long long>>& out) const;
+    // Makes `association` the container at `coordinate` on file of the link or association
+    // side owning it (nothing when it already is). 1003 "unexpected type of object" for any
+    // other owner. `bound` is not read.
+    void set_enclosing_association(int file, const SegmentedCoord& coordinate,
+                                   SAnnotatedTextAssociation* association, bool bound);
+    // The two prepared texts (the pair's first file first) of range `range_index` of the
+    // association's excerpt of files_pair, read from position 0 of each side's top input;
+    // with `ranges_out`, each side's own ranges appended. Waits for the preparations in
+    // 100 ms slices through `breaker` (none: never stops); a refusal cancels the
+    // preparations queued here and raises 1004; a failed preparation raises its code. 1003
+    // for a bad pair, range or association.
+    void prepare_pair_texts(SAnnotatedTextAssociation& association, int files_pair,
+                            int range_index, ZubDescStr texts[2],
+                            CombStorage<Zub::SRange1<unsigned long long>>* ranges_out,
+                            ZubRunnableBreaker* breaker = nullptr);
     // The item registered under the identifier when it is a T, else null (no assertion:
     // for identifiers that callers hand in).
     template <class T>

@@ -73,13 +73,6 @@ bool DiffController::set_active(bool on)
     return was;
 }
 
-void DiffController::dispatch_demands()
-{
-    if (!started)
-        return;
-    prune_providers();
-}
-
 void DiffController::reinitialise()
 {
     stop_comparisons(-1);

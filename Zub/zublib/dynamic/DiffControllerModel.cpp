@@ -164,11 +164,6 @@ DiffController::DiffController()
 }
 
 
-void DiffController::run(bool, bool& again, ZubRunnableBreaker*)
-{
-    again = false;
-}
-
 
 int DiffController::add_file_record()
 {

@@ -113,7 +113,12 @@ void DiffController::deactivate_demand(Demand& demand)
 
 void DiffController::note_demand_progress(Demand& demand, bool more, const SegmentedCoord* reached)
 {
-    demand.resume_position = reached ? reinterpret_cast<uintptr_t>(reached) : 1;
+    note_demand_progress(demand, more, untagged_marker(reached));
+}
+
+void DiffController::note_demand_progress(Demand& demand, bool more, Marker reached)
+{
+    demand.resume_position = reached;
     if (!more && demand.deactivate_when_satisfied)
         deactivate_demand(demand);
 }

@@ -29,21 +29,12 @@ const T* as_kind(const SPositionedTextItem* item)
     return item && item->IsKindOf(wxCLASSINFO(T)) ? static_cast<const T*>(item) : nullptr;
 }
 
-// The segmentation's iterator on a registered coordinate.
-Segmentation::iterator iterator_at(const SegmentedCoord& c)
-{
-    const long long rank = SPositionedTextItem::rank_in_segment(c.segment().get(), c.slot());
-    if (!c.is_registered() || rank < 0)
-        throw ZubError(1003, "marker of a coordinate that is not registered");
-    return Segmentation::iterator(c.segment().get(), uint32_t(rank));
-}
-
 // The coordinate registered right after c (null after the last one).
 const SegmentedCoord* next_coordinate(const Segmentation& segmentation, const SegmentedCoord& c)
 {
     if (!c.is_registered())
         return nullptr;
-    Segmentation::iterator i = iterator_at(c);
+    Segmentation::iterator i = DiffController::coordinate_iterator(c);
     ++i;
     return i == segmentation.end() ? nullptr : &*i;
 }
@@ -81,6 +72,14 @@ void build_chain(Chain& chain, const SPositionedTextItem* item)
     }
 }
 } // namespace
+
+Segmentation::iterator DiffController::coordinate_iterator(const SegmentedCoord& c)
+{
+    const long long rank = SPositionedTextItem::rank_in_segment(c.segment().get(), c.slot());
+    if (!c.is_registered() || rank < 0)
+        throw ZubError(1003, "marker of a coordinate that is not registered");
+    return Segmentation::iterator(c.segment().get(), uint32_t(rank));
+}
 
 const Segmentation& DiffController::file_segmentation(unsigned file) const
 {
@@ -203,7 +202,7 @@ DiffController::get_enclosing_association(unsigned file, Marker marker) const
     if (!c)
         return nullptr;
     const Segmentation& segmentation = file_segmentation(file);
-    Segmentation::iterator i = iterator_at(*c);
+    Segmentation::iterator i = DiffController::coordinate_iterator(*c);
     bool walked = false;
     while (!i->coordinate().owner())
     {
@@ -252,7 +251,7 @@ DiffController::find_adjacent_association(unsigned file, bool forward,
     }
     if (!from->is_registered())
         return nullptr;
-    Segmentation::iterator i = iterator_at(*from);
+    Segmentation::iterator i = DiffController::coordinate_iterator(*from);
     for (;;)
     {
         if (forward)

@@ -322,4 +322,101 @@ void DiffController::PreparationTasksProvider::add_task(const ZubSmartPtr<SPrepa
     waiting->wait_for(ZubSmartPtr<ZubRunnable>(task.pointer()));
 }
 
+bool DiffController::PreparationTasksProvider::prepare_pair(
+    const SComparisonScope& description, SPreparedTextEntry* records,
+    ZubTaskListEndSignaler& comparison_dependencies, bool first_pass)
+{
+    const int p = int(description.pair & 0xFFFF);
+    if (uint32_t(p) >= controller->files_pairs.nb_elem())
+        throw ZubError(1003, "bad files pair in prepare_pair");
+    const SFilesPair& pair = controller->files_pairs[uint32_t(p)];
+    const int pair_files[2] = {pair.first_file, pair.second_file};
+    CZUBList<ZubSmartPtr<ZubRunnable>> pending[2];
+    bool built[2] = {false, false};
+    SPreparedTextEntry* found[2] = {nullptr, nullptr};
+    bool needs_task = false;
+    for (int s = 0; s < 2; ++s)
+    {
+        const int file = pair_files[s];
+        if (file < 0 || uint32_t(file) >= files.nb_elem())
+            throw ZubError(1003, "bad file in prepare_pair");
+        SFileTextPreparationInformation& information = files[uint32_t(file)];
+        const ZubSmartPtr<ZubTextEnumerator> text = controller->get_file_text(file);
+        // Entries over another text, or whose preparation failed, serve nobody.
+        if (information.text != text.pointer())
+        {
+            information.entries.Empty();
+            information.text = text.pointer();
+        }
+        for (auto* node = information.entries.Begin().node(); node;)
+        {
+            auto* const next = node->next;
+            const ZubSmartPtr<SPreparationTask>& task = node->value.preparation_task;
+            if (task && task->is_task_finished() && task->get_completion_state().is_failure())
+                information.entries.remove_node(node);
+            node = next;
+        }
+        SPreparedTextEntry& record = records[s];
+        if (!(record.impoverished_input && record.filtered_input))
+        {
+            find_prepared_entry(information, record, found[s], pending[s]);
+            // An impoverished input is built once for the range it was first prepared over:
+            // it serves another piece only with that piece's top input.
+            if (found[s] && !record.filtered_input)
+            {
+                record.impoverished_input.empty();
+                pending[s].Empty();
+            }
+            else if (found[s])
+                record.preparation_task = found[s]->preparation_task;
+        }
+        controller->prepare_file_text(file, record, information, built[s]);
+        if (built[s] && pending[s].is_empty())
+            needs_task = true;
+    }
+    if (first_pass && !needs_task)
+        return false;
+
+    for (int s = 0; s < 2; ++s)
+    {
+        SPreparedTextEntry& record = records[s];
+        if (built[s])
+        {
+            const bool ranged = record.range_start && record.range_end;
+            const Zub::SRange1<unsigned long long> range(
+                ranged ? SPositionedTextItem::absolute_position(*record.range_start) : 0,
+                ranged ? SPositionedTextItem::absolute_position(*record.range_end) : 0);
+            ZubSmartPtr<SPreparationTask> task(new SPreparationTask(record.filtered_input, range));
+            task->dependencies.set(new ZubRunnableDependencies());
+            for (auto it = pending[s].Begin(); it != pending[s].End(); ++it)
+                task->dependencies->add_task(*it, true);
+            task->dependencies->set_runnable(
+                ZubWeakPtr<ZubRunnable>(ZubWeakPtr<SPreparationTask>(task.pointer())));
+            record.preparation_task = task;
+            pending[s].Empty();
+            pending[s].AddTail(ZubSmartPtr<ZubRunnable>(task.pointer()));
+
+            // The file's entry for the association: the piece prepared last.
+            SFileTextPreparationInformation& information = files[uint32_t(pair_files[s])];
+            SPreparedTextEntry shared;
+            shared.item = record.item;
+            shared.range_start = record.range_start;
+            shared.range_end = record.range_end;
+            shared.impoverished_input = record.impoverished_input;
+            shared.subset = record.subset;
+            shared.encapsulation_code = record.encapsulation_code;
+            shared.filtered_input = record.filtered_input;
+            shared.preparation_task = task;
+            if (found[s])
+                *found[s] = std::move(shared);
+            else
+                information.entries.NewEmptyTail()->value = std::move(shared);
+            add_task(task);
+        }
+        for (auto it = pending[s].Begin(); it != pending[s].End(); ++it)
+            comparison_dependencies.add_task(*it, true);
+    }
+    return true;
+}
+
 } // namespace Zub::Differentiation::DynamicText

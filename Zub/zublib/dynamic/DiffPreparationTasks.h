@@ -164,6 +164,8 @@ struct DiffController::SFileTextPreparationInformation
 
     std::unique_ptr<Associations> associations;
     CZUBList<SPreparedTextEntry> entries;
+    // The file text the entries read (they are dropped when the file gets another).
+    const ZubTextEnumerator* text = nullptr;
 };
 
 // Prepares one top input over one range on a worker thread, once its dependencies ended.
@@ -231,6 +233,15 @@ public:
                                     CZUBList<ZubSmartPtr<ZubRunnable>>& pending);
     // Queues `task`: it waits until its dependencies ended, then becomes ready for the pool.
     void add_task(const ZubSmartPtr<SPreparationTask>& task);
+    // Gives the two records of a comparison (the pair's files, first file first) their
+    // inputs: a prepared entry of the same association and piece is reused (its unfinished
+    // task noted as pending), anything else is built and queued as a new preparation task
+    // that waits for the pending ones and becomes the file's entry for the association.
+    // Every task the comparison must wait for goes to `comparison_dependencies` and is kept
+    // as its record's task. In the first pass, false (nothing queued) when neither side
+    // needs a new preparation. Controller's thread.
+    bool prepare_pair(const SComparisonScope& description, SPreparedTextEntry* records,
+                      ZubTaskListEndSignaler& comparison_dependencies, bool first_pass);
 
     DiffController* const controller;
     FixedStorage<SFileTextPreparationInformation> files;

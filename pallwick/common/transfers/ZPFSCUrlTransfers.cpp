@@ -311,6 +311,8 @@ int ZPFSCUrlFileSystemPlugin::setup_easy_handle(const SRemoteSiteDefinition& def
     // A server that stops sending ends the transfer, which then goes through the
     // reconnection policy; the connection time-out is libcurl's.
     curl_easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    // curl's own receive buffer: SFTP reads and local writes in larger pieces.
+    curl_easy_setopt(handle, CURLOPT_BUFFERSIZE, 100L * 1024);
     curl_easy_setopt(handle, CURLOPT_LOW_SPEED_TIME, stall_seconds.load());
     NQUri* proxy = nullptr;
     if (m_options->choose_proxy(definition, proxy) && proxy)

@@ -1,5 +1,5 @@
 // The live comparison of two texts on the diff controller: collected results spliced into a
-// pair's excerpt, the test pass run until no demand is active on the matchers' families, and
+// pair's excerpt, the controller run until no demand is active on the matchers' families, and
 // one-byte edits made while a comparison runs, with the result then carried or dropped.
 #include "bench/Zub/zublib/dynamic/ControllerBenchSupport.h"
 #include "bench/Zub/zublib/sequence/SequenceBenchFamilies.h"
@@ -89,7 +89,7 @@ void BM_ApplyComparisonResults(benchmark::State& state)
 }
 BENCHMARK(BM_ApplyComparisonResults)->Unit(benchmark::kMillisecond);
 
-// The test pass until no demand is active, the controller's start-up and teardown included.
+// The controller run until no demand is active, the controller's start-up and teardown included.
 void BM_LivePass(benchmark::State& state)
 {
     const vindle_bench::SFamily& family = vindle_bench::sequence_families()[size_t(state.range(0))];

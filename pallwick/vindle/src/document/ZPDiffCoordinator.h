@@ -65,4 +65,6 @@ public:
     // The user-interface part's flag under which a resolution follows the user (brings each
     // resolved block into view); cleared while a resolution runs unattended. Base: ignored.
     virtual void set_follows_user(bool follows) { (void)follows; }
+    // A folder coordinator's visit of the sub-folders is still running. Base: none runs.
+    virtual bool is_visiting_sub_folders() const { return false; }
 };

@@ -157,46 +157,14 @@ Full* new_parameters()
 
 // ---- Collections ----------------------------------------------------------------------------
 
-// A collection of a document's per-role objects: the role members, read through `read`.
-// After the document's death every read raises "document does not exist any more".
-class RoleCollection : public ZPVindleTableMembers<role_table>
-{
-public:
-    using Reader = ZubScriptableObject* (*)(ZPVindleDocument& document, std::int32_t role);
-
-    RoleCollection(ZPVindleDocument& document, Reader read, ZubInterpretStack& stack)
-        : m_document(nullptr, &document), m_read(read)
-    {
-        ZPVindleDocumentScript::take_class_prototype(*this, stack, "Object");
-    }
-
-    ZubDescStr get_class() const override { return ascii("Object"); }
-    RuntimeError get_local_state(const SZubSOI& id, ZubInterpretStack& stack,
-                                 ZubVariant& value) override
-    {
-        const std::int32_t role = role_table.get().find_uid(id);
-        if (role < 0)
-            return sst_no_value;
-        ZPVindleDocument* document = m_document.get_watched_object();
-        if (!document)
-            return ZPVindleDocumentScript::raise_document_gone(stack);
-        ZPVindleDocumentScript::make_value(stack, m_read(*document, role), value);
-        return 0;
-    }
-
-private:
-    ZubWatcher<ZPVindleDocument> m_document;
-    Reader m_read;
-};
-
 // The document's "content": its per-role content objects.
-class ContentCollection : public RoleCollection
+class ContentCollection : public ZPVindleRoleCollectionScripter
 {
     wxDECLARE_ABSTRACT_CLASS(ContentCollection);
 
 public:
     ContentCollection(ZPVindleDocument& document, ZubInterpretStack& stack)
-        : RoleCollection(document, read, stack)
+        : ZPVindleRoleCollectionScripter(document, read, stack)
     {
     }
 
@@ -207,29 +175,8 @@ private:
     }
 };
 
-VINDLE_SCRIPT_CLASS(ContentCollection, RoleCollection,
+VINDLE_SCRIPT_CLASS(ContentCollection, ZPVindleRoleCollectionScripter,
                     "ZPVindleDocument::ContentCollectionScripter")
-
-// The document's "information": its per-role information objects.
-class InformationCollection : public RoleCollection
-{
-    wxDECLARE_ABSTRACT_CLASS(InformationCollection);
-
-public:
-    InformationCollection(ZPVindleDocument& document, ZubInterpretStack& stack)
-        : RoleCollection(document, read, stack)
-    {
-    }
-
-private:
-    static ZubScriptableObject* read(ZPVindleDocument& document, std::int32_t role)
-    {
-        return document.get_info_scripter(role);
-    }
-};
-
-VINDLE_SCRIPT_CLASS(InformationCollection, RoleCollection,
-                    "ZPVindleDocument::RuntimeInfoScripter")
 
 // ---- The Document object and its methods ----------------------------------------------------
 
@@ -496,18 +443,6 @@ RuntimeError optional_boolean(ZubInterpretStack& stack, const ZubVariant& argume
     return stack.get_heap()->to_boolean(stack, argument, value);
 }
 
-// Preset answers of parameter i, when given.
-RuntimeError answers_argument(ZubInterpretStack& stack, const ZubVariant& value,
-                              SNQUserSettings& settings)
-{
-    if (is_absent(value))
-        return 0;
-    ZubDescStr text;
-    if (const RuntimeError error = ZubInterpreter::value_text(stack, value, text))
-        return error;
-    return ZPVindleDocumentScript::raise_code(stack, settings.set_answers_from_string(text));
-}
-
 // do_import and do_export (format, flag, answers, options set): the flag asks for a
 // location (true), never (false) or when it is not defined (absent).
 RuntimeError transfer(ZPVindleDocument& document, bool saving, std::uint32_t argc,
@@ -526,7 +461,8 @@ RuntimeError transfer(ZPVindleDocument& document, bool saving, std::uint32_t arg
         return error;
     const int flags = !given ? 2 : ask ? 1 : 0;
     SNQUserSettings settings;
-    if (const RuntimeError error = answers_argument(stack, stack.get_parameter(2, argc), settings))
+    if (const RuntimeError error =
+            ZPVindleDocumentScript::read_answers(stack, stack.get_parameter(2, argc), settings))
         return error;
     ZubSmartPtr<ZPVindleDocumentExportOptions> options;
     const ZubVariant& set_value = stack.get_parameter(3, argc);
@@ -613,8 +549,8 @@ RuntimeError document_method(ZubScriptableObject* this_object, std::uint32_t arg
                 return error;
             // The answers are checked only: the reopening asks nothing.
             SNQUserSettings settings;
-            if (const RuntimeError error =
-                    answers_argument(stack, stack.get_parameter(3, argc), settings))
+            if (const RuntimeError error = ZPVindleDocumentScript::read_answers(
+                    stack, stack.get_parameter(3, argc), settings))
                 return error;
             return ZPVindleDocumentScript::raise_code(
                 stack, document->change_options(*parameters, ui, pass_on, true));
@@ -625,8 +561,8 @@ RuntimeError document_method(ZubScriptableObject* this_object, std::uint32_t arg
         case method_is_in_fully_solved_state:
         {
             SNQUserSettings settings;
-            if (const RuntimeError error =
-                    answers_argument(stack, stack.get_parameter(0, argc), settings))
+            if (const RuntimeError error = ZPVindleDocumentScript::read_answers(
+                    stack, stack.get_parameter(0, argc), settings))
                 return error;
             result.set_boolean(document->is_in_fully_solved_state(&settings, ui));
             return 0;
@@ -752,6 +688,86 @@ void take_class_prototype(ZubPrototypedScriptableObject& object, ZubInterpretSta
 }
 } // namespace ZPVindleDocumentScript
 
+namespace ZPVindleDocumentScript
+{
+RuntimeError read_answers(ZubInterpretStack& stack, const ZubVariant& value,
+                          SNQUserSettings& settings)
+{
+    if (is_absent(value))
+        return 0;
+    ZubDescStr text;
+    if (const RuntimeError error = ZubInterpreter::value_text(stack, value, text))
+        return error;
+    const ZubError code = settings.set_answers_from_string(text);
+    if (code.code() < 1000)
+        return 0;
+    return stack.throw_error_from(ZubDescriptiveError(code));
+}
+
+void make_statistics_value(ZubInterpretStack& stack, ZubDataSet&& summary, ZubVariant& value)
+{
+    ZPConfigurationScript::make_value(stack, new ZPVindleScriptStatistics(std::move(summary)),
+                                      value);
+}
+} // namespace ZPVindleDocumentScript
+
+// ---- Role collections -----------------------------------------------------------------------
+
+ZPVindleRoleCollectionScripter::ZPVindleRoleCollectionScripter(ZPVindleDocument& document,
+                                                               Reader read,
+                                                               ZubInterpretStack& stack)
+    : m_document(nullptr, &document), m_read(read)
+{
+    ZPVindleDocumentScript::take_class_prototype(*this, stack, "Object");
+}
+
+ZubDescStr ZPVindleRoleCollectionScripter::get_class() const
+{
+    return ascii("Object");
+}
+
+bool ZPVindleRoleCollectionScripter::has_local_property(const SZubSOI& id, ZubInterpretStack&,
+                                                        bool& enumerable, bool& writable)
+{
+    return role_table.get().has_local_property(id, enumerable, writable);
+}
+
+RuntimeError ZPVindleRoleCollectionScripter::fill_local_members_map(ZubInterpretStack&,
+                                                                    CombStorage<SZubSOI>& list,
+                                                                    bool all)
+{
+    return role_table.get().fill_members_map(list, all);
+}
+
+RuntimeError ZPVindleRoleCollectionScripter::get_local_state(const SZubSOI& id,
+                                                             ZubInterpretStack& stack,
+                                                             ZubVariant& value)
+{
+    const std::int32_t role = role_table.get().find_uid(id);
+    if (role < 0)
+        return sst_no_value;
+    ZPVindleDocument* owner = document();
+    if (!owner)
+        return ZPVindleDocumentScript::raise_document_gone(stack);
+    ZPVindleDocumentScript::make_value(stack, m_read(*owner, role), value);
+    return 0;
+}
+
+VINDLE_SCRIPT_CLASS(ZPVindleRuntimeInfoScripter, ZPVindleRoleCollectionScripter,
+                    "ZPVindleDocument::RuntimeInfoScripter")
+
+ZPVindleRuntimeInfoScripter::ZPVindleRuntimeInfoScripter(ZPVindleDocument& document,
+                                                         ZubInterpretStack& stack)
+    : ZPVindleRoleCollectionScripter(document, read, stack)
+{
+}
+
+ZubScriptableObject* ZPVindleRuntimeInfoScripter::read(ZPVindleDocument& document,
+                                                       std::int32_t role)
+{
+    return document.get_info_scripter(role);
+}
+
 // ---- SFullDocOptions ------------------------------------------------------------------------
 
 wxIMPLEMENT_DYNAMIC_CLASS(ZPVindleDocument::SFullDocOptions, IZPConfigurationObject);
@@ -866,7 +882,7 @@ RuntimeError ZPVindleDocument::get_local_state(const SZubSOI& id, ZubInterpretSt
         return 0;
     case member_information:
         if (!info_collection_scripter)
-            info_collection_scripter = new InformationCollection(*this, stack);
+            info_collection_scripter = new ZPVindleRuntimeInfoScripter(*this, stack);
         ZPVindleDocumentScript::make_value(stack, info_collection_scripter, value);
         return 0;
     case member_parameters:

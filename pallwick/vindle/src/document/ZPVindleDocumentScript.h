@@ -14,6 +14,8 @@
 
 class NQUserInterface;
 class ZPVindleDocument;
+class ZubDataSet;
+struct SNQUserSettings;
 namespace ZubInterpreter
 {
 struct SModuleDesc;
@@ -37,6 +39,12 @@ void make_value(ZubInterpretStack& stack, ZubScriptableObject* object, ZubVarian
 // The object's prototype becomes the one registered for `class_name` (none without one).
 void take_class_prototype(ZubPrototypedScriptableObject& object, ZubInterpretStack& stack,
                           const char* class_name);
+// An answers parameter into `settings`: absent, undefined or null presets nothing; any other
+// value is read as an answers string ("yes=kw1,kw2;no=kw3"), its refusal thrown as Error.
+RuntimeError read_answers(ZubInterpretStack& stack, const ZubVariant& value,
+                          SNQUserSettings& settings);
+// A new "Statistics" object over `summary` as the value.
+void make_statistics_value(ZubInterpretStack& stack, ZubDataSet&& summary, ZubVariant& value);
 } // namespace ZPVindleDocumentScript
 
 // The toolkit's class record of `name` (declared with wxDECLARE_ABSTRACT_CLASS), registered
@@ -62,6 +70,45 @@ public:
     {
         return table.get().fill_members_map(list, all);
     }
+};
+
+// A collection of a document's per-role objects: the members "left", "right", "ancestor" and
+// "result", read through `read`; after the document's death every read raises "document
+// does not exist any more". The document is watched, not owned.
+class ZPVindleRoleCollectionScripter : public ZubPrototypedScriptableObject
+{
+public:
+    using Reader = ZubScriptableObject* (*)(ZPVindleDocument& document, std::int32_t role);
+
+    ZPVindleRoleCollectionScripter(ZPVindleDocument& document, Reader read,
+                                   ZubInterpretStack& stack);
+
+    ZubDescStr get_class() const override;
+    bool has_local_property(const SZubSOI& id, ZubInterpretStack& stack, bool& enumerable,
+                            bool& writable) override;
+    RuntimeError fill_local_members_map(ZubInterpretStack& stack, CombStorage<SZubSOI>& list,
+                                        bool all) override;
+    RuntimeError get_local_state(const SZubSOI& id, ZubInterpretStack& stack,
+                                 ZubVariant& value) override;
+
+    ZPVindleDocument* document() const { return m_document.get_watched_object(); }
+
+private:
+    ZubWatcher<ZPVindleDocument> m_document;
+    Reader m_read;
+};
+
+// The document's "information": its per-role runtime information objects. Kinds derive to
+// add members of their own.
+class ZPVindleRuntimeInfoScripter : public ZPVindleRoleCollectionScripter
+{
+    wxDECLARE_ABSTRACT_CLASS(ZPVindleRuntimeInfoScripter);
+
+public:
+    ZPVindleRuntimeInfoScripter(ZPVindleDocument& document, ZubInterpretStack& stack);
+
+private:
+    static ZubScriptableObject* read(ZPVindleDocument& document, std::int32_t role);
 };
 
 // The per-role information object of a document (reached as a role member of its

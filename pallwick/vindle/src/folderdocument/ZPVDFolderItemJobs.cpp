@@ -331,8 +331,10 @@ ZubError Document::static_delete_document(ZubSmartPtr<ZubContinuation>&, ItemCur
     expected.deleted = true;
     bool skip = false;
     const bool simulate = settings.get_answer(q_simulate) == 1;
-    return ZubError(prepare_targets_for_writing(targets, expected, false, skip, settings, ui, false,
-                                                simulate, nullptr));
+    // Several items: each question may skip its item (the keyworded questions), so one refusal
+    // does not end the run.
+    return ZubError(prepare_targets_for_writing(targets, expected, job.several, skip, settings, ui,
+                                                false, simulate, nullptr));
 }
 
 ZubError Document::delete_items(ItemCursor& items, std::int32_t role, NQUserInterface* ui,

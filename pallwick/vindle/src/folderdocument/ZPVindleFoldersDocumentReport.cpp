@@ -316,8 +316,12 @@ ZubError Document::add_scope_statistics(ZubDataSet& statistics, const ItemCursor
     CZUBDictionary<ZubDescStr, bool, ZPVDFolderItemTree::PathHash> folders{false, 1024, 1};
     folders.set_growing(true);
     const SVisitLimiter tops{&visit_recursive_limit_none, nullptr};
+    // The root has no folder holding it: as a top item it stands for the whole comparison.
+    bool whole = false;
     const ZubError collected = walk_positions(items, ui, &tops, [&](const ItemIterator& node) {
         if (const ZubSmartPtr<ZPFolderDiffTreeObject> object = get_tree_object(node))
+        {
+            whole = whole || object->get_path().is_empty();
             for (CZUBFileName path = object->get_path(); !path.is_empty();)
             {
                 path = parent_path(path);
@@ -325,10 +329,19 @@ ZubError Document::add_scope_statistics(ZubDataSet& statistics, const ItemCursor
                     break;
                 folders[path] = true;
             }
+        }
         return ZubError();
     });
     if (collected.code() >= 1000)
         return collected;
+    if (whole)
+    {
+        SComparisonSummary summary;
+        const ZubError code = get_comparison_summary(summary, ui);
+        if (code.code() < 1000)
+            statistics = summary;
+        return code;
+    }
     return walk_positions(items, ui, nullptr, [&](const ItemIterator& node) {
         const ZubSmartPtr<ZPFolderDiffTreeObject> object = get_tree_object(node);
         if (object && !object->get_path().is_empty() &&

@@ -109,12 +109,7 @@ bool role_from_name(const ZubDescStr& text, int& value)
     return true;
 }
 
-// The role a side parameter names ("undefined", also for an absent parameter, gives 5).
-RuntimeError role_argument(ZubInterpretStack& stack, const ZubVariant& value, int& role)
-{
-    role = E3WayUndefined;
-    return ZubInterpreter::set_enum_by_name(stack, role, value, role_from_name);
-}
+using ZPVindleFoldersScript::role_argument;
 
 RuntimeError raise_invalid_side(ZubInterpretStack& stack)
 {
@@ -216,19 +211,22 @@ constexpr SObjectDesc function(const ZubStaticStrS& name, ZubNativeImplementatio
             nullptr, nullptr,  0, nullptr, 0,       nullptr};
 }
 
-// The document's methods come with the document's script methods; until then they refuse.
+namespace Folders = ZPVindleFoldersScript;
 const SObjectDesc document_methods[] = {
-    function(zub_static_str("recompare"), not_implemented, 16, 1),
-    function(zub_static_str("reset_written_state"), not_implemented, 17, 1),
-    function(zub_static_str("merge"), not_implemented, 18, 1),
-    function(zub_static_str("compare"), not_implemented, 19, 1),
-    function(zub_static_str("compare_content"), not_implemented, 20, 1),
-    function(zub_static_str("get_item"), not_implemented, 0, 1),
-    function(zub_static_str("generic_copy"), not_implemented, 0, 3),
-    function(zub_static_str("get_statistics"), not_implemented, 0, 1),
-    function(zub_static_str("get_bookmarks_selection"), not_implemented, 0, 0),
-    function(zub_static_str("resolve"), not_implemented, 21, 1),
-    function(zub_static_str("remove"), not_implemented, 22, 2),
+    function(zub_static_str("recompare"), Folders::document_method, 16, 1),
+    function(zub_static_str("reset_written_state"), Folders::document_method, 17, 1),
+    function(zub_static_str("merge"), Folders::document_method, 18, 1),
+    function(zub_static_str("compare"), Folders::document_method, 19, 1),
+    function(zub_static_str("compare_content"), Folders::document_method, 20, 1),
+    function(zub_static_str("get_item"), Folders::document_method, Folders::method_get_item, 1),
+    function(zub_static_str("generic_copy"), Folders::document_method, Folders::method_generic_copy,
+             3),
+    function(zub_static_str("get_statistics"), Folders::document_method,
+             Folders::method_get_statistics, 1),
+    function(zub_static_str("get_bookmarks_selection"), Folders::document_method,
+             Folders::method_get_bookmarks_selection, 0),
+    function(zub_static_str("resolve"), Folders::document_method, 21, 1),
+    function(zub_static_str("remove"), Folders::document_method, 22, 2),
 };
 const SObjectDesc item_methods[] = {
     function(zub_static_str("are_objects_identical"), item_method, method_are_objects_identical, 2),
@@ -237,12 +235,14 @@ const SObjectDesc item_methods[] = {
 const SObjectDesc items_methods[] = {
     function(zub_static_str("fill"), item_method, method_fill, 1),
 };
-// Selection methods, codes as the selections will use them.
+// "empty" and "is_empty" are those every document selection has.
 const SObjectDesc selection_methods[] = {
-    function(zub_static_str("add"), not_implemented, 1, 2),
-    function(zub_static_str("remove"), not_implemented, std::uint32_t(-1), 1),
-    function(zub_static_str("filter"), not_implemented, 15, 1),
-    function(zub_static_str("for_each"), not_implemented, 14, 1),
+    function(zub_static_str("add"), Folders::selection_method, 1, 2),
+    function(zub_static_str("remove"), Folders::selection_method, std::uint32_t(-1), 1),
+    function(zub_static_str("filter"), Folders::selection_method, 15, 1),
+    function(zub_static_str("for_each"), Folders::selection_method, 14, 1),
+    function(zub_static_str("empty"), Folders::selection_method, 2, 0),
+    function(zub_static_str("is_empty"), Folders::selection_method, 3, 0),
 };
 const SObjectDesc view_methods[] = {
     function(zub_static_str("clone_selection"), not_implemented, 0, 0),
@@ -251,9 +251,9 @@ const SObjectDesc view_methods[] = {
 };
 
 const SObjectDesc folder_document_members[] = {
-    {zub_static_str("Selection"), 0, 0, not_implemented, not_implemented, 2,
+    {zub_static_str("Selection"), 0, 0, Folders::make_selection, Folders::make_selection, 2,
      zub_static_str("FolderDocument.Selection"), nullptr, nullptr, 0, nullptr, 0, nullptr},
-    {zub_static_str("MergeRulesSet"), 0, 0, not_implemented, not_implemented, 1,
+    {zub_static_str("MergeRulesSet"), 0, 0, Folders::make_rules_set, Folders::make_rules_set, 1,
      zub_static_str("FolderDocument.MergeRulesSet"), nullptr, nullptr, 0, nullptr, 0, nullptr},
     {zub_static_str("View"), 0, 0, nullptr, nullptr, 0, zub_static_str("FolderDocument.View"),
      nullptr, nullptr, 0, nullptr, 0, nullptr},
@@ -730,7 +730,13 @@ RuntimeError ZPVindleFoldersDocument::get_local_state(const SZubSOI& id, ZubInte
                                                       ZubVariant& value)
 {
     if (document_table.get().find_uid(id) != document_root)
+    {
+        // The folder document's own information object, made once on the first read.
+        if (!info_collection_scripter && id.is_named() &&
+            id.get_name().compare(ascii("information")) == 0)
+            info_collection_scripter = new ZPVindleFolderRuntimeInfoScripter(*this, stack);
         return ZPVindleDocument::get_local_state(id, stack, value);
+    }
     const ItemIterator root = m_management.root();
     if (root.IsEnd() || !get_tree_object(root))
     {
@@ -739,4 +745,11 @@ RuntimeError ZPVindleFoldersDocument::get_local_state(const SZubSOI& id, ZubInte
     }
     Script::make_value(stack, get_item_scripter(stack.get_heap(), root), value);
     return 0;
+}
+
+RuntimeError ZPVindleFoldersScript::role_argument(ZubInterpretStack& stack, const ZubVariant& value,
+                                                  int& role)
+{
+    role = E3WayUndefined;
+    return ZubInterpreter::set_enum_by_name(stack, role, value, role_from_name);
 }

@@ -25,30 +25,8 @@ using vindle_test::PoolController;
 using Range = PoolController::Range;
 using Task = PoolController::SComparisonTask;
 using Preparation = PoolController::SPreparationTask;
+using vindle_test::CountingHandler;
 using ull = unsigned long long;
-
-// Hands runnables to a pool, recording each and the most that were unfinished at once.
-class CountingHandler final : public ZubRunnableHandler
-{
-public:
-    void add_runnable(const ZubSmartPtr<ZubRunnable>& runnable) override
-    {
-        {
-            std::lock_guard<std::mutex> guard(mutex);
-            handed.push_back(runnable);
-            int unfinished = 0;
-            for (const auto& r : handed)
-                unfinished += !r->is_task_finished();
-            most = std::max(most, unfinished);
-        }
-        pool->add_runnable(runnable);
-    }
-
-    ZubThreadPool* pool = nullptr;
-    std::mutex mutex;
-    std::vector<ZubSmartPtr<ZubRunnable>> handed;
-    int most = 0;
-};
 
 // Code 7: waits a little, then records one change; every other code as the pool's.
 class SlowAlgorithms : public vindle_test::MatcherAlgorithms

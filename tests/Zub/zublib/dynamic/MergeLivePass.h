@@ -1,6 +1,6 @@
 // A live three-way comparison of byte texts with a merge controller over it: the
 // diff controller compares each couple on its pool with the positional matcher
-// (the test pass stands in for its run step) and the merge controller runs after
+// (driven one step at a time) and the merge controller runs after
 // each pass. The byte families keep every tool's alignment position by position.
 // Header-only, for the tests and the peer driver.
 #pragma once
@@ -105,11 +105,17 @@ public:
         }
     }
 
-    bool launch_pass() { return apply_and_launch_best(*association); }
+    // One step of the controller; false once no demand is pending and nothing runs.
+    bool launch_pass()
+    {
+        bool again = false;
+        run(true, again, nullptr);
+        return again;
+    }
     Segmentation& segmentation(int file) { return files[uint32_t(file)].segmentation; }
 
     // Binds `merge` to this controller and `schema` (impositions forwarded, not recorded),
-    // sets the association up and runs the test pass, with a merge step after each pass,
+    // sets the association up and steps the controller, with a merge step after each step,
     // until no demand is active and the merge is up to date; false when a comparison failed
     // or a wait was broken.
     bool merge_until_done(TestMerge& merge, MergeSchema& schema)

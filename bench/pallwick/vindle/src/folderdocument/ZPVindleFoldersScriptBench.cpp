@@ -1,7 +1,8 @@
 // Folder items seen by scripts: a loop reading every index of one folder's children in order
 // (10,000 and 100,000 children; items per second stay flat when each read starts from the
 // previous one), and a recursive walk of the whole generated pair of trees
-// (FoldersBenchSupport.h, 100,000 files a side) through "children". The folders are made
+// (FoldersBenchSupport.h, 100,000 files a side) through "children", and a selection of every
+// item walked by "for_each" with a trivial function (100,000 children). The folders are made
 // once under $TMPDIR/vindle-peers; each comparison is opened and listed before its timing.
 #include "bench/pallwick/vindle/src/folderdocument/FoldersBenchSupport.h"
 
@@ -95,4 +96,12 @@ void BM_WalkWholeDocument(benchmark::State& state)
                "walk(d.root); seen");
 }
 BENCHMARK(BM_WalkWholeDocument)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_ForEachOverFullSelection(benchmark::State& state)
+{
+    run_script(state, flat_pair(int(state.range(0))),
+               "var seen = 0; FolderDocument.Selection(d, true).for_each(function (item) {"
+               " seen++; return true; }); seen");
+}
+BENCHMARK(BM_ForEachOverFullSelection)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
 } // namespace

@@ -682,3 +682,81 @@ TEST_F(FtpSites, TransferLogHidesThePasswordAndFillsTranscriptsUntilASuccess)
     EXPECT_EQ(std::string::npos, transcript.find("secret")) << transcript;
     EXPECT_EQ(before, entries_of(ui.get_log()).size());
 }
+
+// Replies of a TLS session carry the scheme's label; vsftpd's "257", naming its login folder,
+// shows as cryptic data when that name is not UTF-8 (Latin-1 0xE9).
+TEST_F(FtpSites, TransferLogLabelsTlsRepliesAndHidesUndecodableOnes)
+{
+    TempDir certificates;
+    const std::string good = certificates.path + "/good";
+    if (!make_certificate(good, "IP:127.0.0.1", "127.0.0.1"))
+        GTEST_SKIP() << "openssl req failed (package openssl)";
+    write_file(certificates.path + "/ca-bundle.crt", read_file(good + ".crt"));
+    ResourcesApp app;
+    app.folder = wxString::FromUTF8(certificates.path);
+    IZPDCFileSystemPlugin::set_application(nullptr, &app);
+    struct Unset
+    {
+        ~Unset() { IZPDCFileSystemPlugin::set_application(nullptr, nullptr); }
+    } unset;
+    VsftpdServer tls, latin1;
+    tls.extra_config = tls_config(good, true);
+    const std::string login = latin1.dir.path + "/root/\xe9t\xe9";
+    latin1.extra_config = "anon_root=" + login + "\n";
+    START_OR_SKIP(tls);
+    START_OR_SKIP(latin1);
+    mkdir(login.c_str(), 0755); // needed from the first login only
+    write_file(tls.root + "/a.txt", "over tls");
+    write_file(login + "/b.txt", "latin");
+
+    KeptLogInterface ui;
+    set_log_cmds(ui, true);
+    TempDir local;
+    ASSERT_TRUE(fetch(*url_on_site(*remote(tls.url("/", "ftps")), "/a.txt"), local.path + "/a", ui));
+    ASSERT_TRUE(fetch(*url_on_site(*remote(latin1.url()), "/b.txt"), local.path + "/b", ui));
+    EXPECT_EQ("over tls", read_file(local.path + "/a"));
+    EXPECT_EQ("latin", read_file(local.path + "/b"));
+    const std::string text = joined(entries_of(ui.get_log()));
+    EXPECT_NE(std::string::npos, text.find("FTP (over SSL) [127.0.0.1]: < 230 Login successful.\n")) << text;
+    EXPECT_NE(std::string::npos, text.find("FTP [127.0.0.1]: < <cryptic data>\n")) << text;
+    EXPECT_EQ(std::string::npos, text.find("\xe9t\xe9")) << text;
+    EXPECT_EQ(std::string::npos, text.find("over tls")) << text;
+}
+
+// With http_tunnel on, FTP goes through the HTTP proxy's CONNECT, control and passive data
+// connections alike; with it off the HTTP proxy is not used for FTP.
+TEST_F(FtpSites, ListsThroughTheHttpProxysTunnelOnlyWhenAsked)
+{
+    VsftpdServer vsftpd;
+    const int passive = free_local_port();
+    vsftpd.extra_config = "pasv_min_port=" + std::to_string(passive) + "\npasv_max_port=" + std::to_string(passive) + "\n";
+    START_OR_SKIP(vsftpd);
+    fill_tree(vsftpd.root);
+    TinyproxyServer proxy;
+    proxy.connect_ports = {vsftpd.port, passive};
+    START_OR_SKIP(proxy);
+    const auto connects = [&] { return count_of(proxy.log(), "CONNECT 127.0.0.1:"); };
+    for (const bool tunnel : {true, false})
+    {
+        SCOPED_TRACE(tunnel);
+        ASSERT_LT(apply_remote_options(cli, [&](ZPFSCUrlRemoteSiteOptions& options) {
+                      options.use_proxy = true;
+                      options.http_proxy = NQUri(u8s(proxy.url(true)));
+                      options.http_tunnel = tunnel;
+                  }),
+                  1000);
+        const std::size_t before = connects();
+        Listing got;
+        ASSERT_EQ(0, list(*remote(vsftpd.url()), false, &got)) << message();
+        EXPECT_EQ("3", got["a.txt"]);
+        EXPECT_EQ("d", got["sub"]);
+        const std::string log = proxy.log();
+        if (tunnel)
+        {
+            EXPECT_NE(std::string::npos, log.find("CONNECT 127.0.0.1:" + std::to_string(vsftpd.port))) << log;
+            EXPECT_NE(std::string::npos, log.find("CONNECT 127.0.0.1:" + std::to_string(passive))) << log;
+        }
+        else
+            EXPECT_EQ(before, connects()) << log;
+    }
+}

@@ -217,15 +217,117 @@ TEST_F(HttpSites, ProxiesWithAndWithoutTheirCredentials)
     const std::size_t used = requests();
     EXPECT_LE(2u, used) << proxy.log() << read_file(proxy.dir.path + "/tinyproxy.out");
 
+    // The proxy's credentials are hidden in the transfer log.
+    {
+        KeptLogInterface ui;
+        ASSERT_LT(apply_remote_options(ui, [](ZPFSCUrlRemoteSiteOptions& options) { options.log_cmds = true; }),
+                  1000);
+        ZubSmartPtr<ZPFSCUrlUrl> file = remote(nginx.url("/p.txt"));
+        ZubSmartPtr<ZubRunnable> runnable;
+        ASSERT_EQ(0, file->site()->get(*file, CZUBFileName(u8s(local.path + "/logged")), &ui, runnable));
+        ASSERT_EQ(0, IZPDCFileSystem::wait_for_runnable(runnable, &ui, -1)) << message();
+        const std::string text = logged_text(ui.get_log());
+        EXPECT_NE(std::string::npos, text.find("\nProxy-Authorization: -------\r\n")) << text;
+        EXPECT_EQ(std::string::npos, text.find(proxy.password)) << text;
+        ASSERT_LT(apply_remote_options(ui, [](ZPFSCUrlRemoteSiteOptions& options) { options.log_cmds = false; }),
+                  1000);
+    }
+
     // Without its credentials the proxy answers 407: plain requests and tunnels alike ask.
     through(proxy.url(false), "");
     EXPECT_EQ("1095", get(nginx.url("/p.txt"), local.path + "/3").substr(0, 4));
+    EXPECT_EQ(100u, ZubError::get_thread_description().sub_code);
     const std::string tunnel = get(nginx.url("/p.txt", true), local.path + "/4");
     EXPECT_EQ("1095", tunnel.substr(0, 4)) << tunnel;
+    EXPECT_EQ(100u, ZubError::get_thread_description().sub_code);
 
     // A mask matching the server goes direct.
     through(proxy.url(false), "127.0.0.1");
     const std::size_t before = requests();
     EXPECT_EQ("0 proxied\n", get(nginx.url("/p.txt"), local.path + "/5"));
     EXPECT_EQ(before, requests()) << proxy.log();
+}
+
+namespace
+{
+// A command-line interface with a window token: the dialog hooks get it and never read it.
+class WindowInterface : public NQCmdLineUserInterface
+{
+public:
+    wxWindow* ui_get_scope() const override
+    {
+        return reinterpret_cast<wxWindow*>(const_cast<WindowInterface*>(this));
+    }
+};
+} // namespace
+
+// The proxy's 407 is a credentials request of its own (detail 100): without a window it
+// fails; with one, the proxy hook's answer is stored by an options job and the transfer goes on.
+TEST_F(HttpSites, ProxyCredentialsFromTheHookAreStoredInTheOptions)
+{
+    TinyproxyServer proxy;
+    START_OR_SKIP(proxy);
+    write_file(nginx.root + "/h.txt", "hooked\n");
+    ASSERT_LT(apply_remote_options(cli, [&](ZPFSCUrlRemoteSiteOptions& options) {
+                  options.use_proxy = true;
+                  options.http_proxy = NQUri(u8s(proxy.url(false)));
+              }),
+              1000);
+    int asked = 0;
+    std::string shown;
+    ZPFSCUrlFileSystemPlugin::dialog_hooks().edit_proxy = [&](wxWindow*, NQUri& uri, const wxString& transcript) {
+        ++asked;
+        shown = transcript.utf8_string();
+        uri = NQUri(u8s(proxy.url(true)));
+        return true;
+    };
+    struct Unhook
+    {
+        ~Unhook() { ZPFSCUrlFileSystemPlugin::dialog_hooks() = {}; }
+    } unhook;
+
+    EXPECT_EQ("1095", get(nginx.url("/h.txt"), local.path + "/cli").substr(0, 4));
+    EXPECT_EQ(100u, ZubError::get_thread_description().sub_code);
+    EXPECT_EQ(0, asked);
+    EXPECT_TRUE(plugin().options_copy().http_proxy == NQUri(u8s(proxy.url(false))));
+
+    WindowInterface window;
+    ZubSmartPtr<ZPFSCUrlUrl> url = remote(nginx.url("/h.txt"));
+    ZubSmartPtr<ZubRunnable> runnable;
+    ASSERT_EQ(0, url->site()->get(*url, CZUBFileName(u8s(local.path + "/gui")), &window, runnable));
+    EXPECT_EQ(0, IZPDCFileSystem::wait_for_runnable(runnable, &window, -1)) << message();
+    EXPECT_EQ(1, asked);
+    EXPECT_EQ("hooked\n", read_file(local.path + "/gui"));
+    EXPECT_TRUE(plugin().options_copy().http_proxy == NQUri(u8s(proxy.url(true))));
+    EXPECT_NE(std::string::npos, shown.find("407")) << shown;
+    EXPECT_EQ(std::string::npos, shown.find(proxy.password)) << shown;
+}
+
+// The protected location refuses a command-line run; with a window, the site hook's user and
+// password are kept in the site and the file comes.
+TEST_F(HttpSites, SiteCredentialsFromTheHookOpenTheProtectedLocation)
+{
+    write_file(nginx.root + "/protected/s.txt", "guarded\n");
+    int asked = 0;
+    ZPFSCUrlFileSystemPlugin::dialog_hooks().edit_site_credentials =
+        [&](wxWindow*, SRemoteSiteDefinition& definition, const wxString&) {
+            ++asked;
+            definition.authentication_kind = ezpcurl_auth_password;
+            definition.set_user_info(u8s(nginx.user), u8s(nginx.password));
+            return asked < 5; // a refused answer asks again; never for ever
+        };
+    struct Unhook
+    {
+        ~Unhook() { ZPFSCUrlFileSystemPlugin::dialog_hooks() = {}; }
+    } unhook;
+    EXPECT_EQ("1095", get(nginx.url("/protected/s.txt"), local.path + "/cli").substr(0, 4));
+    EXPECT_EQ(0, asked);
+
+    WindowInterface window;
+    ZubSmartPtr<ZPFSCUrlUrl> url = remote(nginx.url("/protected/s.txt"));
+    ZubSmartPtr<ZubRunnable> runnable;
+    ASSERT_EQ(0, url->site()->get(*url, CZUBFileName(u8s(local.path + "/gui")), &window, runnable));
+    EXPECT_EQ(0, IZPDCFileSystem::wait_for_runnable(runnable, &window, -1)) << message();
+    EXPECT_EQ(1, asked);
+    EXPECT_EQ("guarded\n", read_file(local.path + "/gui"));
 }

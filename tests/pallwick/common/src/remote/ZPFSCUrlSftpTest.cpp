@@ -1,6 +1,6 @@
 // SFTP sites against OpenSSH's sshd started here on 127.0.0.1: listings equal to `ls -A`,
 // whole files byte-identical both ways, folders, removals and renames on names with blanks
-// and double quotes (sshd's internal-sftp log shows what was sent), item queries through the
+// and double quotes (sshd's sftp-server log shows what was received), item queries through the
 // parent's listing, key logins, and server keys checked by MD5 fingerprint or known hosts.
 #include "pallwick/common/src/remote/ZPFSCUrlFileSystem.h"
 #include "pallwick/common/src/services/NQCmdLineUserInterface.h"
@@ -13,7 +13,11 @@
 #include <map>
 #include <random>
 #include <sstream>
+#include <dirent.h>
+#include <set>
+#include <signal.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace vindle_test;
 using Job = ZPFSCUrlFileSystemPlugin::Job;
@@ -121,6 +125,12 @@ TEST_F(SftpSites, FilesListingsAndFolderOperations)
     EXPECT_EQ(0, run(job_remove_folder, *at(*root, "two words"))) << message();
     EXPECT_NE(0, stat((sshd.root + "/two words").c_str(), &st));
     EXPECT_EQ(1091, run(job_set_dates, *at(*root, "-x")));
+    // The server received the names whole, blanks and double quotes included.
+    const std::string served_log = sshd.sftp_log();
+    for (const std::string& request :
+         {"mkdir name \"" + sshd.root + "/two words\"", "rename old \"" + sshd.root + "/q\"x\" new \"" + sshd.root + "/sub/q\"y\"",
+          "remove name \"" + sshd.root + "/sub/q\"y\"", "rmdir name \"" + sshd.root + "/two words\""})
+        EXPECT_NE(std::string::npos, served_log.find(request)) << request << "\n" << served_log;
 
     // Each on a new site: one listing of the parent answers, and fills the cache.
     EXPECT_EQ("f 4", query(*at(*site(sshd.host_key_md5()), "-x")));
@@ -210,4 +220,74 @@ TEST_F(SftpSites, LoginsByKeyPassPhraseAgentAndRefusedPassword)
               }),
               1000);
     EXPECT_EQ("0", login([&](SRemoteSiteDefinition& d) { d.private_key_file_path = ZubDescStr(); }));
+}
+
+namespace
+{
+// SIGKILL to every descendant of `root` (sshd's session processes: the connection drops while
+// the listener stays); how many were killed.
+int kill_descendants(pid_t root)
+{
+    std::map<pid_t, pid_t> parent_of;
+    if (DIR* proc = opendir("/proc"))
+    {
+        while (const dirent* entry = readdir(proc))
+        {
+            const pid_t pid = pid_t(std::atol(entry->d_name));
+            if (pid <= 0)
+                continue;
+            const std::string stat = read_file("/proc/" + std::string(entry->d_name) + "/stat");
+            const std::size_t end = stat.rfind(')');
+            if (end != std::string::npos && end + 4 < stat.size())
+                parent_of[pid] = pid_t(std::atol(stat.c_str() + end + 4)); // ") S <ppid>"
+        }
+        closedir(proc);
+    }
+    std::set<pid_t> tree{root};
+    for (std::size_t before = 0; before != tree.size();)
+    {
+        before = tree.size();
+        for (const auto& [pid, parent] : parent_of)
+            if (tree.count(parent))
+                tree.insert(pid);
+    }
+    int killed = 0;
+    for (const pid_t pid : tree)
+        if (pid != root && kill(pid, SIGKILL) == 0)
+            ++killed;
+    return killed;
+}
+} // namespace
+
+// Uploads go to a scratch name renamed over the target once whole: a connection cut mid-way
+// leaves the old target byte for byte, a completed upload replaces it.
+TEST_F(SftpSites, AnUploadCutMidWayLeavesTheTargetIntact)
+{
+    const std::string old_bytes(5000, 'o'), new_bytes = random_bytes(64 << 20);
+    write_file(sshd.root + "/target", old_bytes);
+    write_file(local.path + "/big", new_bytes);
+    ASSERT_LT(apply_remote_options(cli, [](ZPFSCUrlRemoteSiteOptions& options) { options.max_reconnection_count = 0; }),
+              1000);
+    ZubSmartPtr<ZPFSCUrlUrl> root = site(sshd.host_key_md5());
+    ZubSmartPtr<ZubRunnable> runnable;
+    ASSERT_EQ(0, root->site()->put(CZUBFileName(u8s(local.path + "/big")), *at(*root, "target"), &cli, runnable));
+    ASSERT_TRUE(runnable);
+    // Cut once a scratch sibling holds a MiB.
+    bool cut = false;
+    for (int i = 0; i < 20000 && !cut; ++i)
+    {
+        for (const auto& [name, size] : served(sshd.root))
+            if (name != "target" && size != "d" && std::stol(size) > (1 << 20))
+                cut = kill_descendants(sshd.process.pid()) > 0;
+        if (!cut)
+            usleep(500);
+    }
+    ASSERT_TRUE(cut) << "the upload was never seen under way";
+    EXPECT_LE(1000, wait(runnable));
+    EXPECT_TRUE(read_file(sshd.root + "/target") == old_bytes);
+
+    ASSERT_LT(apply_remote_options(cli, [](ZPFSCUrlRemoteSiteOptions& options) { options.max_reconnection_count = 20; }),
+              1000);
+    EXPECT_EQ(0, put(local.path + "/big", *at(*site(sshd.host_key_md5()), "target"))) << message();
+    EXPECT_TRUE(read_file(sshd.root + "/target") == new_bytes);
 }

@@ -3,12 +3,14 @@
 // kind 9), a session's template through `open_session` (load kind 2, the session flag), and
 // the built program reopens the status with `--cli x.crvs` and reports the same differences.
 #include "Zub/zublib/core/ZubDescriptiveError.h"
+#include "pallwick/common/src/remote/ZPFSCUrlFileSystem.h"
 #include "pallwick/vindle/src/app/ZPVindleOptionProcessing.h"
 #include "pallwick/vindle/src/document/ZPVindleDocumentStatusExportOptions.h"
 #include "pallwick/vindle/src/document/ZPVindleGuiType.h"
 #include "pallwick/vindle/src/textdocument/ZPVindleTextDocument.h"
 #include "tests/pallwick/vindle/src/app/ZPVindleAppDocumentsTestSupport.h"
 #include "tests/support/TestProcess.h"
+#include "tests/support/TestServers.h"
 
 #include <fstream>
 #include <sstream>
@@ -30,12 +32,12 @@ protected:
     }
     // A diff2 of two small texts (with `merge`, a three-way merge with an ancestor whose one
     // conflict is resolved with the left side), saved in `format` at `place` by the document
-    // itself.
-    void save(std::int32_t format, const std::string& place, bool merge = false)
+    // itself. `left`, when given, replaces the left file.
+    void save(std::int32_t format, const std::string& place, bool merge = false, ZPUrlPtr left = ZPUrlPtr())
     {
         Options options(merge ? gui_type_merge3 : gui_type_diff2);
         options.document_type = ZPVindleDocumentType::find_by_name(text8("texts"));
-        options.get_source_w(0).url = url(file("left.txt", "a\nleft\nz\n"));
+        options.get_source_w(0).url = left ? left : url(file("left.txt", "a\nleft\nz\n"));
         options.get_source_w(1).url = url(file("right.txt", "a\nright\nz\n"));
         if (merge)
             options.get_source_w(2).url = url(file("base.txt", "a\nbase\nz\n"));
@@ -235,4 +237,56 @@ TEST_F(SavedComparisonApp, ProgramReplaysAMergeStatusWithHostileStates)
         EXPECT_EQ(good_err, read(path(".stderr")));
         EXPECT_EQ(good, read(path("hostile.patch")));
     }
+}
+
+// A comparison of an SFTP file, saved once its site knows the server key's fingerprint,
+// reopens in the program with no known-hosts file: the saved site checks that fingerprint.
+TEST_F(SavedComparisonApp, ProgramReopensAStatusOfAnSftpFileWithItsSitesServerKey)
+{
+    SshdServer sshd;
+    START_OR_SKIP(sshd);
+    SshAgent agent;
+    const std::string failure = agent.start(sshd.client_key);
+    ASSERT_TRUE(failure.empty()) << failure;
+    write_file(sshd.root + "/a.txt", "a\nremote\nz\n");
+    // The transfers come from the program's remote module, as in the program.
+    IZPDCFileSystemPlugin::register_plugin(&ZPFSCUrlFileSystemPlugin::get_instance,
+                                           &ZPFSCUrlFileSystemPlugin::destroy_instance);
+    ZPFSCUrlFileSystemPlugin::set_keep_jobs_pending(false);
+    ZPUrlPtr remote = url(sshd.url(sshd.root + "/a.txt"));
+    auto* sftp = dynamic_cast<ZPFSCUrlUrl*>(remote.pointer());
+    ASSERT_NE(nullptr, sftp);
+    SRemoteSiteDefinition definition = sftp->site()->site_definition();
+    definition.authentication_kind = ezpcurl_auth_agent;
+    definition.ssh_verify_server_pubkey_md5 = true;
+    definition.ssh_server_pubkey_md5 = text8(sshd.host_key_md5());
+    sftp->site()->set_site_definition(definition);
+    save(1, path("remote.crvs"), false, remote);
+    ASSERT_NE(std::string::npos, read(path("remote.crvs")).find(sshd.host_key_md5()));
+
+    // The remote bytes as curl fetches them with the same fingerprint, against right.txt.
+    const std::string fetched = path("fetched.txt");
+    int status = -1;
+    run_command("curl -s --hostpubmd5 " + sshd.host_key_md5() + " --key " + shell_quoted(sshd.client_key)
+                    + " --pubkey " + shell_quoted(sshd.client_key + ".pub") + " -o " + shell_quoted(fetched) + " "
+                    + shell_quoted(sshd.url(sshd.root + "/a.txt")),
+                &status);
+    ASSERT_EQ(0, status);
+    ASSERT_EQ("a\nremote\nz\n", read(fetched));
+    const std::string expected = run_command("diff -u " + shell_quoted(fetched) + " " + shell_quoted(path("right.txt")));
+    ASSERT_FALSE(std::filesystem::exists(path("program-home/.ssh/known_hosts")));
+    (void)run("--cli -u -O out.patch remote.crvs", status);
+    ASSERT_EQ(0, status) << read(path(".stderr"));
+    const std::string patch = read(path("out.patch"));
+    const std::string hunks = "\n@@ ";
+    ASSERT_NE(std::string::npos, patch.find(hunks)) << patch;
+    EXPECT_EQ(expected.substr(expected.find(hunks)), patch.substr(patch.find(hunks)));
+
+    // The same status naming another fingerprint is refused.
+    std::string other = read(path("remote.crvs"));
+    other.replace(other.find(sshd.host_key_md5()), 32, std::string(32, 'f'));
+    write_file(path("other.crvs"), other);
+    (void)run("--cli -u -O other.patch other.crvs", status);
+    EXPECT_EQ(255, status);
+    EXPECT_NE(std::string::npos, read(path(".stderr")).find("SSH remote key was not OK")) << read(path(".stderr"));
 }
