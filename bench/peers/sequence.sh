@@ -154,6 +154,15 @@ done
 #                                          the matcher alone takes as long, see above)
 #   live disjoint rolling-hash             library 1.8-2.9 s (2 s not met under this load)
 #   live eight rolling-hash                library 0.56-0.78 s (2 s met)
+# The rolling-hash matcher now chains each window in its ring epoch's own bucket table and
+# touches nothing when it drops one. Same checks, 3 paired runs per build, load 21-27:
+#   one-percent direct / pool / live vs diff   9.26 / 9.80 / 10.92 before, 4.73 / 4.34 / 4.40
+#                                              after (live library 8.4 s -> 3.8 s; target 0.5
+#                                              not met: chaining every window of both sides
+#                                              costs a scattered bucket write each)
+#   disjoint direct / live                     1.9 / 2.0 s before, 2.8 / 2.5 s after (two
+#                                              tables per look-up; 2 s not met)
+#   eight direct / live                        0.34 / 0.39 s before, 0.77 / 0.77 s after (2 s met)
 for mode in pool live; do
 for matcher in positional rolling-hash; do
   for pair in same-length one-percent disjoint eight; do
