@@ -201,32 +201,17 @@ uint32_t DRHDiff::SSideScanner::head_after(uint32_t epoch, uint32_t bucket) cons
 
 void DRHDiff::SSideScanner::prefetch(uint32_t hash) const
 {
-    if (m_count == 0)
-        return;
-    const uint32_t bucket = bucket_of(hash);
-    const uint32_t newest = epoch_of(slot_of(m_count - 1));
-    for (uint32_t epoch = epoch_of(m_oldest);; epoch = epoch + 1 == m_epochs ? 0 : epoch + 1)
-    {
-        __builtin_prefetch(&m_tables[uint64_t(epoch) * m_buckets + bucket]);
-        if (epoch == newest)
-            break;
-    }
+    for_live_buckets(hash, [](const SBucketEnds& ends) { __builtin_prefetch(&ends); });
 }
 
 void DRHDiff::SSideScanner::prefetch_chains(uint32_t hash) const
 {
-    if (m_count == 0)
-        return;
-    const uint32_t bucket = bucket_of(hash);
-    const uint32_t newest = epoch_of(slot_of(m_count - 1));
-    for (uint32_t epoch = epoch_of(m_oldest);; epoch = epoch + 1 == m_epochs ? 0 : epoch + 1)
-    {
-        const uint32_t head = m_tables[uint64_t(epoch) * m_buckets + bucket].head;
-        if (head != no_index)
-            __builtin_prefetch(&m_ring[head]);
-        if (epoch == newest)
-            break;
-    }
+    for_live_buckets(hash,
+                     [this](const SBucketEnds& ends)
+                     {
+                         if (ends.head != no_index)
+                             __builtin_prefetch(&m_ring[ends.head]);
+                     });
 }
 
 uint64_t DRHDiff::SSideScanner::limit_from(uint64_t position) const

@@ -211,6 +211,21 @@ public:
             const uint64_t low = m_bucket_magic * hash;
             return uint32_t((static_cast<unsigned __int128>(low) * m_buckets) >> 64);
         }
+        // f(bucket ends) for the bucket of `hash` in each live epoch, oldest first.
+        template <class F>
+        void for_live_buckets(uint32_t hash, F&& f) const
+        {
+            if (m_count == 0)
+                return;
+            const uint32_t bucket = bucket_of(hash);
+            const uint32_t newest = epoch_of(slot_of(m_count - 1));
+            for (uint32_t epoch = epoch_of(m_oldest);; epoch = epoch + 1 == m_epochs ? 0 : epoch + 1)
+            {
+                f(m_tables[uint64_t(epoch) * m_buckets + bucket]);
+                if (epoch == newest)
+                    break;
+            }
+        }
         // The first chained slot of `bucket` in the live epochs after `epoch`.
         uint32_t head_after(uint32_t epoch, uint32_t bucket) const;
         void hash_up_to(uint64_t limit);

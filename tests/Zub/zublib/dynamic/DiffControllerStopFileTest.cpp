@@ -57,35 +57,16 @@ class RecordingAlgorithms final : public vindle_test::MatcherAlgorithms
 public:
     explicit RecordingAlgorithms(Log* log) : m_log(log) {}
 
-    class Slow final : public Zub::AlgorithmSpecificInfoRefCount<seq::DiffAlgorithm>
-    {
-    public:
-        Slow(Log* log, std::atomic<bool>* running) : m_log(log), m_running(running) {}
-        ZubError differentiate(seq::Input* const[2], const seq::SComparisonRange&,
-                               seq::IMatchSpace*, seq::IResultSpace*, Zub::IProgressW*,
-                               ZubRunnableBreaker* breaker, ZubSmartPtr<SAddendum>*) override
-        {
-            *m_running = true;
-            while (breaker->vrb_yield())
-                std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            // Late on purpose: a stop that did not wait would log its next steps first.
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            m_log->add("comparison stopped");
-            return ZubError(1004);
-        }
-
-    private:
-        Log* m_log;
-        std::atomic<bool>* m_running;
-    };
-
     ZubSmartPtr<seq::DiffAlgorithm>
     get_differentiation_algorithm(uint32_t code,
                                   ZubSmartPtr<seq::IndirectMatchSpace>& match_space) const override
     {
         match_space.set(new seq::IndirectMatchSpace());
+        // Late on purpose after the stop: a stop that did not wait would log its next
+        // steps first.
         if (code == 2)
-            return ZubSmartPtr<seq::DiffAlgorithm>(new Slow(m_log, &running));
+            return ZubSmartPtr<seq::DiffAlgorithm>(new vindle_test::BreakerPollingMatcher(
+                [this] { running = true; }, [this] { m_log->add("comparison stopped"); }, 5, 50));
         return ZubSmartPtr<seq::DiffAlgorithm>(new seq::PositionalMatchDiffAlgorithm());
     }
 
