@@ -180,5 +180,29 @@ if [[ -x $VINDLE ]]; then
   peer_compare "folder patch of $((folders * per)) pairs vs diff -ruN (warm)" "$RUNS" \
     "cd '$patches' && '$VINDLE' --cli -u '$patches/L' '$patches/R' > ours.patch" \
     "cd '$patches' && diff -ruN L R > gnu.patch; test \$? -le 1"
+
+  # Applying `diff -ruN`'s patch in place to a fresh copy of L, start-up included: a
+  # command-line script opens the comparison of the copy and R and imports the patch into
+  # the left (one step dropped, removals allowed), against `patch -s -p1 -E` in another
+  # copy. Both copies must equal R first; every run starts from a new copy.
+  mkdir -p "$patches/home"
+  cat >"$patches/apply.js" <<'END'
+var p = Document.Parameters(); p.gui_type = 'diff2'; p.left.url = 'C'; p.right.url = 'R';
+var d = Document(p), s = OptionsSet(), o = s['export'].unixpatch_import;
+o['from.location'].url = 'gnu.patch'; o.source = 'left'; o.target = 'left'; o.preview = false;
+o.path_steps_to_remove = 1; o.patching_may_remove = 'yes'; o.reject_remain_to_clipboard = false;
+d.do_import('unixpatch', false, undefined, s);
+END
+  cat >"$patches/apply.sh" <<END
+cd '$patches' && env -u DISPLAY HOME='$patches/home' XDG_CONFIG_HOME='$patches/home' '$VINDLE' \
+  --cli --script-text "\$(cat apply.js)" >/dev/null 2>&1
+END
+  copies="cd '$patches' && rm -rf C G && cp -r L C && cp -r L G"
+  bash -c "$copies" && bash "$patches/apply.sh" && diff -r "$patches/C" "$patches/R" >/dev/null &&
+    (cd "$patches/G" && patch -s -p1 -E < ../gnu.patch) && diff -r "$patches/G" "$patches/R" >/dev/null ||
+    { echo "the applied patches do not turn L into R" >&2; exit 1; }
+  peer_compare "folder patch applied to a copy of L ($((folders * per)) pairs) vs patch -p1 (warm)" \
+    "$RUNS" "bash '$patches/apply.sh'" "cd '$patches/G' && patch -s -p1 -E < ../gnu.patch" "$copies"
+  rm -rf "$patches/C" "$patches/G"
   echo "load average: $(cut -d' ' -f1-3 /proc/loadavg)"
 fi

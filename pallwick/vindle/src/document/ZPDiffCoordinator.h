@@ -57,6 +57,8 @@ public:
         (void)role;
         return nullptr;
     }
+    // The folder view of a folder comparison's coordinator; null for other kinds. Base: none.
+    virtual ZPDiffViewer* get_folder_view() { return nullptr; }
     // Tells the coordinator's frame that `view` is its last object of interest (the view the
     // frame puts forward when it is activated). Base: nothing.
     virtual void set_last_object_of_interest(ZPDiffViewer* view) { (void)view; }

@@ -3,6 +3,10 @@
 // fakes. Borrowed from the coordinator; main thread only.
 #pragma once
 
+#include "Zub/zublib/core/CZUBList.h"
+
+struct SObjectListSelectionItem;
+
 class ZPDiffViewer
 {
 public:
@@ -11,4 +15,6 @@ public:
     // Selects the whole content of the view / nothing.
     virtual void select_all() = 0;
     virtual void select_none() = 0;
+    // A tree view selects these nodes (added to its selection). Base: nothing.
+    virtual void select_items(const CZUBList<SObjectListSelectionItem>& items) { (void)items; }
 };

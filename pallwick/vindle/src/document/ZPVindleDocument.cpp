@@ -656,7 +656,8 @@ SSourceCachedInformation* SSourcesCachePointersProxy::get_source_cache_w(std::ui
 
 int ZPVindleDocument::do_specific_import_usage(std::int32_t, std::int32_t, SNQUserSettings*,
                                                NQUserInterface*, ZPVindleDocumentExportOptions*,
-                                               ZPDocumentImportExportData*)
+                                               ZPDocumentImportExportData*,
+                                               ZPDocumentImportExportState*, ZPDiffCoordinator*)
 {
     return fail_unsupported();
 }

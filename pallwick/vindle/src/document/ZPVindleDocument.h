@@ -40,6 +40,7 @@ class ZPDiffCoordinator;
 class ZPGuiCompositeDocument;
 class ZPMainFrame;
 class ZPDocumentImportExportData;
+class ZPDocumentImportExportState;
 class ZPVindleApp;
 class ZPVindleDocumentExportOptions;
 class ZPVindleDocumentXmlExportOptions;
@@ -500,10 +501,14 @@ public:
 
     // ---- Operations a kind may not support (1091) ---------------------------------------
 
+    // `state`: the import's state; `coordinator`: the window the import is shown in (both
+    // may be null).
     virtual int do_specific_import_usage(std::int32_t usage, std::int32_t format,
                                          SNQUserSettings* settings, NQUserInterface* ui,
                                          ZPVindleDocumentExportOptions* options,
-                                         ZPDocumentImportExportData* data);
+                                         ZPDocumentImportExportData* data,
+                                         ZPDocumentImportExportState* state = nullptr,
+                                         ZPDiffCoordinator* coordinator = nullptr);
     virtual int detach_sub_document(ZPVindleDocument* document);
     virtual int paste_source(std::int32_t role, NQUserInterface* ui);
     virtual int import_source_data(std::int32_t role, NQUserInterface* ui,

@@ -591,7 +591,8 @@ ZubError Options::on_import_success(std::int32_t usage, std::int32_t format,
     if (coordinator)
         coordinator->set_last_object_of_interest(view);
     const int specific =
-        comparison->do_specific_import_usage(usage, format, settings, ui, this, nullptr);
+        comparison->do_specific_import_usage(usage, format, settings, ui, this, nullptr,
+                                              state, coordinator);
     if (specific != 1091)
         return ZubError(specific);
     // No way of its own: everything is taken from the patched side (right).

@@ -1029,6 +1029,29 @@ public:
                               NQUserInterface* ui, ZPVindleDocumentExportOptions* options,
                               SNQUserSettings* settings, int flags) override;
 
+    // ---- Applying patches (ZPVindleFoldersDocumentPatchImport.cpp) --------------------------
+
+    // Format 3 with patch data and patch import options (else 1003): every file patch is
+    // applied to its item, read from the options' source role and written to their target
+    // role (a role without source gets a new temporary folder), one pair comparison after
+    // the other on the calling thread. Names are confined to the roles' folders: a refused
+    // one is logged and skipped. Unless simulated ("simulate", 45, answered yes): the items
+    // found are marked as asked, the patch state records 1 for an item whose target exists
+    // and, for a removed one, whether removing was allowed; the rejected parts go to the
+    // options' rejection output. Questions 21 and 22 take `patching_may_remove` for this
+    // import only.
+    ZubError import_data(std::int32_t format, ZPDocumentImportExportData* data,
+                         ZPVindleDocumentExportOptions* options, SNQUserSettings* settings,
+                         NQUserInterface* ui, ZPDocumentImportExportState* state) override;
+    // Format 3 only (1091 otherwise). Usage 3 with a patch state and a coordinator with a
+    // folder view: the items the state records 0 are resolved with the left version, then
+    // those recorded 1 with the right one. Other usages: 0.
+    int do_specific_import_usage(std::int32_t usage, std::int32_t format, SNQUserSettings* settings,
+                                 NQUserInterface* ui, ZPVindleDocumentExportOptions* options,
+                                 ZPDocumentImportExportData* data,
+                                 ZPDocumentImportExportState* state,
+                                 ZPDiffCoordinator* coordinator) override;
+
     // ---- Access ---------------------------------------------------------------------------
 
     ZPVDFolderItemTree& item_tree() { return m_items; }

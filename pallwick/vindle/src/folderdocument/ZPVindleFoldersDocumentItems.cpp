@@ -160,15 +160,20 @@ bool ZPVindleFoldersDocument::find_item_by_url(const ZPUrlPtr& url, std::int32_t
         auto* object = static_cast<ZPObject*>(record->object_link.get_watchable());
         if (!object)
             return false;
-        ItemIterator node = m_management.root();
-        const ItemIterator limit = node;
-        for (bool on = !node.IsEnd(); on; on = node.DepthMove(true, &limit))
-            if (node->object.pointer() == object)
-            {
-                out = node;
-                return true;
-            }
-        return false;
+        // Down the presented nodes along the path, none fed (mode 0): one look-up costs its
+        // depth, not the tree.
+        const ZubSmartPtr<ZPDiffRequestContext> context(new ZPDiffRequestContext(found));
+        _CZUBTreeID_tag* key = nullptr;
+        if (m_management.find_by_path(relative, ui, 0, static_cast<ZPObject*>(context.pointer()),
+                                      key, found)
+                    .code() >= 1000 ||
+            !key)
+            return false;
+        const ItemIterator node = m_management.make_iterator(key);
+        if (node.IsEnd() || node->object.pointer() != object)
+            return false;
+        out = node;
+        return true;
     }
     return find_item_by_path(relative, ui, found, out).code() < 1000 && !out.IsEnd();
 }

@@ -8,7 +8,10 @@
 #include "pallwick/vindle/src/folderdocument/ZPVDFolderItemIterators.h"
 #include "pallwick/vindle/src/folderdocument/ZPVDFoldersDiffOptions.h"
 #include "pallwick/vindle/src/folderdocument/ZPVindleFoldersDocument.h"
+#include "pallwick/vindle/src/imagedocument/ZPVindleImageDocumentType.h"
+#include "tests/support/TestProcess.h"
 
+#include <filesystem>
 #include <string>
 
 using namespace vindle_test;
@@ -92,4 +95,35 @@ TEST_F(FolderPatches, FormatsTheFrameworkRefuses)
                                                         -1, &quiet, &options, nullptr, 0);
     EXPECT_EQ(1091, refused.code());
     EXPECT_EQ("format not supported for this type of documents", pending_message());
+}
+
+// A pair whose document writes no patch (two images) fails its item: question 9, and "skip"
+// leaves it out while the other pairs are written.
+TEST_F(FolderPatches, PairWithoutPatchAsksAndIsSkipped)
+{
+    if (run_command("command -v convert").empty())
+        GTEST_SKIP() << "ImageMagick is not installed";
+    ZPVindleImageDocumentType::instance();
+    file("L/diff", "left\n");
+    file("R/diff", "right\n");
+    std::filesystem::create_directories(path("L"));
+    std::filesystem::create_directories(path("R"));
+    ASSERT_EQ("", run_command("convert -size 4x4 xc:red " + shell_quoted(path("L/pic.png")) +
+                              " && convert -size 4x4 xc:blue " + shell_quoted(path("R/pic.png")) +
+                              " 2>&1"));
+    DocumentPtr document = open();
+    ZPVindleDocumentUnixPatchExportOptions options;
+    CZUBList<STargetDescription> targets;
+    const SEncodingProperties defaults;
+    targets.AddTail(STargetDescription(SSourceDescription(url(path("p.patch")), false, defaults, defaults)));
+    bool skipped = false;
+    ui.script = {{0, 0}};
+    const ZubError code = ZPVDDocument::write_targets(*document, targets, merge_format_unixpatch,
+                                                      false, skipped, nullptr, &ui, &options);
+    ASSERT_EQ(0, code.code()) << pending_message();
+    ASSERT_EQ(1u, ui.questions.size()) << ::testing::PrintToString(ui.questions);
+    EXPECT_NE(std::string::npos, ui.questions[0].find("pic.png")) << ui.questions[0];
+    const std::string patch = read_file(path("p.patch"));
+    EXPECT_NE(std::string::npos, patch.find("/diff\t")) << patch;
+    EXPECT_EQ(std::string::npos, patch.find("pic.png")) << patch;
 }
