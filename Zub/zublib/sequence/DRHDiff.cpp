@@ -146,14 +146,15 @@ uint64_t DRHDiff::SSideScanner::configure(const ZubSmartPtr<ZubTextEnumerator>& 
     m_count = m_oldest = 0;
     m_reader.set_text(text);
     return m_slots * sizeof(SPositionedHash) + uint64_t(m_epochs) * m_buckets * sizeof(SBucketEnds) +
-           aligned(m_window_bytes);
+           aligned(m_slots * sizeof(uint32_t)) + aligned(m_window_bytes);
 }
 
 void DRHDiff::SSideScanner::attach(void* memory)
 {
     m_ring = static_cast<SPositionedHash*>(memory);
     m_tables = reinterpret_cast<SBucketEnds*>(m_ring + m_slots);
-    m_window = reinterpret_cast<uint8_t*>(m_tables + uint64_t(m_epochs) * m_buckets);
+    m_next = reinterpret_cast<uint32_t*>(m_tables + uint64_t(m_epochs) * m_buckets);
+    m_window = reinterpret_cast<uint8_t*>(m_next) + aligned(m_slots * sizeof(uint32_t));
     std::memset(m_tables, 0xFF, size_t(m_epochs) * m_buckets * sizeof(SBucketEnds));
     m_count = m_oldest = 0;
 }
@@ -175,7 +176,14 @@ uint32_t DRHDiff::SSideScanner::chain_first(uint32_t hash)
     // The dropped windows of the oldest epoch lead its chains: passed, and forgotten.
     uint32_t slot = ends.head;
     while (slot != no_index && !is_live(slot))
-        slot = m_ring[slot].next;
+    {
+        if (slot == ends.tail)
+            slot = no_index;
+        else if (m_next[slot] != no_index)
+            slot = m_next[slot];
+        else
+            slot = link_forward(ends.tail, slot);
+    }
     if (slot != ends.head)
     {
         ends.head = slot;
@@ -183,6 +191,19 @@ uint32_t DRHDiff::SSideScanner::chain_first(uint32_t hash)
             ends.tail = no_index;
     }
     return slot != no_index ? slot : head_after(epoch, bucket);
+}
+
+uint32_t DRHDiff::SSideScanner::link_forward(uint32_t tail, uint32_t slot)
+{
+    uint32_t at = tail;
+    for (;;)
+    {
+        const uint32_t previous = m_ring[at].previous;
+        m_next[previous] = at;
+        if (previous == slot)
+            return at;
+        at = previous;
+    }
 }
 
 uint32_t DRHDiff::SSideScanner::head_after(uint32_t epoch, uint32_t bucket) const
@@ -357,9 +378,8 @@ void DRHDiff::SSideScanner::hash_up_to(uint64_t limit)
 
 void DRHDiff::SSideScanner::chain(uint32_t from, uint32_t to)
 {
-    // Two stages ahead: the bucket of the window chained far ahead, then, once that
-    // bucket is near, the chain end the window chained sooner appends to.
-    constexpr uint32_t bucket_ahead = 32, tail_ahead = 16;
+    // The bucket of the window chained some steps ahead is asked for ahead of use.
+    constexpr uint32_t bucket_ahead = 32;
     const uint32_t epoch_mask = epoch_slots() - 1;
     const auto ends_of = [&](uint32_t slot) -> SBucketEnds&
     { return m_tables[uint64_t(epoch_of(slot)) * m_buckets + bucket_of(m_ring[slot].hash)]; };
@@ -367,26 +387,20 @@ void DRHDiff::SSideScanner::chain(uint32_t from, uint32_t to)
     {
         if (k + bucket_ahead < to)
             __builtin_prefetch(&ends_of(slot_of(k + bucket_ahead)), 1);
-        if (k + tail_ahead < to)
-        {
-            const uint32_t tail = ends_of(slot_of(k + tail_ahead)).tail;
-            if (tail != no_index)
-                __builtin_prefetch(&m_ring[tail], 1);
-        }
         const uint32_t slot = slot_of(k);
         if ((slot & epoch_mask) == 0)
         {
             // The epoch's earlier windows are all dropped (the ring holds one epoch
-            // more than the look-ahead): its table starts empty.
+            // more than the look-ahead): its table and forward links start empty.
             static_assert(no_index == 0xFFFFFFFFu, "an empty table is all ones");
             std::memset(m_tables + uint64_t(epoch_of(slot)) * m_buckets, 0xFF,
                         size_t(m_buckets) * sizeof(SBucketEnds));
+            std::memset(m_next + slot, 0xFF, size_t(epoch_slots()) * sizeof(uint32_t));
         }
         SBucketEnds& ends = ends_of(slot);
+        m_ring[slot].previous = ends.tail;
         if (ends.tail == no_index)
             ends.head = slot;
-        else
-            m_ring[ends.tail].next = slot;
         ends.tail = slot;
     }
 }

@@ -53,12 +53,12 @@ public:
     };
 
     // One recorded window: its hash, the position of its first byte, and the ring index of
-    // the next window recorded in the same bucket (no_index ends the chain).
+    // the window recorded before it in the same bucket and epoch (no_index for the first).
     struct SPositionedHash
     {
         uint64_t position;
         uint32_t hash;
-        uint32_t next;
+        uint32_t previous;
     };
 
     // Passes on only values above the last one passed, less `base`, so that the receiver
@@ -128,6 +128,11 @@ public:
     // recorded again. The ring holds one epoch more than the look-ahead needs, so no slot
     // a chain still reaches is overwritten before its table is emptied; chaining then
     // touches one epoch's table, not one spread over the whole look-ahead.
+    //
+    // Chaining a window links it to its bucket's tail only (the window's own slot, written
+    // in ring order, and the bucket's ends: one scattered access). The forward links a
+    // look-up follows are made when a walk first needs them, from the tail back to the
+    // slot walked from, so each is made once, and only in the buckets looked up.
     class SSideScanner
     {
     public:
@@ -154,10 +159,14 @@ public:
         // The recorded windows that may have `hash`, oldest first: the first one's slot,
         // then each next one's (no_index ends). Other hashes sharing a bucket come too.
         uint32_t chain_first(uint32_t hash);
-        uint32_t chain_next(uint32_t slot, uint32_t hash) const
+        uint32_t chain_next(uint32_t slot, uint32_t hash)
         {
-            const uint32_t next = m_ring[slot].next;
-            return next != no_index ? next : head_after(epoch_of(slot), bucket_of(hash));
+            const uint32_t epoch = epoch_of(slot), bucket = bucket_of(hash);
+            const SBucketEnds& ends = m_tables[uint64_t(epoch) * m_buckets + bucket];
+            if (slot == ends.tail)
+                return head_after(epoch, bucket);
+            const uint32_t next = m_next[slot];
+            return next != no_index ? next : link_forward(ends.tail, slot);
         }
         const SPositionedHash& at(uint32_t slot) const { return m_ring[slot]; }
         // Asks the cache for the buckets of `hash` in the live epochs, then (once those
@@ -226,6 +235,9 @@ public:
                     break;
             }
         }
+        // Links forward the windows from `slot` to `tail` of one epoch's chain (`slot` is
+        // in it, before `tail`) and answers the slot after `slot`.
+        uint32_t link_forward(uint32_t tail, uint32_t slot);
         // The first chained slot of `bucket` in the live epochs after `epoch`.
         uint32_t head_after(uint32_t epoch, uint32_t bucket) const;
         void hash_up_to(uint64_t limit);
@@ -249,6 +261,9 @@ public:
         uint32_t m_count = 0;
         uint32_t m_oldest = 0;
         SBucketEnds* m_tables = nullptr;
+        // Per slot, the next window of its chain once linked forward; no_index before.
+        // An epoch's links are emptied with its table.
+        uint32_t* m_next = nullptr;
         uint8_t* m_window = nullptr;
         uint32_t m_window_at = 0;
         uint32_t m_hash = 0;

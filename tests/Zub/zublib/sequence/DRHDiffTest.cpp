@@ -747,9 +747,9 @@ TEST(DRHDiffTest, OneAlgorithmServesFourThreadsWithinItsMemory)
         ASSERT_GE(alone.back().changes.size(), 20u);
     }
     EXPECT_EQ(shared->allocations, 4);
-    // Per side a ring of two epochs of 65,536 windows, their two bucket tables and a
-    // window, at most.
-    const size_t bound = 2 * (2 * 65536 * sizeof(DRHDiff::SPositionedHash) +
+    // Per side a ring of two epochs of 65,536 windows with their forward links, their two
+    // bucket tables and a window, at most.
+    const size_t bound = 2 * (2 * 65536 * (sizeof(DRHDiff::SPositionedHash) + sizeof(uint32_t)) +
                               2 * size_t(DRHDiff::bucket_count(65536)) *
                                   sizeof(DRHDiff::SSideScanner::SBucketEnds) + 8);
     EXPECT_LE(shared->largest.load(), bound);
