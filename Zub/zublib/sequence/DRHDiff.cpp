@@ -143,10 +143,11 @@ uint64_t DRHDiff::SSideScanner::configure(const ZubSmartPtr<ZubTextEnumerator>& 
     m_window_bytes = hash_length <= end - start ? hash_length : 0;
     m_scan_start = m_next_window = start;
     m_range_end = end;
-    m_count = m_oldest = 0;
+    m_count = m_oldest = m_chained = 0;
     m_reader.set_text(text);
     return m_slots * sizeof(SPositionedHash) + uint64_t(m_epochs) * m_buckets * sizeof(SBucketEnds) +
-           aligned(m_slots * sizeof(uint32_t)) + aligned(m_window_bytes);
+           aligned(m_slots * sizeof(uint32_t)) + aligned(m_epochs * sizeof(uint32_t)) +
+           aligned(m_window_bytes);
 }
 
 void DRHDiff::SSideScanner::attach(void* memory)
@@ -154,27 +155,31 @@ void DRHDiff::SSideScanner::attach(void* memory)
     m_ring = static_cast<SPositionedHash*>(memory);
     m_tables = reinterpret_cast<SBucketEnds*>(m_ring + m_slots);
     m_next = reinterpret_cast<uint32_t*>(m_tables + uint64_t(m_epochs) * m_buckets);
-    m_window = reinterpret_cast<uint8_t*>(m_next) + aligned(m_slots * sizeof(uint32_t));
+    m_linked = reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(m_next) +
+                                           aligned(m_slots * sizeof(uint32_t)));
+    m_window = reinterpret_cast<uint8_t*>(m_linked) + aligned(m_epochs * sizeof(uint32_t));
     std::memset(m_tables, 0xFF, size_t(m_epochs) * m_buckets * sizeof(SBucketEnds));
-    m_count = m_oldest = 0;
+    m_count = m_oldest = m_chained = 0;
 }
 
 void DRHDiff::SSideScanner::reset()
 {
     // The next window goes to slot 0, which empties its epoch's table; the other tables
     // are emptied in turn as the ring reaches them, before any look-up walks them.
-    m_count = m_oldest = 0;
+    m_count = m_oldest = m_chained = 0;
 }
 
 uint32_t DRHDiff::SSideScanner::chain_first(uint32_t hash)
 {
-    if (m_count == 0)
-        return no_index;
+    if (m_chained == 0)
+        return unchained_from(0, hash);
     const uint32_t bucket = bucket_of(hash);
     const uint32_t epoch = epoch_of(m_oldest);
     SBucketEnds& ends = m_tables[uint64_t(epoch) * m_buckets + bucket];
     // The dropped windows of the oldest epoch lead its chains: passed, and forgotten.
     uint32_t slot = ends.head;
+    if (slot != no_index && !is_live(ends.tail))
+        slot = no_index; // all dropped
     while (slot != no_index && !is_live(slot))
     {
         if (slot == ends.tail)
@@ -190,13 +195,15 @@ uint32_t DRHDiff::SSideScanner::chain_first(uint32_t hash)
         if (slot == no_index)
             ends.tail = no_index;
     }
-    return slot != no_index ? slot : head_after(epoch, bucket);
+    if (slot == no_index)
+        slot = head_after(epoch, bucket);
+    return slot != no_index ? slot : unchained_from(m_chained, hash);
 }
 
 uint32_t DRHDiff::SSideScanner::link_forward(uint32_t tail, uint32_t slot)
 {
     uint32_t at = tail;
-    for (;;)
+    for (uint32_t step = 0; step < chain_walk_back; ++step)
     {
         const uint32_t previous = m_ring[at].previous;
         m_next[previous] = at;
@@ -204,6 +211,24 @@ uint32_t DRHDiff::SSideScanner::link_forward(uint32_t tail, uint32_t slot)
             return at;
         at = previous;
     }
+    link_epoch(epoch_of(slot));
+    return m_next[slot];
+}
+
+void DRHDiff::SSideScanner::link_epoch(uint32_t epoch)
+{
+    // Every slot of an epoch before the newest chained one's is chained; in the newest
+    // one, up to the newest chained window.
+    const uint32_t first = epoch << m_epoch_shift;
+    const uint32_t newest = slot_of(m_chained - 1);
+    const uint32_t end = epoch_of(newest) == epoch ? newest + 1 : first + epoch_slots();
+    for (uint32_t slot = first + m_linked[epoch]; slot < end; ++slot)
+    {
+        const uint32_t previous = m_ring[slot].previous;
+        if (previous != no_index)
+            m_next[previous] = slot;
+    }
+    m_linked[epoch] = end - first;
 }
 
 uint32_t DRHDiff::SSideScanner::head_after(uint32_t epoch, uint32_t bucket) const
@@ -299,6 +324,8 @@ void DRHDiff::SSideScanner::advance(uint64_t position)
     }
     m_oldest = slot_of(low);
     m_count -= low;
+    // Unchained windows dropped are never chained: none opens an epoch.
+    m_chained = low >= m_chained ? 0 : m_chained - low;
     m_scan_start = position;
     const uint64_t limit = limit_from(position);
     if (position <= limit && limit - position >= m_window_bytes)
@@ -328,7 +355,7 @@ void DRHDiff::SSideScanner::hash_up_to(uint64_t limit)
             for (uint32_t i = 0; i < m_item_size; ++i)
                 roll(m_reader.next());
         }
-        chain(first, m_count);
+        chain_recorded(m_count - first);
         return;
     }
     // One-byte items, the only ones compared: the same steps on locals, the bytes taken
@@ -373,16 +400,32 @@ void DRHDiff::SSideScanner::hash_up_to(uint64_t limit)
     m_hash = hash;
     m_count = count;
     m_window_at = window_at;
-    chain(first, m_count);
+    chain_recorded(m_count - first);
+}
+
+void DRHDiff::SSideScanner::chain_recorded(uint32_t recorded)
+{
+    if (recorded == 0)
+        return;
+    const uint32_t mask = epoch_slots() - 1;
+    const uint32_t offset = slot_of(m_count - recorded) & mask;
+    if (m_count - m_chained >= unchained_windows || offset == 0 || offset + recorded > mask + 1)
+    {
+        chain(m_chained, m_count);
+        m_chained = m_count;
+    }
 }
 
 void DRHDiff::SSideScanner::chain(uint32_t from, uint32_t to)
 {
-    // The bucket of the window chained some steps ahead is asked for ahead of use.
+    // The bucket of the window chained some steps ahead is asked for ahead of use (the
+    // first ones all at once).
     constexpr uint32_t bucket_ahead = 32;
     const uint32_t epoch_mask = epoch_slots() - 1;
     const auto ends_of = [&](uint32_t slot) -> SBucketEnds&
     { return m_tables[uint64_t(epoch_of(slot)) * m_buckets + bucket_of(m_ring[slot].hash)]; };
+    for (uint32_t k = from; k < to && k < from + bucket_ahead; ++k)
+        __builtin_prefetch(&ends_of(slot_of(k)), 1);
     for (uint32_t k = from; k < to; ++k)
     {
         if (k + bucket_ahead < to)
@@ -396,6 +439,7 @@ void DRHDiff::SSideScanner::chain(uint32_t from, uint32_t to)
             std::memset(m_tables + uint64_t(epoch_of(slot)) * m_buckets, 0xFF,
                         size_t(m_buckets) * sizeof(SBucketEnds));
             std::memset(m_next + slot, 0xFF, size_t(epoch_slots()) * sizeof(uint32_t));
+            m_linked[epoch_of(slot)] = 0;
         }
         SBucketEnds& ends = ends_of(slot);
         m_ring[slot].previous = ends.tail;
@@ -576,7 +620,6 @@ struct SRun
                 scanners[1 - d]->prefetch(scanners[d]->entry(k + 16).hash);
             if (scanners[d]->count() > k + 8)
                 scanners[1 - d]->prefetch_chains(scanners[d]->entry(k + 8).hash);
-            scanners[d]->prefetch_next_record();
         }
         verified.clear();
         progress->set_value(scanners[0]->scan_start() + scanners[1]->scan_start());

@@ -132,7 +132,15 @@ public:
     // Chaining a window links it to its bucket's tail only (the window's own slot, written
     // in ring order, and the bucket's ends: one scattered access). The forward links a
     // look-up follows are made when a walk first needs them, from the tail back to the
-    // slot walked from, so each is made once, and only in the buckets looked up.
+    // slot walked from, so each is made once, and only in the buckets looked up. A walk
+    // back longer than a few windows links the epoch's windows chained since the last
+    // such pass in ring order instead: many busy buckets cost one sequential pass, not a
+    // chase of dependent reads.
+    //
+    // A few windows recorded one at a time (a slide without candidates records one per
+    // side) wait unchained, newest of all, and a look-up passes them after the chains in
+    // ring order; they are chained together, their buckets asked for at once. A window
+    // opening an epoch is chained at once, so a walk never meets a table not yet emptied.
     class SSideScanner
     {
     public:
@@ -161,10 +169,16 @@ public:
         uint32_t chain_first(uint32_t hash);
         uint32_t chain_next(uint32_t slot, uint32_t hash)
         {
+            const uint32_t age = age_of(slot);
+            if (age >= m_chained)
+                return unchained_from(age + 1, hash);
             const uint32_t epoch = epoch_of(slot), bucket = bucket_of(hash);
             const SBucketEnds& ends = m_tables[uint64_t(epoch) * m_buckets + bucket];
             if (slot == ends.tail)
-                return head_after(epoch, bucket);
+            {
+                const uint32_t head = head_after(epoch, bucket);
+                return head != no_index ? head : unchained_from(m_chained, hash);
+            }
             const uint32_t next = m_next[slot];
             return next != no_index ? next : link_forward(ends.tail, slot);
         }
@@ -174,12 +188,6 @@ public:
         // ahead.
         void prefetch(uint32_t hash) const;
         void prefetch_chains(uint32_t hash) const;
-        // The same for the window the next advance records: its hash is rolled already.
-        void prefetch_next_record() const
-        {
-            __builtin_prefetch(&m_tables[uint64_t(epoch_of(slot_of(m_count))) * m_buckets +
-                                         bucket_of(m_hash)]);
-        }
 
         uint64_t scan_start() const { return m_scan_start; }
         uint64_t range_end() const { return m_range_end; }
@@ -209,10 +217,18 @@ public:
             return uint32_t(slot);
         }
         uint32_t epoch_of(uint32_t slot) const { return slot >> m_epoch_shift; }
-        bool is_live(uint32_t slot) const
+        uint32_t age_of(uint32_t slot) const
         {
-            const uint64_t age = slot >= m_oldest ? slot - m_oldest : uint64_t(slot) + m_slots - m_oldest;
-            return age < m_count;
+            return uint32_t(slot >= m_oldest ? slot - m_oldest : uint64_t(slot) + m_slots - m_oldest);
+        }
+        bool is_live(uint32_t slot) const { return age_of(slot) < m_count; }
+        // The slot of the first unchained window from the k-th oldest on with `hash`.
+        uint32_t unchained_from(uint32_t k, uint32_t hash) const
+        {
+            for (; k < m_count; ++k)
+                if (m_ring[slot_of(k)].hash == hash)
+                    return slot_of(k);
+            return no_index;
         }
         uint32_t bucket_of(uint32_t hash) const
         {
@@ -238,11 +254,16 @@ public:
         // Links forward the windows from `slot` to `tail` of one epoch's chain (`slot` is
         // in it, before `tail`) and answers the slot after `slot`.
         uint32_t link_forward(uint32_t tail, uint32_t slot);
+        // Links forward every window of `epoch` chained since its last such pass.
+        void link_epoch(uint32_t epoch);
         // The first chained slot of `bucket` in the live epochs after `epoch`.
         uint32_t head_after(uint32_t epoch, uint32_t bucket) const;
         void hash_up_to(uint64_t limit);
         // Appends the k-th oldest windows, k in [from, to), to their epochs' chains.
         void chain(uint32_t from, uint32_t to);
+        // Chains the unchained windows, the `recorded` newest of them just recorded, when
+        // they are enough to be chained together or one of those opens an epoch.
+        void chain_recorded(uint32_t recorded);
         void roll(uint8_t incoming);
 
         uint32_t m_item_size = 1;
@@ -260,10 +281,13 @@ public:
         SPositionedHash* m_ring = nullptr;
         uint32_t m_count = 0;
         uint32_t m_oldest = 0;
+        uint32_t m_chained = 0; // the oldest windows chained; the newer ones wait
         SBucketEnds* m_tables = nullptr;
         // Per slot, the next window of its chain once linked forward; no_index before.
         // An epoch's links are emptied with its table.
         uint32_t* m_next = nullptr;
+        // Per epoch, its slots linked forward by link_epoch, from its first one.
+        uint32_t* m_linked = nullptr;
         uint8_t* m_window = nullptr;
         uint32_t m_window_at = 0;
         uint32_t m_hash = 0;
@@ -276,6 +300,10 @@ public:
     // table more. One epoch per look-ahead keeps look-ups to two tables, which the pairs
     // without long common runs (every window looked up) need.
     static constexpr uint32_t look_ahead_epochs = 1;
+    // Windows left unchained at most: a look-up reads them in turn.
+    static constexpr uint32_t unchained_windows = 16;
+    // Steps of a walk back along one chain before its whole epoch is linked instead.
+    static constexpr uint32_t chain_walk_back = 32;
     // Above this distance rings and tables would pass 1 GiB per side.
     static constexpr uint32_t max_resync_windows = 1u << 24;
 

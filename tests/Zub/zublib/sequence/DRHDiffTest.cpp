@@ -224,12 +224,16 @@ TEST(DRHDiffTest, SizingAndTheSideScannersRingsAndChains)
     EXPECT_EQ(DRHDiff::sampling_modulus(1), 2u);
     EXPECT_EQ(DRHDiff::sampling_modulus(4), 13u);
 
-    // A random text and one of few distinct windows (long chains of one hash).
+    // A random text and two of few distinct windows (long chains of one hash; with two,
+    // longer than a walk back along one chain goes before its epoch is linked at once).
     std::mt19937_64 rng(2);
-    std::string periodic(3000, 'a');
+    std::string periodic(3000, 'a'), alternating(3000, 'a');
     for (size_t i = 0; i < periodic.size(); ++i)
+    {
         periodic[i] = "abcab"[i % 5];
-    for (const std::string& text : {random_bytes(rng, 3000), periodic})
+        alternating[i] = "ab"[i % 2];
+    }
+    for (const std::string& text : {random_bytes(rng, 3000), periodic, alternating})
     {
         Params params;
         params.max_resync_distance = 100;
@@ -748,8 +752,8 @@ TEST(DRHDiffTest, OneAlgorithmServesFourThreadsWithinItsMemory)
     }
     EXPECT_EQ(shared->allocations, 4);
     // Per side a ring of two epochs of 65,536 windows with their forward links, their two
-    // bucket tables and a window, at most.
-    const size_t bound = 2 * (2 * 65536 * (sizeof(DRHDiff::SPositionedHash) + sizeof(uint32_t)) +
+    // bucket tables, two linked counts and a window, at most.
+    const size_t bound = 2 * (2 * 65536 * (sizeof(DRHDiff::SPositionedHash) + sizeof(uint32_t)) + 8 +
                               2 * size_t(DRHDiff::bucket_count(65536)) *
                                   sizeof(DRHDiff::SSideScanner::SBucketEnds) + 8);
     EXPECT_LE(shared->largest.load(), bound);
