@@ -702,6 +702,15 @@ public:
                                           uint32_t nb_couples, SCouplesAssociationsLists& out);
     // The files pair of a couple, -1 when it is not registered.
     int find_couple_pair(const SCouple& couple) const;
+    // The record of files pair `files_pair`, null for an index out of range or a slot whose
+    // files are not set.
+    const SFilesPair* get_files_pair(int files_pair) const
+    {
+        if (files_pair < 0 || uint32_t(files_pair) >= files_pairs.nb_elem())
+            return nullptr;
+        const SFilesPair& pair = files_pairs[uint32_t(files_pair)];
+        return pair.first_file >= 0 && pair.second_file >= 0 ? &pair : nullptr;
+    }
     void set_up_excerpts(SAnnotatedTextAssociation& a, int files_pair, int dependent_index);
     void set_up_pair_excerpts(SAnnotatedTextAssociation& a, int files_pair, int dependent_index,
                               CombStorage<SNewDifferencesEvent>& events);
