@@ -100,23 +100,31 @@ void ZonesOfInterestRenderingSource::push_zone(const SAssociationLimitRecord& re
     if (sides.nb_elem() == 0)
         return;
 
-    // Lower bound of the range's start among view 0's sorted limits.
-    const MergeController::CompletedSideView::Limits limits(views[0]);
+    entry.zone_index =
+        first_zone_index(MergeController::CompletedSideView::Limits(views[0]), range.start,
+                         emit_class[0]);
+    entry.open = false;
+}
+
+uint32_t ZonesOfInterestRenderingSource::first_zone_index(
+    const IObjArrayConst<unsigned long long, unsigned long>& limits, unsigned long long start,
+    bool gaps_shown)
+{
     unsigned long low = 0;
     unsigned long high = limits.nb_elem();
     while (low < high)
     {
         const unsigned long middle = low + (high - low) / 2;
-        if (limits[middle] < range.start)
+        if (limits[middle] < start)
             low = middle + 1;
         else
             high = middle;
     }
-    const bool equal = low < limits.nb_elem() && limits[low] == range.start;
+    const bool equal = low < limits.nb_elem() && limits[low] == start;
     uint32_t i = uint32_t(low);
-    // Start one element before the one holding the range's start, so that an element that
-    // reaches into the range is reported; a start before the first limit stays at 0.
-    if (emit_class[0])
+    // One element before the one holding the start, so that an element that reaches into
+    // the range is reported; a start before the first limit stays at 0.
+    if (gaps_shown)
     {
         if (!equal && i > 0)
             --i;
@@ -125,12 +133,8 @@ void ZonesOfInterestRenderingSource::push_zone(const SAssociationLimitRecord& re
     {
         i /= 2;
     }
-    if (i > 0)
-        --i;
-    entry.zone_index = i;
-    entry.open = false;
+    return i > 0 ? i - 1 : 0;
 }
-
 void ZonesOfInterestRenderingSource::pop_zone(const SAssociationLimitRecord&)
 {
     const uint32_t n = zones.nb_elem();

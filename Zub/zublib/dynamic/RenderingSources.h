@@ -218,6 +218,12 @@ public:
     void pop_zone(const SAssociationLimitRecord& record);
     // The view of role i (1003 past the views set up).
     const MergeController::CompletedSideView& get_view(uint32_t role_index) const;
+    // The element of view 0 a walk entering an association reports from: the lower bound
+    // of `start` among the view's sorted limits, then one element before the one that holds
+    // the start (gaps shown: the limits frame elements one after the other; else two limits
+    // a zone), never below 0.
+    static uint32_t first_zone_index(const IObjArrayConst<unsigned long long, unsigned long>& limits,
+                                     unsigned long long start, bool gaps_shown);
 
     SSidedObjectsWalk walk;
     MergeController* merge_controller = nullptr;
