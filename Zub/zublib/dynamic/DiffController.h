@@ -595,6 +595,10 @@ public:
     // Between steps it waits for a comparison's end in 100 ms slices; it returns when
     // nothing runs (no end can come). Task errors go to the error list, never thrown.
     void run(bool threaded, bool& again, ZubRunnableBreaker* breaker) override;
+    // The passes `run` has made. Readers holding cursors and pointers into the controller
+    // (the rendering sources) record it and, in builds with assertions, refuse to read on
+    // once it moved.
+    unsigned long long get_step_count() const { return step_count; }
 
     void get_couples_order(int start_file, const int* files, int nb_files,
                            FixedStorage<SCouple>& couples) override;
@@ -1187,6 +1191,7 @@ protected:
     CZUBList<SAnnotatedTextAssociation> associations;
     CZUBDictionary<unsigned long long, SIdentifiedTextItem*> identified_items{nullptr, 80, 4};
     int launch_threshold = -1000;
+    unsigned long long step_count = 0;
     uint8_t option_byte_2 = 1;
     bool started = false;
     bool compared_pairs_only = false;

@@ -55,6 +55,7 @@ void LinksRenderingSource::set_up(DiffController* walked, int pair, int walked_f
             break;
         cursor = before;
     }
+    m_step = walked->get_step_count();
     m_ended = false;
 }
 
@@ -62,6 +63,7 @@ bool LinksRenderingSource::get_next_event(RenderingLimit& out)
 {
     if (m_ended)
         return false;
+    fnCheckRenderingStep(*controller, m_step);
     const unsigned own = unsigned(1 - other_side);
     const ULL end = range.end[own];
     while (cursor != cursor_end)

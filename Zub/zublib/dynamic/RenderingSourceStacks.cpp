@@ -20,6 +20,17 @@ namespace
 
 } // namespace
 
+void fnCheckRenderingStep(const DiffController& controller, unsigned long long recorded)
+{
+#ifndef NDEBUG
+    if (controller.get_step_count() != recorded)
+        throw ZubError(1003, "rendering source read after the controller's next step");
+#else
+    (void)controller;
+    (void)recorded;
+#endif
+}
+
 unsigned long long SAssociationLimitRecord::position() const
 {
     if (!cursor.segment() || cursor.index() >= cursor.segment()->nb_elem())

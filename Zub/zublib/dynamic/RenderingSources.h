@@ -72,6 +72,11 @@ uint32_t fnZoneClass(const Seq::SZoneOfInterestMetadata& metadata);
 // 4, plus 64 when solved, plus 128 when draft, the class in bits 28-31.
 uint32_t fnZoneKind(const Seq::SZoneOfInterestMetadata& metadata);
 
+// A source records the controller's step count when it is set up; in builds with
+// assertions, reading it after a later step raises 1003 "rendering source read after the
+// controller's next step" (its cursors and pointers may be stale). Nothing without them.
+void fnCheckRenderingStep(const DiffController& controller, unsigned long long recorded);
+
 // ---- The walk -----------------------------------------------------------------------------
 
 // A limit the walk reports: the coordinate (a position in the file's segmentation), its
@@ -333,6 +338,7 @@ public:
 
 private:
     bool m_ended = true;
+    unsigned long long m_step = 0;
 };
 
 } // namespace Zub::Differentiation::DynamicText

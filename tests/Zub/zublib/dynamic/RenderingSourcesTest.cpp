@@ -666,6 +666,25 @@ TEST_F(Links, BadSetUp)
     EXPECT_FALSE(source.get_next_event(out));
 }
 
+TEST_F(Links, ReadingAfterTheControllersNextStepIsRefused)
+{
+#ifdef NDEBUG
+    GTEST_SKIP() << "checked in builds with assertions";
+#endif
+    struct Stepping : Rig
+    {
+        using Rig::Rig;
+        void step() { ++step_count; }
+    };
+    Stepping stepping({10, 10});
+    stepping.add_pair_record(0, 1, false);
+    LinksRenderingSource source;
+    source.set_up(&stepping, 0, 0, roles, Range2(0, 0, all, all), nullptr);
+    stepping.step();
+    RenderingLimit out;
+    EXPECT_THROW(source.get_next_event(out), ZubError);
+}
+
 // Random links on both pairs, read from file 0 over random ranges, against a python3 replay.
 TEST_F(Links, RandomLinksMatchThePythonReplay)
 {
