@@ -1,6 +1,7 @@
 // The rendering sources' shared parts: positions mapped through a visual mapping (one pass of
 // 10^6 increasing pairs), the links source drained over a whole file of n links and over one
-// page at a random place (whose cost should not grow with n: one search, then the page), the
+// page of 100 links at a random place (whose cost should not grow with n: one search, then
+// the page; the test fixture's placing of the links is what limits n), the
 // change and zone stacks entered and left 1,000 times over lists of n changes and zones (one
 // search each), and the computer's selection over n spans of 10 associations each.
 #include "Zub/zublib/dynamic/OrderedAssociationsComputer.h"
@@ -8,6 +9,7 @@
 #include "tests/Zub/zublib/dynamic/RenderingSourcesFixture.h"
 
 #include <benchmark/benchmark.h>
+#include <wx/init.h>
 
 #include <memory>
 #include <random>
@@ -77,6 +79,7 @@ struct LinkedFiles
 
 void LinksWholeFile(benchmark::State& state)
 {
+    wxInitializer wx; // the controller's pool
     LinkedFiles files(ULL(state.range(0)));
     ShiftMapping mapping;
     for (auto _ : state)
@@ -91,17 +94,19 @@ void LinksWholeFile(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(LinksWholeFile)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(LinksWholeFile)->Arg(10000)->Arg(40000)->Unit(benchmark::kMillisecond);
 
+// range(1): 1 a random page each time (cold caches), 0 always the middle page.
 void LinksOnePage(benchmark::State& state)
 {
+    wxInitializer wx; // the controller's pool
     const ULL n = ULL(state.range(0));
     LinkedFiles files(n);
     ShiftMapping mapping;
     std::mt19937_64 rng(5);
     for (auto _ : state)
     {
-        const ULL start = rng() % (10 * n - 1000);
+        const ULL start = state.range(1) ? rng() % (10 * n - 1000) : 5 * n;
         LinksRenderingSource source;
         source.set_up(&files.rig, 0, 0, files.roles, Range2(start, 0, start + 1000, all), &mapping);
         RenderingLimit limit;
@@ -111,10 +116,11 @@ void LinksOnePage(benchmark::State& state)
         benchmark::DoNotOptimize(count);
     }
 }
-BENCHMARK(LinksOnePage)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(LinksOnePage)->Args({10000, 0})->Args({40000, 0})->Args({10000, 1})->Args({40000, 1})->Unit(benchmark::kMicrosecond);
 
 void DiffStackEnterLeave(benchmark::State& state)
 {
+    wxInitializer wx; // the controller's pool
     const ULL n = ULL(state.range(0));
     Rig rig({10 * n + 10, 10 * n + 10});
     rig.add_pair_record(0, 1, false);
@@ -142,6 +148,7 @@ BENCHMARK(DiffStackEnterLeave)->Arg(100)->Arg(100000)->Unit(benchmark::kMicrosec
 
 void ZoneStackEnterLeave(benchmark::State& state)
 {
+    wxInitializer wx; // the controller's pool
     const ULL n = ULL(state.range(0));
     const ULL length = 10 * n + 10;
     Rig rig({length, length, length});

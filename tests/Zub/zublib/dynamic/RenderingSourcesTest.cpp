@@ -217,6 +217,27 @@ TEST_F(ZoneStack, PushSetsUpEveryRolesViewAndTheEntry)
     }
 }
 
+TEST_F(ZoneStack, AgglomeratedViewsShowTheGroups)
+{
+    seq::LessThanAgglomerator agglomerator(10);
+    merge.set_agglomerator(&agglomerator);
+    merge.get_diff_events_receiver().de_association_side_altered(a, 0);
+    rig.new_differences(*a, 0, Range2(0, 0, 20, 20));
+    ASSERT_EQ(merge.state(a).zones.nb_elem(), 2u);
+    const uint32_t groups = merge.state(a).agglomerates.nb_groups();
+    ASSERT_LT(groups, merge.state(a).zones.nb_elem());
+    for (bool agglomerate : {true, false})
+    {
+        ZonesProbe source;
+        set_up(source, 1, 0, false);
+        source.agglomerated = agglomerate;
+        source.push_zone(Record(Record::Cursor(), a, true));
+        for (uint32_t i = 0; i < 3; ++i)
+            EXPECT_EQ(source.get_view(i).nb_elem(),
+                      agglomerate ? groups : merge.state(a).zones.nb_elem());
+    }
+}
+
 TEST_F(ZoneStack, ZoneIndexWhereTheRangeStarts)
 {
     // View 0 shows zones [3, 4) and [10, 11) of [0, 20): with gaps its limits are
