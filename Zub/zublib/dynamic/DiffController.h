@@ -595,6 +595,10 @@ public:
     // Between steps it waits for a comparison's end in 100 ms slices; it returns when
     // nothing runs (no end can come). Task errors go to the error list, never thrown.
     void run(bool threaded, bool& again, ZubRunnableBreaker* breaker) override;
+    // The passes `run` has made. Readers holding cursors and pointers into the controller
+    // (the rendering sources) record it and, in builds with assertions, refuse to read on
+    // once it moved.
+    unsigned long long get_step_count() const { return step_count; }
 
     void get_couples_order(int start_file, const int* files, int nb_files,
                            FixedStorage<SCouple>& couples) override;
@@ -702,6 +706,15 @@ public:
                                           uint32_t nb_couples, SCouplesAssociationsLists& out);
     // The files pair of a couple, -1 when it is not registered.
     int find_couple_pair(const SCouple& couple) const;
+    // The record of files pair `files_pair`, null for an index out of range or a slot whose
+    // files are not set.
+    const SFilesPair* get_files_pair(int files_pair) const
+    {
+        if (files_pair < 0 || uint32_t(files_pair) >= files_pairs.nb_elem())
+            return nullptr;
+        const SFilesPair& pair = files_pairs[uint32_t(files_pair)];
+        return pair.first_file >= 0 && pair.second_file >= 0 ? &pair : nullptr;
+    }
     void set_up_excerpts(SAnnotatedTextAssociation& a, int files_pair, int dependent_index);
     void set_up_pair_excerpts(SAnnotatedTextAssociation& a, int files_pair, int dependent_index,
                               CombStorage<SNewDifferencesEvent>& events);
@@ -1178,6 +1191,7 @@ protected:
     CZUBList<SAnnotatedTextAssociation> associations;
     CZUBDictionary<unsigned long long, SIdentifiedTextItem*> identified_items{nullptr, 80, 4};
     int launch_threshold = -1000;
+    unsigned long long step_count = 0;
     uint8_t option_byte_2 = 1;
     bool started = false;
     bool compared_pairs_only = false;

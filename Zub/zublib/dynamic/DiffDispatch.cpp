@@ -97,6 +97,7 @@ void DiffController::run(bool threaded, bool& again, ZubRunnableBreaker* breaker
         breaker = &never_stops;
     for (;;)
     {
+        ++step_count;
         apply_comparison_results();
         dispatch_demands();
         again = !demands_by_priority.empty() || !comparison_providers.is_empty();
