@@ -306,6 +306,10 @@ public:
         std::vector<std::unique_ptr<wxObject>> nodes;
         // Launched comparisons whose files pair contains this file.
         int busy_comparisons = 0;
+        // Equal-length parts of a splice overwrite the text in place (no coordinate moves).
+        bool overwrite = false;
+        // Decreased by (inserted - removed) at every splice.
+        long long splice_counter = 0;
     };
 
     // A pair of files followed by the controller. Owns its links and its
@@ -328,6 +332,8 @@ public:
         CZUBList<DiffEvents*> receivers;
         // -1 for a compared pair; else its dependent excerpt in every association.
         int dependent_index = -1;
+        // The pair's automatic whole-file demand, all ones when it has none.
+        unsigned long long automatic_demand = ~0ull;
     };
 
     // What one launched comparison covers. pair: low 16 bits the files pair,
@@ -588,6 +594,7 @@ public:
     static constexpr const char* trace_mask = "zubdyntextdiff";
     // The coordinates of file; 1003 for a file not declared.
     const Segmentation& file_segmentation(unsigned file) const;
+
 
     // One step (threaded) or steps until no work remains or the breaker stops the wait
     // (none: never stops): switches the controller on if it is off, then applies the
@@ -1184,6 +1191,77 @@ protected:
     ZubCriticalSection errors_lock;
     CZUBList<SError> errors;
     CZUBList<ObjectsEvents*> objects_receivers;
+
+public:
+    // ---- Editing the comparison (DiffEditing.cpp) ----------------------------------------
+    // Every edit checks everything before it changes anything; at its end it re-arms the
+    // demands over the ranges whose applicability changed, then tells the objects receivers,
+    // then delivers the new differences. Owner's thread only.
+
+    using TextReplacement = Zub::PositionArray::SReplacement<long long>;
+    // An edit of file's text (already made in its enumerator): the touched associations'
+    // excerpts are spliced, the coordinates follow, the demands over the edit are re-armed.
+    // With the file's overwrite flag, the equal-length part is overwritten in place first.
+    // 1003 "trying to splice before begin of file" / "trying to splice after end of file"
+    // (nothing changed) for a range outside the root side.
+    void splice(unsigned file, const TextReplacement& r);
+    // An equal-length overwrite of range: no coordinate moves, no spliced-text event; the
+    // demands over the range are re-armed.
+    void splice_in_place(unsigned file, const Zub::SRange1<unsigned long long>& range);
+    // Nothing in the system sets it yet; `set_file_text` clears it.
+    void set_file_overwrite(unsigned file, bool overwrite);
+    // The length of file's text (0 without text or file).
+    unsigned long long file_length(unsigned file) const;
+    // Gives the association `side.identifier` (all ones: a new one) its side on file, placed
+    // before the two marker coordinates when given (null: none). A changed placement or
+    // automatic flag rebuilds the side (the items of its range re-attached); other changed
+    // fields are copied in place. The association's identifier.
+    unsigned long long set_association_side(unsigned file, const STextAssociationSide& side,
+                                            const Marker* before_markers = nullptr);
+    // Places a demand on files_pair; an unchanged identifier, file and range change nothing.
+    unsigned long long set_demand(unsigned files_pair, const SDemandForDifferences& demand,
+                                  const Marker* before_markers = nullptr);
+    // Removes the item, or with file >= 0 only that side of an association. 1003 "objects
+    // with key <hex> does not exist" for an unknown identifier.
+    void remove_object(unsigned long long identifier, RestoreInformation* restore, int file = -1);
+    // Stores file's text, growing the files first; a file's first text gives the root
+    // association its side over the whole text. Clears the overwrite flag.
+    void set_file_text(unsigned file, ZubSmartPtr<ZubTextEnumerator> text);
+    // The automatic demand of a pair: priority -1000 on its first file over [0, length + 1].
+    unsigned long long create_automatic_demand(unsigned files_pair);
+    void remove_automatic_demand(unsigned files_pair);
+    // Creates or removes every pair's automatic demand as `no_automatic_demands` says.
+    void sync_automatic_demands();
+    bool no_automatic_demands = false;
+
+protected:
+    void check_file_index(unsigned file) const;
+    // The association side on file that will contain [start, end] (null beyond the text).
+    SAnnotatedTextAssociation* find_container_for_range(unsigned file, unsigned long long start,
+                                                        unsigned long long end) const;
+    // Makes `container` the container of the items of file after `from` up to `to`
+    // (exclusive), jumping over nested applicable sides; the range joins `changes`.
+    void reattach_items(unsigned file, const SegmentedCoord& from, const SegmentedCoord& to,
+                        SAnnotatedTextAssociation* container, ApplicabilityChanges& changes);
+    static void add_applicability_range(ApplicabilityChanges& changes, int file,
+                                        unsigned long long start, unsigned long long end);
+    // Creates a's side on file from the description (coordinates placed by the markers);
+    // whether it is applicable.
+    bool create_side(unsigned file, SAnnotatedTextAssociation& a, const STextAssociationSide& d,
+                     const Marker* markers, ApplicabilityChanges& changes,
+                     CombStorage<SNewDifferencesEvent>& events);
+    // Removes a's side on file (the association too when it has none left and
+    // delete_if_empty); true when the association was deleted.
+    bool remove_side(unsigned file, SAnnotatedTextAssociation& a, bool delete_if_empty,
+                     ApplicabilityChanges& changes, CombStorage<SNewDifferencesEvent>& events);
+    void delete_association(SAnnotatedTextAssociation& a);
+    // The edit applied to file's items: touched associations spliced, coordinates moved.
+    void apply_splice(unsigned file, const TextReplacement& r, bool in_place,
+                      CombStorage<SNewDifferencesEvent>& events);
+    // Applicability changes re-armed, then the new differences delivered.
+    void deliver_edit(const ApplicabilityChanges& changes,
+                      CombStorage<SNewDifferencesEvent>& events);
+
 
     friend class MergeController;
 };

@@ -1,0 +1,680 @@
+// The diff controller's editing operations: text splices (bounds, the overwrite split,
+// nested associations, coordinates), association sides set, nested and removed, demands,
+// removals, file texts and automatic demands, the order of what one edit delivers, and a
+// randomised sequence of edits kept consistent by the positioned-items check.
+#include "Zub/zublib/core/ZubError.h"
+#include "Zub/zublib/dynamic/DiffController.h"
+#include "Zub/zublib/text/GapBufferTextEditor.h"
+#include "tests/support/ZubTestText.h"
+
+#include <algorithm>
+#include <climits>
+#include <iostream>
+#include <gtest/gtest.h>
+#include <random>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace
+{
+using namespace Zub::Differentiation::DynamicText;
+using Zub::Differentiation::SCouple;
+using ull = unsigned long long;
+using SCoord = SPositionedTextItem::SCoord;
+using Association = DiffController::SAnnotatedTextAssociation;
+using Side = DiffController::SAnnotatedTextAssociationSide;
+using Marker = DiffController::Marker;
+using Replacement = DiffController::TextReplacement;
+
+constexpr ull kNew = ~0ull;
+
+ull at(const SPositionedTextItem::SegmentedCoord& c)
+{
+    return SPositionedTextItem::absolute_position(c);
+}
+
+// Descriptions as callers build them (not copyable: made in place).
+struct SideDescription : STextAssociationSide
+{
+    SideDescription(ull id, ull s, ull e, uint32_t f, int32_t value)
+    {
+        identifier = id;
+        start.set_position(SCoord(nullptr, 0, s));
+        end.set_position(SCoord(nullptr, 0, e));
+        flags = f;
+        values[0] = value;
+    }
+};
+struct DemandDescription : SDemandForDifferences
+{
+    DemandDescription(ull id, int f, ull s, ull e, int p)
+    {
+        identifier = id;
+        file = f;
+        priority = p;
+        start.set_position(SCoord(nullptr, 0, s));
+        end.set_position(SCoord(nullptr, 0, e));
+    }
+};
+
+// A controller over editable texts whose events all go, in order, to one log.
+class Editing : public DiffController, public DiffController::ObjectsEvents,
+                public DiffController::DiffEvents
+{
+public:
+    using DiffController::add_pair_record;
+    using DiffController::associations;
+    using DiffController::files;
+    using DiffController::files_pairs;
+    using DiffController::root_association_identifier;
+
+    explicit Editing(const std::vector<std::string>& texts, bool pair = true)
+    {
+        for (size_t f = 0; f < texts.size(); ++f)
+        {
+            editors.emplace_back(new Zub::GapBufferTextEditor(ZubEnc::utf8));
+            if (!texts[f].empty())
+                editors.back()->splice({0, 0}, vindle_test::utf8(texts[f]));
+            set_file_text(unsigned(f), ZubSmartPtr<ZubTextEnumerator>(editors.back().pointer()));
+        }
+        if (pair && texts.size() >= 2)
+        {
+            add_pair_record(0, 1, false);
+            add_diff_events(SCouple(0, 1), this);
+        }
+        add_objects_events(this);
+        log.clear();
+    }
+    ~Editing() override
+    {
+        remove_objects_events(this);
+        remove_diff_events_everywhere(this);
+    }
+
+    // The editor's text changes, then the controller hears of it.
+    void edit(unsigned f, long long start, long long removed, const std::string& inserted)
+    {
+        editors[f]->splice({ull(start), ull(removed)}, vindle_test::utf8(inserted));
+        splice(f, Replacement{start, removed, (long long)inserted.size()});
+    }
+
+    // A side description (identifier, range, flags, first value).
+    static SideDescription side(ull id, ull start, ull end, uint32_t flags = 0, int32_t value = -1)
+    {
+        return SideDescription(id, start, end, flags, value);
+    }
+    static DemandDescription demand(ull id, int file, ull start, ull end, int priority = 0)
+    {
+        return DemandDescription(id, file, start, end, priority);
+    }
+
+    Side* side_of(ull id, int file) const
+    {
+        const Association* a = get_association(id);
+        return a ? a->side(file) : nullptr;
+    }
+    std::pair<ull, ull> range_of(ull id, int file) const
+    {
+        const Side* s = side_of(id, file);
+        return {at(s->start), at(s->end)};
+    }
+    std::string dump(unsigned file) const
+    {
+        ZubDescStr out;
+        dump_file(file, &out);
+        return std::string(reinterpret_cast<const char*>(out.get_data()), out.get_byte_length());
+    }
+    std::string dump_all() const
+    {
+        std::string all;
+        for (uint32_t f = 0; f < files.nb_elem(); ++f)
+            all += dump(f) + "|";
+        return all + std::to_string(associations.Count()) + "|" + std::to_string(demands());
+    }
+    size_t demands() const
+    {
+        size_t n = 0;
+        for (uint32_t p = 0; p < files_pairs.nb_elem(); ++p)
+            n += size_t(files_pairs[p].active_demands.Count() +
+                        files_pairs[p].inactive_demands.Count());
+        return n;
+    }
+
+    void da_reactivate_demands(int file, const Zub::SRange1<ull>& range) override
+    {
+        log.push_back("reactivate " + std::to_string(file) + " " + std::to_string(range.start) +
+                      "-" + std::to_string(range.end));
+        DiffController::da_reactivate_demands(file, range);
+    }
+    using DiffController::da_reactivate_demands;
+    void de_association_side_altered(SAnnotatedTextAssociation* a, int file) override
+    {
+        log.push_back("altered " + std::to_string(a->identifier) + " " + std::to_string(file));
+    }
+    void de_object_added_or_removed(SIdentifiedTextItem* item, bool added) override
+    {
+        log.push_back(std::string(added ? "added " : "removed ") + std::to_string(item->identifier));
+    }
+    void de_spliced_text(int file, SAnnotatedTextAssociation* a, const Replacement& r,
+                         Zub::Differentiation::Seq::ESpliceLocation,
+                         const Zub::SRange1<ull>&) override
+    {
+        log.push_back("spliced " + std::to_string(file) + " " + std::to_string(a->identifier) +
+                      " " + std::to_string(r.start) + "," + std::to_string(r.old_length) + "," +
+                      std::to_string(r.new_length));
+    }
+    void de_new_differences(const SNewDifferencesEvent& e) override
+    {
+        log.push_back("differences " + std::to_string(e.association->identifier) + " " +
+                      std::to_string(e.files_pair));
+    }
+
+    std::vector<std::string> of_kind(const std::string& prefix) const
+    {
+        std::vector<std::string> out;
+        for (const std::string& s : log)
+            if (s.compare(0, prefix.size(), prefix) == 0)
+                out.push_back(s);
+        return out;
+    }
+
+    std::vector<ZubSmartPtr<Zub::GapBufferTextEditor>> editors;
+    std::vector<std::string> log;
+};
+
+// "code description" of the ZubError the call throws ("code" alone for a bare one), "no
+// error" otherwise.
+template <class F>
+std::string error_of(F&& call)
+{
+    ZubError::clear_thread_description();
+    try
+    {
+        call();
+    }
+    catch (const ZubError& e)
+    {
+        const std::string text = vindle_test::utf8_of(ZubError::get_thread_description().message);
+        return std::to_string(e.code()) + (text.empty() ? "" : " " + text);
+    }
+    return "no error";
+}
+
+} // namespace
+
+// ---- Splices ---------------------------------------------------------------------------
+
+TEST(DiffEditing, SpliceBoundsAreCheckedBeforeAnythingChanges)
+{
+    Editing c({"0123456789", "0123456789"});
+    const std::string before = c.dump_all();
+    c.splice(0, Replacement{4, 0, 0});
+    EXPECT_TRUE(c.log.empty());
+    EXPECT_EQ(c.dump_all(), before);
+
+    struct Case
+    {
+        Replacement r;
+        std::string error;
+    } cases[] = {
+        {{8, 3, 0}, "1003 trying to splice after end of file"},
+        {{11, 0, 1}, "1003 trying to splice after end of file"},
+        {{-1, 0, 1}, "1003 trying to splice before begin of file"},
+        {{-1, 2, 0}, "1003 trying to splice before begin of file"},
+        // start + removed would overflow and pass a summed check
+        {{5, LLONG_MAX, 0}, "1003 trying to splice after end of file"},
+        {{5, LLONG_MAX - 2, 3}, "1003 trying to splice after end of file"},
+    };
+    for (const Case& k : cases)
+    {
+        EXPECT_EQ(error_of([&] { c.splice(0, k.r); }), k.error) << k.r.start;
+        EXPECT_EQ(c.dump_all(), before);
+        EXPECT_TRUE(c.log.empty());
+    }
+    // A removal ending exactly at the end is accepted.
+    c.edit(0, 7, 3, "");
+    EXPECT_EQ(c.range_of(0, 0), (std::pair<ull, ull>(0, 7)));
+    EXPECT_EQ(c.files[0].splice_counter, 3);
+    EXPECT_EQ(error_of([&] { c.splice(0, Replacement{5, 3, 0}); }),
+              "1003 trying to splice after end of file");
+}
+
+TEST(DiffEditing, OverwriteFlagSplitsAReplacement)
+{
+    Editing c({"0123456789", "0123456789"});
+    c.set_association_side(0, Editing::side(7, 2, 8));
+    c.set_file_overwrite(0, true);
+    c.log.clear();
+    // 3 by 5 at 3: 3 overwritten in place, then 2 inserted at 6.
+    c.edit(0, 3, 3, "abcde");
+    EXPECT_EQ(c.of_kind("reactivate"),
+              (std::vector<std::string>{"reactivate 0 3-6", "reactivate 0 6-8"}));
+    for (const std::string& s : c.of_kind("spliced"))
+        EXPECT_NE(s.find(" 6,0,2"), std::string::npos) << s;
+    EXPECT_FALSE(c.of_kind("spliced").empty());
+    EXPECT_EQ(c.range_of(7, 0), (std::pair<ull, ull>(2, 10)));
+    EXPECT_EQ(c.range_of(0, 0), (std::pair<ull, ull>(0, 12)));
+
+    // 5 by 3 at 2: 3 overwritten, then 2 removed at 5.
+    c.log.clear();
+    c.edit(0, 2, 5, "xyz");
+    EXPECT_EQ(c.of_kind("reactivate"),
+              (std::vector<std::string>{"reactivate 0 2-5", "reactivate 0 5-5"}));
+    for (const std::string& s : c.of_kind("spliced"))
+        EXPECT_NE(s.find(" 5,2,0"), std::string::npos) << s;
+    EXPECT_EQ(c.range_of(7, 0), (std::pair<ull, ull>(2, 8)));
+
+    // Equal lengths: nothing moves, no spliced text.
+    c.log.clear();
+    const std::string before = c.dump(0);
+    c.edit(0, 1, 4, "QQQQ");
+    EXPECT_EQ(c.dump(0), before);
+    EXPECT_TRUE(c.of_kind("spliced").empty());
+    EXPECT_EQ(c.of_kind("reactivate"), (std::vector<std::string>{"reactivate 0 1-5"}));
+
+    // Without the flag the same edit is a replacement.
+    c.set_file_overwrite(0, false);
+    c.log.clear();
+    c.edit(0, 1, 4, "RRRR");
+    EXPECT_FALSE(c.of_kind("spliced").empty());
+}
+
+TEST(DiffEditing, SpliceInsideNestedAssociations)
+{
+    Editing c({std::string(20, 'a'), std::string(20, 'b')});
+    c.set_association_side(0, Editing::side(1, 2, 18));
+    c.set_association_side(0, Editing::side(2, 5, 15));
+    c.set_association_side(0, Editing::side(3, 8, 9));
+    c.set_association_side(1, Editing::side(1, 2, 18));
+    c.set_association_side(1, Editing::side(2, 5, 15));
+    ASSERT_EQ(c.side_of(2, 0)->start_container, c.get_association(1));
+    ASSERT_EQ(c.side_of(3, 0)->start_container, c.get_association(2));
+    c.set_demand(0, Editing::demand(kNew, 0, 0, 21));
+    c.log.clear();
+
+    // [7, 9) removed, one unit inserted: side 3's start lies inside, its end at the end.
+    c.edit(0, 7, 2, "z");
+    std::set<std::string> spliced;
+    for (const std::string& s : c.of_kind("spliced"))
+        spliced.insert(s);
+    EXPECT_EQ(spliced, (std::set<std::string>{"spliced 0 0 7,2,1", "spliced 0 1 7,2,1",
+                                              "spliced 0 2 7,2,1", "spliced 0 3 7,2,1"}));
+    EXPECT_EQ(c.range_of(3, 0), (std::pair<ull, ull>(7, 8)));
+    EXPECT_EQ(c.range_of(2, 0), (std::pair<ull, ull>(5, 14)));
+    EXPECT_EQ(c.range_of(1, 0), (std::pair<ull, ull>(2, 17)));
+    EXPECT_EQ(c.range_of(0, 0), (std::pair<ull, ull>(0, 19)));
+    // The demands are re-armed before the new differences arrive.
+    ASSERT_FALSE(c.of_kind("differences").empty());
+    size_t reactivated = c.log.size(), first_difference = c.log.size();
+    for (size_t i = 0; i < c.log.size(); ++i)
+    {
+        if (c.log[i] == "reactivate 0 7-8" && reactivated == c.log.size())
+            reactivated = i;
+        if (c.log[i].rfind("differences", 0) == 0 && first_difference == c.log.size())
+            first_difference = i;
+    }
+    EXPECT_LT(reactivated, first_difference);
+
+    // An insertion between sides moves what is at and after it.
+    c.log.clear();
+    c.edit(0, 15, 0, "ppp");
+    EXPECT_EQ(c.range_of(2, 0), (std::pair<ull, ull>(5, 14)));
+    EXPECT_EQ(c.range_of(1, 0), (std::pair<ull, ull>(2, 20)));
+    EXPECT_EQ(c.of_kind("spliced"),
+              (std::vector<std::string>{"spliced 0 1 15,0,3", "spliced 0 0 15,0,3"}));
+}
+
+// ---- Association sides -----------------------------------------------------------------
+
+TEST(DiffEditing, SetAssociationSideChecksAndEvents)
+{
+    Editing c({"0123456789", "0123456789"});
+    EXPECT_EQ(c.set_association_side(0, Editing::side(5, 2, 6)), 5u);
+    EXPECT_EQ(c.of_kind("added"), (std::vector<std::string>{"added 5"}));
+    EXPECT_EQ(c.of_kind("altered"), (std::vector<std::string>{"altered 5 0"}));
+    EXPECT_LT(std::find(c.log.begin(), c.log.end(), "added 5"),
+              std::find(c.log.begin(), c.log.end(), "altered 5 0"));
+
+    // The same description again: nothing.
+    c.log.clear();
+    const std::string before = c.dump_all();
+    EXPECT_EQ(c.set_association_side(0, Editing::side(5, 2, 6)), 5u);
+    EXPECT_TRUE(c.log.empty());
+    EXPECT_EQ(c.dump_all(), before);
+
+    // A non-structural field: updated in place, no object event.
+    Side* kept = c.side_of(5, 0);
+    c.set_association_side(0, Editing::side(5, 2, 6, 0, 42));
+    EXPECT_EQ(c.log, (std::vector<std::string>{"altered 5 0"}));
+    EXPECT_EQ(c.side_of(5, 0), kept);
+    EXPECT_EQ(kept->values[0], 42);
+
+    // The automatic flag is structural: the side is rebuilt.
+    c.log.clear();
+    c.set_association_side(0, Editing::side(5, 2, 6, STextAssociationSide::automatic_bit, 42));
+    EXPECT_TRUE(c.side_of(5, 0)->is_automatic());
+    EXPECT_TRUE(c.of_kind("added").empty());
+    EXPECT_EQ(c.of_kind("altered"), (std::vector<std::string>{"altered 5 0"}));
+
+    // Refusals leave everything as it was.
+    const std::string state = c.dump_all();
+    c.log.clear();
+    EXPECT_EQ(error_of([&] { c.set_association_side(0, Editing::side(kNew, 0, 10)); }),
+              "no error");
+    c.remove_object(c.associations.Last()->identifier, nullptr);
+    EXPECT_EQ(c.dump_all(), state);
+    c.log.clear();
+    EXPECT_EQ(error_of([&] { c.set_association_side(0, Editing::side(kNew, 0, 11)); }), "1003");
+    EXPECT_EQ(error_of([&] { c.set_association_side(0, Editing::side(kNew, kNew, 3)); }), "1003");
+    EXPECT_EQ(error_of([&] { c.set_association_side(0, Editing::side(kNew, 2, kNew)); }), "1003");
+    EXPECT_EQ(error_of([&] { c.set_association_side(0, Editing::side(kNew, 6, 2)); }), "1003");
+    const Side* s5 = c.side_of(5, 0);
+    const Marker wrong[2] = {DiffController::untagged_marker(&s5->end),
+                             DiffController::untagged_marker(&s5->start)};
+    EXPECT_EQ(error_of([&] { c.set_association_side(0, Editing::side(kNew, 2, 2), wrong); }),
+              "1003 before out of order in set_association_side");
+    const ull demand = c.set_demand(0, Editing::demand(kNew, 0, 0, 3));
+    EXPECT_EQ(error_of([&] { c.set_association_side(0, Editing::side(demand, 0, 3)); }),
+              "1003 reusing object key for object of different type!");
+    c.remove_object(demand, nullptr);
+    EXPECT_EQ(c.dump_all(), state);
+    EXPECT_EQ(c.of_kind("altered"), std::vector<std::string>());
+}
+
+TEST(DiffEditing, NestedSideTakesAndGivesBackTheItemsOfItsRange)
+{
+    Editing c({std::string(40, 'a'), std::string(40, 'b')});
+    c.set_association_side(0, Editing::side(1, 12, 14));
+    c.set_association_side(0, Editing::side(2, 20, 25));
+    c.set_association_side(0, Editing::side(3, 21, 22));
+    c.set_association_side(0, Editing::side(4, 32, 35));
+    Association* root = c.get_association(0);
+    ASSERT_EQ(c.side_of(2, 0)->start_container, root);
+    ASSERT_EQ(c.side_of(3, 0)->start_container, c.get_association(2));
+    c.log.clear();
+
+    c.set_association_side(0, Editing::side(9, 10, 30));
+    Association* s = c.get_association(9);
+    EXPECT_EQ(c.side_of(9, 0)->start_container, root);
+    for (ull id : {1ull, 2ull})
+    {
+        EXPECT_EQ(c.side_of(id, 0)->start_container, s) << id;
+        EXPECT_EQ(c.side_of(id, 0)->end_container, s) << id;
+    }
+    EXPECT_EQ(c.side_of(3, 0)->start_container, c.get_association(2));
+    EXPECT_EQ(c.side_of(4, 0)->start_container, root);
+    EXPECT_EQ(c.of_kind("reactivate").front(), "reactivate 0 10-30");
+    EXPECT_EQ(c.dump(0).find("unexpected"), std::string::npos) << c.dump(0);
+
+    c.log.clear();
+    c.remove_object(9, nullptr, 0);
+    EXPECT_EQ(c.get_association(9), nullptr);
+    for (ull id : {1ull, 2ull})
+        EXPECT_EQ(c.side_of(id, 0)->start_container, root) << id;
+    EXPECT_EQ(c.side_of(3, 0)->start_container, c.get_association(2));
+    EXPECT_EQ(c.of_kind("reactivate").front(), "reactivate 0 10-30");
+    EXPECT_EQ(c.of_kind("removed"), (std::vector<std::string>{"removed 9"}));
+    EXPECT_EQ(c.dump(0).find("unexpected"), std::string::npos) << c.dump(0);
+}
+
+// ---- Demands, removals, file texts -------------------------------------------------------
+
+TEST(DiffEditing, DemandsAndAutomaticDemands)
+{
+    Editing c({"0123456789", "01234"});
+    EXPECT_EQ(error_of([&] { c.set_demand(0, Editing::demand(kNew, 0, 0, 12)); }),
+              "1003 range of demand out of file");
+    const ull d = c.set_demand(0, Editing::demand(kNew, 0, 0, 11, 5));
+    auto* demand = c.get_demand(d);
+    ASSERT_NE(demand, nullptr);
+    // Same identifier, pair, file and range: unchanged even with another priority.
+    EXPECT_EQ(c.set_demand(0, Editing::demand(d, 0, 0, 11, 99)), d);
+    EXPECT_EQ(c.get_demand(d), demand);
+    EXPECT_EQ(demand->priority, 5);
+    // Another range: replaced.
+    c.set_demand(0, Editing::demand(d, 0, 2, 4, 99));
+    EXPECT_EQ(c.get_demand(d)->priority, 99);
+    EXPECT_EQ(c.demands(), 1u);
+
+    const ull automatic = c.create_automatic_demand(0);
+    auto* a = c.get_demand(automatic);
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->priority, -1000);
+    EXPECT_EQ(a->file, 0);
+    EXPECT_EQ(at(a->start), 0u);
+    EXPECT_EQ(at(a->end), 11u);
+    EXPECT_EQ(c.files_pairs[0].automatic_demand, automatic);
+    c.no_automatic_demands = true;
+    c.sync_automatic_demands();
+    EXPECT_EQ(c.get_demand(automatic), nullptr);
+    EXPECT_EQ(c.files_pairs[0].automatic_demand, kNew);
+    c.no_automatic_demands = false;
+    c.sync_automatic_demands();
+    EXPECT_NE(c.files_pairs[0].automatic_demand, kNew);
+
+    // A pair whose first file has no text: [0, 1].
+    Editing e({"", "abc"});
+    const ull empty = e.create_automatic_demand(0);
+    EXPECT_EQ(at(e.get_demand(empty)->end), 1u);
+}
+
+TEST(DiffEditing, RemoveObject)
+{
+    Editing c({"0123456789", "0123456789"});
+    EXPECT_EQ(error_of([&] { c.remove_object(0x2A, nullptr); }),
+              "1003 objects with key 2a does not exist");
+    EXPECT_EQ(error_of([&] { c.remove_object(0xABCDEF0123ull, nullptr); }),
+              "1003 objects with key abcdef0123 does not exist");
+
+    // The only side, with a file number: one removal event, association gone.
+    c.set_association_side(1, Editing::side(5, 2, 6));
+    c.log.clear();
+    c.remove_object(5, nullptr, 1);
+    EXPECT_EQ(c.of_kind("removed"), (std::vector<std::string>{"removed 5"}));
+    EXPECT_EQ(c.get_association(5), nullptr);
+
+    // Without a file: one event, every side removed; its new differences are dropped.
+    c.set_association_side(0, Editing::side(6, 2, 6));
+    c.set_association_side(1, Editing::side(6, 3, 7));
+    c.log.clear();
+    c.remove_object(6, nullptr);
+    EXPECT_EQ(c.of_kind("removed"), (std::vector<std::string>{"removed 6"}));
+    EXPECT_EQ(c.get_association(6), nullptr);
+    for (const std::string& s : c.of_kind("differences"))
+        EXPECT_NE(s.rfind("differences 6 ", 0), 0u) << s;
+
+    // One side of two, with a file: no object event.
+    c.set_association_side(0, Editing::side(7, 2, 6));
+    c.set_association_side(1, Editing::side(7, 3, 7));
+    c.log.clear();
+    c.remove_object(7, nullptr, 0);
+    EXPECT_TRUE(c.of_kind("removed").empty());
+    EXPECT_NE(c.get_association(7), nullptr);
+    EXPECT_EQ(c.side_of(7, 0), nullptr);
+
+    // A demand: the event only without a file.
+    const ull d1 = c.set_demand(0, Editing::demand(kNew, 0, 0, 3));
+    const ull d2 = c.set_demand(0, Editing::demand(kNew, 0, 0, 3));
+    c.log.clear();
+    c.remove_object(d1, nullptr, 0);
+    EXPECT_TRUE(c.log.empty());
+    c.remove_object(d2, nullptr);
+    EXPECT_EQ(c.log, (std::vector<std::string>{"removed " + std::to_string(d2)}));
+    EXPECT_EQ(c.demands(), 0u);
+}
+
+TEST(DiffEditing, FileTexts)
+{
+    Editing c({"0123456789"}, false);
+    // The first text gave the root association its side, both markers on the anchor.
+    const Side* root = c.side_of(0, 0);
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(c.range_of(0, 0), (std::pair<ull, ull>(0, 10)));
+    EXPECT_FALSE(root->is_automatic());
+    EXPECT_TRUE(root->is_applicable());
+    EXPECT_EQ(DiffController::coordinate_iterator(root->end).segment() != nullptr, true);
+    {
+        auto i = DiffController::coordinate_iterator(root->end);
+        ++i;
+        EXPECT_EQ(&*i, &c.files[0].end_sentinel);
+    }
+    // A second text does not.
+    c.set_file_overwrite(0, true);
+    ZubSmartPtr<Zub::GapBufferTextEditor> other(new Zub::GapBufferTextEditor(ZubEnc::utf8));
+    other->splice({0, 0}, vindle_test::utf8("abc"));
+    c.log.clear();
+    c.set_file_text(0, ZubSmartPtr<ZubTextEnumerator>(other.pointer()));
+    EXPECT_TRUE(c.log.empty());
+    EXPECT_EQ(c.side_of(0, 0), root);
+    EXPECT_FALSE(c.files[0].overwrite);
+
+    // A new file number grows the files and every association's sides.
+    c.set_association_side(0, Editing::side(4, 1, 2));
+    c.set_file_text(3, ZubSmartPtr<ZubTextEnumerator>(other.pointer()));
+    EXPECT_EQ(c.files.nb_elem(), 4u);
+    for (auto i = c.associations.Begin(); i != c.associations.End(); ++i)
+        EXPECT_EQ(i->sides.size(), 4u);
+    EXPECT_EQ(c.range_of(0, 3), (std::pair<ull, ull>(0, 3)));
+    EXPECT_EQ(c.side_of(0, 1), nullptr);
+}
+
+TEST(DiffEditing, OneEditDeliversReactivationsThenObjectEventsThenDifferences)
+{
+    Editing c({std::string(30, 'a'), std::string(30, 'b')});
+    c.set_association_side(0, Editing::side(3, 5, 20));
+    c.log.clear();
+    c.set_association_side(1, Editing::side(3, 5, 25));
+    // reactivations, then object events, then new differences
+    int stage = 0;
+    for (const std::string& s : c.log)
+    {
+        const int kind = s.rfind("reactivate", 0) == 0 ? 0 : s.rfind("differences", 0) == 0 ? 2 : 1;
+        EXPECT_LE(stage, kind) << s;
+        stage = kind;
+    }
+    EXPECT_FALSE(c.of_kind("reactivate").empty());
+    EXPECT_FALSE(c.of_kind("differences").empty());
+}
+
+// ---- Randomised sequences ------------------------------------------------------------------
+
+namespace
+{
+// No position decreases and every item's container is the side it lies in.
+void expect_consistent(const Editing& c, const std::string& history)
+{
+    for (uint32_t f = 0; f < c.files.nb_elem(); ++f)
+    {
+        const std::string d = c.dump(f);
+        ASSERT_EQ(d.find("BEWARE"), std::string::npos) << history << "\n" << d;
+        // Demands have no container; the dump flags them inside any side.
+        std::string line;
+        for (std::istringstream lines(d); std::getline(lines, line);)
+        {
+            if (line.find("Demand for diff") == std::string::npos)
+            {
+                ASSERT_EQ(line.find("unexpected"), std::string::npos) << history << "\n" << d;
+            }
+        }
+    }
+}
+
+// A range that nests properly among the sides of file (around or beside every side the
+// smallest side containing it holds), or false.
+bool nesting_range(const Editing& c, unsigned file, ull length, std::mt19937& rng, ull& start,
+                   ull& end)
+{
+    for (int attempt = 0; attempt < 20; ++attempt)
+    {
+        start = rng() % (length + 1);
+        end = start + rng() % (length - start + 1);
+        bool ok = true;
+        for (auto i = c.associations.Begin(); ok && i != c.associations.End(); ++i)
+        {
+            const Side* s = i->side(int(file));
+            if (!s || !s->is_applicable())
+                continue;
+            const ull a = at(s->start), b = at(s->end);
+            const bool disjoint = b <= start || a >= end;
+            const bool inside = start <= a && b <= end;
+            const bool around = a <= start && end <= b;
+            ok = disjoint || inside || around;
+        }
+        if (ok)
+            return true;
+    }
+    return false;
+}
+} // namespace
+
+TEST(DiffEditing, RandomEditsKeepThePositionedItemsConsistent)
+{
+    std::mt19937 rng(164);
+    for (int sequence = 0; sequence < 10000; ++sequence)
+    {
+        Editing c({std::string(20 + rng() % 20, 'a'), std::string(10 + rng() % 20, 'b'),
+                   std::string(rng() % 20, 'c')});
+        c.add_pair_record(1, 2, false);
+        std::vector<ull> ids;
+        std::string history;
+        for (int step = 0; step < 12; ++step)
+        {
+            const unsigned f = unsigned(rng() % 3);
+            const ull length = c.editors[f]->get_length();
+            const int op = int(rng() % 5);
+            if (op == 0 || op == 1)
+            {
+                ull s = 0, e = 0;
+                if (!nesting_range(c, f, length, rng, s, e))
+                    continue;
+                const ull id = !ids.empty() && rng() % 3 == 0 ? ids[rng() % ids.size()] : kNew;
+                history += "side " + std::to_string(f) + " " + std::to_string(id) + " [" +
+                           std::to_string(s) + "," + std::to_string(e) + "]\n";
+                try
+                {
+                    ids.push_back(c.set_association_side(f, Editing::side(id, s, e)));
+                }
+                catch (const ZubError&)
+                {
+                    history += "  refused\n";
+                }
+            }
+            else if (op == 2)
+            {
+                const ull s = rng() % (length + 1), e = s + rng() % (length + 2 - s);
+                history += "demand " + std::to_string(f) + " [" + std::to_string(s) + "," +
+                           std::to_string(e) + "]\n";
+                ids.push_back(c.set_demand(f == 2 ? 1 : 0, Editing::demand(kNew, f == 2 ? 2 : int(f), s,
+                                                                         e)));
+            }
+            else if (op == 3 && !ids.empty())
+            {
+                const ull id = ids[rng() % ids.size()];
+                const int file = rng() % 2 ? -1 : int(f);
+                history += "remove " + std::to_string(id) + " " + std::to_string(file) + "\n";
+                try
+                {
+                    c.remove_object(id, nullptr, file);
+                }
+                catch (const ZubError&)
+                {
+                    history += "  unknown\n";
+                }
+            }
+            else
+            {
+                const long long s = (long long)(rng() % (length + 1));
+                const long long r = (long long)(rng() % (length - ull(s) + 1)) / 2;
+                const std::string inserted(rng() % 4, 'x');
+                history += "splice " + std::to_string(f) + " " + std::to_string(s) + "," +
+                           std::to_string(r) + "," + std::to_string(inserted.size()) + "\n";
+                c.edit(f, s, r, inserted);
+            }
+            expect_consistent(c, history);
+            if (::testing::Test::HasFatalFailure())
+                return;
+        }
+    }
+}
