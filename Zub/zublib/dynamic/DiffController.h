@@ -595,7 +595,6 @@ public:
     // The coordinates of file; 1003 for a file not declared.
     const Segmentation& file_segmentation(unsigned file) const;
 
-
     // One step (threaded) or steps until no work remains or the breaker stops the wait
     // (none: never stops): switches the controller on if it is off, then applies the
     // results, dispatches, and sets `again` while demands are pending or comparisons run.
@@ -1218,6 +1217,15 @@ public:
     // fields are copied in place. The association's identifier.
     unsigned long long set_association_side(unsigned file, const STextAssociationSide& side,
                                             const Marker* before_markers = nullptr);
+    // Places the link (identifier all ones: a new one) between the two files of files_pair,
+    // its coordinates before the marker coordinates when given (null: none; the pair's
+    // first file first). Unchanged positions and markers change nothing; changed ones
+    // remove the link and place it again. The link's identifier. 1003 "link.associated not
+    // set in set_link" / "link.associated set out of range in set_link" for a position all
+    // ones or past its file's length, "couple of link evolving in set_link" for the
+    // identifier of another pair's link.
+    unsigned long long set_link(unsigned files_pair, const SSynchronizationLink& link,
+                                const Marker* before_markers = nullptr);
     // Places a demand on files_pair; an unchanged identifier, file and range change nothing.
     unsigned long long set_demand(unsigned files_pair, const SDemandForDifferences& demand,
                                   const Marker* before_markers = nullptr);
@@ -1234,11 +1242,53 @@ public:
     void sync_automatic_demands();
     bool no_automatic_demands = false;
 
+    // Where a link of files_pair at the two positions (the pair's first file first) would go
+    // on `file`: the marker of the coordinate it would be registered before, and (when
+    // asked) its enclosing association there.
+    Marker find_link_insertion_markers(unsigned file, unsigned files_pair,
+                                       const unsigned long long positions[2],
+                                       SAnnotatedTextAssociation** enclosing = nullptr) const;
+
 protected:
     void check_file_index(unsigned file) const;
-    // The association side on file that will contain [start, end] (null beyond the text).
+    // The association whose side on file will contain [start, end]: with markers, the
+    // enclosing associations at them (enclosing[0] at the start marker, [1] at the end
+    // one; a missing marker takes the other's); without, the innermost applicable side
+    // around the range found from its end, else the root's. Null beyond the text.
     SAnnotatedTextAssociation* find_container_for_range(unsigned file, unsigned long long start,
-                                                        unsigned long long end) const;
+                                                        unsigned long long end,
+                                                        const Marker* markers = nullptr,
+                                                        SAnnotatedTextAssociation** enclosing =
+                                                            nullptr) const;
+    // The innermost association whose applicable side on file holds [start, end], found
+    // from the first applicable side met at or after end and climbing; else the root.
+    SAnnotatedTextAssociation* innermost_around(unsigned file, unsigned long long start,
+                                                unsigned long long end) const;
+    // Where a new link goes: on each of the pair's files (first first) its enclosing
+    // association and the marker of the coordinate it is registered before; resolved when
+    // both files have an enclosing association. 1003 "bad 'before' markers, out of full
+    // association" when markers are given and neither file has one there.
+    struct SLinkPlacement
+    {
+        SAnnotatedTextAssociation* enclosing[2] = {nullptr, nullptr};
+        Marker markers[2] = {null_marker, null_marker};
+        bool resolved = false;
+    };
+    void check_link_markers(unsigned files_pair, const SSynchronizationLink& description,
+                            const Marker* markers, SLinkPlacement& placement) const;
+    // Creates and registers the link under identifier (checks made), placed by
+    // check_link_markers; an applicable link becomes a breakpoint of its association's
+    // excerpt of the pair. `out` = the link; whether it is applicable.
+    bool add_link(unsigned files_pair, unsigned long long identifier,
+                  const SSynchronizationLink& description, const Marker* markers,
+                  SAnnotatedSynchronizationLink*& out, ApplicabilityChanges& changes);
+    // The link out of the breakpoints of the association holding it (nothing when none);
+    // its range joins `changes`.
+    void detach_link(SAnnotatedSynchronizationLink& link, ApplicabilityChanges* changes);
+    // Recomputes the link's flags from its containers (bit 1: they differ; bits 2 and 3:
+    // its second coordinate before or after the range its first one falls in) and makes an
+    // applicable link a breakpoint of its container's excerpt.
+    void attach_link(SAnnotatedSynchronizationLink& link);
     // Makes `container` the container of the items of file after `from` up to `to`
     // (exclusive), jumping over nested applicable sides; the range joins `changes`.
     void reattach_items(unsigned file, const SegmentedCoord& from, const SegmentedCoord& to,
@@ -1261,7 +1311,6 @@ protected:
     // Applicability changes re-armed, then the new differences delivered.
     void deliver_edit(const ApplicabilityChanges& changes,
                       CombStorage<SNewDifferencesEvent>& events);
-
 
     friend class MergeController;
 };

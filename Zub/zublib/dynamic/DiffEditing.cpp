@@ -2,10 +2,12 @@
 // split), association sides set and removed with the re-attachment of the items they
 // enclose, demands, removals by identifier, file texts and the automatic demands.
 #include "Zub/zublib/dynamic/DiffController.h"
+#include "Zub/zublib/dynamic/DiffComparisonTasks.h"
 
 #include "Zub/zublib/core/ZubError.h"
 
 #include <cstdio>
+#include <wx/log.h>
 
 namespace Zub::Differentiation::DynamicText
 {
@@ -67,6 +69,20 @@ bool marker_in(const Segmentation& segmentation, DiffController::Marker marker)
     const SegmentedCoord* c = DiffController::marker_coordinate(marker);
     return c && c->is_registered() && c->segment().get() &&
            c->segment()->segmentation() == &segmentation;
+}
+
+// A before-marker must designate a coordinate of this file in front of which a coordinate
+// at `at` keeps the order of positions.
+void check_before_marker(const Segmentation& segmentation, DiffController::Marker marker, ull at,
+                         const char* message)
+{
+    if (!marker_in(segmentation, marker))
+        throw ZubError(1003, message);
+    const SegmentedCoord& c = *DiffController::marker_coordinate(marker);
+    Segmentation::iterator i = DiffController::coordinate_iterator(c);
+    const bool after_previous = i == segmentation.begin() || position_of(*--i) <= at;
+    if (position_of(c) < at || !after_previous)
+        throw ZubError(1003, message);
 }
 
 bool given(const DiffController::Marker* markers, int k)
@@ -305,8 +321,12 @@ void DiffController::apply_splice(unsigned file, const TextReplacement& r, bool 
                                        false);
         if (splice.anchor)
             segmentation.move(coordinate_iterator(*splice.anchor), Traits::key(r.new_length));
+        rebase_excerpts_of_file(int(file));
     }
     record_action(info, SAction{r.start, r.old_length, r.new_length});
+    // The check walks every coordinate of the file: only when its report can be read.
+    if (wxLog::IsEnabled() && wxLog::GetLogLevel() >= wxLOG_Debug)
+        check_positioned_items(info, int(file), *this, nullptr);
 }
 
 void DiffController::add_applicability_range(ApplicabilityChanges& changes, int file, ull start,
@@ -334,10 +354,30 @@ void DiffController::deliver_edit(const ApplicabilityChanges& changes,
 // ---- Association sides -----------------------------------------------------------------
 
 DiffController::SAnnotatedTextAssociation*
-DiffController::find_container_for_range(unsigned file, ull start, ull end) const
+DiffController::find_container_for_range(unsigned file, ull start, ull end, const Marker* markers,
+                                         SAnnotatedTextAssociation** enclosing) const
 {
-    if (end > file_length(file))
-        return nullptr;
+    SAnnotatedTextAssociation* found[2] = {nullptr, nullptr};
+    if (end <= file_length(file))
+    {
+        if (given(markers, 0) || given(markers, 1))
+            for (int k = 0; k < 2; ++k)
+                found[k] = get_enclosing_association(file, given(markers, k) ? markers[k]
+                                                                             : markers[1 - k]);
+        else
+            found[0] = found[1] = innermost_around(file, start, end);
+    }
+    if (enclosing)
+    {
+        enclosing[0] = found[0];
+        enclosing[1] = found[1];
+    }
+    return found[0] && found[1] ? found[0] : nullptr;
+}
+
+DiffController::SAnnotatedTextAssociation*
+DiffController::innermost_around(unsigned file, ull start, ull end) const
+{
     const Segmentation& segmentation = files[file].segmentation;
     SAnnotatedTextAssociation* candidate = nullptr;
     if (const SegmentedCoord* c = first_at_or_after(segmentation, (long long)end))
@@ -354,10 +394,7 @@ DiffController::find_container_for_range(unsigned file, ull start, ull end) cons
     {
         const SAnnotatedTextAssociationSide* side = candidate->side(int(file));
         if (!side || !side->is_applicable())
-        {
-            candidate = nullptr;
             break;
-        }
         if (position_of(side->start) <= start && end <= position_of(side->end))
             return candidate;
         candidate = side->start_container;
@@ -370,23 +407,36 @@ void DiffController::reattach_items(unsigned file, const SegmentedCoord& from,
                                     ApplicabilityChanges& changes)
 {
     const Segmentation& segmentation = files[file].segmentation;
+    const ull end = position_of(to);
     Segmentation::iterator i = coordinate_iterator(from);
-    for (++i; i != segmentation.end() && &*i != &to; ++i)
+    // Bounded by the range's end too: a side crossing the range must not carry the walk
+    // past it.
+    for (++i; i != segmentation.end() && &*i != &to && position_of(*i) <= end; ++i)
     {
         const SCoord& x = i->coordinate();
         SPositionedTextItem* owner = x.owner();
-        if (!as_kind<Link>(owner) && !as_kind<AssociationSide>(owner))
+        if (auto* link = as_kind<Link>(owner))
+        {
+            if (owner->get_container(x, int(file)) == container)
+                continue;
+            detach_link(*link, &changes);
+            set_enclosing_association(int(file), *i, container, false);
+            attach_link(*link);
+            continue;
+        }
+        auto* side = as_kind<AssociationSide>(owner);
+        if (!side)
             continue;
         set_enclosing_association(int(file), *i, container, false);
-        auto* side = as_kind<AssociationSide>(owner);
-        if (side && !x.is_end() && side->is_applicable() && side->end.is_registered())
+        if (!x.is_end() && side->is_applicable() && side->end.is_registered() &&
+            position_of(side->end) <= end)
         {
             // The items inside a nested side keep their own container.
             i = coordinate_iterator(side->end);
             set_enclosing_association(int(file), *i, container, false);
         }
     }
-    add_applicability_range(changes, int(file), position_of(from), position_of(to));
+    add_applicability_range(changes, int(file), position_of(from), end);
 }
 
 bool DiffController::create_side(unsigned file, SAnnotatedTextAssociation& a,
@@ -400,18 +450,8 @@ bool DiffController::create_side(unsigned file, SAnnotatedTextAssociation& a,
     bool found = false;
     if (a.identifier == root_association_identifier)
         found = end <= file_length(file); // the root side has no container
-    else if (given(markers, 0) || given(markers, 1))
-    {
-        for (int k = 0; k < 2; ++k)
-            containers[k] = get_enclosing_association(file, given(markers, k) ? markers[k]
-                                                                              : markers[1 - k]);
-        found = containers[0] && containers[1];
-    }
     else
-    {
-        containers[0] = containers[1] = find_container_for_range(file, start, end);
-        found = containers[0] != nullptr;
-    }
+        found = find_container_for_range(file, start, end, markers, containers) != nullptr;
 
     auto side = std::make_unique<SAnnotatedTextAssociationSide>();
     side->identifier = a.identifier;
@@ -511,27 +551,19 @@ unsigned long long DiffController::set_association_side(unsigned file,
     const ull start = side_position(d.start), end = side_position(d.end);
     if (start == kUnset || end == kUnset)
         throw ZubError(1003);
-    for (int k = 0; k < 2; ++k)
-        if (markers && markers[k] >= 4 && !marker_in(segmentation, markers[k]))
-            throw ZubError(1003, "bad 'before' marker in set_association_side");
+    if (given(markers, 0) && given(markers, 1) &&
+        (!marker_in(segmentation, markers[0]) || !marker_in(segmentation, markers[1])))
+        throw ZubError(1003, "bad 'before' marker in set_association_side");
     if (given(markers, 0) && given(markers, 1) &&
         SPositionedTextItem::BreakpointsCoordComparator()(marker_coordinate(markers[0]),
                                                           marker_coordinate(markers[1])) > 0)
         throw ZubError(1003, "before out of order in set_association_side");
     if (start > end || end > file_length(file))
         throw ZubError(1003);
-    // A marker must designate a place where the new coordinate keeps the order.
     for (int k = 0; k < 2; ++k)
         if (given(markers, k))
-        {
-            const SegmentedCoord& at = *marker_coordinate(markers[k]);
-            const ull p = k == 0 ? start : end;
-            Segmentation::iterator i = coordinate_iterator(at);
-            const bool after_previous =
-                i == segmentation.begin() || position_of(*--Segmentation::iterator(i)) <= p;
-            if (position_of(at) < p || !after_previous)
-                throw ZubError(1003, "bad 'before' marker in set_association_side");
-        }
+            check_before_marker(segmentation, markers[k], k == 0 ? start : end,
+                                "bad 'before' marker in set_association_side");
 
     unsigned long long identifier = d.identifier;
     if (identifier == kUnset)
@@ -715,6 +747,270 @@ void DiffController::sync_automatic_demands()
     }
 }
 
+// ---- Links -----------------------------------------------------------------------------
+
+void DiffController::check_link_markers(unsigned files_pair, const SSynchronizationLink& d,
+                                        const Marker* markers, SLinkPlacement& out) const
+{
+    const SFilesPair& pair = files_pairs[files_pair];
+    const unsigned f[2] = {unsigned(pair.first_file), unsigned(pair.second_file)};
+    const ull x[2] = {side_position(d.first_side), side_position(d.second_side)};
+    out = SLinkPlacement();
+    // The association of file k's position x, and whether its side on the other file holds
+    // that file's position.
+    auto holds = [&](const SAnnotatedTextAssociation* a, int k) {
+        const SAnnotatedTextAssociationSide* side = a ? a->side(int(f[k])) : nullptr;
+        return side && side->is_applicable() && position_of(side->start) <= x[k] &&
+               x[k] <= position_of(side->end);
+    };
+    if (given(markers, 0) || given(markers, 1))
+    {
+        for (int k = 0; k < 2; ++k)
+            if (given(markers, k))
+                out.enclosing[k] = get_enclosing_association(f[k], markers[k]);
+        if (!out.enclosing[0] && !out.enclosing[1])
+            throw ZubError(1003, "bad 'before' markers, out of full association");
+        for (int k = 0; k < 2; ++k)
+            if (!out.enclosing[k])
+                out.enclosing[k] = holds(out.enclosing[1 - k], k)
+                                       ? out.enclosing[1 - k]
+                                       : get_association(root_association_identifier, int(f[k]));
+    }
+    else
+    {
+        // The associations enclosing the coordinates at or after x and x + 1 on each file.
+        SAnnotatedTextAssociation* here[2] = {nullptr, nullptr};
+        SAnnotatedTextAssociation* next[2] = {nullptr, nullptr};
+        for (int k = 0; k < 2; ++k)
+        {
+            const Segmentation& segmentation = files[f[k]].segmentation;
+            here[k] = get_enclosing_association(
+                f[k], untagged_marker(first_at_or_after(segmentation, (long long)x[k])));
+            next[k] = get_enclosing_association(
+                f[k], untagged_marker(first_at_or_after(segmentation, (long long)x[k] + 1)));
+        }
+        bool shared = false;
+        for (int k = 0; k < 2 && !shared; ++k)
+            if (here[k] && here[k] == next[k] && holds(here[k], 1 - k))
+            {
+                out.enclosing[0] = out.enclosing[1] = here[k];
+                shared = true;
+            }
+        for (int k = 0; k < 2 && !shared; ++k)
+        {
+            out.enclosing[k] = here[k] && next[k]
+                                   ? static_cast<SAnnotatedTextAssociation*>(
+                                         find_common_association(here[k], next[k]))
+                                   : nullptr;
+            if (!out.enclosing[k])
+                out.enclosing[k] = get_association(root_association_identifier, int(f[k]));
+        }
+    }
+    for (int k = 0; k < 2; ++k)
+    {
+        out.markers[k] = markers ? markers[k] : null_marker;
+        if (is_tagged(out.markers[k]))
+            continue;
+        // Untagged or none: at the enclosing association's own level at x.
+        const Segmentation& segmentation = files[f[k]].segmentation;
+        const SAnnotatedTextAssociationSide* container =
+            out.enclosing[k] ? out.enclosing[k]->side(int(f[k])) : nullptr;
+        const Segmentation::iterator at =
+            nesting_place(segmentation, int(f[k]), false, x[k], container, nullptr);
+        out.markers[k] = at != segmentation.end() ? untagged_marker(&*at) : null_marker;
+        if (out.markers[k] != null_marker)
+            out.enclosing[k] = get_enclosing_association(f[k], out.markers[k]);
+    }
+    out.resolved = out.enclosing[0] && out.enclosing[1];
+}
+
+DiffController::Marker
+DiffController::find_link_insertion_markers(unsigned file, unsigned files_pair,
+                                            const unsigned long long positions[2],
+                                            SAnnotatedTextAssociation** enclosing) const
+{
+    if (files_pair >= files_pairs.nb_elem() || files_pairs[files_pair].is_free)
+        throw ZubError(1003, "bad files pair in find_link_insertion_markers");
+    const SFilesPair& pair = files_pairs[files_pair];
+    if (int(file) != pair.first_file && int(file) != pair.second_file)
+        throw ZubError(1003, "file out of its files pair in find_link_insertion_markers");
+    SSynchronizationLink probe;
+    probe.first_side.set_position(SCoord(nullptr, 0, positions[0]));
+    probe.second_side.set_position(SCoord(nullptr, 0, positions[1]));
+    SLinkPlacement placement;
+    check_link_markers(files_pair, probe, nullptr, placement);
+    const int k = int(file) == pair.first_file ? 0 : 1;
+    if (enclosing)
+        *enclosing = placement.enclosing[k];
+    return placement.markers[k];
+}
+
+void DiffController::detach_link(SAnnotatedSynchronizationLink& link,
+                                 ApplicabilityChanges* changes)
+{
+    SAnnotatedTextAssociation* a = link.first_container;
+    auto* node = a ? a->links.find_node(&link) : nullptr;
+    if (!node)
+        return;
+    const int p = link.files_pair();
+    // The statuses of the excerpt are renumbered: comparisons over it are stopped.
+    cancel_providers([&](const ComparisonTasksProvider& provider) {
+        return provider.scope.association == a && int(provider.scope.pair & 0xFFFF) == p;
+    });
+    const uint32_t k =
+        note_inapplicable_link(*a, link, files_pairs[uint32_t(p)].dependent_index);
+    a->links.remove_node(node);
+    if (changes)
+        record_applicability_change_range(p, *a, k, *changes);
+}
+
+void DiffController::attach_link(SAnnotatedSynchronizationLink& link)
+{
+    constexpr uint32_t unresolved = 1, differing = 2, before_range = 4, after_range = 8;
+    SAnnotatedTextAssociation* a = link.first_container;
+    link.word &= ~(differing | before_range | after_range);
+    if (link.first_container != link.second_container)
+        link.word |= differing;
+    const int p = link.files_pair();
+    const SFilesPair& pair = files_pairs[uint32_t(p)];
+    if (!a || !a->has_applicable_side_in_pair(pair.first_file, pair.second_file) ||
+        size_t(p) >= a->built_in_excerpts.size() || !a->built_in_excerpts[size_t(p)])
+        link.word |= unresolved;
+    if (!link.is_applicable())
+        return;
+    SBuiltInDiffExcerpt& excerpt = *a->built_in_excerpts[size_t(p)];
+    // Breakpoints stay ordered on both files: the second coordinate must lie within the
+    // range its first one falls in.
+    const uint32_t k = find_breakpoint(excerpt.breakpoints, 0, &link.first_side);
+    const SegmentedCoord* lower = k == 0 ? &a->side(pair.second_file)->start
+                                         : fnOppositeCoordinate(excerpt.breakpoints[k - 1]);
+    const SegmentedCoord* upper = k == excerpt.breakpoints.nb_elem()
+                                      ? &a->side(pair.second_file)->end
+                                      : fnOppositeCoordinate(excerpt.breakpoints[k]);
+    const SPositionedTextItem::BreakpointsCoordComparator order;
+    if (order(&link.second_side, lower) < 0)
+        link.word |= before_range;
+    if (order(&link.second_side, upper) > 0)
+        link.word |= after_range;
+    if (!link.is_applicable())
+        return;
+    const long at = excerpt.breakpoints.insert_sorted(&link.first_side);
+    if (at < 0)
+        throw ZubError(1024);
+    split_status(excerpt.statuses, uint32_t(at));
+    if (pair.dependent_index >= 0)
+        split_status(a->dependent_excerpts[size_t(pair.dependent_index)]->statuses, uint32_t(at));
+    a->links.AddTail(&link);
+}
+
+bool DiffController::add_link(unsigned files_pair, unsigned long long identifier,
+                              const SSynchronizationLink& d, const Marker* markers,
+                              SAnnotatedSynchronizationLink*& out, ApplicabilityChanges& changes)
+{
+    SLinkPlacement placement;
+    check_link_markers(files_pair, d, markers, placement);
+    SFilesPair& pair = files_pairs[files_pair];
+    const int f[2] = {pair.first_file, pair.second_file};
+
+    auto* link = new SAnnotatedSynchronizationLink();
+    link->identifier = identifier;
+    link->flags = d.flags & 1u;
+    link->first_side.set_position(SCoord(link, 0, side_position(d.first_side)));
+    link->second_side.set_position(
+        SCoord(link, SCoord::second_side_bit, side_position(d.second_side)));
+    link->set_files_pair(int(files_pair));
+    link->word &= ~SAnnotatedSynchronizationLink::inapplicable_mask;
+    if (!placement.resolved)
+        link->word |= 1u;
+    link->first_container = placement.enclosing[0];
+    link->second_container = placement.enclosing[1];
+    pair.links.AddTail(link);
+    identified_items[identifier] = link;
+    for (int k = 0; k < 2; ++k)
+    {
+        SegmentedCoord& c = k == 0 ? link->first_side : link->second_side;
+        if (const SegmentedCoord* before = marker_coordinate(placement.markers[k]))
+        {
+            const Segmentation::iterator hint = coordinate_iterator(*before);
+            register_coordinate(f[k], c, &hint);
+        }
+        else
+            register_coordinate(f[k], c, nullptr);
+    }
+    attach_link(*link);
+    if (link->is_applicable())
+        for (int k = 0; k < 2; ++k)
+        {
+            const SegmentedCoord& c = k == 0 ? link->first_side : link->second_side;
+            add_applicability_range(changes, f[k], position_of(c), position_of(c));
+        }
+    out = link;
+    return link->is_applicable();
+}
+
+unsigned long long DiffController::set_link(unsigned files_pair, const SSynchronizationLink& d,
+                                            const Marker* markers)
+{
+    if (files_pair >= files_pairs.nb_elem() || files_pairs[files_pair].is_free)
+        throw ZubError(1003, "bad files pair in set_link");
+    const SFilesPair& pair = files_pairs[files_pair];
+    const unsigned f[2] = {unsigned(pair.first_file), unsigned(pair.second_file)};
+    const ull x[2] = {side_position(d.first_side), side_position(d.second_side)};
+    if (x[0] == kUnset || x[1] == kUnset)
+        throw ZubError(1003, "link.associated not set in set_link");
+    for (int k = 0; k < 2; ++k)
+        if (x[k] > file_length(f[k]))
+            throw ZubError(1003, "link.associated set out of range in set_link");
+    for (int k = 0; k < 2; ++k)
+        if (markers && markers[k] >= 4)
+            check_before_marker(files[f[k]].segmentation, markers[k], x[k],
+                                "bad 'before' marker in set_link");
+
+    unsigned long long identifier = d.identifier;
+    if (identifier == kUnset)
+        identifier = allocate_identifier();
+    SIdentifiedTextItem* item = find_identified_item(identifier);
+    if (item && !item->IsKindOf(wxCLASSINFO(SAnnotatedSynchronizationLink)))
+        throw ZubError(1003, "reusing object key for object of different type!");
+    auto* existing = static_cast<SAnnotatedSynchronizationLink*>(item);
+    if (existing && existing->files_pair() != int(files_pair))
+        throw ZubError(1003, "couple of link evolving in set_link");
+
+    Marker use[2] = {markers ? markers[0] : null_marker, markers ? markers[1] : null_marker};
+    if (existing)
+    {
+        Marker own[2];
+        get_link_markers(identifier, own);
+        const bool same_place =
+            position_of(existing->first_side) == x[0] && position_of(existing->second_side) == x[1];
+        const bool same_markers =
+            !markers || (marker_coordinate(use[0]) == marker_coordinate(own[0]) &&
+                         marker_coordinate(use[1]) == marker_coordinate(own[1]));
+        if (same_place && same_markers)
+            return identifier;
+        // Markers on the link's own coordinates designate what follows them once it is gone.
+        for (int k = 0; k < 2; ++k)
+            if (marker_coordinate(use[k]) == &existing->first_side ||
+                marker_coordinate(use[k]) == &existing->second_side)
+                use[k] = own[k];
+    }
+    // Refused markers must refuse before the old link goes.
+    SLinkPlacement placement;
+    check_link_markers(files_pair, d, use, placement);
+    if (existing)
+        remove_object(identifier, nullptr);
+
+    ApplicabilityChanges changes;
+    CombStorage<SNewDifferencesEvent> events;
+    SAnnotatedSynchronizationLink* link = nullptr;
+    add_link(files_pair, identifier, d, use, link, changes);
+    reactivate_demands_for_applicability_changes(changes);
+    if (!existing)
+        notify_object_added_or_removed(link, true);
+    dispatch_new_differences(events);
+    return identifier;
+}
+
 // ---- Removal ---------------------------------------------------------------------------
 
 void DiffController::remove_object(unsigned long long identifier, RestoreInformation* restore,
@@ -777,19 +1073,14 @@ void DiffController::remove_object(unsigned long long identifier, RestoreInforma
         if (p >= 0 && uint32_t(p) < files_pairs.nb_elem())
         {
             SFilesPair& pair = files_pairs[uint32_t(p)];
+            if (link->is_applicable())
+                for (int k = 0; k < 2; ++k)
+                    cancel_comparisons_at_removed_coordinate(
+                        k == 0 ? pair.first_file : pair.second_file,
+                        k == 0 ? &link->first_side : &link->second_side);
+            detach_link(*link, &changes);
             if (auto* node = pair.links.find_node(link))
                 pair.links.remove_node(node);
-            const int sides[2] = {pair.first_file, pair.second_file};
-            for (int s = 0; s < 2; ++s)
-            {
-                SegmentedCoord& c = s == 0 ? link->first_side : link->second_side;
-                if (c.is_registered())
-                {
-                    if (link->is_applicable())
-                        add_applicability_range(changes, sides[s], position_of(c), position_of(c));
-                    files[uint32_t(sides[s])].segmentation.unregister_position(&c);
-                }
-            }
         }
         identified_items.Remove(identifier);
         delete link;
