@@ -5,10 +5,15 @@
 #include "Zub/zublib/core/ZubError.h"
 #include "Zub/zublib/dynamic/DiffController.h"
 #include "Zub/zublib/text/GapBufferTextEditor.h"
+#include "tests/support/TempFile.h"
+#include "tests/support/TestData.h"
+#include "tests/support/TestProcess.h"
 #include "tests/support/ZubTestText.h"
 
 #include <algorithm>
 #include <climits>
+#include <cstdlib>
+#include <fstream>
 #include <iostream>
 #include <gtest/gtest.h>
 #include <random>
@@ -562,22 +567,20 @@ TEST(DiffEditing, OneEditDeliversReactivationsThenObjectEventsThenDifferences)
 
 namespace
 {
-// No position decreases and every item's container is the side it lies in.
+// No position decreases and every item's container is the side it lies in (demands have
+// no container: the dump flags them inside any side).
 void expect_consistent(const Editing& c, const std::string& history)
 {
     for (uint32_t f = 0; f < c.files.nb_elem(); ++f)
     {
         const std::string d = c.dump(f);
         ASSERT_EQ(d.find("BEWARE"), std::string::npos) << history << "\n" << d;
-        // Demands have no container; the dump flags them inside any side.
         std::string line;
         for (std::istringstream lines(d); std::getline(lines, line);)
-        {
             if (line.find("Demand for diff") == std::string::npos)
             {
                 ASSERT_EQ(line.find("unexpected"), std::string::npos) << history << "\n" << d;
             }
-        }
     }
 }
 
@@ -597,84 +600,223 @@ bool nesting_range(const Editing& c, unsigned file, ull length, std::mt19937& rn
             if (!s || !s->is_applicable())
                 continue;
             const ull a = at(s->start), b = at(s->end);
-            const bool disjoint = b <= start || a >= end;
-            const bool inside = start <= a && b <= end;
-            const bool around = a <= start && end <= b;
-            ok = disjoint || inside || around;
+            ok = b <= start || a >= end || (start <= a && b <= end) || (a <= start && end <= b);
         }
         if (ok)
             return true;
     }
     return false;
 }
+
+// The files of the model's pairs: 0 = (0, 1), 1 = (1, 2).
+constexpr int kPairFiles[2][2] = {{0, 1}, {1, 2}};
+
+struct LinkDescription : SSynchronizationLink
+{
+    LinkDescription(ull id, ull first, ull second)
+    {
+        identifier = id;
+        first_side.set_position(SCoord(nullptr, 0, first));
+        second_side.set_position(SCoord(nullptr, 0, second));
+    }
+};
+
+// One step of the trace (see edit_model.py): runs it and answers its result word.
+std::string run_step(Editing& c, const std::string& op, const std::vector<ull>& v)
+{
+    try
+    {
+        if (op == "side")
+            return std::to_string(c.set_association_side(unsigned(v[0]), Editing::side(v[1], v[2], v[3])));
+        if (op == "link")
+            return std::to_string(c.set_link(unsigned(v[0]), LinkDescription(v[1], v[2], v[3])));
+        if (op == "demand")
+            return std::to_string(
+                c.set_demand(unsigned(v[0]), Editing::demand(kNew, int(v[1]), v[2], v[3])));
+        if (op == "remove")
+        {
+            c.remove_object(v[0], nullptr, int(v[1]));
+            return "ok";
+        }
+        c.edit(unsigned(v[0]), (long long)v[1], (long long)v[2], std::string(v[3], 'x'));
+        return "";
+    }
+    catch (const ZubError&)
+    {
+        return op == "remove" ? "unknown" : "refused";
+    }
+}
+
+// Every side, link and demand with its positions, as the trace writes them.
+std::string state_of(const Editing& c)
+{
+    std::string out = "state";
+    for (auto i = c.associations.Begin(); i != c.associations.End(); ++i)
+        for (uint32_t f = 0; f < c.files.nb_elem(); ++f)
+            if (const Side* s = i->side(int(f)))
+                out += " A" + std::to_string(i->identifier) + ":" + std::to_string(f) + ":" +
+                       std::to_string(at(s->start)) + "-" + std::to_string(at(s->end));
+    for (uint32_t p = 0; p < c.files_pairs.nb_elem(); ++p)
+    {
+        const auto& pair = c.files_pairs[p];
+        for (auto i = pair.links.Begin(); i != pair.links.End(); ++i)
+            out += " L" + std::to_string((*i)->identifier) + ":" +
+                   std::to_string(at((*i)->first_side)) + "," +
+                   std::to_string(at((*i)->second_side));
+        for (const auto* list : {&pair.active_demands, &pair.inactive_demands})
+            for (auto i = list->Begin(); i != list->End(); ++i)
+                out += " D" + std::to_string((*i)->identifier) + ":" +
+                       std::to_string((*i)->file) + ":" + std::to_string(at((*i)->start)) +
+                       "-" + std::to_string(at((*i)->end));
+    }
+    return out;
+}
+
+std::string line_of(const std::string& op, const std::vector<ull>& v, const std::string& result)
+{
+    std::string line = op;
+    for (ull x : v)
+        line += " " + std::to_string(x);
+    return line + (result.empty() ? "" : " " + result);
+}
+
+// A random step on c: the operation and its arguments.
+std::string random_step(const Editing& c, std::mt19937& rng, const std::vector<ull>& ids,
+                        std::vector<ull>& v)
+{
+    const unsigned f = unsigned(rng() % 3);
+    const ull length = c.editors[f]->get_length();
+    auto some_id = [&] { return !ids.empty() && rng() % 3 == 0 ? ids[rng() % ids.size()] : kNew; };
+    switch (rng() % 6)
+    {
+    case 0:
+    case 1:
+    {
+        ull s = 0, e = 0;
+        if (!nesting_range(c, f, length, rng, s, e))
+            return "";
+        v = {f, some_id(), s, e};
+        return "side";
+    }
+    case 2:
+    {
+        const unsigned p = unsigned(rng() % 2);
+        const ull l0 = c.editors[size_t(kPairFiles[p][0])]->get_length();
+        const ull l1 = c.editors[size_t(kPairFiles[p][1])]->get_length();
+        v = {p, some_id(), rng() % (l0 + 2), rng() % (l1 + 2)};
+        return "link";
+    }
+    case 3:
+    {
+        const unsigned p = unsigned(rng() % 2);
+        const unsigned file = unsigned(kPairFiles[p][rng() % 2]);
+        const ull l = c.editors[file]->get_length();
+        const ull s = rng() % (l + 2);
+        v = {p, file, s, s + rng() % (l + 3 - s)};
+        return "demand";
+    }
+    case 4:
+        if (ids.empty())
+            return "";
+        v = {rng() % 8 == 0 ? 0x2Aull << 20 : ids[rng() % ids.size()],
+             rng() % 2 ? ull(-1) : ull(f)};
+        return "remove";
+    default:
+    {
+        const ull s = rng() % (length + 1);
+        v = {f, s, (rng() % (length - s + 1)) / 2, rng() % 4};
+        return "splice";
+    }
+    }
+}
+
+std::string model_script()
+{
+    return vindle_test::data_path("../Zub/zublib/dynamic/edit_model.py");
+}
 } // namespace
 
+// Random sequences of edits on three files; after every step the positioned items are
+// checked, and the whole trace is replayed by an independent model in python3, which
+// compares every refusal and every position (a failing sequence is printed in the trace's
+// format: VINDLE_EDIT_REPLAY=<file> runs such a trace alone).
 TEST(DiffEditing, RandomEditsKeepThePositionedItemsConsistent)
 {
+    const char* replay = std::getenv("VINDLE_EDIT_REPLAY");
+    std::vector<std::string> replayed;
+    if (replay)
+        for (std::istringstream in(vindle_test::read_file(replay)); !in.eof();)
+        {
+            std::string line;
+            std::getline(in, line);
+            if (!line.empty() && line.rfind("state", 0) != 0 && line.rfind("->", 0) != 0)
+                replayed.push_back(line);
+        }
+    vindle_test::TempFile trace_file("");
+    std::ofstream trace(trace_file.path);
     std::mt19937 rng(164);
-    for (int sequence = 0; sequence < 10000; ++sequence)
+    const int sequences = replay ? 1 : 10000;
+    size_t next_replayed = 0;
+    for (int sequence = 0; sequence < sequences; ++sequence)
     {
-        Editing c({std::string(20 + rng() % 20, 'a'), std::string(10 + rng() % 20, 'b'),
-                   std::string(rng() % 20, 'c')});
+        std::vector<std::string> texts = {std::string(20 + rng() % 20, 'a'),
+                                          std::string(10 + rng() % 20, 'b'),
+                                          std::string(rng() % 20, 'c')};
+        if (replay && next_replayed < replayed.size())
+        {
+            std::istringstream head(replayed[next_replayed++]);
+            std::string word;
+            head >> word >> word;
+            for (std::string& t : texts)
+            {
+                size_t n = 0;
+                head >> n;
+                t = std::string(n, 'a');
+            }
+        }
+        Editing c(texts);
         c.add_pair_record(1, 2, false);
         std::vector<ull> ids;
-        std::string history;
-        for (int step = 0; step < 12; ++step)
+        std::string history = "seq " + std::to_string(sequence);
+        for (const std::string& t : texts)
+            history += " " + std::to_string(t.size());
+        history += "\n";
+        const auto replaying = [&] {
+            return next_replayed < replayed.size() && replayed[next_replayed].rfind("seq", 0) != 0;
+        };
+        for (int step = 0; replay ? replaying() : step < 12; ++step)
         {
-            const unsigned f = unsigned(rng() % 3);
-            const ull length = c.editors[f]->get_length();
-            const int op = int(rng() % 5);
-            if (op == 0 || op == 1)
+            std::vector<ull> v;
+            std::string op;
+            if (replay)
             {
-                ull s = 0, e = 0;
-                if (!nesting_range(c, f, length, rng, s, e))
-                    continue;
-                const ull id = !ids.empty() && rng() % 3 == 0 ? ids[rng() % ids.size()] : kNew;
-                history += "side " + std::to_string(f) + " " + std::to_string(id) + " [" +
-                           std::to_string(s) + "," + std::to_string(e) + "]\n";
-                try
-                {
-                    ids.push_back(c.set_association_side(f, Editing::side(id, s, e)));
-                }
-                catch (const ZubError&)
-                {
-                    history += "  refused\n";
-                }
-            }
-            else if (op == 2)
-            {
-                const ull s = rng() % (length + 1), e = s + rng() % (length + 2 - s);
-                history += "demand " + std::to_string(f) + " [" + std::to_string(s) + "," +
-                           std::to_string(e) + "]\n";
-                ids.push_back(c.set_demand(f == 2 ? 1 : 0, Editing::demand(kNew, f == 2 ? 2 : int(f), s,
-                                                                         e)));
-            }
-            else if (op == 3 && !ids.empty())
-            {
-                const ull id = ids[rng() % ids.size()];
-                const int file = rng() % 2 ? -1 : int(f);
-                history += "remove " + std::to_string(id) + " " + std::to_string(file) + "\n";
-                try
-                {
-                    c.remove_object(id, nullptr, file);
-                }
-                catch (const ZubError&)
-                {
-                    history += "  unknown\n";
-                }
+                std::istringstream words(replayed[next_replayed++]);
+                words >> op;
+                for (ull x = 0; words >> x;)
+                    v.push_back(x);
+                if (op != "splice")
+                    v.pop_back(); // the recorded result
             }
             else
-            {
-                const long long s = (long long)(rng() % (length + 1));
-                const long long r = (long long)(rng() % (length - ull(s) + 1)) / 2;
-                const std::string inserted(rng() % 4, 'x');
-                history += "splice " + std::to_string(f) + " " + std::to_string(s) + "," +
-                           std::to_string(r) + "," + std::to_string(inserted.size()) + "\n";
-                c.edit(f, s, r, inserted);
-            }
+                op = random_step(c, rng, ids, v);
+            if (op.empty())
+                continue;
+            const std::string result = run_step(c, op, v);
+            if (op != "splice" && op != "remove" && result != "refused")
+                ids.push_back(std::stoull(result));
+            history += line_of(op, v, result) + "\n" + state_of(c) + "\n";
             expect_consistent(c, history);
             if (::testing::Test::HasFatalFailure())
                 return;
         }
+        trace << history;
     }
+    trace.close();
+    int status = -1;
+    const std::string out = vindle_test::run_command(
+        "/usr/bin/python3 " + vindle_test::shell_quoted(model_script()) + " " +
+            vindle_test::shell_quoted(trace_file.path),
+        &status);
+    EXPECT_EQ(status, 0) << out;
+    EXPECT_NE(out.find(std::to_string(sequences) + " sequences agree"), std::string::npos) << out;
 }
