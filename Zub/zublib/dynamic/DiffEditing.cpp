@@ -1025,6 +1025,8 @@ void DiffController::remove_object(unsigned long long identifier, RestoreInforma
                                  ZubDescStr(" does not exist"));
     }
     (void)restore; // handed down, never filled
+    if (file < 0)
+        file = -1;
     if (file >= 0)
         check_file_index(unsigned(file));
     if (file == -1)

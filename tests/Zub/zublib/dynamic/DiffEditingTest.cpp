@@ -4,6 +4,7 @@
 // randomised sequence of edits kept consistent by the positioned-items check.
 #include "Zub/zublib/core/ZubError.h"
 #include "Zub/zublib/dynamic/DiffController.h"
+#include "Zub/zublib/dynamic/DiffPreparationTasks.h"
 #include "Zub/zublib/text/GapBufferTextEditor.h"
 #include "tests/support/TempFile.h"
 #include "tests/support/TestData.h"
@@ -64,6 +65,16 @@ struct DemandDescription : SDemandForDifferences
     }
 };
 
+struct LinkDescription : SSynchronizationLink
+{
+    LinkDescription(ull id, ull first, ull second)
+    {
+        identifier = id;
+        first_side.set_position(SCoord(nullptr, 0, first));
+        second_side.set_position(SCoord(nullptr, 0, second));
+    }
+};
+
 // A controller over editable texts whose events all go, in order, to one log.
 class Editing : public DiffController, public DiffController::ObjectsEvents,
                 public DiffController::DiffEvents
@@ -73,6 +84,8 @@ public:
     using DiffController::associations;
     using DiffController::files;
     using DiffController::files_pairs;
+    using DiffController::find_link_insertion_markers;
+    using DiffController::preparation_provider;
     using DiffController::root_association_identifier;
 
     explicit Editing(const std::vector<std::string>& texts, bool pair = true)
@@ -384,6 +397,10 @@ TEST(DiffEditing, SetAssociationSideChecksAndEvents)
     EXPECT_EQ(error_of([&] { c.set_association_side(0, Editing::side(demand, 0, 3)); }),
               "1003 reusing object key for object of different type!");
     c.remove_object(demand, nullptr);
+    const ull link = c.set_link(0, LinkDescription(kNew, 3, 3));
+    EXPECT_EQ(error_of([&] { c.set_association_side(0, Editing::side(link, 0, 3)); }),
+              "1003 reusing object key for object of different type!");
+    c.remove_object(link, nullptr);
     EXPECT_EQ(c.dump_all(), state);
     EXPECT_EQ(c.of_kind("altered"), std::vector<std::string>());
 }
@@ -451,6 +468,12 @@ TEST(DiffEditing, DemandsAndAutomaticDemands)
     EXPECT_EQ(at(a->start), 0u);
     EXPECT_EQ(at(a->end), 11u);
     EXPECT_EQ(c.files_pairs[0].automatic_demand, automatic);
+    {
+        // Its end lies in front of the file's anchor coordinate.
+        auto i = DiffController::coordinate_iterator(a->end);
+        ++i;
+        EXPECT_EQ(&*i, &c.files[0].end_sentinel);
+    }
     c.no_automatic_demands = true;
     c.sync_automatic_demands();
     EXPECT_EQ(c.get_demand(automatic), nullptr);
@@ -484,9 +507,16 @@ TEST(DiffEditing, RemoveObject)
     c.set_association_side(0, Editing::side(6, 2, 6));
     c.set_association_side(1, Editing::side(6, 3, 7));
     c.log.clear();
-    c.remove_object(6, nullptr);
+    // The restore record goes down with the removal and stays empty.
+    auto* restore = new DiffController::RestoreInformation();
+    restore->add_ref();
+    c.remove_object(6, restore);
+    EXPECT_EQ(restore->identifiers.Count(), 0u);
+    restore->release();
     EXPECT_EQ(c.of_kind("removed"), (std::vector<std::string>{"removed 6"}));
     EXPECT_EQ(c.get_association(6), nullptr);
+    // The root's differences over the removed sides arrive; none names the association.
+    EXPECT_FALSE(c.of_kind("differences").empty());
     for (const std::string& s : c.of_kind("differences"))
         EXPECT_NE(s.rfind("differences 6 ", 0), 0u) << s;
 
@@ -539,6 +569,7 @@ TEST(DiffEditing, FileTexts)
     c.set_association_side(0, Editing::side(4, 1, 2));
     c.set_file_text(3, ZubSmartPtr<ZubTextEnumerator>(other.pointer()));
     EXPECT_EQ(c.files.nb_elem(), 4u);
+    EXPECT_EQ(c.preparation_provider->files.nb_elem(), 4u);
     for (auto i = c.associations.Begin(); i != c.associations.End(); ++i)
         EXPECT_EQ(i->sides.size(), 4u);
     EXPECT_EQ(c.range_of(0, 3), (std::pair<ull, ull>(0, 3)));
@@ -561,6 +592,166 @@ TEST(DiffEditing, OneEditDeliversReactivationsThenObjectEventsThenDifferences)
     }
     EXPECT_FALSE(c.of_kind("reactivate").empty());
     EXPECT_FALSE(c.of_kind("differences").empty());
+}
+
+// ---- Links -------------------------------------------------------------------------------
+
+TEST(DiffEditing, SetLinkChecksPlacesAndReplaces)
+{
+    Editing c({"0123456789", "abcdefghij", "ABCDEFGHIJ"});
+    c.add_pair_record(1, 2, false);
+    const std::string before = c.dump_all();
+    struct Case
+    {
+        unsigned pair;
+        ull first, second;
+        std::string error;
+    } refused[] = {
+        {0, kNew, 3, "1003 link.associated not set in set_link"},
+        {0, 3, kNew, "1003 link.associated not set in set_link"},
+        {0, 11, 3, "1003 link.associated set out of range in set_link"},
+        {0, 3, 11, "1003 link.associated set out of range in set_link"},
+        {1, 0, 11, "1003 link.associated set out of range in set_link"},
+    };
+    for (const Case& k : refused)
+        EXPECT_EQ(error_of([&] { c.set_link(k.pair, LinkDescription(kNew, k.first, k.second)); }),
+                  k.error)
+            << k.first << " " << k.second;
+    EXPECT_EQ(c.dump_all(), before);
+    EXPECT_TRUE(c.log.empty());
+
+    // A first placement; the flags word holds the pair index in bits 4 to 19.
+    const ull id = c.set_link(1, LinkDescription(kNew, 10, 10));
+    auto* link = c.get_link(id);
+    ASSERT_NE(link, nullptr);
+    EXPECT_EQ((link->word >> 4) & 0xFFFF, 1u);
+    EXPECT_TRUE(link->is_applicable());
+    EXPECT_EQ(c.of_kind("added"), (std::vector<std::string>{"added " + std::to_string(id)}));
+    Association* root = c.get_association(0);
+    EXPECT_EQ(link->first_container, root);
+    EXPECT_EQ(root->built_in_excerpts[1]->breakpoints.nb_elem(), 1u);
+
+    // Unchanged positions and markers: nothing.
+    c.log.clear();
+    const std::string placed = c.dump_all();
+    EXPECT_EQ(c.set_link(1, LinkDescription(id, 10, 10)), id);
+    Marker own[2];
+    c.get_link_markers(id, own);
+    EXPECT_EQ(c.set_link(1, LinkDescription(id, 10, 10), own), id);
+    EXPECT_TRUE(c.log.empty());
+    EXPECT_EQ(c.get_link(id), link);
+    EXPECT_EQ(c.dump_all(), placed);
+
+    // The identifier on another pair, or of an association.
+    EXPECT_EQ(error_of([&] { c.set_link(0, LinkDescription(id, 1, 1)); }),
+              "1003 couple of link evolving in set_link");
+    EXPECT_EQ(error_of([&] { c.set_link(0, LinkDescription(0, 1, 1)); }),
+              "1003 reusing object key for object of different type!");
+    EXPECT_EQ(c.dump_all(), placed);
+
+    // A changed position: removed (its event), then placed again (no added event).
+    c.log.clear();
+    EXPECT_EQ(c.set_link(1, LinkDescription(id, 4, 6)), id);
+    EXPECT_EQ(c.of_kind("removed"), (std::vector<std::string>{"removed " + std::to_string(id)}));
+    EXPECT_TRUE(c.of_kind("added").empty());
+    link = c.get_link(id);
+    EXPECT_EQ(at(link->first_side), 4u);
+    EXPECT_EQ(at(link->second_side), 6u);
+    EXPECT_EQ(root->built_in_excerpts[1]->breakpoints.nb_elem(), 1u);
+    EXPECT_EQ(c.files_pairs[1].links.Count(), 1u);
+
+    // Removing it takes it out of the excerpt.
+    c.remove_object(id, nullptr);
+    EXPECT_EQ(root->built_in_excerpts[1]->breakpoints.nb_elem(), 0u);
+    EXPECT_EQ(root->built_in_excerpts[1]->statuses.nb_elem(), 1u);
+    EXPECT_EQ(c.get_link(id), nullptr);
+}
+
+TEST(DiffEditing, LinkFlagsFollowItsEnclosingAssociations)
+{
+    Editing c({std::string(20, 'a'), std::string(20, 'b')});
+    c.set_association_side(0, Editing::side(5, 2, 6)); // on file 0 only
+    c.set_association_side(0, Editing::side(6, 10, 18));
+    c.set_association_side(1, Editing::side(6, 8, 16));
+    Association* a6 = c.get_association(6);
+
+    struct Case
+    {
+        ull first, second;
+        Association* containers[2];
+        uint32_t flags; // bits 0 to 3
+    } cases[] = {
+        {3, 3, {c.get_association(5), c.get_association(0)}, 2}, // enclosing associations differ
+        {12, 10, {a6, a6}, 0},                                   // inside a6 on both files
+        {19, 19, {c.get_association(0), c.get_association(0)}, 0},
+        {15, 9, {a6, a6}, 4}, // crosses (12, 10): second before the range it falls in
+        {11, 14, {a6, a6}, 8}, // likewise, after it
+    };
+    for (const Case& k : cases)
+    {
+        const ull id = c.set_link(0, LinkDescription(kNew, k.first, k.second));
+        auto* link = c.get_link(id);
+        EXPECT_EQ(link->first_container, k.containers[0]) << k.first;
+        EXPECT_EQ(link->second_container, k.containers[1]) << k.first;
+        EXPECT_EQ(link->word & 0xF, k.flags) << k.first;
+        EXPECT_EQ(link->word >> 4, 0u) << k.first;
+    }
+    EXPECT_EQ(a6->built_in_excerpts[0]->breakpoints.nb_elem(), 1u);
+    EXPECT_EQ(a6->links.Count(), 1u);
+    EXPECT_EQ(c.dump(0).find("unexpected"), std::string::npos) << c.dump(0);
+    EXPECT_EQ(c.dump(1).find("unexpected"), std::string::npos) << c.dump(1);
+
+    // Where a link at (12, 10) would go on each file, and inside what.
+    const ull positions[2] = {12, 10};
+    Association* enclosing = nullptr;
+    const Marker m = c.find_link_insertion_markers(1, 0, positions, &enclosing);
+    EXPECT_EQ(enclosing, a6);
+    EXPECT_EQ(at(*DiffController::marker_coordinate(m)), 10u);
+
+    // Markers on the files' end sentinels lie in no association.
+    const std::string before = c.dump_all();
+    c.log.clear();
+    const Marker outside[2] = {DiffController::untagged_marker(&c.files[0].end_sentinel),
+                               DiffController::untagged_marker(&c.files[1].end_sentinel)};
+    EXPECT_EQ(error_of([&] { c.set_link(0, LinkDescription(kNew, 20, 20), outside); }),
+              "1003 bad 'before' markers, out of full association");
+    EXPECT_EQ(c.dump_all(), before);
+    EXPECT_TRUE(c.log.empty());
+}
+
+TEST(DiffEditing, SidesTakeAndGiveBackLinks)
+{
+    Editing c({std::string(20, 'a'), std::string(20, 'b')});
+    const ull id = c.set_link(0, LinkDescription(kNew, 7, 9));
+    auto* link = c.get_link(id);
+    Association* root = c.get_association(0);
+    ASSERT_EQ(root->built_in_excerpts[0]->breakpoints.nb_elem(), 1u);
+
+    // Sides around it on both files: it joins their association's excerpt.
+    c.set_association_side(0, Editing::side(4, 5, 10));
+    EXPECT_EQ(link->first_container, c.get_association(4));
+    EXPECT_EQ(link->word & 0xF, 2u);
+    EXPECT_EQ(root->built_in_excerpts[0]->breakpoints.nb_elem(), 0u);
+    c.log.clear();
+    c.set_association_side(1, Editing::side(4, 8, 12));
+    Association* a4 = c.get_association(4);
+    EXPECT_EQ(link->second_container, a4);
+    EXPECT_TRUE(link->is_applicable());
+    EXPECT_EQ(a4->built_in_excerpts[0]->breakpoints.nb_elem(), 1u);
+    EXPECT_EQ(c.of_kind("reactivate").front(), "reactivate 1 8-12");
+
+    // Removing one side gives it back to the root there.
+    c.remove_object(4, nullptr, 0);
+    EXPECT_EQ(link->first_container, root);
+    EXPECT_EQ(link->second_container, a4);
+    EXPECT_FALSE(link->is_applicable());
+    EXPECT_EQ(a4->links.Count(), 0u);
+    c.remove_object(4, nullptr);
+    EXPECT_EQ(link->second_container, root);
+    EXPECT_TRUE(link->is_applicable());
+    EXPECT_EQ(root->built_in_excerpts[0]->breakpoints.nb_elem(), 1u);
+    for (unsigned f = 0; f < 2; ++f)
+        EXPECT_EQ(c.dump(f).find("unexpected"), std::string::npos) << c.dump(f);
 }
 
 // ---- Randomised sequences ------------------------------------------------------------------
@@ -610,16 +801,6 @@ bool nesting_range(const Editing& c, unsigned file, ull length, std::mt19937& rn
 
 // The files of the model's pairs: 0 = (0, 1), 1 = (1, 2).
 constexpr int kPairFiles[2][2] = {{0, 1}, {1, 2}};
-
-struct LinkDescription : SSynchronizationLink
-{
-    LinkDescription(ull id, ull first, ull second)
-    {
-        identifier = id;
-        first_side.set_position(SCoord(nullptr, 0, first));
-        second_side.set_position(SCoord(nullptr, 0, second));
-    }
-};
 
 // One step of the trace (see edit_model.py): runs it and answers its result word.
 std::string run_step(Editing& c, const std::string& op, const std::vector<ull>& v)
