@@ -31,8 +31,8 @@ ull position_of(const SegmentedCoord& c)
     return SPositionedTextItem::absolute_position(c);
 }
 
-template <class T>
-T* as_kind(SPositionedTextItem* item)
+template <class T, class U>
+T* as_kind(U* item)
 {
     return item && item->IsKindOf(wxCLASSINFO(T)) ? static_cast<T*>(item) : nullptr;
 }
@@ -1034,7 +1034,7 @@ void DiffController::remove_object(unsigned long long identifier, RestoreInforma
 
     ApplicabilityChanges changes;
     CombStorage<SNewDifferencesEvent> events;
-    if (auto* demand = wxDynamicCast(item, SAnnotatedDemandForDifferences))
+    if (auto* demand = as_kind<SAnnotatedDemandForDifferences>(item))
     {
         SFilesPair& pair = files_pairs[uint32_t(demand->files_pair)];
         demands_by_priority.erase(demand);
@@ -1049,7 +1049,7 @@ void DiffController::remove_object(unsigned long long identifier, RestoreInforma
         delete demand;
         return;
     }
-    if (auto* a = wxDynamicCast(item, SAnnotatedTextAssociation))
+    if (auto* a = as_kind<SAnnotatedTextAssociation>(item))
     {
         if (file < 0)
         {
@@ -1069,7 +1069,7 @@ void DiffController::remove_object(unsigned long long identifier, RestoreInforma
         deliver_edit(changes, events);
         return;
     }
-    if (auto* link = wxDynamicCast(item, SAnnotatedSynchronizationLink))
+    if (auto* link = as_kind<SAnnotatedSynchronizationLink>(item))
     {
         const int p = link->files_pair();
         if (p >= 0 && uint32_t(p) < files_pairs.nb_elem())
