@@ -25,6 +25,10 @@ using Traits = SPositionedTextItem::CoordTraits;
 using SCoord = SPositionedTextItem::SCoord;
 
 constexpr ull kUnset = ~0ull;
+// A side's flags that change its place in the nesting: the automatic bit, and the
+// inapplicable bit (an inapplicable side holds no items, so it cannot change in place).
+constexpr uint32_t structural_flags =
+    STextAssociationSide::automatic_bit | STextAssociationSide::inapplicable_bit;
 
 ull position_of(const SegmentedCoord& c)
 {
@@ -592,7 +596,7 @@ unsigned long long DiffController::set_association_side(unsigned file,
             markers && (marker_coordinate(markers[0]) != marker_coordinate(current[0]) ||
                         marker_coordinate(markers[1]) != marker_coordinate(current[1]));
         structural = moved || markers_differ ||
-                     ((existing->flags ^ d.flags) & STextAssociationSide::automatic_bit) != 0;
+                     ((existing->flags ^ d.flags) & structural_flags) != 0;
         if (!structural)
         {
             const bool same = existing->values[0] == d.values[0] &&
@@ -616,8 +620,7 @@ unsigned long long DiffController::set_association_side(unsigned file,
         existing->values[0] = d.values[0];
         existing->values[1] = d.values[1];
         existing->values[2] = d.values[2];
-        existing->flags = (existing->flags & STextAssociationSide::automatic_bit) |
-                          (d.flags & ~STextAssociationSide::automatic_bit);
+        existing->flags = (existing->flags & structural_flags) | (d.flags & ~structural_flags);
     }
     else
     {

@@ -376,6 +376,17 @@ TEST(DiffEditing, SetAssociationSideChecksAndEvents)
     EXPECT_TRUE(c.of_kind("added").empty());
     EXPECT_EQ(c.of_kind("altered"), (std::vector<std::string>{"altered 5 0"}));
 
+    // So is the inapplicable bit: the side gives back its items, then takes them again.
+    c.set_association_side(0, Editing::side(8, 3, 4));
+    ASSERT_EQ(c.side_of(8, 0)->start_container, c.get_association(5));
+    c.set_association_side(0, Editing::side(5, 2, 6, STextAssociationSide::inapplicable_bit |
+                                                         STextAssociationSide::automatic_bit, 42));
+    EXPECT_FALSE(c.side_of(5, 0)->is_applicable());
+    EXPECT_EQ(c.side_of(8, 0)->start_container, c.get_association(0));
+    c.set_association_side(0, Editing::side(5, 2, 6, STextAssociationSide::automatic_bit, 42));
+    EXPECT_EQ(c.side_of(8, 0)->start_container, c.get_association(5));
+    c.remove_object(8, nullptr);
+
     // Refusals leave everything as it was.
     const std::string state = c.dump_all();
     c.log.clear();
@@ -814,6 +825,11 @@ std::string run_step(Editing& c, const std::string& op, const std::vector<ull>& 
         if (op == "demand")
             return std::to_string(
                 c.set_demand(unsigned(v[0]), Editing::demand(kNew, int(v[1]), v[2], v[3])));
+        if (op == "overwrite")
+        {
+            c.set_file_overwrite(unsigned(v[0]), v[1] != 0);
+            return "ok";
+        }
         if (op == "remove")
         {
             c.remove_object(v[0], nullptr, int(v[1]));
@@ -868,8 +884,11 @@ std::string random_step(const Editing& c, std::mt19937& rng, const std::vector<u
     const unsigned f = unsigned(rng() % 3);
     const ull length = c.editors[f]->get_length();
     auto some_id = [&] { return !ids.empty() && rng() % 3 == 0 ? ids[rng() % ids.size()] : kNew; };
-    switch (rng() % 6)
+    switch (rng() % 13 / 2)
     {
+    case 6:
+        v = {f, rng() % 2};
+        return "overwrite";
     case 0:
     case 1:
     {
@@ -972,18 +991,20 @@ TEST(DiffEditing, RandomEditsKeepThePositionedItemsConsistent)
             if (replay)
             {
                 std::istringstream words(replayed[next_replayed++]);
-                words >> op;
-                for (ull x = 0; words >> x;)
-                    v.push_back(x);
-                if (op != "splice")
-                    v.pop_back(); // the recorded result
+                std::vector<std::string> w;
+                for (std::string word; words >> word;)
+                    w.push_back(word);
+                op = w.front();
+                // Every step but a splice ends with its recorded result.
+                for (size_t k = 1; k + (op == "splice" ? 0 : 1) < w.size(); ++k)
+                    v.push_back(std::stoull(w[k]));
             }
             else
                 op = random_step(c, rng, ids, v);
             if (op.empty())
                 continue;
             const std::string result = run_step(c, op, v);
-            if (op != "splice" && op != "remove" && result != "refused")
+            if ((op == "side" || op == "link" || op == "demand") && result != "refused")
                 ids.push_back(std::stoull(result));
             history += line_of(op, v, result) + "\n" + state_of(c) + "\n";
             expect_consistent(c, history);

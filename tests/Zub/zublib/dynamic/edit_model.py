@@ -11,6 +11,7 @@
 #   link PAIR ID X0 X1 RESULT
 #   demand PAIR FILE START END RESULT
 #   remove ID FILE RESULT          RESULT: "ok" or "unknown"
+#   overwrite FILE 0|1 ok          the file's overwrite flag
 #   splice FILE START REMOVED INSERTED
 #   state ITEM...                  A<id>:<file>:<s>-<e>, L<id>:<x0>,<x1>, D<id>:<file>:<s>-<e>
 import sys
@@ -22,6 +23,7 @@ PAIRS = [(0, 1), (1, 2)]
 class Model:
     def __init__(self, lengths):
         self.lengths = list(lengths)
+        self.overwrite = [False] * len(self.lengths)
         self.sides = {}  # (id, file) -> [s, e]
         self.links = {}  # id -> [pair, x0, x1]
         self.demands = {}  # id -> [file, s, e]
@@ -91,6 +93,12 @@ class Model:
         return "ok"
 
     def splice(self, f, start, removed, inserted):
+        if self.overwrite[f] and removed and inserted:
+            # The common length is overwritten in place; the rest is spliced.
+            m = min(removed, inserted)
+            start, removed, inserted = start + m, removed - m, inserted - m
+            if not removed and not inserted:
+                return
         end = start + removed
 
         def move(p):
@@ -181,6 +189,9 @@ def step(model, line):
     elif op == "remove":
         f = int(w[2])
         got = model.remove(int(w[1]), -1 if f == NEW else f)
+    elif op == "overwrite":
+        model.overwrite[int(w[1])] = w[2] == "1"
+        got = "ok"
     elif op == "splice":
         model.splice(int(w[1]), int(w[2]), int(w[3]), int(w[4]))
         return None
