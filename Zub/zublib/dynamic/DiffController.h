@@ -1305,9 +1305,17 @@ protected:
     bool remove_side(unsigned file, SAnnotatedTextAssociation& a, bool delete_if_empty,
                      ApplicabilityChanges& changes, CombStorage<SNewDifferencesEvent>& events);
     void delete_association(SAnnotatedTextAssociation& a);
-    // The edit applied to file's items: touched associations spliced, coordinates moved.
-    void apply_splice(unsigned file, const TextReplacement& r, bool in_place,
-                      CombStorage<SNewDifferencesEvent>& events);
+    // The edit applied to file's items: touched associations spliced, then (unless applied,
+    // an in-place overwrite) the coordinates moved and the file's excerpts rebased; the
+    // action recorded for comparisons in flight.
+    void splice_text_replacement(unsigned file, const TextReplacement& r, bool applied,
+                                 CombStorage<SNewDifferencesEvent>& events);
+    // splice_text_replacement, then the demands over the edit re-armed, file_changed, and the
+    // new differences delivered.
+    void splice_and_deliver(unsigned file, const TextReplacement& r, bool applied);
+    // After each splice of file, before its new differences go out: where the files pairs of
+    // the file learn of the edit. Nothing here.
+    virtual void file_changed(int file);
     // Applicability changes re-armed, then the new differences delivered.
     void deliver_edit(const ApplicabilityChanges& changes,
                       CombStorage<SNewDifferencesEvent>& events);

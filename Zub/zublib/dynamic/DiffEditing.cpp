@@ -232,12 +232,7 @@ void DiffController::splice(unsigned file, const TextReplacement& r)
         return;
     }
     info.splice_counter -= r.new_length - r.old_length;
-    CombStorage<SNewDifferencesEvent> events;
-    apply_splice(file, r, false, events);
-    ApplicabilityChanges changes;
-    add_applicability_range(changes, int(file), ull(r.start), ull(r.start + r.new_length));
-    dump_file(file, nullptr);
-    deliver_edit(changes, events);
+    splice_and_deliver(file, r, false);
 }
 
 void DiffController::splice_in_place(unsigned file, const SRange1<ull>& range)
@@ -250,15 +245,26 @@ void DiffController::splice_in_place(unsigned file, const SRange1<ull>& range)
     if (range.start == range.end)
         return;
     const long long n = (long long)(range.end - range.start);
-    CombStorage<SNewDifferencesEvent> events;
-    apply_splice(file, TextReplacement{(long long)range.start, n, n}, true, events);
-    ApplicabilityChanges changes;
-    add_applicability_range(changes, int(file), range.start, range.end);
-    deliver_edit(changes, events);
+    splice_and_deliver(file, TextReplacement{(long long)range.start, n, n}, true);
 }
 
-void DiffController::apply_splice(unsigned file, const TextReplacement& r, bool in_place,
-                                  CombStorage<SNewDifferencesEvent>& events)
+void DiffController::splice_and_deliver(unsigned file, const TextReplacement& r, bool applied)
+{
+    CombStorage<SNewDifferencesEvent> events;
+    splice_text_replacement(file, r, applied, events);
+    ApplicabilityChanges changes;
+    add_applicability_range(changes, int(file), ull(r.start), ull(r.start + r.new_length));
+    reactivate_demands_for_applicability_changes(changes);
+    dump_file(file, nullptr);
+    file_changed(int(file));
+    dispatch_new_differences(events);
+}
+
+void DiffController::file_changed(int) {}
+
+void DiffController::splice_text_replacement(unsigned file, const TextReplacement& r,
+                                             bool in_place,
+                                             CombStorage<SNewDifferencesEvent>& events)
 {
     SFileInformation& info = files[file];
     Segmentation& segmentation = info.segmentation;

@@ -167,6 +167,7 @@ public:
         DiffController::da_reactivate_demands(file, range);
     }
     using DiffController::da_reactivate_demands;
+    void file_changed(int file) override { log.push_back("file changed " + std::to_string(file)); }
     void de_association_side_altered(SAnnotatedTextAssociation* a, int file) override
     {
         log.push_back("altered " + std::to_string(a->identifier) + " " + std::to_string(file));
@@ -334,6 +335,11 @@ TEST(DiffEditing, SpliceInsideNestedAssociations)
             first_difference = i;
     }
     EXPECT_LT(reactivated, first_difference);
+    // The pairs hear of the edit between the two, once.
+    const auto changed = std::find(c.log.begin(), c.log.end(), "file changed 0");
+    EXPECT_EQ(std::count(c.log.begin(), c.log.end(), "file changed 0"), 1);
+    EXPECT_LT(size_t(changed - c.log.begin()), first_difference);
+    EXPECT_GT(size_t(changed - c.log.begin()), reactivated);
 
     // An insertion between sides moves what is at and after it.
     c.log.clear();
