@@ -260,6 +260,8 @@ public:
         void clear_sides();
 
         std::vector<std::unique_ptr<SAnnotatedTextAssociationSide>> sides;
+        // Its node in the controller's `associations`, so that removal takes no search.
+        CZUBListNode<SAnnotatedTextAssociation>* node = nullptr;
         std::vector<std::unique_ptr<SBuiltInDiffExcerpt>> built_in_excerpts;
         std::vector<std::unique_ptr<SDependentDiffExcerpt>> dependent_excerpts;
         CZUBList<SAnnotatedSynchronizationLink*> links;

@@ -320,8 +320,21 @@ void DiffController::splice_text_replacement(unsigned file, const TextReplacemen
                           : nullptr;
         enter(around ? around : get_association(root_association_identifier, int(file)));
     }
+    // The spliced excerpts must hold their changes at the sides' current starts; the others
+    // are re-based when next read (re-basing every association at every keystroke would
+    // make typing cost the number of associations).
+    const std::vector<int> pairs = pairs_of_file(int(file));
     for (SAnnotatedTextAssociation* a : order)
+    {
+        for (int p : pairs)
+        {
+            const SFilesPair& pair = files_pairs[uint32_t(p)];
+            if (size_t(p) < a->built_in_excerpts.size() && a->built_in_excerpts[size_t(p)] &&
+                a->has_applicable_side_in_pair(pair.first_file, pair.second_file))
+                get_pair_changes(*a, p);
+        }
         splice_association(int(file), splice, *a, events);
+    }
 
     if (!in_place)
     {
@@ -331,11 +344,10 @@ void DiffController::splice_text_replacement(unsigned file, const TextReplacemen
                                        false);
         if (splice.anchor)
             segmentation.move(coordinate_iterator(*splice.anchor), Traits::key(r.new_length));
-        rebase_excerpts_of_file(int(file));
     }
     record_action(info, SAction{r.start, r.old_length, r.new_length});
-    // The check walks every coordinate of the file: only when its report can be read.
-    if (wxLog::IsEnabled() && wxLog::GetLogLevel() >= wxLOG_Debug)
+    // The check walks every coordinate of the file: only while the controller is traced.
+    if (wxLog::IsAllowedTraceMask(trace_mask))
         check_positioned_items(info, int(file), *this, nullptr);
 }
 
@@ -500,6 +512,11 @@ bool DiffController::create_side(unsigned file, SAnnotatedTextAssociation& a,
 void DiffController::delete_association(SAnnotatedTextAssociation& a)
 {
     identified_items.Remove(a.identifier);
+    if (a.node && &a.node->value == &a)
+    {
+        associations.remove_node(a.node);
+        return;
+    }
     for (auto i = associations.Begin(); i != associations.End(); ++i)
         if (&*i == &a)
         {

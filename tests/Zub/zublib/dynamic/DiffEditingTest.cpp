@@ -6,6 +6,7 @@
 #include "Zub/zublib/dynamic/DiffController.h"
 #include "Zub/zublib/dynamic/DiffPreparationTasks.h"
 #include "Zub/zublib/text/GapBufferTextEditor.h"
+#include "tests/support/PoolComparison.h"
 #include "tests/support/TempFile.h"
 #include "tests/support/TestData.h"
 #include "tests/support/TestProcess.h"
@@ -769,6 +770,149 @@ TEST(DiffEditing, SidesTakeAndGiveBackLinks)
     EXPECT_EQ(root->built_in_excerpts[0]->breakpoints.nb_elem(), 1u);
     for (unsigned f = 0; f < 2; ++f)
         EXPECT_EQ(c.dump(f).find("unexpected"), std::string::npos) << c.dump(f);
+}
+
+// ---- Live comparison through the editing interface ------------------------------------------
+
+namespace
+{
+// Two byte texts compared on the controller's pool as the binary document will set them up:
+// the pair declared, the texts given (the root association's sides), the automatic demand;
+// every edit gives the file its new text, then is spliced.
+class LiveEditing : public vindle_test::PoolController
+{
+public:
+    using DiffController::add_file_record;
+    using DiffController::add_pair_record;
+    using DiffController::get_pair_changes;
+
+    LiveEditing(const std::string& a, const std::string& b, uint32_t code)
+    {
+        texts[0] = a;
+        texts[1] = b;
+        add_file_record();
+        add_file_record();
+        add_pair_record(0, 1, false);
+        set_file_text(0, vindle_test::byte_text(a));
+        get_association(0)->encapsulation_code = uint16_t(code);
+        set_file_text(1, vindle_test::byte_text(b));
+        create_automatic_demand(0);
+    }
+    void edit(unsigned f, ull start, ull removed, const std::string& inserted)
+    {
+        texts[f].replace(size_t(start), size_t(removed), inserted);
+        set_file_text(f, vindle_test::byte_text(texts[f]));
+        splice(f, Replacement{(long long)start, (long long)removed, (long long)inserted.size()});
+    }
+    const Side* side_of_field(ull id, int file) const { return get_association(id)->side(file); }
+    bool run_until_satisfied()
+    {
+        bool again = true;
+        try
+        {
+            run(false, again, nullptr);
+        }
+        catch (const ZubError& e)
+        {
+            ADD_FAILURE() << "run: " << e.code() << " "
+                          << vindle_test::utf8_of(ZubError::get_thread_description().message);
+            return false;
+        }
+        return !again && errors.is_empty();
+    }
+    // A field over the two ranges, compared with the same algorithm.
+    void declare(ull id, ull s0, ull e0, ull s1, ull e1, uint32_t code)
+    {
+        set_association_side(0, Editing::side(id, s0, e0));
+        get_association(id)->encapsulation_code = uint16_t(code);
+        set_association_side(1, Editing::side(id, s1, e1));
+    }
+    // The association's changes of the pair tile its two sides in order, nothing needs
+    // details, and the stretches between them are equal.
+    void expect_compared(ull id)
+    {
+        Association& a = *get_association(id);
+        const auto& excerpt = *a.built_in_excerpts[0];
+        for (uint32_t i = 0; i < excerpt.statuses.nb_elem(); ++i)
+            EXPECT_EQ(excerpt.statuses[i].flags & (SDiffRangeStatus::needs_details_bit |
+                                                   SDiffRangeStatus::must_compare_bit),
+                      0u)
+                << id << " " << i;
+        const Zub::Differentiation::Seq::TChangeList& list = *get_pair_changes(a, 0);
+        ull at[2] = {SPositionedTextItem::absolute_position(a.side(0)->start),
+                     SPositionedTextItem::absolute_position(a.side(1)->start)};
+        auto equal_up_to = [&](ull x, ull y) {
+            ASSERT_LE(at[0], x) << id;
+            ASSERT_LE(at[1], y) << id;
+            ASSERT_EQ(x - at[0], y - at[1]) << id;
+            EXPECT_EQ(texts[0].substr(size_t(at[0]), size_t(x - at[0])),
+                      texts[1].substr(size_t(at[1]), size_t(y - at[1])))
+                << id;
+        };
+        for (uint32_t i = 0; i < list.nb_elem(); ++i)
+        {
+            EXPECT_FALSE(list[i].needs_details()) << id << " " << i;
+            equal_up_to(list[i].start[0], list[i].start[1]);
+            at[0] = list[i].end[0];
+            at[1] = list[i].end[1];
+        }
+        equal_up_to(SPositionedTextItem::absolute_position(a.side(0)->end),
+                    SPositionedTextItem::absolute_position(a.side(1)->end));
+    }
+
+    std::string texts[2];
+};
+} // namespace
+
+// Random edits of both texts spliced between passes of the rolling-hash comparison, around
+// and inside two nested fields: once the automatic demand is satisfied again, the changes of
+// the root and of each field rebuild one side from the other.
+TEST(DiffEditing, LiveEditsThroughSpliceAreComparedAgain)
+{
+    std::mt19937 rng(1640);
+    std::string a, b;
+    for (int line = 0; line < 400; ++line)
+    {
+        const std::string text = "line " + std::to_string(line) + " of the compared text\n";
+        a += text;
+        b += line % 37 == 5 ? "changed " + text : text;
+    }
+    LiveEditing live(a, b, vindle_test::rolling_hash_code);
+    // Two fields nested in the root, one nested in the other: edits before them move them.
+    const size_t third = a.size() / 3;
+    live.declare(7, third, 2 * third, b.find("line 133 "), b.find("line 266 "),
+                 vindle_test::rolling_hash_code);
+    live.declare(8, third + 100, third + 900, b.find("line 133 ") + 100,
+                 b.find("line 133 ") + 990, vindle_test::rolling_hash_code);
+    ASSERT_EQ(live.side_of_field(8, 0)->start_container, live.get_association(7));
+    ASSERT_TRUE(live.run_until_satisfied()) << "before any edit";
+    for (ull id : {0ull, 7ull, 8ull})
+        live.expect_compared(id);
+    for (int round = 0; round < 20; ++round)
+    {
+        for (int k = 0; k < 10; ++k)
+        {
+            const unsigned f = unsigned(rng() % 2);
+            const ull length = live.texts[f].size();
+            const ull start = rng() % (length + 1);
+            ull removed = std::min<ull>(length - start, rng() % 40);
+            // An edit over a field's boundary is the document's to re-set the field for:
+            // these stay inside or outside each field.
+            for (ull id : {7ull, 8ull})
+            {
+                const Side* side = live.side_of_field(id, int(f));
+                for (ull x : {at(side->start), at(side->end)})
+                    if (start < x && x < start + removed)
+                        removed = x - start;
+            }
+            live.edit(f, start, removed, std::string(rng() % 40, char('a' + rng() % 26)));
+        }
+        ASSERT_TRUE(live.run_until_satisfied()) << round;
+        for (ull id : {0ull, 7ull, 8ull})
+            live.expect_compared(id);
+        if (::testing::Test::HasFailure())
+            return;
+    }
 }
 
 // ---- Randomised sequences ------------------------------------------------------------------
