@@ -867,7 +867,7 @@ public:
 // Random edits of both texts spliced between passes of the rolling-hash comparison, around
 // and inside two nested fields: once the automatic demand is satisfied again, the changes of
 // the root and of each field rebuild one side from the other.
-TEST(DiffEditing, LiveEditsThroughSpliceAreComparedAgain)
+void live_edits(bool over_boundaries)
 {
     std::mt19937 rng(1640);
     std::string a, b;
@@ -894,11 +894,19 @@ TEST(DiffEditing, LiveEditsThroughSpliceAreComparedAgain)
         {
             const unsigned f = unsigned(rng() % 2);
             const ull length = live.texts[f].size();
-            const ull start = rng() % (length + 1);
+            ull start = rng() % (length + 1);
             ull removed = std::min<ull>(length - start, rng() % 40);
+            if (over_boundaries && k % 3 == 0)
+            {
+                const Side* side = live.side_of_field(7 + rng() % 2, int(f));
+                const ull x = at(rng() % 2 ? side->start : side->end);
+                start = x - std::min<ull>(x, 1 + rng() % 10);
+                removed = std::min<ull>(live.texts[f].size() - start, 11 + rng() % 30);
+            }
             // An edit over a field's boundary is the document's to re-set the field for:
             // these stay inside or outside each field.
             for (ull id : {7ull, 8ull})
+                if (!over_boundaries)
             {
                 const Side* side = live.side_of_field(id, int(f));
                 for (ull x : {at(side->start), at(side->end)})
@@ -913,6 +921,20 @@ TEST(DiffEditing, LiveEditsThroughSpliceAreComparedAgain)
         if (::testing::Test::HasFailure())
             return;
     }
+}
+
+TEST(DiffEditing, LiveEditsThroughSpliceAreComparedAgain)
+{
+    live_edits(false);
+}
+
+// Still failing: an edit with one end of a nested field's side in its removed text (the side
+// left out of its excerpt splice, or its end contracted onto the edit's start) leaves the
+// excerpts so that a later result is refused with 1003 "incoherent limit match found" or
+// "trying to replace a change partially".
+TEST(DiffEditing, DISABLED_LiveEditsOverFieldBoundariesAreComparedAgain)
+{
+    live_edits(true);
 }
 
 // ---- Randomised sequences ------------------------------------------------------------------
