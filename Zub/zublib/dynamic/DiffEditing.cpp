@@ -333,6 +333,19 @@ void DiffController::splice_text_replacement(unsigned file, const TextReplacemen
                 a->has_applicable_side_in_pair(pair.first_file, pair.second_file))
                 get_pair_changes(*a, p);
         }
+        // A side whose end lies in the removed text loses the removed part up to its end
+        // only; the inserted text goes behind it.
+        const SAnnotatedTextAssociationSide* side = a->side(int(file));
+        const long long end = side ? (long long)position_of(side->end) : 0;
+        if (side && side->is_applicable() && !in_place && r.start < end && end < removed_end &&
+            (long long)position_of(side->start) <= r.start)
+        {
+            SSplice clipped;
+            clipped.replacement = TextReplacement{r.start, end - r.start, 0};
+            clipped.anchor = first_at_or_after(segmentation, end);
+            splice_association(int(file), clipped, *a, events);
+            continue;
+        }
         splice_association(int(file), splice, *a, events);
     }
 

@@ -926,15 +926,31 @@ void live_edits(bool over_boundaries)
 TEST(DiffEditing, LiveEditsThroughSpliceAreComparedAgain)
 {
     live_edits(false);
+    live_edits(true);
 }
 
-// Still failing: an edit with one end of a nested field's side in its removed text (the side
-// left out of its excerpt splice, or its end contracted onto the edit's start) leaves the
-// excerpts so that a later result is refused with 1003 "incoherent limit match found" or
-// "trying to replace a change partially".
-TEST(DiffEditing, DISABLED_LiveEditsOverFieldBoundariesAreComparedAgain)
+// Still failing: a removal over a field's end where the other file's text differs right at
+// that end. The root's merged change then reaches past the field's end on the other file,
+// and the next result is refused with 1003 "distance to previous change in side 0 and 1
+// different".
+TEST(DiffEditing, DISABLED_RemovalOverAFieldsEndWhereTheTextsDiffer)
 {
-    live_edits(true);
+    std::string a, b;
+    for (int line = 0; line < 60; ++line)
+    {
+        const std::string text = "line " + std::to_string(line) + " of the compared text\n";
+        a += text;
+        b += line % 7 == 5 ? "changed " + text : text;
+    }
+    LiveEditing live(a, b, vindle_test::rolling_hash_code);
+    const ull end = a.find("line 40 ");
+    live.declare(7, a.find("line 20 "), end, b.find("line 20 "), b.find("line 40 "),
+                 vindle_test::rolling_hash_code);
+    ASSERT_TRUE(live.run_until_satisfied());
+    live.edit(0, end - 5, 10, "");
+    ASSERT_TRUE(live.run_until_satisfied());
+    for (ull id : {0ull, 7ull})
+        live.expect_compared(id);
 }
 
 // ---- Randomised sequences ------------------------------------------------------------------
