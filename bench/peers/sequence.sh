@@ -154,6 +154,27 @@ done
 #                                          the matcher alone takes as long, see above)
 #   live disjoint rolling-hash             library 1.8-2.9 s (2 s not met under this load)
 #   live eight rolling-hash                library 0.56-0.78 s (2 s met)
+# The rolling-hash matcher now chains each window in its ring epoch's own bucket table and
+# touches nothing when it drops one. Same checks, 3 paired runs per build, load 21-27:
+#   one-percent direct / pool / live vs diff   9.26 / 9.80 / 10.92 before, 4.73 / 4.34 / 4.40
+#                                              after (live library 8.4 s -> 3.8 s; target 0.5
+#                                              not met: chaining every window of both sides
+#                                              costs a scattered bucket write each)
+#   disjoint direct / live                     1.9 / 2.0 s before, 2.8 / 2.5 s after (two
+#                                              tables per look-up; 2 s not met)
+#   eight direct / live                        0.34 / 0.39 s before, 0.77 / 0.77 s after (2 s met)
+# A window is now chained by a backward link to its bucket's tail only, forward links made
+# when a look-up first walks them (an epoch at once after a long walk back); windows of a
+# slide wait unchained, up to 16, and are chained together. Same checks, 3 paired runs per
+# build, previous build first, load 5-10 on 16 cores:
+#   one-percent live vs diff                   3.32-3.42 before, 2.27-2.56 after (library
+#                                              3.3 s -> 1.8-2.0 s; direct 3.25 -> 2.05 s;
+#                                              target 0.5 not met: one scattered bucket write
+#                                              for each of the 112 million windows is left)
+#   disjoint live                              2.8-4.1 s before, 2.1-2.5 s after (2 s not met;
+#                                              memory-bound: about ten scattered reads a slide)
+#   eight live                                 0.76 s before, 0.65 s after (2 s met)
+#   same-length live positional vs diff        0.21-0.22 (target 0.5 met)
 for mode in pool live; do
 for matcher in positional rolling-hash; do
   for pair in same-length one-percent disjoint eight; do

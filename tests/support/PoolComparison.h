@@ -15,9 +15,13 @@
 #include "tests/support/RollingHashComparison.h"
 
 #include <algorithm>
+#include <chrono>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 namespace vindle_test
@@ -25,6 +29,38 @@ namespace vindle_test
 
 constexpr uint32_t positional_code = 1;
 constexpr uint32_t rolling_hash_code = 2;
+
+// A matcher that runs until its breaker says stop (polled every `poll_ms`): `started` as
+// it begins, then `linger_ms` after the stop, `ended` as it returns 1004. Tests of stops
+// and teardowns use it to tell a wait for its end from a stop that did not wait.
+class BreakerPollingMatcher final
+    : public Zub::AlgorithmSpecificInfoRefCount<Zub::Differentiation::Seq::DiffAlgorithm>
+{
+public:
+    BreakerPollingMatcher(std::function<void()> started, std::function<void()> ended,
+                          int poll_ms, int linger_ms)
+        : m_started(std::move(started)), m_ended(std::move(ended)), m_poll_ms(poll_ms),
+          m_linger_ms(linger_ms)
+    {
+    }
+    ZubError differentiate(Zub::Differentiation::Seq::Input* const[2],
+                           const Zub::Differentiation::Seq::SComparisonRange&,
+                           Zub::Differentiation::Seq::IMatchSpace*,
+                           Zub::Differentiation::Seq::IResultSpace*, Zub::IProgressW*,
+                           ZubRunnableBreaker* breaker, ZubSmartPtr<SAddendum>*) override
+    {
+        m_started();
+        while (breaker->vrb_yield())
+            std::this_thread::sleep_for(std::chrono::milliseconds(m_poll_ms));
+        std::this_thread::sleep_for(std::chrono::milliseconds(m_linger_ms));
+        m_ended();
+        return ZubError(1004);
+    }
+
+private:
+    std::function<void()> m_started, m_ended;
+    int m_poll_ms, m_linger_ms;
+};
 
 // Hands runnables to a pool, recording each and the most that were unfinished at once.
 class CountingHandler final : public ZubRunnableHandler

@@ -3,6 +3,7 @@
 #include "Zub/zublib/sequence/DRHDiff.h"
 
 #include <algorithm>
+#include <cstring>
 #include <new>
 
 namespace Zub::Differentiation::Seq
@@ -129,44 +130,134 @@ uint64_t DRHDiff::SSideScanner::configure(const ZubSmartPtr<ZubTextEnumerator>& 
     m_modulus = sampling_modulus(parameters.sampling_bits);
     const uint64_t items = (end - start) / item_size;
     m_capacity = std::max<uint64_t>(1, std::min<uint64_t>(parameters.max_resync_distance, items));
-    set_bucket_count(DRHDiff::bucket_count(m_capacity));
+    m_epoch_shift = 0;
+    while ((uint64_t(1) << m_epoch_shift) * look_ahead_epochs < m_capacity)
+        ++m_epoch_shift;
+    const uint64_t epoch = uint64_t(1) << m_epoch_shift;
+    m_epochs = uint32_t((m_capacity + epoch - 1) / epoch) + 1;
+    m_slots = m_epochs * epoch;
+    m_buckets = DRHDiff::bucket_count(epoch);
+    m_bucket_magic = ~uint64_t(0) / m_buckets + 1;
     const uint64_t hash_length = uint64_t(parameters.minimal_match) * item_size;
     m_hasher.set_hash_length(uint32_t(std::min<uint64_t>(hash_length, 0xFFFFFFFFu)));
     m_window_bytes = hash_length <= end - start ? hash_length : 0;
     m_scan_start = m_next_window = start;
     m_range_end = end;
-    m_count = m_oldest = 0;
+    m_count = m_oldest = m_chained = 0;
     m_reader.set_text(text);
-    return aligned(m_capacity * sizeof(SPositionedHash) + m_window_bytes);
+    return m_slots * sizeof(SPositionedHash) + uint64_t(m_epochs) * m_buckets * sizeof(SBucketEnds) +
+           aligned(m_slots * sizeof(uint32_t)) + aligned(m_epochs * sizeof(uint32_t)) +
+           aligned(m_window_bytes);
 }
 
-void DRHDiff::SSideScanner::set_bucket_count(uint32_t buckets)
-{
-    m_buckets = buckets;
-    m_bucket_magic = ~uint64_t(0) / m_buckets + 1;
-}
-
-void DRHDiff::SSideScanner::attach(void* memory, void* buckets, uint32_t side)
+void DRHDiff::SSideScanner::attach(void* memory)
 {
     m_ring = static_cast<SPositionedHash*>(memory);
-    m_window = reinterpret_cast<uint8_t*>(m_ring + m_capacity);
-    m_bucket_ends = static_cast<SBucketEnds*>(buckets) + side;
-    clear_buckets();
-    m_count = m_oldest = 0;
+    m_tables = reinterpret_cast<SBucketEnds*>(m_ring + m_slots);
+    m_next = reinterpret_cast<uint32_t*>(m_tables + uint64_t(m_epochs) * m_buckets);
+    m_linked = reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(m_next) +
+                                           aligned(m_slots * sizeof(uint32_t)));
+    m_window = reinterpret_cast<uint8_t*>(m_linked) + aligned(m_epochs * sizeof(uint32_t));
+    std::memset(m_tables, 0xFF, size_t(m_epochs) * m_buckets * sizeof(SBucketEnds));
+    m_count = m_oldest = m_chained = 0;
 }
 
 void DRHDiff::SSideScanner::reset()
 {
-    // An empty ring leaves every chain empty: only recorded windows need clearing.
-    if (m_count)
-        clear_buckets();
-    m_count = m_oldest = 0;
+    // The next window goes to slot 0, which empties its epoch's table; the other tables
+    // are emptied in turn as the ring reaches them, before any look-up walks them.
+    m_count = m_oldest = m_chained = 0;
 }
 
-void DRHDiff::SSideScanner::clear_buckets()
+uint32_t DRHDiff::SSideScanner::chain_first(uint32_t hash)
 {
-    for (uint64_t b = 0; b < m_buckets; ++b)
-        m_bucket_ends[2 * b] = SBucketEnds{no_index, no_index};
+    if (m_chained == 0)
+        return unchained_from(0, hash);
+    const uint32_t bucket = bucket_of(hash);
+    const uint32_t epoch = epoch_of(m_oldest);
+    SBucketEnds& ends = m_tables[uint64_t(epoch) * m_buckets + bucket];
+    // The dropped windows of the oldest epoch lead its chains: passed, and forgotten.
+    uint32_t slot = ends.head;
+    if (slot != no_index && !is_live(ends.tail))
+        slot = no_index; // all dropped
+    while (slot != no_index && !is_live(slot))
+    {
+        if (slot == ends.tail)
+            slot = no_index;
+        else if (m_next[slot] != no_index)
+            slot = m_next[slot];
+        else
+            slot = link_forward(ends.tail, slot);
+    }
+    if (slot != ends.head)
+    {
+        ends.head = slot;
+        if (slot == no_index)
+            ends.tail = no_index;
+    }
+    if (slot == no_index)
+        slot = head_after(epoch, bucket);
+    return slot != no_index ? slot : unchained_from(m_chained, hash);
+}
+
+uint32_t DRHDiff::SSideScanner::link_forward(uint32_t tail, uint32_t slot)
+{
+    uint32_t at = tail;
+    for (uint32_t step = 0; step < chain_walk_back; ++step)
+    {
+        const uint32_t previous = m_ring[at].previous;
+        m_next[previous] = at;
+        if (previous == slot)
+            return at;
+        at = previous;
+    }
+    link_epoch(epoch_of(slot));
+    return m_next[slot];
+}
+
+void DRHDiff::SSideScanner::link_epoch(uint32_t epoch)
+{
+    // Every slot of an epoch before the newest chained one's is chained; in the newest
+    // one, up to the newest chained window.
+    const uint32_t first = epoch << m_epoch_shift;
+    const uint32_t newest = slot_of(m_chained - 1);
+    const uint32_t end = epoch_of(newest) == epoch ? newest + 1 : first + epoch_slots();
+    for (uint32_t slot = first + m_linked[epoch]; slot < end; ++slot)
+    {
+        const uint32_t previous = m_ring[slot].previous;
+        if (previous != no_index)
+            m_next[previous] = slot;
+    }
+    m_linked[epoch] = end - first;
+}
+
+uint32_t DRHDiff::SSideScanner::head_after(uint32_t epoch, uint32_t bucket) const
+{
+    const uint32_t newest = epoch_of(slot_of(m_count - 1));
+    while (epoch != newest)
+    {
+        if (++epoch == m_epochs)
+            epoch = 0;
+        const uint32_t head = m_tables[uint64_t(epoch) * m_buckets + bucket].head;
+        if (head != no_index)
+            return head;
+    }
+    return no_index;
+}
+
+void DRHDiff::SSideScanner::prefetch(uint32_t hash) const
+{
+    for_live_buckets(hash, [](const SBucketEnds& ends) { __builtin_prefetch(&ends); });
+}
+
+void DRHDiff::SSideScanner::prefetch_chains(uint32_t hash) const
+{
+    for_live_buckets(hash,
+                     [this](const SBucketEnds& ends)
+                     {
+                         if (ends.head != no_index)
+                             __builtin_prefetch(&m_ring[ends.head]);
+                     });
 }
 
 uint64_t DRHDiff::SSideScanner::limit_from(uint64_t position) const
@@ -214,18 +305,27 @@ void DRHDiff::SSideScanner::advance(uint64_t position)
         restart(position);
         return;
     }
-    // FIFO rings and chains: the oldest window is the head of its bucket's chain.
-    while (m_count && m_ring[m_oldest].position < position)
+    // The ring is in increasing positions: the first window kept is found by galloping
+    // from the oldest (a slide drops one or two), then halving; dropping the ones before
+    // it touches no chain.
+    uint32_t low = 0, high = std::min<uint32_t>(1, m_count - 1);
+    while (high < m_count - 1 && entry(high).position < position)
     {
-        const SPositionedHash& dropped = m_ring[m_oldest];
-        SBucketEnds& ends = ends_of(dropped.hash);
-        ends.head = dropped.next;
-        if (dropped.next == no_index)
-            ends.tail = no_index;
-        if (++m_oldest == m_capacity)
-            m_oldest = 0;
-        --m_count;
+        low = high + 1;
+        high = std::min<uint32_t>(m_count - 1, 2 * high + 1);
     }
+    while (low < high)
+    {
+        const uint32_t middle = low + (high - low) / 2;
+        if (entry(middle).position < position)
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    m_oldest = slot_of(low);
+    m_count -= low;
+    // Unchained windows dropped are never chained: none opens an epoch.
+    m_chained = low >= m_chained ? 0 : m_chained - low;
     m_scan_start = position;
     const uint64_t limit = limit_from(position);
     if (position <= limit && limit - position >= m_window_bytes)
@@ -237,27 +337,115 @@ void DRHDiff::SSideScanner::hash_up_to(uint64_t limit)
     const uint64_t length = m_window_bytes;
     if (length == 0)
         return;
-    while (m_next_window + length <= limit && m_count < m_capacity)
+    // The windows are recorded in the ring first and chained after: the chaining reads
+    // and writes scattered buckets and chain ends, which are asked for ahead of use.
+    const uint32_t first = m_count;
+    if (m_item_size != 1)
     {
-        if (m_modulus == 1 || m_hash % m_modulus == 0)
+        while (m_next_window + length <= limit && m_count < m_capacity)
         {
-            uint64_t index = uint64_t(m_oldest) + m_count;
-            if (index >= m_capacity)
-                index -= m_capacity;
-            m_ring[index] = {m_next_window, m_hash, no_index};
-            SBucketEnds& ends = ends_of(m_hash);
-            if (ends.tail == no_index)
-                ends.head = uint32_t(index);
-            else
-                m_ring[ends.tail].next = uint32_t(index);
-            ends.tail = uint32_t(index);
-            ++m_count;
+            if (m_modulus == 1 || m_hash % m_modulus == 0)
+            {
+                m_ring[slot_of(m_count)] = {m_next_window, m_hash, no_index};
+                ++m_count;
+            }
+            m_next_window += m_item_size;
+            if (m_next_window + length > m_range_end)
+                break;
+            for (uint32_t i = 0; i < m_item_size; ++i)
+                roll(m_reader.next());
         }
-        m_next_window += m_item_size;
-        if (m_next_window + length > m_range_end)
+        chain_recorded(m_count - first);
+        return;
+    }
+    // One-byte items, the only ones compared: the same steps on locals, the bytes taken
+    // from the reader's block in place.
+    uint64_t next = m_next_window;
+    uint32_t hash = m_hash, count = m_count, slot = slot_of(m_count), window_at = m_window_at;
+    const uint64_t modulus = m_modulus, capacity = m_capacity, range_end = m_range_end;
+    const uint32_t power = m_hasher.get_highest_power();
+    uint8_t* const window = m_window;
+    SPositionedHash* const ring = m_ring;
+    const uint8_t* at = nullptr;
+    const uint8_t* stop = nullptr;
+    while (next + length <= limit && count < capacity)
+    {
+        if (modulus == 1 || hash % modulus == 0)
+        {
+            ring[slot] = {next, hash, no_index};
+            ++count;
+            if (++slot == m_slots)
+                slot = 0;
+        }
+        ++next;
+        if (next + length > range_end)
             break;
-        for (uint32_t i = 0; i < m_item_size; ++i)
-            roll(m_reader.next());
+        if (at == stop)
+        {
+            if (at)
+                m_reader.read_up_to(at);
+            m_reader.held(at, stop);
+        }
+        const uint8_t incoming = *at++;
+        const uint8_t outgoing = window[window_at];
+        window[window_at] = incoming;
+        if (++window_at == length)
+            window_at = 0;
+        hash = uint32_t((hash - uint32_t(outgoing) * power) * Hashing::OnlineHasher<unsigned int>::multiplier +
+                        incoming);
+    }
+    if (at)
+        m_reader.read_up_to(at);
+    m_next_window = next;
+    m_hash = hash;
+    m_count = count;
+    m_window_at = window_at;
+    chain_recorded(m_count - first);
+}
+
+void DRHDiff::SSideScanner::chain_recorded(uint32_t recorded)
+{
+    if (recorded == 0)
+        return;
+    const uint32_t mask = epoch_slots() - 1;
+    const uint32_t offset = slot_of(m_count - recorded) & mask;
+    if (m_count - m_chained >= unchained_windows || offset == 0 || offset + recorded > mask + 1)
+    {
+        chain(m_chained, m_count);
+        m_chained = m_count;
+    }
+}
+
+void DRHDiff::SSideScanner::chain(uint32_t from, uint32_t to)
+{
+    // The bucket of the window chained some steps ahead is asked for ahead of use (the
+    // first ones all at once).
+    constexpr uint32_t bucket_ahead = 32;
+    const uint32_t epoch_mask = epoch_slots() - 1;
+    const auto ends_of = [&](uint32_t slot) -> SBucketEnds&
+    { return m_tables[uint64_t(epoch_of(slot)) * m_buckets + bucket_of(m_ring[slot].hash)]; };
+    for (uint32_t k = from; k < to && k < from + bucket_ahead; ++k)
+        __builtin_prefetch(&ends_of(slot_of(k)), 1);
+    for (uint32_t k = from; k < to; ++k)
+    {
+        if (k + bucket_ahead < to)
+            __builtin_prefetch(&ends_of(slot_of(k + bucket_ahead)), 1);
+        const uint32_t slot = slot_of(k);
+        if ((slot & epoch_mask) == 0)
+        {
+            // The epoch's earlier windows are all dropped (the ring holds one epoch
+            // more than the look-ahead): its table and forward links start empty.
+            static_assert(no_index == 0xFFFFFFFFu, "an empty table is all ones");
+            std::memset(m_tables + uint64_t(epoch_of(slot)) * m_buckets, 0xFF,
+                        size_t(m_buckets) * sizeof(SBucketEnds));
+            std::memset(m_next + slot, 0xFF, size_t(epoch_slots()) * sizeof(uint32_t));
+            m_linked[epoch_of(slot)] = 0;
+        }
+        SBucketEnds& ends = ends_of(slot);
+        m_ring[slot].previous = ends.tail;
+        if (ends.tail == no_index)
+            ends.head = slot;
+        ends.tail = slot;
     }
 }
 
@@ -374,8 +562,9 @@ struct SRun
     ZubError look_up(int d, uint32_t k, SCandidate& best)
     {
         const DRHDiff::SPositionedHash entry = scanners[d]->entry(k);
-        const DRHDiff::SSideScanner& other = *scanners[1 - d];
-        for (uint32_t i = other.chain_head(entry.hash); i != DRHDiff::no_index; i = other.at(i).next)
+        DRHDiff::SSideScanner& other = *scanners[1 - d];
+        for (uint32_t i = other.chain_first(entry.hash); i != DRHDiff::no_index;
+             i = other.chain_next(i, entry.hash))
         {
             const DRHDiff::SPositionedHash& chained = other.at(i);
             if (chained.hash != entry.hash)
@@ -424,13 +613,13 @@ struct SRun
             else
                 scanner->reset();
         }
-        // A window is looked up in the other side's bucket and dropped from its own, on
-        // one line, some slides from now.
+        // A window is looked up in the other side's buckets some slides from now.
         for (int d = 0; d < 2; ++d)
         {
             if (scanners[d]->count() > k + 16)
-                scanners[d]->prefetch(scanners[d]->entry(k + 16).hash);
-            scanners[d]->prefetch_next_record();
+                scanners[1 - d]->prefetch(scanners[d]->entry(k + 16).hash);
+            if (scanners[d]->count() > k + 8)
+                scanners[1 - d]->prefetch_chains(scanners[d]->entry(k + 8).hash);
         }
         verified.clear();
         progress->set_value(scanners[0]->scan_start() + scanners[1]->scan_start());
@@ -554,18 +743,12 @@ ZubError DRHDiff::differentiate(Input* const inputs[2], const SComparisonRange& 
         uint64_t sizes[2];
         for (int s = 0; s < 2; ++s)
             sizes[s] = scanners[s].configure(texts[s], stretch.start[s], stretch.end[s], item_size, p);
-        const uint32_t buckets = bucket_count(std::max(scanners[0].capacity(), scanners[1].capacity()));
-        const uint64_t bucket_bytes = uint64_t(buckets) * 2 * sizeof(SSideScanner::SBucketEnds);
-        void* block = allocate_run_memory(size_t(bucket_bytes + sizes[0] + sizes[1]));
+        void* block = allocate_run_memory(size_t(sizes[0] + sizes[1]));
         if (!block)
             return fail(1024);
         SRunMemory held(this, &DRHDiff::release_run_memory, block);
-        auto* bytes = static_cast<uint8_t*>(block);
-        for (uint32_t s = 0; s < 2; ++s)
-        {
-            scanners[s].set_bucket_count(buckets);
-            scanners[s].attach(bytes + bucket_bytes + (s ? sizes[0] : 0), block, s);
-        }
+        scanners[0].attach(block);
+        scanners[1].attach(static_cast<uint8_t*>(block) + sizes[0]);
 
         Input::Context context0(texts[0].pointer(), 4);
         Input::Context context1(texts[1].pointer(), 4);

@@ -53,12 +53,12 @@ public:
     };
 
     // One recorded window: its hash, the position of its first byte, and the ring index of
-    // the next window recorded in the same bucket (no_index ends the chain).
+    // the window recorded before it in the same bucket and epoch (no_index for the first).
     struct SPositionedHash
     {
         uint64_t position;
         uint32_t hash;
-        uint32_t next;
+        uint32_t previous;
     };
 
     // Passes on only values above the last one passed, less `base`, so that the receiver
@@ -90,6 +90,21 @@ public:
             return *m_at++;
         }
 
+        // The bytes held from the next one on, at least one (loaded when none is held).
+        void held(const uint8_t*& at, const uint8_t*& stop)
+        {
+            if (m_at == m_stop)
+                load();
+            at = m_at;
+            stop = m_stop;
+        }
+        // The held bytes before `at` are read.
+        void read_up_to(const uint8_t* at)
+        {
+            m_position += uint64_t(at - m_at);
+            m_at = at;
+        }
+
     private:
         // Throws ZubError 1005 when the text ends early; reading errors pass through.
         void load();
@@ -104,26 +119,41 @@ public:
     // One side's look-ahead during a run: the ring of recorded windows (first in, first
     // out), the bucket chains over it, the rolling hash of the window after the last
     // recorded one, and the reader that feeds it.
+    //
+    // The ring's slots fall into epochs of a power of two, each with its own bucket
+    // table: a window is chained in its epoch's table, oldest first, and a look-up walks
+    // the live epochs in turn, oldest first. Dropping a window touches nothing (only the
+    // oldest epoch's chains can hold dropped windows, at their fronts, and a look-up
+    // passes them once for good), and an epoch's table is emptied when its first slot is
+    // recorded again. The ring holds one epoch more than the look-ahead needs, so no slot
+    // a chain still reaches is overwritten before its table is emptied; chaining then
+    // touches one epoch's table, not one spread over the whole look-ahead.
+    //
+    // Chaining a window links it to its bucket's tail only (the window's own slot, written
+    // in ring order, and the bucket's ends: one scattered access). The forward links a
+    // look-up follows are made when a walk first needs them, from the tail back to the
+    // slot walked from, so each is made once, and only in the buckets looked up. A walk
+    // back longer than a few windows links the epoch's windows chained since the last
+    // such pass in ring order instead: many busy buckets cost one sequential pass, not a
+    // chase of dependent reads.
+    //
+    // A few windows recorded one at a time (a slide without candidates records one per
+    // side) wait unchained, newest of all, and a look-up passes them after the chains in
+    // ring order; they are chained together, their buckets asked for at once. A window
+    // opening an epoch is chained at once, so a walk never meets a table not yet emptied.
     class SSideScanner
     {
     public:
         // Sizes the scanner for the side's range [start, end) of `text` (item size
-        // `item_size`) and answers the bytes its ring and window need. The ring holds the
-        // smaller of max_resync_distance and the range's items: a ring that never fills
-        // before the range ends behaves as a larger one would, and a short input does not
-        // pay for the whole distance. The bucket count becomes bucket_count(capacity).
+        // `item_size`) and answers the bytes its ring, tables and window need. The ring
+        // holds the smaller of max_resync_distance and the range's items: a ring that
+        // never fills before the range ends behaves as a larger one would, and a short
+        // input does not pay for the whole distance.
         uint64_t configure(const ZubSmartPtr<ZubTextEnumerator>& text, uint64_t start,
                            uint64_t end, uint32_t item_size, const SParameters& parameters);
-        // Another bucket count (before attach): the run gives both sides the larger one.
-        // Which windows a chain yields does not depend on it, only how many others share
-        // their buckets.
-        void set_bucket_count(uint32_t buckets);
-        // Places ring and window in `memory` (8-byte aligned, configure's size) and the
-        // bucket ends in `buckets`, an array of bucket_count() pairs of SBucketEnds whose
-        // member `side` (0 or 1) is this scanner's: a window is looked up in the other
-        // side's bucket one slide before it is dropped from its own, both on one line.
-        void attach(void* memory, void* buckets, uint32_t side);
-        // Empties the ring and every bucket.
+        // Places ring, tables and window in `memory` (8-byte aligned, configure's size).
+        void attach(void* memory);
+        // Empties the ring.
         void reset();
         // Forgets everything and scans from `position` up to the look-ahead limit.
         void restart(uint64_t position);
@@ -133,53 +163,115 @@ public:
 
         uint32_t count() const { return m_count; }
         // The k-th oldest recorded window (k below count).
-        const SPositionedHash& entry(uint32_t k) const
+        const SPositionedHash& entry(uint32_t k) const { return m_ring[slot_of(k)]; }
+        // The recorded windows that may have `hash`, oldest first: the first one's slot,
+        // then each next one's (no_index ends). Other hashes sharing a bucket come too.
+        uint32_t chain_first(uint32_t hash);
+        uint32_t chain_next(uint32_t slot, uint32_t hash)
         {
-            uint64_t index = uint64_t(m_oldest) + k;
-            if (index >= m_capacity)
-                index -= m_capacity;
-            return m_ring[index];
+            const uint32_t age = age_of(slot);
+            if (age >= m_chained)
+                return unchained_from(age + 1, hash);
+            const uint32_t epoch = epoch_of(slot), bucket = bucket_of(hash);
+            const SBucketEnds& ends = m_tables[uint64_t(epoch) * m_buckets + bucket];
+            if (slot == ends.tail)
+            {
+                const uint32_t head = head_after(epoch, bucket);
+                return head != no_index ? head : unchained_from(m_chained, hash);
+            }
+            const uint32_t next = m_next[slot];
+            return next != no_index ? next : link_forward(ends.tail, slot);
         }
-        // Head of the chain of the bucket of `hash`, and the entry of a ring index.
-        uint32_t chain_head(uint32_t hash) const { return ends_of(hash).head; }
-        uint32_t chain_tail(uint32_t hash) const { return ends_of(hash).tail; }
-        // Asks the cache for the bucket of `hash`: a slide's look-ups are known ahead.
-        void prefetch(uint32_t hash) const { __builtin_prefetch(&ends_of(hash)); }
-        // The same for the window the next advance records: its hash is rolled already.
-        void prefetch_next_record() const { __builtin_prefetch(&ends_of(m_hash)); }
-        const SPositionedHash& at(uint32_t index) const { return m_ring[index]; }
+        const SPositionedHash& at(uint32_t slot) const { return m_ring[slot]; }
+        // Asks the cache for the buckets of `hash` in the live epochs, then (once those
+        // are near) for the windows their chains start with: a slide's look-ups are known
+        // ahead.
+        void prefetch(uint32_t hash) const;
+        void prefetch_chains(uint32_t hash) const;
 
         uint64_t scan_start() const { return m_scan_start; }
         uint64_t range_end() const { return m_range_end; }
         uint64_t capacity() const { return m_capacity; }
+        // Slots of an epoch, epochs of the ring, and buckets of one epoch's table.
+        uint32_t epoch_slots() const { return uint32_t(1) << m_epoch_shift; }
+        uint32_t epochs() const { return m_epochs; }
         uint32_t bucket_count() const { return m_buckets; }
         uint32_t hash_length() const { return m_hasher.get_hash_length(); }
         // The end of the look-ahead from `position`: the range end, or sooner the
         // position plus sampling modulus × ring capacity × item size.
         uint64_t limit_from(uint64_t position) const;
 
-        // The head and the tail of one bucket's chain side by side: dropping and
-        // recording touch both.
+        // The head and the tail of one bucket's chain in one epoch, side by side:
+        // chaining touches both.
         struct SBucketEnds
         {
             uint32_t head, tail;
         };
 
     private:
-        SBucketEnds& ends_of(uint32_t hash) const { return m_bucket_ends[2 * uint64_t(bucket_of(hash))]; }
+        uint32_t slot_of(uint32_t k) const
+        {
+            uint64_t slot = uint64_t(m_oldest) + k;
+            if (slot >= m_slots)
+                slot -= m_slots;
+            return uint32_t(slot);
+        }
+        uint32_t epoch_of(uint32_t slot) const { return slot >> m_epoch_shift; }
+        uint32_t age_of(uint32_t slot) const
+        {
+            return uint32_t(slot >= m_oldest ? slot - m_oldest : uint64_t(slot) + m_slots - m_oldest);
+        }
+        bool is_live(uint32_t slot) const { return age_of(slot) < m_count; }
+        // The slot of the first unchained window from the k-th oldest on with `hash`.
+        uint32_t unchained_from(uint32_t k, uint32_t hash) const
+        {
+            for (; k < m_count; ++k)
+                if (m_ring[slot_of(k)].hash == hash)
+                    return slot_of(k);
+            return no_index;
+        }
         uint32_t bucket_of(uint32_t hash) const
         {
             // Lemire's remainder by a fixed 32-bit divisor through one multiplication.
             const uint64_t low = m_bucket_magic * hash;
             return uint32_t((static_cast<unsigned __int128>(low) * m_buckets) >> 64);
         }
+        // f(bucket ends) for the bucket of `hash` in each live epoch, oldest first.
+        template <class F>
+        void for_live_buckets(uint32_t hash, F&& f) const
+        {
+            if (m_count == 0)
+                return;
+            const uint32_t bucket = bucket_of(hash);
+            const uint32_t newest = epoch_of(slot_of(m_count - 1));
+            for (uint32_t epoch = epoch_of(m_oldest);; epoch = epoch + 1 == m_epochs ? 0 : epoch + 1)
+            {
+                f(m_tables[uint64_t(epoch) * m_buckets + bucket]);
+                if (epoch == newest)
+                    break;
+            }
+        }
+        // Links forward the windows from `slot` to `tail` of one epoch's chain (`slot` is
+        // in it, before `tail`) and answers the slot after `slot`.
+        uint32_t link_forward(uint32_t tail, uint32_t slot);
+        // Links forward every window of `epoch` chained since its last such pass.
+        void link_epoch(uint32_t epoch);
+        // The first chained slot of `bucket` in the live epochs after `epoch`.
+        uint32_t head_after(uint32_t epoch, uint32_t bucket) const;
         void hash_up_to(uint64_t limit);
+        // Appends the k-th oldest windows, k in [from, to), to their epochs' chains.
+        void chain(uint32_t from, uint32_t to);
+        // Chains the unchained windows, the `recorded` newest of them just recorded, when
+        // they are enough to be chained together or one of those opens an epoch.
+        void chain_recorded(uint32_t recorded);
         void roll(uint8_t incoming);
-        void clear_buckets();
 
         uint32_t m_item_size = 1;
         uint64_t m_modulus = 1;
         uint64_t m_capacity = 0;
+        uint32_t m_epoch_shift = 0;
+        uint32_t m_epochs = 1;
+        uint64_t m_slots = 1;
         uint32_t m_buckets = 1;
         uint64_t m_bucket_magic = 0;
         uint64_t m_window_bytes = 0; // 0 when no window fits in the range
@@ -189,7 +281,13 @@ public:
         SPositionedHash* m_ring = nullptr;
         uint32_t m_count = 0;
         uint32_t m_oldest = 0;
-        SBucketEnds* m_bucket_ends = nullptr;
+        uint32_t m_chained = 0; // the oldest windows chained; the newer ones wait
+        SBucketEnds* m_tables = nullptr;
+        // Per slot, the next window of its chain once linked forward; no_index before.
+        // An epoch's links are emptied with its table.
+        uint32_t* m_next = nullptr;
+        // Per epoch, its slots linked forward by link_epoch, from its first one.
+        uint32_t* m_linked = nullptr;
         uint8_t* m_window = nullptr;
         uint32_t m_window_at = 0;
         uint32_t m_hash = 0;
@@ -198,13 +296,21 @@ public:
     };
 
     static constexpr uint32_t no_index = 0xFFFFFFFFu;
-    // Above this distance rings and buckets would pass 512 MiB per side.
+    // An epoch holds at least the capacity divided by this: a look-up walks at most one
+    // table more. One epoch per look-ahead keeps look-ups to two tables, which the pairs
+    // without long common runs (every window looked up) need.
+    static constexpr uint32_t look_ahead_epochs = 1;
+    // Windows left unchained at most: a look-up reads them in turn.
+    static constexpr uint32_t unchained_windows = 16;
+    // Steps of a walk back along one chain before its whole epoch is linked instead.
+    static constexpr uint32_t chain_walk_back = 32;
+    // Above this distance rings and tables would pass 1 GiB per side.
     static constexpr uint32_t max_resync_windows = 1u << 24;
 
     // The largest prime not above 2^bits (bits 0 to 32), 1 when there is none.
     static uint64_t largest_prime_up_to_power(uint32_t bits);
-    // Buckets for a ring of `capacity` windows: the largest prime below 2^b, b the
-    // number of significant bits of the capacity.
+    // Buckets for `capacity` windows: the largest prime below 2^b, b the number of
+    // significant bits of the capacity (one epoch's table holds an epoch's windows).
     static uint32_t bucket_count(uint64_t capacity);
     static uint64_t sampling_modulus(int32_t sampling_bits)
     {

@@ -402,32 +402,13 @@ TEST(DiffControllerLifecycleTest, StoppingAFileAppliesWhatWasCollectedAndRelease
 class SlowAlgorithms : public vindle_test::MatcherAlgorithms
 {
 public:
-    class Slow final : public Zub::AlgorithmSpecificInfoRefCount<seq::DiffAlgorithm>
-    {
-    public:
-        explicit Slow(std::atomic<int>* state) : m_state(state) {}
-        ZubError differentiate(seq::Input* const[2], const seq::SComparisonRange&,
-                               seq::IMatchSpace*, seq::IResultSpace*, Zub::IProgressW*,
-                               ZubRunnableBreaker* breaker, ZubSmartPtr<SAddendum>*) override
-        {
-            *m_state = 1;
-            while (breaker->vrb_yield())
-                std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            *m_state = 2;
-            return ZubError(1004);
-        }
-
-    private:
-        std::atomic<int>* m_state;
-    };
-
     ZubSmartPtr<seq::DiffAlgorithm>
     get_differentiation_algorithm(uint32_t,
                                   ZubSmartPtr<seq::IndirectMatchSpace>& match_space) const override
     {
         match_space.set(new seq::IndirectMatchSpace());
-        return ZubSmartPtr<seq::DiffAlgorithm>(new Slow(&state));
+        return ZubSmartPtr<seq::DiffAlgorithm>(new vindle_test::BreakerPollingMatcher(
+            [this] { state = 1; }, [this] { state = 2; }, 20, 20));
     }
 
     mutable std::atomic<int> state{0};

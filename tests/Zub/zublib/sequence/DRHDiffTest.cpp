@@ -182,43 +182,37 @@ struct SScannerFixture
         const uint64_t bytes =
             scanner.configure(vindle_test::byte_text(text), start, end, 1, params);
         memory.resize(bytes / 8 + 1);
-        buckets.resize(2 * size_t(scanner.bucket_count()));
-        scanner.attach(memory.data(), buckets.data(), 1);
+        scanner.attach(memory.data());
     }
 
-    // Every bucket's chain holds exactly the live entries of that bucket, oldest first,
-    // and its tail is its last entry.
-    std::string check_chains() const
+    // Every live window is in the chains of its hash, which hold live windows only,
+    // oldest first.
+    std::string check_chains()
     {
-        std::vector<int> reached(scanner.capacity(), 0);
         for (uint32_t k = 0; k < scanner.count(); ++k)
         {
             const DRHDiff::SPositionedHash& e = scanner.entry(k);
-            uint32_t last = DRHDiff::no_index;
             uint64_t previous = 0;
-            bool found = false;
-            for (uint32_t i = scanner.chain_head(e.hash); i != DRHDiff::no_index;
-                 i = scanner.at(i).next)
+            bool found = false, first = true;
+            for (uint32_t i = scanner.chain_first(e.hash); i != DRHDiff::no_index;
+                 i = scanner.chain_next(i, e.hash))
             {
-                if (last != DRHDiff::no_index && scanner.at(i).position <= previous)
+                if (!first && scanner.at(i).position <= previous)
                     return "chain out of order";
                 if (scanner.at(i).position < scanner.scan_start())
                     return "chain holds a dropped window";
                 found |= scanner.at(i).position == e.position;
                 previous = scanner.at(i).position;
-                last = i;
+                first = false;
             }
             if (!found)
                 return "window missing from its chain at " + std::to_string(e.position);
-            if (scanner.chain_tail(e.hash) != last)
-                return "tail is not the chain's end";
         }
         return {};
     }
 
     DRHDiff::SSideScanner scanner;
     std::vector<uint64_t> memory;
-    std::vector<DRHDiff::SSideScanner::SBucketEnds> buckets;
 };
 
 TEST(DRHDiffTest, SizingAndTheSideScannersRingsAndChains)
@@ -230,12 +224,16 @@ TEST(DRHDiffTest, SizingAndTheSideScannersRingsAndChains)
     EXPECT_EQ(DRHDiff::sampling_modulus(1), 2u);
     EXPECT_EQ(DRHDiff::sampling_modulus(4), 13u);
 
-    // A random text and one of few distinct windows (long chains of one hash).
+    // A random text and two of few distinct windows (long chains of one hash; with two,
+    // longer than a walk back along one chain goes before its epoch is linked at once).
     std::mt19937_64 rng(2);
-    std::string periodic(3000, 'a');
+    std::string periodic(3000, 'a'), alternating(3000, 'a');
     for (size_t i = 0; i < periodic.size(); ++i)
+    {
         periodic[i] = "abcab"[i % 5];
-    for (const std::string& text : {random_bytes(rng, 3000), periodic})
+        alternating[i] = "ab"[i % 2];
+    }
+    for (const std::string& text : {random_bytes(rng, 3000), periodic, alternating})
     {
         Params params;
         params.max_resync_distance = 100;
@@ -264,6 +262,19 @@ TEST(DRHDiffTest, SizingAndTheSideScannersRingsAndChains)
         // Past the last window: empty.
         f.scanner.advance(2998);
         EXPECT_EQ(f.scanner.count(), 0u);
+
+        // Small steps through many laps of the ring (two epochs of 128 slots): every
+        // epoch's table is emptied before its slots come back, and the dropped windows at
+        // the front of the oldest epoch's chains are never yielded.
+        EXPECT_EQ(f.scanner.epoch_slots(), 128u);
+        EXPECT_EQ(f.scanner.epochs(), 2u);
+        f.scanner.restart(0);
+        for (uint64_t to = 7; to + 4 <= text.size(); to += 1 + to % 13)
+        {
+            f.scanner.advance(to);
+            ASSERT_EQ(f.scanner.entry(0).position, to);
+            ASSERT_EQ(f.check_chains(), "") << to;
+        }
     }
 
     // Sampling by 2: only even hashes, over twice the look-ahead.
@@ -740,9 +751,11 @@ TEST(DRHDiffTest, OneAlgorithmServesFourThreadsWithinItsMemory)
         ASSERT_GE(alone.back().changes.size(), 20u);
     }
     EXPECT_EQ(shared->allocations, 4);
-    // Two rings, four bucket arrays and two windows at most.
-    const size_t bound = 2 * 65536 * sizeof(DRHDiff::SPositionedHash) +
-                         4 * size_t(DRHDiff::bucket_count(65536)) * 4 + 2 * 8;
+    // Per side a ring of two epochs of 65,536 windows with their forward links, their two
+    // bucket tables, two linked counts and a window, at most.
+    const size_t bound = 2 * (2 * 65536 * (sizeof(DRHDiff::SPositionedHash) + sizeof(uint32_t)) + 8 +
+                              2 * size_t(DRHDiff::bucket_count(65536)) *
+                                  sizeof(DRHDiff::SSideScanner::SBucketEnds) + 8);
     EXPECT_LE(shared->largest.load(), bound);
     EXPECT_GE(shared->largest.load(), bound - 64);
 
