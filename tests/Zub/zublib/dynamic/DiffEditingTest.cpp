@@ -929,11 +929,11 @@ TEST(DiffEditing, LiveEditsThroughSpliceAreComparedAgain)
     live_edits(true);
 }
 
-// Still failing: a removal over a field's end where the other file's text differs right at
-// that end. The root's merged change then reaches past the field's end on the other file,
-// and the next result is refused with 1003 "distance to previous change in side 0 and 1
-// different".
-TEST(DiffEditing, DISABLED_RemovalOverAFieldsEndWhereTheTextsDiffer)
+// A removal over a field's end where the other file's text differs right at that end, and
+// other edits of the same field, whose sides start at different positions and whose first
+// change lies well inside it: each is compared again and the next results are taken (the
+// stretch before the field's first change runs from the field's start, not from the file's).
+TEST(DiffEditing, RemovalOverAFieldsEndWhereTheTextsDiffer)
 {
     std::string a, b;
     for (int line = 0; line < 60; ++line)
@@ -942,15 +942,30 @@ TEST(DiffEditing, DISABLED_RemovalOverAFieldsEndWhereTheTextsDiffer)
         a += text;
         b += line % 7 == 5 ? "changed " + text : text;
     }
-    LiveEditing live(a, b, vindle_test::rolling_hash_code);
-    const ull end = a.find("line 40 ");
-    live.declare(7, a.find("line 20 "), end, b.find("line 20 "), b.find("line 40 "),
-                 vindle_test::rolling_hash_code);
-    ASSERT_TRUE(live.run_until_satisfied());
-    live.edit(0, end - 5, 10, "");
-    ASSERT_TRUE(live.run_until_satisfied());
-    for (ull id : {0ull, 7ull})
-        live.expect_compared(id);
+    struct Edit
+    {
+        unsigned file;
+        ull start, removed;
+        const char* inserted;
+    };
+    const Edit edits[] = {
+        {0, a.find("line 40 ") - 5, 10, ""},  // over the end, "changed " follows it in b
+        {0, a.find("line 30 ") + 2, 3, ""},   // inside
+        {1, b.find("line 40 ") - 5, 10, ""},  // over the end of the side holding "changed "
+        {0, a.find("line 20 ") + 1, 4, "xy"}, // near the start, before the first change
+    };
+    for (const Edit& e : edits)
+    {
+        SCOPED_TRACE(testing::Message() << e.file << " " << e.start << " " << e.removed);
+        LiveEditing live(a, b, vindle_test::rolling_hash_code);
+        live.declare(7, a.find("line 20 "), a.find("line 40 "), b.find("line 20 "),
+                     b.find("line 40 "), vindle_test::rolling_hash_code);
+        ASSERT_TRUE(live.run_until_satisfied());
+        live.edit(e.file, e.start, e.removed, e.inserted);
+        ASSERT_TRUE(live.run_until_satisfied());
+        for (ull id : {0ull, 7ull})
+            live.expect_compared(id);
+    }
 }
 
 // ---- Randomised sequences ------------------------------------------------------------------
