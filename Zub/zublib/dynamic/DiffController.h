@@ -260,6 +260,8 @@ public:
         void clear_sides();
 
         std::vector<std::unique_ptr<SAnnotatedTextAssociationSide>> sides;
+        // Its node in the controller's `associations`, so that removal takes no search.
+        CZUBListNode<SAnnotatedTextAssociation>* node = nullptr;
         std::vector<std::unique_ptr<SBuiltInDiffExcerpt>> built_in_excerpts;
         std::vector<std::unique_ptr<SDependentDiffExcerpt>> dependent_excerpts;
         CZUBList<SAnnotatedSynchronizationLink*> links;
@@ -306,6 +308,10 @@ public:
         std::vector<std::unique_ptr<wxObject>> nodes;
         // Launched comparisons whose files pair contains this file.
         int busy_comparisons = 0;
+        // Equal-length parts of a splice overwrite the text in place (no coordinate moves).
+        bool overwrite = false;
+        // Decreased by (inserted - removed) at every splice.
+        long long splice_counter = 0;
     };
 
     // A pair of files followed by the controller. Owns its links and its
@@ -328,6 +334,8 @@ public:
         CZUBList<DiffEvents*> receivers;
         // -1 for a compared pair; else its dependent excerpt in every association.
         int dependent_index = -1;
+        // The pair's automatic whole-file demand, all ones when it has none.
+        unsigned long long automatic_demand = ~0ull;
     };
 
     // What one launched comparison covers. pair: low 16 bits the files pair,
@@ -1198,6 +1206,135 @@ protected:
     ZubCriticalSection errors_lock;
     CZUBList<SError> errors;
     CZUBList<ObjectsEvents*> objects_receivers;
+
+public:
+    // ---- Editing the comparison (DiffEditing.cpp) ----------------------------------------
+    // Every edit checks everything before it changes anything; at its end it re-arms the
+    // demands over the ranges whose applicability changed, then tells the objects receivers,
+    // then delivers the new differences. Owner's thread only.
+
+    using TextReplacement = Zub::PositionArray::SReplacement<long long>;
+    // An edit of file's text (already made in its enumerator): the touched associations'
+    // excerpts are spliced, the coordinates follow, the demands over the edit are re-armed.
+    // With the file's overwrite flag, the equal-length part is overwritten in place first.
+    // 1003 "trying to splice before begin of file" / "trying to splice after end of file"
+    // (nothing changed) for a range outside the root side.
+    void splice(unsigned file, const TextReplacement& r);
+    // An equal-length overwrite of range: no coordinate moves, no spliced-text event; the
+    // demands over the range are re-armed.
+    void splice_in_place(unsigned file, const Zub::SRange1<unsigned long long>& range);
+    // Nothing in the system sets it yet; `set_file_text` clears it.
+    void set_file_overwrite(unsigned file, bool overwrite);
+    // The length of file's text (0 without text or file).
+    unsigned long long file_length(unsigned file) const;
+    // Gives the association `side.identifier` (all ones: a new one) its side on file, placed
+    // before the two marker coordinates when given (null: none). A changed placement or
+    // automatic flag rebuilds the side (the items of its range re-attached); other changed
+    // fields are copied in place. The association's identifier.
+    unsigned long long set_association_side(unsigned file, const STextAssociationSide& side,
+                                            const Marker* before_markers = nullptr);
+    // Places the link (identifier all ones: a new one) between the two files of files_pair,
+    // its coordinates before the marker coordinates when given (null: none; the pair's
+    // first file first). Unchanged positions and markers change nothing; changed ones
+    // remove the link and place it again. The link's identifier. 1003 "link.associated not
+    // set in set_link" / "link.associated set out of range in set_link" for a position all
+    // ones or past its file's length, "couple of link evolving in set_link" for the
+    // identifier of another pair's link.
+    unsigned long long set_link(unsigned files_pair, const SSynchronizationLink& link,
+                                const Marker* before_markers = nullptr);
+    // Places a demand on files_pair; an unchanged identifier, file and range change nothing.
+    unsigned long long set_demand(unsigned files_pair, const SDemandForDifferences& demand,
+                                  const Marker* before_markers = nullptr);
+    // Removes the item, or with file >= 0 only that side of an association. 1003 "objects
+    // with key <hex> does not exist" for an unknown identifier.
+    void remove_object(unsigned long long identifier, RestoreInformation* restore, int file = -1);
+    // Stores file's text, growing the files first; a file's first text gives the root
+    // association its side over the whole text. Clears the overwrite flag.
+    void set_file_text(unsigned file, ZubSmartPtr<ZubTextEnumerator> text);
+    // The automatic demand of a pair: priority -1000 on its first file over [0, length + 1].
+    unsigned long long create_automatic_demand(unsigned files_pair);
+    void remove_automatic_demand(unsigned files_pair);
+    // Creates or removes every pair's automatic demand as `no_automatic_demands` says.
+    void sync_automatic_demands();
+    bool no_automatic_demands = false;
+
+    // Where a link of files_pair at the two positions (the pair's first file first) would go
+    // on `file`: the marker of the coordinate it would be registered before, and (when
+    // asked) its enclosing association there.
+    Marker find_link_insertion_markers(unsigned file, unsigned files_pair,
+                                       const unsigned long long positions[2],
+                                       SAnnotatedTextAssociation** enclosing = nullptr) const;
+
+protected:
+    void check_file_index(unsigned file) const;
+    // The association whose side on file will contain [start, end]: with markers, the
+    // enclosing associations at them (enclosing[0] at the start marker, [1] at the end
+    // one; a missing marker takes the other's); without, the innermost applicable side
+    // around the range found from its end, else the root's. Null beyond the text.
+    SAnnotatedTextAssociation* find_container_for_range(unsigned file, unsigned long long start,
+                                                        unsigned long long end,
+                                                        const Marker* markers = nullptr,
+                                                        SAnnotatedTextAssociation** enclosing =
+                                                            nullptr) const;
+    // The innermost association whose applicable side on file holds [start, end], found
+    // from the first applicable side met at or after end and climbing; else the root.
+    SAnnotatedTextAssociation* innermost_around(unsigned file, unsigned long long start,
+                                                unsigned long long end) const;
+    // Where a new link goes: on each of the pair's files (first first) its enclosing
+    // association and the marker of the coordinate it is registered before; resolved when
+    // both files have an enclosing association. 1003 "bad 'before' markers, out of full
+    // association" when markers are given and neither file has one there.
+    struct SLinkPlacement
+    {
+        SAnnotatedTextAssociation* enclosing[2] = {nullptr, nullptr};
+        Marker markers[2] = {null_marker, null_marker};
+        bool resolved = false;
+    };
+    void check_link_markers(unsigned files_pair, const SSynchronizationLink& description,
+                            const Marker* markers, SLinkPlacement& placement) const;
+    // Creates and registers the link under identifier (checks made), placed by
+    // check_link_markers; an applicable link becomes a breakpoint of its association's
+    // excerpt of the pair. `out` = the link; whether it is applicable.
+    bool add_link(unsigned files_pair, unsigned long long identifier,
+                  const SSynchronizationLink& description, const Marker* markers,
+                  SAnnotatedSynchronizationLink*& out, ApplicabilityChanges& changes);
+    // The link out of the breakpoints of the association holding it (nothing when none);
+    // its range joins `changes`.
+    void detach_link(SAnnotatedSynchronizationLink& link, ApplicabilityChanges* changes);
+    // Recomputes the link's flags from its containers (bit 1: they differ; bits 2 and 3:
+    // its second coordinate before or after the range its first one falls in) and makes an
+    // applicable link a breakpoint of its container's excerpt.
+    void attach_link(SAnnotatedSynchronizationLink& link);
+    // Makes `container` the container of the items of file after `from` up to `to`
+    // (exclusive), jumping over nested applicable sides; the range joins `changes`.
+    void reattach_items(unsigned file, const SegmentedCoord& from, const SegmentedCoord& to,
+                        SAnnotatedTextAssociation* container, ApplicabilityChanges& changes);
+    static void add_applicability_range(ApplicabilityChanges& changes, int file,
+                                        unsigned long long start, unsigned long long end);
+    // Creates a's side on file from the description (coordinates placed by the markers);
+    // whether it is applicable.
+    bool create_side(unsigned file, SAnnotatedTextAssociation& a, const STextAssociationSide& d,
+                     const Marker* markers, ApplicabilityChanges& changes,
+                     CombStorage<SNewDifferencesEvent>& events);
+    // Removes a's side on file (the association too when it has none left and
+    // delete_if_empty); true when the association was deleted.
+    bool remove_side(unsigned file, SAnnotatedTextAssociation& a, bool delete_if_empty,
+                     ApplicabilityChanges& changes, CombStorage<SNewDifferencesEvent>& events);
+    void delete_association(SAnnotatedTextAssociation& a);
+    // The edit applied to file's items: touched associations spliced, then (unless applied,
+    // an in-place overwrite) the coordinates moved and the file's excerpts rebased; the
+    // action recorded for comparisons in flight.
+    void splice_text_replacement(unsigned file, const TextReplacement& r, bool applied,
+                                 CombStorage<SNewDifferencesEvent>& events);
+    // splice_text_replacement, then the demands over the edit re-armed, file_changed, and the
+    // new differences delivered.
+    void splice_and_deliver(unsigned file, const TextReplacement& r, bool applied);
+    // After each splice of file, before its new differences go out: where the files pairs of
+    // the file learn of the edit. Nothing here.
+    virtual void file_changed(int file);
+    // Applicability changes re-armed, then the new differences delivered.
+    void deliver_edit(const ApplicabilityChanges& changes,
+                      CombStorage<SNewDifferencesEvent>& events);
 
     friend class MergeController;
 };

@@ -17,6 +17,9 @@ int32_t DiffController::default_thread_count = 2;
 
 void DiffController::reset()
 {
+    // A document declares one association per field: the registry's buckets grow with it,
+    // or every lookup would walk chains as long as the fields.
+    identified_items.set_growing(true);
     identifier_counter = 0;
     root_association_identifier = 0;
     started = false;

@@ -534,6 +534,7 @@ DiffController::create_association(unsigned long long identifier)
         throw ZubError(1003, "create_association: identifier already in use");
     auto* node = associations.NewEmptyTail();
     SAnnotatedTextAssociation& a = node->value;
+    a.node = node;
     a.identifier = identifier;
     a.sides.resize(files.nb_elem());
     for (uint32_t p = 0; p < files_pairs.nb_elem(); ++p)

@@ -204,7 +204,9 @@ DiffController::get_enclosing_association(unsigned file, Marker marker) const
     const Segmentation& segmentation = file_segmentation(file);
     Segmentation::iterator i = DiffController::coordinate_iterator(*c);
     bool walked = false;
-    while (!i->coordinate().owner())
+    // Demands have no container: like the file's sentinels they say nothing of the nesting.
+    while (!i->coordinate().owner() ||
+           i->coordinate().owner()->IsKindOf(wxCLASSINFO(SDemandForDifferences)))
     {
         if (i == segmentation.begin())
             return nullptr;

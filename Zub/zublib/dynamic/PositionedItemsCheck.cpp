@@ -77,10 +77,13 @@ void DiffController::check_positioned_items(const SFileInformation& info, int fi
                 {
                     if (item->IsKindOf(wxCLASSINFO(STextAssociationSide)))
                         kind = "Association side";
-                    else if (const auto* link = wxDynamicCast(item, SSynchronizationLink))
+                    else if (item->IsKindOf(wxCLASSINFO(SSynchronizationLink)))
                     {
                         kind = "Synchro link";
-                        const auto* annotated = wxDynamicCast(link, SAnnotatedSynchronizationLink);
+                        const auto* annotated =
+                            item->IsKindOf(wxCLASSINFO(SAnnotatedSynchronizationLink))
+                                ? static_cast<const SAnnotatedSynchronizationLink*>(item)
+                                : nullptr;
                         const uint32_t p = annotated ? uint32_t(annotated->files_pair()) : ~0u;
                         if (p < controller.files_pairs.nb_elem())
                         {

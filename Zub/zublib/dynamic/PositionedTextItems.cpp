@@ -36,15 +36,22 @@ long long segment_order(const SegmentedCoord& c)
     return s ? (long long)s->index() : -1;
 }
 
+// The item as a T when it is one (checked before any cast: wxDynamicCast casts first).
+template <class T>
+const T* as_kind(const wxObject* item)
+{
+    return item && item->IsKindOf(wxCLASSINFO(T)) ? static_cast<const T*>(item) : nullptr;
+}
+
 // The coordinate that opens item in the file of c: a range's or demand's
 // start, the side of a link that c designates when c belongs to it.
 const SegmentedCoord* start_of(const SPositionedTextItem* item, const SCoord& c)
 {
-    if (const auto* range = wxDynamicCast(item, SPositionedTextRange))
+    if (const auto* range = as_kind<SPositionedTextRange>(item))
         return &range->start;
-    if (const auto* link = wxDynamicCast(item, SSynchronizationLink))
+    if (const auto* link = as_kind<SSynchronizationLink>(item))
         return c.owner() == item && c.is_second_side() ? &link->second_side : &link->first_side;
-    if (const auto* demand = wxDynamicCast(item, SDemandForDifferences))
+    if (const auto* demand = as_kind<SDemandForDifferences>(item))
         return &demand->start;
     return nullptr;
 }

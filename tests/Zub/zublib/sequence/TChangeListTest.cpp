@@ -253,6 +253,8 @@ TEST(TChangeList, SpliceLimitErrorsLeaveTheListUnchanged)
          "in TChangeList::find_replacement_limit, trying to replace a change partially"},
         {SRange2<unsigned long long>(22, 18, 40, 35),
          "in TChangeList::splice, distance to previous change in side 0 and 1 different"},
+        {SRange2<unsigned long long>(4, 5, 40, 35),
+         "in TChangeList::splice, distance to previous change in side 0 and 1 different"},
         {SRange2<unsigned long long>(0, 0, 25, 21),
          "in TChangeList::splice, distance to next change in side 0 and 1 different"},
         {SRange2<unsigned long long>(20, 16, 40, 35),
@@ -272,6 +274,17 @@ TEST(TChangeList, SpliceLimitErrorsLeaveTheListUnchanged)
               (SRange1<unsigned long>(1, 1)));
     EXPECT_EQ(find_replacement_range(list, SRange2<unsigned long long>(10, 10, 31, 25)),
               (SRange1<unsigned long>(0, 2)));
+
+    // A nested zone's sides start at different positions: the stretch before its first
+    // change runs from the zone's start, not from 0.
+    TChangeList nested;
+    fill(nested, {SChange(110, 130, 112, 130)});
+    EXPECT_EQ(find_replacement_range(nested, SRange2<unsigned long long>(100, 120, 150, 168)),
+              (SRange1<unsigned long>(0, 1)));
+    EXPECT_EQ(thrown_by([&] {
+                  find_replacement_range(nested, SRange2<unsigned long long>(100, 121, 150, 168));
+              }).message,
+              "in TChangeList::splice, distance to previous change in side 0 and 1 different");
 }
 
 TEST(TChangeList, ReplaceRangeKeepsPendingShiftsOfTheOtherChanges)
