@@ -103,6 +103,23 @@
 # are higher than on a quieter machine; a small run still pays the loader's binding of
 # wxWidgets base and libstdc++ (4.7 M instructions), the script environment and macros
 # (2 M) and the configuration's load and change-detecting save (1.5 M).
+# Then a start-up applied the loaded source-control options without starting the plug-in's
+# working thread (it slept in 1 ms polls and was joined at exit), single-byte texts (a
+# patch's raw bytes) were cut into lines by the unit scan, byte-exact patch lines were keyed
+# by zub_hash_bytes, a text block and its bytes became one allocation, and text array inputs
+# hash ASCII lines and compare identical ones in place. Instructions (callgrind), before ->
+# after: two 2-line files 21.6 -> 19.7 M; 100,000 lines 1 % -u 281 -> 235 M; the merge with
+# conflicts 933 -> 846 M. The two builds, each against the peer (7 paired runs, 5 for
+# 1,000,000 lines, two rounds in either order, load average 21-27 on 16 cores, where the
+# peers' own times vary by half):
+#   100,000 lines, 1 % changed, -u vs diff -u               1.34 / 1.24 -> 1.10 / 1.18
+#                                                             (-c 1.59 / 1.24 -> 1.30 / 1.10)
+#   100,000-line merge, conflicts everywhere, vs diff3      1.05 / 1.09 -> 1.11 / 1.21
+#   1,000,000 lines, 1 % changed, -u vs diff -u             0.77 -> 0.66 (one round)
+#   300 real pairs from this history, -u, total vs diff -u  5.80 / 7.10 -> 4.63 / 4.56
+# A small run still pays the loader (4.7 M instructions), the source-control descriptions
+# parsed and their detection scripts run at every start (about 8.7 M), the script
+# environment and macros (2 M) and the configuration's load and change-detecting save.
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 RUNS=${1:-5}
 shift || true

@@ -48,6 +48,12 @@
 # and libstdc++ takes 6.4 ms and 230 page faults here (vindle 13.5 ms and 507, diff -u 4.0 ms;
 # perf stat, 30 runs, load 15-19), its relocations and static initialisers (one iconv_open
 # loads glibc's UTF-32 module).
+# Later: 19.7 M instructions a run instead of 21.6 M (callgrind; the source-control options
+# applied without the plug-in's thread, whose 1 ms polls slept at every start, and one
+# allocation for a text block and its bytes); this script gave ratio 1.75 / 2.06 against
+# 2.14 / 1.99 for the build before (41 paired runs each, alternating, load average 22-27).
+# Of what remains, parsing the four source-control descriptions (40 KB of XML) and running
+# their detection scripts at every start is about 8.7 M instructions.
 #
 # The program runs in a settings folder of its own under $PEERS_DATA, made by a first run, so
 # the timed runs read an existing configuration and (changing nothing) write none.

@@ -307,9 +307,21 @@ public:
     // The descent of the insertions: less goes left, greater goes right. An
     // equal node stops it: returned with *inserted = false, or null when no
     // flag is given. Otherwise value is inserted where the descent ended and
-    // the new node is returned (*inserted = true).
+    // the new node is returned (*inserted = true). A value greater than the
+    // last goes after it at once: listings come in order, and each would
+    // otherwise cost a whole descent of comparisons.
     Node* InsertHelper(const T& value, bool* inserted)
     {
+        if (m_root)
+        {
+            Node* last = m_root->rightmost();
+            if (m_comparator(value, last->value) > 0)
+            {
+                if (inserted)
+                    *inserted = true;
+                return InsertAt(value, last, false);
+            }
+        }
         Node* parent = nullptr;
         bool as_left = false;
         for (Node* n = m_root; n;)

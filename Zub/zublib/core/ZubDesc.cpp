@@ -15,15 +15,31 @@ bool round_capacity(std::uint64_t n, std::uint32_t& capacity)
     capacity = static_cast<std::uint32_t>(c);
     return true;
 }
+
+// A block counted once with room for `capacity` bytes after it, in one allocation; null
+// when memory is exhausted.
+ZubDesc::Block* new_block(std::uint32_t capacity) noexcept
+{
+    void* raw = ::operator new(sizeof(ZubDesc::Block) + capacity, std::nothrow);
+    if (!raw)
+        return nullptr;
+    auto* block = static_cast<ZubDesc::Block*>(raw);
+    return ::new (raw) ZubDesc::Block{{1}, reinterpret_cast<std::uint8_t*>(block + 1), capacity};
+}
+
+void free_block(ZubDesc::Block* block) noexcept
+{
+    if (block->adopted)
+        delete[] block->bytes;
+    block->~Block();
+    ::operator delete(block);
+}
 } // namespace
 
 void ZubDesc::release_block(Block* block) noexcept
 {
     if (block && block->ref_count.fetch_sub(1, std::memory_order_acq_rel) == 1)
-    {
-        delete[] block->bytes;
-        delete block;
-    }
+        free_block(block);
 }
 
 ZubDesc::ZubDesc(const ZubDesc& other) noexcept
@@ -96,7 +112,7 @@ bool ZubDesc::adopt(std::uint8_t* bytes, std::uint32_t length, std::uint32_t cap
         }
         capacity = length;
     }
-    if (owns_unshared_block())
+    if (owns_unshared_block() && owned_block()->adopted)
     {
         Block* block = owned_block();
         delete[] block->bytes;
@@ -105,9 +121,12 @@ bool ZubDesc::adopt(std::uint8_t* bytes, std::uint32_t length, std::uint32_t cap
     }
     else
     {
-        Block* block = new (std::nothrow) Block{{1}, bytes, capacity};
+        Block* block = new_block(0);
         if (!block)
             return false;
+        block->bytes = bytes;
+        block->capacity = capacity;
+        block->adopted = true;
         release_block(owned_block());
         m_storage = block;
     }
@@ -143,14 +162,14 @@ bool ZubDesc::reserve(std::uint32_t n) noexcept
         std::uint32_t capacity;
         if (!round_capacity(b, capacity))
             return false;
-        auto* bytes = new (std::nothrow) std::uint8_t[capacity];
-        if (!bytes)
+        // The only owner: the bytes move to a larger block and the old one goes.
+        Block* grown = new_block(capacity);
+        if (!grown)
             return false;
         if (m_length)
-            std::memcpy(bytes, block->bytes + m_position, m_length);
-        delete[] block->bytes;
-        block->bytes = bytes;
-        block->capacity = capacity;
+            std::memcpy(grown->bytes, block->bytes + m_position, m_length);
+        free_block(block);
+        m_storage = grown;
         m_position = 0;
         return true;
     }
@@ -159,17 +178,11 @@ bool ZubDesc::reserve(std::uint32_t n) noexcept
     std::uint32_t capacity;
     if (!round_capacity(b, capacity))
         return false;
-    auto* bytes = new (std::nothrow) std::uint8_t[capacity];
-    if (!bytes)
-        return false;
-    Block* block = new (std::nothrow) Block{{1}, bytes, capacity};
+    Block* block = new_block(capacity);
     if (!block)
-    {
-        delete[] bytes;
         return false;
-    }
     if (const std::uint8_t* data = get_data(); data && m_length)
-        std::memcpy(bytes, data, m_length);
+        std::memcpy(block->bytes, data, m_length);
     release_block(owned_block());
     m_position = 0;
     m_storage = block;

@@ -23,13 +23,15 @@
 class ZubDesc
 {
 public:
-    // Shared storage: one allocation referenced by every descriptor that shares it.
-    // Freed (bytes first) when the count drops to 0.
+    // Shared storage referenced by every descriptor that shares it: one allocation holding
+    // the block and its bytes right after it, or (adopted bytes) the block alone with an
+    // array allocated with new[]. Freed (bytes first) when the count drops to 0.
     struct Block
     {
         std::atomic<std::int32_t> ref_count;
-        std::uint8_t* bytes; // array allocated with new[]
+        std::uint8_t* bytes;
         std::uint32_t capacity;
+        bool adopted = false; // `bytes` is an array of its own
     };
 
     // Position words from this value up mark borrowed mode; the word is then the bitwise
@@ -60,9 +62,9 @@ public:
                     std::uint32_t zero_count) noexcept;
     // Takes ownership of `bytes` (allocated with new[]) holding `length` bytes in room for
     // `capacity` bytes (0: capacity = length); length and capacity both 0 empty the
-    // descriptor and delete the array. A block of count 1 keeps its header and gets the
-    // new array (its old bytes are deleted); otherwise the old block is released and a new
-    // one made. Offset becomes 0. False when the block header cannot be allocated; the
+    // descriptor and delete the array. A block of count 1 holding an adopted array keeps
+    // its header and gets the new array (its old bytes deleted); otherwise the old block is
+    // released and a new one made. Offset 0. False when the block cannot be allocated; the
     // array then stays the caller's and the descriptor is unchanged.
     bool adopt(std::uint8_t* bytes, std::uint32_t length, std::uint32_t capacity) noexcept;
 
@@ -75,7 +77,7 @@ public:
 
     // Makes this descriptor the only owner of a block with room for max(length, n) bytes
     // after the text's start; new capacities are that size rounded up to a multiple of 8
-    // (no doubling). Borrowed and shared texts are always copied (detached); a request for
+    // (no doubling), in a new block. Borrowed and shared texts are always copied; asking
     // 0 bytes on an empty text changes nothing. False when memory is exhausted.
     bool reserve(std::uint32_t n) noexcept;
     // `reserve` (length + n); false also when the sum passes 4 GiB.

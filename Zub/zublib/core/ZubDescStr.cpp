@@ -423,14 +423,8 @@ int ZubDescStr::convert_to(EEncoding encoding, bool strict)
     if (!context)
         return 1097;
     // An ASCII-only text reads the same in UTF-8 and the stateless single-byte sets whose
-    // lower half is ASCII: retagged, its block shared, nothing copied. (In a stateful set
-    // such as ISO-2022-JP, ASCII bytes may be escapes and double-byte characters.)
-    auto ascii_identity = [](EEncoding e)
-    {
-        return e == ZubEnc::utf8 || e == ZubEnc::us_ascii || (e >= 1250 && e <= 1258) ||
-               (e >= 28591 && e <= 28606);
-    };
-    if (ascii_identity(source) && ascii_identity(encoding) &&
+    // lower half is ASCII: retagged, its block shared, nothing copied.
+    if (zub_ascii_reads_alike(source) && zub_ascii_reads_alike(encoding) &&
         zub_ascii_prefix(get_data(), m_length) == m_length)
     {
         set_encoding(encoding);

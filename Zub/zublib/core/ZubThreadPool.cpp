@@ -5,6 +5,8 @@
 #include "Zub/zublib/core/ZubLocker.h"
 #include "Zub/zublib/core/ZubRunnableBreaker.h"
 
+#include <chrono>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -15,6 +17,20 @@ namespace
 constexpr int32_t queue_spin_count = 5;
 // Longest wait of an idle worker on the event, in milliseconds.
 constexpr int32_t idle_wait_ms = 1000;
+// How long the polling worker watches the queue before it waits on the event.
+constexpr auto poll_time = std::chrono::microseconds(200);
+
+// Yields the processor until `added` moves away from `seen` or the polling time is over.
+void poll_for_addition(const std::atomic<std::uint64_t>& added, std::uint64_t seen)
+{
+    const auto end = std::chrono::steady_clock::now() + poll_time;
+    do
+    {
+        std::this_thread::yield();
+        if (added.load(std::memory_order_acquire) != seen)
+            return;
+    } while (std::chrono::steady_clock::now() < end);
+}
 
 bool snapshot_finished(void* data)
 {
@@ -140,7 +156,9 @@ void ZubThreadPool::add_runnable(const RunnablePtr& runnable)
         if (m_workers.is_empty())
             start_workers_locked();
         m_queue.AddTail(runnable);
-        suspended = m_suspended;
+        m_added.fetch_add(1, std::memory_order_release);
+        // A polling worker takes it (and wakes another one when more are queued).
+        suspended = m_suspended || m_polling > 0;
     }
     if (!suspended)
         m_event.signal();
@@ -187,6 +205,8 @@ int ZubThreadPool::next_runnable(Thread* worker, RunnablePtr& output, bool only_
                 output = std::move(picked->value);
                 m_queue.remove_node(picked);
                 code = 0;
+                if (!m_queue.is_empty() && m_waiting > 0 && m_polling == 0 && !m_suspended)
+                    m_event.signal();
                 break;
             }
             if (m_closing || only_affine)
@@ -194,10 +214,24 @@ int ZubThreadPool::next_runnable(Thread* worker, RunnablePtr& output, bool only_
                 code = 1121;
                 break;
             }
+            if (worker && !m_suspended && m_polling == 0)
+            {
+                // Polled without the lock; the queue is looked at again under it.
+                ++m_polling;
+                const std::uint64_t seen = m_added.load(std::memory_order_acquire);
+                locker.release();
+                poll_for_addition(m_added, seen);
+                locker.lock(-1, queue_spin_count);
+                --m_polling;
+                if (m_added.load(std::memory_order_acquire) != seen)
+                    continue;
+            }
             // The wait releases the queue lock and holds it again on return, whatever the
             // result.
+            ++m_waiting;
             ZubLocker wait(&m_event);
             const int waited = wait.lock(idle_wait_ms, 0);
+            --m_waiting;
             if (waited >= 1000 && waited != 1030)
             {
                 code = waited;

@@ -28,7 +28,11 @@
 // The queue, the cancelling, closing and suspended flags and each worker's current runnable
 // are guarded by the queue lock (a `ZubMutex` taken with spin count 5); runnables run
 // without it. Idle workers wait on an event bound to that lock, in slices of at most 1000 ms
-// so that they notice the cancelling and closing flags.
+// so that they notice the cancelling and closing flags. One idle worker at a time first
+// polls the queue for a short while (yielding its processor) before it waits: a runnable
+// queued meanwhile is taken without waking a thread, which costs the adding thread a system
+// call and a processor wake-up each time runnables come one by one. A worker that takes a
+// runnable while more are queued wakes a waiting one, so that none is left behind.
 //
 // Threads: `add_runnable`, `suspend`, `resume`, `queued_count`, `find_worker`,
 // `set_priority` and threaded `run` from any thread; `run_and_wait` from any thread (a worker
@@ -163,6 +167,12 @@ private:
     ZubMutex m_queue_lock;
     ZubSyncEvent m_event{m_queue_lock};
     RunnableList m_queue;
+    // Runnables ever queued: the polling worker watches it without the lock.
+    std::atomic<std::uint64_t> m_added{0};
+    // Workers polling the queue (at most one) and workers waiting on the event; under the
+    // queue lock.
+    int32_t m_polling = 0;
+    int32_t m_waiting = 0;
     bool m_cancelling = false;
     bool m_closing = false;
     bool m_suspended = false;

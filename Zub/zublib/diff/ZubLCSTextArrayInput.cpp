@@ -2,6 +2,7 @@
 // the line and case comparators.
 #include "Zub/zublib/diff/ZubLCSTextArrayInput.h"
 
+#include <algorithm>
 #include <cstring>
 
 bool ZubLineComparator::compare(const ZubDescStr& line1, const STextDiffSideOptions& side1,
@@ -22,6 +23,21 @@ std::uint32_t ZubLineComparator::hash(const ZubDescStr& line, const STextDiffSid
     return ZubLCSTextInput::hash_line(line, end, m_options, side, 0);
 }
 
+bool ZubLineComparator::hash_bytes(const std::uint8_t* data, std::uint64_t size,
+                                   const ZubMbcsTable* table, const STextDiffSideOptions& side,
+                                   std::uint32_t& key)
+{
+    return ZubLCSTextInput::hash_ascii_line_bytes(data, size, table, m_options, side, key);
+}
+
+bool ZubLineComparator::same_bytes_are_equal(const STextDiffSideOptions& side1,
+                                             const STextDiffSideOptions& side2) const
+{
+    // As `compare`'s first test.
+    return !side1.ignored_column_count() && !side1.has_active_lines_filter() &&
+           !side2.ignored_column_count() && !side2.has_active_lines_filter();
+}
+
 bool ZubLCSTextArrayInput::CaseComparator::compare(const ZubDescStr& line1,
                                                    const STextDiffSideOptions& side1,
                                                    const ZubDescStr& line2,
@@ -36,6 +52,14 @@ std::uint32_t ZubLCSTextArrayInput::CaseComparator::hash(const ZubDescStr& line,
 {
     std::uint64_t end = 0;
     return ZubLCSTextInput::hash_line(line, end, m_options, side, 0);
+}
+
+bool ZubLCSTextArrayInput::CaseComparator::hash_bytes(const std::uint8_t* data, std::uint64_t size,
+                                                      const ZubMbcsTable* table,
+                                                      const STextDiffSideOptions& side,
+                                                      std::uint32_t& key)
+{
+    return ZubLCSTextInput::hash_ascii_line_bytes(data, size, table, m_options, side, key);
 }
 
 int ZubLCSTextArrayInput::set_array(ZubTextArray* array, bool owns_array, bool character_mode)
@@ -123,6 +147,25 @@ const ZubDescStr& ZubLCSTextArrayInput::fetch(TAIterator& iterator, std::uint8_t
     return iterator.m_text;
 }
 
+bool ZubLCSTextArrayInput::token_bytes(TAIterator& iterator, const std::uint8_t*& data,
+                                       std::uint64_t& size, std::uint8_t& flag) const
+{
+    if (m_character_mode || m_array->get_chunk_count() != 1)
+        return false;
+    const ZubDescStr& chunk = m_array->get_chunk(0);
+    if (chunk.get_unit_size() != 1)
+        return false;
+    std::uint64_t start = 0, end = 0;
+    std::uint8_t type = 0;
+    m_array->get_token_raw_positions(iterator.m_context, iterator.m_position, start, end, type);
+    // The range `get_text` gives: cut at the text's end, empty when it starts there.
+    end = std::min(end, m_array->get_length());
+    size = start < end ? end - start : 0;
+    data = size ? chunk.get_data() + start : nullptr;
+    flag = m_array->are_types_significant() ? type : 0;
+    return true;
+}
+
 bool ZubLCSTextArrayInput::hash_key(Iterator& iterator, std::uint32_t& key)
 {
     TAIterator& it = static_cast<TAIterator&>(iterator);
@@ -148,6 +191,16 @@ bool ZubLCSTextArrayInput::hash_key(Iterator& iterator, std::uint32_t& key)
         return true;
     }
     std::uint8_t flag = 0;
+    // An ASCII line is hashed where it lies, without a text of its own.
+    const std::uint8_t* data = nullptr;
+    std::uint64_t size = 0;
+    std::uint32_t hashed = 0;
+    if (comparator && token_bytes(it, data, size, flag) &&
+        comparator->hash_bytes(data, size, m_array->get_chunk(0).get_table(), side_options, hashed))
+    {
+        key = flag ^ hashed;
+        return true;
+    }
     const ZubDescStr& text = fetch(it, &flag);
     key = flag ^ (comparator ? comparator->hash(text, side_options) : 0u);
     return true;
@@ -177,6 +230,19 @@ bool ZubLCSTextArrayInput::are_lines_equal(Iterator& iterator, Input& other, Ite
         return a.has_same_bytes(b);
     }
     std::uint8_t f1 = 0, f2 = 0;
+    // Tokens of the same bytes in one encoding, where the comparator takes them for equal,
+    // are compared in place.
+    const std::uint8_t *bytes1 = nullptr, *bytes2 = nullptr;
+    std::uint64_t size1 = 0, size2 = 0;
+    if (comparator && comparator->same_bytes_are_equal(side_options, that.side_options) &&
+        token_bytes(it1, bytes1, size1, f1) && that.token_bytes(it2, bytes2, size2, f2) &&
+        m_array->get_chunk(0).get_encoding() == that.m_array->get_chunk(0).get_encoding())
+    {
+        if (f1 != f2)
+            return false;
+        if (size1 == size2 && (size1 == 0 || std::memcmp(bytes1, bytes2, size1) == 0))
+            return true;
+    }
     const ZubDescStr& a = fetch(it1, &f1);
     const ZubDescStr& b = that.fetch(it2, &f2);
     if (f1 != f2)

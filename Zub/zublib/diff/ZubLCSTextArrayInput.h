@@ -32,6 +32,23 @@ public:
         // True when `compare` may run on several threads at once for sides that filter no
         // character (no ignored columns, no active line filter). False by default.
         virtual bool compares_on_any_thread() const { return false; }
+        // `hash`'s key of the token text made of `size` bytes in `table`'s encoding, read
+        // in place; false when only `hash` can tell (the default).
+        virtual bool hash_bytes(const std::uint8_t* data, std::uint64_t size,
+                                const ZubMbcsTable* table, const STextDiffSideOptions& side,
+                                std::uint32_t& key)
+        {
+            (void)data, (void)size, (void)table, (void)side, (void)key;
+            return false;
+        }
+        // True when `compare` finds two token texts of the same bytes in one encoding equal
+        // under these sides' options, so that it need not be asked. False by default.
+        virtual bool same_bytes_are_equal(const STextDiffSideOptions& side1,
+                                          const STextDiffSideOptions& side2) const
+        {
+            (void)side1, (void)side2;
+            return false;
+        }
     };
 
     // Word and character tokens: exact texts, case-insensitive when `match_case` is false;
@@ -44,6 +61,13 @@ public:
                      const ZubDescStr& line2, const STextDiffSideOptions& side2) override;
         std::uint32_t hash(const ZubDescStr& line, const STextDiffSideOptions& side) override;
         bool compares_on_any_thread() const override { return true; }
+        bool hash_bytes(const std::uint8_t* data, std::uint64_t size, const ZubMbcsTable* table,
+                        const STextDiffSideOptions& side, std::uint32_t& key) override;
+        bool same_bytes_are_equal(const STextDiffSideOptions&,
+                                  const STextDiffSideOptions&) const override
+        {
+            return true;
+        }
 
     private:
         ZubLCSTextInput::SOptions m_options;
@@ -103,6 +127,10 @@ private:
     std::uint32_t item_count() const;
     // The item's text, read once per position; the token's flag byte in token mode.
     const ZubDescStr& fetch(TAIterator& iterator, std::uint8_t* flag) const;
+    // Token mode over a one-chunk array of one-byte units: the token's bytes in place and
+    // its flag byte, without making its text; false otherwise.
+    bool token_bytes(TAIterator& iterator, const std::uint8_t*& data, std::uint64_t& size,
+                     std::uint8_t& flag) const;
 
     bool m_character_mode = false;
     bool m_owns_array = false;
@@ -120,6 +148,12 @@ public:
     std::uint32_t hash(const ZubDescStr& line, const STextDiffSideOptions& side) override;
     // Only the options are read.
     bool compares_on_any_thread() const override { return true; }
+    // The ASCII path of `hash`, over the bytes in place.
+    bool hash_bytes(const std::uint8_t* data, std::uint64_t size, const ZubMbcsTable* table,
+                    const STextDiffSideOptions& side, std::uint32_t& key) override;
+    // When neither side filters its characters.
+    bool same_bytes_are_equal(const STextDiffSideOptions& side1,
+                              const STextDiffSideOptions& side2) const override;
     const ZubLCSTextInput::SOptions& options() const { return m_options; }
 
 private:

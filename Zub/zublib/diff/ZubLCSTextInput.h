@@ -172,6 +172,12 @@ public:
     static bool hash_ascii_line(const ZubDescStr& text, std::uint64_t start,
                                 const SOptions& options, std::uint32_t& key,
                                 std::uint64_t& units, bool& line_end_seen);
+    // `hash_line`'s key of a whole line given as `size` bytes of a text in `table`'s
+    // encoding, when it takes `hash_ascii_line`'s path (the side filtering no character);
+    // false, with nothing set, when only `hash_line` can tell.
+    static bool hash_ascii_line_bytes(const std::uint8_t* data, std::uint64_t size,
+                                      const ZubMbcsTable* table, const SOptions& options,
+                                      const STextDiffSideOptions& side, std::uint32_t& key);
     // The delivered characters as a new string in the line's encoding, then one LF when the
     // line had a line end and `match_line_endings` is false; an empty result is tagged
     // 65563.

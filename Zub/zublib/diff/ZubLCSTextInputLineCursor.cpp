@@ -505,6 +505,23 @@ bool ZubLCSTextInput::takes_ascii_path(const ZubDescStr& text, const SOptions& o
     return options.keeps_all_whitespace() && is_ascii_compatible(text.get_table());
 }
 
+bool ZubLCSTextInput::hash_ascii_line_bytes(const std::uint8_t* data, std::uint64_t size,
+                                            const ZubMbcsTable* table, const SOptions& options,
+                                            const STextDiffSideOptions& side, std::uint32_t& key)
+{
+    // As `hash_line` from the line's start: the ASCII path, or nothing.
+    if (side.ignored_column_count() != 0 || side.has_active_lines_filter() ||
+        !options.keeps_all_whitespace() || !table || !is_ascii_compatible(table))
+        return false;
+    std::uint32_t h = 0;
+    std::uint64_t units = 0;
+    bool line_end_seen = false;
+    if (!hash_ascii_bytes(data, size, options, h, units, line_end_seen))
+        return false;
+    key = line_end_seen ? h : ~h;
+    return true;
+}
+
 bool ZubLCSTextInput::hash_ascii_bytes(const std::uint8_t* data, std::uint64_t size,
                                        const SOptions& options, std::uint32_t& key,
                                        std::uint64_t& units, bool& line_end_seen)

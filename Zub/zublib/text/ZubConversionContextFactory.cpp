@@ -49,3 +49,9 @@ int ZubMbcsTool::get_encoding_capabilities(EEncoding encoding, int asked)
         capabilities |= 4;
     return capabilities;
 }
+
+bool zub_ascii_reads_alike(EEncoding e)
+{
+    return e == ZubEnc::utf8 || e == ZubEnc::us_ascii || (e >= 1250 && e <= 1258) ||
+           (e >= 28591 && e <= 28606);
+}

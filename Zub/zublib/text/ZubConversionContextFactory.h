@@ -14,3 +14,9 @@
 // Any thread; never throws (null when memory runs out).
 ZubSmartPtr<ZubMbcsConversionCtxt> get_conversion_context(EEncoding source, EEncoding target,
                                                           bool strict, int required);
+
+// Whether an ASCII-only text reads the same in `encoding` as in UTF-8: UTF-8, US-ASCII and
+// the stateless single-byte sets whose lower half is ASCII (in a stateful set such as
+// ISO-2022-JP, ASCII bytes may be escapes and double-byte characters). Between two of
+// them `ZubDescStr::convert_to` retags such a text, once a context exists, copying nothing.
+bool zub_ascii_reads_alike(EEncoding encoding);

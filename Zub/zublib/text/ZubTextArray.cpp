@@ -281,7 +281,8 @@ ZubError ZubTextArray::break_chunks()
 namespace
 {
 // Calls `line(start, end)` (bytes) for the lines of [0, length) that a line end closes (LF,
-// CR LF, or a CR followed by another character), as the line breaker cuts them: it finds
+// CR LF, or a CR followed by another character; LF alone with `lf_only`, where a CR is a
+// character), as the line breaker cuts them: it finds
 // line ends by their units, and decodes only the character at a chunk's start and the one
 // after a CR. `decodes_to_line_end(p, left)` tells whether the character at p is not an
 // ASCII unit yet decodes to CR or LF (an overlong UTF-8 form), which the breaker then
@@ -292,7 +293,7 @@ namespace
 // false when `line` does.
 template <std::uint32_t Unit, class Line, class Odd>
 bool for_each_closed_line(const std::uint8_t* data, std::size_t length, std::uint32_t cr,
-                          std::uint32_t lf, std::size_t& last_start, Line line,
+                          std::uint32_t lf, bool lf_only, std::size_t& last_start, Line line,
                           Odd decodes_to_line_end)
 {
     length -= length % Unit;
@@ -311,7 +312,7 @@ bool for_each_closed_line(const std::uint8_t* data, std::size_t length, std::uin
     auto line_end_at = [&](std::size_t at) -> Step
     {
         std::size_t end = at + Unit;
-        if (zub_native_unit(data + at, Unit) == cr)
+        if (!lf_only && zub_native_unit(data + at, Unit) == cr)
         {
             if (end == length)
                 return stop; // a CR at the end: the breaker's
@@ -339,7 +340,7 @@ bool for_each_closed_line(const std::uint8_t* data, std::size_t length, std::uin
         start = end;
         return go_on;
     };
-    // Blocks of 16 bytes: a bit per CR or LF unit, taken in order (the LF of a CR LF,
+    // Blocks of 16 bytes: a bit per line end unit, taken in order (the LF of a CR LF,
     // already consumed, lies before `start`).
     for (std::size_t block = 0; block < length; block += 16)
     {
@@ -348,9 +349,10 @@ bool for_each_closed_line(const std::uint8_t* data, std::size_t length, std::uin
         if (length - block >= 16)
         {
             const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + block));
-            const __m128i hits =
-                _mm_or_si128(zub_unit_scan::equal<Unit>(bytes, zub_unit_scan::splat<Unit>(cr)),
-                             zub_unit_scan::equal<Unit>(bytes, zub_unit_scan::splat<Unit>(lf)));
+            __m128i hits = zub_unit_scan::equal<Unit>(bytes, zub_unit_scan::splat<Unit>(lf));
+            if (!lf_only)
+                hits = _mm_or_si128(
+                    hits, zub_unit_scan::equal<Unit>(bytes, zub_unit_scan::splat<Unit>(cr)));
             mask = static_cast<std::uint32_t>(_mm_movemask_epi8(hits));
             if constexpr (Unit == 2)
                 mask &= 0x5555u;
@@ -363,7 +365,7 @@ bool for_each_closed_line(const std::uint8_t* data, std::size_t length, std::uin
             for (std::size_t k = 0; k < 16 && block + k < length; k += Unit)
             {
                 const std::uint32_t value = zub_native_unit(data + block + k, Unit);
-                if (value == cr || value == lf)
+                if (value == lf || (!lf_only && value == cr))
                     mask |= 1u << k;
             }
         }
@@ -401,7 +403,7 @@ bool ZubTextArray::append_leading_lines(std::uint64_t& handover)
     else if (iterator == &ZubUTF32Iterator::little_endian ||
              iterator == &ZubUTF32Iterator::big_endian)
         unit = 4, big_endian = iterator == &ZubUTF32Iterator::big_endian;
-    else if (iterator != &ZubUTF8Iterator::instance)
+    else if (iterator != &ZubUTF8Iterator::instance && iterator != &ZubSingleByteIterator::instance)
         return true;
     const std::uint32_t shift = unit == 4 ? 2 : unit == 2 ? 1 : 0;
     const std::uint32_t cr = zub_native_unit_of(0x0D, unit, big_endian);
@@ -429,13 +431,18 @@ bool ZubTextArray::append_leading_lines(std::uint64_t& handover)
     std::size_t last_start = 0;
     const std::uint8_t* data = chunk.get_data();
     const std::size_t length = chunk.get_byte_length();
+    const bool lf_only =
+        static_cast<const ZubTextBreaking::LineAlgorithm&>(*m_algorithm).is_lf_only();
     bool ok;
     if (unit == 1)
-        ok = for_each_closed_line<1>(data, length, cr, lf, last_start, line, decodes_to_line_end);
+        ok = for_each_closed_line<1>(data, length, cr, lf, lf_only, last_start, line,
+                                     decodes_to_line_end);
     else if (unit == 2)
-        ok = for_each_closed_line<2>(data, length, cr, lf, last_start, line, decodes_to_line_end);
+        ok = for_each_closed_line<2>(data, length, cr, lf, lf_only, last_start, line,
+                                     decodes_to_line_end);
     else
-        ok = for_each_closed_line<4>(data, length, cr, lf, last_start, line, decodes_to_line_end);
+        ok = for_each_closed_line<4>(data, length, cr, lf, lf_only, last_start, line,
+                                     decodes_to_line_end);
     handover = last_start >> shift;
     return ok;
 }

@@ -214,7 +214,7 @@ private:
     // Runs the algorithm over the chunks and stores the items.
     ZubError break_chunks();
     // With the line breaker over a first chunk whose code units are read directly (UTF-8,
-    // UTF-16, UTF-32), stores the lines of that chunk up to its last line end by scanning
+    // single-byte encodings, UTF-16, UTF-32), stores the lines of that chunk up to its last line end by scanning
     // the units, exactly as the breaker cuts them, and sets `handover` to the position
     // (units) after that line end, where the breaker takes over; 0 when nothing was done.
     // False when a storage cannot grow.

@@ -2,6 +2,7 @@
 
 #include "Zub/zublib/text/ZubConversionContextFactory.h"
 #include "Zub/zublib/text/ZubTextStreamReader.h"
+#include "Zub/zublib/text/ZubUnitScan.h"
 
 #include <cstring>
 #include <memory>
@@ -210,6 +211,35 @@ void ZubTextStreamIter::write(const ZubDescStr& text, bool end_line)
     }
     if (m_signature_pending)
         write_signature();
+    // An ASCII text between encodings where ASCII reads alike is its own conversion, as
+    // `converted` finds it once it has a conversion context: written as it lies, the
+    // context asked for once per pair of encodings instead of once per text.
+    const EEncoding source = text.get_encoding();
+    if (source != m_encoding && zub_ascii_reads_alike(source) &&
+        zub_ascii_reads_alike(m_encoding) &&
+        zub_ascii_prefix(text.get_data(), std::size_t(text.get_byte_length())) ==
+            text.get_byte_length())
+    {
+        if (source != m_context_source || m_encoding != m_context_target ||
+            m_strict != m_context_strict)
+        {
+            m_context_exists = bool(
+                get_conversion_context(source, m_encoding, m_strict, ZUB_CONV_CAP_NO_READER));
+            m_context_source = source;
+            m_context_target = m_encoding;
+            m_context_strict = m_strict;
+        }
+        if (m_context_exists)
+        {
+            write_encoded(text.get_data(), text.get_byte_length());
+            if (end_line)
+            {
+                write_delimiter();
+                m_cr_pending = false;
+            }
+            return;
+        }
+    }
     const ZubDescStr converted = text.converted(m_encoding, m_strict);
     write_encoded(converted.get_data(), converted.get_byte_length());
     if (end_line)

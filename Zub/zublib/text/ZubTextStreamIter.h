@@ -147,4 +147,10 @@ private:
     ZubMbcsTool m_tool;
     ZubDescStr m_delimiter;
     int m_kind;
+    // The last source encoding asked about by `write`, for the writer's encoding and
+    // strictness then, and whether a conversion context exists between them.
+    EEncoding m_context_source = ZubEnc::unknown;
+    EEncoding m_context_target = ZubEnc::unknown;
+    bool m_context_strict = false;
+    bool m_context_exists = false;
 };

@@ -5,6 +5,7 @@
 #include "Zub/zublib/text/ZubNaturalCompare.h"
 
 #include <algorithm>
+#include <atomic>
 #include <vector>
 
 wxIMPLEMENT_ABSTRACT_CLASS(ZPConfig, IZPConfigurationObject);
@@ -66,8 +67,15 @@ ZubDescStr ZPConfig::get_class() const
     return ZubDescStr("Configuration", ZUB_STR_END, ZubEnc::utf8);
 }
 
+std::uint64_t ZPConfig::fresh_revision()
+{
+    static std::atomic<std::uint64_t> last{0};
+    return last.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
 void ZPConfig::clear()
 {
+    touch();
     m_members.Empty();
     m_guid_index.Empty();
     m_next_number = 0;
@@ -137,6 +145,7 @@ IZPConfigurationObject* ZPConfig::make_present(const Key& key, SMember& member) 
     if (!created)
         return nullptr;
     member.object = created;
+    touch();
     if (m_guid_indexed && member.guid == none_guid)
     {
         member.guid.generate();
@@ -163,6 +172,7 @@ void ZPConfig::set_member(const ZubDescStr& key, IZPConfigurationObject* object,
     const Key k = wide(key);
     SMember& member = find_always(k);
     member.object = object;
+    touch();
     if (m_numbered)
         note_number(k);
     if (m_guid_indexed)
@@ -186,6 +196,7 @@ void ZPConfig::remove_member(const ZubDescStr& key)
     if (m_guid_indexed)
         m_guid_index.Remove(member->guid);
     m_members.Remove(k);
+    touch();
 }
 
 bool ZPConfig::has_member(const ZubDescStr& key) const
@@ -378,6 +389,7 @@ IZPConfigurationObject& ZPConfig::operator=(const IZPConfigurationObject& object
     const ZPConfig& other = of_class<ZPConfig>(object);
     if (&other == this)
         return *this;
+    const STouchOnExit touched{*this};
     m_key_attribute = other.m_key_attribute;
     m_value_element = other.m_value_element;
     m_default_class = other.m_default_class;
@@ -419,6 +431,7 @@ void ZPConfig::doc_to_doc_transfer(const IZPConfigurationObject& object)
     const ZPConfig& other = of_class<ZPConfig>(object);
     if (&other == this)
         return;
+    const STouchOnExit touched{*this};
     m_next_number = other.m_next_number;
     if (m_numbered)
     {

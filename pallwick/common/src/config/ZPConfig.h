@@ -115,6 +115,10 @@ public:
     // Numbered: one past the highest member number stored (the array length).
     std::uint32_t next_number() const { return m_next_number; }
     int count() const { return m_members.Count(); }
+    // Changes whenever a member object is made, replaced or removed (not when an object
+    // changes in place), and differs between configurations: a reader may keep an object it
+    // looked up for as long as the revision it saw then stays.
+    std::uint64_t revision() const { return m_revision; }
 
     // Removes every member and GUID index entry; next_number 0.
     void clear();
@@ -249,6 +253,15 @@ protected:
     // Numbered: raises next_number past the key's number.
     void note_number(const Key& key);
     static Key number_key(std::uint32_t n);
+    // A revision no configuration had before.
+    static std::uint64_t fresh_revision();
+    void touch() const { m_revision = fresh_revision(); }
+    // Takes a fresh revision when it goes (the operations that replace several members).
+    struct STouchOnExit
+    {
+        const ZPConfig& configuration;
+        ~STouchOnExit() { configuration.touch(); }
+    };
 
     mutable Members m_members{SMember(), 80, 4};
     mutable CZUBDictionary<ZubGuid, Key> m_guid_index{Key(), 80, 4};
@@ -259,6 +272,7 @@ protected:
     bool m_numbered = false;
     bool m_guid_indexed = false;
     std::uint32_t m_next_number = 0;
+    mutable std::uint64_t m_revision = fresh_revision();
 
     wxDECLARE_ABSTRACT_CLASS(ZPConfig);
 };

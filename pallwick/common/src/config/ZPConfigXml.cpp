@@ -92,6 +92,7 @@ int ZPConfig::save_to_xml(XmlSerializer& serializer, const ZubDescStr& name, Ele
 
 int ZPConfig::load_from_xml(XmlSerializer& serializer, const ZubDescStr& name, Element parent)
 {
+    const STouchOnExit touched{*this};
     if (m_numbered)
     {
         // The members go, and with them their GUID index entries, which would otherwise

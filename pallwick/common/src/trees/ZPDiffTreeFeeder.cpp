@@ -33,7 +33,7 @@ std::vector<ZPTreeObject*> tree_objects_of(const CZUBList<Pointer>& objects)
 
 ZPDiffTreeObject* diff_object_of(const ZPTreeObjectPtr& object)
 {
-    return dynamic_cast<ZPDiffTreeObject*>(object.pointer());
+    return object ? object->as_diff_tree_object() : nullptr;
 }
 
 bool same_side_rule(const STreeFeedingRule& a, const STreeFeedingRule& b)

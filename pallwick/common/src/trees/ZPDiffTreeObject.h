@@ -23,6 +23,7 @@ constexpr int kDiffSideCount = 4;
 class ZPDiffTreeObject : public ZPTreeObject, public wxObject, public IZPObjectEvents
 {
 public:
+    ZPDiffTreeObject* as_diff_tree_object() noexcept override { return this; }
     // Either may be null; the four sides start empty.
     ZPDiffTreeObject(ZPDiffTreeFeeder* feeder, ZPIntermediateDiffRequest* parent_request);
     // The side pointers go from side 3 down to side 0, then the watchers hear 0.

@@ -104,7 +104,14 @@ ZPUrlPtr ZPFspTreeObject::get_listing_url() const
 {
     if (root || !url)
         return url;
-    return IZPDCFileSystem::get_item_url(*url, metadata);
+    if (!m_listing_url || m_listing_folder.pointer() != url.pointer() ||
+        !m_listing_path.is_same(metadata.path))
+    {
+        m_listing_url = IZPDCFileSystem::get_item_url(*url, metadata);
+        m_listing_folder = url;
+        m_listing_path = metadata.path;
+    }
+    return m_listing_url;
 }
 
 bool ZPFspTreeObject::lies_inside_its_folder() const

@@ -58,6 +58,7 @@ public:
 
     // The URL that lists this object as a folder: its own for a root or an object without
     // URL, else the item's URL in the folder it was listed in (null when it cannot be made).
+    // Made once for the folder URL and metadata path it was made from.
     ZPUrlPtr get_listing_url() const;
     // A root, or a listed item whose URL lies strictly inside the folder it was listed in.
     // A listed name such as ".." (remote sites send them) leads elsewhere: such an item is
@@ -82,6 +83,11 @@ public:
 private:
     // `may_be_listed`'s answer: -1 not yet asked.
     mutable signed char m_listable = -1;
+    // The listed item's URL, and the folder URL (held, so that its address stays its own)
+    // and path it was made from.
+    mutable ZPUrlPtr m_listing_url;
+    mutable ZPUrlPtr m_listing_folder;
+    mutable ZubDescStr m_listing_path;
 
     wxDECLARE_DYNAMIC_CLASS_NO_COPY(ZPFspTreeObject);
 };

@@ -9,7 +9,7 @@ SDiffAssociation::~SDiffAssociation()
 {
     for (auto it = objects.Begin(); it != objects.End(); ++it)
     {
-        if (auto* node = dynamic_cast<ZPDiffTreeObject*>(it->pointer()))
+        if (auto* node = it->pointer() ? it->pointer()->as_diff_tree_object() : nullptr)
             node->parent_request = nullptr;
     }
 }
@@ -39,7 +39,8 @@ ZPDiffTreeFeeder* ZPIntermediateDiffRequest::diff_feeder() const
 
 ZPDiffTreeObject* ZPIntermediateDiffRequest::parent_object() const
 {
-    return dynamic_cast<ZPDiffTreeObject*>(object_link.get_watched_object());
+    ZPObject* object = object_link.get_watched_object();
+    return object ? object->as_diff_tree_object() : nullptr;
 }
 
 const SDiffTreeFeedingRule* ZPIntermediateDiffRequest::diff_rule() const

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 class wxObject;
+class ZPDiffTreeObject;
 
 // A watchable object (its watchers live in its own ZubWatched) whose reference count is left
 // to derived classes; held through ZPObjectPtr or ZPTreeObjectPtr, which call `add_ref` and
@@ -30,6 +31,9 @@ public:
     // The object's wxObject face, for the class checks of the tree objects (a cross-cast
     // by dynamic_cast searches the whole hierarchy at every call); null when it has none.
     virtual wxObject* as_wx_object() noexcept { return nullptr; }
+    // The object as a comparison node (the requests of a folder comparison ask for every
+    // item's parent); null when it is none.
+    virtual ZPDiffTreeObject* as_diff_tree_object() noexcept { return nullptr; }
 };
 
 extern template class ZPAtomicCounted<ZPObject>;

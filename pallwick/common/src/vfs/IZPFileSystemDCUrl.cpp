@@ -11,6 +11,7 @@
 #include "pallwick/common/src/vfs/IZPDCFileSystem.h"
 #include "pallwick/common/src/vfs/local/FileSystemDataCollector.h"
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -130,6 +131,17 @@ bool IZPFileSystemDCUrl::contains(const IZPDCVFSUrl& other, bool or_equal) const
     const auto* local = dynamic_cast<const IZPFileSystemDCUrl*>(&other);
     if (!local || m_path.is_empty())
         return false;
+    // The common case, a UTF-8 path below a folder that does not end on a separator, by
+    // its bytes: each item's URL is checked against its compared folder.
+    const std::uint32_t length = m_path.get_byte_length();
+    const std::uint8_t* mine = m_path.get_data();
+    const std::uint8_t* theirs = local->m_path.get_data();
+    if (m_path.get_encoding() == ZubEnc::utf8 && local->m_path.get_encoding() == ZubEnc::utf8 &&
+        mine[length - 1] != '/' && local->m_path.get_byte_length() > length &&
+        theirs[length] == '/' && std::memcmp(mine, theirs, length) == 0)
+    {
+        return true;
+    }
     std::uint64_t common = 0;
     try
     {

@@ -43,7 +43,8 @@ private:
     int m_scale = -1;
 };
 
-constexpr std::uint64_t copy_buffer_limit = 0x1000000; // 16 MiB
+// A buffer that stays in the caches and costs few page faults, however large the file.
+constexpr std::uint64_t copy_buffer_limit = 0x100000; // 1 MiB
 
 int copy_bytes(CZUBIODesc& source, CZUBIODesc& destination, double source_size)
 {

@@ -307,6 +307,13 @@ void ZPFSCliSccFileSystemPlugin::load_configuration(const ZPConfig& config, NQUs
     auto* loaded = dynamic_cast<Options*>(stored.pointer());
     if (!loaded || *loaded == *options_copy())
         return;
+    // Without a working thread no job runs, so the options apply at once: a start-up that
+    // runs no source-control job starts no thread. A running thread takes them between jobs.
+    if (!keep_jobs_pending.load() && !m_queue.has_thread())
+    {
+        apply_options(*loaded);
+        return;
+    }
     ZubSmartPtr<Job> job(new Job(job_apply_options, no_action, ui));
     job->options = stored;
     (void)submit_job_and_wait(job, ui);

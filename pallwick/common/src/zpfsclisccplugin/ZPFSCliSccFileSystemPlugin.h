@@ -153,8 +153,9 @@ public:
     // The plug-in's options into the configuration's (made when absent); nothing when
     // "cliscc" holds another class.
     void save_configuration(ZPConfig& config) const override;
-    // Options different from the plug-in's are applied by an apply_options job, waited for
-    // with the user interface as breaker; nothing is reported.
+    // Options different from the plug-in's are applied at once when no working thread runs
+    // (none is started), else by an apply_options job, waited for with the user interface as
+    // breaker; nothing is reported.
     void load_configuration(const ZPConfig& config, NQUserInterface* ui) override;
     // Each described tool's detection script (main thread, the application's scripting
     // environment) with the tool's configuration object as `plugin_settings`; failures are

@@ -144,6 +144,17 @@ public:
         int operator()(const SFolderItemDiffStatus& a, const SFolderItemDiffStatus& b) const;
     };
 
+    // The store node of the record among its siblings, set by the item tree that holds it,
+    // so that finding the record's node asks no comparison. A copy starts without it and
+    // assigning keeps the target's own.
+    struct SOwnNode
+    {
+        void* node = nullptr;
+        SOwnNode() = default;
+        SOwnNode(const SOwnNode&) {}
+        SOwnNode& operator=(const SOwnNode&) { return *this; }
+    } own_node;
+
     bool is_linked() const { return object_link.get_watchable() != nullptr; }
     // The role's metadata says folder.
     bool is_folder() const;

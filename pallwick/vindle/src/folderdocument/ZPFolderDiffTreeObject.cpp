@@ -3,6 +3,9 @@
 #include "pallwick/vindle/src/folderdocument/ZPFolderDiffTreeObject.h"
 
 #include "Zub/zublib/core/ZubError.h"
+#include "Zub/zublib/core/ZubRunnable.h"
+#include "Zub/zublib/core/ZubRunnableHandler.h"
+#include "Zub/zublib/core/ZubSmartPtr.h"
 #include "pallwick/common/src/trees/IZPObjectEvents.h"
 #include "pallwick/common/src/trees/ZPIntermediateDiffRequest.h"
 #include "pallwick/vindle/src/folderdocument/ZPVindleFoldersDocument.h"
@@ -111,13 +114,64 @@ void ZPFolderDiffTreeObject::derive_path(const ZPFspTreeObject& object, int role
     m_path = path;
 }
 
+// The posted property change of one object: delivered once on the main thread, to the
+// watchers chained then, if the object still lives. The object may post again from the
+// moment it runs, or when it is dropped unrun.
+class ZPFolderPropertyChangeDelivery final
+    : public ZubWatchableForwarder<ZubCountedRunnable<ZubRunnable>>
+{
+public:
+    explicit ZPFolderPropertyChangeDelivery(ZPFolderDiffTreeObject* object) : m_object(object)
+    {
+        m_position.set_watched_object(object);
+        object->m_change_posted = true;
+    }
+    ~ZPFolderPropertyChangeDelivery() override
+    {
+        if (ZPFolderDiffTreeObject* object = live_object(); object && !m_delivered)
+            object->m_change_posted = false;
+        m_position.detach();
+        m_watched.kill_watchable();
+    }
+
+    void run(bool threaded, bool& again, ZubRunnableBreaker* breaker) override
+    {
+        (void)threaded;
+        (void)breaker;
+        again = false;
+        if (is_task_finished())
+            return;
+        set_started();
+        m_delivered = true;
+        if (ZPFolderDiffTreeObject* object = live_object())
+        {
+            object->m_change_posted = false;
+            object->notify_watchers(ZPObjectPropertyChangedEvent(fopc_object_changed));
+        }
+        set_task_finished();
+    }
+
+private:
+    ZPFolderDiffTreeObject* live_object() const
+    {
+        return m_position.get_watchable() ? m_object : nullptr;
+    }
+
+    ZPFolderDiffTreeObject* m_object;
+    // Follows the object: unchained when it dies.
+    ZubWatcherBase m_position;
+    bool m_delivered = false;
+};
+
 void ZPFolderDiffTreeObject::notify_async()
 {
+    if (m_change_posted)
+        return;
     ZPVindleFoldersDocument* document = get_document();
     if (!document || !document->get_application())
         return;
     if (ZubRunnableHandler* handler = document->get_runnable_handler())
-        notify_watchers_async(handler, ZPObjectPropertyChangedEvent(fopc_object_changed));
+        handler->add_runnable(ZubSmartPtr<ZubRunnable>(new ZPFolderPropertyChangeDelivery(this)));
 }
 
 ZPFolderDiffTreeObject::Writing::Writing(ZPFolderDiffTreeObject* object)

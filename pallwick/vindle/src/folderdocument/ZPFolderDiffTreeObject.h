@@ -64,7 +64,9 @@ public:
     // "ZPFolderDiffTreeObject::reset" without record.
     void reset(std::uint64_t serial, bool keep_user_action, bool keep_result_action,
                bool allow_on_ignored);
-    // Posts a property change (class 2) to the watchers through the runnable handler.
+    // Posts a property change (class 2) to the watchers through the runnable handler. While
+    // one is posted and not yet delivered nothing more is posted: the watchers read the
+    // item's state when it is delivered, so it carries every change made before.
     void notify_async();
     // Applies a rules offer to the record (SFolderItemDiffStatus::apply_rules); a change has
     // the item's summary and visibility recomputed and tells the watchers (class 2) at once.
@@ -113,7 +115,12 @@ public:
     const std::uint64_t creation_sequence;
 
 private:
+    friend class ZPFolderPropertyChangeDelivery;
+
     void derive_path(const ZPFspTreeObject& object, int role);
+
+    // A property change is posted and not yet delivered (main thread).
+    bool m_change_posted = false;
 
     CZUBFileName m_path;
     ZubSmartPtr<ZPFolderDiffContext> m_context;

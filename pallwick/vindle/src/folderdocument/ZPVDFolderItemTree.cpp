@@ -89,6 +89,7 @@ ZPVDFolderItemTree::Position ZPVDFolderItemTree::find_or_add_level(const ZubDesc
         taken = m_tree.AddNode(parent, record);
         if (taken.IsEnd())
             taken = find_child(parent, record);
+        note_own_node(taken);
     }
     taken->path = path;
     if (use_index) // then looked up above: the path is not in the index
@@ -130,6 +131,7 @@ ZPVDFolderItemTree::Position ZPVDFolderItemTree::attach_item_status(IZPVDFolderI
     Position added = m_tree.AddNode(parent, record);
     if (added.IsEnd())
         added = find_child(parent, record); // the object had a record already
+    note_own_node(added);
     record.object_link.detach();
     object.item_status_watcher().set_watched_object(&*added);
     inherit_rules(*parent, *added);
@@ -181,6 +183,7 @@ void ZPVDFolderItemTree::clear()
 void ZPVDFolderItemTree::reindex(const Position& node)
 {
     auto update = [this](const Position& p) {
+        note_own_node(p);
         if (p->path.is_empty())
             return;
         const auto hit = m_index.Find(p->path);

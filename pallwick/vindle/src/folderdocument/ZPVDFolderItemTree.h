@@ -86,8 +86,19 @@ public:
     // next listing takes each record over by path (attach_item_status).
     void detach_all();
 
-    // The node of a record held by this tree, found among its siblings by their order.
-    Position position_of(SFolderItemDiffStatus* record) { return m_tree.FromDataSearched(record); }
+    // The node of a record held by this tree: the one it recorded, else found among its
+    // siblings by their order.
+    Position position_of(SFolderItemDiffStatus* record)
+    {
+        if (record && record->own_node.node)
+        {
+            const Position own(&m_tree, ZubBinaryTreeIterator<void*>(
+                                            static_cast<ZubBinaryTreeNode<void*>*>(record->own_node.node)));
+            if (&*own == record)
+                return own;
+        }
+        return m_tree.FromDataSearched(record);
+    }
 
 private:
     // The child of `parent` that NameOrdering puts equal to `record`; the end when none.
@@ -98,8 +109,15 @@ private:
                                bool find_only, bool skip_name_search);
     // Gives `record` its parent's rules when the parent's serial is not older.
     static void inherit_rules(const SFolderItemDiffStatus& parent, SFolderItemDiffStatus& record);
-    // Points index entries of `node` and its direct children at their current positions.
+    // Points index entries of `node` and its direct children, and their own nodes, at their
+    // current positions.
     void reindex(const Position& node);
+    // The record remembers its store node.
+    static void note_own_node(const Position& node)
+    {
+        if (!node.IsEnd())
+            node->own_node.node = node.position.node();
+    }
 
     Tree m_tree;
     PathIndex m_index;

@@ -394,10 +394,16 @@ bool ZPVindleFoldersDocument::is_three_way() const
 const ZPVDFoldersDiffOptions& ZPVindleFoldersDocument::folders_options_ro() const
 {
     static const ZPVDFoldersDiffOptions defaults;
-    const ZPVDFoldersDiffOptions* options =
-        m_full_options->alldocs_options ? fnGetFoldersDiffOptionsRo(*m_full_options->alldocs_options)
-                                        : nullptr;
-    return options ? *options : defaults;
+    const SZPVindleAllDocumentsOptions* set = m_full_options->alldocs_options.pointer();
+    if (!set)
+        return defaults;
+    if (set != m_folders_options_set || set->document_types.revision() != m_folders_options_revision)
+    {
+        m_folders_options = fnGetFoldersDiffOptionsRo(*set);
+        m_folders_options_set = set;
+        m_folders_options_revision = set->document_types.revision();
+    }
+    return m_folders_options ? *m_folders_options : defaults;
 }
 
 bool ZPVindleFoldersDocument::is_output_role(int role) const

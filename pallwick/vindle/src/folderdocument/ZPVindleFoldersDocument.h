@@ -1312,6 +1312,11 @@ private:
     ZPTreeObjectPtr m_role_roots[kRoleCount];
     ZPVDFolderItemTree m_items;
     ZubSmartPtr<SFullDocOptions> m_full_options;
+    // The folder options last found in the options set, and the set and member revision
+    // they were found under (read for every item sorted, filtered or compared).
+    mutable const ZPVDFoldersDiffOptions* m_folders_options = nullptr;
+    mutable const SZPVindleAllDocumentsOptions* m_folders_options_set = nullptr;
+    mutable std::uint64_t m_folders_options_revision = 0;
     ZPSourcesCache m_source_caches;
     ZPTreeObjectPtr m_root_object;
     ZPRequestPtr m_root_request;

@@ -2,6 +2,7 @@
 // comparison of them, the hunks, the header names and dates.
 #include "pallwick/vindle/src/textdocument/ZPVindleTextDocument.h"
 
+#include "Zub/zublib/core/ZubByteHash.h"
 #include "Zub/zublib/core/ZubParallelTasks.h"
 #include "Zub/zublib/diff/ZubTextBreakingLineAlgorithm.h"
 #include "Zub/zublib/dynamic/E3WayDifferentiationRole.h"
@@ -131,6 +132,7 @@ public:
             return false;
         m_data = text.get_data();
         m_text = text;
+        m_unit = unit;
         m_starts.resize(count);
         m_ends.resize(count);
         m_keys.resize(count);
@@ -142,12 +144,14 @@ public:
             std::uint64_t start = 0, end = 0;
             std::uint8_t type = 0;
             array.get_token_raw_positions(cursor, i, start, end, type);
-            m_starts[i] = start * unit;
-            m_ends[i] = end * unit;
+            // Positions of the array are 32-bit units.
+            m_starts[i] = std::uint32_t(start);
+            m_ends[i] = std::uint32_t(end);
             if (!m_types.empty())
                 m_types[i] = type;
             // Hashed here, on the thread that reads this side.
-            m_keys[i] = std::uint32_t(type) ^ std::uint32_t(std::hash<std::string_view>()(line(std::int32_t(i))));
+            const std::string_view bytes = line(std::int32_t(i));
+            m_keys[i] = std::uint32_t(type) ^ std::uint32_t(zub_hash_bytes(bytes.data(), bytes.size()));
         }
         return true;
     }
@@ -187,15 +191,18 @@ public:
 private:
     std::string_view line(std::int32_t i) const
     {
-        return std::string_view(reinterpret_cast<const char*>(m_data) + m_starts[std::size_t(i)],
-                                std::size_t(m_ends[std::size_t(i)] - m_starts[std::size_t(i)]));
+        const std::size_t start = std::size_t(m_starts[std::size_t(i)]) * m_unit;
+        const std::size_t end = std::size_t(m_ends[std::size_t(i)]) * m_unit;
+        return std::string_view(reinterpret_cast<const char*>(m_data) + start, end - start);
     }
     std::uint8_t type(std::int32_t i) const { return m_types.empty() ? 0 : m_types[std::size_t(i)]; }
 
     const std::uint8_t* m_data = nullptr;
     ZubDescStr m_text; // keeps the bytes alive
-    std::vector<std::uint64_t> m_starts;
-    std::vector<std::uint64_t> m_ends;
+    std::uint32_t m_unit = 1;
+    // Each line's first unit and the unit after it.
+    std::vector<std::uint32_t> m_starts;
+    std::vector<std::uint32_t> m_ends;
     std::vector<std::uint8_t> m_types;
     std::vector<std::uint32_t> m_keys;
 };

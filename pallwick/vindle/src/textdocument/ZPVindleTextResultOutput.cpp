@@ -18,6 +18,7 @@
 #include "pallwick/vindle/src/textdocument/ZPVindleTextLoading.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace
 {
@@ -95,12 +96,17 @@ bool merge_encoding(const STextDocState& state, std::int32_t side_count, SEncodi
     return false;
 }
 
-// The bytes of a memory stream appended to `out` at once.
+// The bytes of a memory stream appended to `out` at once, gathered in runs of up to 64 KiB:
+// a run longer than a file stream's window goes to its descriptor in one write, where the
+// memory stream's blocks would each take one.
 ZubError copy_stream(ZubByteStream& memory, ZubByteStreamIter& out)
 {
+    constexpr std::uint64_t run_size = 65536;
     std::uint64_t length = 0;
     if (!memory.get_length(length))
         return memory.get_error();
+    std::vector<std::uint8_t> run;
+    run.reserve(std::size_t(std::min(length, run_size)));
     for (std::uint64_t position = 0; position < length;)
     {
         std::uint64_t available = 0;
@@ -108,8 +114,18 @@ ZubError copy_stream(ZubByteStream& memory, ZubByteStreamIter& out)
         if (!chunk || available == 0)
             return memory.get_error().code() >= 1000 ? memory.get_error() : ZubError(1003);
         available = std::min(available, length - position);
-        out.write(chunk, available);
         position += available;
+        if (run.empty() && available >= run_size)
+        {
+            out.write(chunk, available);
+            continue;
+        }
+        run.insert(run.end(), chunk, chunk + available);
+        if (run.size() >= run_size || position == length)
+        {
+            out.write(run.data(), run.size());
+            run.clear();
+        }
     }
     ZubByteStream* stream = out.get_stream();
     return stream ? stream->get_error() : ZubError();

@@ -205,7 +205,8 @@ TEST(ZubDescStrStorage, ReserveRoundsToEightAndAlwaysDetaches)
         {"empty, 13 bytes", [](ZubDesc&) {}, 13, 16, false},
         {"borrowed, 0 bytes: copied", [](ZubDesc& d) { d.set_static(literal, 8, 1); }, 0, 8, false},
         {"owned unshared with room: in place", [](ZubDesc& d) { d.append("abc", 3); }, 5, 8, true},
-        {"owned unshared, grown: no doubling", [](ZubDesc& d) { d.append("abc", 3); }, 9, 16, true},
+        // The bytes move with their header to a larger block.
+        {"owned unshared, grown: no doubling", [](ZubDesc& d) { d.append("abc", 3); }, 9, 16, false},
     };
     for (const Case& c : cases)
     {
@@ -274,15 +275,19 @@ TEST(ZubDescStrStorage, GetBufferAdoptAppendAndSubranges)
     EXPECT_FALSE(whole.is_within(d));
     EXPECT_EQ(whole.get_ref_count(), 2);
 
-    // adopt: an unshared block keeps its header; a shared one is left to its other owner.
+    // adopt: an unshared block of an adopted array keeps its header; a shared one is left
+    // to its other owner.
     auto* bytes = new std::uint8_t[4]{'w', 'x', 'y', 'z'};
     ZubDesc solo;
     ASSERT_TRUE(solo.append("q", 1));
-    const ZubDesc::Block* header = solo.get_block();
     ASSERT_TRUE(solo.adopt(bytes, 4, 0));
-    EXPECT_EQ(solo.get_block(), header);
     EXPECT_EQ(solo.get_capacity(), 4u);
     EXPECT_EQ(bytes_of(solo), "wxyz");
+    const ZubDesc::Block* header = solo.get_block();
+    ASSERT_TRUE(solo.adopt(new std::uint8_t[3]{'u', 'v', 0}, 2, 3));
+    EXPECT_EQ(solo.get_block(), header);
+    EXPECT_EQ(solo.get_capacity(), 3u);
+    EXPECT_EQ(bytes_of(solo), "uv");
     ASSERT_TRUE(d.adopt(new std::uint8_t[8]{'1', '2'}, 2, 8));
     EXPECT_NE(d.get_block(), whole.get_block());
     EXPECT_EQ(whole.get_ref_count(), 1);

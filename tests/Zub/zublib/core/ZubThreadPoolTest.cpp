@@ -1,5 +1,6 @@
 // ZubThreadPool: lazy workers, the finishing run, suspension, cancel, swallowed exceptions,
-// the breaker's refusal, run_and_wait from a worker and from outside, and priorities.
+// the breaker's refusal, run_and_wait from a worker and from outside, priorities, and the
+// spread of a burst queued while a worker polls.
 #include "Zub/zublib/core/ZubThreadPool.h"
 
 #include "Zub/zublib/core/ZubRunnableBreaker.h"
@@ -106,6 +107,54 @@ TEST(ZubThreadPoolTest, NonThreadedRunRunsTheQueueEmptyAndTheNextAddStartsFreshW
     pool->add_runnable(later);
     EXPECT_EQ(pool->worker_count(), 2);
     EXPECT_TRUE(eventually([&] { return later->is_task_finished(); }));
+}
+
+// Runnables queued one by one reach the polling worker without a wake-up; a burst queued
+// while it polls must still spread over the waiting workers at once (each would otherwise
+// stay in its wait slice for up to a second).
+TEST(ZubThreadPoolTest, RunnablesQueuedTogetherRunSideBySideAfterOneByOne)
+{
+    constexpr int kWorkers = 4;
+    PoolPtr pool(new ZubThreadPool(0, kWorkers));
+    for (int round = 0; round < 3; ++round)
+    {
+        // Each waited for without sleeping, so that the next comes while a worker polls.
+        for (int i = 0; i < 50; ++i)
+        {
+            TestPtr single = finishing();
+            pool->add_runnable(single);
+            const auto deadline = Clock::now() + 5s;
+            while (!single->is_task_finished() && Clock::now() < deadline)
+                std::this_thread::yield();
+            ASSERT_TRUE(single->is_task_finished());
+        }
+        auto started = std::make_shared<std::atomic<int>>(0);
+        auto met = std::make_shared<std::atomic<int>>(0);
+        std::vector<TestPtr> burst;
+        for (int i = 0; i < kWorkers; ++i)
+            burst.emplace_back(new TestRunnable(
+                [started, met](TestRunnable& self, bool, bool&)
+                {
+                    ++*started;
+                    const auto deadline = Clock::now() + 500ms;
+                    while (started->load() < kWorkers && Clock::now() < deadline)
+                        std::this_thread::sleep_for(100us);
+                    if (started->load() == kWorkers)
+                        ++*met;
+                    self.set_task_finished();
+                }));
+        for (const TestPtr& runnable : burst)
+            pool->add_runnable(runnable);
+        ASSERT_TRUE(eventually(
+            [&]
+            {
+                for (const TestPtr& runnable : burst)
+                    if (!runnable->is_task_finished())
+                        return false;
+                return true;
+            }));
+        EXPECT_EQ(met->load(), kWorkers) << "round " << round;
+    }
 }
 
 TEST(ZubThreadPoolTest, SuspendHoldsTheQueueAndResumeWakesTheWorkers)

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <random>
 #include <string>
 
 namespace
@@ -140,4 +141,110 @@ TEST(ZubLCSTextArrayInput, RepeatedLinesUnderEachSidesFilters)
     auto plain = input(left, relaxed.pointer());
     EXPECT_EQ((vindle_test::ChangeList{Change{300, 300, 0, 0, 0}}), compare(*plain, *b));
     EXPECT_EQ((vindle_test::ChangeList{Change{300, 300, 0, 0, 0}}), compare(*a, *plain));
+}
+
+namespace
+{
+// A comparator that only forwards `compare` and `hash`: the input takes its general path,
+// making each token's text.
+class TextOnlyComparator : public ZubLCSTextArrayInput::Comparator
+{
+public:
+    explicit TextOnlyComparator(ZubLCSTextArrayInput::Comparator* inner) : m_inner(inner) {}
+    bool compare(const ZubDescStr& line1, const STextDiffSideOptions& side1,
+                 const ZubDescStr& line2, const STextDiffSideOptions& side2) override
+    {
+        return m_inner->compare(line1, side1, line2, side2);
+    }
+    std::uint32_t hash(const ZubDescStr& line, const STextDiffSideOptions& side) override
+    {
+        return m_inner->hash(line, side);
+    }
+
+private:
+    ZubSmartPtr<ZubLCSTextArrayInput::Comparator> m_inner;
+};
+} // namespace
+
+// Tokens hashed and compared in place give the keys and answers of their texts: random
+// lines of ASCII letters, spaces, tabs, CR, LF and non-ASCII characters, in UTF-8 and
+// windows-1252, under every switch, with word tokens (flag bytes) too, and with a side that
+// leaves columns out.
+TEST(ZubLCSTextArrayInput, TokensReadInPlaceAsTheirTexts)
+{
+    std::mt19937 random(41);
+    const char* pieces[] = {"a", "B", "b", " ", "\t", "\r", "\n", "\r\n", "\xC3\xA9", "x y"};
+    for (int round = 0; round < 160; ++round)
+    {
+        SOptions options;
+        options.match_whitespaces_at_start = random() % 2;
+        options.match_whitespaces_in_middle = random() % 2;
+        options.match_whitespaces_at_end = random() % 2;
+        options.blank_lines_as_empty_lines = random() % 4 == 0;
+        options.match_case = random() % 2;
+        options.match_line_endings = random() % 2;
+        const bool words = round % 4 == 3;
+        const bool columns = round % 5 == 4;
+        const EEncoding encoding = round % 3 == 2 ? ZubEnc::windows_1252 : ZubEnc::utf8;
+        ZubLCSTextArrayInput::Comparator* line_comparator =
+            words ? static_cast<ZubLCSTextArrayInput::Comparator*>(
+                        new ZubLCSTextArrayInput::CaseComparator(options.match_case))
+                  : new ZubLineComparator(options);
+        ZubSmartPtr<ZubLCSTextArrayInput::Comparator> in_place(line_comparator);
+        ZubSmartPtr<ZubLCSTextArrayInput::Comparator> by_text(
+            new TextOnlyComparator(line_comparator));
+        std::string sides[2];
+        for (std::string& side : sides)
+            for (int i = 0; i < 60; ++i)
+                side += pieces[random() % 10];
+        ZubSmartPtr<ZubLCSTextArrayInput> fast[2], slow[2];
+        for (int s = 0; s < 2; ++s)
+        {
+            for (auto* made : {&fast[s], &slow[s]})
+            {
+                auto* array = new ZubTextArray;
+                if (words)
+                    array->set_algorithm(ZubSmartPtr<ZubTextBreaking::Algorithm>(
+                        new ZubTextBreaking::DefaultWordAlgorithm()));
+                ASSERT_EQ(0, array->set_text(ZubDescStr(sides[s].data(), sides[s].size(),
+                                                        encoding)).code());
+                *made = new ZubLCSTextArrayInput;
+                (*made)->set_array(array, true, false);
+                (*made)->comparator = made == &fast[s] ? in_place : by_text;
+                if (columns && s == 0)
+                    (*made)->side_options.columns_to_ignore = text("2-3");
+                (*made)->side_options.prepare();
+            }
+        }
+        SCOPED_TRACE(round);
+        int32_t counts[2] = {0, 0};
+        for (int s = 0; s < 2; ++s)
+        {
+            ASSERT_TRUE(fast[s]->get_line_count(counts[s]));
+            auto f = fast[s]->create_iterator();
+            auto w = slow[s]->create_iterator();
+            for (int32_t i = 0; i < counts[s]; ++i)
+            {
+                fast[s]->seek_iterator(i, *f);
+                slow[s]->seek_iterator(i, *w);
+                std::uint32_t k1 = 0, k2 = 0;
+                ASSERT_TRUE(fast[s]->hash_key(*f, k1));
+                ASSERT_TRUE(slow[s]->hash_key(*w, k2));
+                EXPECT_EQ(k2, k1) << s << ":" << i;
+            }
+        }
+        auto f1 = fast[0]->create_iterator(), f2 = fast[1]->create_iterator();
+        auto w1 = slow[0]->create_iterator(), w2 = slow[1]->create_iterator();
+        for (int32_t i = 0; i < counts[0]; ++i)
+            for (int32_t j = 0; j < counts[1]; ++j)
+            {
+                fast[0]->seek_iterator(i, *f1);
+                fast[1]->seek_iterator(j, *f2);
+                slow[0]->seek_iterator(i, *w1);
+                slow[1]->seek_iterator(j, *w2);
+                EXPECT_EQ(slow[0]->are_lines_equal(*w1, *slow[1], *w2),
+                          fast[0]->are_lines_equal(*f1, *fast[1], *f2))
+                    << i << "," << j;
+            }
+    }
 }

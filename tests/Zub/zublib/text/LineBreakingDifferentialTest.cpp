@@ -246,9 +246,10 @@ TEST(LineBreakingDifferentialTest, WholeTextLinesMatchTheBreaker)
 {
     // A whole text's lines up to its last line end are cut by scanning the units; the
     // breaker takes over from there. Against the breaker run over the whole text: random
-    // texts in UTF-8, UTF-16 and UTF-32 of both orders with CR, LF and CR LF, overlong and
-    // invalid forms of CR and LF, stray units, at the start, after line ends and at the
-    // end; with and without the final empty line; both breakers end with no more items.
+    // texts in UTF-8, single-byte encodings, UTF-16 and UTF-32 of both orders with CR, LF
+    // and CR LF, overlong and invalid forms of CR and LF, stray units, at the start, after
+    // line ends and at the end; with and without the final empty line, lines ending at CR
+    // too or at LF alone; both breakers end with no more items.
     struct Wide
     {
         EEncoding encoding;
@@ -262,6 +263,9 @@ TEST(LineBreakingDifferentialTest, WholeTextLinesMatchTheBreaker)
         {ZubEnc::utf32_le, 4, false, {0x0A000000, 0x110000, 0xD800, 0x0D0A, 0x10000A, 0x85}},
         {ZubEnc::utf32_be, 4, true, {0x0A000000, 0x110000, 0xD800, 0x0D0A, 0x10000A, 0x85}},
         {ZubEnc::utf8, 1, false, {}},
+        // Single-byte texts: bytes of 0x80 and above are characters, never line ends.
+        {ZubEnc::windows_1252, 1, false, {}},
+        {ZubEnc::raw_bytes, 1, false, {}},
     };
     const char* odd_utf8[] = {"\xC0\x8A", "\xC0\x8D", "\xE0\x80\x8A", "\xF0\x80\x80\x8A",
                               "\xC3", "\x80", "\xC2\x85", "\xED\xA0\x80", "\xC3\xA9", "\xFF"};
@@ -289,13 +293,15 @@ TEST(LineBreakingDifferentialTest, WholeTextLinesMatchTheBreaker)
                 else
                     bytes += unit("ab z"[random() % 4]);
             }
-            for (bool final_empty_line : {true, false})
+            for (int variant = 0; variant < 4; ++variant)
             {
+                const bool final_empty_line = variant % 2 == 0;
+                const bool lf_only = variant >= 2;
                 ZubTextArray fast;
-                fast.set_algorithm(new ZubTextBreaking::LineAlgorithm(final_empty_line));
+                fast.set_algorithm(new ZubTextBreaking::LineAlgorithm(final_empty_line, lf_only));
                 ASSERT_EQ(fast.set_text(raw(bytes, form.encoding)).code(), 0);
                 ZubTextArray plain;
-                plain.set_algorithm(new PlainLineBreaker(final_empty_line));
+                plain.set_algorithm(new PlainLineBreaker(final_empty_line, lf_only));
                 ASSERT_EQ(plain.set_text(raw(bytes, form.encoding)).code(), 0);
                 ASSERT_EQ(tokens_of(fast), tokens_of(plain)) << hex_of(bytes);
                 std::uint64_t start = 0;

@@ -165,6 +165,43 @@ TEST(ZubTextStreamIter, SignaturesAndConversion)
     EXPECT_EQ("\0\xE9\x20\xAC"s, content(adopted_stream));
 }
 
+TEST(ZubTextStreamIter, WrittenTextsAreTheirConvertedCopies)
+{
+    // ASCII texts between encodings where ASCII reads alike skip the conversion: the bytes
+    // and the failures must stay those of `converted`, with and without a context for the
+    // pair (28602 names no character set), whatever the text and the strictness.
+    const EEncoding targets[] = {1252, 28591, 28605, 28602, ZubEnc::us_ascii, 1250, 932,
+                                 ZubEnc::utf16_le, ZubEnc::utf8};
+    const ZubDescStr texts[] = {utf8("ab\r\nc d"), utf8(""), utf8("caf\xC3\xA9"),
+                                raw("plain", ZubEnc::us_ascii), raw("x\xE9y", 1252),
+                                raw("tab\tend", 1252)};
+    for (const EEncoding target : targets)
+        for (const bool strict : {false, true})
+            for (const ZubDescStr& text : texts)
+            {
+                SCOPED_TRACE(std::to_string(target) + (strict ? " strict " : " lenient ") +
+                             std::to_string(text.get_encoding()) + " " + bytes_of(text));
+                std::string expected;
+                const Thrown expected_failure =
+                    thrown_by([&] { expected = bytes_of(text.converted(target, strict)); });
+                ZubByteStream stream;
+                ZubByteStreamIter output(&stream);
+                ZubTextStreamIter writer(&output, target, false, strict);
+                // Twice: the second write meets the pair already asked about.
+                const Thrown failure = thrown_by(
+                    [&]
+                    {
+                        writer.write(text);
+                        writer.write(text);
+                    });
+                EXPECT_EQ(expected_failure.code, failure.code);
+                if (expected_failure.code == 0)
+                {
+                    EXPECT_EQ(hex_of(expected + expected), hex_of(content(stream)));
+                }
+            }
+}
+
 TEST(ZubTextStreamIter, WriteMatchesIconv)
 {
     if (!have("iconv"))

@@ -448,6 +448,21 @@ TEST(VfsCopy, StrategiesDatesAndFailures)
                 fs.nodes["/dst"].modification.to_double(), 1e-9);
 }
 
+TEST(VfsCopy, FilesLargerThanTheBufferArriveWhole)
+{
+    Registry registry;
+    MemoryFileSystem& fs = registry.fs();
+    // Several buffers' worth and a partial one: every byte in its place.
+    std::string content(5 * 1024 * 1024 / 2 + 7, '\0');
+    for (std::size_t i = 0; i < content.size(); ++i)
+        content[i] = char((i * 131 + i / 4099) & 0xFF);
+    fs.add_file("/big", content);
+    fs.add_file("/dst", "old");
+    ASSERT_EQ(0, IZPDCFileSystem::copy_file(*fs.url("/big"), *fs.url("/dst"),
+                                            IZPDCFileSystem::open_existing, false, nullptr, 0));
+    EXPECT_TRUE(fs.nodes["/dst"].data == content);
+}
+
 TEST(VfsNumbered, FreeNumbersAndCreation)
 {
     Registry registry;

@@ -162,10 +162,12 @@ TEST(CliSccPlugin, ConfigurationIsSavedAndLoadedThroughAnApplyOptionsJob)
     EXPECT_EQ(saved.pointer(), SccSites::jobs()[0]->options.pointer());
     SccSites::plugin().clear_pending_jobs();
     Plugin::set_keep_jobs_pending(false);
+    // With no working thread they apply at once, and none is started.
     NQCmdLineUserInterface cli;
     plugin.load_configuration(configuration, &cli);
     EXPECT_TRUE(*plugin.options_copy() == *saved);
     EXPECT_EQ(1, plugin.active_tools().Count());
+    EXPECT_FALSE(plugin.has_working_thread());
 
     // Another class under "cliscc": nothing is saved or loaded.
     ZPConfig other;

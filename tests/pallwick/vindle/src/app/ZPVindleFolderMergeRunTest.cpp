@@ -1,7 +1,7 @@
 // Folder merges from the command line of the built program: `vindle --cli L R -o M` and
 // `vindle --cli A L R -o M` with their exit statuses, checked with `diff -r`, `cmp`, `git
 // merge-file -p` and a python3 model of the three trees; a write refused by the system
-// (strace's fault injection).
+// (strace's fault injection); a copy over an existing file killed in mid-write.
 #include "tests/pallwick/vindle/src/app/ProgramRunSupport.h"
 
 #include "pallwick/vindle/src/config/ZPClientConfiguration.h"
@@ -12,8 +12,11 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
 #include <string>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace vindle_test;
 
@@ -150,4 +153,51 @@ TEST(FolderMergeRuns, RefusedWriteEndsWith255AndTheRestIsWritten)
     // Without the refusal the next run writes it.
     EXPECT_EQ(0, run_vindle(dir.path, std::string(mirror) + " L R -o M").status);
     EXPECT_EQ("", diff_r(dir.path, "L", "M"));
+}
+
+// A folder job's copy over an existing file, killed with SIGKILL in mid-write: the target
+// keeps every old byte and at most the copy's scratch sibling remains; the next run lands it.
+TEST(FolderMergeRuns, CopyKilledInMidWriteLeavesTheTargetIntact)
+{
+    TempDir dir;
+    run("cd " + shell_quoted(dir.path) + " && mkdir L R && head -c 256M /dev/urandom > L/big &&"
+        " head -c 256M /dev/zero > R/big && printf kept >> R/big && cp R/big old");
+    write_file(dir.path + "/copy.js",
+               "var p = Document.Parameters(); p.gui_type = 'diff2';"
+               "p.left.url = '" + dir.path + "/L'; p.right.url = '" + dir.path + "/R';"
+               "var d = Document(p);"
+               "d.generic_copy(FolderDocument.Selection(d, true), 'left', 'right', 'copy');");
+    std::filesystem::create_directories(dir.path + "/home");
+    const std::string command =
+        "cd " + shell_quoted(dir.path) + " && exec env -u DISPLAY -u WAYLAND_DISPLAY HOME=" +
+        dir.path + "/home XDG_CONFIG_HOME=" + dir.path + "/home/config LD_PRELOAD=" +
+        VINDLE_NO_GTK_INIT_PATH " " VINDLE_PATH " --cli --script copy.js >/dev/null 2>&1";
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+    {
+        execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    // Killed once a scratch sibling beside the target holds some of the new bytes.
+    bool in_mid_write = false;
+    for (int attempt = 0; attempt < 60000 && !in_mid_write; ++attempt)
+    {
+        std::error_code error;
+        for (const auto& entry : std::filesystem::directory_iterator(dir.path + "/R", error))
+            in_mid_write |= entry.path().filename().string()[0] == '.' &&
+                            entry.file_size(error) > 0 && !error;
+        if (!in_mid_write)
+            usleep(500);
+    }
+    kill(child, SIGKILL);
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(in_mid_write);
+    EXPECT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ("same", run("cd " + shell_quoted(dir.path) + " && cmp R/big old && echo same"));
+    EXPECT_EQ("1", run("cd " + shell_quoted(dir.path) + " && find R -name '.*' | wc -l"));
+    const SProgramRun again = run_vindle(dir.path, "--cli --script copy.js");
+    EXPECT_EQ(0, again.status) << again.err;
+    EXPECT_EQ("same", run("cd " + shell_quoted(dir.path) + " && cmp L/big R/big && echo same"));
 }

@@ -502,6 +502,39 @@ TEST_F(FolderJobs, BuiltinKindsCountContentComparisons)
     EXPECT_GT(counts[3], counts[2]);
 }
 
+TEST_F(FolderJobs, ChangesPostedBeforeTheirDeliveryArriveOnceAndLaterOnesAgain)
+{
+    tree();
+    DocumentPtr document = open();
+    struct SChanges : IZubWatcher
+    {
+        int count = 0;
+        void vw_process_event(ZubWatcherBase*, const ZubWatcherEvent& event) override
+        {
+            count += event.get_id() == ZPObjectPropertyChangedEvent(fopc_object_changed).get_id();
+        }
+    } changes;
+    document->background_scheduler().set_running(&quiet, false);
+    ZubSmartPtr<ZPFolderDiffTreeObject> object = item(*document, "same");
+    ASSERT_TRUE(object);
+    ZubWatcherBase link(&changes);
+    link.set_watched_object(object.pointer());
+    app->process_asynchronous_tasks();
+    changes.count = 0;
+    for (int i = 0; i < 3; ++i)
+        object->notify_async();
+    app->process_asynchronous_tasks();
+    EXPECT_EQ(1, changes.count);
+    object->notify_async();
+    app->process_asynchronous_tasks();
+    EXPECT_EQ(2, changes.count);
+    // A watcher that leaves before the delivery hears nothing of it.
+    object->notify_async();
+    link.set_watched_object(nullptr);
+    app->process_asynchronous_tasks();
+    EXPECT_EQ(2, changes.count);
+}
+
 TEST_F(FolderJobs, WritingListPostsOneChangePerItemWhenTheContextGoes)
 {
     tree();
