@@ -120,6 +120,23 @@
 # A small run still pays the loader (4.7 M instructions), the source-control descriptions
 # parsed and their detection scripts run at every start (about 8.7 M), the script
 # environment and macros (2 M) and the configuration's load and change-detecting save.
+# Then merge results and patches reached their file in runs of up to 64 KiB (a 4.8 MB result:
+# 97 write calls instead of 3,104), the backup a safe replacement takes of an existing output
+# went through a 1 MiB buffer instead of one the size of the file (about 1,300 page faults
+# fewer for 6.3 MB), text writers put ASCII pieces out between ASCII-alike encodings without
+# a conversion context each, and byte-exact patch lines kept 32-bit positions. Callgrind and
+# perf stat: the merge with conflicts 885 M -> 815 M instructions, 13,084 -> 11,440 faults;
+# 100,000 lines 1 % -u 6,051 -> 5,675 faults. Whole runs of this script, the build before
+# and this one (5 paired runs; load average 4-10 before, 4-11 after); before -> after:
+#   1,000,000 lines, 1 % changed, -u vs diff -u             0.56 -> 0.56   190 -> 175 MiB
+#   same, vs git diff --no-index                            0.36 -> 0.33
+#   1,000,000-line clean merge vs diff3 -m -E               0.54 -> 0.35   (1.08 -> 0.75 s)
+#   same, vs git merge-file -p                              0.39 -> 0.32
+#   100,000-line merge, conflicts everywhere, vs diff3      1.02 -> 0.69   (0.181 -> 0.163 s)
+#   100,000 lines, 1 % changed, -u vs diff -u               0.86 -> 1.15   (noise: four
+#     alternating rounds of 15 runs, load 9-24, gave 1.14 / 0.85 before, 0.96 / 1.00 after)
+#   300 real pairs from this history, -u, total vs diff -u  unchanged, start-up-bound (four
+#     rounds: 5.76 / 4.56 before, 5.01 / 4.02 after; 17-18 ms a pair either way)
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 RUNS=${1:-5}
 shift || true

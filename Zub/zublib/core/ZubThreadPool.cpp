@@ -156,10 +156,11 @@ void ZubThreadPool::add_runnable(const RunnablePtr& runnable)
         if (m_workers.is_empty())
             start_workers_locked();
         m_queue.AddTail(runnable);
-        m_added.fetch_add(1, std::memory_order_release);
         // A polling worker takes it (and wakes another one when more are queued).
         suspended = m_suspended || m_polling > 0;
     }
+    // Told after the lock is given back, so that the polling worker does not find it held.
+    m_added.fetch_add(1, std::memory_order_release);
     if (!suspended)
         m_event.signal();
 }
@@ -170,10 +171,12 @@ int ZubThreadPool::next_runnable(Thread* worker, RunnablePtr& output, bool only_
     // Released after the lock, so that a destructor it runs may use the pool.
     RunnablePtr previous;
     int code = 0;
+    bool wake_another = false;
     {
         ZubLocker locker(&m_queue_lock);
         locker.lock(-1, queue_spin_count);
         previous = std::move(output);
+        bool polled = false;
         for (;;)
         {
             if (m_cancelling)
@@ -205,8 +208,8 @@ int ZubThreadPool::next_runnable(Thread* worker, RunnablePtr& output, bool only_
                 output = std::move(picked->value);
                 m_queue.remove_node(picked);
                 code = 0;
-                if (!m_queue.is_empty() && m_waiting > 0 && m_polling == 0 && !m_suspended)
-                    m_event.signal();
+                wake_another = m_idle_polling && !m_queue.is_empty() && m_waiting > 0 &&
+                               m_polling == 0 && !m_suspended;
                 break;
             }
             if (m_closing || only_affine)
@@ -214,17 +217,18 @@ int ZubThreadPool::next_runnable(Thread* worker, RunnablePtr& output, bool only_
                 code = 1121;
                 break;
             }
-            if (worker && !m_suspended && m_polling == 0)
+            if (worker && m_idle_polling && !m_suspended && m_polling == 0 && !polled)
             {
-                // Polled without the lock; the queue is looked at again under it.
+                // Polled without the lock, once per idle spell; the queue is looked at again
+                // under it (what was queued while the worker polled did not wake anyone).
                 ++m_polling;
                 const std::uint64_t seen = m_added.load(std::memory_order_acquire);
                 locker.release();
                 poll_for_addition(m_added, seen);
                 locker.lock(-1, queue_spin_count);
                 --m_polling;
-                if (m_added.load(std::memory_order_acquire) != seen)
-                    continue;
+                polled = true;
+                continue;
             }
             // The wait releases the queue lock and holds it again on return, whatever the
             // result.
@@ -232,6 +236,7 @@ int ZubThreadPool::next_runnable(Thread* worker, RunnablePtr& output, bool only_
             ZubLocker wait(&m_event);
             const int waited = wait.lock(idle_wait_ms, 0);
             --m_waiting;
+            polled = false;
             if (waited >= 1000 && waited != 1030)
             {
                 code = waited;
@@ -241,6 +246,8 @@ int ZubThreadPool::next_runnable(Thread* worker, RunnablePtr& output, bool only_
         if (code >= 1000 && worker)
             worker->m_leaving = true;
     }
+    if (wake_another)
+        m_event.signal();
     if (code >= 1000)
         ZubError::clear_thread_description();
     return code;
@@ -370,6 +377,13 @@ void ZubThreadPool::set_priority(int priority)
             worker->m_applied_priority.store(priority);
         }
     }
+}
+
+void ZubThreadPool::set_idle_polling(bool on)
+{
+    ZubLocker locker(&m_queue_lock);
+    locker.lock(-1, queue_spin_count);
+    m_idle_polling = on;
 }
 
 void ZubThreadPool::suspend()

@@ -28,11 +28,13 @@
 // The queue, the cancelling, closing and suspended flags and each worker's current runnable
 // are guarded by the queue lock (a `ZubMutex` taken with spin count 5); runnables run
 // without it. Idle workers wait on an event bound to that lock, in slices of at most 1000 ms
-// so that they notice the cancelling and closing flags. One idle worker at a time first
-// polls the queue for a short while (yielding its processor) before it waits: a runnable
-// queued meanwhile is taken without waking a thread, which costs the adding thread a system
-// call and a processor wake-up each time runnables come one by one. A worker that takes a
-// runnable while more are queued wakes a waiting one, so that none is left behind.
+// so that they notice the cancelling and closing flags. With idle polling on, one idle
+// worker at a time first polls the queue for a short while (yielding its processor) before
+// it waits: a runnable queued meanwhile is taken without waking a thread, which costs the
+// adding thread a system call and a processor wake-up each time runnables come one by one;
+// a worker that takes a runnable while more are queued then wakes a waiting one, so that
+// none is left behind. It suits a pool fed one short runnable at a time by one thread; a
+// pool whose workers feed each other loses more processor time to the polling than it saves.
 //
 // Threads: `add_runnable`, `suspend`, `resume`, `queued_count`, `find_worker`,
 // `set_priority` and threaded `run` from any thread; `run_and_wait` from any thread (a worker
@@ -115,6 +117,8 @@ public:
     // to every worker that has a thread now. Workers started later keep the default.
     void set_priority(int priority);
     int get_priority() const { return m_priority.load(std::memory_order_relaxed); }
+    // Idle polling (off at construction); any thread.
+    void set_idle_polling(bool on);
     // While suspended, workers take nothing from the queue (they keep waiting); `resume`
     // wakes them all.
     void suspend();
@@ -173,6 +177,7 @@ private:
     // queue lock.
     int32_t m_polling = 0;
     int32_t m_waiting = 0;
+    bool m_idle_polling = false;
     bool m_cancelling = false;
     bool m_closing = false;
     bool m_suspended = false;

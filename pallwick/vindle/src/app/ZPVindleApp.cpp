@@ -603,6 +603,8 @@ ZubThreadPool& ZPVindleApp::get_comparison_pool()
     {
         m_comparison_pool = new ZubThreadPool(0, config->get_effective_comparison_threads());
         m_comparison_pool->set_priority(10);
+        // Folder comparisons queue one short item task at a time from the main thread.
+        m_comparison_pool->set_idle_polling(true);
     }
     return *m_comparison_pool;
 }

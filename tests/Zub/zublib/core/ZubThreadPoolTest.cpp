@@ -109,13 +109,14 @@ TEST(ZubThreadPoolTest, NonThreadedRunRunsTheQueueEmptyAndTheNextAddStartsFreshW
     EXPECT_TRUE(eventually([&] { return later->is_task_finished(); }));
 }
 
-// Runnables queued one by one reach the polling worker without a wake-up; a burst queued
-// while it polls must still spread over the waiting workers at once (each would otherwise
-// stay in its wait slice for up to a second).
+// With idle polling, runnables queued one by one reach the polling worker without a
+// wake-up; a burst queued while it polls must still spread over the waiting workers at once
+// (each would otherwise stay in its wait slice for up to a second).
 TEST(ZubThreadPoolTest, RunnablesQueuedTogetherRunSideBySideAfterOneByOne)
 {
     constexpr int kWorkers = 4;
     PoolPtr pool(new ZubThreadPool(0, kWorkers));
+    pool->set_idle_polling(true);
     for (int round = 0; round < 3; ++round)
     {
         // Each waited for without sleeping, so that the next comes while a worker polls.
