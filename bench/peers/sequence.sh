@@ -175,6 +175,8 @@ done
 #                                              memory-bound: about ten scattered reads a slide)
 #   eight live                                 0.76 s before, 0.65 s after (2 s met)
 #   same-length live positional vs diff        0.21-0.22 (target 0.5 met)
+# Chaining then asks for the buckets 128 windows ahead (was 32): one-percent live vs diff
+# 2.65-2.97 before, 2.17-2.18 after (library 2.8-3.3 -> 2.56-2.58 s, load 24).
 for mode in pool live; do
 for matcher in positional rolling-hash; do
   for pair in same-length one-percent disjoint eight; do

@@ -419,8 +419,9 @@ void DRHDiff::SSideScanner::chain_recorded(uint32_t recorded)
 void DRHDiff::SSideScanner::chain(uint32_t from, uint32_t to)
 {
     // The bucket of the window chained some steps ahead is asked for ahead of use (the
-    // first ones all at once).
-    constexpr uint32_t bucket_ahead = 32;
+    // first ones all at once). A step costs a few nanoseconds and a scattered read on a
+    // busy machine some hundreds: 128 steps keep enough of them in flight.
+    constexpr uint32_t bucket_ahead = 128;
     const uint32_t epoch_mask = epoch_slots() - 1;
     const auto ends_of = [&](uint32_t slot) -> SBucketEnds&
     { return m_tables[uint64_t(epoch_of(slot)) * m_buckets + bucket_of(m_ring[slot].hash)]; };
