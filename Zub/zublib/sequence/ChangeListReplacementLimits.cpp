@@ -48,14 +48,13 @@ const char* search_limit(const IChangeListConst& list, const SPoint2<unsigned lo
         return nullptr;
     if (is_start)
     {
-        // Before the first change the stretch is measured to that change's start: the list
-        // does not know where its compared zone starts (a nested zone's sides start at
-        // different positions, so measuring from 0 would refuse every limit there). Both ends
-        // of an equal stretch lie on one diagonal, so for a zone starting at 0 on both sides
-        // this is the same test. Unsigned differences wrap alike.
-        const bool first = j == 0;
-        const unsigned long long p0 = first ? a0[0] : a0[j - 1];
-        const unsigned long long p1 = first ? a1[0] : a1[j - 1];
+        // Before the first change the stretch starts where the list's positions count from:
+        // a nested zone's sides start apart, and measuring from 0 there would refuse every
+        // limit before its first change.
+        const SPoint2<unsigned long long> from =
+            j == 0 ? list.zone_start() : SPoint2<unsigned long long>(a0[j - 1], a1[j - 1]);
+        const unsigned long long p0 = from[0];
+        const unsigned long long p1 = from[1];
         if (x[0] - p0 != x[1] - p1)
             return "in TChangeList::splice, distance to previous change in side 0 and 1 different";
     }

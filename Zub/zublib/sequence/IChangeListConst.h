@@ -9,6 +9,7 @@
 
 #include "Zub/zublib/core/ZubArrayInterfaces.h"
 #include "Zub/zublib/sequence/SChange.h"
+#include "Zub/zublib/sequence/SPoint2.h"
 
 namespace Zub::Differentiation::Seq
 {
@@ -22,6 +23,9 @@ public:
     virtual ~IChangeListConst() = default;
     virtual bool is_ignored(unsigned long index) const { return (*this)[index].ignored(); }
     virtual bool needs_details(unsigned long index) const { return (*this)[index].needs_details(); }
+    // Where the list's first equal stretch starts (the start of the compared zone): (0, 0)
+    // unless the list keeps an origin.
+    virtual SPoint2<unsigned long long> zone_start() const { return {0, 0}; }
 };
 
 } // namespace Zub::Differentiation::Seq

@@ -75,6 +75,12 @@ public:
     // point - origin on each side; the origin becomes point in any case.
     void set_origin(const SPoint2<unsigned long long>& point, bool keep);
     const SPoint2<unsigned long long>& get_origin() const { return m_origin; }
+    // The origin once set (positions count from it), else (0, 0).
+    SPoint2<unsigned long long> zone_start() const override
+    {
+        return m_origin[0] != ~0ull && m_origin[1] != ~0ull ? m_origin
+                                                            : SPoint2<unsigned long long>(0, 0);
+    }
     // Appends a change stored as given (for lists without pending shifts);
     // its index, or -1 when the storage cannot grow.
     long append(const SChange& change);

@@ -276,9 +276,14 @@ TEST(TChangeList, SpliceLimitErrorsLeaveTheListUnchanged)
               (SRange1<unsigned long>(0, 2)));
 
     // A nested zone's sides start at different positions: the stretch before its first
-    // change runs from the zone's start, not from 0.
+    // change runs from the list's origin (the zone's start), not from 0.
     TChangeList nested;
     fill(nested, {SChange(110, 130, 112, 130)});
+    EXPECT_EQ(thrown_by([&] {
+                  find_replacement_range(nested, SRange2<unsigned long long>(100, 120, 150, 168));
+              }).message,
+              "in TChangeList::splice, distance to previous change in side 0 and 1 different");
+    nested.set_origin(Zub::SPoint2<unsigned long long>(100, 120), false);
     EXPECT_EQ(find_replacement_range(nested, SRange2<unsigned long long>(100, 120, 150, 168)),
               (SRange1<unsigned long>(0, 1)));
     EXPECT_EQ(thrown_by([&] {
