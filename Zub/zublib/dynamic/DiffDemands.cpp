@@ -173,19 +173,23 @@ void DiffController::record_applicability_change_range(int files_pair,
     const Zub::SPoint2<unsigned long long> lo = get_breakpoint_positions(a, files_pair, int(k) - 1);
     const Zub::SPoint2<unsigned long long> hi = get_breakpoint_positions(a, files_pair, int(k));
     for (int side = 0; side < 2; ++side)
+        add_applicability_range(changes, side == 0 ? pair.first_file : pair.second_file, lo[side],
+                                hi[side]);
+}
+
+void DiffController::add_applicability_range(ApplicabilityChanges& changes, int file,
+                                             unsigned long long start, unsigned long long end)
+{
+    auto at = changes.begin();
+    while (at != changes.end() && at->file < file)
+        ++at;
+    if (at == changes.end() || at->file != file)
     {
-        const int file = side == 0 ? pair.first_file : pair.second_file;
-        auto at = changes.begin();
-        while (at != changes.end() && at->file < file)
-            ++at;
-        if (at == changes.end() || at->file != file)
-        {
-            at = changes.insert(at, SApplicabilityChangeRange());
-            at->file = file;
-        }
-        at->positions.push(lo[side] | SApplicabilityChangeRange::start_bit);
-        at->positions.push(hi[side] & ~SApplicabilityChangeRange::start_bit);
+        at = changes.insert(at, SApplicabilityChangeRange());
+        at->file = file;
     }
+    at->positions.push(start | SApplicabilityChangeRange::start_bit);
+    at->positions.push(end & ~SApplicabilityChangeRange::start_bit);
 }
 
 void DiffController::reactivate_demands_for_applicability_changes(

@@ -364,21 +364,6 @@ void DiffController::splice_text_replacement(unsigned file, const TextReplacemen
         check_positioned_items(info, int(file), *this, nullptr);
 }
 
-void DiffController::add_applicability_range(ApplicabilityChanges& changes, int file, ull start,
-                                             ull end)
-{
-    auto at = changes.begin();
-    while (at != changes.end() && at->file < file)
-        ++at;
-    if (at == changes.end() || at->file != file)
-    {
-        at = changes.insert(at, SApplicabilityChangeRange());
-        at->file = file;
-    }
-    at->positions.push(start | SApplicabilityChangeRange::start_bit);
-    at->positions.push(end & ~SApplicabilityChangeRange::start_bit);
-}
-
 void DiffController::deliver_edit(const ApplicabilityChanges& changes,
                                   CombStorage<SNewDifferencesEvent>& events)
 {
